@@ -1,0 +1,140 @@
+#include "number.h"
+
+#include <QRegularExpression>
+#include <cmath>
+#include <cstdio>
+
+namespace num {
+namespace {
+
+// The value's 15 significant digits and the power of ten of the first one.
+struct Decimal {
+    bool negative = false;
+    QString digits; // 15 digits, no point
+    int exponent = 0;
+};
+
+Decimal decompose(double value)
+{
+    Decimal d;
+    d.negative = std::signbit(value);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));
+    const QString text = QString::fromLatin1(buf); // d.dddddddddddddde+XX
+    const int e = text.indexOf(QLatin1Char('e'));
+    d.digits = text.left(1) + text.mid(2, e - 2);
+    d.exponent = text.mid(e + 1).toInt();
+    return d;
+}
+
+// Digits of |value| rounded half away from zero to `decimals` places, as an integer digit string scaled by
+// 10^decimals (no leading zeros except "0").
+QString roundedScaled(const Decimal& d, int decimals)
+{
+    if (d.digits.count(QLatin1Char('0')) == d.digits.size())
+        return QStringLiteral("0");
+    // Position (count of digits before the cut) in the digit string, where digit i stands for 10^(exponent - i).
+    const int keep = d.exponent + 1 + decimals;
+    if (keep < 0)
+        return QStringLiteral("0");
+    QString kept = keep >= d.digits.size() ? d.digits + QString(keep - d.digits.size(), QLatin1Char('0'))
+                                            : d.digits.left(keep);
+    const bool roundUp = keep < d.digits.size() && d.digits.at(keep) >= QLatin1Char('5');
+    if (roundUp) {
+        int i = kept.size() - 1;
+        while (i >= 0 && kept.at(i) == QLatin1Char('9')) {
+            kept[i] = QLatin1Char('0');
+            --i;
+        }
+        if (i < 0)
+            kept.prepend(QLatin1Char('1'));
+        else
+            kept[i] = QChar(kept.at(i).unicode() + 1);
+    }
+    while (kept.size() > 1 && kept.at(0) == QLatin1Char('0'))
+        kept.remove(0, 1);
+    return kept.isEmpty() ? QStringLiteral("0") : kept;
+}
+
+} // namespace
+
+int maskDecimals(const QString& mask)
+{
+    static const QRegularExpression re(QStringLiteral("^0(\\.(0{1,6}))?$"));
+    if (mask == QLatin1String("0"))
+        return 0;
+    const auto m = re.match(mask);
+    return m.hasMatch() ? int(m.capturedLength(2)) : 2;
+}
+
+QString formatAmount(double value, const QString& mask)
+{
+    const int decimals = maskDecimals(mask);
+    if (!std::isfinite(value))
+        value = 0;
+    const Decimal d = decompose(value);
+    QString scaled = roundedScaled(d, decimals);
+    const bool zero = scaled == QLatin1String("0");
+    if (scaled.size() <= decimals)
+        scaled.prepend(QString(decimals + 1 - scaled.size(), QLatin1Char('0')));
+    QString text = decimals == 0 ? scaled : scaled.left(scaled.size() - decimals) + QLatin1Char('.') + scaled.right(decimals);
+    if (d.negative && !zero)
+        text.prepend(QLatin1Char('-'));
+    return text;
+}
+
+double roundAmount(double value, const QString& mask)
+{
+    return formatAmount(value, mask).toDouble();
+}
+
+QString plainNumber(double value)
+{
+    if (!std::isfinite(value) || value == 0)
+        return QStringLiteral("0");
+    const Decimal d = decompose(value);
+    if (d.exponent < -15 || d.exponent > 20) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.15g", value);
+        return QString::fromLatin1(buf);
+    }
+    QString digits = d.digits;
+    while (digits.endsWith(QLatin1Char('0')))
+        digits.chop(1);
+    QString text;
+    const int intLen = d.exponent + 1;
+    if (intLen <= 0)
+        text = QStringLiteral("0.") + QString(-intLen, QLatin1Char('0')) + digits;
+    else if (intLen >= digits.size())
+        text = digits + QString(intLen - digits.size(), QLatin1Char('0'));
+    else
+        text = digits.left(intLen) + QLatin1Char('.') + digits.mid(intLen);
+    if (d.negative)
+        text.prepend(QLatin1Char('-'));
+    return text;
+}
+
+QString plainNumber(const QVariant& value)
+{
+    if (value.isNull() || !value.isValid())
+        return QStringLiteral("0");
+    if (value.typeId() == QMetaType::QString) {
+        const auto parsed = parseNumber(value.toString().trimmed());
+        return parsed ? plainNumber(*parsed) : QStringLiteral("0");
+    }
+    return plainNumber(value.toDouble());
+}
+
+std::optional<double> parseNumber(const QString& text)
+{
+    static const QRegularExpression re(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)$"));
+    if (!re.match(text).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+} // namespace num

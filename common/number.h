@@ -1,0 +1,25 @@
+#pragma once
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+// Amounts as the system writes them: one rounding rule and one text form everywhere.
+namespace num {
+
+// Number of decimals of an amount mask "0", "0.0" ... "0.000000"; an unknown mask counts as "0.00".
+int maskDecimals(const QString& mask);
+
+// Rounds half away from zero on the value's 15-significant-digit decimal form and writes it with the mask's
+// decimals: 2.675 -> "2.68", 1.005 -> "1.01"; never "-0.00".
+QString formatAmount(double value, const QString& mask);
+double roundAmount(double value, const QString& mask);
+
+// Shortest decimal text with at most 15 significant digits, no grouping: 100.1 + 200.2 -> "300.3".
+QString plainNumber(double value);
+// The same for a database value; NULL or empty gives "0".
+QString plainNumber(const QVariant& value);
+
+// Strict number text: optional sign, digits, at most one point. Anything else gives nothing.
+std::optional<double> parseNumber(const QString& text);
+
+} // namespace num

@@ -1,0 +1,40 @@
+#include "settings.h"
+
+#include "paths.h"
+
+#include <QSettings>
+
+namespace settings {
+
+QList<QPair<QString, QString>> declaredDefaults()
+{
+    return {
+        {QStringLiteral("database/password"), QStringLiteral("quimbertz8270916")},
+        {QStringLiteral("superadmin/initial_password"), QStringLiteral("8888")},
+        {QStringLiteral("server/maintenance_database"), QStringLiteral("postgres")},
+    };
+}
+
+QString defaultValue(const QString& key)
+{
+    for (const auto& [k, v] : declaredDefaults())
+        if (k == key)
+            return v;
+    return {};
+}
+
+QString value(const QString& key)
+{
+    QSettings ini(paths::settingsFile(), QSettings::IniFormat);
+    const QVariant v = ini.value(key);
+    return v.isValid() ? v.toString() : defaultValue(key);
+}
+
+void setValue(const QString& key, const QString& value)
+{
+    QSettings ini(paths::settingsFile(), QSettings::IniFormat);
+    ini.setValue(key, value);
+    ini.sync();
+}
+
+} // namespace settings

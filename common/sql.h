@@ -1,0 +1,60 @@
+#pragma once
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+#include <stdexcept>
+
+// Small SQL helpers shared by all programs: every value is bound, every failure throws with the driver's text.
+namespace sql {
+
+class Error : public std::runtime_error {
+public:
+    explicit Error(const QString& text) : std::runtime_error(text.toStdString()), m_text(text) {}
+    QString text() const { return m_text; }
+
+private:
+    QString m_text;
+};
+
+// Runs a statement with positional "?" values; the query is positioned before the first row.
+QSqlQuery exec(const QSqlDatabase& db, const QString& statement, const QVariantList& values = {});
+// First column of the first row; an invalid QVariant when there is no row.
+QVariant scalar(const QSqlDatabase& db, const QString& statement, const QVariantList& values = {});
+// Every row of a result, each as a record (fields by name).
+QList<QSqlRecord> rows(const QSqlDatabase& db, const QString& statement, const QVariantList& values = {});
+
+// Writes take table and column names from the schema catalogue only; an unknown name throws.
+void insertRow(const QSqlDatabase& db, const QString& table, const QVariantMap& values);
+// Sets `values` on the rows whose columns equal `where` (all rows when `where` is empty); returns the count.
+int updateWhere(const QSqlDatabase& db, const QString& table, const QVariantMap& values, const QVariantMap& where);
+// Edits the table's first row (in the order written), or appends it when the table is empty.
+void editFirstOrAppend(const QSqlDatabase& db, const QString& table, const QVariantMap& values);
+
+// A pattern for `like ? escape '\'` that matches text starting with `prefix` taken literally.
+QString likePrefix(const QString& prefix);
+// The same for text containing `part`.
+QString likeContains(const QString& part);
+
+bool isPostgres(const QSqlDatabase& db);
+
+// One transaction per change that writes more than one row: all of it lands or none of it does. Guards on the
+// same connection nest; only the outermost one commits, and an inner guard left without commit dooms the whole.
+class Transaction {
+public:
+    explicit Transaction(const QSqlDatabase& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+
+private:
+    QSqlDatabase m_db;
+    bool m_outer = false;
+    bool m_done = false;
+};
+
+} // namespace sql

@@ -1,0 +1,53 @@
+#include "application.h"
+
+#include "common/sql.h"
+#include "dialogs.h"
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QStyleFactory>
+#include <exception>
+
+namespace platform {
+
+Application::Application(int& argc, char** argv, const QString& title) : QApplication(argc, argv)
+{
+    setApplicationDisplayName(QString());
+    setApplicationName(title);
+    setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    for (const QString& family : {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans SC")}) {
+        if (QFontDatabase::families().contains(family)) {
+            QFont f(family);
+            f.setPointSize(10);
+            setFont(f);
+            break;
+        }
+    }
+}
+
+QString Application::title()
+{
+    return QCoreApplication::applicationName();
+}
+
+void Application::reportError(const QString& text)
+{
+    dialogs::beep();
+    dialogs::error(activeWindow(), text, title());
+}
+
+bool Application::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const sql::Error& e) {
+        reportError(e.text());
+    } catch (const std::exception& e) {
+        reportError(QString::fromUtf8(e.what()));
+    } catch (...) {
+        reportError(QStringLiteral("系统无法预知的错误！！"));
+    }
+    return false;
+}
+
+} // namespace platform

@@ -1,0 +1,18 @@
+#pragma once
+#include <QApplication>
+
+namespace platform {
+
+// The application object of all five programs: Fusion style, a CJK font, and an exception that escapes an event
+// handler is shown in an error box titled with the program's title instead of ending the program.
+class Application : public QApplication {
+    Q_OBJECT
+public:
+    Application(int& argc, char** argv, const QString& title);
+    bool notify(QObject* receiver, QEvent* event) override;
+    static QString title();
+    // Shows the error box for an exception text (also used by handlers that catch for themselves).
+    static void reportError(const QString& text);
+};
+
+} // namespace platform

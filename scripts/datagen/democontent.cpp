@@ -1,0 +1,9 @@
+#include "datagen.h"
+
+namespace datagen {
+
+void fillDemoContent(const QSqlDatabase&)
+{
+}
+
+} // namespace datagen

@@ -1,0 +1,7 @@
+#pragma once
+#include <QString>
+
+inline QString korvexTitle()
+{
+    return QStringLiteral("VordaKorvex3000标准版");
+}

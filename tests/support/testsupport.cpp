@@ -1,0 +1,135 @@
+#include "testsupport.h"
+
+#include "common/paths.h"
+#include "common/sql.h"
+#include "scripts/datagen/datagen.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSqlError>
+#include <QUuid>
+#include <atomic>
+
+namespace testsupport {
+
+ProgramFolder::ProgramFolder()
+{
+    QDir(m_dir.path()).mkpath(QStringLiteral("data"));
+    QDir(m_dir.path()).mkpath(QStringLiteral("resrore"));
+    paths::setProgramFolder(m_dir.path());
+}
+
+ProgramFolder::~ProgramFolder()
+{
+    paths::setProgramFolder(QString());
+}
+
+TempAccountSet::TempAccountSet(bool seeded)
+{
+    m_file = SqliteFile::create(m_dir.filePath(QStringLiteral("set.mdb")));
+    datagen::createSchema(m_file.db(), schema::Database::AccountSet);
+    if (seeded)
+        datagen::seedAccountSet(m_file.db());
+}
+
+std::optional<PgServer> PgServer::get(QString* whyNot)
+{
+    const QString statePath = qEnvironmentVariable("PGTEST_STATE");
+    QFile state(statePath);
+    if (statePath.isEmpty() || !state.open(QIODevice::ReadOnly)) {
+        *whyNot = QStringLiteral("no PostgreSQL test server state (run the tests through ctest)");
+        return std::nullopt;
+    }
+    PgServer s;
+    for (const QString& line : QString::fromUtf8(state.readAll()).split(QLatin1Char('\n'))) {
+        const QString key = line.section(QLatin1Char('='), 0, 0);
+        const QString value = line.section(QLatin1Char('='), 1);
+        if (key == QLatin1String("PGTEST_ABSENT")) {
+            *whyNot = QStringLiteral("PostgreSQL server binaries are not installed");
+            return std::nullopt;
+        }
+        if (key == QLatin1String("PGTEST_SOCKET"))
+            s.socket = value;
+        else if (key == QLatin1String("PGTEST_HOST"))
+            s.host = value;
+        else if (key == QLatin1String("PGTEST_PORT"))
+            s.port = value.toInt();
+        else if (key == QLatin1String("PGTEST_USER"))
+            s.user = value;
+        else if (key == QLatin1String("PGTEST_PASSWORD"))
+            s.password = value;
+    }
+    if (s.port == 0) {
+        *whyNot = QStringLiteral("PostgreSQL test server state is incomplete");
+        return std::nullopt;
+    }
+    return s;
+}
+
+namespace {
+std::atomic<int> pgCounter{0};
+
+QSqlDatabase openOnSocket(const PgServer& s, const QString& connection, const QString& database)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
+    db.setHostName(s.socket);
+    db.setPort(s.port);
+    db.setUserName(s.user);
+    db.setDatabaseName(database);
+    if (!db.open())
+        throw sql::Error(db.lastError().text());
+    return db;
+}
+} // namespace
+
+QString uniqueDatabaseName(const QString& stem)
+{
+    return QStringLiteral("%1_%2_%3")
+        .arg(stem)
+        .arg(QCoreApplication::applicationPid())
+        .arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
+}
+
+PgDatabase::PgDatabase(const PgServer& server, const QString& name) : m_server(server), m_name(name)
+{
+    const QString admin = QStringLiteral("pgadmin-%1").arg(++pgCounter);
+    {
+        QSqlDatabase db = openOnSocket(server, admin, QStringLiteral("postgres"));
+        sql::exec(db, QStringLiteral("CREATE DATABASE \"%1\" ENCODING 'UTF8' TEMPLATE template0").arg(name));
+    }
+    QSqlDatabase::removeDatabase(admin);
+    m_connection = QStringLiteral("pgtest-%1").arg(++pgCounter);
+    openOnSocket(server, m_connection, name);
+}
+
+PgDatabase::~PgDatabase()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connection);
+    const QString admin = QStringLiteral("pgadmin-%1").arg(++pgCounter);
+    try {
+        QSqlDatabase db = openOnSocket(m_server, admin, QStringLiteral("postgres"));
+        sql::exec(db, QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(m_name));
+    } catch (const sql::Error&) {
+        // the server is going away with the fixture anyway
+    }
+    QSqlDatabase::removeDatabase(admin);
+}
+
+QSqlDatabase PgDatabase::db() const
+{
+    return QSqlDatabase::database(m_connection, false);
+}
+
+Boxes::Boxes()
+    : dialogs::Recorder([](const dialogs::Event& e) {
+          ADD_FAILURE() << "unanswered question: " << e.title.toStdString() << ": " << e.text.toStdString();
+      })
+{
+}
+
+} // namespace testsupport

@@ -1,0 +1,75 @@
+#pragma once
+#include "common/sqlitefile.h"
+#include "platform/dialogs.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+
+namespace testsupport {
+
+// A temporary program folder with data/ (and the settings file), set as the program folder while it lives.
+class ProgramFolder {
+public:
+    ProgramFolder();
+    ~ProgramFolder();
+    QString path() const { return m_dir.path(); }
+    QString file(const QString& relative) const { return m_dir.filePath(relative); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// An empty account set in a temporary SQLite file, with the whole schema.
+class TempAccountSet {
+public:
+    explicit TempAccountSet(bool seeded = false);
+    QSqlDatabase db() const { return m_file.db(); }
+    QString path() const { return m_file.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    SqliteFile m_file;
+};
+
+// The private PostgreSQL server of the test run. `available()` is false when the binaries are absent; tests then
+// skip with the reason.
+struct PgServer {
+    QString socket, host, user, password;
+    int port = 0;
+    static std::optional<PgServer> get(QString* whyNot);
+};
+
+// A fresh database on the test server, dropped again when the object goes away.
+class PgDatabase {
+public:
+    PgDatabase(const PgServer& server, const QString& name);
+    ~PgDatabase();
+    QSqlDatabase db() const;
+    QString name() const { return m_name; }
+
+private:
+    PgServer m_server;
+    QString m_name;
+    QString m_connection;
+};
+
+// A unique database name for this test.
+QString uniqueDatabaseName(const QString& stem);
+
+// Records message boxes; a question without a scripted answer fails the test.
+class Boxes : public dialogs::Recorder {
+public:
+    Boxes();
+};
+
+} // namespace testsupport
+
+#define SKIP_WITHOUT_PG(var)                                                                                     \
+    QString pgWhyNot_;                                                                                           \
+    auto var = testsupport::PgServer::get(&pgWhyNot_);                                                           \
+    if (!var)                                                                                                    \
+    GTEST_SKIP() << pgWhyNot_.toStdString()
