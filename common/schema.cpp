@@ -154,13 +154,13 @@ QString columnDdl(const Column& c, Engine engine)
                     : QStringLiteral("bigint");
         break;
     case Kind::Date:
-        type = lite ? QStringLiteral("TEXT CHECK (%1 IS NULL OR (length(%1) = 10 AND date(%1) IS %1))").arg(n)
+        type = lite ? QStringLiteral("TEXT CHECK (%1 IS NULL OR (length(%1) = 10 AND date(%1, '+0 days') IS %1))").arg(n)
                     : QStringLiteral("text CHECK (%1 IS NULL OR (%1 ~ '^[0-9]{4}-[0-9]{2}-[0-9]{2}$' AND "
                                      "%1::date IS NOT NULL))")
                           .arg(n);
         break;
     case Kind::DateTime:
-        type = lite ? QStringLiteral("TEXT CHECK (%1 IS NULL OR (length(%1) = 19 AND datetime(%1) IS %1))").arg(n)
+        type = lite ? QStringLiteral("TEXT CHECK (%1 IS NULL OR (length(%1) = 19 AND datetime(%1, '+0 days') IS %1))").arg(n)
                     : QStringLiteral("text CHECK (%1 IS NULL OR (%1 ~ '^[0-9]{4}-[0-9]{2}-[0-9]{2} "
                                      "[0-9]{2}:[0-9]{2}:[0-9]{2}$' AND %1::timestamp IS NOT NULL))")
                           .arg(n);
@@ -204,12 +204,13 @@ const Table* findTable(Database db, const QString& name)
     return nullptr;
 }
 
-const Table* findAnyTable(const QString& name)
+QList<const Table*> findTables(const QString& name)
 {
+    QList<const Table*> out;
     for (Database db : {Database::System, Database::Report, Database::Help, Database::SysBase, Database::Master})
         if (const Table* t = findTable(db, name))
-            return t;
-    return nullptr;
+            out << t;
+    return out;
 }
 
 QString quoteIdentifier(const QString& name)

@@ -39,8 +39,8 @@ struct Table {
 const QList<Table>& tables(Database db);
 // A table of that database by name (case-insensitive), nullptr when unknown.
 const Table* findTable(Database db, const QString& name);
-// A table of any database by name, nullptr when unknown.
-const Table* findAnyTable(const QString& name);
+// The tables of that name in every database (help.mdb's 库存信息表 differs from an account set's).
+QList<const Table*> findTables(const QString& name);
 
 // An identifier as it must be written in SQL: quoted only where needed (leading digit, keyword).
 QString quoteIdentifier(const QString& name);

@@ -18,12 +18,16 @@ QString describe(const QSqlError& e, const QString& statement)
     return text + QStringLiteral(" [") + statement + QLatin1Char(']');
 }
 
-const schema::Table& catalogueTable(const QString& table)
+// The catalogue table of that name that has every one of `columns`.
+const schema::Table& catalogueTable(const QString& table, const QStringList& columns)
 {
-    const schema::Table* t = schema::findAnyTable(table);
-    if (!t)
+    const QList<const schema::Table*> candidates = schema::findTables(table);
+    if (candidates.isEmpty())
         throw Error(QStringLiteral("unknown table: ") + table);
-    return *t;
+    for (const schema::Table* t : candidates)
+        if (std::all_of(columns.begin(), columns.end(), [t](const QString& c) { return t->column(c) != nullptr; }))
+            return *t;
+    return *candidates.first(); // the unknown column is reported by the caller
 }
 
 QString catalogueColumn(const schema::Table& t, const QString& column)
@@ -47,6 +51,12 @@ QSqlQuery exec(const QSqlDatabase& db, const QString& statement, const QVariantL
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
+    if (values.isEmpty()) {
+        // Statements without values run as they stand (some, like CREATE DATABASE, cannot be prepared).
+        if (!q.exec(statement))
+            throw Error(describe(q.lastError(), statement));
+        return q;
+    }
     if (!q.prepare(statement))
         throw Error(describe(q.lastError(), statement));
     for (const QVariant& v : values)
@@ -73,7 +83,7 @@ QList<QSqlRecord> rows(const QSqlDatabase& db, const QString& statement, const Q
 
 void insertRow(const QSqlDatabase& db, const QString& table, const QVariantMap& values)
 {
-    const schema::Table& t = catalogueTable(table);
+    const schema::Table& t = catalogueTable(table, values.keys());
     QStringList cols, marks;
     QVariantList binds;
     for (auto it = values.begin(); it != values.end(); ++it) {
@@ -90,7 +100,7 @@ void insertRow(const QSqlDatabase& db, const QString& table, const QVariantMap& 
 
 int updateWhere(const QSqlDatabase& db, const QString& table, const QVariantMap& values, const QVariantMap& where)
 {
-    const schema::Table& t = catalogueTable(table);
+    const schema::Table& t = catalogueTable(table, values.keys() + where.keys());
     if (values.isEmpty())
         return 0;
     QStringList sets, conds;
@@ -116,7 +126,7 @@ int updateWhere(const QSqlDatabase& db, const QString& table, const QVariantMap&
 
 void editFirstOrAppend(const QSqlDatabase& db, const QString& table, const QVariantMap& values)
 {
-    const schema::Table& t = catalogueTable(table);
+    const schema::Table& t = catalogueTable(table, values.keys());
     const QString order = schema::quoteIdentifier(t.orderColumn());
     Transaction tx(db);
     const QVariant first = scalar(db, QStringLiteral("SELECT %1 FROM %2 ORDER BY %1 LIMIT 1")

@@ -1,1 +1,124 @@
+#include "common/sql.h"
+
+#include "tests/support/testsupport.h"
+
 #include <gtest/gtest.h>
+
+namespace {
+
+int count(const QSqlDatabase& db, const QString& table)
+{
+    return sql::scalar(db, "SELECT count(*) FROM " + table).toInt();
+}
+
+TEST(Sql, ValuesAreBoundNotPasted)
+{
+    testsupport::TempAccountSet set;
+    const QString hostile = QStringLiteral("x'; DROP TABLE 仓库信息表; --");
+    sql::insertRow(set.db(), "仓库信息表", {{"ckmc", hostile}, {"bz", "a"}});
+    EXPECT_EQ(sql::scalar(set.db(), "SELECT bz FROM 仓库信息表 WHERE ckmc=?", {hostile}).toString(), "a");
+    EXPECT_EQ(sql::updateWhere(set.db(), "仓库信息表", {{"bz", "b"}}, {{"ckmc", hostile}}), 1);
+    EXPECT_EQ(sql::updateWhere(set.db(), "仓库信息表", {{"bz", "c"}}, {{"ckmc", "nobody"}}), 0);
+    EXPECT_EQ(count(set.db(), "仓库信息表"), 1);
+}
+
+TEST(Sql, WritesTakeCatalogueNamesOnly)
+{
+    testsupport::TempAccountSet set;
+    EXPECT_THROW(sql::insertRow(set.db(), "no_such_table", {{"a", 1}}), sql::Error);
+    EXPECT_THROW(sql::insertRow(set.db(), "仓库信息表", {{"ckmc) values ('x'); --", 1}}), sql::Error);
+    EXPECT_THROW(sql::updateWhere(set.db(), "仓库信息表", {{"bz", "x"}}, {{"1=1 or ckmc", "a"}}), sql::Error);
+    EXPECT_THROW(sql::exec(set.db(), "SELECT * FROM nowhere"), sql::Error);
+    try {
+        sql::exec(set.db(), "SELECT * FROM nowhere");
+    } catch (const sql::Error& e) {
+        EXPECT_TRUE(e.text().contains("nowhere")); // the driver's text reaches the caller
+    }
+}
+
+TEST(Sql, EditFirstOrAppendMakesTheOnlyRowOnce)
+{
+    testsupport::TempAccountSet set;
+    sql::editFirstOrAppend(set.db(), "系统信息表", {{"yhmc", "甲"}, {"sjlj", "/a.mdb"}});
+    sql::editFirstOrAppend(set.db(), "系统信息表", {{"yhmc", "乙"}});
+    const auto rows = sql::rows(set.db(), "SELECT yhmc, sjlj FROM 系统信息表");
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().value("yhmc").toString(), "乙");
+    EXPECT_EQ(rows.first().value("sjlj").toString(), "/a.mdb");
+}
+
+TEST(Sql, LikePatternsEscapeWildcards)
+{
+    EXPECT_EQ(sql::likePrefix("ab"), "ab%");
+    EXPECT_EQ(sql::likePrefix("5%_\\"), "5\\%\\_\\\\%");
+    EXPECT_EQ(sql::likeContains("x"), "%x%");
+}
+
+TEST(Sql, TransactionsCommitWholeOrNothing)
+{
+    testsupport::TempAccountSet set;
+    const QSqlDatabase db = set.db();
+    {
+        sql::Transaction tx(db);
+        sql::insertRow(db, "仓库信息表", {{"ckmc", "一"}});
+        sql::insertRow(db, "货位信息表", {{"ckmc", "一"}, {"hwmc", "A"}});
+        tx.commit();
+    }
+    EXPECT_EQ(count(db, "仓库信息表"), 1);
+
+    // A failure half-way leaves nothing of the change.
+    try {
+        sql::Transaction tx(db);
+        sql::insertRow(db, "仓库信息表", {{"ckmc", "二"}});
+        sql::insertRow(db, "库存信息表", {{"sl", ""}});
+        tx.commit();
+    } catch (const sql::Error&) {
+    }
+    EXPECT_EQ(count(db, "仓库信息表"), 1);
+    EXPECT_EQ(count(db, "库存信息表"), 0);
+
+    // Inner guards join the outer one; an inner step abandoned without commit dooms the whole change.
+    {
+        sql::Transaction outer(db);
+        sql::insertRow(db, "仓库信息表", {{"ckmc", "三"}});
+        {
+            sql::Transaction inner(db);
+            sql::insertRow(db, "仓库信息表", {{"ckmc", "四"}});
+        }
+        EXPECT_THROW(outer.commit(), sql::Error);
+    }
+    EXPECT_EQ(count(db, "仓库信息表"), 1);
+    {
+        sql::Transaction outer(db);
+        {
+            sql::Transaction inner(db);
+            sql::insertRow(db, "仓库信息表", {{"ckmc", "五"}});
+            inner.commit();
+        }
+        outer.commit();
+    }
+    EXPECT_EQ(count(db, "仓库信息表"), 2);
+}
+
+TEST(Sql, TransactionsOnPostgres)
+{
+    SKIP_WITHOUT_PG(server);
+    testsupport::PgDatabase pg(*server, testsupport::uniqueDatabaseName("tx"));
+    sql::exec(pg.db(), "CREATE TABLE t (v double precision)");
+    try {
+        sql::Transaction tx(pg.db());
+        sql::exec(pg.db(), "INSERT INTO t VALUES (?)", {1.5});
+        sql::exec(pg.db(), "INSERT INTO t VALUES (?)", {QStringLiteral("")});
+        tx.commit();
+    } catch (const sql::Error&) {
+    }
+    EXPECT_EQ(count(pg.db(), "t"), 0);
+    {
+        sql::Transaction tx(pg.db());
+        sql::exec(pg.db(), "INSERT INTO t VALUES (?)", {2.5});
+        tx.commit();
+    }
+    EXPECT_EQ(count(pg.db(), "t"), 1);
+}
+
+} // namespace
