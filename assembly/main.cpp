@@ -2,8 +2,7 @@
 
 #include <QMainWindow>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     platform::Application app(argc, argv, QStringLiteral("VordaZelmar组装拆卸管理"));
     QMainWindow window;
     window.setWindowTitle(platform::Application::title());

@@ -10,16 +10,14 @@
 namespace server {
 namespace {
 
-QString escapeField(QString text)
-{
+QString escapeField(QString text) {
     text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
     text.replace(QLatin1Char(':'), QLatin1String("\\:"));
     return text;
 }
 
 // Splits a password-file line into its fields, honouring backslash escapes.
-QStringList splitFields(const QString& line)
-{
+QStringList splitFields(const QString& line) {
     QStringList out{QString()};
     for (int i = 0; i < line.size(); ++i) {
         const QChar c = line.at(i);
@@ -33,16 +31,14 @@ QStringList splitFields(const QString& line)
     return out;
 }
 
-bool isTrue(const QString& v)
-{
+bool isTrue(const QString& v) {
     const QString t = v.trimmed().toLower();
     return t == QLatin1String("true") || t == QLatin1String("sspi") || t == QLatin1String("yes");
 }
 
 } // namespace
 
-FragmentResult parseFragment(const QString& fragment)
-{
+FragmentResult parseFragment(const QString& fragment) {
     FragmentResult r;
     Login login;
     bool any = false;
@@ -80,8 +76,7 @@ FragmentResult parseFragment(const QString& fragment)
     return r;
 }
 
-Address parseServerName(const QString& rawName)
-{
+Address parseServerName(const QString& rawName) {
     Address a;
     const QString name = rawName.trimmed();
     if (name.isEmpty())
@@ -123,8 +118,7 @@ Address parseServerName(const QString& rawName)
 }
 
 QSqlDatabase openDatabase(const QString& connectionName, const QString& serverName, const QString& fragment,
-                          const QString& database)
-{
+                          const QString& database) {
     const FragmentResult f = parseFragment(fragment);
     if (!f.login)
         throw sql::Error(f.error.isEmpty() ? QStringLiteral("没有登录服务器的方式") : f.error);
@@ -143,14 +137,12 @@ QSqlDatabase openDatabase(const QString& connectionName, const QString& serverNa
     return db;
 }
 
-QString passwordFilePath()
-{
+QString passwordFilePath() {
     const QString env = qEnvironmentVariable("PGPASSFILE");
     return env.isEmpty() ? QDir::homePath() + QStringLiteral("/.pgpass") : env;
 }
 
-void storePassword(const QString& serverName, const QString& user, const QString& password)
-{
+void storePassword(const QString& serverName, const QString& user, const QString& password) {
     const Address a = parseServerName(serverName);
     if (!a.valid)
         throw sql::Error(QStringLiteral("服务器名称无效：") + serverName);

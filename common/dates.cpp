@@ -9,13 +9,11 @@ std::mutex clockMutex;
 QDateTime fixedNow;
 } // namespace
 
-QString shortDate(const QDate& date)
-{
+QString shortDate(const QDate& date) {
     return date.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-std::optional<QDate> parseShortDate(const QString& text)
-{
+std::optional<QDate> parseShortDate(const QString& text) {
     static const QRegularExpression re(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
     if (!re.match(text).hasMatch())
         return std::nullopt;
@@ -25,24 +23,20 @@ std::optional<QDate> parseShortDate(const QString& text)
     return d;
 }
 
-QString dateTimeText(const QDateTime& when)
-{
+QString dateTimeText(const QDateTime& when) {
     return when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-QDate Clock::today()
-{
+QDate Clock::today() {
     return now().date();
 }
 
-QDateTime Clock::now()
-{
+QDateTime Clock::now() {
     std::lock_guard lock(clockMutex);
     return fixedNow.isValid() ? fixedNow : QDateTime::currentDateTime();
 }
 
-void Clock::set(const QDateTime& fixed)
-{
+void Clock::set(const QDateTime& fixed) {
     std::lock_guard lock(clockMutex);
     fixedNow = fixed;
 }

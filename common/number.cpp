@@ -14,8 +14,7 @@ struct Decimal {
     int exponent = 0;
 };
 
-Decimal decompose(double value)
-{
+Decimal decompose(double value) {
     Decimal d;
     d.negative = std::signbit(value);
     char buf[64];
@@ -29,16 +28,15 @@ Decimal decompose(double value)
 
 // Digits of |value| rounded half away from zero to `decimals` places, as an integer digit string scaled by
 // 10^decimals (no leading zeros except "0").
-QString roundedScaled(const Decimal& d, int decimals)
-{
+QString roundedScaled(const Decimal& d, int decimals) {
     if (d.digits.count(QLatin1Char('0')) == d.digits.size())
         return QStringLiteral("0");
     // Position (count of digits before the cut) in the digit string, where digit i stands for 10^(exponent - i).
     const int keep = d.exponent + 1 + decimals;
     if (keep < 0)
         return QStringLiteral("0");
-    QString kept = keep >= d.digits.size() ? d.digits + QString(keep - d.digits.size(), QLatin1Char('0'))
-                                            : d.digits.left(keep);
+    QString kept =
+        keep >= d.digits.size() ? d.digits + QString(keep - d.digits.size(), QLatin1Char('0')) : d.digits.left(keep);
     const bool roundUp = keep < d.digits.size() && d.digits.at(keep) >= QLatin1Char('5');
     if (roundUp) {
         int i = kept.size() - 1;
@@ -58,8 +56,7 @@ QString roundedScaled(const Decimal& d, int decimals)
 
 } // namespace
 
-int maskDecimals(const QString& mask)
-{
+int maskDecimals(const QString& mask) {
     static const QRegularExpression re(QStringLiteral("^0(\\.(0{1,6}))?$"));
     if (mask == QLatin1String("0"))
         return 0;
@@ -67,8 +64,7 @@ int maskDecimals(const QString& mask)
     return m.hasMatch() ? int(m.capturedLength(2)) : 2;
 }
 
-QString formatAmount(double value, const QString& mask)
-{
+QString formatAmount(double value, const QString& mask) {
     const int decimals = maskDecimals(mask);
     if (!std::isfinite(value))
         value = 0;
@@ -77,19 +73,18 @@ QString formatAmount(double value, const QString& mask)
     const bool zero = scaled == QLatin1String("0");
     if (scaled.size() <= decimals)
         scaled.prepend(QString(decimals + 1 - scaled.size(), QLatin1Char('0')));
-    QString text = decimals == 0 ? scaled : scaled.left(scaled.size() - decimals) + QLatin1Char('.') + scaled.right(decimals);
+    QString text =
+        decimals == 0 ? scaled : scaled.left(scaled.size() - decimals) + QLatin1Char('.') + scaled.right(decimals);
     if (d.negative && !zero)
         text.prepend(QLatin1Char('-'));
     return text;
 }
 
-double roundAmount(double value, const QString& mask)
-{
+double roundAmount(double value, const QString& mask) {
     return formatAmount(value, mask).toDouble();
 }
 
-QString plainNumber(double value)
-{
+QString plainNumber(double value) {
     if (!std::isfinite(value) || value == 0)
         return QStringLiteral("0");
     const Decimal d = decompose(value);
@@ -114,8 +109,7 @@ QString plainNumber(double value)
     return text;
 }
 
-QString plainNumber(const QVariant& value)
-{
+QString plainNumber(const QVariant& value) {
     if (value.isNull() || !value.isValid())
         return QStringLiteral("0");
     if (value.typeId() == QMetaType::QString) {
@@ -125,8 +119,7 @@ QString plainNumber(const QVariant& value)
     return plainNumber(value.toDouble());
 }
 
-std::optional<double> parseNumber(const QString& text)
-{
+std::optional<double> parseNumber(const QString& text) {
     static const QRegularExpression re(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)$"));
     if (!re.match(text).hasMatch())
         return std::nullopt;

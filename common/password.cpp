@@ -6,16 +6,14 @@
 
 namespace password {
 namespace {
-void ensureSodium()
-{
+void ensureSodium() {
     static const bool ready = sodium_init() >= 0;
     if (!ready)
         throw std::runtime_error("libsodium could not be initialised");
 }
 } // namespace
 
-std::optional<QString> canonicalPassword(const QString& typed)
-{
+std::optional<QString> canonicalPassword(const QString& typed) {
     if (typed.isEmpty())
         return QString();
     static const QRegularExpression re(QStringLiteral("^[+-]?[0-9]+$"));
@@ -28,8 +26,7 @@ std::optional<QString> canonicalPassword(const QString& typed)
     return QString::number(wide);
 }
 
-QString hashPassword(const QString& text)
-{
+QString hashPassword(const QString& text) {
     if (text.isEmpty())
         return QString();
     ensureSodium();
@@ -41,8 +38,7 @@ QString hashPassword(const QString& text)
     return QString::fromLatin1(out);
 }
 
-bool verifyPassword(const QString& stored, const QString& text)
-{
+bool verifyPassword(const QString& stored, const QString& text) {
     if (stored.isEmpty() || text.isEmpty())
         return stored.isEmpty() && text.isEmpty();
     ensureSodium();

@@ -13,20 +13,18 @@ extern const char* const kExtraTables;
 namespace schema {
 namespace {
 
-Kind kindOf(const QString& code)
-{
+Kind kindOf(const QString& code) {
     if (code.isEmpty())
         return Kind::Text;
-    static const QHash<QString, Kind> kinds{{"r", Kind::Real},     {"i", Kind::Integer}, {"d", Kind::Date},
-                                            {"t", Kind::DateTime}, {"a", Kind::AutoNumber}};
+    static const QHash<QString, Kind> kinds{
+        {"r", Kind::Real}, {"i", Kind::Integer}, {"d", Kind::Date}, {"t", Kind::DateTime}, {"a", Kind::AutoNumber}};
     const auto it = kinds.find(code);
     if (it == kinds.end())
         throw std::logic_error("unknown column kind: " + code.toStdString());
     return *it;
 }
 
-QList<Column> parseColumnToken(const QString& token)
-{
+QList<Column> parseColumnToken(const QString& token) {
     QString spec = token;
     Column base;
     const int eq = spec.indexOf(QLatin1Char('='));
@@ -54,8 +52,7 @@ QList<Column> parseColumnToken(const QString& token)
 }
 
 // One table per logical line: "name: col col ...; index a,b; index c"; indented lines continue the previous one.
-QList<Table> parseTables(const char* text, const QString& prefix = QString())
-{
+QList<Table> parseTables(const char* text, const QString& prefix = QString()) {
     QStringList logical;
     for (const QString& raw : QString::fromUtf8(text).split(QLatin1Char('\n'))) {
         if (raw.trimmed().isEmpty() || raw.trimmed().startsWith(QLatin1String("--")))
@@ -89,8 +86,8 @@ QList<Table> parseTables(const char* text, const QString& prefix = QString())
                 throw std::logic_error("bad table clause: " + idx.toStdString());
             t.indexes << idx.mid(6).trimmed().split(QLatin1Char(','), Qt::SkipEmptyParts);
         }
-        const bool hasAuto = std::any_of(t.columns.begin(), t.columns.end(),
-                                         [](const Column& c) { return c.kind == Kind::AutoNumber; });
+        const bool hasAuto =
+            std::any_of(t.columns.begin(), t.columns.end(), [](const Column& c) { return c.kind == Kind::AutoNumber; });
         if (!hasAuto)
             t.columns << Column{QStringLiteral("seq"), Kind::AutoNumber, {}, false};
         tables << t;
@@ -100,15 +97,13 @@ QList<Table> parseTables(const char* text, const QString& prefix = QString())
 
 // Lines of the extra table text name their database with a prefix ("report:", "help:", ...); bare names belong
 // to every account set.
-QList<Table> extraTables(const QString& prefix)
-{
+QList<Table> extraTables(const QString& prefix) {
     return parseTables(kExtraTables, prefix);
 }
 
 struct Catalogue {
     QHash<Database, QList<Table>> byDatabase;
-    Catalogue()
-    {
+    Catalogue() {
         QList<Table> account = parseTables(kAccountTables) + extraTables(QString());
         byDatabase.insert(Database::AccountSet, account);
         byDatabase.insert(Database::System, account + parseTables(kSystemTables));
@@ -119,14 +114,12 @@ struct Catalogue {
     }
 };
 
-const Catalogue& catalogue()
-{
+const Catalogue& catalogue() {
     static const Catalogue c;
     return c;
 }
 
-QString sqlDefault(const Column& c)
-{
+QString sqlDefault(const Column& c) {
     if (!c.hasDefault)
         return {};
     if (c.isNumeric())
@@ -136,8 +129,7 @@ QString sqlDefault(const Column& c)
     return QStringLiteral(" DEFAULT '") + v + QLatin1Char('\'');
 }
 
-QString columnDdl(const Column& c, Engine engine)
-{
+QString columnDdl(const Column& c, Engine engine) {
     const QString n = quoteIdentifier(c.name);
     const bool lite = engine == Engine::Sqlite;
     QString type;
@@ -154,13 +146,15 @@ QString columnDdl(const Column& c, Engine engine)
                     : QStringLiteral("bigint");
         break;
     case Kind::Date:
-        type = lite ? QStringLiteral("TEXT CHECK (%1 IS NULL OR (length(%1) = 10 AND date(%1, '+0 days') IS %1))").arg(n)
-                    : QStringLiteral("text CHECK (%1 IS NULL OR (%1 ~ '^[0-9]{4}-[0-9]{2}-[0-9]{2}$' AND "
-                                     "%1::date IS NOT NULL))")
-                          .arg(n);
+        type = lite
+                   ? QStringLiteral("TEXT CHECK (%1 IS NULL OR (length(%1) = 10 AND date(%1, '+0 days') IS %1))").arg(n)
+                   : QStringLiteral("text CHECK (%1 IS NULL OR (%1 ~ '^[0-9]{4}-[0-9]{2}-[0-9]{2}$' AND "
+                                    "%1::date IS NOT NULL))")
+                         .arg(n);
         break;
     case Kind::DateTime:
-        type = lite ? QStringLiteral("TEXT CHECK (%1 IS NULL OR (length(%1) = 19 AND datetime(%1, '+0 days') IS %1))").arg(n)
+        type = lite ? QStringLiteral("TEXT CHECK (%1 IS NULL OR (length(%1) = 19 AND datetime(%1, '+0 days') IS %1))")
+                          .arg(n)
                     : QStringLiteral("text CHECK (%1 IS NULL OR (%1 ~ '^[0-9]{4}-[0-9]{2}-[0-9]{2} "
                                      "[0-9]{2}:[0-9]{2}:[0-9]{2}$' AND %1::timestamp IS NOT NULL))")
                           .arg(n);
@@ -175,37 +169,32 @@ QString columnDdl(const Column& c, Engine engine)
 
 } // namespace
 
-const Column* Table::column(const QString& wanted) const
-{
+const Column* Table::column(const QString& wanted) const {
     for (const Column& c : columns)
         if (c.name.compare(wanted, Qt::CaseInsensitive) == 0)
             return &c;
     return nullptr;
 }
 
-QString Table::orderColumn() const
-{
+QString Table::orderColumn() const {
     for (const Column& c : columns)
         if (c.kind == Kind::AutoNumber)
             return c.name;
     return QStringLiteral("seq");
 }
 
-const QList<Table>& tables(Database db)
-{
+const QList<Table>& tables(Database db) {
     return catalogue().byDatabase.find(db).value();
 }
 
-const Table* findTable(Database db, const QString& name)
-{
+const Table* findTable(Database db, const QString& name) {
     for (const Table& t : tables(db))
         if (t.name.compare(name, Qt::CaseInsensitive) == 0)
             return &t;
     return nullptr;
 }
 
-QList<const Table*> findTables(const QString& name)
-{
+QList<const Table*> findTables(const QString& name) {
     QList<const Table*> out;
     for (Database db : {Database::System, Database::Report, Database::Help, Database::SysBase, Database::Master})
         if (const Table* t = findTable(db, name))
@@ -213,22 +202,20 @@ QList<const Table*> findTables(const QString& name)
     return out;
 }
 
-QString quoteIdentifier(const QString& name)
-{
+QString quoteIdentifier(const QString& name) {
     static const QSet<QString> keywords{
-        "all",    "and",    "any",   "as",     "asc",   "between", "by",     "case",  "check",  "column",
-        "create", "date",   "default", "delete", "desc", "distinct", "else", "end",   "from",   "group",
-        "having", "in",     "index", "insert", "into",  "is",      "join",   "key",   "like",   "limit",
-        "not",    "null",   "offset", "on",    "or",    "order",   "primary", "references", "row", "select",
-        "set",    "table",  "then",  "to",     "union", "unique",  "update", "user",  "values", "when",
-        "where",  "with"};
+        "all",     "and",        "any",    "as",      "asc",    "between", "by",       "case", "check",
+        "column",  "create",     "date",   "default", "delete", "desc",    "distinct", "else", "end",
+        "from",    "group",      "having", "in",      "index",  "insert",  "into",     "is",   "join",
+        "key",     "like",       "limit",  "not",     "null",   "offset",  "on",       "or",   "order",
+        "primary", "references", "row",    "select",  "set",    "table",   "then",     "to",   "union",
+        "unique",  "update",     "user",   "values",  "when",   "where",   "with"};
     if (name.isEmpty() || name.at(0).isDigit() || keywords.contains(name.toLower()))
         return QLatin1Char('"') + name + QLatin1Char('"');
     return name;
 }
 
-QStringList tableDdl(const Table& table, Engine engine, int tableNumber)
-{
+QStringList tableDdl(const Table& table, Engine engine, int tableNumber) {
     QStringList cols;
     for (const Column& c : table.columns)
         cols << columnDdl(c, engine);
@@ -247,8 +234,7 @@ QStringList tableDdl(const Table& table, Engine engine, int tableNumber)
     return out;
 }
 
-QStringList ddl(Database db, Engine engine)
-{
+QStringList ddl(Database db, Engine engine) {
     QStringList out;
     int n = 0;
     for (const Table& t : tables(db))
@@ -256,8 +242,7 @@ QStringList ddl(Database db, Engine engine)
     return out;
 }
 
-QStringList systemOnlyTables()
-{
+QStringList systemOnlyTables() {
     return {QStringLiteral("帐套信息表"), QStringLiteral("备份信息表"), QStringLiteral("系统路径表")};
 }
 

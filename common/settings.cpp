@@ -6,8 +6,7 @@
 
 namespace settings {
 
-QList<QPair<QString, QString>> declaredDefaults()
-{
+QList<QPair<QString, QString>> declaredDefaults() {
     return {
         {QStringLiteral("database/password"), QStringLiteral("quimbertz8270916")},
         {QStringLiteral("superadmin/initial_password"), QStringLiteral("8888")},
@@ -15,23 +14,20 @@ QList<QPair<QString, QString>> declaredDefaults()
     };
 }
 
-QString defaultValue(const QString& key)
-{
+QString defaultValue(const QString& key) {
     for (const auto& [k, v] : declaredDefaults())
         if (k == key)
             return v;
     return {};
 }
 
-QString value(const QString& key)
-{
+QString value(const QString& key) {
     QSettings ini(paths::settingsFile(), QSettings::IniFormat);
     const QVariant v = ini.value(key);
     return v.isValid() ? v.toString() : defaultValue(key);
 }
 
-void setValue(const QString& key, const QString& value)
-{
+void setValue(const QString& key, const QString& value) {
     QSettings ini(paths::settingsFile(), QSettings::IniFormat);
     ini.setValue(key, value);
     ini.sync();

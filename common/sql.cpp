@@ -10,8 +10,7 @@
 namespace sql {
 namespace {
 
-QString describe(const QSqlError& e, const QString& statement)
-{
+QString describe(const QSqlError& e, const QString& statement) {
     QString text = e.text().trimmed();
     if (text.isEmpty())
         text = QStringLiteral("database error");
@@ -19,8 +18,7 @@ QString describe(const QSqlError& e, const QString& statement)
 }
 
 // The catalogue table of that name that has every one of `columns`.
-const schema::Table& catalogueTable(const QString& table, const QStringList& columns)
-{
+const schema::Table& catalogueTable(const QString& table, const QStringList& columns) {
     const QList<const schema::Table*> candidates = schema::findTables(table);
     if (candidates.isEmpty())
         throw Error(QStringLiteral("unknown table: ") + table);
@@ -30,8 +28,7 @@ const schema::Table& catalogueTable(const QString& table, const QStringList& col
     return *candidates.first(); // the unknown column is reported by the caller
 }
 
-QString catalogueColumn(const schema::Table& t, const QString& column)
-{
+QString catalogueColumn(const schema::Table& t, const QString& column) {
     const schema::Column* c = t.column(column);
     if (!c)
         throw Error(QStringLiteral("unknown column: ") + t.name + QLatin1Char('.') + column);
@@ -47,8 +44,7 @@ QHash<QString, TxState> txStates;
 
 } // namespace
 
-QSqlQuery exec(const QSqlDatabase& db, const QString& statement, const QVariantList& values)
-{
+QSqlQuery exec(const QSqlDatabase& db, const QString& statement, const QVariantList& values) {
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (values.isEmpty()) {
@@ -66,14 +62,12 @@ QSqlQuery exec(const QSqlDatabase& db, const QString& statement, const QVariantL
     return q;
 }
 
-QVariant scalar(const QSqlDatabase& db, const QString& statement, const QVariantList& values)
-{
+QVariant scalar(const QSqlDatabase& db, const QString& statement, const QVariantList& values) {
     QSqlQuery q = exec(db, statement, values);
     return q.next() ? q.value(0) : QVariant();
 }
 
-QList<QSqlRecord> rows(const QSqlDatabase& db, const QString& statement, const QVariantList& values)
-{
+QList<QSqlRecord> rows(const QSqlDatabase& db, const QString& statement, const QVariantList& values) {
     QSqlQuery q = exec(db, statement, values);
     QList<QSqlRecord> out;
     while (q.next())
@@ -81,8 +75,7 @@ QList<QSqlRecord> rows(const QSqlDatabase& db, const QString& statement, const Q
     return out;
 }
 
-void insertRow(const QSqlDatabase& db, const QString& table, const QVariantMap& values)
-{
+void insertRow(const QSqlDatabase& db, const QString& table, const QVariantMap& values) {
     const schema::Table& t = catalogueTable(table, values.keys());
     QStringList cols, marks;
     QVariantList binds;
@@ -91,15 +84,15 @@ void insertRow(const QSqlDatabase& db, const QString& table, const QVariantMap& 
         marks << QStringLiteral("?");
         binds << it.value();
     }
-    const QString statement = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(schema::quoteIdentifier(t.name))
-                                             : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                                   .arg(schema::quoteIdentifier(t.name), cols.join(QLatin1Char(',')),
-                                                        marks.join(QLatin1Char(',')));
+    const QString statement =
+        cols.isEmpty()
+            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(schema::quoteIdentifier(t.name))
+            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(schema::quoteIdentifier(t.name), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
     exec(db, statement, binds);
 }
 
-int updateWhere(const QSqlDatabase& db, const QString& table, const QVariantMap& values, const QVariantMap& where)
-{
+int updateWhere(const QSqlDatabase& db, const QString& table, const QVariantMap& values, const QVariantMap& where) {
     const schema::Table& t = catalogueTable(table, values.keys() + where.keys());
     if (values.isEmpty())
         return 0;
@@ -117,20 +110,20 @@ int updateWhere(const QSqlDatabase& db, const QString& table, const QVariantMap&
             binds << it.value();
         }
     }
-    QString statement = QStringLiteral("UPDATE %1 SET %2").arg(schema::quoteIdentifier(t.name), sets.join(QLatin1Char(',')));
+    QString statement =
+        QStringLiteral("UPDATE %1 SET %2").arg(schema::quoteIdentifier(t.name), sets.join(QLatin1Char(',')));
     if (!conds.isEmpty())
         statement += QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "));
     QSqlQuery q = exec(db, statement, binds);
     return q.numRowsAffected();
 }
 
-void editFirstOrAppend(const QSqlDatabase& db, const QString& table, const QVariantMap& values)
-{
+void editFirstOrAppend(const QSqlDatabase& db, const QString& table, const QVariantMap& values) {
     const schema::Table& t = catalogueTable(table, values.keys());
     const QString order = schema::quoteIdentifier(t.orderColumn());
     Transaction tx(db);
-    const QVariant first = scalar(db, QStringLiteral("SELECT %1 FROM %2 ORDER BY %1 LIMIT 1")
-                                          .arg(order, schema::quoteIdentifier(t.name)));
+    const QVariant first =
+        scalar(db, QStringLiteral("SELECT %1 FROM %2 ORDER BY %1 LIMIT 1").arg(order, schema::quoteIdentifier(t.name)));
     if (first.isValid())
         updateWhere(db, t.name, values, {{t.orderColumn(), first}});
     else
@@ -138,8 +131,7 @@ void editFirstOrAppend(const QSqlDatabase& db, const QString& table, const QVari
     tx.commit();
 }
 
-QString likePrefix(const QString& prefix)
-{
+QString likePrefix(const QString& prefix) {
     QString escaped = prefix;
     escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
     escaped.replace(QLatin1Char('%'), QLatin1String("\\%"));
@@ -147,18 +139,15 @@ QString likePrefix(const QString& prefix)
     return escaped + QLatin1Char('%');
 }
 
-QString likeContains(const QString& part)
-{
+QString likeContains(const QString& part) {
     return QLatin1Char('%') + likePrefix(part);
 }
 
-bool isPostgres(const QSqlDatabase& db)
-{
+bool isPostgres(const QSqlDatabase& db) {
     return db.driverName() == QLatin1String("QPSQL");
 }
 
-Transaction::Transaction(const QSqlDatabase& db) : m_db(db)
-{
+Transaction::Transaction(const QSqlDatabase& db) : m_db(db) {
     {
         std::lock_guard lock(txMutex);
         TxState& s = txStates[db.connectionName()];
@@ -178,8 +167,7 @@ Transaction::Transaction(const QSqlDatabase& db) : m_db(db)
     }
 }
 
-void Transaction::commit()
-{
+void Transaction::commit() {
     if (m_done)
         return;
     if (!m_outer) {
@@ -195,8 +183,7 @@ void Transaction::commit()
     m_done = true;
 }
 
-Transaction::~Transaction()
-{
+Transaction::~Transaction() {
     bool rollback = false;
     {
         std::lock_guard lock(txMutex);

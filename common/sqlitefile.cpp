@@ -11,25 +11,21 @@ namespace {
 std::atomic<int> connectionCounter{0};
 }
 
-QString sqliteUri(const QString& path, bool create)
-{
+QString sqliteUri(const QString& path, bool create) {
     const QString absolute = QFileInfo(path).absoluteFilePath();
     return QStringLiteral("file:") + QString::fromLatin1(QUrl::toPercentEncoding(absolute, "/")) +
            (create ? QStringLiteral("?mode=rwc") : QStringLiteral("?mode=rw"));
 }
 
-SqliteFile SqliteFile::open(const QString& path)
-{
+SqliteFile SqliteFile::open(const QString& path) {
     return openWith(path, false);
 }
 
-SqliteFile SqliteFile::create(const QString& path)
-{
+SqliteFile SqliteFile::create(const QString& path) {
     return openWith(path, true);
 }
 
-SqliteFile SqliteFile::openWith(const QString& path, bool create)
-{
+SqliteFile SqliteFile::openWith(const QString& path, bool create) {
     if (!create && !QFileInfo(path).isFile())
         throw sql::Error(QStringLiteral("数据库文件不存在：") + path);
     SqliteFile f;
@@ -43,7 +39,8 @@ SqliteFile SqliteFile::openWith(const QString& path, bool create)
             const QString text = db.lastError().text();
             db = QSqlDatabase();
             f.close();
-            throw sql::Error(QStringLiteral("无法打开数据库文件：") + path + QStringLiteral(" (") + text + QLatin1Char(')'));
+            throw sql::Error(QStringLiteral("无法打开数据库文件：") + path + QStringLiteral(" (") + text +
+                             QLatin1Char(')'));
         }
     }
     sql::exec(f.db(), QStringLiteral("PRAGMA journal_mode=DELETE"));
@@ -51,12 +48,9 @@ SqliteFile SqliteFile::openWith(const QString& path, bool create)
 }
 
 SqliteFile::SqliteFile(SqliteFile&& other) noexcept
-    : m_connection(std::exchange(other.m_connection, QString())), m_path(std::move(other.m_path))
-{
-}
+    : m_connection(std::exchange(other.m_connection, QString())), m_path(std::move(other.m_path)) {}
 
-SqliteFile& SqliteFile::operator=(SqliteFile&& other) noexcept
-{
+SqliteFile& SqliteFile::operator=(SqliteFile&& other) noexcept {
     if (this != &other) {
         close();
         m_connection = std::exchange(other.m_connection, QString());
@@ -65,18 +59,15 @@ SqliteFile& SqliteFile::operator=(SqliteFile&& other) noexcept
     return *this;
 }
 
-SqliteFile::~SqliteFile()
-{
+SqliteFile::~SqliteFile() {
     close();
 }
 
-QSqlDatabase SqliteFile::db() const
-{
+QSqlDatabase SqliteFile::db() const {
     return QSqlDatabase::database(m_connection, false);
 }
 
-void SqliteFile::close()
-{
+void SqliteFile::close() {
     if (m_connection.isEmpty())
         return;
     {

@@ -10,8 +10,7 @@
 
 namespace platform {
 
-Application::Application(int& argc, char** argv, const QString& title) : QApplication(argc, argv)
-{
+Application::Application(int& argc, char** argv, const QString& title) : QApplication(argc, argv) {
     setApplicationDisplayName(QString());
     setApplicationName(title);
     setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
@@ -25,19 +24,16 @@ Application::Application(int& argc, char** argv, const QString& title) : QApplic
     }
 }
 
-QString Application::title()
-{
+QString Application::title() {
     return QCoreApplication::applicationName();
 }
 
-void Application::reportError(const QString& text)
-{
+void Application::reportError(const QString& text) {
     dialogs::beep();
     dialogs::error(activeWindow(), text, title());
 }
 
-bool Application::notify(QObject* receiver, QEvent* event)
-{
+bool Application::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const sql::Error& e) {

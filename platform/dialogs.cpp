@@ -10,19 +10,16 @@ namespace {
 Recorder* activeRecorder = nullptr;
 }
 
-Recorder::Recorder(std::function<void(const Event&)> onUnscripted) : m_onUnscripted(std::move(onUnscripted))
-{
+Recorder::Recorder(std::function<void(const Event&)> onUnscripted) : m_onUnscripted(std::move(onUnscripted)) {
     m_previous = activeRecorder;
     activeRecorder = this;
 }
 
-Recorder::~Recorder()
-{
+Recorder::~Recorder() {
     activeRecorder = m_previous;
 }
 
-QList<Event> Recorder::boxes() const
-{
+QList<Event> Recorder::boxes() const {
     QList<Event> out;
     for (const Event& e : m_events)
         if (e.kind == Event::Box)
@@ -30,16 +27,14 @@ QList<Event> Recorder::boxes() const
     return out;
 }
 
-int Recorder::beeps() const
-{
+int Recorder::beeps() const {
     int n = 0;
     for (const Event& e : m_events)
         n += e.kind == Event::Beep;
     return n;
 }
 
-QStringList Recorder::texts() const
-{
+QStringList Recorder::texts() const {
     QStringList out;
     for (const Event& e : m_events)
         if (e.kind == Event::Box)
@@ -47,8 +42,7 @@ QStringList Recorder::texts() const
     return out;
 }
 
-Button Recorder::take(const Event& box)
-{
+Button Recorder::take(const Event& box) {
     Event e = box;
     if (e.buttons == Buttons::Ok) {
         e.answer = Button::Ok;
@@ -63,8 +57,7 @@ Button Recorder::take(const Event& box)
     return e.answer;
 }
 
-Button show(QWidget* parent, const QString& title, const QString& text, Icon icon, Buttons buttons)
-{
+Button show(QWidget* parent, const QString& title, const QString& text, Icon icon, Buttons buttons) {
     if (activeRecorder)
         return activeRecorder->take(Event{Event::Box, title, text, icon, buttons, Button::Ok});
 
@@ -116,8 +109,7 @@ Button show(QWidget* parent, const QString& title, const QString& text, Icon ico
     }
 }
 
-void beep()
-{
+void beep() {
     if (activeRecorder) {
         activeRecorder->m_events << Event{Event::Beep, {}, {}, Icon::None, Buttons::Ok, Button::Ok};
         return;
@@ -125,28 +117,23 @@ void beep()
     QApplication::beep();
 }
 
-void information(QWidget* parent, const QString& text, const QString& title)
-{
+void information(QWidget* parent, const QString& text, const QString& title) {
     show(parent, title, text, Icon::Information, Buttons::Ok);
 }
 
-void warning(QWidget* parent, const QString& text, const QString& title)
-{
+void warning(QWidget* parent, const QString& text, const QString& title) {
     show(parent, title, text, Icon::Warning, Buttons::Ok);
 }
 
-void error(QWidget* parent, const QString& text, const QString& title)
-{
+void error(QWidget* parent, const QString& text, const QString& title) {
     show(parent, title, text, Icon::Error, Buttons::Ok);
 }
 
-bool ask(QWidget* parent, const QString& text, const QString& title)
-{
+bool ask(QWidget* parent, const QString& text, const QString& title) {
     return show(parent, title, text, Icon::Question, Buttons::OkCancel) == Button::Ok;
 }
 
-bool confirm(QWidget* parent, const QString& text, const QString& title)
-{
+bool confirm(QWidget* parent, const QString& text, const QString& title) {
     return show(parent, title, text, Icon::Question, Buttons::YesNo) == Button::Yes;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 #include <QString>
 
-inline QString korvexTitle()
-{
+inline QString korvexTitle() {
     return QStringLiteral("VordaKorvex3000标准版");
 }

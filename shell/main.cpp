@@ -2,8 +2,7 @@
 #include "main_window.h"
 #include "platform/application.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     platform::Application app(argc, argv, korvexTitle());
     Tform_main mainWindow;
     mainWindow.show();

@@ -2,8 +2,7 @@
 
 #include "korvextitle.h"
 
-Tform_main::Tform_main(QWidget* parent) : QMainWindow(parent)
-{
+Tform_main::Tform_main(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(korvexTitle());
     resize(1024, 720);
 }

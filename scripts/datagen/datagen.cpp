@@ -22,8 +22,7 @@ struct SeedRow {
     QVariantMap values;
 };
 
-QList<SeedRow> superAdministratorRows(const QString& passwordHash)
-{
+QList<SeedRow> superAdministratorRows(const QString& passwordHash) {
     QList<SeedRow> rows;
     rows << SeedRow{QStringLiteral("用户信息表"), {{"yhmc", superAdministrator()}, {"yhkl", passwordHash}}};
     for (const QString& key : rightKeys())
@@ -32,8 +31,7 @@ QList<SeedRow> superAdministratorRows(const QString& passwordHash)
     return rows;
 }
 
-QList<SeedRow> settingsRows()
-{
+QList<SeedRow> settingsRows() {
     return {SeedRow{QStringLiteral("系统信息表"),
                     {{"xsdcd", "0.00"},
                      {"sffs", "0"},
@@ -44,8 +42,7 @@ QList<SeedRow> settingsRows()
                      {"gzqx", "true"}}}};
 }
 
-QList<SeedRow> printColumnRows()
-{
+QList<SeedRow> printColumnRows() {
     QList<SeedRow> rows;
     for (const printcat::PrintList& list : printcat::printLists()) {
         for (const QStringList& row : {printcat::defaultCaptionRow(list), printcat::defaultColumnRow(list)}) {
@@ -58,14 +55,12 @@ QList<SeedRow> printColumnRows()
     return rows;
 }
 
-void insertAll(const QSqlDatabase& db, const QList<SeedRow>& rows)
-{
+void insertAll(const QSqlDatabase& db, const QList<SeedRow>& rows) {
     for (const SeedRow& r : rows)
         sql::insertRow(db, r.table, r.values);
 }
 
-QString literal(const QVariant& v)
-{
+QString literal(const QVariant& v) {
     if (v.isNull())
         return QStringLiteral("NULL");
     if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Double)
@@ -75,8 +70,7 @@ QString literal(const QVariant& v)
     return QLatin1Char('\'') + s + QLatin1Char('\'');
 }
 
-QString insertStatement(const SeedRow& r)
-{
+QString insertStatement(const SeedRow& r) {
     QStringList cols, vals;
     for (auto it = r.values.begin(); it != r.values.end(); ++it) {
         cols << schema::quoteIdentifier(it.key());
@@ -86,13 +80,11 @@ QString insertStatement(const SeedRow& r)
         .arg(schema::quoteIdentifier(r.table), cols.join(QStringLiteral(", ")), vals.join(QStringLiteral(", ")));
 }
 
-QString initialPasswordHash()
-{
+QString initialPasswordHash() {
     return password::hashPassword(*password::canonicalPassword(settings::value("superadmin/initial_password")));
 }
 
-SqliteFile freshFile(const QString& path)
-{
+SqliteFile freshFile(const QString& path) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile::remove(path);
     return SqliteFile::create(path);
@@ -100,21 +92,18 @@ SqliteFile freshFile(const QString& path)
 
 } // namespace
 
-QString superAdministrator()
-{
+QString superAdministrator() {
     return QStringLiteral("超级管理员");
 }
 
-QStringList rightKeys()
-{
+QStringList rightKeys() {
     QStringList keys;
     for (int i = 5; i <= 180; ++i)
         keys << QStringLiteral("n%1").arg(i);
     return keys;
 }
 
-void createSchema(const QSqlDatabase& db, schema::Database which)
-{
+void createSchema(const QSqlDatabase& db, schema::Database which) {
     const schema::Engine engine = sql::isPostgres(db) ? schema::Engine::Postgres : schema::Engine::Sqlite;
     sql::Transaction tx(db);
     if (engine == schema::Engine::Postgres)
@@ -124,23 +113,19 @@ void createSchema(const QSqlDatabase& db, schema::Database which)
     tx.commit();
 }
 
-void seedSuperAdministrator(const QSqlDatabase& db, const QString& passwordHash)
-{
+void seedSuperAdministrator(const QSqlDatabase& db, const QString& passwordHash) {
     insertAll(db, superAdministratorRows(passwordHash));
 }
 
-void seedSettingsRow(const QSqlDatabase& db)
-{
+void seedSettingsRow(const QSqlDatabase& db) {
     insertAll(db, settingsRows());
 }
 
-void seedPrintColumns(const QSqlDatabase& db)
-{
+void seedPrintColumns(const QSqlDatabase& db) {
     insertAll(db, printColumnRows());
 }
 
-void seedAccountSet(const QSqlDatabase& db)
-{
+void seedAccountSet(const QSqlDatabase& db) {
     sql::Transaction tx(db);
     seedSuperAdministrator(db, initialPasswordHash());
     seedSettingsRow(db);
@@ -148,20 +133,22 @@ void seedAccountSet(const QSqlDatabase& db)
     tx.commit();
 }
 
-void buildSystemDatabase(const QString& path)
-{
+void buildSystemDatabase(const QString& path) {
     SqliteFile f = freshFile(path);
     createSchema(f.db(), schema::Database::System);
     sql::Transaction tx(f.db());
     seedAccountSet(f.db());
     sql::insertRow(f.db(), QStringLiteral("帐套信息表"),
-                   {{"ztbh", "00"}, {"ztmc", QStringLiteral("演示帐套")}, {"bclj", paths::builtinMarker()},
-                    {"jlrq", "2026-01-01"}, {"kl", ""}, {"net", ""}});
+                   {{"ztbh", "00"},
+                    {"ztmc", QStringLiteral("演示帐套")},
+                    {"bclj", paths::builtinMarker()},
+                    {"jlrq", "2026-01-01"},
+                    {"kl", ""},
+                    {"net", ""}});
     tx.commit();
 }
 
-void buildBuiltinSet(const QString& path)
-{
+void buildBuiltinSet(const QString& path) {
     SqliteFile f = freshFile(path);
     createSchema(f.db(), schema::Database::AccountSet);
     sql::Transaction tx(f.db());
@@ -170,20 +157,17 @@ void buildBuiltinSet(const QString& path)
     tx.commit();
 }
 
-void buildReportDatabase(const QString& path)
-{
+void buildReportDatabase(const QString& path) {
     SqliteFile f = freshFile(path);
     createSchema(f.db(), schema::Database::Report);
 }
 
-void buildHelpDatabase(const QString& path)
-{
+void buildHelpDatabase(const QString& path) {
     SqliteFile f = freshFile(path);
     createSchema(f.db(), schema::Database::Help);
 }
 
-void writeDefaultSettings(const QString& path)
-{
+void writeDefaultSettings(const QString& path) {
     QFile::remove(path);
     QSettings ini(path, QSettings::IniFormat);
     for (const auto& [key, value] : settings::declaredDefaults())
@@ -191,8 +175,7 @@ void writeDefaultSettings(const QString& path)
     ini.sync();
 }
 
-QString serverSetScript()
-{
+QString serverSetScript() {
     QStringList out;
     out << QStringLiteral("-- Creates the tables of a server account set and its first rows.");
     out << QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext;");
@@ -204,15 +187,13 @@ QString serverSetScript()
     return out.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
-QStringList shippedFiles()
-{
+QStringList shippedFiles() {
     return {QStringLiteral("data/KORVEX.mdb"),     QStringLiteral("data/report.mdb"),
             QStringLiteral("data/help.mdb"),       QStringLiteral("data/settings.ini"),
             QStringLiteral("data/KELTRASQLB.ini"), QStringLiteral("resrore/vorda_soft 2000.mdb")};
 }
 
-void buildShipped(const QString& folder)
-{
+void buildShipped(const QString& folder) {
     QDir().mkpath(folder + QStringLiteral("/data"));
     QDir().mkpath(folder + QStringLiteral("/resrore"));
     // The generator reads its settings (the initial password) from the folder it builds.
@@ -230,8 +211,7 @@ void buildShipped(const QString& folder)
         throw sql::Error(QStringLiteral("cannot write ") + script.fileName());
 }
 
-QStringList installMissing(const QString& shippedFolder, const QString& programFolder)
-{
+QStringList installMissing(const QString& shippedFolder, const QString& programFolder) {
     QStringList copied;
     for (const QString& rel : shippedFiles()) {
         const QString target = programFolder + QLatin1Char('/') + rel;

@@ -14,8 +14,7 @@ namespace {
 // The seeded settings row uses this amount format; the demo amounts are rounded to it.
 const QString kAmountMask = QStringLiteral("0.00");
 
-double amount(double quantity, double price)
-{
+double amount(double quantity, double price) {
     return num::roundAmount(quantity * price, kAmountMask);
 }
 
@@ -43,9 +42,9 @@ struct Category {
 
 // Parents come before their children, as the category editor would have entered them.
 constexpr Category kCategories[] = {
-    {"办公用品", "", "1"},     {"纸张本册", "办公用品", "2"}, {"复印纸", "纸张本册", "3"},
-    {"书写工具", "办公用品", "2"}, {"五金工具", "", "1"},     {"手动工具", "五金工具", "2"},
-    {"紧固件", "五金工具", "2"},   {"电子产品", "", "1"},     {"电脑配件", "电子产品", "2"},
+    {"办公用品", "", "1"},         {"纸张本册", "办公用品", "2"}, {"复印纸", "纸张本册", "3"},
+    {"书写工具", "办公用品", "2"}, {"五金工具", "", "1"},         {"手动工具", "五金工具", "2"},
+    {"紧固件", "五金工具", "2"},   {"电子产品", "", "1"},         {"电脑配件", "电子产品", "2"},
     {"存储设备", "电脑配件", "3"},
 };
 
@@ -60,8 +59,8 @@ struct Goods {
     double rbdj; // in price
     const char* cshw;
     const char* sslb;
-    double jjsx;                 // 0: no upper limit
-    std::optional<double> jjxx;  // none: no lower limit
+    double jjsx;                // 0: no upper limit
+    std::optional<double> jjxx; // none: no lower limit
     const char* bz;
 };
 
@@ -70,8 +69,8 @@ const Goods kGoods[] = {
      "常用耗材"},
     {"0002", "A3复印纸", "A3复印纸 80克", "80g", "500张/包", "包", 48.00, 38.60, "总仓库-A区货架", "复印纸", 0,
      std::nullopt, ""},
-    {"0003", "胶装笔记本", "B5胶装笔记本", "B5", "60页", "本", 6.50, 4.20, "总仓库-B区货架", "纸张本册", 0, std::nullopt,
-     ""},
+    {"0003", "胶装笔记本", "B5胶装笔记本", "B5", "60页", "本", 6.50, 4.20, "总仓库-B区货架", "纸张本册", 0,
+     std::nullopt, ""},
     {"0004", "便利贴", "便利贴 黄色", "76x76", "100张", "本", 3.80, 2.35, "总仓库-B区货架", "纸张本册", 0, std::nullopt,
      ""},
     {"0005", "中性笔", "中性笔 黑色0.5mm", "0.5mm", "黑色", "支", 2.00, 1.15, "总仓库-B区货架", "书写工具", 2000, 100,
@@ -80,14 +79,14 @@ const Goods kGoods[] = {
      std::nullopt, ""},
     {"0007", "订书机", "12号订书机", "12号", "中号", "个", 18.00, 12.40, "总仓库-B区货架", "办公用品", 0, std::nullopt,
      ""},
-    {"0008", "文件夹", "A4双夹文件夹", "A4双夹", "蓝色", "个", 8.80, 5.60, "总仓库-A区货架", "办公用品", 0, std::nullopt,
-     ""},
+    {"0008", "文件夹", "A4双夹文件夹", "A4双夹", "蓝色", "个", 8.80, 5.60, "总仓库-A区货架", "办公用品", 0,
+     std::nullopt, ""},
     {"0009", "活动扳手", "10寸活动扳手", "10寸", "250mm", "把", 36.00, 24.80, "五金仓库-一号货架", "手动工具", 0,
      std::nullopt, ""},
     {"0010", "尖嘴钳", "6寸尖嘴钳", "6寸", "160mm", "把", 22.00, 15.30, "五金仓库-一号货架", "手动工具", 0,
      std::nullopt, ""},
-    {"0011", "螺丝刀套装", "螺丝刀套装 6件", "6件套", "十字/一字", "套", 45.00, 31.50, "五金仓库-一号货架",
-     "手动工具", 0, std::nullopt, ""},
+    {"0011", "螺丝刀套装", "螺丝刀套装 6件", "6件套", "十字/一字", "套", 45.00, 31.50, "五金仓库-一号货架", "手动工具",
+     0, std::nullopt, ""},
     {"0012", "自攻螺丝", "自攻螺丝 M4x20", "M4x20", "1000只/盒", "盒", 28.00, 19.90, "五金仓库-二号货架", "紧固件", 0,
      10, "低于下限及时补货"},
     {"0013", "膨胀螺栓", "不锈钢膨胀螺栓 M8x80", "M8x80", "不锈钢", "个", 1.20, 0.68, "五金仓库-二号货架", "紧固件", 0,
@@ -101,13 +100,11 @@ const Goods kGoods[] = {
     {"0017", "U盘", "U盘 32GB", "32GB", "USB3.0", "个", 45.00, 29.90, "电子仓库-防潮柜", "存储设备", 0, 30, ""},
     {"0018", "移动硬盘", "移动硬盘 1TB", "1TB", "2.5寸 USB3.0", "个", 399.00, 318.00, "电子仓库-防潮柜", "存储设备", 0,
      std::nullopt, "贵重物品"},
-    {"0019", "网线", "超五类网线", "超五类", "305米/箱", "米", 1.50, 0.92, "", "电脑配件", 0, std::nullopt,
-     "按米出库"},
+    {"0019", "网线", "超五类网线", "超五类", "305米/箱", "米", 1.50, 0.92, "", "电脑配件", 0, std::nullopt, "按米出库"},
     {"0020", "插线板", "六位插线板 3米", "六位", "3米线", "个", 35.00, 23.60, "", "电子产品", 0, std::nullopt, ""},
 };
 
-const Goods& goods(const QString& bm)
-{
+const Goods& goods(const QString& bm) {
     for (const Goods& g : kGoods) {
         if (bm == QLatin1String(g.bm))
             return g;
@@ -206,13 +203,13 @@ struct OpeningStock {
 };
 
 constexpr OpeningStock kOpeningStock[] = {
-    {"总仓库", "0001", 600, 19.50},    {"总仓库", "0003", 120, 4.20},     {"总仓库", "0004", 300, 2.35},
-    {"总仓库", "0005", 1440, 1.15},    {"总仓库", "0006", 96, 2.10},      {"总仓库", "0007", 25, 12.40},
-    {"总仓库", "0008", 150, 5.60},     {"总仓库", "0014", 40, 1.75},      {"总仓库", "0020", 12, 23.60},
-    {"五金仓库", "0009", 18, 24.80},   {"五金仓库", "0010", 30, 15.30},   {"五金仓库", "0011", 15, 31.50},
-    {"五金仓库", "0012", 8, 19.90},    {"五金仓库", "0013", 1500, 0.68},  {"五金仓库", "0014", 120, 1.75},
-    {"电子仓库", "0015", 48, 38.50},   {"电子仓库", "0016", 20, 52.00},   {"电子仓库", "0017", 25, 29.90},
-    {"电子仓库", "0018", 6, 318.00},   {"电子仓库", "0019", 915, 0.92},   {"电子仓库", "0020", 10, 23.60},
+    {"总仓库", "0001", 600, 19.50},  {"总仓库", "0003", 120, 4.20},    {"总仓库", "0004", 300, 2.35},
+    {"总仓库", "0005", 1440, 1.15},  {"总仓库", "0006", 96, 2.10},     {"总仓库", "0007", 25, 12.40},
+    {"总仓库", "0008", 150, 5.60},   {"总仓库", "0014", 40, 1.75},     {"总仓库", "0020", 12, 23.60},
+    {"五金仓库", "0009", 18, 24.80}, {"五金仓库", "0010", 30, 15.30},  {"五金仓库", "0011", 15, 31.50},
+    {"五金仓库", "0012", 8, 19.90},  {"五金仓库", "0013", 1500, 0.68}, {"五金仓库", "0014", 120, 1.75},
+    {"电子仓库", "0015", 48, 38.50}, {"电子仓库", "0016", 20, 52.00},  {"电子仓库", "0017", 25, 29.90},
+    {"电子仓库", "0018", 6, 318.00}, {"电子仓库", "0019", 915, 0.92},  {"电子仓库", "0020", 10, 23.60},
     {"五金仓库", "0019", 305, 0.95},
 };
 
@@ -230,8 +227,7 @@ constexpr InLine kPendingInLines[] = {
     {"0004", 200, 2.35, ""},
 };
 
-void writeCompanyInfo(const QSqlDatabase& db)
-{
+void writeCompanyInfo(const QSqlDatabase& db) {
     sql::updateWhere(db, QStringLiteral("系统信息表"),
                      {{"ksmc", "示范市星河商贸有限公司"},
                       {"tel", "0571-85000100"},
@@ -241,8 +237,7 @@ void writeCompanyInfo(const QSqlDatabase& db)
                      {});
 }
 
-void writeWarehouses(const QSqlDatabase& db)
-{
+void writeWarehouses(const QSqlDatabase& db) {
     int bh = 0;
     for (const Warehouse& w : kWarehouses) {
         sql::insertRow(db, QStringLiteral("仓库信息表"),
@@ -260,16 +255,14 @@ void writeWarehouses(const QSqlDatabase& db)
     }
 }
 
-void writeUnitsAndCategories(const QSqlDatabase& db)
-{
+void writeUnitsAndCategories(const QSqlDatabase& db) {
     for (const char* unit : kUnits)
         sql::insertRow(db, QStringLiteral("计量单位信息表"), {{"jldw", unit}});
     for (const Category& c : kCategories)
         sql::insertRow(db, QStringLiteral("货品类别表"), {{"hplb", c.hplb}, {"csy", c.csy}, {"bs", c.bs}});
 }
 
-void writeGoods(const QSqlDatabase& db)
-{
+void writeGoods(const QSqlDatabase& db) {
     for (const Goods& g : kGoods) {
         QVariantMap row{{"bm", g.bm},
                         {"jm", g.jm},
@@ -300,8 +293,7 @@ void writeGoods(const QSqlDatabase& db)
     }
 }
 
-void writePartnersAndStaff(const QSqlDatabase& db)
-{
+void writePartnersAndStaff(const QSqlDatabase& db) {
     for (const Partner& p : kPartners) {
         sql::insertRow(db, QStringLiteral("往来单位信息表"),
                        {{"bs", p.bs},
@@ -342,30 +334,23 @@ void writePartnersAndStaff(const QSqlDatabase& db)
 }
 
 // The same values go to the log and to the balance, as the initial-stock window writes them.
-void writeOpeningStock(const QSqlDatabase& db)
-{
+void writeOpeningStock(const QSqlDatabase& db) {
     for (const OpeningStock& s : kOpeningStock) {
         const Goods& g = goods(QString::fromUtf8(s.bm));
-        const QVariantMap row{{"ckmc", s.ckmc}, {"bm", g.bm},   {"jm", g.jm},     {"xh", g.xh},
-                              {"gg", g.gg},     {"dw", g.dw},   {"sl", s.sl},     {"pjdj", s.pjdj},
-                              {"je", amount(s.sl, s.pjdj)}};
+        const QVariantMap row{{"ckmc", s.ckmc}, {"bm", g.bm},     {"jm", g.jm},
+                              {"xh", g.xh},     {"gg", g.gg},     {"dw", g.dw},
+                              {"sl", s.sl},     {"pjdj", s.pjdj}, {"je", amount(s.sl, s.pjdj)}};
         sql::insertRow(db, QStringLiteral("库存信息表"), row);
         sql::insertRow(db, QStringLiteral("csrk"), row);
     }
 }
 
-void writePendingGoodsIn(const QSqlDatabase& db)
-{
+void writePendingGoodsIn(const QSqlDatabase& db) {
     const QString number = QStringLiteral("RKD-2026-01-05-00001");
-    const QVariantMap header{{"djbh", number},
-                             {"dwjc", "青禾文具"},
-                             {"ckmc", "总仓库"},
-                             {"czy", superAdministrator()},
-                             {"rdrq", "2026-01-05"},
-                             {"jsr", "郑浩"},
-                             {"zy", "一月办公用品采购"},
-                             {"shbz", "未审核"},
-                             {"djlx", "采购入库"}};
+    const QVariantMap header{
+        {"djbh", number},       {"dwjc", "青禾文具"}, {"ckmc", "总仓库"},         {"czy", superAdministrator()},
+        {"rdrq", "2026-01-05"}, {"jsr", "郑浩"},      {"zy", "一月办公用品采购"}, {"shbz", "未审核"},
+        {"djlx", "采购入库"}};
     double hjsl = 0;
     double hjje = 0;
     for (const InLine& l : kPendingInLines) {
@@ -390,14 +375,17 @@ void writePendingGoodsIn(const QSqlDatabase& db)
     head.insert({{"bh", 1}, {"hjsl", hjsl}, {"hjje", num::roundAmount(hjje, kAmountMask)}});
     sql::insertRow(db, QStringLiteral("入库信息表"), head);
     sql::insertRow(db, QStringLiteral("单据审核表"),
-                   {{"djbh", number}, {"djmc", "入库单据"}, {"shbz", "未审核"}, {"zy", header.value("zy")},
-                    {"plgz", ""}, {"plgz1", ""}});
+                   {{"djbh", number},
+                    {"djmc", "入库单据"},
+                    {"shbz", "未审核"},
+                    {"zy", header.value("zy")},
+                    {"plgz", ""},
+                    {"plgz1", ""}});
 }
 
 } // namespace
 
-void fillDemoContent(const QSqlDatabase& db)
-{
+void fillDemoContent(const QSqlDatabase& db) {
     writeCompanyInfo(db);
     writeWarehouses(db);
     writeUnitsAndCategories(db);

@@ -7,8 +7,7 @@
 
 // datagen shipped FOLDER              generate the shipped files under FOLDER
 // datagen install SHIPPED PROGRAMDIR  copy shipped files that the program folder lacks
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     QTextStream err(stderr);

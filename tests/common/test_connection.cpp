@@ -10,8 +10,7 @@
 
 namespace {
 
-TEST(ServerLogin, FragmentsNameAMethodNeverAPassword)
-{
+TEST(ServerLogin, FragmentsNameAMethodNeverAPassword) {
     struct Case {
         const char* fragment;
         bool accepted;
@@ -38,12 +37,11 @@ TEST(ServerLogin, FragmentsNameAMethodNeverAPassword)
             EXPECT_EQ(r.login->user, QLatin1String(c.user)) << c.fragment;
         }
     }
-    EXPECT_TRUE(server::parseFragment("").error.isEmpty());           // empty: simply no login method
+    EXPECT_TRUE(server::parseFragment("").error.isEmpty());             // empty: simply no login method
     EXPECT_FALSE(server::parseFragment("Password=x;").error.isEmpty()); // refused, with a reason
 }
 
-TEST(ServerLogin, ServerNames)
-{
+TEST(ServerLogin, ServerNames) {
     struct Case {
         const char* name;
         bool valid;
@@ -51,11 +49,16 @@ TEST(ServerLogin, ServerNames)
         int port;
     };
     const Case cases[] = {
-        {"dbhost", true, "dbhost", 5432},        {"dbhost:6543", true, "dbhost", 6543},
-        {"127.0.0.1:5433", true, "127.0.0.1", 5433}, {"[::1]:5434", true, "::1", 5434},
-        {"[::1]", true, "::1", 5432},             {"/run/postgresql", true, "/run/postgresql", 5432},
-        {"", false, "", 0},                      {"host:notaport", false, "", 0},
-        {"host:70000", false, "", 0},            {"[::1", false, "", 0},
+        {"dbhost", true, "dbhost", 5432},
+        {"dbhost:6543", true, "dbhost", 6543},
+        {"127.0.0.1:5433", true, "127.0.0.1", 5433},
+        {"[::1]:5434", true, "::1", 5434},
+        {"[::1]", true, "::1", 5432},
+        {"/run/postgresql", true, "/run/postgresql", 5432},
+        {"", false, "", 0},
+        {"host:notaport", false, "", 0},
+        {"host:70000", false, "", 0},
+        {"[::1", false, "", 0},
     };
     for (const Case& c : cases) {
         const auto a = server::parseServerName(QString::fromLatin1(c.name));
@@ -69,21 +72,18 @@ TEST(ServerLogin, ServerNames)
 
 class PasswordFile : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         m_old = qgetenv("PGPASSFILE");
         m_path = m_dir.filePath("pgpass");
         qputenv("PGPASSFILE", m_path.toUtf8());
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (m_old.isEmpty())
             qunsetenv("PGPASSFILE");
         else
             qputenv("PGPASSFILE", m_old);
     }
-    QString contents() const
-    {
+    QString contents() const {
         QFile f(m_path);
         f.open(QIODevice::ReadOnly);
         return QString::fromUtf8(f.readAll());
@@ -93,8 +93,7 @@ protected:
     QByteArray m_old;
 };
 
-TEST_F(PasswordFile, ReplacesOnlyItsOwnLineEscapesAndKeepsItPrivate)
-{
+TEST_F(PasswordFile, ReplacesOnlyItsOwnLineEscapesAndKeepsItPrivate) {
     {
         QFile f(m_path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -104,13 +103,12 @@ TEST_F(PasswordFile, ReplacesOnlyItsOwnLineEscapesAndKeepsItPrivate)
     server::storePassword("[::1]:6000", "ops", "p");
     EXPECT_EQ(server::passwordFilePath(), m_path);
     EXPECT_EQ(contents(), "other:5432:*:someone:keep\ndbhost:5432:*:sa:new\\:pa\\\\ss\n\\:\\:1:6000:*:ops:p\n");
-    EXPECT_EQ(QFileInfo(m_path).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther |
-                                                  QFileDevice::WriteGroup | QFileDevice::WriteOther),
+    EXPECT_EQ(QFileInfo(m_path).permissions() &
+                  (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
               QFileDevice::Permissions());
 }
 
-TEST_F(PasswordFile, TcpLoginReadsThePasswordFromTheFile)
-{
+TEST_F(PasswordFile, TcpLoginReadsThePasswordFromTheFile) {
     SKIP_WITHOUT_PG(pg);
     const QString serverName = QStringLiteral("%1:%2").arg(pg->host).arg(pg->port);
     const QString fragment = QStringLiteral("Persist Security Info=True;User ID=%1;").arg(pg->user);

@@ -4,18 +4,16 @@
 
 namespace {
 
-TEST(Dates, ShortDateFormAndStrictParse)
-{
+TEST(Dates, ShortDateFormAndStrictParse) {
     EXPECT_EQ(dates::shortDate(QDate(2026, 12, 13)), "2026-12-13");
     EXPECT_EQ(dates::shortDate(QDate(2026, 1, 5)), "2026-01-05");
     EXPECT_EQ(dates::parseShortDate("2024-02-29"), QDate(2024, 2, 29));
-    for (const char* bad : {"2023-02-29", "2026-13-01", "2026-1-5", "2026/01/05", "", "2026-01-05 10:00:00",
-                            "26-01-05", "0000-00-00", "abcd-ef-gh"})
+    for (const char* bad : {"2023-02-29", "2026-13-01", "2026-1-5", "2026/01/05", "", "2026-01-05 10:00:00", "26-01-05",
+                            "0000-00-00", "abcd-ef-gh"})
         EXPECT_FALSE(dates::parseShortDate(QString::fromLatin1(bad)).has_value()) << bad;
 }
 
-TEST(Dates, ClockCanBeSetAndReset)
-{
+TEST(Dates, ClockCanBeSetAndReset) {
     dates::Clock::set(QDateTime(QDate(2026, 12, 13), QTime(9, 30)));
     EXPECT_EQ(dates::Clock::today(), QDate(2026, 12, 13));
     EXPECT_EQ(dates::dateTimeText(dates::Clock::now()), "2026-12-13 09:30:00");

@@ -10,10 +10,9 @@ struct AmountCase {
     const char* expected;
 };
 
-TEST(Number, FormatAmountRoundsHalfAwayFromZeroOnTheDecimalForm)
-{
+TEST(Number, FormatAmountRoundsHalfAwayFromZeroOnTheDecimalForm) {
     const AmountCase cases[] = {
-        {2.675, "0.00", "2.68"},        // binary 2.67499999... still rounds up
+        {2.675, "0.00", "2.68"}, // binary 2.67499999... still rounds up
         {1.005, "0.00", "1.01"},
         {-2.675, "0.00", "-2.68"},
         {0.5, "0", "1"},
@@ -22,7 +21,7 @@ TEST(Number, FormatAmountRoundsHalfAwayFromZeroOnTheDecimalForm)
         {2.5, "0", "3"},
         {3 * 1.111, "0.00", "3.33"},
         {0, "0.00", "0.00"},
-        {-0.001, "0.00", "0.00"},       // never "-0.00"
+        {-0.001, "0.00", "0.00"}, // never "-0.00"
         {-0.0, "0.000", "0.000"},
         {9.995, "0.00", "10.00"},
         {999999.9999, "0.000", "1000000.000"},
@@ -32,7 +31,7 @@ TEST(Number, FormatAmountRoundsHalfAwayFromZeroOnTheDecimalForm)
         {0.000004, "0.00000", "0.00000"},
         {0.000005, "0.00000", "0.00001"},
         {1234567.891, "0.00", "1234567.89"},
-        {5.55, "bogus", "5.55"},        // an unknown mask formats as "0.00"
+        {5.55, "bogus", "5.55"}, // an unknown mask formats as "0.00"
         {5.555, "", "5.56"},
     };
     for (const auto& c : cases)
@@ -40,15 +39,13 @@ TEST(Number, FormatAmountRoundsHalfAwayFromZeroOnTheDecimalForm)
             << c.value << " with " << c.mask;
 }
 
-TEST(Number, RoundAmountMatchesTheText)
-{
+TEST(Number, RoundAmountMatchesTheText) {
     EXPECT_DOUBLE_EQ(num::roundAmount(2.675, "0.00"), 2.68);
     EXPECT_DOUBLE_EQ(num::roundAmount(-1.005, "0.00"), -1.01);
     EXPECT_DOUBLE_EQ(num::roundAmount(7.4, "0"), 7);
 }
 
-TEST(Number, MaskDecimals)
-{
+TEST(Number, MaskDecimals) {
     EXPECT_EQ(num::maskDecimals("0"), 0);
     EXPECT_EQ(num::maskDecimals("0.0"), 1);
     EXPECT_EQ(num::maskDecimals("0.000000"), 6);
@@ -56,20 +53,27 @@ TEST(Number, MaskDecimals)
     EXPECT_EQ(num::maskDecimals("#,##0.00"), 2);
 }
 
-TEST(Number, PlainNumberIsShortestTextWithFifteenDigits)
-{
+TEST(Number, PlainNumberIsShortestTextWithFifteenDigits) {
     const std::pair<double, const char*> cases[] = {
-        {100.1 + 200.2, "300.3"}, {0, "0"},           {-0.0, "0"},         {3, "3"},
-        {2.5, "2.5"},            {0.125, "0.125"},    {-12.75, "-12.75"},  {1e-7, "0.0000001"},
-        {1234567890123.0, "1234567890123"},            {0.1 + 0.2, "0.3"},  {1.0 / 3, "0.333333333333333"},
-        {1e15, "1000000000000000"},                    {123456789.125, "123456789.125"},
+        {100.1 + 200.2, "300.3"},
+        {0, "0"},
+        {-0.0, "0"},
+        {3, "3"},
+        {2.5, "2.5"},
+        {0.125, "0.125"},
+        {-12.75, "-12.75"},
+        {1e-7, "0.0000001"},
+        {1234567890123.0, "1234567890123"},
+        {0.1 + 0.2, "0.3"},
+        {1.0 / 3, "0.333333333333333"},
+        {1e15, "1000000000000000"},
+        {123456789.125, "123456789.125"},
     };
     for (const auto& [value, expected] : cases)
         EXPECT_EQ(num::plainNumber(value), QLatin1String(expected)) << value;
 }
 
-TEST(Number, PlainNumberOfDatabaseValues)
-{
+TEST(Number, PlainNumberOfDatabaseValues) {
     EXPECT_EQ(num::plainNumber(QVariant()), "0");
     EXPECT_EQ(num::plainNumber(QVariant(QMetaType::fromType<double>())), "0");
     EXPECT_EQ(num::plainNumber(QVariant(QStringLiteral("12.50"))), "12.5");
@@ -77,18 +81,16 @@ TEST(Number, PlainNumberOfDatabaseValues)
     EXPECT_EQ(num::plainNumber(QVariant(qlonglong(42))), "42");
 }
 
-TEST(Number, StrictParserRefusesWhatIsNotANumber)
-{
-    const std::pair<const char*, double> good[] = {{"0", 0},   {"12", 12},     {"-3.5", -3.5},
-                                                   {"+4", 4},  {"007.50", 7.5}, {".5", 0.5},
-                                                   {"5.", 5}};
+TEST(Number, StrictParserRefusesWhatIsNotANumber) {
+    const std::pair<const char*, double> good[] = {{"0", 0},        {"12", 12},  {"-3.5", -3.5}, {"+4", 4},
+                                                   {"007.50", 7.5}, {".5", 0.5}, {"5.", 5}};
     for (const auto& [text, value] : good) {
         const auto parsed = num::parseNumber(QString::fromLatin1(text));
         ASSERT_TRUE(parsed.has_value()) << text;
         EXPECT_DOUBLE_EQ(*parsed, value) << text;
     }
-    for (const char* bad : {"", " ", "1,000", "1.2.3", "abc", "1e5", "--1", "+", ".", " 12", "12 ", "0x10",
-                            "nan", "inf", "１２"})
+    for (const char* bad :
+         {"", " ", "1,000", "1.2.3", "abc", "1e5", "--1", "+", ".", " 12", "12 ", "0x10", "nan", "inf", "１２"})
         EXPECT_FALSE(num::parseNumber(QString::fromUtf8(bad)).has_value()) << bad;
 }
 

@@ -11,8 +11,7 @@
 
 namespace {
 
-TEST(Paths, ProgramFolderFilesAndTheBuiltinMarker)
-{
+TEST(Paths, ProgramFolderFilesAndTheBuiltinMarker) {
     testsupport::ProgramFolder folder;
     EXPECT_EQ(paths::systemDatabase(), folder.path() + "/data/KORVEX.mdb");
     EXPECT_EQ(paths::reportDatabase(), folder.path() + "/data/report.mdb");
@@ -23,8 +22,7 @@ TEST(Paths, ProgramFolderFilesAndTheBuiltinMarker)
     EXPECT_EQ(paths::resolveSetPath("/srv/sets/a.mdb"), "/srv/sets/a.mdb");
 }
 
-TEST(Settings, MissingKeysGiveTheirDefaults)
-{
+TEST(Settings, MissingKeysGiveTheirDefaults) {
     testsupport::ProgramFolder folder;
     EXPECT_EQ(settings::value("database/password"), "quimbertz8270916");
     EXPECT_EQ(settings::value("superadmin/initial_password"), "8888");
@@ -35,20 +33,18 @@ TEST(Settings, MissingKeysGiveTheirDefaults)
     EXPECT_EQ(settings::value("no/such/key"), "");
 }
 
-TEST(SqliteFile, MissingFileIsAnErrorAndIsNotCreated)
-{
+TEST(SqliteFile, MissingFileIsAnErrorAndIsNotCreated) {
     testsupport::ProgramFolder folder;
     const QString missing = folder.file("data/missing.mdb");
     EXPECT_THROW(SqliteFile::open(missing), sql::Error);
     EXPECT_FALSE(QFileInfo::exists(missing));
 }
 
-TEST(SqliteFile, PathsWithAwkwardCharactersOpen)
-{
+TEST(SqliteFile, PathsWithAwkwardCharactersOpen) {
     testsupport::ProgramFolder folder;
-    for (const QString& name : {QStringLiteral("with blank.mdb"), QStringLiteral("hash#1.mdb"),
-                                QStringLiteral("what?.mdb"), QStringLiteral("100%.mdb"), QStringLiteral("帐套 一.mdb"),
-                                QStringLiteral("%20literal.mdb")}) {
+    for (const QString& name :
+         {QStringLiteral("with blank.mdb"), QStringLiteral("hash#1.mdb"), QStringLiteral("what?.mdb"),
+          QStringLiteral("100%.mdb"), QStringLiteral("帐套 一.mdb"), QStringLiteral("%20literal.mdb")}) {
         const QString path = folder.file(name);
         {
             SqliteFile created = SqliteFile::create(path);

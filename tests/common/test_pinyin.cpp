@@ -21,24 +21,21 @@ struct CharCase {
 
 // First and last first-level character of every letter, with the row-D1 X characters that follow 玄.
 const CharCase kBoundaries[] = {
-    {"啊", "A"}, {"澳", "A"}, {"芭", "B"}, {"怖", "B"}, {"擦", "C"}, {"错", "C"}, {"搭", "D"}, {"堕", "D"},
-    {"蛾", "E"}, {"贰", "E"}, {"发", "F"}, {"咐", "F"}, {"噶", "G"}, {"过", "G"}, {"哈", "H"}, {"祸", "H"},
-    {"击", "J"}, {"骏", "J"}, {"喀", "K"}, {"阔", "K"}, {"垃", "L"}, {"络", "L"}, {"妈", "M"}, {"穆", "M"},
-    {"拿", "N"}, {"诺", "N"}, {"哦", "O"}, {"沤", "O"}, {"啪", "P"}, {"瀑", "P"}, {"期", "Q"}, {"群", "Q"},
-    {"然", "R"}, {"弱", "R"}, {"撒", "S"}, {"所", "S"}, {"塌", "T"}, {"唾", "T"}, {"挖", "W"}, {"误", "W"},
-    {"昔", "X"}, {"玄", "X"}, {"选", "X"}, {"学", "X"}, {"雪", "X"}, {"寻", "X"}, {"迅", "X"}, {"压", "Y"},
-    {"孕", "Y"}, {"匝", "Z"}, {"座", "Z"},
+    {"啊", "A"}, {"澳", "A"}, {"芭", "B"}, {"怖", "B"}, {"擦", "C"}, {"错", "C"}, {"搭", "D"}, {"堕", "D"}, {"蛾", "E"},
+    {"贰", "E"}, {"发", "F"}, {"咐", "F"}, {"噶", "G"}, {"过", "G"}, {"哈", "H"}, {"祸", "H"}, {"击", "J"}, {"骏", "J"},
+    {"喀", "K"}, {"阔", "K"}, {"垃", "L"}, {"络", "L"}, {"妈", "M"}, {"穆", "M"}, {"拿", "N"}, {"诺", "N"}, {"哦", "O"},
+    {"沤", "O"}, {"啪", "P"}, {"瀑", "P"}, {"期", "Q"}, {"群", "Q"}, {"然", "R"}, {"弱", "R"}, {"撒", "S"}, {"所", "S"},
+    {"塌", "T"}, {"唾", "T"}, {"挖", "W"}, {"误", "W"}, {"昔", "X"}, {"玄", "X"}, {"选", "X"}, {"学", "X"}, {"雪", "X"},
+    {"寻", "X"}, {"迅", "X"}, {"压", "Y"}, {"孕", "Y"}, {"匝", "Z"}, {"座", "Z"},
 };
 
-void PrintTo(const CharCase& c, std::ostream* os)
-{
+void PrintTo(const CharCase& c, std::ostream* os) {
     *os << '"' << c.text << "\" -> \"" << c.initial << '"';
 }
 
 class PinyinBoundary : public ::testing::TestWithParam<CharCase> {};
 
-TEST_P(PinyinBoundary, CharacterGivesItsRangeLetter)
-{
+TEST_P(PinyinBoundary, CharacterGivesItsRangeLetter) {
     const QString text = QString::fromUtf8(GetParam().text);
     const QString expected = QString::fromUtf8(GetParam().initial);
     EXPECT_EQ(pinyin::initials(text), expected) << GetParam().text;
@@ -52,32 +49,30 @@ const CharCase kTexts[] = {
     {"货品仓库", "HPCK"},
     {"中文", "ZW"},
     {"联想A1电脑", "LXA1DN"},
-    {"a中", "AZ"},                  // a leading ASCII letter must not shift the characters after it
+    {"a中", "AZ"}, // a leading ASCII letter must not shift the characters after it
     {"abcXYZ 0123456789", "ABCXYZ0123456789"},
     {"学习用品", "XXYP"},
     {"螺丝M8×20（镀锌）", "LSM820DX"}, // the multiplication sign and full-width brackets give nothing
     {" \t-_.,;:!?@#$%&*()[]{}<>/\\|'\"`~+=^", ""},
-    {"ＡＢＣａｂｃ１２３", ""},       // full-width letters and digits are not ASCII
+    {"ＡＢＣａｂｃ１２３", ""}, // full-width letters and digits are not ASCII
     {"，。、；：？！“”（）【】《》　", ""},
-    {"αβγАБВあいうアイウ", ""},       // Greek, Cyrillic and kana: in GB2312, but not Chinese characters
-    {"éàüǎ", ""},                   // pinyin tone letters are GB2312 symbols, not ASCII letters
-    {"亍丌齄", ""},                 // second-level GB2312: ordered by radical, no reliable pinyin
-    {"學區盜", ""},                 // not in GB2312 at all (GBK-only codes must not fall into a range)
-    {"😀𠀀", ""},                   // outside the BMP
+    {"αβγАБВあいうアイウ", ""}, // Greek, Cyrillic and kana: in GB2312, but not Chinese characters
+    {"éàüǎ", ""},               // pinyin tone letters are GB2312 symbols, not ASCII letters
+    {"亍丌齄", ""},             // second-level GB2312: ordered by radical, no reliable pinyin
+    {"學區盜", ""},             // not in GB2312 at all (GBK-only codes must not fall into a range)
+    {"😀𠀀", ""},                // outside the BMP
 };
 
 class PinyinText : public ::testing::TestWithParam<CharCase> {};
 
-TEST_P(PinyinText, InitialsOfText)
-{
+TEST_P(PinyinText, InitialsOfText) {
     EXPECT_EQ(pinyin::initials(QString::fromUtf8(GetParam().text)), QString::fromUtf8(GetParam().initial))
         << GetParam().text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, PinyinText, ::testing::ValuesIn(kTexts));
 
-TEST(PinyinInitials, LoneSurrogatesAndControlCharactersGiveNothing)
-{
+TEST(PinyinInitials, LoneSurrogatesAndControlCharactersGiveNothing) {
     QString text;
     text.append(QChar(0xD800)).append(QChar(u'中')).append(QChar(0xDC00)).append(QChar(0)).append(QChar(0x7F));
     EXPECT_EQ(pinyin::initials(text), QStringLiteral("Z"));
@@ -85,8 +80,7 @@ TEST(PinyinInitials, LoneSurrogatesAndControlCharactersGiveNothing)
     EXPECT_TRUE(pinyin::initial(0x110000).isEmpty());
 }
 
-TEST(PinyinInitials, EveryUnifiedIdeographGivesOneValidLetterOrNothing)
-{
+TEST(PinyinInitials, EveryUnifiedIdeographGivesOneValidLetterOrNothing) {
     const QString allowed = QStringLiteral("ABCDEFGHJKLMNOPQRSTWXYZ");
     QString all;
     int lettered = 0;
@@ -108,8 +102,7 @@ TEST(PinyinInitials, EveryUnifiedIdeographGivesOneValidLetterOrNothing)
 
 // Walks the GB2312 code table itself: first-level characters are sorted by pinyin, so their letters may only rise
 // and every letter must appear; second-level characters give nothing.
-TEST(PinyinInitials, GbTableOrderIsRespected)
-{
+TEST(PinyinInitials, GbTableOrderIsRespected) {
     iconv_t cd = iconv_open("UTF-32BE", "GB2312");
     ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
     auto decode = [cd](unsigned code) -> char32_t {
@@ -154,8 +147,7 @@ TEST(PinyinInitials, GbTableOrderIsRespected)
     EXPECT_EQ(seen.size(), 23u);
 }
 
-TEST(PinyinInitials, ConcurrentCallersGetTheSameResult)
-{
+TEST(PinyinInitials, ConcurrentCallersGetTheSameResult) {
     const QString text = QStringLiteral("联想A1电脑货品仓库学选雪，ＡＢ");
     const QString expected = QStringLiteral("LXA1DNHPCKXXX");
     std::vector<std::thread> threads;

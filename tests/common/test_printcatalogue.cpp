@@ -11,8 +11,7 @@
 #include <string>
 
 // Readable failure output instead of gtest's byte dump.
-static void PrintTo(const QString& s, std::ostream* os)
-{
+static void PrintTo(const QString& s, std::ostream* os) {
     *os << '"' << s.toStdString() << '"';
 }
 
@@ -20,21 +19,18 @@ namespace {
 
 using printcat::PrintList;
 
-QString u8(const char* s)
-{
+QString u8(const char* s) {
     return QString::fromUtf8(s);
 }
 
-QStringList u8list(std::initializer_list<const char*> items)
-{
+QStringList u8list(std::initializer_list<const char*> items) {
     QStringList list;
     for (const char* s : items)
         list.append(QString::fromUtf8(s));
     return list;
 }
 
-const PrintList& listOf(const char* key)
-{
+const PrintList& listOf(const char* key) {
     const PrintList* list = printcat::findPrintList(u8(key));
     if (!list)
         throw std::runtime_error(std::string("unknown print key ") + key);
@@ -42,16 +38,14 @@ const PrintList& listOf(const char* key)
 }
 
 // Tick pattern with exactly the given 1-based positions ticked.
-QList<bool> ticksAt(const PrintList& list, std::initializer_list<int> positions)
-{
+QList<bool> ticksAt(const PrintList& list, std::initializer_list<int> positions) {
     QList<bool> ticks(list.boxes.size(), false);
     for (int pos : positions)
         ticks[pos - 1] = true;
     return ticks;
 }
 
-QList<bool> defaults(const PrintList& list)
-{
+QList<bool> defaults(const PrintList& list) {
     QList<bool> ticks;
     for (const printcat::Box& box : list.boxes)
         ticks.append(box.defaultTicked);
@@ -68,25 +62,17 @@ struct ListCase {
 
 // Chooser order: the stocktake detail list follows the loss detail list, before the document lists.
 const ListCase kLists[] = {
-    {"wldw", "供应商信息表", "往来单位信息表", 14, 7},
-    {"hpzl", "货品信息表", "货品信息表", 13, 8},
-    {"hprk", "入库信息详表", "入库信息详表", 16, 7},
-    {"hpck", "出库信息详表", "出库信息详表", 16, 7},
-    {"hptk", "调库信息详表", "调库信息详表", 16, 8},
-    {"hpsh", "损耗信息详表", "损耗信息详表", 15, 8},
-    {"hppd", "盘点信息详表", "盘点信息详表", 16, 12},
-    {"rkcx", "入库信息表", "入库信息表", 10, 10},
-    {"ckcx", "出库信息表", "出库信息表", 10, 10},
-    {"tkcx", "调库信息表", "调库信息表", 9, 9},
-    {"shcx", "损耗信息表", "损耗信息表", 8, 8},
-    {"kccx", "库存信息表", "库存信息表", 9, 9},
-    {"kcjjx", "警戒线信息表", "警戒线信息表", 11, 11},
-    {"pdcx", "盘点信息表", "盘点信息表", 6, 6},
+    {"wldw", "供应商信息表", "往来单位信息表", 14, 7},    {"hpzl", "货品信息表", "货品信息表", 13, 8},
+    {"hprk", "入库信息详表", "入库信息详表", 16, 7},      {"hpck", "出库信息详表", "出库信息详表", 16, 7},
+    {"hptk", "调库信息详表", "调库信息详表", 16, 8},      {"hpsh", "损耗信息详表", "损耗信息详表", 15, 8},
+    {"hppd", "盘点信息详表", "盘点信息详表", 16, 12},     {"rkcx", "入库信息表", "入库信息表", 10, 10},
+    {"ckcx", "出库信息表", "出库信息表", 10, 10},         {"tkcx", "调库信息表", "调库信息表", 9, 9},
+    {"shcx", "损耗信息表", "损耗信息表", 8, 8},           {"kccx", "库存信息表", "库存信息表", 9, 9},
+    {"kcjjx", "警戒线信息表", "警戒线信息表", 11, 11},    {"pdcx", "盘点信息表", "盘点信息表", 6, 6},
     {"wplx", "货品流向信息表", "物品流向信息表", 17, 11},
 };
 
-TEST(PrintCatalogue, ListsAppearInChooserOrderWithTheirBoxCounts)
-{
+TEST(PrintCatalogue, ListsAppearInChooserOrderWithTheirBoxCounts) {
     const QList<PrintList>& lists = printcat::printLists();
     ASSERT_EQ(lists.size(), qsizetype(std::size(kLists)));
     for (qsizetype i = 0; i < lists.size(); ++i) {
@@ -102,15 +88,13 @@ TEST(PrintCatalogue, ListsAppearInChooserOrderWithTheirBoxCounts)
     }
 }
 
-TEST(PrintCatalogue, FindPrintListMatchesKeysExactly)
-{
+TEST(PrintCatalogue, FindPrintListMatchesKeysExactly) {
     EXPECT_EQ(printcat::findPrintList(QString()), nullptr);
     EXPECT_EQ(printcat::findPrintList(u8("HPRK")), nullptr);
     EXPECT_EQ(printcat::findPrintList(u8("hprkzw")), nullptr);
 }
 
-TEST(PrintCatalogue, EveryListIsWellFormedForSaveAndLoad)
-{
+TEST(PrintCatalogue, EveryListIsWellFormedForSaveAndLoad) {
     for (const PrintList& list : printcat::printLists()) {
         SCOPED_TRACE(list.key.toStdString());
         EXPECT_LE(list.boxes.size(), printcat::kMaxColumns);
@@ -133,8 +117,7 @@ TEST(PrintCatalogue, EveryListIsWellFormedForSaveAndLoad)
     }
 }
 
-TEST(PrintCatalogue, OnlyTheTwoStocktakeAmountBoxesAreFixedAndSurviveClearAll)
-{
+TEST(PrintCatalogue, OnlyTheTwoStocktakeAmountBoxesAreFixedAndSurviveClearAll) {
     struct FixedCase {
         const char* key;
         int pos;
@@ -165,8 +148,7 @@ TEST(PrintCatalogue, OnlyTheTwoStocktakeAmountBoxesAreFixedAndSurviveClearAll)
     EXPECT_TRUE(printcat::tickedColumns(goodsIn, QList<bool>(goodsIn.boxes.size(), false)).isEmpty());
 }
 
-TEST(PrintCatalogue, OnlyTheGoodsInPartnerBoxShowsALabelOtherThanItsCaption)
-{
+TEST(PrintCatalogue, OnlyTheGoodsInPartnerBoxShowsALabelOtherThanItsCaption) {
     for (const PrintList& list : printcat::printLists()) {
         for (const printcat::Box& box : list.boxes) {
             if (list.key == u8("rkcx") && box.pos == 3)
@@ -180,8 +162,7 @@ TEST(PrintCatalogue, OnlyTheGoodsInPartnerBoxShowsALabelOtherThanItsCaption)
     EXPECT_EQ(printcat::tickedColumns(rkcx, ticksAt(rkcx, {3})), QStringList{u8("dwjc")});
 }
 
-TEST(PrintCatalogue, DefaultAmountAndRemarkTicksOfTheDetailLists)
-{
+TEST(PrintCatalogue, DefaultAmountAndRemarkTicksOfTheDetailLists) {
     struct Case {
         const char* key;
         const char* remarkColumn;
@@ -202,8 +183,7 @@ TEST(PrintCatalogue, DefaultAmountAndRemarkTicksOfTheDetailLists)
     }
 }
 
-TEST(PrintCatalogue, DefaultRowsHoldTheDefaultBoxesInCatalogueOrder)
-{
+TEST(PrintCatalogue, DefaultRowsHoldTheDefaultBoxesInCatalogueOrder) {
     const PrintList& flow = listOf("wplx");
     EXPECT_EQ(printcat::defaultCaptionRow(flow),
               u8list({"wplxzw", "录单日期", "单位", "入库数量", "入库单价", "入库金额", "出库数量", "出库单价",
@@ -215,9 +195,8 @@ TEST(PrintCatalogue, DefaultRowsHoldTheDefaultBoxesInCatalogueOrder)
     EXPECT_EQ(printcat::defaultCaptionRow(stocktake),
               u8list({"hppdzw", "单据编号", "盘点日期", "货品简名", "单位", "账面数量", "账面单价", "账面金额",
                       "实际数量", "实际单价", "实际金额", "损溢数量", "损溢金额"}));
-    EXPECT_EQ(printcat::defaultColumnRow(stocktake),
-              u8list({"hppdyw", "pdhm", "pdrq", "jm", "dw", "sl", "pjdj", "je", "sjsl", "sjdj", "sjje", "sysl",
-                      "syje"}));
+    EXPECT_EQ(printcat::defaultColumnRow(stocktake), u8list({"hppdyw", "pdhm", "pdrq", "jm", "dw", "sl", "pjdj", "je",
+                                                             "sjsl", "sjdj", "sjje", "sysl", "syje"}));
 
     const PrintList& partners = listOf("wldw");
     EXPECT_EQ(printcat::defaultCaptionRow(partners),
@@ -226,11 +205,9 @@ TEST(PrintCatalogue, DefaultRowsHoldTheDefaultBoxesInCatalogueOrder)
               u8list({"wldwyw", "dwjc", "dwbh", "nsr", "sj", "tel", "dz", "email"}));
 }
 
-TEST(PrintCatalogue, TickedBoxesFillColumnsFromTheFirstInCatalogueOrder)
-{
+TEST(PrintCatalogue, TickedBoxesFillColumnsFromTheFirstInCatalogueOrder) {
     const PrintList& loss = listOf("hpsh");
-    EXPECT_EQ(printcat::tickedCaptions(loss, ticksAt(loss, {13, 14, 15})),
-              u8list({"货位", "备注", "金额"}));
+    EXPECT_EQ(printcat::tickedCaptions(loss, ticksAt(loss, {13, 14, 15})), u8list({"货位", "备注", "金额"}));
     EXPECT_EQ(printcat::tickedColumns(loss, ticksAt(loss, {13, 14, 15})), u8list({"hw", "shbz1", "je"}));
 
     // Missing tick entries count as cleared.

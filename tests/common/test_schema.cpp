@@ -13,8 +13,7 @@ namespace {
 // The same checks on a SQLite file and on a PostgreSQL database.
 class SchemaOnEngine : public ::testing::TestWithParam<schema::Engine> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         if (GetParam() == schema::Engine::Sqlite) {
             m_file = std::make_unique<testsupport::TempAccountSet>();
             m_db = m_file->db();
@@ -33,8 +32,7 @@ protected:
     QSqlDatabase m_db;
 };
 
-QVariant sampleValue(const schema::Column& c, int n)
-{
+QVariant sampleValue(const schema::Column& c, int n) {
     switch (c.kind) {
     case schema::Kind::Text:
         return QStringLiteral("值%1Ab").arg(n);
@@ -52,8 +50,7 @@ QVariant sampleValue(const schema::Column& c, int n)
     return {};
 }
 
-TEST_P(SchemaOnEngine, EveryTableTakesAndGivesBackARow)
-{
+TEST_P(SchemaOnEngine, EveryTableTakesAndGivesBackARow) {
     for (const schema::Table& t : schema::tables(schema::Database::AccountSet)) {
         QVariantMap values;
         int n = 0;
@@ -66,15 +63,16 @@ TEST_P(SchemaOnEngine, EveryTableTakesAndGivesBackARow)
         for (auto it = values.begin(); it != values.end(); ++it) {
             const QVariant got = rows.first().value(it.key());
             if (it.value().typeId() == QMetaType::Double)
-                EXPECT_DOUBLE_EQ(got.toDouble(), it.value().toDouble()) << t.name.toStdString() << "." << it.key().toStdString();
+                EXPECT_DOUBLE_EQ(got.toDouble(), it.value().toDouble())
+                    << t.name.toStdString() << "." << it.key().toStdString();
             else
-                EXPECT_EQ(got.toString(), it.value().toString()) << t.name.toStdString() << "." << it.key().toStdString();
+                EXPECT_EQ(got.toString(), it.value().toString())
+                    << t.name.toStdString() << "." << it.key().toStdString();
         }
     }
 }
 
-TEST_P(SchemaOnEngine, TextComparesWithoutRegardToCaseForEqualsAndLikePrefix)
-{
+TEST_P(SchemaOnEngine, TextComparesWithoutRegardToCaseForEqualsAndLikePrefix) {
     for (const char* bs : {"GYS", "KH", "g%x"})
         sql::insertRow(m_db, "往来单位信息表", {{"bs", bs}, {"dwjc", QStringLiteral("单位") + bs}});
     const auto count = [&](const QString& where, const QVariant& v) {
@@ -89,13 +87,13 @@ TEST_P(SchemaOnEngine, TextComparesWithoutRegardToCaseForEqualsAndLikePrefix)
     EXPECT_EQ(count("dwjc like ? escape '\\'", sql::likeContains("ys")), 1);
     // Right keys: the menu's "N27" finds the stored "n27".
     sql::insertRow(m_db, "用户权限表", {{"yhmc", "甲"}, {"yhqx", "n27"}, {"pd", "true"}});
-    EXPECT_EQ(sql::scalar(m_db, "SELECT count(*) FROM 用户权限表 WHERE yhmc=? AND yhqx=? AND pd=?", {"甲", "N27", "TRUE"})
-                  .toInt(),
-              1);
+    EXPECT_EQ(
+        sql::scalar(m_db, "SELECT count(*) FROM 用户权限表 WHERE yhmc=? AND yhqx=? AND pd=?", {"甲", "N27", "TRUE"})
+            .toInt(),
+        1);
 }
 
-TEST_P(SchemaOnEngine, NumericAndDateColumnsRefuseBadValues)
-{
+TEST_P(SchemaOnEngine, NumericAndDateColumnsRefuseBadValues) {
     const auto refused = [&](const QString& table, const QVariantMap& values) {
         try {
             sql::insertRow(m_db, table, values);
@@ -117,8 +115,7 @@ TEST_P(SchemaOnEngine, NumericAndDateColumnsRefuseBadValues)
     EXPECT_EQ(sql::scalar(m_db, "SELECT sl FROM 库存信息表").toDouble(), 12.5);
 }
 
-TEST_P(SchemaOnEngine, OrderColumnsKeepInsertionOrderAndAreNotReused)
-{
+TEST_P(SchemaOnEngine, OrderColumnsKeepInsertionOrderAndAreNotReused) {
     for (const char* bm : {"c", "a", "b"})
         sql::insertRow(m_db, "入库信息详表", {{"djbh", "RKD-1"}, {"bm", bm}});
     const auto order = [&](const QString& table, const QString& col) {
@@ -146,8 +143,7 @@ INSTANTIATE_TEST_SUITE_P(Engines, SchemaOnEngine, ::testing::Values(schema::Engi
                              return std::string(info.param == schema::Engine::Sqlite ? "Sqlite" : "Postgres");
                          });
 
-TEST(Schema, EveryDatabaseBuildsInSqlite)
-{
+TEST(Schema, EveryDatabaseBuildsInSqlite) {
     for (schema::Database which : {schema::Database::System, schema::Database::Report, schema::Database::Help,
                                    schema::Database::SysBase, schema::Database::Master}) {
         QTemporaryDir dir;
@@ -157,29 +153,29 @@ TEST(Schema, EveryDatabaseBuildsInSqlite)
     }
 }
 
-TEST(Schema, NamesAreQuotedOnlyWhereNeeded)
-{
+TEST(Schema, NamesAreQuotedOnlyWhereNeeded) {
     EXPECT_EQ(schema::quoteIdentifier("bm"), "bm");
     EXPECT_EQ(schema::quoteIdentifier("库存信息表"), "库存信息表");
     EXPECT_EQ(schema::quoteIdentifier("1"), "\"1\"");
     EXPECT_EQ(schema::quoteIdentifier("row"), "\"row\"");
     EXPECT_EQ(schema::findTable(schema::Database::AccountSet, "打印内容表")->columns.size(), 21); // "1".."20" + seq
-    EXPECT_EQ(schema::findTable(schema::Database::AccountSet, "print_colrow")->column("50")->kind,
-              schema::Kind::Text);
+    EXPECT_EQ(schema::findTable(schema::Database::AccountSet, "print_colrow")->column("50")->kind, schema::Kind::Text);
     EXPECT_EQ(schema::findTable(schema::Database::AccountSet, "col_num")->column("50")->kind, schema::Kind::Integer);
     EXPECT_EQ(schema::findTable(schema::Database::AccountSet, "帐套信息表"), nullptr);
     EXPECT_NE(schema::findTable(schema::Database::System, "帐套信息表"), nullptr);
 }
 
-TEST(Schema, KeyLookupsUseAnIndexInSqlite)
-{
+TEST(Schema, KeyLookupsUseAnIndexInSqlite) {
     testsupport::TempAccountSet set;
-    const QStringList lookups{
-        "SELECT * FROM 库存信息表 WHERE ckmc=? AND bm=?", "SELECT * FROM 入库信息详表 WHERE djbh=?",
-        "SELECT * FROM 入库信息表 WHERE rdrq BETWEEN ? AND ?", "SELECT * FROM 货品信息表 WHERE bm=?",
-        "SELECT * FROM 用户权限表 WHERE yhmc=? AND yhqx=?",   "SELECT * FROM 借货统计表 WHERE dwjc=? AND bm=?",
-        "SELECT * FROM 往来单位信息表 WHERE bs=? AND dwjc=?", "SELECT * FROM 盘点信息详表 WHERE pdhm=?",
-        "SELECT * FROM 单据审核表 WHERE djbh=?"};
+    const QStringList lookups{"SELECT * FROM 库存信息表 WHERE ckmc=? AND bm=?",
+                              "SELECT * FROM 入库信息详表 WHERE djbh=?",
+                              "SELECT * FROM 入库信息表 WHERE rdrq BETWEEN ? AND ?",
+                              "SELECT * FROM 货品信息表 WHERE bm=?",
+                              "SELECT * FROM 用户权限表 WHERE yhmc=? AND yhqx=?",
+                              "SELECT * FROM 借货统计表 WHERE dwjc=? AND bm=?",
+                              "SELECT * FROM 往来单位信息表 WHERE bs=? AND dwjc=?",
+                              "SELECT * FROM 盘点信息详表 WHERE pdhm=?",
+                              "SELECT * FROM 单据审核表 WHERE djbh=?"};
     for (const QString& q : lookups) {
         QString plan;
         QVariantList binds;

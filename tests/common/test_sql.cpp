@@ -6,13 +6,11 @@
 
 namespace {
 
-int count(const QSqlDatabase& db, const QString& table)
-{
+int count(const QSqlDatabase& db, const QString& table) {
     return sql::scalar(db, "SELECT count(*) FROM " + table).toInt();
 }
 
-TEST(Sql, ValuesAreBoundNotPasted)
-{
+TEST(Sql, ValuesAreBoundNotPasted) {
     testsupport::TempAccountSet set;
     const QString hostile = QStringLiteral("x'; DROP TABLE 仓库信息表; --");
     sql::insertRow(set.db(), "仓库信息表", {{"ckmc", hostile}, {"bz", "a"}});
@@ -22,8 +20,7 @@ TEST(Sql, ValuesAreBoundNotPasted)
     EXPECT_EQ(count(set.db(), "仓库信息表"), 1);
 }
 
-TEST(Sql, WritesTakeCatalogueNamesOnly)
-{
+TEST(Sql, WritesTakeCatalogueNamesOnly) {
     testsupport::TempAccountSet set;
     EXPECT_THROW(sql::insertRow(set.db(), "no_such_table", {{"a", 1}}), sql::Error);
     EXPECT_THROW(sql::insertRow(set.db(), "仓库信息表", {{"ckmc) values ('x'); --", 1}}), sql::Error);
@@ -36,8 +33,7 @@ TEST(Sql, WritesTakeCatalogueNamesOnly)
     }
 }
 
-TEST(Sql, EditFirstOrAppendMakesTheOnlyRowOnce)
-{
+TEST(Sql, EditFirstOrAppendMakesTheOnlyRowOnce) {
     testsupport::TempAccountSet set;
     sql::editFirstOrAppend(set.db(), "系统信息表", {{"yhmc", "甲"}, {"sjlj", "/a.mdb"}});
     sql::editFirstOrAppend(set.db(), "系统信息表", {{"yhmc", "乙"}});
@@ -47,15 +43,13 @@ TEST(Sql, EditFirstOrAppendMakesTheOnlyRowOnce)
     EXPECT_EQ(rows.first().value("sjlj").toString(), "/a.mdb");
 }
 
-TEST(Sql, LikePatternsEscapeWildcards)
-{
+TEST(Sql, LikePatternsEscapeWildcards) {
     EXPECT_EQ(sql::likePrefix("ab"), "ab%");
     EXPECT_EQ(sql::likePrefix("5%_\\"), "5\\%\\_\\\\%");
     EXPECT_EQ(sql::likeContains("x"), "%x%");
 }
 
-TEST(Sql, TransactionsCommitWholeOrNothing)
-{
+TEST(Sql, TransactionsCommitWholeOrNothing) {
     testsupport::TempAccountSet set;
     const QSqlDatabase db = set.db();
     {
@@ -100,8 +94,7 @@ TEST(Sql, TransactionsCommitWholeOrNothing)
     EXPECT_EQ(count(db, "仓库信息表"), 2);
 }
 
-TEST(Sql, TransactionsOnPostgres)
-{
+TEST(Sql, TransactionsOnPostgres) {
     SKIP_WITHOUT_PG(server);
     testsupport::PgDatabase pg(*server, testsupport::uniqueDatabaseName("tx"));
     sql::exec(pg.db(), "CREATE TABLE t (v double precision)");

@@ -20,13 +20,11 @@ namespace {
 // Builds the shipped files once for all tests of this file.
 class Shipped : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         s_folder = new testsupport::ProgramFolder;
         datagen::buildShipped(s_folder->path());
     }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         delete s_folder;
         s_folder = nullptr;
     }
@@ -36,19 +34,16 @@ protected:
 };
 testsupport::ProgramFolder* Shipped::s_folder = nullptr;
 
-int count(const QSqlDatabase& db, const QString& statement, const QVariantList& values = {})
-{
+int count(const QSqlDatabase& db, const QString& statement, const QVariantList& values = {}) {
     return sql::scalar(db, statement, values).toInt();
 }
 
-TEST_F(Shipped, AllFilesAreThere)
-{
+TEST_F(Shipped, AllFilesAreThere) {
     for (const QString& rel : datagen::shippedFiles())
         EXPECT_TRUE(QFileInfo(file(rel)).size() > 0) << rel.toStdString();
 }
 
-TEST_F(Shipped, SystemDatabaseHoldsTheSeeds)
-{
+TEST_F(Shipped, SystemDatabaseHoldsTheSeeds) {
     SqliteFile f = SqliteFile::open(file("data/KORVEX.mdb"));
     const QSqlDatabase db = f.db();
     // The super administrator logs in with the initial password of the settings and holds every right.
@@ -57,7 +52,8 @@ TEST_F(Shipped, SystemDatabaseHoldsTheSeeds)
     EXPECT_FALSE(password::verifyPassword(stored, "0"));
     EXPECT_EQ(count(db, "SELECT count(*) FROM 用户信息表"), 1);
     QStringList keys;
-    for (const QSqlRecord& r : sql::rows(db, "SELECT yhqx, pd FROM 用户权限表 WHERE yhmc=? ORDER BY seq", {"超级管理员"})) {
+    for (const QSqlRecord& r :
+         sql::rows(db, "SELECT yhqx, pd FROM 用户权限表 WHERE yhmc=? ORDER BY seq", {"超级管理员"})) {
         keys << r.value(0).toString();
         EXPECT_EQ(r.value(1).toString(), "true");
     }
@@ -67,8 +63,8 @@ TEST_F(Shipped, SystemDatabaseHoldsTheSeeds)
 
     const auto settingsRow = sql::rows(db, "SELECT * FROM 系统信息表");
     ASSERT_EQ(settingsRow.size(), 1);
-    const std::pair<const char*, const char*> expected[] = {{"xsdcd", "0.00"}, {"sffs", "0"},     {"shf", "false"},
-                                                            {"fkc", "false"},  {"hpcx", "bm"},    {"sfgz", "false"},
+    const std::pair<const char*, const char*> expected[] = {{"xsdcd", "0.00"}, {"sffs", "0"},  {"shf", "false"},
+                                                            {"fkc", "false"},  {"hpcx", "bm"}, {"sfgz", "false"},
                                                             {"gzqx", "true"}};
     for (const auto& [col, value] : expected)
         EXPECT_EQ(settingsRow.first().value(col).toString(), QLatin1String(value)) << col;
@@ -98,8 +94,7 @@ TEST_F(Shipped, SystemDatabaseHoldsTheSeeds)
     }
 }
 
-TEST_F(Shipped, BuiltinSetHasDemoContentWithStockMatchingTheInitialStock)
-{
+TEST_F(Shipped, BuiltinSetHasDemoContentWithStockMatchingTheInitialStock) {
     SqliteFile f = SqliteFile::open(file("resrore/vorda_soft 2000.mdb"));
     const QSqlDatabase db = f.db();
     EXPECT_EQ(count(db, "SELECT count(*) FROM 用户信息表 WHERE yhmc=?", {"超级管理员"}), 1);
@@ -133,8 +128,7 @@ TEST_F(Shipped, BuiltinSetHasDemoContentWithStockMatchingTheInitialStock)
                 sql::scalar(db, "SELECT sum(je) FROM 入库信息详表 WHERE djbh=?", {number}).toDouble(), 1e-9);
 }
 
-TEST_F(Shipped, ReportAndHelpDatabasesHoldTheirTables)
-{
+TEST_F(Shipped, ReportAndHelpDatabasesHoldTheirTables) {
     SqliteFile report = SqliteFile::open(file("data/report.mdb"));
     for (const char* t : {"report1", "report2", "report3"})
         EXPECT_EQ(count(report.db(), QStringLiteral("SELECT count(*) FROM %1").arg(t)), 0);
@@ -143,8 +137,7 @@ TEST_F(Shipped, ReportAndHelpDatabasesHoldTheirTables)
     EXPECT_EQ(count(help.db(), "SELECT count(*) FROM 库存信息表"), 1);
 }
 
-TEST_F(Shipped, InstallCopiesOnlyWhatIsMissing)
-{
+TEST_F(Shipped, InstallCopiesOnlyWhatIsMissing) {
     testsupport::ProgramFolder target;
     paths::setProgramFolder(s_folder->path());
     EXPECT_EQ(datagen::installMissing(s_folder->path(), target.path()).size(), datagen::shippedFiles().size());
@@ -160,8 +153,7 @@ TEST_F(Shipped, InstallCopiesOnlyWhatIsMissing)
     EXPECT_EQ(datagen::installMissing(s_folder->path(), target.path()), QStringList{"data/help.mdb"});
 }
 
-TEST_F(Shipped, ServerSetScriptRunsOnPostgres)
-{
+TEST_F(Shipped, ServerSetScriptRunsOnPostgres) {
     SKIP_WITHOUT_PG(server);
     testsupport::PgDatabase pg(*server, testsupport::uniqueDatabaseName("script"));
     QFile script(file("data/KELTRASQLB.ini"));

@@ -10,8 +10,7 @@
 
 namespace {
 
-TEST(Dialogs, RecorderKeepsBoxesAndBeepsInOrderAndAnswersFromItsScript)
-{
+TEST(Dialogs, RecorderKeepsBoxesAndBeepsInOrderAndAnswersFromItsScript) {
     testsupport::Boxes boxes;
     dialogs::beep();
     dialogs::warning(nullptr, "你未被授权使用此功能！");
@@ -35,8 +34,7 @@ TEST(Dialogs, RecorderKeepsBoxesAndBeepsInOrderAndAnswersFromItsScript)
     EXPECT_EQ(boxes.texts(), QStringList({"你未被授权使用此功能！", "确定要删除吗？", "是否退出？", "完成"}));
 }
 
-TEST(Dialogs, AnUnscriptedQuestionIsRefusedAndReported)
-{
+TEST(Dialogs, AnUnscriptedQuestionIsRefusedAndReported) {
     QList<dialogs::Event> reported;
     dialogs::Recorder boxes([&](const dialogs::Event& e) { reported << e; });
     EXPECT_FALSE(dialogs::ask(nullptr, "继续吗？"));
@@ -46,8 +44,7 @@ TEST(Dialogs, AnUnscriptedQuestionIsRefusedAndReported)
     EXPECT_EQ(reported[0].answer, dialogs::Button::Cancel);
 }
 
-TEST(Dialogs, RecordersNest)
-{
+TEST(Dialogs, RecordersNest) {
     testsupport::Boxes outer;
     {
         testsupport::Boxes inner;
@@ -59,8 +56,7 @@ TEST(Dialogs, RecordersNest)
 }
 
 // A handler that throws: the error box shows, titled with the program's title, and the program goes on.
-TEST(Application, AnExceptionFromAHandlerShowsTheErrorBoxAndTheProgramGoesOn)
-{
+TEST(Application, AnExceptionFromAHandlerShowsTheErrorBoxAndTheProgramGoesOn) {
     QPushButton button("x");
     button.resize(60, 24);
     button.show();

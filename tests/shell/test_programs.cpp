@@ -8,8 +8,7 @@
 namespace {
 
 // Each built program starts offscreen and is still running two seconds later.
-TEST(Programs, StartOffscreenAndKeepRunning)
-{
+TEST(Programs, StartOffscreenAndKeepRunning) {
     const std::vector<const char*> names{"KORVEX", "ZELMAR", "qxprinter", "PLOVA", "VIVA"};
     std::vector<std::unique_ptr<QProcess>> running;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -13,28 +13,24 @@
 
 namespace testsupport {
 
-ProgramFolder::ProgramFolder()
-{
+ProgramFolder::ProgramFolder() {
     QDir(m_dir.path()).mkpath(QStringLiteral("data"));
     QDir(m_dir.path()).mkpath(QStringLiteral("resrore"));
     paths::setProgramFolder(m_dir.path());
 }
 
-ProgramFolder::~ProgramFolder()
-{
+ProgramFolder::~ProgramFolder() {
     paths::setProgramFolder(QString());
 }
 
-TempAccountSet::TempAccountSet(bool seeded)
-{
+TempAccountSet::TempAccountSet(bool seeded) {
     m_file = SqliteFile::create(m_dir.filePath(QStringLiteral("set.mdb")));
     datagen::createSchema(m_file.db(), schema::Database::AccountSet);
     if (seeded)
         datagen::seedAccountSet(m_file.db());
 }
 
-std::optional<PgServer> PgServer::get(QString* whyNot)
-{
+std::optional<PgServer> PgServer::get(QString* whyNot) {
     const QString statePath = qEnvironmentVariable("PGTEST_STATE");
     QFile state(statePath);
     if (statePath.isEmpty() || !state.open(QIODevice::ReadOnly)) {
@@ -70,8 +66,7 @@ std::optional<PgServer> PgServer::get(QString* whyNot)
 namespace {
 std::atomic<int> pgCounter{0};
 
-QSqlDatabase openOnSocket(const PgServer& s, const QString& connection, const QString& database)
-{
+QSqlDatabase openOnSocket(const PgServer& s, const QString& connection, const QString& database) {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
     db.setHostName(s.socket);
     db.setPort(s.port);
@@ -83,16 +78,14 @@ QSqlDatabase openOnSocket(const PgServer& s, const QString& connection, const QS
 }
 } // namespace
 
-QString uniqueDatabaseName(const QString& stem)
-{
+QString uniqueDatabaseName(const QString& stem) {
     return QStringLiteral("%1_%2_%3")
         .arg(stem)
         .arg(QCoreApplication::applicationPid())
         .arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
 }
 
-PgDatabase::PgDatabase(const PgServer& server, const QString& name) : m_server(server), m_name(name)
-{
+PgDatabase::PgDatabase(const PgServer& server, const QString& name) : m_server(server), m_name(name) {
     const QString admin = QStringLiteral("pgadmin-%1").arg(++pgCounter);
     {
         QSqlDatabase db = openOnSocket(server, admin, QStringLiteral("postgres"));
@@ -103,8 +96,7 @@ PgDatabase::PgDatabase(const PgServer& server, const QString& name) : m_server(s
     openOnSocket(server, m_connection, name);
 }
 
-PgDatabase::~PgDatabase()
-{
+PgDatabase::~PgDatabase() {
     {
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
         db.close();
@@ -120,16 +112,13 @@ PgDatabase::~PgDatabase()
     QSqlDatabase::removeDatabase(admin);
 }
 
-QSqlDatabase PgDatabase::db() const
-{
+QSqlDatabase PgDatabase::db() const {
     return QSqlDatabase::database(m_connection, false);
 }
 
 Boxes::Boxes()
     : dialogs::Recorder([](const dialogs::Event& e) {
           ADD_FAILURE() << "unanswered question: " << e.title.toStdString() << ": " << e.text.toStdString();
-      })
-{
-}
+      }) {}
 
 } // namespace testsupport

@@ -68,8 +68,8 @@ public:
 
 } // namespace testsupport
 
-#define SKIP_WITHOUT_PG(var)                                                                                     \
-    QString pgWhyNot_;                                                                                           \
-    auto var = testsupport::PgServer::get(&pgWhyNot_);                                                           \
-    if (!var)                                                                                                    \
+#define SKIP_WITHOUT_PG(var)                                                                                           \
+    QString pgWhyNot_;                                                                                                 \
+    auto var = testsupport::PgServer::get(&pgWhyNot_);                                                                 \
+    if (!var)                                                                                                          \
     GTEST_SKIP() << pgWhyNot_.toStdString()
