@@ -11,6 +11,11 @@ QList<QPair<QString, QString>> declaredDefaults() {
         {QStringLiteral("database/password"), QStringLiteral("quimbertz8270916")},
         {QStringLiteral("superadmin/initial_password"), QStringLiteral("8888")},
         {QStringLiteral("server/maintenance_database"), QStringLiteral("postgres")},
+        {QStringLiteral("tools/calculator"), QStringLiteral("gnome-calculator")},
+        {QStringLiteral("web/home"), QStringLiteral("https://www.vorda.example/")},
+        {QStringLiteral("web/online_demo"), QStringLiteral("https://www.vorda.example/demo/")},
+        {QStringLiteral("web/help_download"), QStringLiteral("https://www.vorda.example/download/help/")},
+        {QStringLiteral("web/demo_download"), QStringLiteral("https://www.vorda.example/download/demo/")},
     };
 }
 

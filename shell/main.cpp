@@ -1,10 +1,6 @@
-#include "korvextitle.h"
-#include "main_window.h"
-#include "platform/application.h"
+#include "startup.h"
 
-int main(int argc, char** argv) {
-    platform::Application app(argc, argv, korvexTitle());
-    Tform_main mainWindow;
-    mainWindow.show();
-    return app.exec();
+int main(int argc, char** argv)
+{
+    return korvexstart::run(argc, argv);
 }

@@ -1,0 +1,6 @@
+#pragma once
+#include <QObject>
+#include <QString>
+
+// The query and summary windows of the start-up list; nullptr for a class this folder does not own.
+QObject* createQueriesForm(const QString& className);

@@ -1,0 +1,96 @@
+#include "accountsets.h"
+
+#include "common/password.h"
+#include "common/paths.h"
+#include "common/sql.h"
+
+#include <QFile>
+
+namespace accountsets {
+
+QList<SetRow> list(const QSqlDatabase& system)
+{
+    QList<SetRow> out;
+    for (const QSqlRecord& r :
+         sql::rows(system, QStringLiteral("SELECT seq, ztbh, ztmc, bclj, kl, net FROM 帐套信息表 ORDER BY seq"))) {
+        SetRow row;
+        row.seq = r.value(0).toLongLong();
+        row.ztbh = r.value(1).toString();
+        row.ztmc = r.value(2).toString();
+        row.bclj = r.value(3).toString();
+        row.kl = r.value(4).toString();
+        row.net = r.value(5).toString();
+        out << row;
+    }
+    return out;
+}
+
+Deleted deleteSet(const QSqlDatabase& system, const SetRow& row, const QString& typed)
+{
+    if (!password::verifyPassword(row.kl, typed.trimmed()))
+        return Deleted::WrongPassword;
+    // The row goes first: a file left behind is harmless, a list row naming a deleted file is not.
+    sql::exec(system, QStringLiteral("DELETE FROM 帐套信息表 WHERE seq=?"), {row.seq});
+    if (!row.net.isEmpty())
+        return Deleted::RowOnly;
+    if (row.bclj != paths::builtinMarker() && !row.bclj.isEmpty())
+        QFile::remove(row.bclj); // a file that cannot be removed is left, as before
+    return Deleted::RowAndFile;
+}
+
+} // namespace accountsets
+
+namespace login {
+
+QStringList userNames(const QSqlDatabase& set)
+{
+    QStringList out;
+    for (const QSqlRecord& r : sql::rows(set, QStringLiteral("SELECT yhmc FROM 用户信息表 ORDER BY seq")))
+        out << r.value(0).toString();
+    return out;
+}
+
+bool checkPassword(const QSqlDatabase& set, const QString& user, const QString& typed)
+{
+    const auto canonical = password::canonicalPassword(typed);
+    if (!canonical)
+        return false;
+    const auto rows = sql::rows(set, QStringLiteral("SELECT yhkl FROM 用户信息表 WHERE yhmc=? ORDER BY seq"), {user});
+    if (rows.isEmpty())
+        return false;
+    return password::verifyPassword(rows.first().value(0).toString(), *canonical);
+}
+
+SetSettings readSettings(const QSqlDatabase& set)
+{
+    const auto rows =
+        sql::rows(set, QStringLiteral("SELECT xsdcd, sffs, shf, fkc FROM 系统信息表 ORDER BY seq LIMIT 1"));
+    if (rows.isEmpty())
+        return {};
+    const QSqlRecord& r = rows.first();
+    return {r.value(0).toString(), r.value(1).toString(), r.value(2).toString(), r.value(3).toString()};
+}
+
+void recordLogin(const QSqlDatabase& set, const QSqlDatabase& system, const QString& user, const QString& setPath)
+{
+    QVariantMap values;
+    if (!user.isEmpty())
+        values.insert(QStringLiteral("yhmc"), user);
+    if (!setPath.isEmpty())
+        values.insert(QStringLiteral("sjlj"), setPath);
+    if (values.isEmpty())
+        return;
+    sql::editFirstOrAppend(set, QStringLiteral("系统信息表"), values);
+    sql::editFirstOrAppend(system, QStringLiteral("系统信息表"), values);
+}
+
+void stampOperator(const QSqlDatabase& set, const QString& user)
+{
+    try {
+        sql::editFirstOrAppend(set, QStringLiteral("系统信息表"), {{QStringLiteral("yhmc"), user}});
+    } catch (const sql::Error&) {
+        // the print goes on with whatever operator the row holds
+    }
+}
+
+} // namespace login

@@ -1,0 +1,132 @@
+#include "datamodule.h"
+
+#include "messages.h"
+#include "forms.h"
+#include "rightsgate.h"
+
+#include "common/paths.h"
+#include "common/schema.h"
+#include "common/sql.h"
+#include "platform/dialogs.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+// The datasets and the tables they start on.
+const QList<QPair<QString, QString>>& catalogue()
+{
+    static const QList<QPair<QString, QString>> c{
+        {"ADOgys", "往来单位信息表"},    {"ADOck", "仓库信息表"},         {"ADOyglb", "员工类别表"},
+        {"ADOjldw", "计量单位信息表"},   {"ADOyg", "员工信息表"},         {"ADOhp", "货品信息表"},
+        {"ADOdjsh", "单据审核表"},       {"ADOhprk", "入库信息详表"},     {"ADOhpck", "出库信息详表"},
+        {"ADOhptk", "调库信息详表"},     {"ADOhpsh", "损耗信息详表"},     {"ADOhpjc", "借货信息详表"},
+        {"ADOhphr", "还货信息详表"},     {"ADOthrk", "退货入库信息详表"}, {"ADOthck", "退货出库信息详表"},
+        {"ADOrkcx", "入库信息表"},       {"ADOckcx", "出库信息表"},       {"ADOtkcx", "调库信息表"},
+        {"ADOshcx", "损耗信息表"},       {"ADOthrkcx", "退货入库信息表"}, {"ADOthckcx", "退货出库信息表"},
+        {"ADOkccx", "库存信息表"},       {"ADOkcjjx", "警戒线信息表"},    {"ADOdate", "日期表"},
+        {"ADOksmc", "系统信息表"},       {"ADOpdcx", "盘点信息表"},       {"ADOhppd", "盘点信息详表"},
+        {"ADOwplx", "物品流向信息表"},   {"ADOxtxx", "系统信息表"},       {"ADOcsrkcx", "csrk"},
+        {"ADOkctjb", "kctjb"},
+    };
+    return c;
+}
+} // namespace
+
+Tform_data::Tform_data(QObject* parent) : QObject(parent)
+{
+    setObjectName(QStringLiteral("form_data"));
+    for (const auto& [name, table] : catalogue()) {
+        m_tables.insert(name, table);
+        auto* model = new QSqlQueryModel(this);
+        model->setObjectName(name);
+        m_models.insert(name, model);
+        m_order << name;
+    }
+}
+
+Tform_data::~Tform_data()
+{
+    // The models hold queries on the connection: clear them before the connection goes.
+    for (QSqlQueryModel* m : std::as_const(m_models))
+        m->clear();
+}
+
+Tform_data* Tform_data::current()
+{
+    return forms::get<Tform_data>();
+}
+
+QSqlDatabase Tform_data::conn() const
+{
+    return m_file.db();
+}
+
+QSqlQueryModel* Tform_data::dataset(const QString& name)
+{
+    return m_models.value(name);
+}
+
+QStringList Tform_data::datasetNames() const
+{
+    return m_order;
+}
+
+QString Tform_data::tableOf(const QString& name) const
+{
+    return m_tables.value(name);
+}
+
+void Tform_data::reopen(const QString& name, const QString& statement, const QVariantList& values)
+{
+    QSqlQueryModel* model = m_models.value(name);
+    if (!model)
+        throw sql::Error(QStringLiteral("unknown dataset: ") + name);
+    const QString text =
+        statement.isEmpty() ? QStringLiteral("SELECT * FROM ") + schema::quoteIdentifier(m_tables.value(name)) : statement;
+    QSqlQuery q = sql::exec(conn(), text, values);
+    model->setQuery(std::move(q));
+    if (model->lastError().isValid())
+        throw sql::Error(model->lastError().text());
+    while (model->canFetchMore())
+        model->fetchMore();
+}
+
+QStringList Tform_data::masterLists()
+{
+    return {QStringLiteral("ADOhp"), QStringLiteral("ADOjldw"), QStringLiteral("ADOgys"), QStringLiteral("ADOdjsh"),
+            QStringLiteral("ADOck"), QStringLiteral("ADOyg"),   QStringLiteral("ADOyglb")};
+}
+
+QString Tform_data::fileOf(const QString& listPath)
+{
+    return listPath == paths::builtinMarker() ? paths::builtinSetPath() : listPath;
+}
+
+void Tform_data::openSet(const QString& listPath)
+{
+    for (QSqlQueryModel* m : std::as_const(m_models))
+        m->clear();
+    m_file.close();
+    m_file = SqliteFile::open(fileOf(listPath));
+    for (const QString& name : masterLists())
+        reopen(name);
+    emit refreshed();
+}
+
+bool Tform_data::ActrefreshExecute(const QString& listPath)
+{
+    try {
+        openSet(listPath);
+        return true;
+    } catch (const sql::Error&) {
+        dialogs::beep();
+        dialogs::error(nullptr, msg::connectFailed(), QStringLiteral("严重错误"));
+        return false;
+    }
+}
+
+void Tform_data::ActyhqxExecute(const QString& user)
+{
+    rights::seedNewUser(conn(), user);
+}

@@ -1,0 +1,57 @@
+#pragma once
+#include "common/sqlitefile.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QSqlQueryModel>
+#include <QStringList>
+#include <QVariantList>
+#include <memory>
+
+// KORVEX's data module: the one connection to the open account set and the named datasets that list, document
+// and query windows bind their grids to. A fresh instance takes over when a set is closed.
+class Tform_data : public QObject {
+    Q_OBJECT
+public:
+    explicit Tform_data(QObject* parent = nullptr);
+    ~Tform_data() override;
+
+    // The instance in the registry.
+    static Tform_data* current();
+
+    // The connection of the open set; not valid before a set is opened.
+    QSqlDatabase conn() const;
+    bool isConnected() const { return m_file.isOpen(); }
+    QString filePath() const { return m_file.path(); }
+
+    // Named datasets (ADOhp, ADOgys ...): each starts on "select*from" its table.
+    QSqlQueryModel* dataset(const QString& name);
+    QStringList datasetNames() const;
+    QString tableOf(const QString& name) const;
+    // Re-runs a dataset on its table, or on the statement given with its values. Throws sql::Error on failure.
+    void reopen(const QString& name, const QString& statement = QString(), const QVariantList& values = {});
+
+    // Points the module at the set listed with `listPath` (the built-in marker names the built-in set) and
+    // reopens the master lists. A failure beeps and says so ("严重错误"), and returns false.
+    bool ActrefreshExecute(const QString& listPath);
+    // The same without any message (tests, other callers that report for themselves). Throws sql::Error.
+    void openSet(const QString& listPath);
+
+    // The file a list path names: the built-in marker (exactly as the list keeps it) names the built-in set.
+    static QString fileOf(const QString& listPath);
+
+    // Seeds the rights rows of a new user (all refused).
+    void ActyhqxExecute(const QString& user);
+
+    static QStringList masterLists(); // the seven datasets the refresh reopens, in order
+
+signals:
+    void refreshed();
+
+private:
+    SqliteFile m_file;
+    QHash<QString, QString> m_tables;
+    QHash<QString, QSqlQueryModel*> m_models;
+    QStringList m_order;
+};

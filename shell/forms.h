@@ -1,0 +1,37 @@
+#pragma once
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QWidget;
+
+// One instance per window class, created at start-up in a fixed order and reached by class name. Windows are
+// parentless top-level widgets (a disabled parent would disable its children); the registry owns them.
+namespace forms {
+
+using Factory = std::function<QObject*()>;
+
+struct Entry {
+    QString className;
+    Factory make;
+};
+
+// Creates every window in the order given (replacing whatever was there).
+void createAll(const QList<Entry>& order);
+// The instance of a class, nullptr when there is none.
+QObject* object(const QString& className);
+QWidget* window(const QString& className);
+template <class T> T* get()
+{
+    return qobject_cast<T*>(object(QString::fromLatin1(T::staticMetaObject.className())));
+}
+// A fresh instance of the class takes over; the old one is closed and released later.
+QObject* replace(const QString& className);
+// Class names in creation order.
+QStringList names();
+// Destroys every instance (end of the program, tests).
+void clear();
+
+} // namespace forms

@@ -1,0 +1,14 @@
+#pragma once
+#include "forms.h"
+
+#include <QStringList>
+
+namespace korvexstart {
+
+// The 70 windows in the order they are created at start-up (the main window first, the data module sixth).
+QStringList creationOrder();
+QList<forms::Entry> entries();
+// Start-up: splash until its timer has fired, every window created, the main window shown; returns the exit code.
+int run(int& argc, char** argv);
+
+} // namespace korvexstart

@@ -1,0 +1,189 @@
+#include "user.h"
+
+#include "accountsets.h"
+#include "datamodule.h"
+#include "loginstate.h"
+#include "messages.h"
+#include "ztgl.h"
+
+#include "common/dates.h"
+#include "common/password.h"
+#include "common/paths.h"
+#include "common/sql.h"
+#include "common/sqlitefile.h"
+#include "platform/dialogs.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+
+namespace {
+// The try counter belongs to the window's unit, not to an instance; every showing resets it.
+int tries = 1;
+} // namespace
+
+Tform_user::Tform_user(QWidget* parent) : KWindow(parent)
+{
+    setObjectName(QStringLiteral("form_user"));
+    setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
+    setWindowTitle(loginCaption());
+    resize(340, 150);
+
+    m_name = new QComboBox(this);
+    m_name->setObjectName(QStringLiteral("ComboBox1"));
+    m_name->setEditable(true);
+    m_name->setInsertPolicy(QComboBox::NoInsert);
+    m_password = new QLineEdit(this);
+    m_password->setObjectName(QStringLiteral("Edit1"));
+    m_password->setEchoMode(QLineEdit::Password);
+    QFont bold = m_password->font();
+    bold.setBold(true);
+    m_password->setFont(bold);
+    m_ok = new QPushButton(QStringLiteral("确定&A"), this);
+    m_ok->setObjectName(QStringLiteral("BitBtn1"));
+    m_ok->setEnabled(false);
+    auto* cancel = new QPushButton(QStringLiteral("取消&C"), this);
+    cancel->setObjectName(QStringLiteral("BitBtn2"));
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(new QLabel(QStringLiteral("用户名称："), this), 0, 0);
+    grid->addWidget(m_name, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("用户口令："), this), 1, 0);
+    grid->addWidget(m_password, 1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_ok);
+    buttons->addWidget(cancel);
+    grid->addLayout(buttons, 2, 0, 1, 2);
+
+    connect(m_name, &QComboBox::activated, this, [this] {
+        if (!m_name->currentText().isEmpty()) {
+            m_ok->setEnabled(true);
+            m_password->setFocus();
+        }
+    });
+    connect(m_password, &QLineEdit::textChanged, this, &Tform_user::passwordChanged);
+    connect(m_password, &QLineEdit::returnPressed, m_ok, qOverload<>(&QWidget::setFocus));
+    connect(m_ok, &QPushButton::clicked, this, &Tform_user::BitBtn1Click);
+    connect(cancel, &QPushButton::clicked, this, &Tform_user::BitBtn2Click);
+}
+
+void Tform_user::startLogin(const QString& listPath)
+{
+    m_listPath = listPath;
+    setWindowTitle(loginCaption());
+    show();
+    raise();
+}
+
+void Tform_user::startChange()
+{
+    m_listPath = LoginState::instance().setPath();
+    show();
+    setWindowTitle(changeCaption());
+    raise();
+}
+
+void Tform_user::showEvent(QShowEvent* event)
+{
+    KWindow::showEvent(event);
+    if (event->spontaneous())
+        return;
+    tries = 1;
+    m_name->setEditText(QString());
+    m_password->clear();
+    loadUsers();
+}
+
+void Tform_user::closeEvent(QCloseEvent* event)
+{
+    KWindow::closeEvent(event);
+    if (QWidget* main = mainWidget())
+        main->setEnabled(true);
+}
+
+void Tform_user::loadUsers()
+{
+    m_name->clear();
+    try {
+        m_name->addItems(login::userNames(Tform_data::current()->conn()));
+        m_name->setEditText(QString());
+    } catch (const sql::Error&) {
+        dialogs::beep();
+        dialogs::error(this, msg::unexpected());
+        if (QWidget* main = mainWidget())
+            main->setEnabled(true);
+        m_name->setEditText(QString());
+    }
+}
+
+void Tform_user::passwordChanged(const QString& text)
+{
+    if (m_filtering || text.isEmpty())
+        return;
+    const auto canonical = password::canonicalPassword(text);
+    m_filtering = true;
+    if (!canonical) {
+        dialogs::beep();
+        dialogs::information(this, msg::passwordDigits());
+        m_password->clear();
+        m_password->setFocus();
+    } else if (*canonical != text) {
+        m_password->setText(*canonical);
+    }
+    m_filtering = false;
+}
+
+void Tform_user::BitBtn1Click()
+{
+    const QSqlDatabase set = Tform_data::current()->conn();
+    LoginState& state = LoginState::instance();
+    try {
+        const login::SetSettings s = login::readSettings(set);
+        state.setSetSettings(s.xsdcd, s.sffs, s.shf, s.fkc);
+    } catch (const sql::Error&) {
+        // the hidden fields keep what they held
+    }
+    ++tries;
+    const QString user = m_name->currentText();
+    try {
+        if (!login::checkPassword(set, user, m_password->text())) {
+            dialogs::beep();
+            if (tries <= 3) {
+                dialogs::information(this, QStringLiteral("录入口令错误"), loginCaption());
+                m_password->setFocus();
+                return;
+            }
+            dialogs::information(this, QStringLiteral("对不起，录入口令三次错误，你无权登陆本系统"), loginCaption());
+            close();
+            if (QWidget* main = mainWidget())
+                main->close();
+            return;
+        }
+        if (MainWindowApi* main = mainWindow())
+            main->Actvisible_trueExecute();
+        state.setLogin(user, m_listPath, dates::shortDate(dates::Clock::today()));
+        if (QWidget* main = mainWidget())
+            main->setEnabled(true);
+        SqliteFile system = SqliteFile::open(paths::systemDatabase());
+        login::recordLogin(set, system.db(), user, m_listPath);
+        close();
+    } catch (const sql::Error&) {
+        dialogs::beep();
+        dialogs::error(this, QStringLiteral("无法预知的系统错误！！"));
+    }
+}
+
+void Tform_user::BitBtn2Click()
+{
+    if (QWidget* main = mainWidget())
+        main->setEnabled(true);
+    if (windowTitle() == loginCaption())
+        if (MainWindowApi* main = mainWindow())
+            main->Actvisible_falseExecute();
+    close();
+}

@@ -1,0 +1,51 @@
+#pragma once
+#include "accountsets.h"
+#include "kwindow.h"
+
+#include "common/sqlitefile.h"
+
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+// The account-set list: opens the chosen set and hands over to a fresh login window, leads to the new-set window,
+// deletes a set after its password.
+class Tform_ztgl : public KWindow {
+    Q_OBJECT
+public:
+    explicit Tform_ztgl(QWidget* parent = nullptr);
+
+    // The current row's listed path and name (the hidden edits of the list).
+    QString currentPath() const;
+    QString currentName() const;
+    int rowCount() const;
+    void selectRow(int row);
+
+public slots:
+    void loadList();
+    void BitBtn1Click(); // 确定&A: open the current set
+    void BitBtn2Click(); // 取消&C
+    void BitBtn3Click(); // 新增&A
+    void BitBtn4Click(); // 删除&D: ask, then the password group
+    void BitBtn5Click(); // the group's 删除&D
+    void BitBtn6Click(); // the group's 取消&C
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    const accountsets::SetRow* currentRow() const;
+    void failLoad();
+
+    QTableWidget* m_grid;
+    QPushButton* m_open;
+    QPushButton* m_cancel;
+    QPushButton* m_new;
+    QPushButton* m_delete;
+    QGroupBox* m_passwordGroup;
+    QLineEdit* m_password;
+    QList<accountsets::SetRow> m_rows;
+    SqliteFile m_system;
+};
