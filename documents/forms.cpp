@@ -3,21 +3,25 @@
 #include "shell/formfactory.h"
 
 namespace {
-const QList<FormSpec>& specs()
-{
+const QList<FormSpec>& specs() {
     static const QList<FormSpec> s{
-        {"Tform_hprk", "入库单录入", {"Edit3"}}, {"Tform_shzx", "单据审核中心", {}},
-        {"Tform_hpck", "出库单录入", {"Edit3"}}, {"Tform_hptk", "调库单录入", {"Edit3"}},
-        {"Tform_hpjc", "借货单录入", {"Edit3"}}, {"Tform_hpsh", "损耗单录入", {"Edit3"}},
-        {"Tform_hphr", "还货单录入", {"Edit3"}}, {"Tform_pddj", "盘点单登记", {"Edit3", "Edit4"}},
+        {"Tform_hprk", "入库单录入", {"Edit3"}},
+        {"Tform_shzx", "单据审核中心", {}},
+        {"Tform_hpck", "出库单录入", {"Edit3"}},
+        {"Tform_hptk", "调库单录入", {"Edit3"}},
+        {"Tform_hpjc", "借货单录入", {"Edit3"}},
+        {"Tform_hpsh", "损耗单录入", {"Edit3"}},
+        {"Tform_hphr", "还货单录入", {"Edit3"}},
+        {"Tform_pddj", "盘点单登记", {"Edit3", "Edit4"}},
         {"Tform_csrk", "初始入库", {}},
+        {"Tform_thrk", "退货入库单录入", {"Edit3"}},
+        {"Tform_thck", "退货出库单录入", {"Edit3"}},
     };
     return s;
 }
 } // namespace
 
-QObject* createDocumentsForm(const QString& className)
-{
+QObject* createDocumentsForm(const QString& className) {
     for (const FormSpec& s : specs())
         if (s.className == className)
             return makePlaceholder(s);

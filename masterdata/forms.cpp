@@ -3,9 +3,8 @@
 #include "shell/formfactory.h"
 
 namespace {
-const QList<FormSpec>& specs()
-{
-    static const QStringList listButtons{"ToolButton2", "ToolButton3", "ToolButton5", "ToolButton6",
+const QList<FormSpec>& specs() {
+    static const QStringList listButtons{"ToolButton2", "ToolButton3",  "ToolButton5",  "ToolButton6",
                                          "ToolButton9", "ToolButton10", "ToolButton12", "ToolButton14"};
     static const QList<FormSpec> s{
         {"Tform_gyszl", "供应商和客户资料", listButtons},
@@ -28,8 +27,7 @@ const QList<FormSpec>& specs()
 }
 } // namespace
 
-QObject* createMasterdataForm(const QString& className)
-{
+QObject* createMasterdataForm(const QString& className) {
     for (const FormSpec& s : specs())
         if (s.className == className)
             return makePlaceholder(s);

@@ -3,21 +3,18 @@
 #include "shell/formfactory.h"
 
 namespace {
-const QList<FormSpec>& specs()
-{
+const QList<FormSpec>& specs() {
     static const QList<FormSpec> s{
-        {"Tform_dyty", "打印", {}, false},      {"Tform_dysz_01", "打印内容设置", {}},
-        {"Tform_rbb", "日报表", {}},            {"Tform_wbb", "月报表", {}},
-        {"Tform_rkfx", "入库图形分析", {}},     {"Tform_ckfx", "出库图形分析", {}},
-        {"Tform_tkfx", "调库图形分析", {}},     {"Tform_shfx", "损耗图形分析", {}},
-        {"Tform_kcfx", "库存图形分析", {}},     {"Tform_chfx", "综合图形分析", {}},
+        {"Tform_dyty", "打印", {}, false},  {"Tform_dysz_01", "打印内容设置", {}}, {"Tform_rbb", "日报表", {}},
+        {"Tform_wbb", "月报表", {}},        {"Tform_rkfx", "入库图形分析", {}},    {"Tform_ckfx", "出库图形分析", {}},
+        {"Tform_tkfx", "调库图形分析", {}}, {"Tform_shfx", "损耗图形分析", {}},    {"Tform_kcfx", "库存图形分析", {}},
+        {"Tform_chfx", "综合图形分析", {}},
     };
     return s;
 }
 } // namespace
 
-QObject* createPrintingForm(const QString& className)
-{
+QObject* createPrintingForm(const QString& className) {
     for (const FormSpec& s : specs())
         if (s.className == className)
             return makePlaceholder(s);

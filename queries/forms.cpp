@@ -3,8 +3,7 @@
 #include "shell/formfactory.h"
 
 namespace {
-const QList<FormSpec>& specs()
-{
+const QList<FormSpec>& specs() {
     static const QList<FormSpec> s{
         {"Tform_rkcx", "入库单查询", {}},
         {"Tform_rkcx_qb", "入库单明细查询", {}},
@@ -32,8 +31,7 @@ const QList<FormSpec>& specs()
 }
 } // namespace
 
-QObject* createQueriesForm(const QString& className)
-{
+QObject* createQueriesForm(const QString& className) {
     for (const FormSpec& s : specs())
         if (s.className == className)
             return makePlaceholder(s);

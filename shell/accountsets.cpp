@@ -8,8 +8,7 @@
 
 namespace accountsets {
 
-QList<SetRow> list(const QSqlDatabase& system)
-{
+QList<SetRow> list(const QSqlDatabase& system) {
     QList<SetRow> out;
     for (const QSqlRecord& r :
          sql::rows(system, QStringLiteral("SELECT seq, ztbh, ztmc, bclj, kl, net FROM 帐套信息表 ORDER BY seq"))) {
@@ -25,8 +24,7 @@ QList<SetRow> list(const QSqlDatabase& system)
     return out;
 }
 
-Deleted deleteSet(const QSqlDatabase& system, const SetRow& row, const QString& typed)
-{
+Deleted deleteSet(const QSqlDatabase& system, const SetRow& row, const QString& typed) {
     if (!password::verifyPassword(row.kl, typed.trimmed()))
         return Deleted::WrongPassword;
     // The row goes first: a file left behind is harmless, a list row naming a deleted file is not.
@@ -42,16 +40,14 @@ Deleted deleteSet(const QSqlDatabase& system, const SetRow& row, const QString& 
 
 namespace login {
 
-QStringList userNames(const QSqlDatabase& set)
-{
+QStringList userNames(const QSqlDatabase& set) {
     QStringList out;
     for (const QSqlRecord& r : sql::rows(set, QStringLiteral("SELECT yhmc FROM 用户信息表 ORDER BY seq")))
         out << r.value(0).toString();
     return out;
 }
 
-bool checkPassword(const QSqlDatabase& set, const QString& user, const QString& typed)
-{
+bool checkPassword(const QSqlDatabase& set, const QString& user, const QString& typed) {
     const auto canonical = password::canonicalPassword(typed);
     if (!canonical)
         return false;
@@ -61,8 +57,7 @@ bool checkPassword(const QSqlDatabase& set, const QString& user, const QString& 
     return password::verifyPassword(rows.first().value(0).toString(), *canonical);
 }
 
-SetSettings readSettings(const QSqlDatabase& set)
-{
+SetSettings readSettings(const QSqlDatabase& set) {
     const auto rows =
         sql::rows(set, QStringLiteral("SELECT xsdcd, sffs, shf, fkc FROM 系统信息表 ORDER BY seq LIMIT 1"));
     if (rows.isEmpty())
@@ -71,8 +66,7 @@ SetSettings readSettings(const QSqlDatabase& set)
     return {r.value(0).toString(), r.value(1).toString(), r.value(2).toString(), r.value(3).toString()};
 }
 
-void recordLogin(const QSqlDatabase& set, const QSqlDatabase& system, const QString& user, const QString& setPath)
-{
+void recordLogin(const QSqlDatabase& set, const QSqlDatabase& system, const QString& user, const QString& setPath) {
     QVariantMap values;
     if (!user.isEmpty())
         values.insert(QStringLiteral("yhmc"), user);
@@ -84,8 +78,7 @@ void recordLogin(const QSqlDatabase& set, const QSqlDatabase& system, const QStr
     sql::editFirstOrAppend(system, QStringLiteral("系统信息表"), values);
 }
 
-void stampOperator(const QSqlDatabase& set, const QString& user)
-{
+void stampOperator(const QSqlDatabase& set, const QString& user) {
     try {
         sql::editFirstOrAppend(set, QStringLiteral("系统信息表"), {{QStringLiteral("yhmc"), user}});
     } catch (const sql::Error&) {

@@ -1,7 +1,7 @@
 #include "datamodule.h"
 
-#include "messages.h"
 #include "forms.h"
+#include "messages.h"
 #include "rightsgate.h"
 
 #include "common/paths.h"
@@ -14,27 +14,25 @@
 
 namespace {
 // The datasets and the tables they start on.
-const QList<QPair<QString, QString>>& catalogue()
-{
+const QList<QPair<QString, QString>>& catalogue() {
     static const QList<QPair<QString, QString>> c{
-        {"ADOgys", "往来单位信息表"},    {"ADOck", "仓库信息表"},         {"ADOyglb", "员工类别表"},
-        {"ADOjldw", "计量单位信息表"},   {"ADOyg", "员工信息表"},         {"ADOhp", "货品信息表"},
-        {"ADOdjsh", "单据审核表"},       {"ADOhprk", "入库信息详表"},     {"ADOhpck", "出库信息详表"},
-        {"ADOhptk", "调库信息详表"},     {"ADOhpsh", "损耗信息详表"},     {"ADOhpjc", "借货信息详表"},
-        {"ADOhphr", "还货信息详表"},     {"ADOthrk", "退货入库信息详表"}, {"ADOthck", "退货出库信息详表"},
-        {"ADOrkcx", "入库信息表"},       {"ADOckcx", "出库信息表"},       {"ADOtkcx", "调库信息表"},
-        {"ADOshcx", "损耗信息表"},       {"ADOthrkcx", "退货入库信息表"}, {"ADOthckcx", "退货出库信息表"},
-        {"ADOkccx", "库存信息表"},       {"ADOkcjjx", "警戒线信息表"},    {"ADOdate", "日期表"},
-        {"ADOksmc", "系统信息表"},       {"ADOpdcx", "盘点信息表"},       {"ADOhppd", "盘点信息详表"},
-        {"ADOwplx", "物品流向信息表"},   {"ADOxtxx", "系统信息表"},       {"ADOcsrkcx", "csrk"},
+        {"ADOgys", "往来单位信息表"},  {"ADOck", "仓库信息表"},         {"ADOyglb", "员工类别表"},
+        {"ADOjldw", "计量单位信息表"}, {"ADOyg", "员工信息表"},         {"ADOhp", "货品信息表"},
+        {"ADOdjsh", "单据审核表"},     {"ADOhprk", "入库信息详表"},     {"ADOhpck", "出库信息详表"},
+        {"ADOhptk", "调库信息详表"},   {"ADOhpsh", "损耗信息详表"},     {"ADOhpjc", "借货信息详表"},
+        {"ADOhphr", "还货信息详表"},   {"ADOthrk", "退货入库信息详表"}, {"ADOthck", "退货出库信息详表"},
+        {"ADOrkcx", "入库信息表"},     {"ADOckcx", "出库信息表"},       {"ADOtkcx", "调库信息表"},
+        {"ADOshcx", "损耗信息表"},     {"ADOthrkcx", "退货入库信息表"}, {"ADOthckcx", "退货出库信息表"},
+        {"ADOkccx", "库存信息表"},     {"ADOkcjjx", "警戒线信息表"},    {"ADOdate", "日期表"},
+        {"ADOksmc", "系统信息表"},     {"ADOpdcx", "盘点信息表"},       {"ADOhppd", "盘点信息详表"},
+        {"ADOwplx", "物品流向信息表"}, {"ADOxtxx", "系统信息表"},       {"ADOcsrkcx", "csrk"},
         {"ADOkctjb", "kctjb"},
     };
     return c;
 }
 } // namespace
 
-Tform_data::Tform_data(QObject* parent) : QObject(parent)
-{
+Tform_data::Tform_data(QObject* parent) : QObject(parent) {
     setObjectName(QStringLiteral("form_data"));
     for (const auto& [name, table] : catalogue()) {
         m_tables.insert(name, table);
@@ -45,46 +43,46 @@ Tform_data::Tform_data(QObject* parent) : QObject(parent)
     }
 }
 
-Tform_data::~Tform_data()
-{
+Tform_data::~Tform_data() {
     // The models hold queries on the connection: clear them before the connection goes.
     for (QSqlQueryModel* m : std::as_const(m_models))
         m->clear();
 }
 
-Tform_data* Tform_data::current()
-{
+Tform_data* Tform_data::current() {
     return forms::get<Tform_data>();
 }
 
-QSqlDatabase Tform_data::conn() const
-{
+QSqlDatabase Tform_data::conn() const {
     return m_file.db();
 }
 
-QSqlQueryModel* Tform_data::dataset(const QString& name)
-{
+QSqlQueryModel* Tform_data::dataset(const QString& name) {
     return m_models.value(name);
 }
 
-QStringList Tform_data::datasetNames() const
-{
+QStringList Tform_data::datasetNames() const {
     return m_order;
 }
 
-QString Tform_data::tableOf(const QString& name) const
-{
+QString Tform_data::tableOf(const QString& name) const {
     return m_tables.value(name);
 }
 
-void Tform_data::reopen(const QString& name, const QString& statement, const QVariantList& values)
-{
+void Tform_data::reopen(const QString& name, const QString& statement, const QVariantList& values) {
     QSqlQueryModel* model = m_models.value(name);
     if (!model)
         throw sql::Error(QStringLiteral("unknown dataset: ") + name);
-    const QString text =
-        statement.isEmpty() ? QStringLiteral("SELECT * FROM ") + schema::quoteIdentifier(m_tables.value(name)) : statement;
-    QSqlQuery q = sql::exec(conn(), text, values);
+    const QString text = statement.isEmpty()
+                             ? QStringLiteral("SELECT * FROM ") + schema::quoteIdentifier(m_tables.value(name))
+                             : statement;
+    QSqlQuery q(conn());
+    if (!q.prepare(text))
+        throw sql::Error(q.lastError().text() + QStringLiteral(" [") + text + QLatin1Char(']'));
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw sql::Error(q.lastError().text() + QStringLiteral(" [") + text + QLatin1Char(']'));
     model->setQuery(std::move(q));
     if (model->lastError().isValid())
         throw sql::Error(model->lastError().text());
@@ -92,19 +90,16 @@ void Tform_data::reopen(const QString& name, const QString& statement, const QVa
         model->fetchMore();
 }
 
-QStringList Tform_data::masterLists()
-{
+QStringList Tform_data::masterLists() {
     return {QStringLiteral("ADOhp"), QStringLiteral("ADOjldw"), QStringLiteral("ADOgys"), QStringLiteral("ADOdjsh"),
             QStringLiteral("ADOck"), QStringLiteral("ADOyg"),   QStringLiteral("ADOyglb")};
 }
 
-QString Tform_data::fileOf(const QString& listPath)
-{
+QString Tform_data::fileOf(const QString& listPath) {
     return listPath == paths::builtinMarker() ? paths::builtinSetPath() : listPath;
 }
 
-void Tform_data::openSet(const QString& listPath)
-{
+void Tform_data::openSet(const QString& listPath) {
     for (QSqlQueryModel* m : std::as_const(m_models))
         m->clear();
     m_file.close();
@@ -114,8 +109,7 @@ void Tform_data::openSet(const QString& listPath)
     emit refreshed();
 }
 
-bool Tform_data::ActrefreshExecute(const QString& listPath)
-{
+bool Tform_data::ActrefreshExecute(const QString& listPath) {
     try {
         openSet(listPath);
         return true;
@@ -126,7 +120,6 @@ bool Tform_data::ActrefreshExecute(const QString& listPath)
     }
 }
 
-void Tform_data::ActyhqxExecute(const QString& user)
-{
+void Tform_data::ActyhqxExecute(const QString& user) {
     rights::seedNewUser(conn(), user);
 }

@@ -12,14 +12,12 @@ struct Slot {
     QPointer<QObject> instance;
 };
 
-QList<Slot>& formTable()
-{
+QList<Slot>& formTable() {
     static QList<Slot> s;
     return s;
 }
 
-void release(QObject* o)
-{
+void release(QObject* o) {
     if (!o)
         return;
     if (auto* w = qobject_cast<QWidget*>(o)) {
@@ -31,8 +29,7 @@ void release(QObject* o)
 
 } // namespace
 
-void createAll(const QList<Entry>& order)
-{
+void createAll(const QList<Entry>& order) {
     clear();
     for (const Entry& e : order)
         formTable().append(Slot{e.className, e.make, nullptr});
@@ -40,21 +37,18 @@ void createAll(const QList<Entry>& order)
         s.instance = s.make();
 }
 
-QObject* object(const QString& className)
-{
+QObject* object(const QString& className) {
     for (const Slot& s : formTable())
         if (s.className == className)
             return s.instance.data();
     return nullptr;
 }
 
-QWidget* window(const QString& className)
-{
+QWidget* window(const QString& className) {
     return qobject_cast<QWidget*>(object(className));
 }
 
-QObject* replace(const QString& className)
-{
+QObject* replace(const QString& className) {
     for (Slot& s : formTable()) {
         if (s.className != className)
             continue;
@@ -66,16 +60,22 @@ QObject* replace(const QString& className)
     return nullptr;
 }
 
-QStringList names()
-{
+QObject* ensure(const QString& className, const Factory& make) {
+    if (QObject* o = object(className))
+        return o;
+    formTable().append(Slot{className, make, nullptr});
+    formTable().last().instance = make();
+    return formTable().last().instance.data();
+}
+
+QStringList names() {
     QStringList out;
     for (const Slot& s : formTable())
         out << s.className;
     return out;
 }
 
-void clear()
-{
+void clear() {
     QList<Slot> old;
     old.swap(formTable());
     for (auto it = old.rbegin(); it != old.rend(); ++it)

@@ -23,12 +23,13 @@ void createAll(const QList<Entry>& order);
 // The instance of a class, nullptr when there is none.
 QObject* object(const QString& className);
 QWidget* window(const QString& className);
-template <class T> T* get()
-{
+template <class T> T* get() {
     return qobject_cast<T*>(object(QString::fromLatin1(T::staticMetaObject.className())));
 }
 // A fresh instance of the class takes over; the old one is closed and released later.
 QObject* replace(const QString& className);
+// The instance of a class that is not created at start-up, made on first use.
+QObject* ensure(const QString& className, const Factory& make);
 // Class names in creation order.
 QStringList names();
 // Destroys every instance (end of the program, tests).

@@ -5,8 +5,7 @@
 
 namespace icons {
 
-QIcon forText(const QString& text)
-{
+QIcon forText(const QString& text) {
     static const QColor colours[] = {QColor(0x2e, 0x6d, 0xb4), QColor(0x3c, 0x9d, 0x5d), QColor(0xc0, 0x7a, 0x1c),
                                      QColor(0x8e, 0x44, 0xad), QColor(0xc0, 0x39, 0x2b), QColor(0x16, 0xa0, 0x85)};
     const QString shown = text.trimmed().left(1);

@@ -7,14 +7,12 @@
 
 KWindow::KWindow(QWidget* parent) : QWidget(parent, Qt::Window) {}
 
-void KWindow::setMode(const QString& caption, QWidget* returnTo)
-{
+void KWindow::setMode(const QString& caption, QWidget* returnTo) {
     setWindowTitle(caption);
     m_returnTo = returnTo;
 }
 
-void KWindow::closeEvent(QCloseEvent* event)
-{
+void KWindow::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
     if (!event->isAccepted())
         return;
@@ -23,16 +21,14 @@ void KWindow::closeEvent(QCloseEvent* event)
     emit closed();
 }
 
-void setControlVisible(QObject* window, const QString& control, bool visible)
-{
+void setControlVisible(QObject* window, const QString& control, bool visible) {
     if (!window)
         return;
     if (auto* w = window->findChild<QWidget*>(control))
         w->setVisible(visible);
 }
 
-void setControlText(QObject* window, const QString& control, const QString& text)
-{
+void setControlText(QObject* window, const QString& control, const QString& text) {
     if (!window)
         return;
     QObject* c = window->findChild<QObject*>(control);

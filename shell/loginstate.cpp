@@ -2,22 +2,19 @@
 
 #include "forms.h"
 
-LoginState& LoginState::instance()
-{
+LoginState& LoginState::instance() {
     static LoginState s;
     return s;
 }
 
-void LoginState::setLogin(const QString& op, const QString& setPath, const QString& date)
-{
+void LoginState::setLogin(const QString& op, const QString& setPath, const QString& date) {
     m_operator = op;
     m_setPath = setPath;
     m_loginDate = date;
     emit changed();
 }
 
-void LoginState::setSetSettings(const QString& xsdcd, const QString& sffs, const QString& shf, const QString& fkc)
-{
+void LoginState::setSetSettings(const QString& xsdcd, const QString& sffs, const QString& shf, const QString& fkc) {
     m_xsdcd = xsdcd;
     m_sffs = sffs;
     m_shf = shf;
@@ -25,28 +22,24 @@ void LoginState::setSetSettings(const QString& xsdcd, const QString& sffs, const
     emit changed();
 }
 
-void LoginState::tickSupplier()
-{
+void LoginState::tickSupplier() {
     m_n18 = true;
     m_n19 = false;
     emit changed();
 }
 
-void LoginState::tickCustomer()
-{
+void LoginState::tickCustomer() {
     m_n18 = false;
     m_n19 = true;
     emit changed();
 }
 
-void LoginState::setLocationTicked(bool ticked)
-{
+void LoginState::setLocationTicked(bool ticked) {
     m_n22 = ticked;
     emit changed();
 }
 
-void LoginState::reset()
-{
+void LoginState::reset() {
     m_operator.clear();
     m_setPath.clear();
     m_loginDate.clear();
@@ -58,13 +51,11 @@ void LoginState::reset()
     emit changed();
 }
 
-MainWindowApi* mainWindow()
-{
+MainWindowApi* mainWindow() {
     return dynamic_cast<MainWindowApi*>(forms::object(QStringLiteral("Tform_main")));
 }
 
-QWidget* mainWidget()
-{
+QWidget* mainWidget() {
     MainWindowApi* m = mainWindow();
     return m ? m->widget() : nullptr;
 }

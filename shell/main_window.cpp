@@ -8,6 +8,7 @@
 #include "kwindow.h"
 #include "messages.h"
 #include "rightsgate.h"
+#include "startup.h"
 #include "user.h"
 
 #include "common/sql.h"
@@ -37,29 +38,24 @@ using korvex::MenuNode;
 
 namespace {
 
-std::function<void(QWidget*, QPrinter*)>& pageSetupFunction()
-{
+std::function<void(QWidget*, QPrinter*)>& pageSetupFunction() {
     static std::function<void(QWidget*, QPrinter*)> f;
     return f;
 }
 
 // File-menu items hidden while no set is open.
-const QStringList& fileItemsOfOpenSet()
-{
-    static const QStringList items{"N4",  "N6",  "N7",  "N8",  "N90", "N10",
-                                   "N67", "N11", "N12", "N14", "N88"};
+const QStringList& fileItemsOfOpenSet() {
+    static const QStringList items{"N4", "N6", "N7", "N8", "N90", "N10", "N67", "N11", "N12", "N14", "N88"};
     return items;
 }
 
-const QStringList& menusOfOpenSet()
-{
+const QStringList& menusOfOpenSet() {
     static const QStringList menus{"N17", "O1", "F1", "V1", "T1", "H1"};
     return menus;
 }
 
 // A console item: a picture with its label under it; the label turns red under the pointer.
-QToolButton* consoleButton(QWidget* parent, const korvex::ConsoleItemSpec& item)
-{
+QToolButton* consoleButton(QWidget* parent, const korvex::ConsoleItemSpec& item) {
     auto* b = new QToolButton(parent);
     b->setObjectName(item.label);
     b->setProperty("image", item.image);
@@ -81,8 +77,7 @@ QToolButton* consoleButton(QWidget* parent, const korvex::ConsoleItemSpec& item)
 
 } // namespace
 
-Tform_main::Tform_main(QWidget* parent) : QMainWindow(parent)
-{
+Tform_main::Tform_main(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("form_main"));
     setWindowTitle(korvexTitle());
     resize(893, 527);
@@ -97,7 +92,9 @@ Tform_main::Tform_main(QWidget* parent) : QMainWindow(parent)
     for (int i = 0; i < panels.size(); ++i) {
         auto* l = new QLabel(panels.at(i).first, this);
         l->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        l->setMinimumWidth(panels.at(i).second);
+        // At least the designed width, and never narrower than a date or the fixed captions.
+        l->setMinimumWidth(
+            std::max(panels.at(i).second, l->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 16));
         if (i % 2 == 0)
             l->setAlignment(Qt::AlignCenter);
         l->setFrameShape(QFrame::Panel);
@@ -161,19 +158,16 @@ Tform_main::Tform_main(QWidget* parent) : QMainWindow(parent)
     Actvisible_falseExecute(); // FormCreate: the window starts without an open set
 }
 
-QPrinter& Tform_main::sharedPrinter()
-{
+QPrinter& Tform_main::sharedPrinter() {
     static QPrinter printer(QPrinter::HighResolution);
     return printer;
 }
 
-void Tform_main::setPageSetup(std::function<void(QWidget*, QPrinter*)> show)
-{
+void Tform_main::setPageSetup(std::function<void(QWidget*, QPrinter*)> show) {
     pageSetupFunction() = std::move(show);
 }
 
-void Tform_main::buildMenus()
-{
+void Tform_main::buildMenus() {
     menuBar()->setObjectName(QStringLiteral("MainMenu1"));
     for (const CommandSpec& c : korvex::commands()) {
         auto* a = new QAction(c.caption, this);
@@ -199,8 +193,7 @@ void Tform_main::buildMenus()
     }
 }
 
-void Tform_main::addMenuNodes(QMenu* menu, const QList<MenuNode>& nodes)
-{
+void Tform_main::addMenuNodes(QMenu* menu, const QList<MenuNode>& nodes) {
     for (const MenuNode& n : nodes) {
         if (n.separator) {
             menu->addSeparator();
@@ -216,8 +209,7 @@ void Tform_main::addMenuNodes(QMenu* menu, const QList<MenuNode>& nodes)
     }
 }
 
-void Tform_main::buildToolBar()
-{
+void Tform_main::buildToolBar() {
     m_toolBar = addToolBar(QStringLiteral("ToolBar1"));
     m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
     m_toolBar->setMovable(false);
@@ -239,8 +231,7 @@ void Tform_main::buildToolBar()
     }
 }
 
-QWidget* Tform_main::buildCentral()
-{
+QWidget* Tform_main::buildCentral() {
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("central"));
     auto* centralLayout = new QVBoxLayout(central);
@@ -317,8 +308,7 @@ QWidget* Tform_main::buildCentral()
     return central;
 }
 
-QFrame* Tform_main::buildConsole(const QString& name)
-{
+QFrame* Tform_main::buildConsole(const QString& name) {
     auto* console = new QFrame(m_panel4);
     console->setObjectName(name);
     auto* grid = new QGridLayout(console);
@@ -336,8 +326,7 @@ QFrame* Tform_main::buildConsole(const QString& name)
     return console;
 }
 
-QFrame* Tform_main::buildSimpleConsole(QWidget* parent)
-{
+QFrame* Tform_main::buildSimpleConsole(QWidget* parent) {
     auto* panel = new QFrame(parent);
     panel->setObjectName(QStringLiteral("Panel5"));
     panel->setFrameShape(QFrame::Box);
@@ -371,14 +360,12 @@ QFrame* Tform_main::buildSimpleConsole(QWidget* parent)
     return panel;
 }
 
-void Tform_main::showConsole(const QString& name)
-{
+void Tform_main::showConsole(const QString& name) {
     for (auto it = m_consoles.begin(); it != m_consoles.end(); ++it)
         it.value()->setVisible(it.key() == name);
 }
 
-void Tform_main::mirrorLoginState()
-{
+void Tform_main::mirrorLoginState() {
     const LoginState& s = LoginState::instance();
     m_statusPanels.at(1)->setText(s.operatorName());
     m_statusPanels.at(3)->setText(s.setPath());
@@ -395,8 +382,7 @@ void Tform_main::mirrorLoginState()
         a->setChecked(s.locationTicked());
 }
 
-void Tform_main::applyState()
-{
+void Tform_main::applyState() {
     m_toolBar->setVisible(m_setOpen && m_actions.value(QStringLiteral("N111"))->text() == QStringLiteral("隐藏菜单栏"));
     for (const QString& name : menusOfOpenSet())
         if (QMenu* m = m_menus.value(name))
@@ -404,8 +390,8 @@ void Tform_main::applyState()
     // Commands act only while their item is offered: without an open set only 新增帐套, 打开账套 and 退出.
     for (const CommandSpec& c : korvex::commands()) {
         QAction* a = m_actions.value(c.name);
-        const bool fileItem = c.name == QLatin1String("N2") || c.name == QLatin1String("N3") ||
-                              c.name == QLatin1String("N16");
+        const bool fileItem =
+            c.name == QLatin1String("N2") || c.name == QLatin1String("N3") || c.name == QLatin1String("N16");
         const bool offered = !c.hidden && (m_setOpen || fileItem);
         if (c.name != QLatin1String("N3"))
             a->setEnabled(offered);
@@ -418,28 +404,24 @@ void Tform_main::applyState()
     m_panel4->setVisible(m_setOpen);
 }
 
-void Tform_main::Actvisible_falseExecute()
-{
+void Tform_main::Actvisible_falseExecute() {
     m_setOpen = false;
     applyState();
     setOpenSetEnabled(true);
 }
 
-void Tform_main::Actvisible_trueExecute()
-{
+void Tform_main::Actvisible_trueExecute() {
     m_setOpen = true;
     m_panel1->setVisible(!m_panel5->isVisible() || m_panel1->isVisible());
     applyState();
     setOpenSetEnabled(false);
 }
 
-void Tform_main::setOpenSetEnabled(bool enabled)
-{
+void Tform_main::setOpenSetEnabled(bool enabled) {
     m_actions.value(QStringLiteral("N3"))->setEnabled(enabled);
 }
 
-void Tform_main::showEvent(QShowEvent* event)
-{
+void Tform_main::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (m_shown)
         return;
@@ -450,8 +432,7 @@ void Tform_main::showEvent(QShowEvent* event)
     N3Click();
 }
 
-void Tform_main::closeEvent(QCloseEvent* event)
-{
+void Tform_main::closeEvent(QCloseEvent* event) {
     dialogs::beep();
     if (!dialogs::ask(this, msg::exitQuestion())) {
         event->ignore();
@@ -464,8 +445,7 @@ void Tform_main::closeEvent(QCloseEvent* event)
     QCoreApplication::quit();
 }
 
-void Tform_main::runCommand(const QString& name)
-{
+void Tform_main::runCommand(const QString& name) {
     const CommandSpec* c = korvex::findCommand(name);
     if (!c)
         return;
@@ -478,15 +458,13 @@ void Tform_main::runCommand(const QString& name)
     runGeneric(*c);
 }
 
-bool Tform_main::gate(const CommandSpec& c)
-{
+bool Tform_main::gate(const CommandSpec& c) {
     if (c.key.isEmpty())
         return true;
     return rights::check(this, c.key, c.shortMessage);
 }
 
-void Tform_main::runGeneric(const CommandSpec& c)
-{
+void Tform_main::runGeneric(const CommandSpec& c) {
     LoginState& state = LoginState::instance();
     if (c.tick == korvex::Tick::SupplierBeforeGate)
         state.tickSupplier();
@@ -514,13 +492,15 @@ void Tform_main::runGeneric(const CommandSpec& c)
     }
 }
 
-void Tform_main::openTarget(const CommandSpec& c)
-{
+void Tform_main::openTarget(const CommandSpec& c) {
     QWidget* w = forms::window(c.target);
+    if (!w) {
+        const QString target = c.target;
+        w = qobject_cast<QWidget*>(forms::ensure(target, [target] { return korvexstart::createForm(target); }));
+    }
     if (!w)
         throw sql::Error(QStringLiteral("此功能尚未提供：") + c.caption);
-    const QString caption =
-        c.plainCaption ? c.windowCaption : platform::Application::title() + c.windowCaption;
+    const QString caption = c.plainCaption ? c.windowCaption : platform::Application::title() + c.windowCaption;
     const auto setCaption = [&] {
         const QString mode = c.windowCaption.isEmpty() ? w->windowTitle() : caption;
         if (auto* kw = qobject_cast<KWindow*>(w))
@@ -540,8 +520,7 @@ void Tform_main::openTarget(const CommandSpec& c)
     extraSteps(c, w, false);
 }
 
-void Tform_main::extraSteps(const CommandSpec& c, QObject* target, bool beforeShowing)
-{
+void Tform_main::extraSteps(const CommandSpec& c, QObject* target, bool beforeShowing) {
     const QString& n = c.name;
     if (beforeShowing) {
         if (n == QLatin1String("N27"))
@@ -549,8 +528,9 @@ void Tform_main::extraSteps(const CommandSpec& c, QObject* target, bool beforeSh
                 setControlVisible(target, QLatin1String(b), true);
         if (n == QLatin1String("N54")) {
             dialogs::beep();
-            dialogs::information(this, QStringLiteral("注意，库存量校正，仅用于单据录入错误或者其它错误，导致库存量的不准确而进行"
-                                                      "调整，其调整差额并不纳入成本利润核算，请慎重使用！"));
+            dialogs::information(
+                this, QStringLiteral("注意，库存量校正，仅用于单据录入错误或者其它错误，导致库存量的不准确而进行"
+                                     "调整，其调整差额并不纳入成本利润核算，请慎重使用！"));
         }
         return;
     }
@@ -574,8 +554,7 @@ void Tform_main::extraSteps(const CommandSpec& c, QObject* target, bool beforeSh
         setControlText(target, QStringLiteral("ToolButton2"), QStringLiteral("库存校正&E"));
 }
 
-void Tform_main::N3Click()
-{
+void Tform_main::N3Click() {
     QWidget* w = forms::window(QStringLiteral("Tform_ztgl"));
     if (!w)
         return;
@@ -584,8 +563,7 @@ void Tform_main::N3Click()
     setEnabled(false);
 }
 
-void Tform_main::N4Click()
-{
+void Tform_main::N4Click() {
     dialogs::beep();
     if (!dialogs::confirm(this, QStringLiteral("你确定要关闭当前工作的帐套吗？"), QStringLiteral("确认")))
         return;
@@ -595,8 +573,7 @@ void Tform_main::N4Click()
         forms::replace(QLatin1String(name));
 }
 
-void Tform_main::N12Click()
-{
+void Tform_main::N12Click() {
     try {
         if (!rights::check(this, QStringLiteral("N12")))
             return;
@@ -610,18 +587,15 @@ void Tform_main::N12Click()
     }
 }
 
-void Tform_main::N27Click()
-{
+void Tform_main::N27Click() {
     runCommand(QStringLiteral("N27"));
 }
 
-void Tform_main::N47Click()
-{
+void Tform_main::N47Click() {
     runCommand(QStringLiteral("N47"));
 }
 
-void Tform_main::N111Click()
-{
+void Tform_main::N111Click() {
     QAction* a = m_actions.value(QStringLiteral("N111"));
     if (a->text() == QStringLiteral("显示菜单栏")) {
         m_toolBar->show();
@@ -632,8 +606,7 @@ void Tform_main::N111Click()
     }
 }
 
-void Tform_main::N112Click()
-{
+void Tform_main::N112Click() {
     QAction* a = m_actions.value(QStringLiteral("N112"));
     if (a->text() == QStringLiteral("显示简洁操作台")) {
         m_panel5->show();
@@ -648,8 +621,7 @@ void Tform_main::N112Click()
     }
 }
 
-void Tform_main::N113Click()
-{
+void Tform_main::N113Click() {
     QAction* a = m_actions.value(QStringLiteral("N113"));
     if (a->text() == QStringLiteral("显示系统操作台")) {
         m_panel5->hide();
@@ -662,13 +634,11 @@ void Tform_main::N113Click()
     }
 }
 
-void Tform_main::ActxtdyExecute()
-{
+void Tform_main::ActxtdyExecute() {
     login::stampOperator(Tform_data::current()->conn(), LoginState::instance().operatorName());
 }
 
-void Tform_main::showHelp()
-{
+void Tform_main::showHelp() {
     if (launcher::openProgramFile(QStringLiteral("KORVEX2000.HLP")))
         return;
     dialogs::beep();
@@ -677,8 +647,7 @@ void Tform_main::showHelp()
         launcher::openWebPage(QStringLiteral("web/help_download"));
 }
 
-void Tform_main::showDemonstration()
-{
+void Tform_main::showDemonstration() {
     if (launcher::openProgramFile(QStringLiteral("play/play.htm")))
         return;
     dialogs::beep();
@@ -687,8 +656,7 @@ void Tform_main::showDemonstration()
         launcher::openWebPage(QStringLiteral("web/demo_download"));
 }
 
-void Tform_main::setResolution(int width, int height)
-{
+void Tform_main::setResolution(int width, int height) {
     if (!display::setDisplayMode(width, height))
         return;
     dialogs::beep();

@@ -3,14 +3,23 @@
 
 // Texts that several windows show.
 namespace msg {
-inline QString unauthorized() { return QStringLiteral("你未被授权使用此功能！"); }
-inline QString unauthorizedShort() { return QStringLiteral("你未被授权使用此功能"); }
-inline QString unexpected() { return QStringLiteral("系统无法预知的错误！！"); }
-inline QString passwordDigits() { return QStringLiteral("口令必须录入3-9位的数字！"); }
-inline QString connectFailed()
-{
+inline QString unauthorized() {
+    return QStringLiteral("你未被授权使用此功能！");
+}
+inline QString unauthorizedShort() {
+    return QStringLiteral("你未被授权使用此功能");
+}
+inline QString unexpected() {
+    return QStringLiteral("系统无法预知的错误！！");
+}
+inline QString passwordDigits() {
+    return QStringLiteral("口令必须录入3-9位的数字！");
+}
+inline QString connectFailed() {
     return QStringLiteral("连接数据库出错,请重新启动本系统。如果仍然出现该提示框，请检查网络连接是否正常。"
                           "或者选择的账套不存在，请删除此名称再重新引入！！");
 }
-inline QString exitQuestion() { return QStringLiteral("你确定要退出Vorda仓库管理系统吗？"); }
+inline QString exitQuestion() {
+    return QStringLiteral("你确定要退出Vorda仓库管理系统吗？");
+}
 } // namespace msg

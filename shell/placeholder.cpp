@@ -7,8 +7,7 @@
 #include <QVBoxLayout>
 
 PlaceholderWindow::PlaceholderWindow(const QString& className, const QString& purpose, const QStringList& controls)
-    : m_className(className)
-{
+    : m_className(className) {
     setObjectName(className.mid(className.indexOf(QLatin1Char('_')) + 1).prepend(QStringLiteral("form_")));
     setProperty("formClass", className);
     resize(520, 240);
@@ -36,16 +35,14 @@ PlaceholderWindow::PlaceholderWindow(const QString& className, const QString& pu
     connect(exit, &QPushButton::clicked, this, &QWidget::close);
 }
 
-PlaceholderObject::PlaceholderObject(const QString& className) : m_className(className)
-{
+PlaceholderObject::PlaceholderObject(const QString& className) : m_className(className) {
     setObjectName(className);
     setProperty("formClass", className);
 }
 
 #include "formfactory.h"
 
-QObject* makePlaceholder(const FormSpec& spec)
-{
+QObject* makePlaceholder(const FormSpec& spec) {
     if (!spec.visual)
         return new PlaceholderObject(spec.className);
     return new PlaceholderWindow(spec.className, spec.purpose, spec.controls);

@@ -7,8 +7,7 @@
 #include <QScreen>
 #include <QTimer>
 
-Tform_plash::Tform_plash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
-{
+Tform_plash::Tform_plash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("form_plash"));
     setFixedSize(407, 274);
     setCursor(Qt::WaitCursor);
@@ -21,13 +20,11 @@ Tform_plash::Tform_plash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Q
     m_timer->start();
 }
 
-bool Tform_plash::timerRunning() const
-{
+bool Tform_plash::timerRunning() const {
     return m_timer->isActive();
 }
 
-void Tform_plash::paintEvent(QPaintEvent*)
-{
+void Tform_plash::paintEvent(QPaintEvent*) {
     QPainter p(this);
     QLinearGradient g(0, 0, 0, height());
     g.setColorAt(0, QColor(0x1d, 0x4f, 0x91));

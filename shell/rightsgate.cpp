@@ -9,15 +9,13 @@
 
 namespace rights {
 
-bool granted(const QSqlDatabase& set, const QString& user, const QString& key)
-{
+bool granted(const QSqlDatabase& set, const QString& user, const QString& key) {
     return sql::scalar(set, QStringLiteral("SELECT 1 FROM 用户权限表 WHERE yhmc=? AND yhqx=? AND pd='true' LIMIT 1"),
                        {user, key})
         .isValid();
 }
 
-bool check(QWidget* parent, const QString& key, bool shortMessage)
-{
+bool check(QWidget* parent, const QString& key, bool shortMessage) {
     if (granted(Tform_data::current()->conn(), LoginState::instance().operatorName(), key))
         return true;
     dialogs::beep();
@@ -26,8 +24,7 @@ bool check(QWidget* parent, const QString& key, bool shortMessage)
     return false;
 }
 
-void seedNewUser(const QSqlDatabase& set, const QString& user)
-{
+void seedNewUser(const QSqlDatabase& set, const QString& user) {
     sql::Transaction tx(set);
     for (int n = 5; n <= 180; ++n)
         sql::insertRow(set, QStringLiteral("用户权限表"),

@@ -7,8 +7,7 @@
 #include "ztgl.h"
 
 namespace {
-const QList<FormSpec>& placeholders()
-{
+const QList<FormSpec>& placeholders() {
     static const QList<FormSpec> s{
         {"Tform_xzzt", "新增帐套", {}},     {"Tform_wjlj", "选择保存路径", {}}, {"Tform_xzyh", "新增用户", {}},
         {"Tform_yhkl", "修改用户口令", {}}, {"Tform_yhsq", "用户授权", {}},     {"Tform_sjbf", "数据备份", {}},
@@ -19,8 +18,7 @@ const QList<FormSpec>& placeholders()
 }
 } // namespace
 
-QObject* createShellForm(const QString& className)
-{
+QObject* createShellForm(const QString& className) {
     if (className == QLatin1String("Tform_main"))
         return new Tform_main;
     if (className == QLatin1String("Tform_ztgl"))

@@ -16,39 +16,36 @@
 
 namespace korvexstart {
 
-QStringList creationOrder()
-{
-    return {"Tform_main",    "Tform_ztgl",   "Tform_xzzt",    "Tform_wjlj",    "Tform_user",   "Tform_data",
-            "Tform_xzyh",    "Tform_yhkl",   "Tform_yhsq",    "Tform_sjbf",    "TForm_sjhf",   "Tform_gyszl",
-            "Tform_bcdw",    "Tform_gyscx",  "TForm_ckzl",    "Tform_bcck",    "Tform_hwzl",   "Tform_yglb",
-            "Tform_jldw",    "Tform_ygzl",   "Tform_bcyg",    "Tform_dyty",    "Tform_dysz_01", "Tform_hplb",
-            "Tform_hpzl",    "Tform_bchp",   "Tform_hprk",    "Tform_shzx",    "Tform_hpck",   "Tform_hptk",
-            "Tform_hpjc",    "Tform_hpsh",   "Tform_hphr",    "Tform_rkcx",    "Tform_rkcx_qb", "Tform_ckcx",
-            "Tform_ckcx_qb", "Tform_tkcx",   "Tform_tkcx_qb", "Tform_shcx",    "Tform_shcx_qb", "Tform_djlx",
-            "Tform_kccx",    "Tform_kcjjx",  "Tform_lkccx",   "Tform_bqxx",    "Tform_rbb",    "Tform_wbb",
-            "Tform_xtxx",    "Tform_rkfx",   "Tform_ckfx",    "Tform_tkfx",    "Tform_shfx",   "Tform_kcfx",
-            "Tform_chfx",    "Tform_pddj",   "Tform_pdcx",    "Tform_pdcx_qb", "Tform_wplx",   "Tform_csrk",
-            "Tform_sjkwh",   "Tform_system", "Tform_csrkcx",  "Tform_dwzh",    "Tform_kchz",   "Tform_hpbxb",
-            "Tform_pjdjxg",  "Tform_kctjb",  "Tform_jylc",    "Tform_jxchz"};
+QStringList creationOrder() {
+    return {
+        "Tform_main", "Tform_ztgl",    "Tform_xzzt",  "Tform_wjlj",    "Tform_user",  "Tform_data",    "Tform_xzyh",
+        "Tform_yhkl", "Tform_yhsq",    "Tform_sjbf",  "TForm_sjhf",    "Tform_gyszl", "Tform_bcdw",    "Tform_gyscx",
+        "TForm_ckzl", "Tform_bcck",    "Tform_hwzl",  "Tform_yglb",    "Tform_jldw",  "Tform_ygzl",    "Tform_bcyg",
+        "Tform_dyty", "Tform_dysz_01", "Tform_hplb",  "Tform_hpzl",    "Tform_bchp",  "Tform_hprk",    "Tform_shzx",
+        "Tform_hpck", "Tform_hptk",    "Tform_hpjc",  "Tform_hpsh",    "Tform_hphr",  "Tform_rkcx",    "Tform_rkcx_qb",
+        "Tform_ckcx", "Tform_ckcx_qb", "Tform_tkcx",  "Tform_tkcx_qb", "Tform_shcx",  "Tform_shcx_qb", "Tform_djlx",
+        "Tform_kccx", "Tform_kcjjx",   "Tform_lkccx", "Tform_bqxx",    "Tform_rbb",   "Tform_wbb",     "Tform_xtxx",
+        "Tform_rkfx", "Tform_ckfx",    "Tform_tkfx",  "Tform_shfx",    "Tform_kcfx",  "Tform_chfx",    "Tform_pddj",
+        "Tform_pdcx", "Tform_pdcx_qb", "Tform_wplx",  "Tform_csrk",    "Tform_sjkwh", "Tform_system",  "Tform_csrkcx",
+        "Tform_dwzh", "Tform_kchz",    "Tform_hpbxb", "Tform_pjdjxg",  "Tform_kctjb", "Tform_jylc",    "Tform_jxchz"};
 }
 
-QList<forms::Entry> entries()
-{
+QObject* createForm(const QString& className) {
+    for (auto make :
+         {createShellForm, createMasterdataForm, createDocumentsForm, createQueriesForm, createPrintingForm})
+        if (QObject* o = make(className))
+            return o;
+    return nullptr;
+}
+
+QList<forms::Entry> entries() {
     QList<forms::Entry> out;
-    for (const QString& name : creationOrder()) {
-        out << forms::Entry{name, [name]() -> QObject* {
-                                for (auto make : {createShellForm, createMasterdataForm, createDocumentsForm,
-                                                  createQueriesForm, createPrintingForm})
-                                    if (QObject* o = make(name))
-                                        return o;
-                                return nullptr;
-                            }};
-    }
+    for (const QString& name : creationOrder())
+        out << forms::Entry{name, [name] { return createForm(name); }};
     return out;
 }
 
-int run(int& argc, char** argv)
-{
+int run(int& argc, char** argv) {
     platform::Application app(argc, argv, korvexTitle());
     {
         Tform_plash splash;

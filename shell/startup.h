@@ -8,6 +8,8 @@ namespace korvexstart {
 // The 70 windows in the order they are created at start-up (the main window first, the data module sixth).
 QStringList creationOrder();
 QList<forms::Entry> entries();
+// A window of any folder by class name (also those made on first use); nullptr for an unknown class.
+QObject* createForm(const QString& className);
 // Start-up: splash until its timer has fired, every window created, the main window shown; returns the exit code.
 int run(int& argc, char** argv);
 

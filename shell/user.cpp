@@ -26,8 +26,7 @@ namespace {
 int tries = 1;
 } // namespace
 
-Tform_user::Tform_user(QWidget* parent) : KWindow(parent)
-{
+Tform_user::Tform_user(QWidget* parent) : KWindow(parent) {
     setObjectName(QStringLiteral("form_user"));
     setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
     setWindowTitle(loginCaption());
@@ -72,24 +71,21 @@ Tform_user::Tform_user(QWidget* parent) : KWindow(parent)
     connect(cancel, &QPushButton::clicked, this, &Tform_user::BitBtn2Click);
 }
 
-void Tform_user::startLogin(const QString& listPath)
-{
+void Tform_user::startLogin(const QString& listPath) {
     m_listPath = listPath;
     setWindowTitle(loginCaption());
     show();
     raise();
 }
 
-void Tform_user::startChange()
-{
+void Tform_user::startChange() {
     m_listPath = LoginState::instance().setPath();
     show();
     setWindowTitle(changeCaption());
     raise();
 }
 
-void Tform_user::showEvent(QShowEvent* event)
-{
+void Tform_user::showEvent(QShowEvent* event) {
     KWindow::showEvent(event);
     if (event->spontaneous())
         return;
@@ -99,15 +95,13 @@ void Tform_user::showEvent(QShowEvent* event)
     loadUsers();
 }
 
-void Tform_user::closeEvent(QCloseEvent* event)
-{
+void Tform_user::closeEvent(QCloseEvent* event) {
     KWindow::closeEvent(event);
     if (QWidget* main = mainWidget())
         main->setEnabled(true);
 }
 
-void Tform_user::loadUsers()
-{
+void Tform_user::loadUsers() {
     m_name->clear();
     try {
         m_name->addItems(login::userNames(Tform_data::current()->conn()));
@@ -121,8 +115,7 @@ void Tform_user::loadUsers()
     }
 }
 
-void Tform_user::passwordChanged(const QString& text)
-{
+void Tform_user::passwordChanged(const QString& text) {
     if (m_filtering || text.isEmpty())
         return;
     const auto canonical = password::canonicalPassword(text);
@@ -138,8 +131,7 @@ void Tform_user::passwordChanged(const QString& text)
     m_filtering = false;
 }
 
-void Tform_user::BitBtn1Click()
-{
+void Tform_user::BitBtn1Click() {
     const QSqlDatabase set = Tform_data::current()->conn();
     LoginState& state = LoginState::instance();
     try {
@@ -178,8 +170,7 @@ void Tform_user::BitBtn1Click()
     }
 }
 
-void Tform_user::BitBtn2Click()
-{
+void Tform_user::BitBtn2Click() {
     if (QWidget* main = mainWidget())
         main->setEnabled(true);
     if (windowTitle() == loginCaption())

@@ -21,8 +21,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-Tform_ztgl::Tform_ztgl(QWidget* parent) : KWindow(parent)
-{
+Tform_ztgl::Tform_ztgl(QWidget* parent) : KWindow(parent) {
     setObjectName(QStringLiteral("form_ztgl"));
     setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
     resize(560, 360);
@@ -83,52 +82,44 @@ Tform_ztgl::Tform_ztgl(QWidget* parent) : KWindow(parent)
     connect(m_password, &QLineEdit::returnPressed, this, &Tform_ztgl::BitBtn5Click);
 }
 
-QString Tform_ztgl::currentPath() const
-{
+QString Tform_ztgl::currentPath() const {
     const auto* row = currentRow();
     return row ? row->bclj : QString();
 }
 
-QString Tform_ztgl::currentName() const
-{
+QString Tform_ztgl::currentName() const {
     const auto* row = currentRow();
     return row ? row->ztmc : QString();
 }
 
-int Tform_ztgl::rowCount() const
-{
+int Tform_ztgl::rowCount() const {
     return int(m_rows.size());
 }
 
-void Tform_ztgl::selectRow(int row)
-{
+void Tform_ztgl::selectRow(int row) {
     m_grid->selectRow(row);
     m_grid->setCurrentCell(row, 0);
 }
 
-const accountsets::SetRow* Tform_ztgl::currentRow() const
-{
+const accountsets::SetRow* Tform_ztgl::currentRow() const {
     const int r = m_grid->currentRow();
     return r >= 0 && r < m_rows.size() ? &m_rows.at(r) : nullptr;
 }
 
-void Tform_ztgl::showEvent(QShowEvent* event)
-{
+void Tform_ztgl::showEvent(QShowEvent* event) {
     KWindow::showEvent(event);
     if (!event->spontaneous())
         loadList();
 }
 
-void Tform_ztgl::closeEvent(QCloseEvent* event)
-{
+void Tform_ztgl::closeEvent(QCloseEvent* event) {
     KWindow::closeEvent(event);
     if (QWidget* main = mainWidget())
         main->setEnabled(true);
     m_system.close();
 }
 
-void Tform_ztgl::loadList()
-{
+void Tform_ztgl::loadList() {
     setWindowTitle(platform::Application::title() + QStringLiteral("【帐套管理】"));
     try {
         m_system = SqliteFile::open(paths::systemDatabase());
@@ -156,8 +147,7 @@ void Tform_ztgl::loadList()
     }
 }
 
-void Tform_ztgl::failLoad()
-{
+void Tform_ztgl::failLoad() {
     dialogs::beep();
     registry::repairDataSource();
     dialogs::error(this, QStringLiteral("系统无法预知的错误,请重新启动本系统，如有问题请联系Vorda软件开发商！"));
@@ -166,8 +156,7 @@ void Tform_ztgl::failLoad()
     close();
 }
 
-void Tform_ztgl::BitBtn1Click()
-{
+void Tform_ztgl::BitBtn1Click() {
     const QString path = currentPath();
     if (path.isEmpty())
         return;
@@ -184,13 +173,11 @@ void Tform_ztgl::BitBtn1Click()
     }
 }
 
-void Tform_ztgl::BitBtn2Click()
-{
+void Tform_ztgl::BitBtn2Click() {
     close();
 }
 
-void Tform_ztgl::BitBtn3Click()
-{
+void Tform_ztgl::BitBtn3Click() {
     close();
     if (QWidget* newSet = forms::window(QStringLiteral("Tform_xzzt"))) {
         newSet->show();
@@ -198,8 +185,7 @@ void Tform_ztgl::BitBtn3Click()
     }
 }
 
-void Tform_ztgl::BitBtn4Click()
-{
+void Tform_ztgl::BitBtn4Click() {
     if (!currentRow())
         return;
     const QString question = QStringLiteral("帐套删除后不可恢复，请确定帐套已经备份。你确定要删除帐套名称为【") +
@@ -211,8 +197,7 @@ void Tform_ztgl::BitBtn4Click()
     m_password->setFocus();
 }
 
-void Tform_ztgl::BitBtn5Click()
-{
+void Tform_ztgl::BitBtn5Click() {
     const accountsets::SetRow* row = currentRow();
     if (!row || !m_passwordGroup->isVisible())
         return;
@@ -237,7 +222,6 @@ void Tform_ztgl::BitBtn5Click()
     loadList();
 }
 
-void Tform_ztgl::BitBtn6Click()
-{
+void Tform_ztgl::BitBtn6Click() {
     m_passwordGroup->hide();
 }

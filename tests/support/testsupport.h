@@ -73,3 +73,9 @@ public:
     auto var = testsupport::PgServer::get(&pgWhyNot_);                                                                 \
     if (!var)                                                                                                          \
     GTEST_SKIP() << pgWhyNot_.toStdString()
+
+#include <ostream>
+// Readable test output for Qt strings.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}

@@ -1,0 +1,404 @@
+#include "korvexfixture.h"
+
+#include "shell/commands.h"
+#include "shell/rightsgate.h"
+
+#include "common/dates.h"
+#include "common/sql.h"
+#include "common/sqlitefile.h"
+#include "platform/application.h"
+#include "platform/launcher.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+
+namespace {
+
+QStringList offeredFileItems(Tform_main* main) {
+    QStringList out;
+    for (QAction* a : main->menu("N1")->actions())
+        if (!a->isSeparator() && a->isVisible())
+            out << a->objectName();
+    return out;
+}
+
+QStringList visibleMenus(Tform_main* main) {
+    QStringList out;
+    for (QAction* a : main->menuBar()->actions())
+        if (a->isVisible())
+            out << a->menu()->objectName();
+    return out;
+}
+
+QString statusPanel(Tform_main* main, int i) {
+    return main->findChild<QLabel*>(QStringLiteral("StatusPanel%1").arg(i))->text();
+}
+
+class MainRoad : public KorvexFixture {};
+
+TEST_F(MainRoad, RegistryHoldsTheSeventyWindowsInCreationOrder) {
+    QStringList names = forms::names();
+    ASSERT_EQ(names.size(), 70);
+    EXPECT_EQ(names.first(), "Tform_main");
+    EXPECT_EQ(names.at(5), "Tform_data");
+    EXPECT_EQ(names.last(), "Tform_jxchz");
+    EXPECT_EQ(names.removeDuplicates(), 0);
+    for (const QString& n : names)
+        EXPECT_NE(forms::object(n), nullptr) << n.toStdString();
+    // Windows are parentless top-level widgets.
+    for (const QString& n : names) {
+        if (QWidget* w = forms::window(n)) {
+            EXPECT_EQ(w->parentWidget(), nullptr) << n.toStdString();
+        }
+    }
+}
+
+TEST_F(MainRoad, OpenLoginWorkChangeOperatorCloseAndExit) {
+    dates::Clock::set(QDateTime(QDate(2026, 12, 13), QTime(9, 0)));
+    main()->show();
+    // No set: only 新增帐套, 打开账套 and 退出, the list over a disabled main window.
+    EXPECT_EQ(offeredFileItems(main()), QStringList({"N2", "N3", "N16"}));
+    EXPECT_EQ(visibleMenus(main()), QStringList{"N1"});
+    EXPECT_FALSE(main()->statusBar()->isVisible());
+    EXPECT_TRUE(list()->isVisible());
+    EXPECT_EQ(list()->windowTitle(), "VordaKorvex3000标准版【帐套管理】");
+    EXPECT_FALSE(main()->isEnabled());
+    EXPECT_EQ(main()->findChild<QLineEdit*>("xsdcd")->text(), "xsdcd");
+
+    // The built-in set: the list hands over to a fresh login window.
+    ASSERT_EQ(list()->currentPath(), paths::builtinMarker());
+    Tform_user* before = login();
+    list()->BitBtn1Click();
+    EXPECT_NE(login(), before);
+    EXPECT_FALSE(list()->isVisible());
+    EXPECT_TRUE(main()->isEnabled());
+    EXPECT_FALSE(main()->action("N3")->isEnabled());
+    ASSERT_TRUE(login()->isVisible());
+    EXPECT_EQ(login()->windowTitle(), "用户登陆");
+    auto* names = login()->findChild<QComboBox*>("ComboBox1");
+    EXPECT_EQ(names->findText("超级管理员"), 0);
+
+    names->setEditText("超级管理员");
+    login()->findChild<QLineEdit*>("Edit1")->setText("8888");
+    login()->BitBtn1Click();
+    EXPECT_TRUE(m_boxes.texts().isEmpty()) << m_boxes.texts().join("|").toStdString();
+    EXPECT_FALSE(login()->isVisible());
+    EXPECT_TRUE(main()->setOpen());
+    EXPECT_EQ(visibleMenus(main()), QStringList({"N1", "N17", "O1", "F1", "H1"}));
+    EXPECT_TRUE(main()->statusBar()->isVisible());
+    EXPECT_EQ(statusPanel(main(), 1), "超级管理员");
+    EXPECT_EQ(statusPanel(main(), 3), paths::builtinMarker());
+    EXPECT_EQ(statusPanel(main(), 5), "2026-12-13");
+    EXPECT_EQ(main()->findChild<QLineEdit*>("xsdcd")->text(), "0.00");
+    EXPECT_EQ(main()->findChild<QLineEdit*>("fkc")->text(), "false");
+    EXPECT_EQ(LoginState::instance().operatorName(), "超级管理员");
+    // Both settings rows record the login.
+    EXPECT_EQ(sql::scalar(data()->conn(), "SELECT sjlj FROM 系统信息表").toString(), paths::builtinMarker());
+    {
+        SqliteFile system = SqliteFile::open(paths::systemDatabase());
+        EXPECT_EQ(sql::scalar(system.db(), "SELECT yhmc FROM 系统信息表").toString(), "超级管理员");
+        EXPECT_EQ(sql::scalar(system.db(), "SELECT sjlj FROM 系统信息表").toString(), paths::builtinMarker());
+    }
+
+    // A command opens its window with its caption and gives the main window back when closed.
+    main()->runCommand("N24");
+    QWidget* warehouses = forms::window("TForm_ckzl");
+    ASSERT_TRUE(warehouses->isVisible());
+    EXPECT_EQ(warehouses->windowTitle(), "VordaKorvex3000标准版【仓库资料】");
+    EXPECT_FALSE(main()->isEnabled());
+    warehouses->close();
+    EXPECT_TRUE(main()->isEnabled());
+
+    // Change of operator: same window, other caption; 取消 leaves everything as it was.
+    main()->N12Click();
+    EXPECT_TRUE(login()->isVisible());
+    EXPECT_EQ(login()->windowTitle(), "更换操作员");
+    EXPECT_FALSE(main()->isEnabled());
+    login()->BitBtn2Click();
+    EXPECT_TRUE(main()->isEnabled());
+    EXPECT_TRUE(main()->setOpen());
+    EXPECT_EQ(statusPanel(main(), 1), "超级管理员");
+
+    // 关闭帐套: back to the state without a set; fresh data module and list.
+    Tform_data* oldData = data();
+    Tform_ztgl* oldList = list();
+    m_boxes.script(dialogs::Button::Yes);
+    main()->N4Click();
+    EXPECT_EQ(m_boxes.boxes().last().text, "你确定要关闭当前工作的帐套吗？");
+    EXPECT_FALSE(main()->setOpen());
+    EXPECT_TRUE(main()->action("N3")->isEnabled());
+    EXPECT_EQ(offeredFileItems(main()), QStringList({"N2", "N3", "N16"}));
+    EXPECT_NE(data(), oldData);
+    EXPECT_NE(list(), oldList);
+    EXPECT_FALSE(data()->isConnected());
+    EXPECT_FALSE(list()->isVisible());
+
+    // The exit question: Cancel keeps the program, OK ends it.
+    m_boxes.script(dialogs::Button::Cancel);
+    main()->close();
+    EXPECT_TRUE(main()->isVisible());
+    EXPECT_EQ(m_boxes.boxes().last().text, "你确定要退出Vorda仓库管理系统吗？");
+    EXPECT_EQ(m_boxes.boxes().last().title, "询问");
+    m_boxes.script(dialogs::Button::Ok);
+    main()->close();
+    EXPECT_FALSE(main()->isVisible());
+    dates::Clock::reset();
+}
+
+TEST_F(MainRoad, ThreeWrongPasswordsEndTheLogin) {
+    main()->show();
+    list()->BitBtn1Click();
+    auto* names = login()->findChild<QComboBox*>("ComboBox1");
+    auto* password = login()->findChild<QLineEdit*>("Edit1");
+    names->setEditText("超级管理员");
+    for (const char* wrong : {"1", "2"}) {
+        password->setText(wrong);
+        login()->BitBtn1Click();
+    }
+    EXPECT_TRUE(login()->isVisible());
+    m_boxes.script(dialogs::Button::Cancel); // the exit question
+    password->setText("3");
+    login()->BitBtn1Click();
+    EXPECT_EQ(m_boxes.texts(),
+              QStringList({"录入口令错误", "录入口令错误", "对不起，录入口令三次错误，你无权登陆本系统",
+                           "你确定要退出Vorda仓库管理系统吗？"}));
+    EXPECT_EQ(m_boxes.boxes().first().title, "用户登陆");
+    EXPECT_FALSE(login()->isVisible());
+    // Exit cancelled: a chosen set with the login pending; only 新增帐套 and 退出 can be used.
+    EXPECT_TRUE(main()->isVisible());
+    EXPECT_TRUE(main()->isEnabled());
+    EXPECT_FALSE(main()->action("N3")->isEnabled());
+    EXPECT_TRUE(main()->action("N2")->isEnabled());
+    EXPECT_FALSE(main()->setOpen());
+}
+
+TEST_F(MainRoad, UnknownUserAndLeadingZerosAndCancel) {
+    main()->show();
+    list()->BitBtn1Click();
+    auto* names = login()->findChild<QComboBox*>("ComboBox1");
+    auto* password = login()->findChild<QLineEdit*>("Edit1");
+    names->setEditText("无此人");
+    password->setText("8888");
+    login()->BitBtn1Click();
+    EXPECT_EQ(m_boxes.texts(), QStringList{"录入口令错误"});
+    password->setText("00088");
+    EXPECT_EQ(password->text(), "88"); // leading zeros vanish as typed
+    password->setText("12a");
+    EXPECT_EQ(password->text(), "");
+    EXPECT_EQ(m_boxes.texts().last(), "口令必须录入3-9位的数字！");
+    password->setText("99999999999");
+    EXPECT_EQ(password->text(), "");
+    // 取消 in login mode returns to the state without a set, 打开账套 enabled again.
+    login()->BitBtn2Click();
+    EXPECT_TRUE(main()->isEnabled());
+    EXPECT_TRUE(main()->action("N3")->isEnabled());
+    EXPECT_FALSE(main()->setOpen());
+}
+
+TEST_F(MainRoad, ShortcutsActOnlyForOfferedCommands) {
+    main()->show();
+    list()->close();
+    QApplication::setActiveWindow(main());
+    // Without a set: Ctrl+S (供应商资料) does nothing; Ctrl+O opens the list; Ctrl+E asks to exit.
+    QTest::keyClick(main(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(m_boxes.events().isEmpty());
+    EXPECT_FALSE(forms::window("Tform_gyszl")->isVisible());
+    QTest::keyClick(main(), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_TRUE(list()->isVisible());
+    list()->close();
+    m_boxes.script(dialogs::Button::Cancel);
+    QApplication::setActiveWindow(main());
+    QTest::keyClick(main(), Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(m_boxes.texts(), QStringList{"你确定要退出Vorda仓库管理系统吗？"});
+
+    // With a set: Ctrl+Alt+A is 入库登记.
+    m_boxes.clear();
+    list()->show();
+    list()->BitBtn1Click();
+    login()->findChild<QComboBox*>("ComboBox1")->setEditText("超级管理员");
+    login()->findChild<QLineEdit*>("Edit1")->setText("8888");
+    login()->BitBtn1Click();
+    ASSERT_TRUE(main()->setOpen());
+    QApplication::setActiveWindow(main());
+    QTest::keyClick(main(), Qt::Key_A, Qt::ControlModifier | Qt::AltModifier);
+    QWidget* goodsIn = forms::window("Tform_hprk");
+    EXPECT_TRUE(goodsIn->isVisible());
+    EXPECT_EQ(goodsIn->windowTitle(), "VordaKorvex3000标准版【入库单录入】");
+    // Hidden commands have no shortcut and never act.
+    for (const korvex::CommandSpec& c : korvex::commands()) {
+        if (c.hidden) {
+            EXPECT_FALSE(main()->action(c.name)->isEnabled()) << c.name.toStdString();
+        }
+    }
+}
+
+// Every gated command: refused without its key (exact text), and with it doing what its row says.
+class Commands : public KorvexFixture {
+protected:
+    void SetUp() override {
+        KorvexFixture::SetUp();
+        loginAsAdministrator();
+        rights::seedNewUser(data()->conn(), "无权限");
+        Tform_main::setPageSetup([this](QWidget*, QPrinter*) { ++m_pageSetups; });
+        launcher::setStarter([this](const launcher::Start& s) {
+            m_started << s.program;
+            return true;
+        });
+        m_boxes.clear();
+    }
+    void TearDown() override {
+        Tform_main::setPageSetup({});
+        launcher::setStarter({});
+        KorvexFixture::TearDown();
+    }
+    void closeAll() {
+        for (const QString& n : forms::names())
+            if (QWidget* w = forms::window(n); w && w != main() && w->isVisible())
+                w->close();
+        main()->setEnabled(true);
+    }
+    int m_pageSetups = 0;
+    QStringList m_started;
+};
+
+TEST_F(Commands, RefusedWithoutTheKeyGrantedWithIt) {
+    const QString title = platform::Application::title();
+    for (const korvex::CommandSpec& c : korvex::commands()) {
+        if (c.key.isEmpty())
+            continue;
+        SCOPED_TRACE(c.name.toStdString());
+        // Refused: beep and the exact text; nothing opens, the main window stays enabled.
+        LoginState::instance().setLogin("无权限", paths::builtinMarker(), "2026-12-13");
+        m_boxes.clear();
+        main()->runCommand(c.name);
+        ASSERT_EQ(m_boxes.boxes().size(), 1);
+        EXPECT_EQ(m_boxes.events().first().kind, dialogs::Event::Beep);
+        EXPECT_EQ(m_boxes.boxes().first().title, "警告");
+        EXPECT_EQ(m_boxes.boxes().first().text, c.shortMessage ? "你未被授权使用此功能" : "你未被授权使用此功能！");
+        EXPECT_TRUE(main()->isEnabled());
+        if (!c.target.isEmpty() && forms::window(c.target)) {
+            EXPECT_FALSE(forms::window(c.target)->isVisible());
+        }
+
+        // Granted.
+        LoginState::instance().setLogin("超级管理员", paths::builtinMarker(), "2026-12-13");
+        m_boxes.clear();
+        main()->runCommand(c.name);
+        if (c.target.isEmpty()) {
+            closeAll();
+            continue;
+        }
+        QWidget* w = forms::window(c.name == "N12" ? QStringLiteral("Tform_user") : c.target);
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->isVisible());
+        if (c.placeholder) {
+            EXPECT_TRUE(main()->isEnabled());
+        } else {
+            EXPECT_EQ(main()->isEnabled(), !c.disablesMain);
+            if (!c.windowCaption.isEmpty()) {
+                EXPECT_EQ(w->windowTitle(), c.plainCaption ? c.windowCaption : title + c.windowCaption);
+            }
+        }
+        closeAll();
+    }
+    EXPECT_EQ(m_pageSetups, 1);
+    EXPECT_EQ(m_started.size(), 1); // the calculator
+}
+
+TEST_F(Commands, TicksBeforeAndAfterTheGate) {
+    LoginState& s = LoginState::instance();
+    s.setLogin("无权限", paths::builtinMarker(), "2026-12-13");
+    main()->runCommand("N32"); // refused, but 供应商 stays ticked
+    EXPECT_TRUE(s.supplierTicked());
+    EXPECT_TRUE(main()->action("N18")->isChecked());
+    main()->runCommand("N33");
+    EXPECT_TRUE(s.customerTicked());
+    main()->runCommand("N18"); // refused: the tick comes after the gate
+    EXPECT_TRUE(s.customerTicked());
+    s.setLogin("超级管理员", paths::builtinMarker(), "2026-12-13");
+    main()->runCommand("N18");
+    EXPECT_TRUE(s.supplierTicked());
+    EXPECT_FALSE(main()->action("N19")->isChecked());
+}
+
+TEST_F(Commands, AuxiliaryCommands) {
+    // Stock correction warns first, then sets the button caption of the stock query.
+    main()->runCommand("N54");
+    EXPECT_TRUE(m_boxes.texts().first().startsWith("注意，库存量校正"));
+    closeAll();
+    // Help without a help file asks about the web site; Cancel opens nothing.
+    QList<QUrl> opened;
+    launcher::setOpener([&](const QUrl& u) {
+        opened << u;
+        return true;
+    });
+    m_boxes.clear();
+    m_boxes.script(dialogs::Button::Cancel);
+    main()->runCommand("N83");
+    EXPECT_TRUE(m_boxes.texts().first().startsWith("帮助文件不存在"));
+    EXPECT_TRUE(opened.isEmpty());
+    m_boxes.script(dialogs::Button::Ok);
+    main()->runCommand("N76");
+    ASSERT_EQ(opened.size(), 1);
+    main()->runCommand("N74");
+    EXPECT_EQ(opened.size(), 2);
+    launcher::setOpener({});
+    // The console toggles carry their state in their captions.
+    main()->N112Click();
+    EXPECT_TRUE(main()->findChild<QWidget*>("Panel5")->isVisible());
+    EXPECT_FALSE(main()->findChild<QWidget*>("Panel1")->isVisible());
+    EXPECT_EQ(main()->action("N113")->text(), "显示系统操作台");
+    main()->N112Click();
+    EXPECT_FALSE(main()->findChild<QWidget*>("Panel5")->isVisible());
+    EXPECT_FALSE(main()->findChild<QWidget*>("Panel1")->isVisible());
+    main()->N113Click();
+    EXPECT_TRUE(main()->findChild<QWidget*>("Panel1")->isVisible());
+    main()->N111Click();
+    EXPECT_FALSE(main()->findChild<QWidget*>("ToolBar1")->isVisible());
+    EXPECT_EQ(main()->action("N111")->text(), "显示菜单栏");
+    // The stamp writes the operator before a print.
+    sql::exec(data()->conn(), "UPDATE 系统信息表 SET yhmc='x'");
+    main()->ActxtdyExecute();
+    EXPECT_EQ(sql::scalar(data()->conn(), "SELECT yhmc FROM 系统信息表").toString(), "超级管理员");
+}
+
+} // namespace
+
+namespace {
+
+// Pictures of the main road for a person to look at: set VORDA_SCREENSHOTS to a folder.
+class Screens : public KorvexFixture {};
+
+TEST_F(Screens, MainRoad) {
+    const QString folder = qEnvironmentVariable("VORDA_SCREENSHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set VORDA_SCREENSHOTS to a folder to get the pictures";
+    main()->resize(1100, 700);
+    main()->show();
+    main()->grab().save(folder + "/main-noset.png");
+    list()->grab().save(folder + "/list.png");
+    list()->BitBtn1Click();
+    login()->findChild<QComboBox*>("ComboBox1")->setEditText("超级管理员");
+    login()->grab().save(folder + "/login.png");
+    login()->findChild<QLineEdit*>("Edit1")->setText("8888");
+    login()->BitBtn1Click();
+    main()->grab().save(folder + "/main-open.png");
+    for (const char* button : {"SeSkinButton2", "SeSkinButton3"}) {
+        main()->findChild<QPushButton*>(button)->click();
+        main()->grab().save(folder + "/main-" + button + ".png");
+    }
+    main()->N112Click();
+    main()->grab().save(folder + "/main-simple.png");
+    main()->N113Click();
+    main()->runCommand("N27");
+    forms::window("Tform_hpzl")->grab().save(folder + "/placeholder.png");
+}
+
+} // namespace
