@@ -55,7 +55,7 @@ QString builtinSetPath() {
 }
 
 bool isBuiltinMarker(const QString& listPath) {
-    return listPath.trimmed().compare(builtinMarker(), Qt::CaseInsensitive) == 0;
+    return listPath == builtinMarker();
 }
 
 QString resolveSetPath(const QString& listPath) {

@@ -16,7 +16,8 @@ QString settingsFile();                // data/settings.ini
 // The list keeps the built-in set as this marker text instead of a path.
 QString builtinMarker();
 QString builtinSetPath();
-// The file an account-set list path names: the built-in marker (in any case) maps to the built-in set.
+// The file an account-set list path names: the built-in marker (exactly as the list keeps it) maps to the
+// built-in set; any other text is a path.
 QString resolveSetPath(const QString& listPath);
 bool isBuiltinMarker(const QString& listPath);
 

@@ -31,7 +31,7 @@ Deleted deleteSet(const QSqlDatabase& system, const SetRow& row, const QString& 
     sql::exec(system, QStringLiteral("DELETE FROM 帐套信息表 WHERE seq=?"), {row.seq});
     if (!row.net.isEmpty())
         return Deleted::RowOnly;
-    if (row.bclj != paths::builtinMarker() && !row.bclj.isEmpty())
+    if (!paths::isBuiltinMarker(row.bclj) && !row.bclj.isEmpty())
         QFile::remove(row.bclj); // a file that cannot be removed is left, as before
     return Deleted::RowAndFile;
 }

@@ -96,7 +96,7 @@ QStringList Tform_data::masterLists() {
 }
 
 QString Tform_data::fileOf(const QString& listPath) {
-    return listPath == paths::builtinMarker() ? paths::builtinSetPath() : listPath;
+    return paths::resolveSetPath(listPath);
 }
 
 void Tform_data::openSet(const QString& listPath) {
