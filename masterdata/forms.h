@@ -4,3 +4,7 @@
 
 // The master-data windows of the start-up list; nullptr for a class this folder does not own.
 QObject* createMasterdataForm(const QString& className);
+
+// The windows of the warehouse list and the find dialog, and of the goods list and dialog (nullptr for others).
+QObject* createWarehouseForm(const QString& className);
+QObject* createGoodsForm(const QString& className);

@@ -88,6 +88,16 @@ void Tform_data::reopen(const QString& name, const QString& statement, const QVa
         throw sql::Error(model->lastError().text());
     while (model->canFetchMore())
         model->fetchMore();
+    m_statements.insert(name, {text, values});
+}
+
+void Tform_data::rerun(const QString& name)
+{
+    const auto it = m_statements.constFind(name);
+    if (it == m_statements.constEnd())
+        reopen(name);
+    else
+        reopen(name, it->first, it->second);
 }
 
 QStringList Tform_data::masterLists() {

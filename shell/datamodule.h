@@ -29,8 +29,12 @@ public:
     QSqlQueryModel* dataset(const QString& name);
     QStringList datasetNames() const;
     QString tableOf(const QString& name) const;
-    // Re-runs a dataset on its table, or on the statement given with its values. Throws sql::Error on failure.
+    // Re-runs a dataset on its table, or on the statement given with its values; the dataset keeps that statement
+    // (a find narrows a list until 刷新). Throws sql::Error on failure.
     void reopen(const QString& name, const QString& statement = QString(), const QVariantList& values = {});
+    // Runs a dataset's current statement again (after a write through it).
+    void rerun(const QString& name);
+    QString statementOf(const QString& name) const { return m_statements.value(name).first; }
 
     // Points the module at the set listed with `listPath` (the built-in marker names the built-in set) and
     // reopens the master lists. A failure beeps and says so ("严重错误"), and returns false.
@@ -54,4 +58,5 @@ private:
     QHash<QString, QString> m_tables;
     QHash<QString, QSqlQueryModel*> m_models;
     QStringList m_order;
+    QHash<QString, QPair<QString, QVariantList>> m_statements;
 };

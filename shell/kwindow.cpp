@@ -1,6 +1,7 @@
 #include "kwindow.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,7 +25,13 @@ void KWindow::closeEvent(QCloseEvent* event) {
 void setControlVisible(QObject* window, const QString& control, bool visible) {
     if (!window)
         return;
-    if (auto* w = window->findChild<QWidget*>(control))
+    auto* w = window->findChild<QWidget*>(control);
+    if (!w)
+        return;
+    // A button inside a tool bar is shown and hidden through its tool-bar action.
+    if (auto* a = qobject_cast<QAction*>(w->property("toolAction").value<QObject*>()))
+        a->setVisible(visible);
+    else
         w->setVisible(visible);
 }
 

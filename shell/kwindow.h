@@ -23,6 +23,7 @@ private:
     QPointer<QWidget> m_returnTo;
 };
 
-// Makes a named child control of a window visible or hidden, or sets its text; nothing when it has none.
+// Makes a named child control of a window visible or hidden, or sets its text; nothing when it has none. A button
+// of a tool bar carries its tool-bar action in the property "toolAction".
 void setControlVisible(QObject* window, const QString& control, bool visible);
 void setControlText(QObject* window, const QString& control, const QString& text);

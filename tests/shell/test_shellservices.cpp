@@ -1,4 +1,4 @@
-#include "korvexfixture.h"
+#include "tests/support/korvexfixture.h"
 
 #include "shell/accountsets.h"
 #include "shell/rightsgate.h"

@@ -1,0 +1,6 @@
+#include "forms.h"
+
+QObject* createGoodsForm(const QString&)
+{
+    return nullptr;
+}

@@ -1,0 +1,325 @@
+#include "listwindow.h"
+
+#include "shell/datamodule.h"
+#include "shell/forms.h"
+#include "shell/loginstate.h"
+
+#include "common/number.h"
+#include "platform/application.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSqlQueryModel>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+DatasetColumns::DatasetColumns(const QList<ColumnSpec>& columns, QObject* parent)
+    : QAbstractTableModel(parent), m_columns(columns)
+{
+}
+
+void DatasetColumns::setSource(QSqlQueryModel* source)
+{
+    beginResetModel();
+    for (const auto& c : std::as_const(m_connections))
+        disconnect(c);
+    m_connections.clear();
+    m_source = source;
+    if (source) {
+        m_connections << connect(source, &QAbstractItemModel::modelAboutToBeReset, this,
+                                 &DatasetColumns::beginResetModel);
+        m_connections << connect(source, &QAbstractItemModel::modelReset, this, &DatasetColumns::endResetModel);
+        m_connections << connect(source, &QAbstractItemModel::rowsAboutToBeInserted, this,
+                                 [this](const QModelIndex&, int first, int last) {
+                                     beginInsertRows(QModelIndex(), first, last);
+                                 });
+        m_connections << connect(source, &QAbstractItemModel::rowsInserted, this, &DatasetColumns::endInsertRows);
+    }
+    endResetModel();
+}
+
+QSqlRecord DatasetColumns::record(int row) const
+{
+    return m_source && row >= 0 && row < m_source->rowCount() ? m_source->record(row) : QSqlRecord();
+}
+
+int DatasetColumns::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() || !m_source ? 0 : m_source->rowCount();
+}
+
+int DatasetColumns::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QVariant DatasetColumns::data(const QModelIndex& index, int role) const
+{
+    if (!m_source || !index.isValid() || role != Qt::DisplayRole)
+        return {};
+    const ColumnSpec& c = m_columns.at(index.column());
+    const QVariant v = m_source->record(index.row()).value(c.field);
+    if (c.format == ColumnSpec::Amount && !v.isNull())
+        return num::formatAmount(v.toDouble(), LoginState::instance().xsdcd());
+    return v;
+}
+
+QVariant DatasetColumns::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < m_columns.size())
+        return m_columns.at(section).title;
+    if (orientation == Qt::Vertical && role == Qt::DisplayRole)
+        return section + 1;
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+void writeControl(QObject* window, const QString& control, const QString& value)
+{
+    if (!window)
+        return;
+    QObject* c = window->findChild<QObject*>(control);
+    if (auto* e = qobject_cast<QLineEdit*>(c))
+        e->setText(value);
+    else if (auto* box = qobject_cast<QComboBox*>(c))
+        box->setCurrentText(value);
+    else if (auto* l = qobject_cast<QLabel*>(c))
+        l->setText(value);
+    else if (auto* b = qobject_cast<QAbstractButton*>(c))
+        b->setText(value);
+}
+
+bool runHandler(QObject* window, const QString& handler)
+{
+    if (!window)
+        return false;
+    const QByteArray name = handler.toLatin1();
+    if (window->metaObject()->indexOfMethod(QMetaObject::normalizedSignature(name + "()")) < 0)
+        return false;
+    return QMetaObject::invokeMethod(window, name.constData(), Qt::DirectConnection);
+}
+
+void focusControl(QObject* window, const QString& control)
+{
+    if (!window || control.isEmpty())
+        return;
+    if (auto* w = window->findChild<QWidget*>(control))
+        w->setFocus();
+}
+
+MasterListWindow::MasterListWindow(const QString& dataset, const QList<ColumnSpec>& columns,
+                                   const QString& menuName, QWidget* parent)
+    : KWindow(parent), m_dataset(dataset), m_menuName(menuName)
+{
+    resize(760, 480);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_toolBar = new QToolBar(this);
+    m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    layout->addWidget(m_toolBar);
+    m_body = new QVBoxLayout;
+    m_body->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(m_body, 1);
+
+    m_columns = new DatasetColumns(columns, this);
+    m_grid = new QTableView(this);
+    m_grid->setObjectName(QStringLiteral("DBGrid1"));
+    m_grid->setModel(m_columns);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->verticalHeader()->setDefaultSectionSize(22);
+    for (int i = 0; i < columns.size(); ++i)
+        m_grid->setColumnWidth(i, columns.at(i).width);
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_body->addWidget(m_grid, 1);
+    connect(m_grid, &QTableView::doubleClicked, this, &MasterListWindow::pickCurrent);
+
+    auto* status = new QStatusBar(this);
+    status->setObjectName(QStringLiteral("StatusBar1"));
+    status->setSizeGripEnabled(false);
+    m_panel0 = new QLabel(QStringLiteral("提示"), status);
+    m_panel0->setMinimumWidth(50);
+    m_panel0->setAlignment(Qt::AlignCenter);
+    m_panel1 = new QLabel(status);
+    m_panel1->setObjectName(QStringLiteral("StatusPanel1"));
+    status->addWidget(m_panel0);
+    status->addWidget(m_panel1, 1);
+    layout->addWidget(status);
+}
+
+QToolButton* MasterListWindow::addTool(const QString& name, const QString& caption, bool separatorBefore)
+{
+    if (separatorBefore)
+        m_toolBar->addSeparator();
+    auto* b = new QToolButton(m_toolBar);
+    b->setObjectName(name);
+    b->setText(caption);
+    b->setAutoRaise(true);
+    QAction* a = m_toolBar->addWidget(b);
+    a->setObjectName(name + QStringLiteral("Action"));
+    // A tool button in a tool bar is shown and hidden through its action.
+    b->setProperty("toolAction", QVariant::fromValue(static_cast<QObject*>(a)));
+    m_tools.insert(name, b);
+    return b;
+}
+
+QSqlQueryModel* MasterListWindow::dataset() const
+{
+    Tform_data* data = Tform_data::current();
+    return data ? data->dataset(m_dataset) : nullptr;
+}
+
+void MasterListWindow::rebind()
+{
+    QSqlQueryModel* source = dataset();
+    if (m_columns->source() != source)
+        m_columns->setSource(source);
+}
+
+int MasterListWindow::rowCount() const
+{
+    QSqlQueryModel* m = dataset();
+    return m ? m->rowCount() : 0;
+}
+
+int MasterListWindow::currentRow() const
+{
+    const int r = m_grid->currentIndex().row();
+    if (r >= 0 && r < rowCount())
+        return r;
+    return rowCount() > 0 ? 0 : -1;
+}
+
+QSqlRecord MasterListWindow::currentRecord() const
+{
+    const int r = currentRow();
+    return r >= 0 ? dataset()->record(r) : QSqlRecord();
+}
+
+void MasterListWindow::setCurrentRow(int row)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    m_grid->setCurrentIndex(m_columns->index(row, 0));
+    m_grid->selectRow(row);
+}
+
+QString MasterListWindow::status() const
+{
+    return m_panel1->text();
+}
+
+void MasterListWindow::setStatus(const QString& text)
+{
+    m_panel1->setText(text);
+}
+
+QString MasterListWindow::menuCaption() const
+{
+    return platform::Application::title() + m_menuName;
+}
+
+std::optional<PickTarget> MasterListWindow::pickTarget() const
+{
+    for (const PickTarget& t : pickTargets())
+        if (t.caption == windowTitle())
+            return t;
+    return std::nullopt;
+}
+
+void MasterListWindow::openAsPicker(QWidget* caller, const QString& caption)
+{
+    show();
+    setPickVisible(true);
+    if (caller)
+        caller->setEnabled(false);
+    setMode(caption, nullptr);
+}
+
+void MasterListWindow::setPickVisible(bool visible)
+{
+    for (const QString& name : {m_pickTool, m_pickSeparator})
+        if (!name.isEmpty())
+            setControlVisible(this, name, visible);
+}
+
+void MasterListWindow::previousRow()
+{
+    setCurrentRow(currentRow() - 1);
+    setStatus(QStringLiteral("向上移动一行"));
+}
+
+void MasterListWindow::nextRow()
+{
+    setCurrentRow(currentRow() + 1);
+    setStatus(QStringLiteral("向下移动一行"));
+}
+
+void MasterListWindow::pickCurrent()
+{
+    const std::optional<PickTarget> target = pickTarget();
+    if (target && rowCount() > 0) {
+        pickInto(*target, currentRecord());
+    } else {
+        pickWithoutTarget();
+    }
+    setStatus(QStringLiteral("选中当前记录"));
+}
+
+void MasterListWindow::pickInto(const PickTarget& target, const QSqlRecord& row)
+{
+    QObject* caller = forms::object(target.callers.value(0));
+    if (target.write)
+        target.write(caller, row);
+    else
+        writeControl(caller, target.field, row.value(nameField()).toString());
+    for (const QString& name : target.callers)
+        if (QWidget* w = forms::window(name))
+            w->setEnabled(true);
+    if (!target.keepPickButton)
+        setPickVisible(false);
+    for (const QString& handler : target.followUps)
+        runHandler(caller, handler);
+    focusControl(caller, target.nextFocus);
+    close();
+}
+
+void MasterListWindow::exitList()
+{
+    close();
+}
+
+void MasterListWindow::showEvent(QShowEvent* event)
+{
+    rebind();
+    KWindow::showEvent(event);
+}
+
+void MasterListWindow::closeEvent(QCloseEvent* event)
+{
+    const std::optional<PickTarget> target = pickTarget();
+    QStringList enable = target ? target->callers : QStringList();
+    if (!target) {
+        if (QWidget* main = mainWidget())
+            main->setEnabled(true);
+    } else {
+        setPickVisible(false);
+    }
+    for (const QString& name : enable)
+        if (QWidget* w = forms::window(name))
+            w->setEnabled(true);
+    for (const QString& name : menuOnlyTools())
+        setControlVisible(this, name, false);
+    KWindow::closeEvent(event);
+}

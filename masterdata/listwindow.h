@@ -1,0 +1,133 @@
+#pragma once
+#include "shell/kwindow.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QPointer>
+#include <QSqlRecord>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class QLabel;
+#include <QSqlQueryModel>
+class QTableView;
+class QToolBar;
+class QToolButton;
+class QVBoxLayout;
+
+// One column of a grid bound to a dataset: the field shown, its title and width, and how its value is written.
+struct ColumnSpec {
+    enum Format { Plain, Amount };
+    QString field;
+    QString title;
+    int width = 80;
+    Format format = Plain;
+    bool centredTitle = false;
+};
+
+// The chosen fields of a dataset, in the grid's order; amounts formatted with the set's amount format.
+class DatasetColumns : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit DatasetColumns(const QList<ColumnSpec>& columns, QObject* parent = nullptr);
+    void setSource(QSqlQueryModel* source);
+    QSqlQueryModel* source() const { return m_source.data(); }
+    QSqlRecord record(int row) const;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    QList<ColumnSpec> m_columns;
+    QPointer<QSqlQueryModel> m_source;
+    QList<QMetaObject::Connection> m_connections;
+};
+
+// What a pick hands to the window that opened a list as a picker, by the list's caption.
+struct PickTarget {
+    QString caption;       // the picker caption, e.g. "入库单-选择仓库"
+    QStringList callers;   // windows enabled by a pick and by closing (the first one receives the value)
+    QString field;         // control of the caller that receives the record's name; empty when `write` does it
+    std::function<void(QObject* caller, const QSqlRecord& row)> write; // writes of their own (goods lines ...)
+    QStringList followUps; // caller's handlers run after the write, in order
+    QString nextFocus;     // caller's control focused afterwards
+    bool keepPickButton = false; // 选中 stays visible after the pick
+};
+
+// Writes a value into a named control of a window (line edit, combo box, label, grid cell ...).
+void writeControl(QObject* window, const QString& control, const QString& value);
+// Runs a named handler of a window (a slot or invokable); false when the window has none.
+bool runHandler(QObject* window, const QString& handler);
+void focusControl(QObject* window, const QString& control);
+
+// The common master list: tool bar, read-only grid on a dataset of the data module, status bar; the caption is
+// the mode (menu: the title + 【name】; picker: caller-选择kind).
+class MasterListWindow : public KWindow {
+    Q_OBJECT
+public:
+    MasterListWindow(const QString& dataset, const QList<ColumnSpec>& columns, const QString& menuName,
+                     QWidget* parent = nullptr);
+
+    QString datasetName() const { return m_dataset; }
+    QSqlQueryModel* dataset() const;
+    QTableView* grid() const { return m_grid; }
+    QToolBar* toolBar() const { return m_toolBar; }
+    QToolButton* tool(const QString& name) const { return m_tools.value(name); }
+
+    int rowCount() const;
+    int currentRow() const;
+    QSqlRecord currentRecord() const;
+    void setCurrentRow(int row);
+
+    QString status() const;
+    void setStatus(const QString& text);
+
+    QString menuCaption() const; // the title + 【name】
+    bool isMenuMode() const { return windowTitle() == menuCaption(); }
+    // The picks of this list; the caption chooses one.
+    virtual QList<PickTarget> pickTargets() const = 0;
+    std::optional<PickTarget> pickTarget() const;
+
+    // The opener's side of the picker protocol: show, 选中 visible, caller disabled, caption.
+    void openAsPicker(QWidget* caller, const QString& caption);
+
+public slots:
+    void previousRow(); // 上一
+    void nextRow();     // 下一
+    void pickCurrent(); // 选中 and a grid double-click
+    void exitList();    // 退出
+
+protected:
+    QToolButton* addTool(const QString& name, const QString& caption, bool separatorBefore = false);
+    // Shows or hides the pick button (and the separator beside it, where the list has one).
+    virtual void setPickVisible(bool visible);
+    // The list's own handling of a pick with a target; default: the protocol of the common design.
+    virtual void pickInto(const PickTarget& target, const QSqlRecord& row);
+    // What a pick with no target (or on an empty list) does; default: nothing, the list stays open.
+    virtual void pickWithoutTarget() {}
+    // The field whose value a simple pick writes.
+    virtual QString nameField() const = 0;
+    // Buttons hidden whenever the list closes.
+    virtual QStringList menuOnlyTools() const { return {"ToolButton2", "ToolButton3", "ToolButton10"}; }
+    QVBoxLayout* body() const { return m_body; }
+    void rebind();
+
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+    QString m_pickTool = QStringLiteral("ToolButton10");
+    QString m_pickSeparator;
+
+private:
+    QString m_dataset;
+    QString m_menuName;
+    DatasetColumns* m_columns;
+    QTableView* m_grid;
+    QToolBar* m_toolBar;
+    QVBoxLayout* m_body;
+    QHash<QString, QToolButton*> m_tools;
+    QLabel* m_panel0;
+    QLabel* m_panel1;
+};

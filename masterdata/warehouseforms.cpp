@@ -1,0 +1,6 @@
+#include "forms.h"
+
+QObject* createWarehouseForm(const QString&)
+{
+    return nullptr;
+}
