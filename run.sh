@@ -16,6 +16,10 @@ esac
 
 scripts/install-deps.sh
 scripts/build.sh
+if [ "$program" = PLOVA ]; then
+    cmake --build build --target server_sample ||
+        echo "The sample server account set could not be made; 创建例子帐套 will say it is missing." >&2
+fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && \
    [[ ! "${QT_QPA_PLATFORM:-}" =~ ^(offscreen|minimal|vnc|linuxfb|eglfs) ]]; then

@@ -5,5 +5,7 @@ cd "$(dirname "$0")"
 
 scripts/install-deps.sh
 scripts/build.sh
+cmake --build build --target server_sample ||
+    echo "The sample server account set could not be made; PLOVA's 创建例子帐套 will say it is missing." >&2
 cd build
 exec ctest --output-on-failure -j"$(nproc)"

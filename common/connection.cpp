@@ -82,7 +82,16 @@ Address parseServerName(const QString& rawName) {
     if (name.isEmpty())
         return a;
     if (name.startsWith(QLatin1Char('/'))) {
-        a.host = name;
+        // A socket folder, optionally followed by ":port" (the port names the socket file in it).
+        const int colon = name.lastIndexOf(QLatin1Char(':'));
+        a.host = colon < 0 ? name : name.left(colon);
+        if (colon >= 0) {
+            bool ok = false;
+            const int p = name.mid(colon + 1).toInt(&ok);
+            if (!ok || p <= 0 || p > 65535)
+                return a;
+            a.port = p;
+        }
         a.valid = true;
         return a;
     }

@@ -26,7 +26,7 @@ struct Address {
     int port = 5432;
     bool valid = false;
 };
-// "host", "host:port", "[v6addr]:port", "v6addr" or a socket folder ("/run/postgresql").
+// "host", "host:port", "[v6addr]:port", "v6addr" or a socket folder ("/run/postgresql", "/run/postgresql:5433").
 Address parseServerName(const QString& name);
 
 // Opens `database` on `serverName` with the login of `fragment`; the connection is built with setters only.

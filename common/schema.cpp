@@ -25,17 +25,17 @@ Kind kindOf(const QString& code) {
 }
 
 QList<Column> parseColumnToken(const QString& token) {
-    QString spec = token;
+    QString text = token;
     Column base;
-    const int eq = spec.indexOf(QLatin1Char('='));
+    const int eq = text.indexOf(QLatin1Char('='));
     if (eq >= 0) {
-        base.defaultValue = spec.mid(eq + 1);
+        base.defaultValue = text.mid(eq + 1);
         base.hasDefault = true;
-        spec = spec.left(eq);
+        text = text.left(eq);
     }
-    const int colon = spec.indexOf(QLatin1Char(':'));
-    base.kind = kindOf(colon >= 0 ? spec.mid(colon + 1) : QString());
-    const QString name = colon >= 0 ? spec.left(colon) : spec;
+    const int colon = text.indexOf(QLatin1Char(':'));
+    base.kind = kindOf(colon >= 0 ? text.mid(colon + 1) : QString());
+    const QString name = colon >= 0 ? text.left(colon) : text;
     QList<Column> out;
     static const QRegularExpression range(QStringLiteral("^#(\\d+)-(\\d+)$"));
     if (const auto m = range.match(name); m.hasMatch()) {

@@ -181,6 +181,12 @@ void Transaction::commit() {
     }
     exec(m_db, QStringLiteral("COMMIT"));
     m_done = true;
+    // Committed: the connection is free for the next transaction even while this guard stays in scope.
+    std::lock_guard lock(txMutex);
+    TxState& st = txStates[m_db.connectionName()];
+    if (--st.depth <= 0)
+        txStates.remove(m_db.connectionName());
+    m_released = true;
 }
 
 Transaction::~Transaction() {

@@ -55,6 +55,7 @@ private:
     QSqlDatabase m_db;
     bool m_outer = false;
     bool m_done = false;
+    bool m_released = false;
 };
 
 } // namespace sql

@@ -1,12 +1,13 @@
 #include "forms.h"
 
+#include "hprk.h"
+#include "shzxplaceholder.h"
+
 #include "shell/formfactory.h"
 
 namespace {
 const QList<FormSpec>& specs() {
     static const QList<FormSpec> s{
-        {"Tform_hprk", "入库单录入", {"Edit3"}},
-        {"Tform_shzx", "单据审核中心", {}},
         {"Tform_hpck", "出库单录入", {"Edit3"}},
         {"Tform_hptk", "调库单录入", {"Edit3"}},
         {"Tform_hpjc", "借货单录入", {"Edit3"}},
@@ -22,6 +23,10 @@ const QList<FormSpec>& specs() {
 } // namespace
 
 QObject* createDocumentsForm(const QString& className) {
+    if (className == QLatin1String("Tform_hprk"))
+        return new Tform_hprk;
+    if (className == QLatin1String("Tform_shzx"))
+        return new AuditCentrePlaceholder;
     for (const FormSpec& s : specs())
         if (s.className == className)
             return makePlaceholder(s);

@@ -28,6 +28,15 @@ const QList<FormSpec>& specs() {
 } // namespace
 
 QObject* createMasterdataForm(const QString& className) {
+    // Real windows take the place of their placeholders.
+    if (QObject* o = createWarehouseForm(className))
+        return o;
+    if (QObject* o = createGoodsForm(className))
+        return o;
+    if (QObject* o = createCatalogForm(className))
+        return o;
+    if (QObject* o = createPartnerForm(className))
+        return o;
     for (const FormSpec& s : specs())
         if (s.className == className)
             return makePlaceholder(s);

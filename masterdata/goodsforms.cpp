@@ -1,6 +1,12 @@
 #include "forms.h"
 
-QObject* createGoodsForm(const QString&)
-{
+#include "bchp.h"
+#include "hpzl.h"
+
+QObject* createGoodsForm(const QString& className) {
+    if (className == QLatin1String("Tform_hpzl"))
+        return new Tform_hpzl;
+    if (className == QLatin1String("Tform_bchp"))
+        return new Tform_bchp;
     return nullptr;
 }

@@ -313,7 +313,7 @@ void MasterListWindow::closeEvent(QCloseEvent* event)
     if (!target) {
         if (QWidget* main = mainWidget())
             main->setEnabled(true);
-    } else {
+    } else if (!target->keepPickButton) {
         setPickVisible(false);
     }
     for (const QString& name : enable)

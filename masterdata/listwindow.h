@@ -53,7 +53,7 @@ struct PickTarget {
     std::function<void(QObject* caller, const QSqlRecord& row)> write; // writes of their own (goods lines ...)
     QStringList followUps; // caller's handlers run after the write, in order
     QString nextFocus;     // caller's control focused afterwards
-    bool keepPickButton = false; // 选中 stays visible after the pick
+    bool keepPickButton = false; // 选中 stays visible after the pick and when the list closes
 };
 
 // Writes a value into a named control of a window (line edit, combo box, label, grid cell ...).

@@ -1,12 +1,11 @@
+#include "plovaforms.h"
+#include "server.h"
+
 #include "platform/application.h"
 
-#include <QMainWindow>
-
 int main(int argc, char** argv) {
-    platform::Application app(argc, argv, QStringLiteral("Vorda网络帐套管理"));
-    QMainWindow window;
-    window.setWindowTitle(platform::Application::title());
-    window.resize(800, 560);
-    window.show();
+    platform::Application app(argc, argv, QStringLiteral("创建帐套"));
+    plova::Forms forms;
+    forms.server()->show();
     return app.exec();
 }

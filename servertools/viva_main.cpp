@@ -1,12 +1,10 @@
+#include "backupdisk.h"
+
 #include "platform/application.h"
 
-#include <QMainWindow>
-
 int main(int argc, char** argv) {
-    platform::Application app(argc, argv, QStringLiteral("Vorda网络帐套备份恢复"));
-    QMainWindow window;
-    window.setWindowTitle(platform::Application::title());
-    window.resize(800, 560);
+    platform::Application app(argc, argv, QStringLiteral("数据库恢复管理"));
+    viva::TBackup_Disk window;
     window.show();
     return app.exec();
 }

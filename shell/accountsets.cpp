@@ -1,10 +1,14 @@
 #include "accountsets.h"
 
+#include "common/dates.h"
 #include "common/password.h"
 #include "common/paths.h"
+#include "common/schema.h"
 #include "common/sql.h"
+#include "common/sqlitefile.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace accountsets {
 
@@ -34,6 +38,51 @@ Deleted deleteSet(const QSqlDatabase& system, const SetRow& row, const QString& 
     if (!paths::isBuiltinMarker(row.bclj) && !row.bclj.isEmpty())
         QFile::remove(row.bclj); // a file that cannot be removed is left, as before
     return Deleted::RowAndFile;
+}
+
+QString isoDate(const QString& typed) {
+    const auto date = dates::parseShortDate(typed.trimmed());
+    if (!date)
+        throw sql::Error(QStringLiteral("“") + typed + QStringLiteral("”不是有效的日期"));
+    return dates::shortDate(*date);
+}
+
+namespace {
+QVariantMap listRow(const NewSet& set, const QString& path, const QString& net) {
+    return {{"ztbh", set.ztbh.trimmed()},
+            {"ztmc", set.ztmc.trimmed()},
+            {"bclj", path},
+            {"jlrq", isoDate(set.date)},
+            {"kl", password::hashPassword(set.kl.trimmed())},
+            {"net", net}};
+}
+} // namespace
+
+void createSet(const QSqlDatabase& system, const QString& templatePath, const QString& target, const NewSet& set,
+               const filecopy::Progress& progress) {
+    const QVariantMap row = listRow(set, target, QString());
+    filecopy::PendingFile pending(QFileInfo(target).absolutePath());
+    filecopy::copy(templatePath, pending.path(), progress);
+    {
+        SqliteFile copy = SqliteFile::open(pending.path());
+        sql::Transaction tx(copy.db());
+        for (const QString& table : schema::systemOnlyTables())
+            sql::exec(copy.db(), QStringLiteral("DELETE FROM ") + schema::quoteIdentifier(table));
+        tx.commit();
+    }
+    sql::Transaction tx(system);
+    sql::insertRow(system, QStringLiteral("帐套信息表"), row);
+    pending.moveTo(target, false);
+    try {
+        tx.commit();
+    } catch (...) {
+        QFile::remove(target);
+        throw;
+    }
+}
+
+void attachSet(const QSqlDatabase& system, const QString& path, const NewSet& set) {
+    sql::insertRow(system, QStringLiteral("帐套信息表"), listRow(set, path, QStringLiteral("net")));
 }
 
 } // namespace accountsets

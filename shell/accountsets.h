@@ -1,9 +1,12 @@
 #pragma once
+#include "common/filecopy.h"
+
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
 
-// The account-set list of the system database: listing, and deleting a set after its password.
+// The account-set list of the system database: listing, creating and attaching sets, and deleting a set after its
+// password.
 namespace accountsets {
 
 struct SetRow {
@@ -22,6 +25,25 @@ enum class Deleted {
 // Deletes the list row of `row` when `typed` (trimmed) is its password; the file goes too when the list owns it.
 // The built-in set's marker is never used as a path: its row goes, no file does. Throws sql::Error.
 Deleted deleteSet(const QSqlDatabase& system, const SetRow& row, const QString& typed);
+
+// The fields of the new-set window as typed.
+struct NewSet {
+    QString ztbh, ztmc, date, kl;
+};
+
+// Makes a new file set at `target` as a copy of `templatePath` whose system-only tables are emptied, and lists it:
+// number, name and password trimmed (the password stored hashed), the date as ISO text. The copy is made under a
+// temporary name beside the target and renamed in the transaction that appends the row, so a failure leaves
+// neither the file nor the row. Throws std::exception (a date that is not a date included).
+void createSet(const QSqlDatabase& system, const QString& templatePath, const QString& target, const NewSet& set,
+               const filecopy::Progress& progress = {});
+
+// Lists an existing file as an attached set (net "net"); the file is neither examined nor copied, and may be
+// listed twice. Throws sql::Error (a date that is not a date included).
+void attachSet(const QSqlDatabase& system, const QString& path, const NewSet& set);
+
+// The list row's date: the typed short date as ISO text; throws sql::Error for anything else.
+QString isoDate(const QString& typed);
 
 } // namespace accountsets
 

@@ -12,5 +12,5 @@ struct FormSpec {
     bool visual = true;
 };
 
-// Builds a placeholder for a spec.
-QObject* makePlaceholder(const FormSpec& spec);
+// Builds the placeholder window (or object) that stands for a class until it is written.
+QObject* makePlaceholder(const FormSpec& form);

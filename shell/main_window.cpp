@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -29,6 +30,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -517,6 +519,9 @@ void Tform_main::openTarget(const CommandSpec& c) {
         setEnabled(false);
     if (!c.captionBeforeShow)
         setCaption();
+    // A document window starts its new document (新单) once it is shown.
+    if (c.newDocument && w->metaObject()->indexOfMethod("ToolButton1Click()") >= 0)
+        QMetaObject::invokeMethod(w, "ToolButton1Click", Qt::DirectConnection);
     extraSteps(c, w, false);
 }
 
@@ -537,6 +542,37 @@ void Tform_main::extraSteps(const CommandSpec& c, QObject* target, bool beforeSh
     if (n == QLatin1String("N18") || n == QLatin1String("N19") || n == QLatin1String("N31"))
         for (const char* b : {"ToolButton2", "ToolButton3", "ToolButton10"})
             setControlVisible(target, QLatin1String(b), true);
+    if (n == QLatin1String("N30")) {
+        QMetaObject::invokeMethod(target, "BitBtn6Click");
+        const bool rows = Tform_data::current()->dataset(QStringLiteral("ADOyglb"))->rowCount() > 0;
+        for (const char* b : {"BitBtn2", "BitBtn5"})
+            if (auto* w = target->findChild<QWidget*>(QLatin1String(b)))
+                w->setEnabled(rows);
+    }
+    if (n == QLatin1String("N31")) {
+        Tform_data* data = Tform_data::current();
+        data->reopen(QStringLiteral("ADOyg"), QStringLiteral("select * from 员工信息表"));
+        const bool rows = data->dataset(QStringLiteral("ADOyg"))->rowCount() > 0;
+        for (const char* b :
+             {"ToolButton2", "ToolButton3", "ToolButton5", "ToolButton6", "ToolButton9", "ToolButton12"})
+            if (auto* w = target->findChild<QWidget*>(QLatin1String(b)))
+                w->setEnabled(rows);
+        if (QObject* dialog = forms::object(QStringLiteral("Tform_bcyg")))
+            QMetaObject::invokeMethod(dialog, "fillCategories");
+        setControlText(target, QStringLiteral("StatusPanel1"), QStringLiteral("就绪..."));
+    }
+    if (n == QLatin1String("N105") || n == QLatin1String("N106")) {
+        const bool goodsIn = n == QLatin1String("N105");
+        if (auto* grid = target->findChild<QTableWidget*>(QStringLiteral("StringGrid1"))) {
+            grid->setHorizontalHeaderItem(
+                0, new QTableWidgetItem(goodsIn ? QStringLiteral("     入库单据") : QStringLiteral("     出库单据")));
+            grid->setColumnWidth(0, 100);
+            grid->setHorizontalHeaderItem(1, new QTableWidgetItem(QStringLiteral("     说明")));
+            grid->setColumnWidth(1, 150);
+        }
+        QMetaObject::invokeMethod(target, "ActclearExecute");
+        QMetaObject::invokeMethod(target, goodsIn ? "ActrkdjrefExecute" : "ActckdjrefExecute");
+    }
     if (n == QLatin1String("N24")) {
         setControlVisible(target, QStringLiteral("ToolButton2"), true);
         setControlVisible(target, QStringLiteral("ToolButton3"), true);
@@ -546,7 +582,28 @@ void Tform_main::extraSteps(const CommandSpec& c, QObject* target, bool beforeSh
     if (n == QLatin1String("N22")) {
         if (auto* b = target->findChild<QWidget*>(QStringLiteral("SpeedButton1")))
             b->setEnabled(true);
+        if (auto* box = target->findChild<QComboBox*>(QStringLiteral("ComboBox1"))) {
+            box->clear();
+            for (const QSqlRecord& r :
+                 sql::rows(Tform_data::current()->conn(), QStringLiteral("SELECT ckmc FROM 仓库信息表 ORDER BY seq")))
+                box->addItem(r.value(0).toString());
+            box->setCurrentIndex(box->count() > 0 ? 0 : -1);
+        }
         LoginState::instance().setLocationTicked(true);
+    }
+    if (n == QLatin1String("N25")) {
+        setControlText(target, QStringLiteral("combobox1"), QString());
+        setControlText(target, QStringLiteral("Edit1"), QString());
+    }
+    if (n == QLatin1String("N26")) {
+        if (target->metaObject()->indexOfMethod("BitBtn4Click()") >= 0)
+            QMetaObject::invokeMethod(target, "BitBtn4Click");
+        Tform_data* data = Tform_data::current();
+        data->reopen(QStringLiteral("ADOjldw"));
+        const bool rows = data->dataset(QStringLiteral("ADOjldw"))->rowCount() > 0;
+        for (const char* b : {"BitBtn2", "BitBtn5"})
+            if (auto* w = target->findChild<QWidget*>(QLatin1String(b)))
+                w->setEnabled(rows);
     }
     if (n == QLatin1String("N47"))
         setControlText(target, QStringLiteral("ToolButton2"), QStringLiteral("改成本价&E"));
@@ -587,8 +644,17 @@ void Tform_main::N12Click() {
     }
 }
 
-void Tform_main::N27Click() {
-    runCommand(QStringLiteral("N27"));
+bool Tform_main::N27Click() {
+    const CommandSpec* c = korvex::findCommand(QStringLiteral("N27"));
+    try {
+        if (!gate(*c))
+            return false;
+        openTarget(*c);
+    } catch (const std::exception&) {
+        setEnabled(true);
+        throw;
+    }
+    return true;
 }
 
 void Tform_main::N47Click() {

@@ -43,7 +43,8 @@ public slots:
     void N3Click();
     void N4Click();
     void N12Click();
-    void N27Click();
+    // 货品资料; true when the gate granted it (the summaries' goods buttons go on only then).
+    bool N27Click();
     void N47Click();
     void N111Click();
     void N112Click();

@@ -42,8 +42,8 @@ PlaceholderObject::PlaceholderObject(const QString& className) : m_className(cla
 
 #include "formfactory.h"
 
-QObject* makePlaceholder(const FormSpec& spec) {
-    if (!spec.visual)
-        return new PlaceholderObject(spec.className);
-    return new PlaceholderWindow(spec.className, spec.purpose, spec.controls);
+QObject* makePlaceholder(const FormSpec& form) {
+    if (!form.visual)
+        return new PlaceholderObject(form.className);
+    return new PlaceholderWindow(form.className, form.purpose, form.controls);
 }

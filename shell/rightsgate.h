@@ -15,7 +15,8 @@ bool granted(const QSqlDatabase& set, const QString& user, const QString& key);
 // shortMessage: the text without "！". Throws sql::Error when the set cannot be asked.
 bool check(QWidget* parent, const QString& key, bool shortMessage = false);
 
-// The 176 rows of a new user, "n5" to "n180", all "false", in that order.
+// The 176 rows of a new user, "n5" to "n180", all "false", in that order. Inside a caller's transaction on the
+// same connection the rows land or fail with the caller's change.
 void seedNewUser(const QSqlDatabase& set, const QString& user);
 
 } // namespace rights

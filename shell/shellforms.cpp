@@ -1,32 +1,49 @@
 #include "shellforms.h"
 
+#include "bqxx.h"
 #include "datamodule.h"
 #include "formfactory.h"
 #include "main_window.h"
+#include "sjbf.h"
+#include "sjhf.h"
+#include "sjkwh.h"
 #include "user.h"
+#include "wjlj.h"
+#include "xzyh.h"
+#include "xzzt.h"
+#include "yhkl.h"
+#include "yhsq.h"
 #include "ztgl.h"
+
+#include <functional>
 
 namespace {
 const QList<FormSpec>& placeholders() {
     static const QList<FormSpec> s{
-        {"Tform_xzzt", "新增帐套", {}},     {"Tform_wjlj", "选择保存路径", {}}, {"Tform_xzyh", "新增用户", {}},
-        {"Tform_yhkl", "修改用户口令", {}}, {"Tform_yhsq", "用户授权", {}},     {"Tform_sjbf", "数据备份", {}},
-        {"TForm_sjhf", "数据恢复", {}},     {"Tform_xtxx", "公司信息", {}},     {"Tform_system", "系统设置", {}},
-        {"Tform_sjkwh", "数据库维护", {}},  {"Tform_bqxx", "版本信息", {}},
+        {"Tform_xtxx", "公司信息", {}},
+        {"Tform_system", "系统设置", {}},
     };
     return s;
+}
+
+const QList<QPair<QString, std::function<QObject*()>>>& windows() {
+    static const QList<QPair<QString, std::function<QObject*()>>> w{
+        {"Tform_main", [] { return new Tform_main; }}, {"Tform_ztgl", [] { return new Tform_ztgl; }},
+        {"Tform_user", [] { return new Tform_user; }}, {"Tform_data", [] { return new Tform_data; }},
+        {"Tform_xzzt", [] { return new Tform_xzzt; }}, {"Tform_wjlj", [] { return new Tform_wjlj; }},
+        {"Tform_xzyh", [] { return new Tform_xzyh; }}, {"Tform_yhkl", [] { return new Tform_yhkl; }},
+        {"Tform_yhsq", [] { return new Tform_yhsq; }}, {"Tform_sjbf", [] { return new Tform_sjbf; }},
+        {"TForm_sjhf", [] { return new TForm_sjhf; }}, {"Tform_sjkwh", [] { return new Tform_sjkwh; }},
+        {"Tform_bqxx", [] { return new Tform_bqxx; }},
+    };
+    return w;
 }
 } // namespace
 
 QObject* createShellForm(const QString& className) {
-    if (className == QLatin1String("Tform_main"))
-        return new Tform_main;
-    if (className == QLatin1String("Tform_ztgl"))
-        return new Tform_ztgl;
-    if (className == QLatin1String("Tform_user"))
-        return new Tform_user;
-    if (className == QLatin1String("Tform_data"))
-        return new Tform_data;
+    for (const auto& [name, make] : windows())
+        if (name == className)
+            return make();
     for (const FormSpec& s : placeholders())
         if (s.className == className)
             return makePlaceholder(s);

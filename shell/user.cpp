@@ -4,10 +4,10 @@
 #include "datamodule.h"
 #include "loginstate.h"
 #include "messages.h"
+#include "passwordfilter.h"
 #include "ztgl.h"
 
 #include "common/dates.h"
-#include "common/password.h"
 #include "common/paths.h"
 #include "common/sql.h"
 #include "common/sqlitefile.h"
@@ -65,7 +65,7 @@ Tform_user::Tform_user(QWidget* parent) : KWindow(parent) {
             m_password->setFocus();
         }
     });
-    connect(m_password, &QLineEdit::textChanged, this, &Tform_user::passwordChanged);
+    installNumericPasswordFilter(m_password);
     connect(m_password, &QLineEdit::returnPressed, m_ok, qOverload<>(&QWidget::setFocus));
     connect(m_ok, &QPushButton::clicked, this, &Tform_user::BitBtn1Click);
     connect(cancel, &QPushButton::clicked, this, &Tform_user::BitBtn2Click);
@@ -113,22 +113,6 @@ void Tform_user::loadUsers() {
             main->setEnabled(true);
         m_name->setEditText(QString());
     }
-}
-
-void Tform_user::passwordChanged(const QString& text) {
-    if (m_filtering || text.isEmpty())
-        return;
-    const auto canonical = password::canonicalPassword(text);
-    m_filtering = true;
-    if (!canonical) {
-        dialogs::beep();
-        dialogs::information(this, msg::passwordDigits());
-        m_password->clear();
-        m_password->setFocus();
-    } else if (*canonical != text) {
-        m_password->setText(*canonical);
-    }
-    m_filtering = false;
 }
 
 void Tform_user::BitBtn1Click() {

@@ -29,11 +29,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void passwordChanged(const QString& text);
-
     QComboBox* m_name;
     QLineEdit* m_password;
     QPushButton* m_ok;
     QString m_listPath;
-    bool m_filtering = false;
 };

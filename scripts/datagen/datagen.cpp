@@ -157,6 +157,13 @@ void buildBuiltinSet(const QString& path) {
     tx.commit();
 }
 
+void buildSysBase(const QString& path) {
+    SqliteFile f = freshFile(path);
+    createSchema(f.db(), schema::Database::SysBase);
+    // The one template row: a new server set starts with the settings of a new file set.
+    insertAll(f.db(), settingsRows());
+}
+
 void buildReportDatabase(const QString& path) {
     SqliteFile f = freshFile(path);
     createSchema(f.db(), schema::Database::Report);
@@ -181,16 +188,21 @@ QString serverSetScript() {
     out << QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext;");
     for (const QString& statement : schema::ddl(schema::Database::AccountSet, schema::Engine::Postgres))
         out << statement + QLatin1Char(';');
-    QList<SeedRow> rows = superAdministratorRows(initialPasswordHash()) + settingsRows() + printColumnRows();
+    // The settings row is a template row: it comes from SysBase.mdb when the set is made.
+    QList<SeedRow> rows = superAdministratorRows(initialPasswordHash()) + printColumnRows();
     for (const SeedRow& r : rows)
         out << insertStatement(r) + QLatin1Char(';');
     return out.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
 QStringList shippedFiles() {
-    return {QStringLiteral("data/KORVEX.mdb"),     QStringLiteral("data/report.mdb"),
-            QStringLiteral("data/help.mdb"),       QStringLiteral("data/settings.ini"),
-            QStringLiteral("data/KELTRASQLB.ini"), QStringLiteral("resrore/vorda_soft 2000.mdb")};
+    return {QStringLiteral("data/KORVEX.mdb"),
+            QStringLiteral("data/report.mdb"),
+            QStringLiteral("data/help.mdb"),
+            QStringLiteral("data/settings.ini"),
+            QStringLiteral("data/KELTRASQLB.ini"),
+            QStringLiteral("data/SysBase.mdb"),
+            QStringLiteral("resrore/vorda_soft 2000.mdb")};
 }
 
 void buildShipped(const QString& folder) {
@@ -202,6 +214,7 @@ void buildShipped(const QString& folder) {
     buildSystemDatabase(folder + QStringLiteral("/data/KORVEX.mdb"));
     buildReportDatabase(folder + QStringLiteral("/data/report.mdb"));
     buildHelpDatabase(folder + QStringLiteral("/data/help.mdb"));
+    buildSysBase(folder + QStringLiteral("/data/SysBase.mdb"));
     buildBuiltinSet(folder + QStringLiteral("/resrore/vorda_soft 2000.mdb"));
     QSaveFile script(folder + QStringLiteral("/data/KELTRASQLB.ini"));
     if (!script.open(QIODevice::WriteOnly))

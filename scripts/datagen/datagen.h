@@ -30,8 +30,11 @@ void buildSystemDatabase(const QString& path);
 void buildBuiltinSet(const QString& path);
 void buildReportDatabase(const QString& path);
 void buildHelpDatabase(const QString& path);
+// PLOVA's data/SysBase.mdb: no servers, no sets, and one template row, the settings row of a new set.
+void buildSysBase(const QString& path);
 void writeDefaultSettings(const QString& path);
-// The PostgreSQL script that creates a server account set: extension, tables, indexes, seed rows.
+// The PostgreSQL script that creates a server account set: extension, tables, indexes, seed rows (none in the
+// template tables, whose rows PLOVA copies from SysBase.mdb).
 QString serverSetScript();
 
 // Everything the program folder ships, generated under `folder` (data/..., resrore/...).

@@ -92,6 +92,18 @@ TEST(Sql, TransactionsCommitWholeOrNothing) {
         outer.commit();
     }
     EXPECT_EQ(count(db, "仓库信息表"), 2);
+
+    // A committed guard still in scope does not swallow the next transaction.
+    sql::Transaction first(db);
+    sql::insertRow(db, "仓库信息表", {{"ckmc", "六"}});
+    first.commit();
+    try {
+        sql::Transaction second(db);
+        sql::insertRow(db, "仓库信息表", {{"ckmc", "七"}});
+        throw sql::Error("abandoned");
+    } catch (const sql::Error&) {
+    }
+    EXPECT_EQ(count(db, "仓库信息表"), 3);
 }
 
 TEST(Sql, TransactionsOnPostgres) {

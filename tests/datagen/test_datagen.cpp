@@ -162,7 +162,8 @@ TEST_F(Shipped, ServerSetScriptRunsOnPostgres) {
     ASSERT_TRUE(q.exec(QString::fromUtf8(script.readAll()))) << q.lastError().text().toStdString();
     EXPECT_EQ(count(pg.db(), "SELECT count(*) FROM 用户权限表 WHERE yhmc=? AND pd='true'", {"超级管理员"}), 176);
     EXPECT_EQ(count(pg.db(), "SELECT count(*) FROM 打印初始表"), 30);
-    EXPECT_EQ(sql::scalar(pg.db(), "SELECT xsdcd FROM 系统信息表").toString(), "0.00");
+    // The settings row is a template row that PLOVA copies from SysBase.mdb; the script leaves the table empty.
+    EXPECT_EQ(count(pg.db(), "SELECT count(*) FROM 系统信息表"), 0);
     const QString stored = sql::scalar(pg.db(), "SELECT yhkl FROM 用户信息表 WHERE yhmc=?", {"超级管理员"}).toString();
     EXPECT_TRUE(password::verifyPassword(stored, "8888"));
     // The tables answer case-insensitively on the server too.

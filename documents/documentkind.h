@@ -1,0 +1,44 @@
+#pragma once
+#include <QList>
+#include <QString>
+
+// The eight kinds of stock document and everything the save, the posting and the numbering need to know of them.
+namespace documents {
+
+enum class Kind { GoodsIn, GoodsOut, Transfer, Loss, LendOut, ReturnLent, ReturnIn, ReturnOut };
+
+enum class StockStep { Receipt, Issue, ReturnedReceipt, Removal, Transfer };
+enum class LentStep { None, Lend, GiveBack };
+
+struct DocumentKind {
+    Kind kind;
+    QString djmc;        // "入库单据" ...
+    QString headerTable; // "入库信息表"
+    QString lineTable;   // "入库信息详表"
+    QString prefix;      // "RKD-"
+    bool serialPerDay;   // serial counted over the headers of the day, else over all headers
+    bool transfer;       // source chck and target shck instead of ckmc
+    bool hasPartner;     // dwjc in header and lines
+    QString priceColumn; // jhdj or chdj
+    QString remarkColumn;
+    bool linesCarryState; // lines have shbz and are marked when posted
+    bool linesCarryType;  // lines have djlx
+    bool headerHasType;   // header has djlx
+    QString fixedType;    // djlx written by the window ("货品调库", "货品损耗"), empty when chosen by the user
+    bool linesCarryOperator; // lines carry czy
+    bool hasGhbz;         // lend-out lines: ghbz "未归还"
+    StockStep step;
+    LentStep lent;
+    QString checkEnding;  // ending of the stock-refusal texts; empty: no stock check
+    bool directMasked;    // direct posting stores je and pjdj in the amount format
+    bool fixesEmptyCodes; // "update 货品信息表 set bm='000000' where bm=''" after deleting lines
+    bool orderedLines;    // line table has the auto-numbered bh
+    bool canUnaudit;
+};
+
+const QList<DocumentKind>& kinds();
+const DocumentKind& kind(Kind k);
+// The kind of a queue row's djmc; nullptr for an unknown text.
+const DocumentKind* kindByName(const QString& djmc);
+
+} // namespace documents

@@ -1,0 +1,228 @@
+#include "documentsave.h"
+
+#include "masterdata/codes.h"
+
+#include "common/number.h"
+#include "common/schema.h"
+#include "common/sql.h"
+
+namespace documents {
+namespace {
+
+const QString open = QStringLiteral("未审核");
+
+QVariantMap headerValues(const DocumentKind& kind, const Draft& d, const QString& mask)
+{
+    QVariantMap v;
+    if (kind.hasPartner)
+        v.insert("dwjc", d.partner);
+    if (kind.transfer) {
+        v.insert("chck", d.warehouse);
+        v.insert("shck", d.target);
+    } else {
+        v.insert("ckmc", d.warehouse);
+    }
+    v.insert("rdrq", d.date);
+    v.insert("jsr", d.handler);
+    v.insert("zy", d.summary);
+    v.insert("hjsl", d.totalQuantity());
+    v.insert("hjje", num::roundAmount(d.totalAmount(), mask));
+    if (kind.headerHasType)
+        v.insert("djlx", kind.fixedType.isEmpty() ? d.type : kind.fixedType);
+    return v;
+}
+
+void writeLines(const QSqlDatabase& db, const DocumentKind& kind, const Draft& d, const QString& mask)
+{
+    for (const DraftLine& l : d.lines) {
+        QVariantMap v{{"djbh", d.number}, {"jm", l.jm}, {"bm", l.bm}, {"xh", l.xh}, {"gg", l.gg}, {"dw", l.dw},
+                      {"sl", l.sl}, {kind.priceColumn, l.price}, {"je", num::roundAmount(l.je, mask)},
+                      {"hw", l.hw}, {kind.remarkColumn, l.remark}, {"rdrq", d.date}, {"jsr", d.handler},
+                      {"zy", d.summary}};
+        if (kind.hasPartner)
+            v.insert("dwjc", d.partner);
+        if (kind.linesCarryOperator)
+            v.insert("czy", d.operatorName);
+        if (kind.transfer) {
+            v.insert("chck", d.warehouse);
+            v.insert("shck", d.target);
+        } else {
+            v.insert("ckmc", d.warehouse);
+        }
+        if (kind.linesCarryState)
+            v.insert("shbz", open);
+        if (kind.linesCarryType)
+            v.insert("djlx", kind.fixedType.isEmpty() ? d.type : kind.fixedType);
+        QVariantMap always;
+        if (kind.hasGhbz)
+            always.insert("ghbz", QStringLiteral("未归还"));
+        records::addFilled(db, kind.lineTable, v, always);
+    }
+}
+
+void fixEmptyCodes(const QSqlDatabase& db)
+{
+    sql::exec(db, QStringLiteral("UPDATE 货品信息表 SET bm='000000' WHERE bm=''"));
+}
+
+stock::Precision precisionOf(const DocumentKind& kind, const QString& mask)
+{
+    return kind.directMasked ? stock::Precision::amounts(mask) : stock::Precision::full();
+}
+
+// Direct posting of the draft's lines; an empty text when posted, else the refusal.
+QString post(const QSqlDatabase& db, const DocumentKind& kind, const Draft& d, const SaveOptions& o)
+{
+    const QList<PostingLine> lines = DocumentSave::postingLines(kind, d);
+    if (o.checkStock) {
+        const QString refusal = StockPosting::checkStock(db, kind, lines);
+        if (!refusal.isEmpty())
+            return refusal;
+    }
+    StockPosting::applyLines(db, kind, lines, precisionOf(kind, o.mask));
+    StockPosting::markPosted(db, kind, d.number);
+    return {};
+}
+
+} // namespace
+
+double Draft::totalQuantity() const
+{
+    double sum = 0;
+    for (const DraftLine& l : lines)
+        sum += l.sl;
+    return sum;
+}
+
+double Draft::totalAmount() const
+{
+    double sum = 0;
+    for (const DraftLine& l : lines)
+        sum += l.je;
+    return sum;
+}
+
+QList<PostingLine> DocumentSave::postingLines(const DocumentKind& kind, const Draft& d)
+{
+    QList<PostingLine> out;
+    for (const DraftLine& l : d.lines)
+        out << PostingLine{d.warehouse, kind.transfer ? d.target : QString(), d.partner, l.jm, l.bm, l.xh, l.gg,
+                           l.dw, l.sl, l.je, l.price};
+    return out;
+}
+
+SaveOutcome DocumentSave::saveNew(const QSqlDatabase& db, const DocumentKind& kind, const Draft& d,
+                                  const SaveOptions& o)
+{
+    try {
+        sql::Transaction tx(db);
+        stock::lockForPosting(db);
+        const QString exists = QStringLiteral("SELECT count(*) FROM %1 WHERE djbh=?")
+                                   .arg(schema::quoteIdentifier(kind.headerTable));
+        if (sql::scalar(db, exists, {d.number}).toInt() > 0) {
+            tx.commit();
+            return {SaveOutcome::NumberTaken, QString()};
+        }
+        writeLines(db, kind, d, o.mask);
+        records::addFilled(db, kind.headerTable, headerValues(kind, d, o.mask),
+                           {{"djbh", d.number}, {"bh", d.serial}, {"czy", d.operatorName}, {"shbz", open}});
+        if (o.mode == SaveMode::AfterAudit) {
+            records::addFilled(db, QStringLiteral("单据审核表"), {{"zy", d.summary}},
+                               {{"djbh", d.number}, {"djmc", kind.djmc}, {"shbz", open}});
+        } else if (const QString refusal = post(db, kind, d, o); !refusal.isEmpty()) {
+            return {SaveOutcome::StockRefused, refusal}; // rolled back: nothing of the save remains
+        }
+        tx.commit();
+        return {SaveOutcome::Saved, QString()};
+    } catch (const sql::Error& e) {
+        if (kind.fixesEmptyCodes) {
+            try {
+                fixEmptyCodes(db);
+            } catch (const sql::Error&) {
+            }
+        }
+        return {SaveOutcome::Failed, e.text()};
+    }
+}
+
+SaveOutcome DocumentSave::saveModify(const QSqlDatabase& db, const DocumentKind& kind, const Draft& d,
+                                     const SaveOptions& o)
+{
+    try {
+        sql::Transaction tx(db);
+        stock::lockForPosting(db);
+        const QVariant state = sql::scalar(
+            db, QStringLiteral("SELECT shbz FROM %1 WHERE djbh=? ORDER BY seq LIMIT 1")
+                    .arg(schema::quoteIdentifier(kind.headerTable)),
+            {d.number});
+        if (!state.isValid() || state.toString() != open) {
+            tx.commit();
+            return {SaveOutcome::AlreadyAudited, QString()};
+        }
+        sql::exec(db, QStringLiteral("DELETE FROM %1 WHERE djbh=?").arg(schema::quoteIdentifier(kind.lineTable)),
+                  {d.number});
+        if (kind.fixesEmptyCodes)
+            fixEmptyCodes(db);
+        writeLines(db, kind, d, o.mask);
+        records::modifyFilled(db, kind.headerTable, headerValues(kind, d, o.mask), {{"djbh", d.number}},
+                              {{"djbh", d.number}, {"czy", d.operatorName}});
+        if (o.mode == SaveMode::AfterAudit) {
+            const int queued = sql::scalar(db, QStringLiteral("SELECT count(*) FROM 单据审核表 WHERE djbh=?"),
+                                           {d.number})
+                                   .toInt();
+            if (queued == 0)
+                records::addFilled(db, QStringLiteral("单据审核表"), {{"zy", d.summary}},
+                                   {{"djbh", d.number}, {"djmc", kind.djmc}, {"shbz", open}});
+            else
+                records::modifyFilled(db, QStringLiteral("单据审核表"), {{"zy", d.summary}}, {{"djbh", d.number}});
+        } else if (const QString refusal = post(db, kind, d, o); !refusal.isEmpty()) {
+            return {SaveOutcome::StockRefused, refusal};
+        }
+        tx.commit();
+        return {SaveOutcome::Saved, QString()};
+    } catch (const sql::Error& e) {
+        return {SaveOutcome::Failed, e.text()};
+    }
+}
+
+std::optional<LoadedDocument> DocumentLoad::load(const QSqlDatabase& db, const DocumentKind& kind,
+                                                 const QString& number)
+{
+    const auto headers = sql::rows(
+        db, QStringLiteral("SELECT * FROM %1 WHERE djbh=? ORDER BY seq LIMIT 1").arg(schema::quoteIdentifier(kind.headerTable)),
+        {number});
+    if (headers.isEmpty())
+        return std::nullopt;
+    const QSqlRecord& h = headers.first();
+    LoadedDocument doc;
+    doc.date = h.value("rdrq").toString();
+    doc.partner = kind.hasPartner ? h.value("dwjc").toString() : QString();
+    doc.warehouse = h.value(kind.transfer ? "chck" : "ckmc").toString();
+    doc.target = kind.transfer ? h.value("shck").toString() : QString();
+    doc.handler = h.value("jsr").toString();
+    doc.summary = h.value("zy").toString();
+    doc.type = kind.headerHasType ? h.value("djlx").toString() : QString();
+    doc.state = h.value("shbz").toString();
+    doc.totalQuantity = h.value("hjsl").toDouble();
+    doc.totalAmount = h.value("hjje").toDouble();
+    const QString order = kind.orderedLines ? QStringLiteral("bh") : QStringLiteral("seq");
+    for (const QSqlRecord& r :
+         sql::rows(db, QStringLiteral("SELECT * FROM %1 WHERE djbh=? ORDER BY %2").arg(schema::quoteIdentifier(kind.lineTable), order),
+                   {number})) {
+        DraftLine l;
+        l.jm = r.value("jm").toString();
+        l.bm = r.value("bm").toString();
+        l.xh = r.value("xh").toString();
+        l.gg = r.value("gg").toString();
+        l.dw = r.value("dw").toString();
+        l.sl = r.value("sl").toDouble();
+        l.price = r.value(kind.priceColumn).toDouble();
+        l.je = r.value("je").toDouble();
+        l.hw = r.value("hw").toString();
+        l.remark = r.value(kind.remarkColumn).toString();
+        doc.lines << l;
+    }
+    return doc;
+}
+
+} // namespace documents

@@ -1,0 +1,86 @@
+#pragma once
+#include "documentkind.h"
+#include "stockposting.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <optional>
+
+namespace documents {
+
+// A complete line of an entry window, in grid order.
+struct DraftLine {
+    QString jm, bm, xh, gg, dw;
+    double sl = 0;
+    double price = 0;
+    double je = 0; // quantity × price, in the amount format
+    QString hw;
+    QString remark;
+};
+
+// What an entry window holds when 保存 is pressed.
+struct Draft {
+    QString number;
+    int serial = 0;
+    QString partner;   // dwjc
+    QString warehouse; // ckmc, or the source chck of a transfer
+    QString target;    // shck of a transfer
+    QString date;      // rdrq, yyyy-MM-dd
+    QString handler;   // jsr
+    QString summary;   // zy
+    QString type;      // djlx
+    QString operatorName;
+    QList<DraftLine> lines;
+    double totalQuantity() const;
+    double totalAmount() const;
+};
+
+enum class SaveMode { AfterAudit, Direct }; // "审核后过帐" / "直接过帐"
+
+struct SaveOutcome {
+    enum Status {
+        Saved,
+        NumberTaken,    // a header with this number was saved meanwhile
+        AlreadyAudited, // the document was posted (or removed) meanwhile
+        StockRefused,   // direct posting refused for want of stock; `text` says why
+        Failed,         // a database error; everything rolled back; `text` is the error's own text
+    };
+    Status status = Saved;
+    QString text;
+};
+
+struct SaveOptions {
+    SaveMode mode = SaveMode::AfterAudit;
+    QString mask = QStringLiteral("0.00"); // the set's amount format
+    bool checkStock = true;                // negative stock forbidden
+};
+
+// Saving a stock document: lines, header and either a queue row or the posting, all in one transaction opened
+// before the re-check against the database.
+class DocumentSave {
+public:
+    static SaveOutcome saveNew(const QSqlDatabase& db, const DocumentKind& kind, const Draft& draft,
+                               const SaveOptions& options);
+    // Modify-save of an unaudited document: lines re-created in grid order, header rewritten (bh and shbz kept,
+    // emptied optional fields kept), queue row updated or posting.
+    static SaveOutcome saveModify(const QSqlDatabase& db, const DocumentKind& kind, const Draft& draft,
+                                  const SaveOptions& options);
+    // The posting lines of a draft.
+    static QList<PostingLine> postingLines(const DocumentKind& kind, const Draft& draft);
+};
+
+// A stored document, read back for change or view.
+struct LoadedDocument {
+    QString date, partner, warehouse, target, handler, summary, type, state;
+    double totalQuantity = 0;
+    double totalAmount = 0;
+    QList<DraftLine> lines; // in the order written
+};
+
+class DocumentLoad {
+public:
+    static std::optional<LoadedDocument> load(const QSqlDatabase& db, const DocumentKind& kind, const QString& number);
+};
+
+} // namespace documents

@@ -1,0 +1,1055 @@
+#include "entrywindow.h"
+
+#include "gridecho.h"
+#include "numbering.h"
+#include "stockposting.h"
+
+#include "masterdata/listwindow.h"
+#include "shell/datamodule.h"
+#include "shell/forms.h"
+#include "shell/loginstate.h"
+
+#include "common/dates.h"
+#include "common/number.h"
+#include "common/sql.h"
+#include "platform/application.h"
+#include "platform/dialogs.h"
+#include "platform/launcher.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+#include <QSqlQueryModel>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace documents {
+namespace {
+
+bool isEnter(const QKeyEvent* e) {
+    return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+}
+
+QString amountMask() {
+    return LoginState::instance().xsdcd();
+}
+
+QSqlDatabase db() {
+    return Tform_data::current()->conn();
+}
+
+bool connected() {
+    return Tform_data::current() && Tform_data::current()->isConnected();
+}
+
+QStringList columnValues(const QString& statement) {
+    QStringList out;
+    for (const QSqlRecord& r : sql::rows(db(), statement))
+        out << r.value(0).toString();
+    return out;
+}
+
+void fillItems(QComboBox* box, const QString& statement) {
+    box->clear();
+    box->addItems(columnValues(statement));
+    box->setEditText(QString());
+}
+
+QComboBox* headerBox(const char* name, QWidget* parent) {
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setMinimumWidth(140);
+    return box;
+}
+
+QToolButton* speedButton(const char* name, QWidget* parent) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setText(QStringLiteral("…"));
+    return b;
+}
+
+// A caption box above a read-only field ("  录 单 日 期").
+QLineEdit* captionBox(const char* name, const QString& text, QWidget* parent) {
+    auto* e = new QLineEdit(text, parent);
+    e->setObjectName(QLatin1String(name));
+    e->setReadOnly(true);
+    e->setFocusPolicy(Qt::NoFocus);
+    e->setStyleSheet(QStringLiteral("QLineEdit { background: palette(window); font-weight: bold; }"));
+    return e;
+}
+
+const QString printHint = QStringLiteral("你可通过点击打印按钮右边的小黑三角形，将出现两种打印方式:1.标准报表,2."
+                                         "报表设置。第一种是系统设定的报表。而第二种是根据"
+                                         "使用者情况可以设定其要打印的模式。");
+
+} // namespace
+
+EntryWindow::EntryWindow(QWidget* parent) : KWindow(parent) {}
+
+const DocumentKind& EntryWindow::kind() const {
+    return documents::kind(Kind::GoodsIn);
+}
+
+QString EntryWindow::newCaption() const {
+    return platform::Application::title() + texts().newCaption;
+}
+
+bool EntryWindow::isModifyMode() const {
+    return windowTitle() == texts().modifyCaption || windowTitle() == texts().queryModifyCaption;
+}
+
+void EntryWindow::build() {
+    const EntryTexts& t = texts();
+    resize(960, 600);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+
+    // Tool bar and the two save modes.
+    auto* top = new QHBoxLayout;
+    m_toolBar = new QToolBar(this);
+    m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    const auto addTool = [this](const char* name, const char* caption) {
+        auto* b = new QToolButton(m_toolBar);
+        b->setObjectName(QLatin1String(name));
+        b->setText(QString::fromUtf8(caption));
+        b->setAutoRaise(true);
+        QAction* a = m_toolBar->addWidget(b);
+        b->setProperty("toolAction", QVariant::fromValue(static_cast<QObject*>(a)));
+        return b;
+    };
+    m_newButton = addTool("ToolButton1", "新单&A");
+    m_saveButton = addTool("ToolButton2", "保存&S");
+    m_cancelButton = addTool("ToolButton3", "取消&C");
+    auto* separator = new QFrame(m_toolBar);
+    separator->setObjectName(QStringLiteral("ToolButton4"));
+    separator->setFrameShape(QFrame::VLine);
+    separator->setFrameShadow(QFrame::Sunken);
+    separator->setProperty("toolAction", QVariant::fromValue(static_cast<QObject*>(m_toolBar->addWidget(separator))));
+    m_printButton = addTool("ToolButton10", "打印&P");
+    m_printButton->setPopupMode(QToolButton::MenuButtonPopup);
+    m_printMenu = new QMenu(m_printButton);
+    m_printMenu->setObjectName(QStringLiteral("PopupMenuhprk"));
+    QAction* n15 = m_printMenu->addAction(QStringLiteral("标准报表"));
+    n15->setObjectName(QStringLiteral("N15"));
+    QAction* n16 = m_printMenu->addAction(QStringLiteral("报表设置"));
+    n16->setObjectName(QStringLiteral("N16"));
+    m_printButton->setMenu(m_printMenu);
+    m_toolBar->addSeparator();
+    QToolButton* exit = addTool("ToolButton11", "退出&X");
+    top->addWidget(m_toolBar);
+    top->addStretch();
+    m_afterAudit = new QRadioButton(QStringLiteral("审核后过帐"), this);
+    m_afterAudit->setObjectName(QStringLiteral("RadioButton1"));
+    m_direct = new QRadioButton(QStringLiteral("直接过帐"), this);
+    m_direct->setObjectName(QStringLiteral("RadioButton2"));
+    auto* modes = new QButtonGroup(this);
+    modes->addButton(m_afterAudit);
+    modes->addButton(m_direct);
+    m_afterAudit->setChecked(true);
+    top->addWidget(m_afterAudit);
+    top->addWidget(m_direct);
+    layout->addLayout(top);
+
+    // Panel1: header, search method, grid and totals.
+    m_panel = new QWidget(this);
+    m_panel->setObjectName(QStringLiteral("Panel1"));
+    layout->addWidget(m_panel, 1);
+    auto* body = new QVBoxLayout(m_panel);
+    auto* header = new QGridLayout;
+    body->addLayout(header);
+
+    const auto label = [this](const char* name, const QString& text) {
+        auto* l = new QLabel(text, m_panel);
+        l->setObjectName(QLatin1String(name));
+        return l;
+    };
+    m_partner = headerBox("ComboBox1", m_panel);
+    m_handler = headerBox("ComboBox2", m_panel);
+    m_warehouse = headerBox("ComboBox3", m_panel);
+    m_type = headerBox("ComboBox5", m_panel);
+    m_summary = new QLineEdit(m_panel);
+    m_summary->setObjectName(QStringLiteral("Edit5"));
+    m_date = new QLineEdit(m_panel);
+    m_date->setObjectName(QStringLiteral("Edit2"));
+    m_date->setReadOnly(true);
+    m_number = new QLineEdit(m_panel);
+    m_number->setObjectName(QStringLiteral("Edit3"));
+
+    header->addWidget(label("Label1", t.partnerLabel), 0, 0);
+    header->addWidget(m_partner, 0, 1);
+    header->addWidget(speedButton("SpeedButton1", m_panel), 0, 2);
+    header->addWidget(label("Label2", QStringLiteral("经   手  人：")), 0, 3);
+    header->addWidget(m_handler, 0, 4);
+    header->addWidget(speedButton("SpeedButton2", m_panel), 0, 5);
+    header->addWidget(captionBox("Edit1", QStringLiteral("  录 单 日 期"), m_panel), 0, 6);
+    header->addWidget(label("Label3", t.warehouseLabel), 1, 0);
+    header->addWidget(m_warehouse, 1, 1);
+    header->addWidget(speedButton("SpeedButton3", m_panel), 1, 2);
+    header->addWidget(label("Label4", QStringLiteral("单据类型：")), 1, 3);
+    header->addWidget(m_type, 1, 4);
+    header->addWidget(speedButton("SpeedButton4", m_panel), 1, 5);
+    header->addWidget(m_date, 1, 6);
+    header->addWidget(label("Label5", QStringLiteral("摘         要：")), 2, 0);
+    header->addWidget(m_summary, 2, 1, 1, 5);
+    header->addWidget(captionBox("Edit4", QStringLiteral("        单  据  编  号"), m_panel), 2, 6);
+    header->addWidget(m_number, 3, 6);
+
+    auto* search = new QHBoxLayout;
+    m_searchLabel = label("Label9", QStringLiteral("货品检索方法："));
+    m_byName = new QRadioButton(QStringLiteral("汉字"), m_panel);
+    m_byName->setObjectName(QStringLiteral("radiohprk1"));
+    m_byPinyin = new QRadioButton(QStringLiteral("拼音"), m_panel);
+    m_byPinyin->setObjectName(QStringLiteral("radiohprk2"));
+    m_byCode = new QRadioButton(QStringLiteral("编码"), m_panel);
+    m_byCode->setObjectName(QStringLiteral("radiohprk3"));
+    auto* methods = new QButtonGroup(this);
+    for (QRadioButton* b : {m_byName, m_byPinyin, m_byCode}) {
+        methods->addButton(b);
+        connect(b, &QRadioButton::clicked, this, &EntryWindow::searchMethodClick);
+    }
+    m_byCode->setChecked(true);
+    search->addWidget(m_searchLabel);
+    search->addWidget(m_byName);
+    search->addWidget(m_byPinyin);
+    search->addWidget(m_byCode);
+    search->addStretch();
+    body->addLayout(search);
+
+    m_grid = new DocGrid(m_panel);
+    m_grid->setColumns(columns());
+    m_grid->setLineCount(lineRows());
+    m_grid->keyHandler = [this](QKeyEvent* e) { return gridKey(e); };
+    m_grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* deleteLine = new QAction(QStringLiteral("删除光标所在行"), m_grid);
+    deleteLine->setObjectName(QStringLiteral("N1"));
+    m_grid->addAction(deleteLine);
+    body->addWidget(m_grid, 1);
+
+    auto* totals = new QHBoxLayout;
+    totals->addWidget(label("Label11", QStringLiteral("合计数量：")));
+    m_totalQuantity = label("Label7", QString());
+    m_totalQuantity->setMinimumWidth(100);
+    totals->addWidget(m_totalQuantity);
+    totals->addWidget(label("Label12", QStringLiteral("合计金额：")));
+    m_totalAmount = label("Label8", QString());
+    m_totalAmount->setMinimumWidth(100);
+    totals->addWidget(m_totalAmount);
+    totals->addStretch();
+    m_auditState = label("Label10", QString());
+    m_auditState->hide();
+    totals->addWidget(m_auditState);
+    body->addLayout(totals);
+
+    m_echo = new QLineEdit(m_panel);
+    m_echo->setObjectName(QStringLiteral("Edit6"));
+    m_echo->hide();
+    m_gridEcho = new GridEcho(m_grid, m_echo, this);
+
+    // Floating controls over the grid.
+    m_goodsButton = new QToolButton(m_grid);
+    m_goodsButton->setObjectName(QStringLiteral("SButton"));
+    m_goodsButton->setText(QStringLiteral("…"));
+    m_goodsButton->setToolTip(QStringLiteral("选择货品"));
+    m_dropDown = new GoodsDropDown(m_panel);
+    m_dropDown->hide();
+    m_dropDown->resize(700, 160);
+    m_locations = new LocationList(m_panel);
+    m_locations->hide();
+
+    // Handlers.
+    connect(m_newButton, &QToolButton::clicked, this, &EntryWindow::ToolButton1Click);
+    connect(m_saveButton, &QToolButton::clicked, this, &EntryWindow::ToolButton2Click);
+    connect(m_cancelButton, &QToolButton::clicked, this, &EntryWindow::ToolButton3Click);
+    connect(m_printButton, &QToolButton::clicked, this, &EntryWindow::ToolButton10Click);
+    connect(exit, &QToolButton::clicked, this, &EntryWindow::ToolButton11Click);
+    connect(n15, &QAction::triggered, this, &EntryWindow::N15Click);
+    connect(n16, &QAction::triggered, this, &EntryWindow::N16Click);
+    connect(m_printMenu, &QMenu::aboutToShow, this, &EntryWindow::PopupMenuhprkPopup);
+    connect(deleteLine, &QAction::triggered, this, &EntryWindow::N1Click);
+    connect(findChild<QToolButton*>(QStringLiteral("SpeedButton1")), &QToolButton::clicked, this,
+            &EntryWindow::SpeedButton1Click);
+    connect(findChild<QToolButton*>(QStringLiteral("SpeedButton2")), &QToolButton::clicked, this,
+            &EntryWindow::SpeedButton2Click);
+    connect(findChild<QToolButton*>(QStringLiteral("SpeedButton3")), &QToolButton::clicked, this,
+            &EntryWindow::SpeedButton3Click);
+    connect(findChild<QToolButton*>(QStringLiteral("SpeedButton4")), &QToolButton::clicked, this,
+            &EntryWindow::SpeedButton4Click);
+    connect(m_goodsButton, &QToolButton::clicked, this, &EntryWindow::SButtonClick);
+    connect(m_grid, &QTableWidget::cellDoubleClicked, this, &EntryWindow::SButtonClick);
+    connect(m_grid, &QTableWidget::cellClicked, this, &EntryWindow::StringGrid1Click);
+    connect(m_grid, &QTableWidget::currentCellChanged, this, &EntryWindow::placeFloatingControls);
+    connect(m_grid, &DocGrid::focusLeft, this, &EntryWindow::StringGrid1Exit);
+    connect(m_echo, &QLineEdit::textChanged, this, &EntryWindow::Edit6Change);
+    connect(m_dropDown, &GoodsDropDown::taken, this, &EntryWindow::DBGrid1DblClick);
+    connect(m_dropDown, &GoodsDropDown::dismissed, m_dropDown, &QWidget::hide);
+    connect(m_locations, &LocationList::chosen, this, [this](const QString& text) {
+        const int line = m_grid->currentLine();
+        m_grid->setText(line, cell::Location, text);
+        m_grid->setCurrent(line, cell::Remark);
+        m_grid->setFocus();
+        hideLocationList();
+    });
+    connect(m_partner, &QComboBox::activated, m_handler, [this] { m_handler->setFocus(); });
+    connect(m_handler, &QComboBox::activated, m_warehouse, [this] { m_warehouse->setFocus(); });
+    connect(m_warehouse, &QComboBox::activated, this, &EntryWindow::ComboBox3Change);
+    for (QComboBox* box : {m_partner, m_handler, m_warehouse, m_type}) {
+        box->installEventFilter(this);
+        box->lineEdit()->installEventFilter(this);
+    }
+    m_summary->installEventFilter(this);
+
+    m_newButton->setEnabled(false);
+    m_saveButton->setEnabled(false);
+    m_panel->setEnabled(false);
+}
+
+// ---- showing, clearing, settings ----
+
+void EntryWindow::showEvent(QShowEvent* event) {
+    KWindow::showEvent(event);
+    if (event->spontaneous())
+        return;
+    // FormShow
+    if (connected())
+        ActsystemExecute();
+    clearDocument();
+    placeFloatingControls();
+    if (connected()) {
+        fillItems(m_partner, QStringLiteral("SELECT dwjc FROM 往来单位信息表 ORDER BY seq"));
+        fillItems(m_handler, QStringLiteral("SELECT ygmc FROM 员工信息表 ORDER BY seq"));
+        fillItems(m_warehouse, QStringLiteral("SELECT ckmc FROM 仓库信息表 ORDER BY seq"));
+        fillItems(m_type, typeItemsStatement());
+    }
+}
+
+void EntryWindow::ActsystemExecute() {
+    const QList<QSqlRecord> rows =
+        sql::rows(db(), QStringLiteral("SELECT hpcx, sfgz, gzqx FROM 系统信息表 ORDER BY seq LIMIT 1"));
+    const QSqlRecord r = rows.value(0);
+    const QString hpcx = r.value(QStringLiteral("hpcx")).toString();
+    (hpcx == QLatin1String("hz") ? m_byName : hpcx == QLatin1String("py") ? m_byPinyin : m_byCode)->setChecked(true);
+    (r.value(QStringLiteral("sfgz")).toString() == QLatin1String("true") ? m_direct : m_afterAudit)->setChecked(true);
+    const bool mayChoose = r.value(QStringLiteral("gzqx")).toString() == QLatin1String("true");
+    m_afterAudit->setEnabled(mayChoose);
+    m_direct->setEnabled(mayChoose);
+}
+
+void EntryWindow::clearDocument() {
+    m_grid->finishEditing();
+    for (QComboBox* box : {m_partner, m_handler, m_warehouse, m_type})
+        box->setEditText(QString());
+    m_number->clear();
+    m_summary->clear();
+    m_locations->setEditText(QString());
+    m_date->setText(dates::shortDate(dates::Clock::today()));
+    m_totalQuantity->clear();
+    m_totalAmount->clear();
+    m_grid->clearAll();
+    m_grid->setCurrent(1, cell::Name);
+    m_dropDown->hide();
+    const QSignalBlocker quiet(m_echo);
+    m_echo->clear();
+}
+
+QList<RequiredBox> EntryWindow::requiredBoxes() const {
+    return {{m_partner->currentText(), texts().partnerEmpty, QStringLiteral("ComboBox1")},
+            {m_warehouse->currentText(), texts().warehouseEmpty, QStringLiteral("ComboBox3")}};
+}
+
+QString EntryWindow::typeItemsStatement() const {
+    return QStringLiteral("SELECT rkdj FROM 入库单据类型表 ORDER BY seq");
+}
+
+std::optional<QString> EntryWindow::pickPrice(const QSqlRecord& goods) const {
+    const QVariant rbdj = goods.value(QStringLiteral("rbdj"));
+    if (rbdj.isNull() || rbdj.toString().isEmpty())
+        return std::nullopt;
+    return num::formatAmount(rbdj.toDouble(), amountMask());
+}
+
+void EntryWindow::setButtons(bool newDoc, bool save, bool cancel) {
+    m_newButton->setEnabled(newDoc);
+    m_saveButton->setEnabled(save);
+    m_cancelButton->setEnabled(cancel);
+}
+
+void EntryWindow::setPanelEnabled(bool enabled) {
+    m_panel->setEnabled(enabled);
+}
+
+// ---- 新单, 取消, 退出 ----
+
+void EntryWindow::ToolButton1Click() {
+    setPanelEnabled(true);
+    clearDocument();
+    m_partner->setFocus();
+    placeFloatingControls();
+    const DocumentNumber n = DocumentNumbering::next(db(), kind(), dates::Clock::today());
+    m_number->setText(n.number);
+    m_serial = n.serial;
+    setButtons(false, true, true);
+}
+
+void EntryWindow::ToolButton3Click() {
+    clearDocument();
+    setButtons(true, false, false);
+    hideLocationList();
+    setPanelEnabled(false);
+}
+
+void EntryWindow::ToolButton11Click() {
+    if (isModifyMode())
+        setPanelEnabled(true);
+    close();
+}
+
+void EntryWindow::closeEvent(QCloseEvent* event) {
+    KWindow::closeEvent(event);
+    if (!event->isAccepted())
+        return;
+    m_grid->finishEditing();
+    m_dropDown->hide();
+    hideLocationList();
+    const EntryTexts& t = texts();
+    const QString caption = windowTitle();
+    if (caption == newCaption()) {
+        if (QWidget* main = mainWidget())
+            main->setEnabled(true);
+    } else if (isModifyMode()) {
+        setControlVisible(this, QStringLiteral("ToolButton1"), true);
+        setControlVisible(this, QStringLiteral("ToolButton3"), true);
+        m_saveButton->setEnabled(false);
+        refreshOpener(caption);
+    } else if (caption == t.viewCaption) {
+        if (QWidget* query = forms::window(t.queryWindow))
+            query->setEnabled(true);
+        for (const char* name : {"ToolButton1", "ToolButton2", "ToolButton3", "ToolButton4"})
+            setControlVisible(this, QLatin1String(name), true);
+        setPanelEnabled(true);
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{m_searchLabel, m_byName, m_byPinyin, m_byCode, m_afterAudit, m_direct})
+            w->show();
+        m_auditState->hide();
+    }
+}
+
+void EntryWindow::refreshOpener(const QString& caption) {
+    const EntryTexts& t = texts();
+    if (caption == t.modifyCaption) {
+        QWidget* audit = forms::window(QStringLiteral("Tform_shzx"));
+        if (!audit)
+            return;
+        audit->setEnabled(true);
+        const auto checked = [audit](const QString& name) {
+            auto* b = audit->findChild<QRadioButton*>(name);
+            return b && b->isChecked();
+        };
+        if (checked(QStringLiteral("RadioButton1")))
+            runHandler(audit, QStringLiteral("RadioButton1Click"));
+        else if (checked(t.auditRadio))
+            runHandler(audit, t.auditRadio + QStringLiteral("Click"));
+    } else {
+        QWidget* query = forms::window(t.queryWindow);
+        if (!query)
+            return;
+        query->setEnabled(true);
+        runHandler(query, QStringLiteral("ToolButton13Click"));
+    }
+}
+
+void EntryWindow::changeEvent(QEvent* event) {
+    KWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowTitleChange && m_grid)
+        applyViewMode(isViewMode());
+}
+
+void EntryWindow::applyViewMode(bool view) {
+    m_grid->setReadOnly(view);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{m_partner, m_handler, m_warehouse, m_type, m_summary, m_number, m_goodsButton})
+        w->setEnabled(!view);
+    for (const char* name : {"SpeedButton1", "SpeedButton2", "SpeedButton3", "SpeedButton4"})
+        if (auto* b = findChild<QToolButton*>(QLatin1String(name)))
+            b->setEnabled(!view);
+    for (QAction* a : m_grid->actions())
+        a->setEnabled(!view);
+    if (view) {
+        m_dropDown->hide();
+        hideLocationList();
+    }
+}
+
+void EntryWindow::openStored(QWidget* opener, const QString& caption, const QString& number, const QString& state) {
+    show();
+    raise();
+    const bool view = caption == texts().viewCaption;
+    setControlVisible(this, QStringLiteral("ToolButton1"), false);
+    setControlVisible(this, QStringLiteral("ToolButton3"), false);
+    if (view) {
+        setControlVisible(this, QStringLiteral("ToolButton2"), false);
+        setControlVisible(this, QStringLiteral("ToolButton4"), false);
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{m_searchLabel, m_byName, m_byPinyin, m_byCode, m_afterAudit, m_direct})
+            w->hide();
+    } else {
+        m_saveButton->setEnabled(true);
+    }
+    m_number->setText(number);
+    ActdisplayExecute();
+    // The view mode keeps the panel usable for scrolling; its controls are read-only.
+    setPanelEnabled(true);
+    fillLocations();
+    if (view && !state.isEmpty()) {
+        m_auditState->setText(QStringLiteral("审核状态：") + state);
+        m_auditState->show();
+    }
+    setMode(caption, opener);
+    if (opener)
+        opener->setEnabled(false);
+}
+
+// ---- header ----
+
+bool EntryWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && isEnter(static_cast<QKeyEvent*>(event))) {
+        QObject* box = qobject_cast<QLineEdit*>(watched) && watched != m_summary ? watched->parent() : watched;
+        if (box == m_partner) {
+            m_handler->setFocus();
+            return true;
+        }
+        if (box == m_handler) {
+            m_warehouse->setFocus();
+            return true;
+        }
+        if (box == m_warehouse) {
+            ComboBox3Change();
+            return true;
+        }
+        if (box == m_type) {
+            m_summary->setFocus();
+            return true;
+        }
+        if (box == m_summary) {
+            m_grid->setFocus();
+            m_grid->setCurrent(1, cell::Name);
+            return true;
+        }
+    }
+    return KWindow::eventFilter(watched, event);
+}
+
+void EntryWindow::ComboBox3Change() {
+    m_summary->setFocus();
+    fillLocations();
+}
+
+void EntryWindow::fillLocations() {
+    const QString warehouse = m_warehouse->currentText();
+    if (!warehouse.isEmpty() && connected())
+        m_locations->fill(db(), warehouse);
+}
+
+// ---- the grid ----
+
+SearchMethod EntryWindow::searchMethod() const {
+    if (m_byName->isChecked())
+        return SearchMethod::Name;
+    return m_byPinyin->isChecked() ? SearchMethod::Pinyin : SearchMethod::Code;
+}
+
+void EntryWindow::searchMethodClick() {
+    m_grid->setFocus();
+    for (int line = 1; line <= m_grid->lineCount(); ++line)
+        if (text(line, cell::Name).isEmpty()) {
+            m_grid->setCurrent(line, cell::Name);
+            return;
+        }
+}
+
+bool EntryWindow::gridKey(QKeyEvent* event) {
+    m_keptLine = m_grid->currentLine();
+    m_keptColumn = m_grid->currentColumn();
+    m_gridEcho->post();
+    if (!isEnter(event))
+        return false;
+    m_grid->finishEditing();
+    if (m_grid->isReadOnly())
+        return true;
+    const int line = m_keptLine;
+    // The price is rewritten in the amount format; a price that is no number keeps the cursor where it is.
+    const auto rewritePrice = [this, line] {
+        const QString price = text(line, cell::Price);
+        if (price.isEmpty())
+            return true;
+        const std::optional<double> v = num::parseNumber(price);
+        if (!v) {
+            dialogs::beep();
+            dialogs::information(this, invalidNumberText());
+            return false;
+        }
+        m_grid->setText(line, cell::Price, num::formatAmount(*v, amountMask()));
+        return true;
+    };
+    if (!rewritePrice())
+        return true;
+    if (m_grid->currentColumn() < cell::Location) {
+        m_grid->setCurrent(line, m_grid->currentColumn() + 1);
+        if (!rewritePrice())
+            return true;
+    }
+    if (m_grid->currentColumn() == cell::Location)
+        enterAtLocation(line);
+    if (m_grid->currentColumn() == cell::Remark) {
+        m_grid->setCurrent(line, cell::Stop);
+        ActbdbgkxExecute();
+    }
+    if (m_grid->currentColumn() == cell::Stop)
+        m_grid->setCurrent(line < m_grid->lineCount() ? line + 1 : line, cell::Name);
+    // Enter from the name cell with goods in the drop-down has arrived in the code column: take them.
+    if (!m_dropDown->isHidden() && m_grid->currentColumn() == cell::Code)
+        DBGrid1DblClick();
+    return true;
+}
+
+void EntryWindow::enterAtLocation(int line) {
+    placeFloatingControls();
+    m_locations->setEditText(text(line, cell::Location));
+    m_locations->show();
+    m_locations->raise();
+    m_locations->setFocus();
+}
+
+void EntryWindow::hideLocationList() {
+    m_locations->hide();
+}
+
+void EntryWindow::placeFloatingControls() {
+    const int row = qMax(m_grid->currentRow(), 0);
+    const QPoint origin = m_grid->viewport()->mapTo(m_panel, QPoint(0, 0));
+    const int y = m_grid->rowViewportPosition(row);
+    const int h = m_grid->rowHeight(row);
+    m_goodsButton->setGeometry(0, m_grid->horizontalHeader()->height() + m_grid->frameWidth() + y,
+                               qMax(m_grid->verticalHeader()->width(), 18), h);
+    m_goodsButton->raise();
+    const int x = m_grid->columnViewportPosition(cell::Location);
+    m_locations->setGeometry(origin.x() + x, origin.y() + y, m_grid->columnWidth(cell::Location), h + 4);
+    m_dropDown->move(origin.x(), origin.y() + y + h);
+}
+
+void EntryWindow::StringGrid1Click() {
+    placeFloatingControls();
+    if (m_grid->currentColumn() == cell::Location && !m_grid->isReadOnly()) {
+        m_locations->setEditText(text(m_grid->currentLine(), cell::Location));
+        m_locations->show();
+        m_locations->raise();
+    } else {
+        hideLocationList();
+    }
+}
+
+void EntryWindow::StringGrid1Exit() {
+    if (!m_grid->isReadOnly())
+        ActsspdExecute();
+}
+
+void EntryWindow::Edit6Change() {
+    const int column = m_grid->currentColumn();
+    if (column == cell::Name) {
+        if (m_grid->isReadOnly() || !connected())
+            return;
+        const QString t = m_echo->text();
+        const int found = m_dropDown->search(searchMethod(), t);
+        if (!t.isEmpty() && found > 0) {
+            placeFloatingControls();
+            m_dropDown->setColumnWidth(2, 120);
+            m_dropDown->show();
+            m_dropDown->raise();
+        } else {
+            m_dropDown->hide();
+        }
+    }
+    if (column == cell::Quantity || column == cell::Price) {
+        const int line = m_keptLine;
+        const QString q = text(line, cell::Quantity);
+        const QString p = text(line, cell::Price);
+        bool ok = true;
+        if (!q.isEmpty() && !p.isEmpty()) {
+            const auto qv = num::parseNumber(q);
+            const auto pv = num::parseNumber(p);
+            ok = qv && pv;
+            if (ok)
+                m_grid->setText(line, cell::Amount, num::formatAmount(*qv * *pv, amountMask()));
+        }
+        if (ok)
+            ok = recomputeTotals(false);
+        if (!ok) {
+            dialogs::beep();
+            const int current = m_grid->currentLine();
+            m_grid->setText(current, cell::Quantity, QString());
+            m_grid->setText(current, cell::Amount, QString());
+            recomputeTotals(false);
+        }
+        quantityTyped(line);
+    }
+}
+
+bool EntryWindow::recomputeTotals(bool quantityAsAmount) {
+    double quantity = 0;
+    double amount = 0;
+    bool ok = true;
+    for (int line = 1; line <= m_grid->lineCount(); ++line) {
+        for (auto [column, sum] : {std::pair{cell::Quantity, &quantity}, std::pair{cell::Amount, &amount}}) {
+            const QString t = text(line, column);
+            if (t.isEmpty())
+                continue;
+            if (const auto v = num::parseNumber(t))
+                *sum += *v;
+            else
+                ok = false;
+        }
+    }
+    m_totalQuantity->setText(quantityAsAmount ? num::formatAmount(quantity, amountMask()) : num::plainNumber(quantity));
+    m_totalAmount->setText(num::formatAmount(amount, amountMask()));
+    return ok;
+}
+
+void EntryWindow::ActsspdExecute() {
+    for (int line = 1; line <= m_grid->lineCount(); ++line) {
+        const auto q = num::parseNumber(text(line, cell::Quantity));
+        const auto p = num::parseNumber(text(line, cell::Price));
+        if (q && p)
+            m_grid->setText(line, cell::Amount, num::formatAmount(*q * *p, amountMask()));
+    }
+    recomputeTotals(false);
+}
+
+void EntryWindow::DBGrid1DblClick() {
+    const QSqlRecord goods = m_dropDown->currentRecord();
+    if (goods.isEmpty())
+        return;
+    m_grid->finishEditing();
+    const int line = m_grid->currentLine();
+    const QStringList fields{"jm", "bm", "xh", "gg", "dw"};
+    for (int c = 0; c < fields.size(); ++c)
+        m_grid->setText(line, c, goods.value(fields.at(c)).toString());
+    if (const std::optional<QString> price = pickPrice(goods))
+        m_grid->setText(line, cell::Price, *price);
+    m_grid->setText(line, cell::Location, goods.value(QStringLiteral("cshw")).toString());
+    m_grid->setFocus();
+    m_grid->setCurrent(line, cell::Quantity);
+    m_grid->setText(line, cell::Quantity, QStringLiteral("0"));
+    m_keptLine = line;
+    m_dropDown->hide();
+    m_echo->clear();
+    ActbdExecute();
+    ActpdcfExecute();
+}
+
+void EntryWindow::ActpdcfExecute() {
+    const int current = m_grid->currentLine();
+    const QString code = text(current, cell::Code);
+    if (code.isEmpty())
+        return;
+    QList<int> others;
+    for (int line = current - 1; line >= 1; --line)
+        others << line;
+    for (int line = current + 1; line <= m_grid->lineCount(); ++line)
+        others << line;
+    for (int line : others) {
+        if (text(line, cell::Code) != code)
+            continue;
+        dialogs::beep();
+        dialogs::information(this, QStringLiteral("你要录入的商品信息单据中已经存在！"));
+        m_grid->clearLine(current);
+        recomputeTotals(false);
+        return;
+    }
+}
+
+void EntryWindow::ActbdbgkxExecute() {
+    if (const auto f = checkFilledLines(m_grid->lines(), m_grid->currentLine())) {
+        dialogs::beep();
+        dialogs::information(this, f->text);
+        m_grid->setFocus();
+        m_grid->setCurrent(f->line, f->column);
+    }
+}
+
+void EntryWindow::N1Click() {
+    if (m_grid->isReadOnly())
+        return;
+    m_grid->finishEditing();
+    const int last = m_grid->lineCount();
+    for (int line = qMax(m_grid->currentLine(), 1); line < last; ++line)
+        for (int c = 0; c < m_grid->columnCount(); ++c)
+            m_grid->setText(line, c, text(line + 1, c));
+    m_grid->clearLine(last);
+    recomputeTotals(true);
+}
+
+// ---- pickers ----
+
+void EntryWindow::openPicker(const QString& className, const QString& caption, const QStringList& tools) {
+    QWidget* w = forms::window(className);
+    if (!w)
+        return;
+    if (auto* list = qobject_cast<MasterListWindow*>(w)) {
+        list->openAsPicker(this, caption);
+    } else {
+        // A list that is not built yet is shown under the picker's caption all the same.
+        w->show();
+        w->raise();
+        setEnabled(false);
+        if (auto* kw = qobject_cast<KWindow*>(w))
+            kw->setMode(caption, this);
+        else
+            w->setWindowTitle(caption);
+    }
+    for (const QString& tool : tools)
+        setControlVisible(w, tool, true);
+}
+
+void EntryWindow::SpeedButton1Click() {
+    Tform_data::current()->reopen(QStringLiteral("ADOgys"), QStringLiteral("SELECT * FROM 往来单位信息表"));
+    openPicker(QStringLiteral("Tform_gyszl"), texts().partnerPicker);
+}
+
+void EntryWindow::SpeedButton2Click() {
+    openPicker(QStringLiteral("Tform_ygzl"), texts().employeePicker, {QStringLiteral("ToolButton14")});
+}
+
+void EntryWindow::SpeedButton3Click() {
+    openPicker(QStringLiteral("TForm_ckzl"), texts().warehousePicker, {QStringLiteral("ToolButton9")});
+}
+
+void EntryWindow::SpeedButton4Click() {
+    openPicker(QStringLiteral("Tform_djlx"), texts().typePicker);
+}
+
+void EntryWindow::SButtonClick() {
+    if (m_grid->isReadOnly())
+        return;
+    m_grid->finishEditing();
+    m_echo->clear();
+    openPicker(QStringLiteral("Tform_hpzl"), texts().goodsPicker);
+}
+
+// ---- saving and loading ----
+
+SaveOptions EntryWindow::saveOptions() const {
+    SaveOptions o;
+    o.mode = m_direct->isChecked() ? SaveMode::Direct : SaveMode::AfterAudit;
+    o.mask = amountMask();
+    o.checkStock = stockCheckRequired(LoginState::instance().fkc());
+    return o;
+}
+
+Draft EntryWindow::draft() const {
+    Draft d;
+    d.number = m_number->text();
+    d.serial = m_serial;
+    d.partner = m_partner->currentText();
+    d.warehouse = m_warehouse->currentText();
+    d.date = m_date->text();
+    d.handler = m_handler->currentText();
+    d.summary = m_summary->text();
+    d.type = m_type->currentText();
+    d.operatorName = LoginState::instance().operatorName();
+    for (const QStringList& l : m_grid->lines()) {
+        if (!isComplete(l))
+            continue;
+        DraftLine line;
+        line.jm = l.value(cell::Name);
+        line.bm = l.value(cell::Code);
+        line.xh = l.value(cell::Model);
+        line.gg = l.value(cell::Spec);
+        line.dw = l.value(cell::Unit);
+        line.sl = num::parseNumber(l.value(cell::Quantity)).value_or(0);
+        line.price = num::parseNumber(l.value(cell::Price)).value_or(0);
+        line.je = num::parseNumber(l.value(cell::Amount)).value_or(0);
+        line.hw = l.value(cell::Location);
+        line.remark = l.value(cell::Remark);
+        d.lines << line;
+    }
+    return d;
+}
+
+void EntryWindow::showFailure(const EntryFailure& f) {
+    dialogs::beep();
+    if (f.box == EntryFailure::Box::RowError)
+        dialogs::show(this, QStringLiteral("确认"), f.text, dialogs::Icon::Question, dialogs::Buttons::Ok);
+    else
+        dialogs::information(this, f.text);
+    if (!f.control.isEmpty()) {
+        focusControl(this, f.control);
+    } else if (f.column >= 0) {
+        m_grid->setFocus();
+        m_grid->setCurrent(f.line, f.column);
+    }
+}
+
+void EntryWindow::ToolButton2Click() {
+    if (isViewMode())
+        return;
+    m_grid->finishEditing();
+    if (const auto f = checkLines(m_grid->lines())) {
+        showFailure(*f);
+        return;
+    }
+    ActsspdExecute();
+    if (const auto f = checkHeader(m_grid->lines(), m_number->text(), requiredBoxes())) {
+        showFailure(*f);
+        return;
+    }
+    if (isNewMode())
+        saveNew();
+    else if (isModifyMode())
+        saveModify();
+}
+
+void EntryWindow::saveNew() {
+    const EntryTexts& t = texts();
+    const SaveOptions options = saveOptions();
+    const SaveOutcome o = DocumentSave::saveNew(db(), kind(), draft(), options);
+    switch (o.status) {
+    case SaveOutcome::Saved:
+        setButtons(true, false, false);
+        setPanelEnabled(false);
+        dialogs::information(this, options.mode == SaveMode::Direct ? t.savedDirect : t.savedQueued);
+        break;
+    case SaveOutcome::NumberTaken:
+    case SaveOutcome::AlreadyAudited:
+        dialogs::beep();
+        dialogs::information(this, t.numberTaken);
+        break;
+    case SaveOutcome::StockRefused:
+        dialogs::show(this, platform::Application::title(), o.text, dialogs::Icon::None, dialogs::Buttons::Ok);
+        break;
+    case SaveOutcome::Failed:
+        dialogs::beep();
+        setButtons(true, false, false);
+        setPanelEnabled(false);
+        dialogs::show(this, QStringLiteral("警告"), t.saveFailed + o.text, dialogs::Icon::Error, dialogs::Buttons::Ok);
+        break;
+    }
+}
+
+void EntryWindow::saveModify() {
+    const EntryTexts& t = texts();
+    const SaveOptions options = saveOptions();
+    const SaveOutcome o = DocumentSave::saveModify(db(), kind(), draft(), options);
+    switch (o.status) {
+    case SaveOutcome::Saved:
+        if (options.mode == SaveMode::Direct) {
+            m_saveButton->setEnabled(false);
+            setPanelEnabled(false);
+            dialogs::information(this, t.modifiedDirect);
+        } else {
+            dialogs::information(this, t.modifiedQueued);
+        }
+        break;
+    case SaveOutcome::AlreadyAudited:
+    case SaveOutcome::NumberTaken:
+        dialogs::beep();
+        dialogs::information(this, t.alreadyAudited);
+        break;
+    case SaveOutcome::StockRefused:
+        dialogs::show(this, platform::Application::title(), o.text, dialogs::Icon::None, dialogs::Buttons::Ok);
+        break;
+    case SaveOutcome::Failed:
+        dialogs::beep();
+        setPanelEnabled(false);
+        m_saveButton->setEnabled(false);
+        dialogs::show(this, QStringLiteral("警告"), t.modifyFailed, dialogs::Icon::Error, dialogs::Buttons::Ok);
+        break;
+    }
+}
+
+void EntryWindow::ActdisplayExecute() {
+    if (const std::optional<LoadedDocument> doc = DocumentLoad::load(db(), kind(), m_number->text()))
+        fillFromLoad(*doc);
+}
+
+void EntryWindow::fillFromLoad(const LoadedDocument& doc) {
+    m_date->setText(doc.date);
+    m_partner->setEditText(doc.partner);
+    m_handler->setEditText(doc.handler);
+    m_warehouse->setEditText(doc.warehouse);
+    m_summary->setText(doc.summary);
+    m_totalQuantity->setText(num::plainNumber(doc.totalQuantity));
+    m_totalAmount->setText(num::formatAmount(doc.totalAmount, amountMask()));
+    m_type->setEditText(doc.type);
+    if (doc.lines.size() > m_grid->lineCount())
+        m_grid->setLineCount(int(doc.lines.size()));
+    for (int i = 0; i < doc.lines.size(); ++i) {
+        const DraftLine& l = doc.lines.at(i);
+        const QStringList cells{l.jm,
+                                l.bm,
+                                l.xh,
+                                l.gg,
+                                l.dw,
+                                num::plainNumber(l.sl),
+                                num::plainNumber(l.price),
+                                num::formatAmount(l.je, amountMask()),
+                                l.hw,
+                                l.remark};
+        for (int c = 0; c < cells.size(); ++c)
+            m_grid->setText(i + 1, c, cells.at(c));
+    }
+}
+
+// ---- printing ----
+
+bool EntryWindow::printableRows() {
+    const QString order = kind().orderedLines ? QStringLiteral("bh") : QStringLiteral("seq");
+    Tform_data::current()->reopen(
+        printDataset(), QStringLiteral("SELECT * FROM %1 WHERE djbh=? ORDER BY %2").arg(kind().lineTable, order),
+        {m_number->text()});
+    return Tform_data::current()->dataset(printDataset())->rowCount() > 0;
+}
+
+void EntryWindow::ToolButton10Click() {
+    dialogs::beep();
+    dialogs::information(this, printHint, QStringLiteral("打印提示"));
+}
+
+void EntryWindow::PopupMenuhprkPopup() {
+    runHandler(mainWidget(), QStringLiteral("ActxtdyExecute"));
+}
+
+void EntryWindow::N15Click() {
+    if (!printableRows()) {
+        dialogs::beep();
+        dialogs::information(this, QStringLiteral("对不起，暂时没有记录可以打印或者数据还没有保存！"));
+        return;
+    }
+    runHandler(mainWidget(), QStringLiteral("ActxtdyExecute"));
+}
+
+void EntryWindow::N16Click() {
+    if (!printableRows()) {
+        dialogs::beep();
+        dialogs::information(this, QStringLiteral("对不起，现在没有记录可以打印！"));
+        return;
+    }
+    runHandler(mainWidget(), QStringLiteral("ActxtdyExecute"));
+    launcher::PrintManagerLauncher::launch();
+}
+
+} // namespace documents

@@ -1,0 +1,39 @@
+#include "numbering.h"
+
+#include "common/dates.h"
+#include "common/schema.h"
+#include "common/sql.h"
+
+namespace documents {
+
+QString DocumentNumbering::format(const QString& prefix, const QDate& day, int serial)
+{
+    QString s = QString::number(serial);
+    if (s.size() < 5)
+        s.prepend(QString(5 - s.size(), QLatin1Char('0')));
+    return prefix + dates::shortDate(day) + QLatin1Char('-') + s;
+}
+
+DocumentNumber DocumentNumbering::next(const QSqlDatabase& db, const QString& table, const QString& dateColumn,
+                                       const QString& prefix, bool perDay, const QDate& today)
+{
+    const schema::Table* t = schema::findTable(schema::Database::AccountSet, table);
+    if (!t || !t->column(dateColumn))
+        throw sql::Error(QStringLiteral("no numbered table ") + table);
+    QString statement = QStringLiteral("SELECT max(bh) FROM ") + schema::quoteIdentifier(t->name);
+    QVariantList values;
+    if (perDay) {
+        statement += QStringLiteral(" WHERE ") + schema::quoteIdentifier(dateColumn) + QStringLiteral("=?");
+        values << dates::shortDate(today);
+    }
+    const QVariant last = sql::scalar(db, statement, values);
+    const int serial = last.isNull() ? 1 : int(last.toLongLong()) + 1;
+    return {format(prefix, today, serial), serial};
+}
+
+DocumentNumber DocumentNumbering::next(const QSqlDatabase& db, const DocumentKind& kind, const QDate& today)
+{
+    return next(db, kind.headerTable, QStringLiteral("rdrq"), kind.prefix, kind.serialPerDay, today);
+}
+
+} // namespace documents

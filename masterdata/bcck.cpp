@@ -1,0 +1,170 @@
+#include "bcck.h"
+
+#include "ckzl.h"
+
+#include "shell/datamodule.h"
+#include "shell/forms.h"
+
+#include "common/sql.h"
+#include "platform/application.h"
+#include "platform/dialogs.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+const QString nameTaken = QStringLiteral("已经存在此仓库名称，请修改仓库名称！");
+}
+
+Tform_bcck::Tform_bcck(QWidget* parent) : KWindow(parent) {
+    setObjectName(QStringLiteral("form_bcck"));
+    setWindowTitle(QStringLiteral("添加仓库"));
+    resize(400, 300);
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    m_edit1 = new QLineEdit(this);
+    m_edit1->setObjectName(QStringLiteral("Edit1"));
+    m_edit2 = new QLineEdit(this);
+    m_edit2->setObjectName(QStringLiteral("Edit2"));
+    m_memo1 = new QPlainTextEdit(this);
+    m_memo1->setObjectName(QStringLiteral("Memo1"));
+    m_memo1->setFixedHeight(60);
+    m_memo2 = new QPlainTextEdit(this);
+    m_memo2->setObjectName(QStringLiteral("Memo2"));
+    m_memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    form->addRow(QStringLiteral("仓库名称："), m_edit1);
+    form->addRow(QStringLiteral("仓库位置："), m_edit2);
+    form->addRow(QStringLiteral("仓库地址："), m_memo1);
+    form->addRow(QStringLiteral("备    注："), m_memo2);
+    layout->addLayout(form, 1);
+    m_label5 = new QLabel(this);
+    m_label5->setObjectName(QStringLiteral("Label5"));
+    m_label5->hide();
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* save = new QPushButton(QStringLiteral("保存&A"), this);
+    save->setObjectName(QStringLiteral("BitBtn1"));
+    auto* quit = new QPushButton(QStringLiteral("退出&X"), this);
+    quit->setObjectName(QStringLiteral("BitBtn2"));
+    buttons->addWidget(save);
+    buttons->addWidget(quit);
+    layout->addLayout(buttons);
+    connect(save, &QPushButton::clicked, this, &Tform_bcck::BitBtn1Click);
+    connect(quit, &QPushButton::clicked, this, &Tform_bcck::BitBtn2Click);
+
+    for (QWidget* w : {static_cast<QWidget*>(m_edit1), static_cast<QWidget*>(m_edit2), static_cast<QWidget*>(m_memo1)})
+        w->installEventFilter(this);
+}
+
+bool Tform_bcck::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // Enter moves on: name → position → address → remark.
+            QWidget* next = watched == m_edit1   ? static_cast<QWidget*>(m_edit2)
+                            : watched == m_edit2 ? static_cast<QWidget*>(m_memo1)
+                                                 : static_cast<QWidget*>(m_memo2);
+            next->setFocus();
+            return true;
+        }
+    }
+    return KWindow::eventFilter(watched, event);
+}
+
+WarehouseFields Tform_bcck::fields() const {
+    return {m_edit1->text(), m_edit2->text(), m_memo1->toPlainText(), m_memo2->toPlainText()};
+}
+
+void Tform_bcck::setFields(const WarehouseFields& f) {
+    m_edit1->setText(f.ckmc);
+    m_edit2->setText(f.ckwz);
+    m_memo1->setPlainText(f.ckdz);
+    m_memo2->setPlainText(f.bz);
+}
+
+QString Tform_bcck::oldName() const {
+    return m_label5->text();
+}
+
+void Tform_bcck::Actckclear() {
+    setFields({});
+}
+
+void Tform_bcck::openForAdd(QWidget* list) {
+    show();
+    raise();
+    Actckclear();
+    m_edit1->setFocus();
+    setMode(QStringLiteral("添加仓库"), list);
+}
+
+void Tform_bcck::openForModify(QWidget* list, const WarehouseFields& f) {
+    show();
+    raise();
+    Actckclear();
+    setFields(f);
+    m_edit1->setFocus();
+    setMode(QStringLiteral("修改仓库"), list);
+    m_label5->setText(m_edit1->text());
+}
+
+void Tform_bcck::BitBtn1Click() {
+    if (m_edit1->text().isEmpty()) {
+        dialogs::beep();
+        dialogs::information(this, QStringLiteral("仓库名称不可以为空"));
+        m_edit1->setFocus();
+        return;
+    }
+    auto* list = forms::get<TForm_ckzl>();
+    const QString mode = list ? list->status() : QString();
+    if (mode == QStringLiteral("添加记录"))
+        save(true);
+    else if (mode == QStringLiteral("修改记录"))
+        save(false);
+}
+
+void Tform_bcck::save(bool adding) {
+    auto* list = forms::get<TForm_ckzl>();
+    Tform_data* data = Tform_data::current();
+    try {
+        WarehouseService service(data->conn());
+        if (adding) {
+            if (service.add(fields()) == WarehouseService::AddResult::Duplicate) {
+                dialogs::beep();
+                dialogs::information(this, nameTaken);
+                m_edit1->setFocus();
+                return;
+            }
+            list->reloadRows();
+            dialogs::information(this, QStringLiteral("添加仓库成功！"));
+            list->setRowToolsEnabled(true);
+            Actckclear();
+            m_edit1->setFocus();
+            return;
+        }
+        if (service.modify(oldName(), fields()) == WarehouseService::ModifyResult::NameTaken) {
+            dialogs::beep();
+            dialogs::information(this, nameTaken);
+            m_edit1->setFocus();
+            return;
+        }
+        list->reloadRows();
+    } catch (const sql::Error& e) {
+        // The input stays for another try.
+        platform::Application::reportError(e.text());
+        return;
+    }
+    dialogs::information(this, QStringLiteral("修改成功！"));
+    BitBtn2Click();
+}
+
+void Tform_bcck::BitBtn2Click() {
+    close();
+}

@@ -1,0 +1,56 @@
+#pragma once
+#include "partnerservice.h"
+
+#include "shell/kwindow.h"
+
+#include <QSqlRecord>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+
+// The partner dialog: adds partners of the ticked kind one after another (it stays open), changes the list's
+// current partner (with the rename cascade) or shows one; the caption is the mode. The list's status text tells
+// 保存 whether it adds or changes.
+class Tform_bcdw : public KWindow {
+    Q_OBJECT
+public:
+    explicit Tform_bcdw(QWidget* parent = nullptr);
+
+    void openForAdd(QWidget* list, PartnerKind kind);
+    void openForModify(QWidget* list, PartnerKind kind, const QSqlRecord& row);
+    void openForView(QWidget* list, PartnerKind kind, const QSqlRecord& row);
+
+    PartnerFields fields() const;
+    void setFields(const PartnerFields& fields);
+    PartnerCode code() const;
+    QString oldName() const; // Label18
+
+public slots:
+    void BitBtn1Click(); // 保存
+    void BitBtn2Click(); // 退出
+    void ActgysclearExecute();
+    void ActxggysExecute(const QSqlRecord& row);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void setKindLabels(PartnerKind kind);
+    void showNextCode(PartnerKind kind);
+
+    QLabel* m_label1;
+    QLabel* m_label2;
+    QLabel* m_label3;
+    QLabel* m_label17;
+    QLabel* m_label18;
+    QTabWidget* m_pages;
+    QLineEdit* m_edit[13] = {}; // Edit1 .. Edit12 at their numbers
+    QPlainTextEdit* m_memo1;
+    QPlainTextEdit* m_memo2;
+    QPushButton* m_save;
+    QList<QWidget*> m_enterOrder;
+};

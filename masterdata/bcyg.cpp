@@ -1,0 +1,373 @@
+#include "bcyg.h"
+
+#include "yglb.h"
+#include "ygzl.h"
+
+#include "shell/datamodule.h"
+#include "shell/forms.h"
+
+#include "common/dates.h"
+#include "common/sql.h"
+#include "platform/application.h"
+#include "platform/dialogs.h"
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFont>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+QComboBox* makeBox(QWidget* parent, const char* name, const QStringList& items = {}) {
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setEditable(true);
+    box->addItems(items);
+    box->setCurrentIndex(-1);
+    return box;
+}
+
+QDateEdit* makeDate(QWidget* parent, const char* name) {
+    auto* d = new QDateEdit(dates::Clock::today(), parent);
+    d->setObjectName(QLatin1String(name));
+    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    d->setCalendarPopup(true);
+    return d;
+}
+} // namespace
+
+Tform_bcyg::Tform_bcyg(QWidget* parent) : KWindow(parent) {
+    setObjectName(QStringLiteral("form_bcyg"));
+    setWindowTitle(QStringLiteral("添加员工资料"));
+    resize(480, 420);
+    auto* layout = new QVBoxLayout(this);
+
+    auto* top = new QHBoxLayout;
+    auto* label1 = new QLabel(QStringLiteral("员工编号："), this);
+    label1->setObjectName(QStringLiteral("Label1"));
+    m_label3 = new QLabel(this);
+    m_label3->setObjectName(QStringLiteral("Label3"));
+    QFont bold = m_label3->font();
+    bold.setBold(true);
+    m_label3->setFont(bold);
+    m_label3->setMinimumWidth(80);
+    auto* label2 = new QLabel(QStringLiteral("员工姓名："), this);
+    label2->setObjectName(QStringLiteral("Label2"));
+    for (int i = 1; i <= 9; ++i) {
+        m_edit[i] = new QLineEdit(this);
+        m_edit[i]->setObjectName(QStringLiteral("Edit%1").arg(i));
+    }
+    top->addWidget(label1);
+    top->addWidget(m_label3);
+    top->addWidget(label2);
+    top->addWidget(m_edit[1], 1);
+    layout->addLayout(top);
+    m_label17 = new QLabel(this);
+    m_label17->setObjectName(QStringLiteral("Label17"));
+    m_label17->hide();
+
+    m_pages = new QTabWidget(this);
+    m_pages->setObjectName(QStringLiteral("PageControl1"));
+    auto* basic = new QWidget(m_pages);
+    auto* basicForm = new QFormLayout(basic);
+    m_birth = makeDate(basic, "DateTimePicker1");
+    m_entry = makeDate(basic, "DateTimePicker2");
+    m_sex = makeBox(basic, "ComboBox1", {QStringLiteral("男"), QStringLiteral("女")});
+    m_education =
+        makeBox(basic, "ComboBox2",
+                {QStringLiteral("中学"), QStringLiteral("中专"), QStringLiteral("大专"), QStringLiteral("本科"),
+                 QStringLiteral("硕士"), QStringLiteral("博士"), QStringLiteral("其它")});
+    m_category = makeBox(basic, "ComboBox3");
+    m_categories = new QToolButton(basic);
+    m_categories->setObjectName(QStringLiteral("SpeedButton1"));
+    m_categories->setText(QStringLiteral("..."));
+    m_categories->setToolTip(QStringLiteral("查看添加员工类别详情"));
+    connect(m_categories, &QToolButton::clicked, this, &Tform_bcyg::SpeedButton1Click);
+    auto* categoryRow = new QHBoxLayout;
+    categoryRow->addWidget(m_category, 1);
+    categoryRow->addWidget(m_categories);
+    basicForm->addRow(QStringLiteral("出生日期："), m_birth);
+    basicForm->addRow(QStringLiteral("入职日期："), m_entry);
+    basicForm->addRow(QStringLiteral("性别："), m_sex);
+    basicForm->addRow(QStringLiteral("学历："), m_education);
+    basicForm->addRow(QStringLiteral("员工类别："), categoryRow);
+    basicForm->addRow(QStringLiteral("身份证号码："), m_edit[2]);
+    basicForm->addRow(QStringLiteral("籍贯："), m_edit[3]);
+    basicForm->addRow(QStringLiteral("手机："), m_edit[4]);
+    m_pages->addTab(basic, QStringLiteral("基本信息"));
+
+    auto* detail = new QWidget(m_pages);
+    auto* detailForm = new QFormLayout(detail);
+    detailForm->addRow(QStringLiteral("家庭住址："), m_edit[5]);
+    detailForm->addRow(QStringLiteral("邮编："), m_edit[6]);
+    detailForm->addRow(QStringLiteral("家庭电话："), m_edit[7]);
+    detailForm->addRow(QStringLiteral("工作电话："), m_edit[8]);
+    detailForm->addRow(QStringLiteral("E-MAIL："), m_edit[9]);
+    m_memo1 = new QPlainTextEdit(detail);
+    m_memo1->setObjectName(QStringLiteral("Memo1"));
+    detailForm->addRow(QStringLiteral("备注："), m_memo1);
+    m_yes = new QRadioButton(QStringLiteral("是"), detail);
+    m_yes->setObjectName(QStringLiteral("checkbox1"));
+    m_no = new QRadioButton(QStringLiteral("否"), detail);
+    m_no->setObjectName(QStringLiteral("checkbox2"));
+    // Not exclusive by the group, so that clearing can untick both; ticking one unticks the other.
+    m_inService = new QButtonGroup(this);
+    m_inService->setExclusive(false);
+    m_inService->addButton(m_yes);
+    m_inService->addButton(m_no);
+    connect(m_yes, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            m_no->setChecked(false);
+    });
+    connect(m_no, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            m_yes->setChecked(false);
+    });
+    auto* serviceRow = new QHBoxLayout;
+    serviceRow->addWidget(m_yes);
+    serviceRow->addWidget(m_no);
+    serviceRow->addStretch();
+    detailForm->addRow(QStringLiteral("是否在职："), serviceRow);
+    m_pages->addTab(detail, QStringLiteral("详细信息"));
+    layout->addWidget(m_pages, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    m_save = new QPushButton(QStringLiteral("保存&S"), this);
+    m_save->setObjectName(QStringLiteral("BitBtn1"));
+    auto* quit = new QPushButton(QStringLiteral("退出&X"), this);
+    quit->setObjectName(QStringLiteral("BitBtn2"));
+    buttons->addWidget(m_save);
+    buttons->addWidget(quit);
+    layout->addLayout(buttons);
+    connect(m_save, &QPushButton::clicked, this, &Tform_bcyg::BitBtn1Click);
+    connect(quit, &QPushButton::clicked, this, &Tform_bcyg::BitBtn2Click);
+
+    m_enterOrder = {m_edit[1], m_birth,   m_entry,   m_sex,     m_education, m_category, m_edit[2], m_edit[3],
+                    m_edit[4], m_edit[5], m_edit[6], m_edit[7], m_edit[8],   m_edit[9],  m_memo1};
+    for (QWidget* w : std::as_const(m_enterOrder))
+        w->installEventFilter(this);
+    m_yes->installEventFilter(this);
+}
+
+bool Tform_bcyg::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == m_yes) {
+                m_save->setFocus();
+                return true;
+            }
+            const int at = m_enterOrder.indexOf(static_cast<QWidget*>(watched));
+            // Enter moves on through both pages; the memo keeps its Enter for a new line.
+            if (at >= 0 && at + 1 < m_enterOrder.size()) {
+                QWidget* next = m_enterOrder.at(at + 1);
+                if (next == m_edit[5])
+                    m_pages->setCurrentIndex(1);
+                next->setFocus();
+                return true;
+            }
+        }
+    }
+    return KWindow::eventFilter(watched, event);
+}
+
+EmployeeFields Tform_bcyg::fields() const {
+    EmployeeFields f;
+    f.ygmc = m_edit[1]->text();
+    f.sfzhm = m_edit[2]->text();
+    f.jg = m_edit[3]->text();
+    f.sj = m_edit[4]->text();
+    f.jtzz = m_edit[5]->text();
+    f.yb = m_edit[6]->text();
+    f.jtdh = m_edit[7]->text();
+    f.gzdh = m_edit[8]->text();
+    f.email = m_edit[9]->text();
+    f.bz = m_memo1->toPlainText();
+    f.xb = m_sex->currentText();
+    f.xl = m_education->currentText();
+    f.yglb = m_category->currentText();
+    f.csrq = m_birth->date();
+    f.lzrq = m_entry->date();
+    if (m_yes->isChecked())
+        f.sfzz = true;
+    else if (m_no->isChecked())
+        f.sfzz = false;
+    return f;
+}
+
+EmployeeCode Tform_bcyg::code() const {
+    bool ok = false;
+    const int n = m_label17->text().toInt(&ok);
+    return {ok ? QVariant(n) : QVariant(), m_label3->text()};
+}
+
+void Tform_bcyg::ActygclearExecute() {
+    // The sex box and the birth date keep their last values.
+    for (int i = 1; i <= 9; ++i)
+        m_edit[i]->clear();
+    m_education->setCurrentIndex(-1);
+    m_education->setEditText(QString());
+    m_category->setCurrentIndex(-1);
+    m_category->setEditText(QString());
+    m_memo1->clear();
+    m_yes->setChecked(false);
+    m_no->setChecked(false);
+}
+
+void Tform_bcyg::ActxgygExecute(const QSqlRecord& r) {
+    const auto text = [&r](const char* column) { return r.value(QLatin1String(column)).toString(); };
+    const char* columns[] = {nullptr, "ygmc", "sfzhm", "jg", "sj", "jtzz", "yb", "jtdh", "gzdh", "email"};
+    for (int i = 1; i <= 9; ++i)
+        m_edit[i]->setText(text(columns[i]));
+    m_label3->setText(text("ygbh"));
+    m_label17->setText(text("bh"));
+    m_memo1->setPlainText(text("bz"));
+    m_sex->setEditText(text("xb"));
+    m_education->setEditText(text("xl"));
+    m_category->setEditText(text("yglb"));
+    if (const auto d = dates::parseShortDate(text("csrq")))
+        m_birth->setDate(*d);
+    if (const auto d = dates::parseShortDate(text("lzrq")))
+        m_entry->setDate(*d);
+    const bool inService = EmployeeService::inService(r.value(QStringLiteral("sfzz")));
+    m_yes->setChecked(inService);
+    m_no->setChecked(!inService);
+}
+
+void Tform_bcyg::fillCategories() {
+    Tform_data* data = Tform_data::current();
+    if (!data || !data->isConnected())
+        return;
+    const QString text = m_category->currentText();
+    m_category->clear();
+    m_category->addItems(EmployeeService(data->conn()).categoryNames());
+    m_category->setEditText(text);
+}
+
+void Tform_bcyg::showNextCode() {
+    Tform_data* data = Tform_data::current();
+    // The list shows every employee by number, as the code is counted.
+    EmployeeService::showAll(data, true);
+    const EmployeeCode next = EmployeeService(data->conn()).next();
+    m_label17->setText(next.bh.toString());
+    m_label3->setText(next.ygbh);
+}
+
+void Tform_bcyg::showEvent(QShowEvent* event) {
+    KWindow::showEvent(event);
+    m_entry->setDate(dates::Clock::today());
+}
+
+void Tform_bcyg::openForAdd(QWidget* list) {
+    m_save->show();
+    show();
+    raise();
+    m_pages->setCurrentIndex(0);
+    ActygclearExecute();
+    try {
+        showNextCode();
+    } catch (const sql::Error& e) {
+        platform::Application::reportError(e.text());
+    }
+    m_categories->show();
+    setMode(QStringLiteral("添加员工资料"), list);
+    m_edit[1]->setFocus();
+}
+
+void Tform_bcyg::openForModify(QWidget* list, const QSqlRecord& row) {
+    m_save->show();
+    show();
+    raise();
+    m_pages->setCurrentIndex(0);
+    ActxgygExecute(row);
+    m_edit[1]->setEnabled(false);
+    m_categories->show();
+    setMode(QStringLiteral("修改员工资料"), list);
+}
+
+void Tform_bcyg::openForView(QWidget* list, const QSqlRecord& row) {
+    show();
+    raise();
+    m_pages->setCurrentIndex(0);
+    setMode(QStringLiteral("详细资料"), list);
+    ActygclearExecute();
+    ActxgygExecute(row);
+    m_save->hide();
+    m_categories->hide();
+}
+
+void Tform_bcyg::BitBtn1Click() {
+    if (m_edit[1]->text().isEmpty()) {
+        dialogs::beep();
+        dialogs::information(this, QStringLiteral("员工姓名不可以为空"));
+        m_edit[1]->setFocus();
+        return;
+    }
+    auto* list = forms::get<Tform_ygzl>();
+    if (!list)
+        return;
+    const QString mode = list->status();
+    try {
+        EmployeeService service(Tform_data::current()->conn());
+        if (mode == QStringLiteral("添加记录")) {
+            if (service.add(code(), fields()) == EmployeeService::AddResult::Duplicate) {
+                dialogs::beep();
+                dialogs::information(
+                    this,
+                    QStringLiteral("已经存在相同姓名的员工！（如果员工姓名相同请用特殊符号加以区别。如有两个张三，"
+                                   "可以录入张三（1）和张三（2）,但不可以相同）"));
+                m_edit[1]->setFocus();
+                return;
+            }
+            list->reloadRows();
+            dialogs::information(this, QStringLiteral("添加成功！"));
+            list->setRowToolsEnabled(true);
+            m_pages->setCurrentIndex(0);
+            ActygclearExecute();
+            showNextCode();
+            m_edit[1]->setFocus();
+            return;
+        }
+        if (mode != QStringLiteral("修改记录"))
+            return;
+        service.modify(m_edit[1]->text(), code(), fields());
+        list->reloadRows();
+    } catch (const sql::Error& e) {
+        platform::Application::reportError(e.text());
+        return;
+    }
+    dialogs::information(this, QStringLiteral("修改成功！"));
+    m_pages->setCurrentIndex(0);
+    BitBtn2Click();
+}
+
+void Tform_bcyg::BitBtn2Click() {
+    close();
+}
+
+void Tform_bcyg::closeEvent(QCloseEvent* event) {
+    KWindow::closeEvent(event);
+    if (!event->isAccepted())
+        return;
+    m_edit[1]->setEnabled(true);
+    m_save->show();
+}
+
+void Tform_bcyg::SpeedButton1Click() {
+    auto* editor = forms::get<Tform_yglb>();
+    if (!editor)
+        return;
+    editor->openFromDialog(this);
+}

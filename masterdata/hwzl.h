@@ -1,0 +1,67 @@
+#pragma once
+#include "shell/kwindow.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// The storage locations of every warehouse: the location tree on the left, a location added, changed and deleted on
+// the right; also the goods dialog's location picker (caption "货品资料--选择货位"). Opened from the menu, the
+// tick of 货位资料 says so; opened by the warehouse list, the list waits.
+class Tform_hwzl : public KWindow {
+    Q_OBJECT
+public:
+    explicit Tform_hwzl(QWidget* parent = nullptr);
+
+    static QString pickerCaption() { return QStringLiteral("货品资料--选择货位"); }
+    static QString warehousePickerCaption() { return QStringLiteral("仓库资料【增加货位】"); }
+
+    QTreeWidget* tree() const { return m_tree; }
+    bool isChanging() const { return m_changing; }
+    QTreeWidgetItem* findNode(const QString& text) const;
+
+public slots:
+    void FormShow();
+    void TreeView1Click(QTreeWidgetItem* item);
+    void SpeedButton1Click(); // 查看选择仓库
+    void BitBtn1Click();      // 添加
+    void BitBtn2Click();      // 保存
+    void BitBtn3Click();      // 取消
+    void BitBtn4Click();      // 删除
+    void BitBtn5Click();      // 修改
+    void BitBtn6Click();      // 退出
+    void BitBtn7Click();      // 选中
+    void ActhwtreeExecute();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Not opened from the menu, a write asks for the menu command's right first.
+    bool writeAllowed();
+    void setEditState(bool editing);
+    void clearLocation();
+
+    QTreeWidget* m_tree;
+    QLabel* m_code;
+    QLabel* m_number;
+    QComboBox* m_warehouse;
+    QToolButton* m_chooseWarehouse;
+    QLineEdit* m_name;
+    QLineEdit* m_description;
+    QPlainTextEdit* m_remark;
+    QPushButton* m_add;
+    QPushButton* m_save;
+    QPushButton* m_cancel;
+    QPushButton* m_delete;
+    QPushButton* m_change;
+    QPushButton* m_pick;
+    bool m_changing = false;
+};

@@ -1,0 +1,60 @@
+#include "warehouseservice.h"
+
+#include "cascades.h"
+#include "codes.h"
+
+#include "shell/datamodule.h"
+
+#include "common/sql.h"
+
+namespace {
+const QString table = QStringLiteral("仓库信息表");
+
+QVariantMap columns(const WarehouseFields& f) {
+    return {{"ckmc", f.ckmc}, {"ckwz", f.ckwz}, {"ckdz", f.ckdz}, {"bz", f.bz}};
+}
+} // namespace
+
+bool WarehouseService::exists(const QString& name) const {
+    return sql::scalar(m_db, QStringLiteral("select 1 from 仓库信息表 where ckmc=? limit 1"), {name}).isValid();
+}
+
+WarehouseService::AddResult WarehouseService::add(const WarehouseFields& fields) {
+    if (fields.ckmc.isEmpty())
+        return AddResult::EmptyName;
+    if (exists(fields.ckmc))
+        return AddResult::Duplicate;
+    records::addFilled(m_db, table, columns(fields));
+    return AddResult::Added;
+}
+
+WarehouseService::ModifyResult WarehouseService::modify(const QString& oldName, const WarehouseFields& fields) {
+    if (fields.ckmc.isEmpty())
+        return ModifyResult::EmptyName;
+    // Another warehouse holding the new name would merge two warehouses' stock rows under one name.
+    const QVariant taken = sql::scalar(
+        m_db, QStringLiteral("select 1 from 仓库信息表 where ckmc=? and not (ckmc=?) limit 1"), {fields.ckmc, oldName});
+    if (taken.isValid())
+        return ModifyResult::NameTaken;
+    sql::Transaction tx(m_db);
+    records::modifyFilled(m_db, table, columns(fields), {{"ckmc", oldName}});
+    cascades::warehouseRenamed(m_db, oldName, fields.ckmc);
+    tx.commit();
+    return ModifyResult::Modified;
+}
+
+void WarehouseService::remove(const QString& name, bool withStockRows) {
+    sql::Transaction tx(m_db);
+    if (withStockRows)
+        sql::exec(m_db, QStringLiteral("delete from 库存信息表 where ckmc=?"), {name});
+    sql::exec(m_db, QStringLiteral("delete from 仓库信息表 where ckmc=?"), {name});
+    tx.commit();
+}
+
+QString WarehouseService::refreshStatement() {
+    return QStringLiteral("select * from 仓库信息表 order by ckwz");
+}
+
+void WarehouseService::refresh(Tform_data* data) {
+    data->reopen(QStringLiteral("ADOck"), refreshStatement());
+}

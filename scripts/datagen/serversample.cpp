@@ -1,0 +1,53 @@
+#include "serversample.h"
+
+#include "datagen.h"
+
+#include "common/paths.h"
+#include "common/pgadmin.h"
+#include "common/sql.h"
+#include "common/sqlitefile.h"
+#include "servertools/serversets.h"
+
+#include <QFile>
+
+namespace datagen {
+
+void fillServerSample(const QSqlDatabase& target, const QSqlDatabase& sysbase, const QString& script) {
+    sql::Transaction tx(target);
+    servertools::populateNewSet(target, sysbase, script);
+    fillDemoContent(target);
+    tx.commit();
+}
+
+void buildServerSample(const QString& folder, const QString& server, const QString& fragment) {
+    paths::setProgramFolder(folder);
+    QFile scriptFile(folder + QStringLiteral("/data/KELTRASQLB.ini"));
+    if (!scriptFile.open(QIODevice::ReadOnly))
+        throw sql::Error(QStringLiteral("cannot read ") + scriptFile.fileName());
+    const QString script = QString::fromUtf8(scriptFile.readAll());
+    SqliteFile sysbase = SqliteFile::open(folder + QStringLiteral("/data/SysBase.mdb"));
+
+    const QString database = pgadmin::scratchDatabaseName(QStringLiteral("sample"));
+    pgadmin::Connection maintenance(server, fragment, pgadmin::maintenanceDatabase());
+    pgadmin::createDatabase(maintenance.db(), database);
+    const QString target = folder + QStringLiteral("/data/KELTRASQL_Sample.bak");
+    const QString part = target + QStringLiteral(".part");
+    try {
+        {
+            pgadmin::Connection sample(server, fragment, database);
+            fillServerSample(sample.db(), sysbase.db(), script);
+        }
+        QFile::remove(part);
+        pgadmin::dump(server, fragment, database, part);
+        QFile::remove(target);
+        if (!QFile::rename(part, target))
+            throw sql::Error(QStringLiteral("cannot write ") + target);
+    } catch (...) {
+        QFile::remove(part);
+        pgadmin::dropDatabase(maintenance.db(), database, true);
+        throw;
+    }
+    pgadmin::dropDatabase(maintenance.db(), database, true);
+}
+
+} // namespace datagen

@@ -1,0 +1,92 @@
+#include "serverbackup.h"
+
+#include "common/dates.h"
+#include "common/pgadmin.h"
+#include "common/sql.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+namespace servertools {
+
+CurrentSet ServerBackup::readCurrent(const QSqlDatabase& system) {
+    CurrentSet set;
+    const QList<QSqlRecord> info =
+        sql::rows(system, QStringLiteral("SELECT bak, sjlj, zjmc, ztmc FROM 系统信息表 ORDER BY seq LIMIT 1"));
+    if (info.isEmpty())
+        return set;
+    const QSqlRecord& r = info.first();
+    set.bak = r.value("bak").toString();
+    set.sjlj = r.value("sjlj").toString();
+    set.server = r.value("zjmc").toString();
+    set.database = r.value("ztmc").toString();
+    const QList<QSqlRecord> login =
+        sql::rows(system, QStringLiteral("SELECT \"1\", \"2\" FROM 系统路径表 WHERE zjmc = ? ORDER BY seq LIMIT 1"),
+                  {set.server});
+    if (!login.isEmpty())
+        set.fragment = login.first().value(0).toString() + login.first().value(1).toString();
+    return set;
+}
+
+void ServerBackup::checkUsable(const CurrentSet& set) {
+    pgadmin::quotedDatabase(set.database);
+}
+
+QString ServerBackup::cardName(const QString& database, const QDate& day) {
+    return dates::shortDate(day) + QLatin1Char('.') + database;
+}
+
+QString ServerBackup::todaysCard(const QString& database) {
+    return cardName(database, dates::Clock::today());
+}
+
+QStringList ServerBackup::cards(const QString& folder, const QString& database) {
+    if (database.isEmpty())
+        return {};
+    const QString suffix = QLatin1Char('.') + database;
+    QStringList out;
+    for (const QString& name : QDir(folder).entryList(QDir::Files, QDir::Name))
+        if (name.endsWith(suffix) && name.size() > suffix.size())
+            out << name;
+    return out;
+}
+
+ServerBackup::BackupResult ServerBackup::backup(const CurrentSet& set, const QString& folder) {
+    checkUsable(set);
+    const QString card = todaysCard(set.database);
+    const QString target = QDir(folder).filePath(card);
+    if (QFileInfo::exists(target))
+        return BackupResult::TodayExists;
+    QTemporaryFile temp(QDir(folder).filePath(QLatin1Char('.') + card + QStringLiteral(".XXXXXX.part")));
+    if (!temp.open())
+        throw sql::Error(QStringLiteral("无法在此文件夹中写入备份卡：") + folder);
+    temp.close();
+    pgadmin::dump(set.server, set.fragment, set.database, temp.fileName());
+    if (!QFile::rename(temp.fileName(), target))
+        throw sql::Error(QStringLiteral("无法写入备份卡：") + target);
+    temp.setAutoRemove(false);
+    return BackupResult::Written;
+}
+
+void ServerBackup::restore(const CurrentSet& set, const QString& folder, const QString& card) {
+    checkUsable(set);
+    if (!cards(folder, set.database).contains(card))
+        throw sql::Error(QStringLiteral("备份卡不存在：") + QDir(folder).filePath(card));
+    pgadmin::restoreReplacing(set.server, set.fragment, set.database, QDir(folder).filePath(card));
+}
+
+void ServerBackup::leave(const QSqlDatabase& system) {
+    try {
+        const QList<QSqlRecord> info =
+            sql::rows(system, QStringLiteral("SELECT seq, sjlj FROM 系统信息表 ORDER BY seq LIMIT 1"));
+        if (!info.isEmpty() && info.first().value("sjlj").toString().isEmpty())
+            sql::updateWhere(system, QStringLiteral("系统信息表"), {{"bak", QStringLiteral("")}},
+                             {{"seq", info.first().value("seq")}});
+    } catch (const sql::Error&) {
+        // leaving never fails
+    }
+}
+
+} // namespace servertools

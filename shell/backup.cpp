@@ -1,0 +1,124 @@
+#include "backup.h"
+
+#include "accountsets.h"
+
+#include "common/dates.h"
+#include "common/paths.h"
+#include "common/sql.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace backup {
+namespace {
+QString today() {
+    return dates::shortDate(dates::Clock::today());
+}
+
+QVariantMap listValues(const BackupRow& backup, const QString& name) {
+    return {{"ztbh", name}, {"ztmc", name}, {"bclj", backup.bclj}, {"jlrq", today()}};
+}
+} // namespace
+
+QList<BackupRow> list(const QSqlDatabase& system) {
+    QList<BackupRow> out;
+    for (const QSqlRecord& r :
+         sql::rows(system, QStringLiteral("SELECT seq, bfmc, bclj, bfrq, hylj FROM 备份信息表 ORDER BY seq"))) {
+        BackupRow row;
+        row.seq = r.value(0).toLongLong();
+        row.bfmc = r.value(1).toString();
+        row.bclj = r.value(2).toString();
+        row.bfrq = r.value(3).toString();
+        row.hylj = r.value(4).toString();
+        out << row;
+    }
+    return out;
+}
+
+bool sameFile(const QString& a, const QString& b) {
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
+}
+
+void backupSet(const QSqlDatabase& system, const QString& setPath, const QString& target, const QString& name,
+               const QString& date, const filecopy::Progress& progress) {
+    if (paths::isBuiltinMarker(setPath) || QFileInfo(setPath).isRelative())
+        throw filecopy::Error(QStringLiteral("此帐套没有可备份的文件：") + setPath);
+    const QVariantMap row{{"bfmc", name}, {"bclj", target}, {"bfrq", accountsets::isoDate(date)}, {"hylj", setPath}};
+    filecopy::PendingFile pending(QFileInfo(target).absolutePath());
+    filecopy::copy(setPath, pending.path(), progress);
+    sql::Transaction tx(system);
+    sql::insertRow(system, QStringLiteral("备份信息表"), row);
+    pending.moveTo(target, false);
+    try {
+        tx.commit();
+    } catch (...) {
+        QFile::remove(target);
+        throw;
+    }
+}
+
+bool isListed(const QSqlDatabase& system, const QString& path) {
+    return sql::scalar(system, QStringLiteral("SELECT 1 FROM 帐套信息表 WHERE bclj=? COLLATE BINARY LIMIT 1"), {path})
+        .isValid();
+}
+
+Restored restoreAsNewSet(const QSqlDatabase& system, const BackupRow& backup) {
+    sql::Transaction tx(system);
+    if (isListed(system, backup.bclj))
+        return Restored::AlreadyListed;
+    sql::insertRow(system, QStringLiteral("帐套信息表"), listValues(backup, backup.bfmc));
+    tx.commit();
+    return Restored::Done;
+}
+
+Restored restoreOver(const QSqlDatabase& system, const BackupRow& backup, const QString& name,
+                     const QString& openSetFile, const filecopy::Progress& progress) {
+    if (backup.hylj.isEmpty())
+        return Restored::NoRestorePath;
+    const QString targetFile = paths::resolveSetPath(backup.hylj);
+    if (!openSetFile.isEmpty() && sameFile(targetFile, openSetFile))
+        return Restored::OverOpenSet;
+    const QVariant seq = sql::scalar(
+        system, QStringLiteral("SELECT seq FROM 帐套信息表 WHERE bclj=? COLLATE BINARY ORDER BY seq LIMIT 1"),
+        {backup.hylj});
+    if (!seq.isValid())
+        return Restored::RowMissing;
+    filecopy::PendingFile pending(QFileInfo(targetFile).absolutePath());
+    filecopy::copy(backup.bclj, pending.path(), progress);
+    sql::Transaction tx(system);
+    if (sql::updateWhere(system, QStringLiteral("帐套信息表"), listValues(backup, name), {{"seq", seq}}) != 1)
+        throw sql::Error(QStringLiteral("帐套列表已改变，请重新恢复"));
+    pending.moveTo(targetFile, true);
+    tx.commit();
+    return Restored::Done;
+}
+
+void relist(const QSqlDatabase& system, const BackupRow& backup, const QString& name) {
+    sql::insertRow(system, QStringLiteral("帐套信息表"), listValues(backup, name));
+}
+
+void removeRow(const QSqlDatabase& system, const BackupRow& backup) {
+    sql::exec(system, QStringLiteral("DELETE FROM 备份信息表 WHERE seq=?"), {backup.seq});
+}
+
+int removeMissing(const QSqlDatabase& system) {
+    sql::Transaction tx(system);
+    int removed = 0;
+    for (const BackupRow& b : list(system)) {
+        if (QFileInfo(b.bclj).isFile())
+            continue;
+        sql::exec(system, QStringLiteral("DELETE FROM 备份信息表 WHERE seq=?"), {b.seq});
+        ++removed;
+    }
+    tx.commit();
+    return removed;
+}
+
+void deleteBackup(const QSqlDatabase& system, const BackupRow& backup, const QString& openSetFile) {
+    if (!backup.bclj.isEmpty() && !sameFile(backup.bclj, openSetFile))
+        QFile::remove(backup.bclj); // a file that cannot be removed is left, as before
+    removeRow(system, backup);
+}
+
+} // namespace backup

@@ -1,0 +1,185 @@
+#include "sjbf.h"
+
+#include "adminui.h"
+#include "backup.h"
+#include "forms.h"
+#include "loginstate.h"
+#include "messages.h"
+
+#include "common/dates.h"
+#include "common/filecopy.h"
+#include "common/paths.h"
+#include "common/sql.h"
+#include "platform/application.h"
+#include "platform/dialogs.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+const QString title = QStringLiteral("备份数据");
+constexpr int folderLabelWidth = 170;
+
+void say(QWidget* parent, const QString& text) {
+    dialogs::beep();
+    dialogs::information(parent, text, title);
+}
+} // namespace
+
+Tform_sjbf::Tform_sjbf(QWidget* parent) : KWindow(parent) {
+    setObjectName(QStringLiteral("form_sjbf"));
+    setWindowFlags(Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
+    resize(420, 260);
+
+    auto* content = new QGroupBox(QStringLiteral("备份内容"), this);
+    content->setObjectName(QStringLiteral("GroupBox1"));
+    m_name = new QLineEdit(content);
+    m_name->setObjectName(QStringLiteral("Edit1"));
+    m_folderLabel = new QLabel(content);
+    m_folderLabel->setObjectName(QStringLiteral("Label6"));
+    m_folderLabel->setFixedWidth(folderLabelWidth);
+    m_folderLabel->setStyleSheet(QStringLiteral("color: blue;"));
+    auto* folderButton = new QToolButton(content);
+    folderButton->setObjectName(QStringLiteral("SpeedButton1"));
+    folderButton->setText(QStringLiteral("..."));
+    m_date = new QLineEdit(content);
+    m_date->setObjectName(QStringLiteral("Edit2"));
+    m_target = new QLineEdit(content);
+    m_target->setObjectName(QStringLiteral("Edit3"));
+    m_target->hide();
+    auto* line = new QFrame(content);
+    line->setFrameShape(QFrame::HLine);
+    auto* state = new QLabel(QStringLiteral("备份状态......."), content);
+    state->setObjectName(QStringLiteral("Label4"));
+    m_progress = new QProgressBar(content);
+    m_progress->setObjectName(QStringLiteral("ProgressBar1"));
+    m_progress->hide();
+
+    auto* grid = new QGridLayout(content);
+    grid->addWidget(new QLabel(QStringLiteral("备份名称："), content), 0, 0);
+    grid->addWidget(m_name, 0, 1, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("保存路径："), content), 1, 0);
+    grid->addWidget(m_folderLabel, 1, 1);
+    grid->addWidget(folderButton, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("备份日期："), content), 2, 0);
+    grid->addWidget(m_date, 2, 1, 1, 2);
+    grid->addWidget(line, 3, 0, 1, 3);
+    grid->addWidget(state, 4, 0, 1, 3);
+    grid->addWidget(m_progress, 5, 0, 1, 3);
+
+    auto* actions = new QGroupBox(QStringLiteral("操作"), this);
+    actions->setObjectName(QStringLiteral("GroupBox2"));
+    m_backup = new QPushButton(QStringLiteral("备份&A"), actions);
+    m_backup->setObjectName(QStringLiteral("BitBtn1"));
+    auto* quit = new QPushButton(QStringLiteral("退出&X"), actions);
+    quit->setObjectName(QStringLiteral("BitBtn2"));
+    auto* buttons = new QVBoxLayout(actions);
+    buttons->addWidget(m_backup);
+    buttons->addWidget(quit);
+    buttons->addStretch();
+
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(content, 1);
+    layout->addWidget(actions);
+
+    connect(folderButton, &QToolButton::clicked, this, &Tform_sjbf::SpeedButton1Click);
+    connect(m_backup, &QPushButton::clicked, this, &Tform_sjbf::BitBtn1Click);
+    connect(quit, &QPushButton::clicked, this, &Tform_sjbf::BitBtn2Click);
+}
+
+void Tform_sjbf::setSaveFolder(const QString& folder) {
+    m_folder = folder;
+    m_folderLabel->setText(adminui::elided(m_folderLabel, folder, folderLabelWidth));
+    m_folderLabel->setToolTip(folder);
+}
+
+void Tform_sjbf::showEvent(QShowEvent* event) {
+    KWindow::showEvent(event);
+    if (event->spontaneous())
+        return;
+    setWindowTitle(platform::Application::title() + QStringLiteral("【数据备份】"));
+    m_name->clear();
+    setSaveFolder(QString());
+    try {
+        m_system = SqliteFile::open(paths::systemDatabase());
+        backup::list(m_system.db());
+    } catch (const sql::Error&) {
+        dialogs::beep();
+        dialogs::error(this, msg::unexpected());
+        if (QWidget* main = mainWidget())
+            main->setEnabled(true);
+        return;
+    }
+    m_date->setText(dates::shortDate(dates::Clock::today()));
+}
+
+void Tform_sjbf::closeEvent(QCloseEvent* event) {
+    KWindow::closeEvent(event);
+    if (QWidget* main = mainWidget())
+        main->setEnabled(true);
+    m_system.close();
+}
+
+void Tform_sjbf::BitBtn1Click() {
+    const QString name = m_name->text();
+    if (name.trimmed().isEmpty()) {
+        say(this, QStringLiteral("备份名称不能为空"));
+        m_name->setFocus();
+        return;
+    }
+    if (m_folder.isEmpty()) {
+        say(this, QStringLiteral("请选择备份数据要保存的路径"));
+        return;
+    }
+    if (!filecopy::isPlainFileName(name)) {
+        say(this, QStringLiteral("备份名称不能包含路径字符！"));
+        m_name->setFocus();
+        return;
+    }
+    const QString target = filecopy::mdbPath(m_folder, name);
+    m_target->setText(target);
+    if (QFileInfo::exists(target)) {
+        dialogs::beep();
+        adminui::plainMessage(this, m_folder + QStringLiteral("路径下【") + name +
+                                        QStringLiteral("】备份数据已经存在，请更改保存路径或更改备份名称!"));
+        return;
+    }
+    try {
+        adminui::BusyCursor busy(m_backup);
+        backup::backupSet(m_system.db(), LoginState::instance().setPath(), target, name, m_date->text(),
+                          adminui::progressOn(m_progress));
+    } catch (const std::exception&) {
+        m_progress->hide();
+        say(this, QStringLiteral("备份数据失败,可能备份的是系统自带帐套或者选择备份路径错误。"
+                                 "（系统自带帐套无法备份，请创建新帐套后再备份！）"));
+        return;
+    }
+    dialogs::information(this, QStringLiteral("备份数据成功"), title);
+    m_name->clear();
+    m_name->setFocus();
+    m_progress->hide();
+}
+
+void Tform_sjbf::BitBtn2Click() {
+    close();
+}
+
+void Tform_sjbf::SpeedButton1Click() {
+    if (QWidget* picker = forms::window(QStringLiteral("Tform_wjlj"))) {
+        if (!picker->isVisible())
+            picker->setWindowModality(Qt::NonModal);
+        picker->show();
+        picker->raise();
+    }
+}

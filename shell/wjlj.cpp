@@ -1,0 +1,83 @@
+#include "wjlj.h"
+
+#include "forms.h"
+#include "sjbf.h"
+#include "xzzt.h"
+
+#include "platform/application.h"
+
+#include <QDir>
+#include <QFileSystemModel>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+Tform_wjlj::Tform_wjlj(QWidget* parent) : KWindow(parent) {
+    setObjectName(QStringLiteral("form_wjlj"));
+    setWindowFlags(Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
+    resize(360, 420);
+
+    m_model = new QFileSystemModel(this);
+    m_model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    m_model->setRootPath(QDir::rootPath());
+    m_tree = new QTreeView(this);
+    m_tree->setObjectName(QStringLiteral("DirectoryListBox1"));
+    m_tree->setModel(m_model);
+    for (int c = 1; c < m_model->columnCount(); ++c)
+        m_tree->hideColumn(c);
+    m_tree->header()->hide();
+    m_path = new QLabel(this);
+    m_path->setObjectName(QStringLiteral("Label1"));
+    m_path->setWordWrap(true);
+    auto* ok = new QPushButton(QStringLiteral("确定&S"), this);
+    ok->setObjectName(QStringLiteral("BitBtn1"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_tree, 1);
+    layout->addWidget(m_path);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    layout->addLayout(buttons);
+
+    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& index) {
+        if (index.isValid())
+            setCurrentFolder(m_model->filePath(index));
+    });
+    connect(ok, &QPushButton::clicked, this, &Tform_wjlj::BitBtn1Click);
+    // A fresh picker starts at the process's current folder; the new-set window learns of changes only.
+    m_folder = QDir::cleanPath(QDir::currentPath());
+    m_path->setText(m_folder);
+    m_tree->setCurrentIndex(m_model->index(m_folder));
+}
+
+void Tform_wjlj::setCurrentFolder(const QString& folder) {
+    const QString clean = QDir::cleanPath(QDir(folder).absolutePath());
+    if (clean == m_folder)
+        return;
+    m_folder = clean;
+    m_path->setText(m_folder);
+    const QModelIndex index = m_model->index(m_folder);
+    if (index.isValid() && m_tree->currentIndex() != index) {
+        m_tree->setCurrentIndex(index);
+        m_tree->scrollTo(index);
+    }
+    if (auto* newSet = forms::get<Tform_xzzt>())
+        newSet->setSaveFolder(m_folder);
+}
+
+void Tform_wjlj::showEvent(QShowEvent* event) {
+    KWindow::showEvent(event);
+    if (!event->spontaneous())
+        setWindowTitle(platform::Application::title() + QStringLiteral("【选择保存路径】"));
+}
+
+void Tform_wjlj::BitBtn1Click() {
+    if (auto* backup = forms::get<Tform_sjbf>())
+        backup->setSaveFolder(m_folder);
+    close();
+}

@@ -1,0 +1,268 @@
+#include "xzzt.h"
+
+#include "accountsets.h"
+#include "adminui.h"
+#include "forms.h"
+#include "loginstate.h"
+#include "messages.h"
+#include "wjlj.h"
+
+#include "common/dates.h"
+#include "common/filecopy.h"
+#include "common/paths.h"
+#include "common/sql.h"
+#include "platform/application.h"
+#include "platform/dialogs.h"
+
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+const QString title = QStringLiteral("新增帐套");
+constexpr int folderLabelWidth = 170;
+
+std::function<QString(QWidget*)>& openDialog() {
+    static std::function<QString(QWidget*)> f;
+    return f;
+}
+
+void say(QWidget* parent, const QString& text) {
+    dialogs::beep();
+    dialogs::information(parent, text, title);
+}
+} // namespace
+
+Tform_xzzt::Tform_xzzt(QWidget* parent) : KWindow(parent) {
+    setObjectName(QStringLiteral("form_xzzt"));
+    setWindowFlags(Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
+    resize(420, 320);
+
+    auto* content = new QGroupBox(QStringLiteral("帐套内容"), this);
+    content->setObjectName(QStringLiteral("GroupBox1"));
+    m_number = new QLineEdit(content);
+    m_number->setObjectName(QStringLiteral("Edit1"));
+    m_name = new QLineEdit(content);
+    m_name->setObjectName(QStringLiteral("Edit2"));
+    m_folderLabel = new QLabel(content);
+    m_folderLabel->setObjectName(QStringLiteral("Label6"));
+    m_folderLabel->setFixedWidth(folderLabelWidth);
+    m_folderLabel->setStyleSheet(QStringLiteral("color: blue;"));
+    auto* folderButton = new QToolButton(content);
+    folderButton->setObjectName(QStringLiteral("SpeedButton1"));
+    folderButton->setText(QStringLiteral("..."));
+    m_date = new QLineEdit(content);
+    m_date->setObjectName(QStringLiteral("Edit3"));
+    m_password = new QLineEdit(content);
+    m_password->setObjectName(QStringLiteral("Edit4"));
+    m_password->setEchoMode(QLineEdit::Password);
+    QFont bold = m_password->font();
+    bold.setBold(true);
+    m_password->setFont(bold);
+    m_target = new QLineEdit(content);
+    m_target->setObjectName(QStringLiteral("Edit5"));
+    m_target->hide();
+    auto* line = new QFrame(content);
+    line->setFrameShape(QFrame::HLine);
+    auto* state = new QLabel(QStringLiteral("创建状态......."), content);
+    state->setObjectName(QStringLiteral("Label7"));
+    m_progress = new QProgressBar(content);
+    m_progress->setObjectName(QStringLiteral("ProgressBar1"));
+    m_progress->hide();
+
+    auto* grid = new QGridLayout(content);
+    grid->addWidget(new QLabel(QStringLiteral("帐套编号："), content), 0, 0);
+    grid->addWidget(m_number, 0, 1, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("帐套名称："), content), 1, 0);
+    grid->addWidget(m_name, 1, 1, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("保存路径："), content), 2, 0);
+    grid->addWidget(m_folderLabel, 2, 1);
+    grid->addWidget(folderButton, 2, 2);
+    grid->addWidget(new QLabel(QStringLiteral("创建日期："), content), 3, 0);
+    grid->addWidget(m_date, 3, 1, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("帐套口令："), content), 4, 0);
+    grid->addWidget(m_password, 4, 1, 1, 2);
+    grid->addWidget(line, 5, 0, 1, 3);
+    grid->addWidget(state, 6, 0, 1, 3);
+    grid->addWidget(m_progress, 7, 0, 1, 3);
+
+    auto* actions = new QGroupBox(QStringLiteral("操作"), this);
+    actions->setObjectName(QStringLiteral("GroupBox2"));
+    m_create = new QPushButton(QStringLiteral("创建&A"), actions);
+    m_create->setObjectName(QStringLiteral("BitBtn1"));
+    auto* attach = new QPushButton(QStringLiteral("选择帐套"), actions);
+    attach->setObjectName(QStringLiteral("BitBtn2"));
+    auto* quit = new QPushButton(QStringLiteral("退出&X"), actions);
+    quit->setObjectName(QStringLiteral("BitBtn3"));
+    auto* buttons = new QVBoxLayout(actions);
+    buttons->addWidget(m_create);
+    buttons->addWidget(attach);
+    buttons->addWidget(quit);
+    buttons->addStretch();
+
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(content, 1);
+    layout->addWidget(actions);
+
+    adminui::enterMovesTo(m_number, m_name);
+    adminui::enterMovesTo(m_name, m_date);
+    adminui::enterMovesTo(m_date, m_password);
+    adminui::enterMovesTo(m_password, m_create);
+    connect(folderButton, &QToolButton::clicked, this, &Tform_xzzt::SpeedButton1Click);
+    connect(m_create, &QPushButton::clicked, this, &Tform_xzzt::BitBtn1Click);
+    connect(attach, &QPushButton::clicked, this, &Tform_xzzt::BitBtn2Click);
+    connect(quit, &QPushButton::clicked, this, &Tform_xzzt::BitBtn3Click);
+}
+
+void Tform_xzzt::setOpenDialog(std::function<QString(QWidget*)> ask) {
+    openDialog() = std::move(ask);
+}
+
+void Tform_xzzt::setSaveFolder(const QString& folder) {
+    m_folder = folder;
+    m_folderLabel->setText(adminui::elided(m_folderLabel, folder, folderLabelWidth));
+    m_folderLabel->setToolTip(folder);
+}
+
+void Tform_xzzt::clearFields() {
+    m_number->clear();
+    m_name->clear();
+    m_date->clear();
+    m_password->clear();
+    m_target->clear();
+    setSaveFolder(QString());
+}
+
+void Tform_xzzt::showEvent(QShowEvent* event) {
+    KWindow::showEvent(event);
+    if (event->spontaneous())
+        return;
+    setWindowTitle(platform::Application::title() + QStringLiteral("【新增帐套】"));
+    clearFields();
+    try {
+        m_system = SqliteFile::open(paths::systemDatabase());
+        accountsets::list(m_system.db());
+    } catch (const sql::Error&) {
+        dialogs::beep();
+        dialogs::error(this, msg::unexpected());
+        if (QWidget* main = mainWidget())
+            main->setEnabled(true);
+        clearFields();
+        return;
+    }
+    m_date->setText(dates::shortDate(dates::Clock::today()));
+    m_number->setFocus();
+}
+
+void Tform_xzzt::closeEvent(QCloseEvent* event) {
+    KWindow::closeEvent(event);
+    if (QWidget* main = mainWidget())
+        main->setEnabled(true);
+    if (QWidget* list = forms::window(QStringLiteral("Tform_ztgl")); list && list->isVisible())
+        list->close();
+    m_system.close();
+}
+
+bool Tform_xzzt::checkNumberAndName() {
+    if (m_number->text().trimmed().isEmpty()) {
+        say(this, QStringLiteral("帐套编号不能为空"));
+        m_number->setFocus();
+        return false;
+    }
+    if (m_name->text().trimmed().isEmpty()) {
+        say(this, QStringLiteral("帐套名称不能为空"));
+        m_name->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void Tform_xzzt::BitBtn1Click() {
+    if (!checkNumberAndName())
+        return;
+    if (m_folder.isEmpty()) {
+        say(this, QStringLiteral("请选择帐套要保存的路径"));
+        return;
+    }
+    const QString name = m_name->text();
+    if (!filecopy::isPlainFileName(name)) {
+        say(this, QStringLiteral("帐套名称不能包含路径字符！"));
+        m_name->setFocus();
+        return;
+    }
+    const QString target = filecopy::mdbPath(m_folder, name);
+    m_target->setText(target);
+    if (QFileInfo::exists(target)) {
+        dialogs::beep();
+        adminui::plainMessage(this, m_folder + QStringLiteral("路径下【") + name +
+                                        QStringLiteral("】账套已经存在，请更改保存路径或更改帐套名称!"));
+        return;
+    }
+    try {
+        adminui::BusyCursor busy(m_create);
+        accountsets::createSet(m_system.db(), paths::systemDatabase(), target,
+                               {m_number->text(), name, m_date->text(), m_password->text()},
+                               adminui::progressOn(m_progress));
+    } catch (const std::exception&) {
+        m_progress->hide();
+        say(this, QStringLiteral("帐套创建失败"));
+        return;
+    }
+    m_number->clear();
+    m_name->clear();
+    m_password->clear();
+    m_number->setFocus();
+    m_progress->hide();
+    say(this, QStringLiteral("帐套创建成功"));
+}
+
+void Tform_xzzt::BitBtn2Click() {
+    if (!checkNumberAndName())
+        return;
+    const QString path = openDialog()
+                             ? openDialog()(this)
+                             : QFileDialog::getOpenFileName(this, QStringLiteral("Vorda通用管理系统选择添加帐套"),
+                                                            QString(), QStringLiteral("Vorda帐套文件 (*.MDB *.mdb)"));
+    if (path.isEmpty())
+        return;
+    dialogs::beep();
+    if (!dialogs::ask(this, QStringLiteral("你确定要将此选择帐套加入到当前帐套列表？")))
+        return;
+    m_target->setText(path);
+    try {
+        accountsets::attachSet(m_system.db(), path,
+                               {m_number->text(), m_name->text(), m_date->text(), m_password->text()});
+    } catch (const std::exception& e) {
+        platform::Application::reportError(QString::fromUtf8(e.what()));
+        return;
+    }
+    dialogs::information(this, QStringLiteral("选择帐套已加入，请在帐套列表中选择此帐套！"));
+    if (QWidget* main = mainWidget())
+        main->setEnabled(true);
+    if (QWidget* list = forms::window(QStringLiteral("Tform_ztgl")))
+        list->close();
+    close();
+}
+
+void Tform_xzzt::BitBtn3Click() {
+    close();
+}
+
+void Tform_xzzt::SpeedButton1Click() {
+    if (QWidget* picker = forms::window(QStringLiteral("Tform_wjlj"))) {
+        picker->setWindowModality(Qt::ApplicationModal);
+        picker->show();
+        picker->raise();
+    }
+}

@@ -1,0 +1,1253 @@
+#include "tests/support/korvexfixture.h"
+
+#include "shell/accountsets.h"
+#include "shell/backup.h"
+#include "shell/bqxx.h"
+#include "shell/maintenance.h"
+#include "shell/rightsadmin.h"
+#include "shell/rightsgate.h"
+#include "shell/sjbf.h"
+#include "shell/sjhf.h"
+#include "shell/sjkwh.h"
+#include "shell/users.h"
+#include "shell/wjlj.h"
+#include "shell/xzyh.h"
+#include "shell/xzzt.h"
+#include "shell/yhkl.h"
+#include "shell/yhsq.h"
+
+#include "common/dates.h"
+#include "common/filecopy.h"
+#include "common/password.h"
+#include "common/paths.h"
+#include "common/schema.h"
+#include "common/sql.h"
+#include "common/sqlitefile.h"
+#include "platform/application.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::TempAccountSet;
+
+const QString appTitle = QStringLiteral("VordaKorvex3000标准版");
+
+std::string s(const QString& text) {
+    return text.toStdString();
+}
+
+qlonglong count(const QSqlDatabase& db, const QString& table, const QString& where = QString(),
+                const QVariantList& values = {}) {
+    QString statement = QStringLiteral("SELECT COUNT(*) FROM ") + schema::quoteIdentifier(table);
+    if (!where.isEmpty())
+        statement += QStringLiteral(" WHERE ") + where;
+    return sql::scalar(db, statement, values).toLongLong();
+}
+
+QByteArray bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Every file of a folder, hidden ones (the temporary copies) included.
+QStringList filesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
+
+QStringList tableNames(const QSqlDatabase& db) {
+    QStringList out;
+    for (const QSqlRecord& r :
+         sql::rows(db, "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY name"))
+        out << r.value(0).toString();
+    return out;
+}
+
+void failOnInsert(const QSqlDatabase& db, const QString& table, const QString& when = QStringLiteral("1")) {
+    sql::exec(db, QStringLiteral("CREATE TRIGGER injected_failure BEFORE INSERT ON %1 WHEN %2 "
+                                 "BEGIN SELECT RAISE(ABORT, 'injected failure'); END")
+                      .arg(schema::quoteIdentifier(table), when));
+}
+
+void failOnDelete(const QSqlDatabase& db, const QString& table) {
+    sql::exec(db, QStringLiteral("CREATE TRIGGER injected_failure BEFORE DELETE ON %1 "
+                                 "BEGIN SELECT RAISE(ABORT, 'injected failure'); END")
+                      .arg(schema::quoteIdentifier(table)));
+}
+
+// A program folder whose data/KORVEX.mdb is the shipped system database, opened.
+class SystemFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        datagen::writeDefaultSettings(paths::settingsFile());
+        datagen::buildSystemDatabase(paths::systemDatabase());
+        m_system = SqliteFile::open(paths::systemDatabase());
+        dates::Clock::set(QDateTime(QDate(2026, 12, 13), QTime(9, 0)));
+    }
+    void TearDown() override { dates::Clock::reset(); }
+    QSqlDatabase system() const { return m_system.db(); }
+    qlonglong listRows() const { return count(system(), "帐套信息表"); }
+
+    testsupport::ProgramFolder m_folder;
+    SqliteFile m_system;
+    QTemporaryDir m_out;
+};
+
+// ---- The block copy ----
+
+TEST(FileCopy, CopiesEveryBlockOfADatabaseByteForByteAndReportsProgress) {
+    QTemporaryDir dir;
+    const QString source = dir.filePath("source.mdb");
+    {
+        SqliteFile f = SqliteFile::create(source);
+        sql::exec(f.db(), "CREATE TABLE t (b BLOB)");
+        sql::exec(f.db(), "INSERT INTO t VALUES (randomblob(3500000))"); // several blocks, the last one partial
+    }
+    QList<qint64> seen;
+    qint64 total = 0;
+    filecopy::copy(source, dir.filePath("copy.mdb"), [&](qint64 done, qint64 all) {
+        seen << done;
+        total = all;
+    });
+    EXPECT_EQ(bytes(dir.filePath("copy.mdb")), bytes(source));
+    EXPECT_EQ(total, QFileInfo(source).size());
+    ASSERT_GE(seen.size(), 4);
+    EXPECT_EQ(seen.first(), 0);
+    EXPECT_EQ(seen.last(), total);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+}
+
+TEST(FileCopy, AFileOpenElsewhereCopiesAsItsLastCommittedState) {
+    QTemporaryDir dir;
+    const QString source = dir.filePath("open set.mdb");
+    SqliteFile writer = SqliteFile::create(source);
+    sql::exec(writer.db(), "CREATE TABLE t (v TEXT)");
+    sql::exec(writer.db(), "INSERT INTO t VALUES ('committed')");
+    // A change under way on another connection is not part of the copy, and cannot land while the copy reads.
+    sql::exec(writer.db(), "PRAGMA busy_timeout=50");
+    sql::exec(writer.db(), "BEGIN IMMEDIATE");
+    sql::exec(writer.db(), "INSERT INTO t VALUES ('pending')");
+    bool commitWaited = false;
+    filecopy::copy(source, dir.filePath("copy.mdb"), [&](qint64 done, qint64 total) {
+        if (done != total || total == 0)
+            return;
+        try {
+            sql::exec(writer.db(), "COMMIT");
+        } catch (const sql::Error&) {
+            commitWaited = true;
+        }
+    });
+    EXPECT_TRUE(commitWaited);
+    sql::exec(writer.db(), "COMMIT");
+    EXPECT_EQ(count(writer.db(), "t"), 2);
+    SqliteFile copy = SqliteFile::open(dir.filePath("copy.mdb"));
+    EXPECT_EQ(sql::scalar(copy.db(), "PRAGMA integrity_check").toString(), "ok");
+    EXPECT_EQ(count(copy.db(), "t"), 1);
+    EXPECT_EQ(sql::scalar(copy.db(), "SELECT v FROM t").toString(), "committed");
+}
+
+TEST(FileCopy, RefusesWhatIsNotADatabase) {
+    QTemporaryDir dir;
+    QFile junk(dir.filePath("junk.mdb"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+    EXPECT_THROW(filecopy::copy(dir.filePath("junk.mdb"), dir.filePath("a.mdb")), filecopy::Error);
+    EXPECT_THROW(filecopy::copy(dir.filePath("missing.mdb"), dir.filePath("b.mdb")), filecopy::Error);
+    EXPECT_THROW(filecopy::copy(paths::builtinMarker(), dir.filePath("c.mdb")), filecopy::Error);
+}
+
+TEST(FileCopy, NamesTypedForFilesAreFileNames) {
+    const QList<QPair<QString, bool>> cases{
+        {"帐套", true},  {" 帐套 一 ", true}, {"o'neil", true}, {"a.b", true},
+        {"a/b", false},  {"/tmp/x", false},   {"a\\b", false},  {"..", false},
+        {"../x", false}, {"a..b", false},     {"x/..", false},  {QString(QChar(0)), false},
+    };
+    for (const auto& [name, plain] : cases)
+        EXPECT_EQ(filecopy::isPlainFileName(name), plain) << name.toStdString();
+    EXPECT_EQ(filecopy::mdbPath("/data", " a "), "/data/ a .mdb");
+    EXPECT_EQ(filecopy::mdbPath("/", "a"), "/a.mdb");
+}
+
+// ---- New and attached sets ----
+
+using NewSets = SystemFolder;
+
+TEST_F(NewSets, ANewSetIsTheTemplateWithItsSystemTablesEmptied) {
+    const QString target = filecopy::mdbPath(m_out.path(), " 新 帐套 ");
+    accountsets::createSet(system(), paths::systemDatabase(), target, {" 01 ", " 新 帐套 ", "2026-12-01", " 123 "});
+
+    // The name's blanks stay in the file name; the row holds trimmed values.
+    ASSERT_TRUE(QFileInfo(m_out.filePath(" 新 帐套 .mdb")).isFile());
+    EXPECT_EQ(filesIn(m_out.path()), QStringList{" 新 帐套 .mdb"});
+    const auto rows = accountsets::list(system());
+    ASSERT_EQ(rows.size(), 2);
+    const accountsets::SetRow& row = rows.last();
+    EXPECT_EQ(row.ztbh, "01");
+    EXPECT_EQ(row.ztmc, "新 帐套");
+    EXPECT_EQ(row.bclj, target);
+    EXPECT_EQ(row.net, "");
+    EXPECT_EQ(sql::scalar(system(), "SELECT jlrq FROM 帐套信息表 WHERE seq=?", {row.seq}).toString(), "2026-12-01");
+    EXPECT_NE(row.kl, "123");
+    EXPECT_TRUE(password::verifyPassword(row.kl, "123"));
+    // The list's own delete check accepts the password as typed there.
+    EXPECT_EQ(accountsets::deleteSet(system(), row, "12"), accountsets::Deleted::WrongPassword);
+
+    SqliteFile made = SqliteFile::open(target);
+    EXPECT_EQ(sql::scalar(made.db(), "PRAGMA integrity_check").toString(), "ok");
+    EXPECT_EQ(tableNames(made.db()), tableNames(system()));
+    for (const QString& table : schema::systemOnlyTables())
+        EXPECT_EQ(count(made.db(), table), 0) << table.toStdString();
+    for (const char* table : {"用户信息表", "用户权限表", "系统信息表", "打印初始表"}) {
+        EXPECT_GT(count(made.db(), table), 0) << table;
+        EXPECT_EQ(count(made.db(), table), count(system(), table)) << table;
+    }
+    EXPECT_TRUE(login::checkPassword(made.db(), "超级管理员", "8888"));
+    EXPECT_TRUE(rights::granted(made.db(), "超级管理员", "N27"));
+    EXPECT_EQ(sql::scalar(made.db(), "SELECT xsdcd FROM 系统信息表").toString(), "0.00");
+}
+
+TEST_F(NewSets, AnEmptyPasswordStaysEmptyAndASecondSetIsASecondRow) {
+    accountsets::createSet(system(), paths::systemDatabase(), m_out.filePath("a.mdb"), {"1", "a", "2026-12-13", ""});
+    accountsets::createSet(system(), paths::systemDatabase(), m_out.filePath("b.mdb"), {"2", "b", "2026-12-13", "  "});
+    const auto rows = accountsets::list(system());
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows.at(1).kl, "");
+    EXPECT_EQ(rows.at(2).kl, "");
+    EXPECT_EQ(accountsets::deleteSet(system(), rows.at(2), ""), accountsets::Deleted::RowAndFile);
+    EXPECT_FALSE(QFileInfo::exists(m_out.filePath("b.mdb")));
+}
+
+TEST_F(NewSets, AFailedCreationLeavesNoFileAndNoRow) {
+    struct Case {
+        const char* what;
+        QString folder;
+        QString date;
+        bool existing = false;
+        bool failAppend = false;
+        bool missingTemplate = false;
+    };
+    const QList<Case> cases{
+        {"date not a date", m_out.path(), "2026-13-01"},
+        {"date text", m_out.path(), "明天"},
+        {"date empty", m_out.path(), ""},
+        {"date in another form", m_out.path(), "2026/12/13"},
+        {"target exists", m_out.path(), "2026-12-13", true},
+        {"append fails after the copy", m_out.path(), "2026-12-13", false, true},
+        {"folder missing", m_out.filePath("no/such/folder"), "2026-12-13"},
+        {"template missing", m_out.path(), "2026-12-13", false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString target = filecopy::mdbPath(c.folder, "set");
+        if (c.existing) {
+            QFile f(target);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("someone else's file");
+        }
+        if (c.failAppend)
+            failOnInsert(system(), "帐套信息表");
+        const QString source = c.missingTemplate ? m_out.filePath("none.mdb") : paths::systemDatabase();
+        EXPECT_ANY_THROW(accountsets::createSet(system(), source, target, {"1", "set", c.date, "1"}));
+        EXPECT_EQ(listRows(), 1);
+        if (c.existing) {
+            EXPECT_EQ(bytes(target), "someone else's file");
+            QFile::remove(target);
+        }
+        EXPECT_EQ(filesIn(m_out.path()), QStringList());
+        if (c.failAppend)
+            sql::exec(system(), "DROP TRIGGER injected_failure");
+    }
+}
+
+TEST_F(NewSets, AttachListsTheFileAsItIsAndMayListItTwice) {
+    const QString path = m_out.filePath("elsewhere's.mdb"); // not even there: the file is not examined
+    accountsets::attachSet(system(), path, {" 9 ", " o'neil 帐套 ", "2026-12-02", " 7 "});
+    accountsets::attachSet(system(), path, {"9", "again", "2026-12-03", ""});
+    const auto rows = accountsets::list(system());
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows.at(1).ztbh, "9");
+    EXPECT_EQ(rows.at(1).ztmc, "o'neil 帐套");
+    EXPECT_EQ(rows.at(1).bclj, path);
+    EXPECT_EQ(rows.at(1).net, "net");
+    EXPECT_TRUE(password::verifyPassword(rows.at(1).kl, "7"));
+    EXPECT_EQ(rows.at(2).bclj, path);
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_THROW(accountsets::attachSet(system(), path, {"1", "x", "13/12/2026", ""}), sql::Error);
+    EXPECT_EQ(listRows(), 3);
+}
+
+// ---- Users ----
+
+TEST(Users, AddingAUser) {
+    struct Case {
+        QString name, password, confirmation;
+        users::Added result;
+    };
+    const QList<Case> cases{
+        {"张三", "123", "123", users::Added::Done},     {"o'neil", "42", "42", users::Added::Done},
+        {"空口令", "", "", users::Added::Done},         {" 前后空格 ", "5", "5", users::Added::Done},
+        {"", "1", "1", users::Added::EmptyName},        {"   ", "1", "1", users::Added::EmptyName},
+        {"李四", "123", "124", users::Added::Mismatch}, {"李四", "123", "", users::Added::Mismatch},
+        {"张三", "9", "9", users::Added::Exists},       {"O'NEIL", "9", "9", users::Added::Exists},
+        {"超级管理员", "9", "9", users::Added::Exists},
+    };
+    TempAccountSet set(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const qlonglong usersBefore = count(set.db(), "用户信息表");
+        const qlonglong rightsBefore = count(set.db(), "用户权限表");
+        EXPECT_EQ(users::addUser(set.db(), c.name, c.password, c.confirmation), c.result);
+        if (c.result != users::Added::Done) {
+            EXPECT_EQ(count(set.db(), "用户信息表"), usersBefore);
+            EXPECT_EQ(count(set.db(), "用户权限表"), rightsBefore);
+            continue;
+        }
+        // The name as typed, the hash that the login verifies, 176 refused rights.
+        const auto rows =
+            sql::rows(set.db(), "SELECT yhmc, yhkl FROM 用户信息表 WHERE yhmc=? COLLATE BINARY", {c.name});
+        ASSERT_EQ(rows.size(), 1);
+        const QString stored = rows.first().value(1).toString();
+        EXPECT_EQ(stored.isEmpty(), c.password.isEmpty());
+        EXPECT_NE(stored, c.password.isEmpty() ? "x" : c.password);
+        EXPECT_TRUE(login::checkPassword(set.db(), c.name, c.password));
+        EXPECT_FALSE(login::checkPassword(set.db(), c.name, "77"));
+        EXPECT_EQ(count(set.db(), "用户权限表", "yhmc=? COLLATE BINARY", {c.name}), 176);
+        EXPECT_EQ(count(set.db(), "用户权限表", "yhmc=? COLLATE BINARY AND pd='false'", {c.name}), 176);
+        EXPECT_EQ(count(set.db(), "用户权限表"), rightsBefore + 176);
+    }
+}
+
+TEST(Users, AFailedAdditionLeavesNoUserAndNoRights) {
+    TempAccountSet set(true);
+    const qlonglong rightsBefore = count(set.db(), "用户权限表");
+    // The seeding fails half-way, after the user row and 95 rights rows.
+    failOnInsert(set.db(), "用户权限表", "NEW.yhqx = 'n100'");
+    EXPECT_THROW(users::addUser(set.db(), "王五", "1", "1"), sql::Error);
+    EXPECT_EQ(count(set.db(), "用户信息表", "yhmc=?", {"王五"}), 0);
+    EXPECT_EQ(count(set.db(), "用户权限表"), rightsBefore);
+    // A password field that is not a number cannot be stored either.
+    sql::exec(set.db(), "DROP TRIGGER injected_failure");
+    EXPECT_THROW(users::addUser(set.db(), "王五", "abc", "abc"), sql::Error);
+    EXPECT_EQ(count(set.db(), "用户信息表", "yhmc=?", {"王五"}), 0);
+}
+
+TEST(Users, ChangingTheOperatorsPassword) {
+    TempAccountSet set(true);
+    ASSERT_EQ(users::addUser(set.db(), "张三", "123", "123"), users::Added::Done);
+    ASSERT_EQ(users::addUser(set.db(), "李四", "456", "456"), users::Added::Done);
+    using users::Changed;
+    EXPECT_EQ(users::changePassword(set.db(), "张三", "456", "9", "9"), Changed::WrongOld);
+    EXPECT_EQ(users::changePassword(set.db(), "张三", "", "9", "9"), Changed::WrongOld);
+    EXPECT_EQ(users::changePassword(set.db(), "无此人", "", "9", "9"), Changed::WrongOld);
+    EXPECT_EQ(users::changePassword(set.db(), "张三", "123", "9", "8"), Changed::Mismatch);
+    EXPECT_TRUE(login::checkPassword(set.db(), "张三", "123"));
+    EXPECT_EQ(users::changePassword(set.db(), "张三", "123", "9", "9"), Changed::Done);
+    EXPECT_TRUE(login::checkPassword(set.db(), "张三", "9"));
+    EXPECT_FALSE(login::checkPassword(set.db(), "张三", "123"));
+    EXPECT_TRUE(login::checkPassword(set.db(), "李四", "456"));
+    EXPECT_EQ(users::changePassword(set.db(), "张三", "9", "9", "9"), Changed::Done); // the same one again
+    EXPECT_EQ(users::changePassword(set.db(), "张三", "9", "", ""), Changed::Done);
+    EXPECT_EQ(sql::scalar(set.db(), "SELECT yhkl FROM 用户信息表 WHERE yhmc='张三'").toString(), "");
+}
+
+TEST(Users, DeletingAUserNeedsThatUsersOwnPassword) {
+    TempAccountSet set(true);
+    ASSERT_EQ(users::addUser(set.db(), "张三", "123", "123"), users::Added::Done);
+    ASSERT_EQ(users::addUser(set.db(), "李四", "456", "456"), users::Added::Done);
+    const qlonglong rights = count(set.db(), "用户权限表");
+    using users::Deleted;
+    EXPECT_EQ(users::deleteUser(set.db(), "张三", "456"), Deleted::WrongPassword); // another user's password
+    EXPECT_EQ(users::deleteUser(set.db(), "张三", "8888"), Deleted::WrongPassword);
+    EXPECT_EQ(users::deleteUser(set.db(), "无此人", ""), Deleted::WrongPassword);
+    EXPECT_EQ(users::deleteUser(set.db(), "超级管理员", "8888"), Deleted::Refused);
+    EXPECT_EQ(count(set.db(), "用户权限表"), rights);
+    EXPECT_EQ(users::deleteUser(set.db(), "张三", "123"), Deleted::Done);
+    EXPECT_EQ(count(set.db(), "用户信息表", "yhmc='张三'"), 0);
+    EXPECT_EQ(count(set.db(), "用户权限表", "yhmc='张三'"), 0);
+    EXPECT_EQ(count(set.db(), "用户权限表"), rights - 176);
+    EXPECT_EQ(count(set.db(), "用户权限表", "yhmc='李四'"), 176);
+    EXPECT_EQ(count(set.db(), "用户信息表", "yhmc='超级管理员'"), 1);
+}
+
+// ---- Rights ----
+
+TEST(Rights, TheFiftySixBoxes) {
+    const auto& boxes = rightsadmin::boxes();
+    ASSERT_EQ(boxes.size(), 56);
+    QList<int> perPage(3, 0);
+    QSet<QString> keys;
+    for (const rightsadmin::RightBox& b : boxes) {
+        ++perPage[b.page];
+        keys.insert(b.key);
+        EXPECT_TRUE(b.key.startsWith('n')) << b.key.toStdString();
+        EXPECT_TRUE(datagen::rightKeys().contains(b.key)) << b.key.toStdString();
+    }
+    EXPECT_EQ(perPage, QList<int>({20, 20, 16}));
+    EXPECT_EQ(keys.size(), 56);
+    EXPECT_EQ(boxes.first().key, "n10");
+    EXPECT_EQ(boxes.first().caption, "新增用户");
+    EXPECT_EQ(boxes.at(20).caption, "入库登记");
+    EXPECT_EQ(boxes.last().key, "n97");
+    EXPECT_EQ(boxes.last().objectName, "N97");
+    EXPECT_EQ(boxes.at(54).objectName, "n52");
+    EXPECT_EQ(rightsadmin::pages(), QStringList({"文件及资料", "仓库管理及查询", "图形分析及其它"}));
+}
+
+TEST(Rights, GrantWritesExactlyTheExistingRowsOfTheFiftySixKeys) {
+    TempAccountSet set(true);
+    ASSERT_EQ(users::addUser(set.db(), "张三", "1", "1"), users::Added::Done);
+    // A user of an older set: some rows missing, one key stored in upper case, a key outside the 56 granted.
+    sql::exec(set.db(), "DELETE FROM 用户权限表 WHERE yhmc='张三' AND yhqx IN ('n24','n97')");
+    sql::exec(set.db(), "UPDATE 用户权限表 SET yhqx='N10' WHERE yhmc='张三' AND yhqx='n10'");
+    sql::exec(set.db(), "UPDATE 用户权限表 SET pd='true' WHERE yhmc='张三' AND yhqx IN ('n5','n180','n33')");
+    const qlonglong rows = count(set.db(), "用户权限表");
+
+    EXPECT_EQ(rightsadmin::grant(set.db(), "张三", {"n27", "n24", "n97", "n10", "n67"}), rightsadmin::Granted::Done);
+    auto pd = [&](const char* key) {
+        return sql::scalar(set.db(), "SELECT pd FROM 用户权限表 WHERE yhmc='张三' AND yhqx=? COLLATE BINARY", {key});
+    };
+    EXPECT_EQ(pd("n27").toString(), "true");
+    EXPECT_EQ(pd("n67").toString(), "true");
+    EXPECT_EQ(pd("n33").toString(), "false"); // withdrawn
+    EXPECT_EQ(pd("n6").toString(), "false");
+    EXPECT_FALSE(pd("n24").isValid()); // not made
+    EXPECT_FALSE(pd("n97").isValid());
+    EXPECT_EQ(pd("N10").toString(), "false"); // not one of the keys as stored
+    EXPECT_EQ(pd("n5").toString(), "true");   // outside the 56
+    EXPECT_EQ(pd("n180").toString(), "true");
+    EXPECT_EQ(count(set.db(), "用户权限表"), rows);
+    EXPECT_EQ(count(set.db(), "用户权限表", "yhmc='张三' AND pd NOT IN ('true','false')"), 0);
+    EXPECT_EQ(rightsadmin::grantedKeys(set.db(), "张三"), QSet<QString>({"n27", "n67"}));
+    // Other users keep theirs; the super administrator cannot be changed here.
+    EXPECT_EQ(rightsadmin::grant(set.db(), "超级管理员", {}), rightsadmin::Granted::Refused);
+    EXPECT_EQ(count(set.db(), "用户权限表", "yhmc='超级管理员' AND pd='true'"), 176);
+}
+
+TEST(Rights, LoadingTicksOnlyExactTrueRowsOfTheKeys) {
+    TempAccountSet set;
+    const QList<std::tuple<const char*, const char*>> stored{{"n10", "true"}, {"n27", "TRUE"}, {"N24", "true"},
+                                                             {"n5", "true"},  {"n97", "true"}, {"n6", "false"}};
+    for (const auto& [key, pd] : stored)
+        sql::insertRow(set.db(), "用户权限表", {{"yhmc", "甲"}, {"yhqx", key}, {"pd", pd}});
+    sql::insertRow(set.db(), "用户权限表", {{"yhmc", "乙"}, {"yhqx", "n6"}, {"pd", "true"}});
+    EXPECT_EQ(rightsadmin::grantedKeys(set.db(), "甲"), QSet<QString>({"n10", "n97"}));
+}
+
+// ---- Backup and restore ----
+
+class Backups : public SystemFolder {
+protected:
+    void SetUp() override {
+        SystemFolder::SetUp();
+        m_setPath = filecopy::mdbPath(m_out.path(), "仓库");
+        accountsets::createSet(system(), paths::systemDatabase(), m_setPath, {"01", "仓库", "2026-12-01", ""});
+        QDir(m_out.path()).mkpath("backups");
+        m_backups = m_out.filePath("backups");
+    }
+    backup::BackupRow makeBackup(const QString& name) {
+        backup::backupSet(system(), m_setPath, filecopy::mdbPath(m_backups, name), name, "2026-12-05");
+        return backup::list(system()).last();
+    }
+    accountsets::SetRow listed(const QString& path) const {
+        for (const accountsets::SetRow& r : accountsets::list(system()))
+            if (r.bclj == path)
+                return r;
+        return {};
+    }
+    QString m_setPath;
+    QString m_backups;
+};
+
+TEST_F(Backups, ABackupIsAByteCopyRegisteredInOneStep) {
+    const QString target = filecopy::mdbPath(m_backups, " 周一 o'k ");
+    backup::backupSet(system(), m_setPath, target, " 周一 o'k ", "2026-12-05");
+    EXPECT_EQ(bytes(target), bytes(m_setPath));
+    EXPECT_EQ(filesIn(m_backups), QStringList{" 周一 o'k .mdb"});
+    const auto rows = backup::list(system());
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().bfmc, " 周一 o'k ");
+    EXPECT_EQ(rows.first().bclj, target);
+    EXPECT_EQ(rows.first().bfrq, "2026-12-05");
+    EXPECT_EQ(rows.first().hylj, m_setPath);
+}
+
+TEST_F(Backups, AFailedBackupLeavesNoFileAndNoRow) {
+    struct Case {
+        const char* what;
+        QString source;
+        QString date = "2026-12-05";
+        bool existing = false;
+        bool failAppend = false;
+    };
+    const QList<Case> cases{
+        {"the built-in set names no file", paths::builtinMarker()},
+        {"a relative path", "resrore/vorda_soft 2000.mdb"},
+        {"a set file that is gone", m_out.filePath("gone.mdb")},
+        {"a date that is not a date", m_setPath, "5.12.2026"},
+        {"the register refuses the row", m_setPath, "2026-12-05", false, true},
+        {"the target exists", m_setPath, "2026-12-05", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString target = filecopy::mdbPath(m_backups, "b");
+        if (c.existing) {
+            QFile f(target);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("older");
+        }
+        if (c.failAppend)
+            failOnInsert(system(), "备份信息表");
+        EXPECT_ANY_THROW(backup::backupSet(system(), c.source, target, "b", c.date));
+        EXPECT_EQ(count(system(), "备份信息表"), 0);
+        if (c.existing) {
+            EXPECT_EQ(bytes(target), "older");
+            QFile::remove(target);
+        }
+        EXPECT_EQ(filesIn(m_backups), QStringList());
+        if (c.failAppend)
+            sql::exec(system(), "DROP TRIGGER injected_failure");
+    }
+}
+
+TEST_F(Backups, ModeOneMakesTheBackupFileASetOnce) {
+    const backup::BackupRow b = makeBackup("周一");
+    dates::Clock::set(QDateTime(QDate(2026, 12, 20), QTime(8, 0)));
+    EXPECT_EQ(backup::restoreAsNewSet(system(), b), backup::Restored::Done);
+    const accountsets::SetRow row = listed(b.bclj);
+    EXPECT_EQ(row.ztbh, "周一");
+    EXPECT_EQ(row.ztmc, "周一");
+    EXPECT_EQ(row.net, "");
+    EXPECT_EQ(row.kl, "");
+    EXPECT_EQ(sql::scalar(system(), "SELECT jlrq FROM 帐套信息表 WHERE seq=?", {row.seq}).toString(), "2026-12-20");
+    EXPECT_EQ(backup::restoreAsNewSet(system(), b), backup::Restored::AlreadyListed);
+    EXPECT_EQ(listRows(), 3);
+    EXPECT_EQ(filesIn(m_backups), QStringList{"周一.mdb"}); // no copy made
+    // Deleting that set in the list deletes the backup file: the list owns it.
+    EXPECT_EQ(accountsets::deleteSet(system(), row, ""), accountsets::Deleted::RowAndFile);
+    EXPECT_FALSE(QFileInfo::exists(b.bclj));
+}
+
+TEST_F(Backups, ModesTwoAndThreeCopyOverTheSetAndRenameItsRow) {
+    const backup::BackupRow b = makeBackup("周一");
+    const QByteArray backupBytes = bytes(b.bclj);
+    {
+        SqliteFile set = SqliteFile::open(m_setPath);
+        sql::insertRow(set.db(), "仓库信息表", {{"ckmc", "后来的仓库"}});
+    }
+    ASSERT_NE(bytes(m_setPath), backupBytes);
+    const qlonglong seq = listed(m_setPath).seq;
+
+    EXPECT_EQ(backup::restoreOver(system(), b, "周一", QString()), backup::Restored::Done);
+    EXPECT_EQ(bytes(m_setPath), backupBytes);
+    const auto row = sql::rows(system(), "SELECT ztbh, ztmc, bclj, jlrq FROM 帐套信息表 WHERE seq=?", {seq});
+    ASSERT_EQ(row.size(), 1);
+    EXPECT_EQ(row.first().value("ztbh").toString(), "周一");
+    EXPECT_EQ(row.first().value("ztmc").toString(), "周一");
+    EXPECT_EQ(row.first().value("bclj").toString(), b.bclj); // the row now names the backup file
+    EXPECT_EQ(row.first().value("jlrq").toString(), "2026-12-13");
+    EXPECT_EQ(filesIn(m_out.path()), QStringList{"仓库.mdb"});
+
+    // Mode 3 over a set listed at hylj again, under a typed name.
+    accountsets::attachSet(system(), m_setPath, {"02", "仓库", "2026-12-13", ""});
+    EXPECT_EQ(backup::restoreOver(system(), b, " 新名 ", QString()), backup::Restored::Done);
+    EXPECT_EQ(listed(m_setPath).seq, 0);
+    EXPECT_EQ(count(system(), "帐套信息表", "ztmc=?", {" 新名 "}), 1);
+}
+
+TEST_F(Backups, ModesTwoAndThreeRefuseOrFailWithoutWriting) {
+    const backup::BackupRow b = makeBackup("周一");
+    {
+        SqliteFile set = SqliteFile::open(m_setPath);
+        sql::insertRow(set.db(), "仓库信息表", {{"ckmc", "后来的仓库"}});
+    }
+    const QByteArray setBytes = bytes(m_setPath);
+    const auto listBefore = sql::rows(system(), "SELECT * FROM 帐套信息表 ORDER BY seq");
+    const auto unchanged = [&] {
+        EXPECT_EQ(bytes(m_setPath), setBytes);
+        EXPECT_EQ(sql::rows(system(), "SELECT * FROM 帐套信息表 ORDER BY seq"), listBefore);
+        EXPECT_EQ(filesIn(m_out.path()), QStringList{"仓库.mdb"});
+    };
+
+    backup::BackupRow noPath = b;
+    noPath.hylj.clear();
+    EXPECT_EQ(backup::restoreOver(system(), noPath, "x", QString()), backup::Restored::NoRestorePath);
+    unchanged();
+    {
+        // The open set, however its path is spelt.
+        SqliteFile open = SqliteFile::open(m_setPath);
+        EXPECT_EQ(backup::restoreOver(system(), b, "x", m_setPath), backup::Restored::OverOpenSet);
+        EXPECT_EQ(backup::restoreOver(system(), b, "x", m_out.path() + "/./仓库.mdb"), backup::Restored::OverOpenSet);
+        unchanged();
+    }
+    // A backup that no longer reads as a database fails the copy.
+    const QByteArray good = bytes(b.bclj);
+    {
+        QFile f(b.bclj);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray(8192, 'z'));
+    }
+    EXPECT_ANY_THROW(backup::restoreOver(system(), b, "x", QString()));
+    unchanged();
+    {
+        QFile f(b.bclj);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(good);
+    }
+    // The list no longer names hylj: nothing is written until the user asks for the row again.
+    sql::exec(system(), "DELETE FROM 帐套信息表 WHERE bclj=?", {m_setPath});
+    const qlonglong rows = listRows();
+    EXPECT_EQ(backup::restoreOver(system(), b, "x", QString()), backup::Restored::RowMissing);
+    EXPECT_EQ(bytes(m_setPath), setBytes);
+    EXPECT_EQ(listRows(), rows);
+    backup::relist(system(), b, "x");
+    EXPECT_EQ(listed(b.bclj).ztmc, "x");
+    EXPECT_EQ(bytes(m_setPath), setBytes);
+}
+
+TEST_F(Backups, CheckingAndDeletingRegisterRows) {
+    const backup::BackupRow a = makeBackup("a");
+    const backup::BackupRow gone = makeBackup("gone");
+    const backup::BackupRow c = makeBackup("c");
+    QFile::remove(gone.bclj);
+    EXPECT_EQ(backup::removeMissing(system()), 1);
+    QStringList names;
+    for (const backup::BackupRow& r : backup::list(system()))
+        names << r.bfmc;
+    EXPECT_EQ(names, QStringList({"a", "c"}));
+    EXPECT_EQ(backup::removeMissing(system()), 0);
+
+    // Deleting a backup deletes its file, but never the file of the open set.
+    backup::deleteBackup(system(), a, m_setPath);
+    EXPECT_FALSE(QFileInfo::exists(a.bclj));
+    backup::deleteBackup(system(), c, c.bclj);
+    EXPECT_TRUE(QFileInfo::exists(c.bclj));
+    EXPECT_EQ(count(system(), "备份信息表"), 0);
+}
+
+// ---- Maintenance ----
+
+struct Doc {
+    const char* header;
+    const char* lines;
+    const char* dateColumn;
+    const char* numberColumn;
+};
+const QList<Doc> docKinds{
+    {"入库信息表", "入库信息详表", "rdrq", "djbh"}, {"出库信息表", "出库信息详表", "rdrq", "djbh"},
+    {"调库信息表", "调库信息详表", "rdrq", "djbh"}, {"损耗信息表", "损耗信息详表", "rdrq", "djbh"},
+    {"盘点信息表", "盘点信息详表", "pdrq", "pdhm"},
+};
+
+// One document per kind and date: a header, two lines, a queue row; and stock rows.
+void fillDocuments(const QSqlDatabase& db, const QStringList& days) {
+    sql::Transaction tx(db);
+    for (const Doc& k : docKinds) {
+        for (const QString& day : days) {
+            const QString number = QString::fromUtf8(k.header).left(2) + day;
+            sql::insertRow(db, k.header, {{k.numberColumn, number}, {k.dateColumn, day}});
+            for (int i = 0; i < 2; ++i)
+                sql::insertRow(db, k.lines, {{k.numberColumn, number}, {k.dateColumn, day}, {"bm", "0001"}});
+            sql::insertRow(db, "单据审核表", {{"djbh", number}, {"djmc", k.header}});
+        }
+    }
+    sql::insertRow(db, "库存信息表", {{"ckmc", "总仓库"}, {"bm", "0001"}, {"sl", 5.0}});
+    tx.commit();
+}
+
+TEST(Maintenance, BatchPurgeByKindsAndPeriodBothEndsIncluded) {
+    const QStringList days{"2024-03-31", "2024-04-01", "2024-05-15", "2024-06-30", "2024-07-01"};
+    struct Case {
+        QStringList ticked;
+        QString from, to;
+        QStringList kept; // days that stay in the ticked kinds
+    };
+    const QList<Case> cases{
+        {{"入库单据"}, "2024-04-01", "2024-06-30", {"2024-03-31", "2024-07-01"}},
+        {{"出库单据", "盘点单据"}, "2024-04-01", "2024-06-30", {"2024-03-31", "2024-07-01"}},
+        {{"调库单据", "损耗单据"},
+         "2024-05-15",
+         "2024-05-15",
+         {"2024-03-31", "2024-04-01", "2024-06-30", "2024-07-01"}},
+        {{"入库单据", "出库单据", "调库单据", "损耗单据", "盘点单据"}, "2024-01-01", "2024-12-31", {}},
+        {{"盘点单据"}, "2024-07-01", "2024-04-01", days}, // from after to: nothing
+        {{}, "2024-01-01", "2024-12-31", days},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.ticked.join(",") + " " + c.from + ".." + c.to).toStdString());
+        TempAccountSet set;
+        fillDocuments(set.db(), days);
+        maintenance::purgeBatch(set.db(), c.ticked, QDate::fromString(c.from, Qt::ISODate),
+                                QDate::fromString(c.to, Qt::ISODate));
+        for (int i = 0; i < docKinds.size(); ++i) {
+            const Doc& k = docKinds.at(i);
+            const bool ticked = c.ticked.contains(maintenance::kinds().at(i).box);
+            for (const QString& day : days) {
+                const bool stays = !ticked || c.kept.contains(day);
+                const QString where = QString::fromUtf8(k.dateColumn) + "=?";
+                EXPECT_EQ(count(set.db(), k.header, where, {day}), stays ? 1 : 0) << k.header << " " << s(day);
+                EXPECT_EQ(count(set.db(), k.lines, where, {day}), stays ? 2 : 0) << k.lines << " " << s(day);
+            }
+        }
+        EXPECT_EQ(count(set.db(), "单据审核表"), 25);
+        EXPECT_EQ(count(set.db(), "库存信息表"), 1);
+    }
+}
+
+TEST(Maintenance, AFailedBatchPurgeChangesNothing) {
+    TempAccountSet set;
+    fillDocuments(set.db(), {"2024-05-01"});
+    failOnDelete(set.db(), "盘点信息详表"); // the very last statement
+    EXPECT_THROW(maintenance::purgeBatch(set.db(), {"入库单据", "盘点单据"}, QDate(2024, 1, 1), QDate(2024, 12, 31)),
+                 sql::Error);
+    EXPECT_EQ(count(set.db(), "入库信息表"), 1);
+    EXPECT_EQ(count(set.db(), "入库信息详表"), 2);
+    EXPECT_EQ(count(set.db(), "盘点信息表"), 1);
+    EXPECT_THROW(maintenance::purgeBatch(set.db(), {"盘点单"}, QDate(2024, 1, 1), QDate(2024, 12, 31)), sql::Error);
+}
+
+TEST(Maintenance, SinglePurgeRemovesHeaderLinesAndQueueRow) {
+    TempAccountSet set;
+    fillDocuments(set.db(), {"2024-05-01", "2024-05-02"});
+    // The same number in another kind stays; a number that exists only as lines does not count as a document.
+    sql::insertRow(set.db(), "出库信息表", {{"djbh", "入库2024-05-01"}, {"rdrq", "2024-05-01"}});
+    sql::insertRow(set.db(), "入库信息详表", {{"djbh", "只有明细"}, {"rdrq", "2024-05-01"}});
+
+    const maintenance::Kind* in = maintenance::kindOfItem("入库单");
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(in->header, "入库信息表");
+    for (const char* other : {"", "盘点单", "入库单据", "入库", "入库单 "})
+        EXPECT_EQ(maintenance::kindOfItem(other), nullptr) << other;
+    EXPECT_FALSE(maintenance::documentExists(set.db(), *in, "只有明细"));
+    EXPECT_FALSE(maintenance::documentExists(set.db(), *in, "x' or '1'='1"));
+    ASSERT_TRUE(maintenance::documentExists(set.db(), *in, "入库2024-05-01"));
+
+    maintenance::purgeDocument(set.db(), *in, "入库2024-05-01");
+    EXPECT_EQ(count(set.db(), "入库信息表", "djbh=?", {"入库2024-05-01"}), 0);
+    EXPECT_EQ(count(set.db(), "入库信息详表", "djbh=?", {"入库2024-05-01"}), 0);
+    EXPECT_EQ(count(set.db(), "单据审核表", "djbh=?", {"入库2024-05-01"}), 0);
+    EXPECT_EQ(count(set.db(), "入库信息表"), 1);
+    EXPECT_EQ(count(set.db(), "出库信息表", "djbh=?", {"入库2024-05-01"}), 1);
+    EXPECT_EQ(count(set.db(), "单据审核表"), 9);
+    EXPECT_EQ(count(set.db(), "库存信息表"), 1);
+
+    failOnDelete(set.db(), "单据审核表");
+    EXPECT_THROW(maintenance::purgeDocument(set.db(), *in, "入库2024-05-02"), sql::Error);
+    EXPECT_EQ(count(set.db(), "入库信息表", "djbh=?", {"入库2024-05-02"}), 1);
+    EXPECT_EQ(count(set.db(), "入库信息详表", "djbh=?", {"入库2024-05-02"}), 2);
+}
+
+// ---- The windows, from the main window ----
+
+class AdminWindows : public KorvexFixture {
+protected:
+    void SetUp() override {
+        KorvexFixture::SetUp();
+        dates::Clock::set(QDateTime(QDate(2026, 12, 13), QTime(9, 0)));
+    }
+    void TearDown() override {
+        Tform_xzzt::setOpenDialog({});
+        dates::Clock::reset();
+        KorvexFixture::TearDown();
+    }
+    template <class T> T* child(QObject* w, const char* name) {
+        T* c = w->findChild<T*>(QLatin1String(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+    // The last box: its text, title and icon.
+    void expectBox(const QString& text, const QString& title, dialogs::Icon icon, bool beepBefore = true) {
+        const auto& events = m_boxes.events();
+        ASSERT_FALSE(events.isEmpty());
+        const dialogs::Event& box = events.last();
+        EXPECT_EQ(box.kind, dialogs::Event::Box);
+        EXPECT_EQ(box.text, text);
+        EXPECT_EQ(box.title, title);
+        EXPECT_EQ(box.icon, icon);
+        if (beepBefore) {
+            ASSERT_GE(events.size(), 2);
+            EXPECT_EQ(events.at(events.size() - 2).kind, dialogs::Event::Beep);
+        }
+    }
+    // Opens a listed set through the list and logs in as the super administrator.
+    void openAndLogin(const QString& listPath) {
+        main()->show();
+        for (int i = 0; i < list()->rowCount(); ++i) {
+            list()->selectRow(i);
+            if (list()->currentPath() == listPath)
+                break;
+        }
+        ASSERT_EQ(list()->currentPath(), listPath);
+        list()->BitBtn1Click();
+        login()->findChild<QComboBox*>("ComboBox1")->setEditText("超级管理员");
+        login()->findChild<QLineEdit*>("Edit1")->setText("8888");
+        login()->BitBtn1Click();
+        ASSERT_TRUE(main()->setOpen());
+        m_boxes.clear();
+    }
+    QTemporaryDir m_out;
+};
+
+TEST_F(AdminWindows, NewSetCreatedFromTheFileMenu) {
+    main()->show();
+    list()->BitBtn2Click();
+    main()->runCommand("N2");
+    auto* w = forms::get<Tform_xzzt>();
+    ASSERT_TRUE(w->isVisible());
+    EXPECT_FALSE(main()->isEnabled());
+    EXPECT_EQ(w->windowTitle(), appTitle + "【新增帐套】");
+    auto* number = child<QLineEdit>(w, "Edit1");
+    auto* name = child<QLineEdit>(w, "Edit2");
+    auto* date = child<QLineEdit>(w, "Edit3");
+    auto* password = child<QLineEdit>(w, "Edit4");
+    EXPECT_EQ(date->text(), "2026-12-13");
+    EXPECT_EQ(w->saveFolder(), "");
+
+    // Refused before anything is written, each with its text.
+    w->BitBtn1Click();
+    expectBox("帐套编号不能为空", "新增帐套", dialogs::Icon::Information);
+    number->setText(" 07 ");
+    w->BitBtn1Click();
+    expectBox("帐套名称不能为空", "新增帐套", dialogs::Icon::Information);
+    name->setText("../外面");
+    w->BitBtn1Click();
+    expectBox("请选择帐套要保存的路径", "新增帐套", dialogs::Icon::Information);
+    // The picker's change of folder reaches the window.
+    forms::get<Tform_wjlj>()->setCurrentFolder(m_out.path());
+    EXPECT_EQ(w->saveFolder(), m_out.path());
+    w->BitBtn1Click();
+    expectBox("帐套名称不能包含路径字符！", "新增帐套", dialogs::Icon::Information);
+    EXPECT_EQ(filesIn(m_out.path()), QStringList());
+    EXPECT_FALSE(child<QProgressBar>(w, "ProgressBar1")->isVisible());
+
+    name->setText("测试帐套");
+    password->setText(" 99 ");
+    m_boxes.clear();
+    w->BitBtn1Click();
+    expectBox("帐套创建成功", "新增帐套", dialogs::Icon::Information);
+    EXPECT_EQ(m_boxes.boxes().size(), 1);
+    EXPECT_EQ(number->text(), "");
+    EXPECT_EQ(name->text(), "");
+    EXPECT_EQ(password->text(), "");
+    EXPECT_EQ(date->text(), "2026-12-13");
+    EXPECT_FALSE(child<QProgressBar>(w, "ProgressBar1")->isVisible());
+    const QString target = m_out.filePath("测试帐套.mdb");
+    EXPECT_EQ(child<QLineEdit>(w, "Edit5")->text(), target);
+    ASSERT_TRUE(QFileInfo(target).isFile());
+    {
+        SqliteFile system = SqliteFile::open(paths::systemDatabase());
+        const auto rows = accountsets::list(system.db());
+        ASSERT_EQ(rows.size(), 2);
+        EXPECT_EQ(rows.last().ztbh, "07");
+        EXPECT_EQ(rows.last().bclj, target);
+        EXPECT_TRUE(password::verifyPassword(rows.last().kl, "99"));
+    }
+
+    // The same name again: a plain box, nothing written.
+    number->setText("08");
+    name->setText("测试帐套");
+    m_boxes.clear();
+    w->BitBtn1Click();
+    expectBox(m_out.path() + "路径下【测试帐套】账套已经存在，请更改保存路径或更改帐套名称!", appTitle,
+              dialogs::Icon::None);
+    {
+        SqliteFile system = SqliteFile::open(paths::systemDatabase());
+        EXPECT_EQ(accountsets::list(system.db()).size(), 2);
+    }
+    // A date edited into text that is no date fails the creation and leaves nothing.
+    name->setText("第二");
+    date->setText("2026-02-30");
+    w->BitBtn1Click();
+    expectBox("帐套创建失败", "新增帐套", dialogs::Icon::Information);
+    EXPECT_EQ(filesIn(m_out.path()), QStringList{"测试帐套.mdb"});
+
+    w->BitBtn3Click();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(main()->isEnabled());
+}
+
+TEST_F(AdminWindows, AttachFromTheListsNewButton) {
+    main()->show();
+    list()->BitBtn3Click();
+    auto* w = forms::get<Tform_xzzt>();
+    ASSERT_TRUE(w->isVisible());
+    EXPECT_FALSE(list()->isVisible());
+    EXPECT_TRUE(main()->isEnabled());
+    child<QLineEdit>(w, "Edit1")->setText("3");
+    child<QLineEdit>(w, "Edit2")->setText("外来帐套");
+    const QString chosen = m_out.filePath("外来.MDB");
+    int asked = 0;
+    Tform_xzzt::setOpenDialog([&](QWidget*) {
+        ++asked;
+        return asked == 1 ? QString() : chosen;
+    });
+    w->BitBtn2Click(); // cancelled dialog: nothing
+    EXPECT_TRUE(m_boxes.events().isEmpty());
+    m_boxes.script(dialogs::Button::Cancel);
+    w->BitBtn2Click();
+    expectBox("你确定要将此选择帐套加入到当前帐套列表？", "询问", dialogs::Icon::Question);
+    m_boxes.script(dialogs::Button::Ok);
+    w->BitBtn2Click();
+    expectBox("选择帐套已加入，请在帐套列表中选择此帐套！", "提示", dialogs::Icon::Information, false);
+    EXPECT_FALSE(w->isVisible());
+    SqliteFile system = SqliteFile::open(paths::systemDatabase());
+    const auto rows = accountsets::list(system.db());
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows.last().bclj, chosen);
+    EXPECT_EQ(rows.last().net, "net");
+}
+
+TEST_F(AdminWindows, AddUserThenGrantRights) {
+    loginAsAdministrator();
+    m_boxes.clear();
+    main()->runCommand("N10");
+    auto* add = forms::get<Tform_xzyh>();
+    ASSERT_TRUE(add->isVisible());
+    EXPECT_EQ(add->windowTitle(), "新增用户");
+    EXPECT_FALSE(main()->isEnabled());
+    auto* password = child<QLineEdit>(add, "Edit2");
+    // The shared numeric filter: leading zeros go, anything else is refused and cleared.
+    password->setText("0123");
+    EXPECT_EQ(password->text(), "123");
+    password->setText("12a");
+    expectBox("口令必须录入3-9位的数字！", "提示", dialogs::Icon::Information);
+    EXPECT_EQ(password->text(), "");
+    child<QLineEdit>(add, "Edit1")->setText("o'张三");
+    password->setText("123");
+    child<QLineEdit>(add, "Edit3")->setText("321");
+    add->BitBtn1Click();
+    expectBox("口令校验错误，两次口令不一样", "提示", dialogs::Icon::Information);
+    child<QLineEdit>(add, "Edit3")->setText("123");
+    add->BitBtn1Click();
+    expectBox("新用户添加成功", "提示", dialogs::Icon::Information);
+    EXPECT_EQ(child<QLineEdit>(add, "Edit1")->text(), "");
+    EXPECT_TRUE(add->isVisible());
+    child<QLineEdit>(add, "Edit1")->setText("O'张三");
+    add->BitBtn1Click();
+    expectBox("此用户名已经存在，请录入另一个名称", "提示", dialogs::Icon::Information);
+    add->BitBtn2Click();
+    EXPECT_TRUE(main()->isEnabled());
+    EXPECT_EQ(count(data()->conn(), "用户权限表", "yhmc=?", {"o'张三"}), 176);
+
+    main()->runCommand("N67");
+    auto* w = forms::get<Tform_yhsq>();
+    ASSERT_TRUE(w->isVisible());
+    EXPECT_EQ(w->windowTitle(), appTitle + "【用户授权】");
+    auto* combo = child<QComboBox>(w, "ComboBox1");
+    auto* grant = child<QPushButton>(w, "BitBtn1");
+    EXPECT_FALSE(grant->isEnabled());
+    EXPECT_EQ(combo->currentText(), "");
+    EXPECT_EQ(w->findChildren<QCheckBox*>().size(), 56);
+    ASSERT_NE(w->findChild<QCheckBox*>("N97"), nullptr);
+
+    // The super administrator: every box ticked, nothing to save.
+    combo->setCurrentIndex(combo->findText("超级管理员"));
+    w->ComboBox1Select();
+    EXPECT_EQ(w->tickedKeys().size(), 56);
+    EXPECT_FALSE(grant->isEnabled());
+
+    combo->setCurrentIndex(combo->findText("o'张三"));
+    w->ComboBox1Select();
+    EXPECT_TRUE(grant->isEnabled());
+    EXPECT_TRUE(w->tickedKeys().isEmpty());
+    child<QCheckBox>(w, "n27")->setChecked(true);
+    child<QCheckBox>(w, "N97")->setChecked(true);
+    child<QPushButton>(w, "SelectAll2")->click(); // the second page at once
+    m_boxes.clear();
+    w->BitBtn1Click();
+    expectBox("此用户已成功被授权!", "授权提示", dialogs::Icon::Information);
+    const QSqlDatabase set = data()->conn();
+    EXPECT_TRUE(rights::granted(set, "o'张三", "N27"));
+    EXPECT_TRUE(rights::granted(set, "o'张三", "N97"));
+    EXPECT_TRUE(rights::granted(set, "o'张三", "N21"));
+    EXPECT_FALSE(rights::granted(set, "o'张三", "N10"));
+    EXPECT_EQ(count(set, "用户权限表", "yhmc=? AND pd='true'", {"o'张三"}), 22);
+
+    // A name typed over the chosen one receives nothing.
+    combo->setEditText("超级管理员");
+    child<QCheckBox>(w, "n10")->setChecked(true);
+    w->BitBtn1Click();
+    expectBox("请选择要授权的客户名称", "授权提示", dialogs::Icon::Information);
+    w->BitBtn2Click();
+    expectBox("请选择要授权的客户名称", "授权提示", dialogs::Icon::Information);
+    EXPECT_FALSE(rights::granted(set, "o'张三", "N10"));
+    EXPECT_EQ(count(set, "用户权限表", "yhmc='超级管理员' AND pd='true'"), 176);
+
+    // Deleting needs the deleted user's own password.
+    combo->setCurrentIndex(combo->findText("o'张三"));
+    w->ComboBox1Select();
+    m_boxes.script(dialogs::Button::Ok);
+    w->BitBtn2Click();
+    expectBox("你确定要删除此用户信息吗?", "询问", dialogs::Icon::Question);
+    auto* group = child<QGroupBox>(w, "GroupBox3");
+    EXPECT_FALSE(group->isHidden());
+    auto* deletePassword = child<QLineEdit>(group, "Edit1");
+    deletePassword->setText("8888");
+    w->BitBtn5Click();
+    expectBox("用户口令错误，无法删除。", "警告", dialogs::Icon::Error);
+    deletePassword->setText("123");
+    w->BitBtn5Click();
+    expectBox("删除用户成功", "提示", dialogs::Icon::Information);
+    EXPECT_TRUE(group->isHidden());
+    EXPECT_EQ(combo->findText("o'张三"), -1);
+    EXPECT_EQ(count(set, "用户信息表", "yhmc=?", {"o'张三"}), 0);
+    EXPECT_EQ(count(set, "用户权限表", "yhmc=?", {"o'张三"}), 0);
+    w->BitBtn4Click();
+    EXPECT_TRUE(main()->isEnabled());
+}
+
+TEST_F(AdminWindows, ChangeOwnPassword) {
+    loginAsAdministrator();
+    m_boxes.clear();
+    main()->runCommand("N11");
+    auto* w = forms::get<Tform_yhkl>();
+    ASSERT_TRUE(w->isVisible());
+    EXPECT_EQ(w->windowTitle(), "修改用户口令");
+    child<QLineEdit>(w, "Edit1")->setText("1");
+    w->BitBtn1Click();
+    expectBox("录入旧口令错误", "提示", dialogs::Icon::Information);
+    child<QLineEdit>(w, "Edit1")->setText("8888");
+    child<QLineEdit>(w, "Edit2")->setText("1234");
+    child<QLineEdit>(w, "Edit3")->setText("1235");
+    w->BitBtn1Click();
+    expectBox("口令校验错误，两次录入口令不一样!", "提示", dialogs::Icon::Information);
+    child<QLineEdit>(w, "Edit3")->setText("1234");
+    w->BitBtn1Click();
+    expectBox("用户口令修改成功，请记住当前的口令!", "提示", dialogs::Icon::Information);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(main()->isEnabled());
+    EXPECT_TRUE(login::checkPassword(data()->conn(), "超级管理员", "1234"));
+    // Every showing starts empty.
+    main()->runCommand("N11");
+    EXPECT_EQ(child<QLineEdit>(w, "Edit1")->text(), "");
+}
+
+TEST_F(AdminWindows, BackupThenRestoreAsANewSet) {
+    QString setPath;
+    {
+        SqliteFile system = SqliteFile::open(paths::systemDatabase());
+        setPath = filecopy::mdbPath(m_out.path(), "工作帐套");
+        accountsets::createSet(system.db(), paths::systemDatabase(), setPath, {"01", "工作帐套", "2026-12-01", ""});
+    }
+    openAndLogin(setPath);
+
+    main()->runCommand("N6");
+    auto* w = forms::get<Tform_sjbf>();
+    ASSERT_TRUE(w->isVisible());
+    EXPECT_EQ(w->windowTitle(), appTitle + "【数据备份】");
+    EXPECT_EQ(child<QLineEdit>(w, "Edit2")->text(), "2026-12-13");
+    child<QLineEdit>(w, "Edit1")->setText("周一");
+    w->BitBtn1Click();
+    expectBox("请选择备份数据要保存的路径", "备份数据", dialogs::Icon::Information);
+    // The picker, opened from the window, hands its folder over with 确定&S.
+    QDir(m_out.path()).mkpath("bak");
+    const QString folder = m_out.filePath("bak");
+    w->SpeedButton1Click();
+    auto* picker = forms::get<Tform_wjlj>();
+    EXPECT_TRUE(picker->isVisible());
+    EXPECT_EQ(picker->windowTitle(), appTitle + "【选择保存路径】");
+    picker->setCurrentFolder(folder);
+    picker->BitBtn1Click();
+    EXPECT_FALSE(picker->isVisible());
+    EXPECT_EQ(w->saveFolder(), folder);
+    child<QLineEdit>(w, "Edit1")->setText("周/一");
+    w->BitBtn1Click();
+    expectBox("备份名称不能包含路径字符！", "备份数据", dialogs::Icon::Information);
+    child<QLineEdit>(w, "Edit1")->setText("周一");
+    m_boxes.clear();
+    w->BitBtn1Click();
+    expectBox("备份数据成功", "备份数据", dialogs::Icon::Information, false);
+    EXPECT_EQ(m_boxes.beeps(), 0);
+    const QString backupFile = filecopy::mdbPath(folder, "周一");
+    EXPECT_EQ(bytes(backupFile), bytes(setPath));
+    EXPECT_EQ(child<QLineEdit>(w, "Edit1")->text(), "");
+
+    // The same name again is refused before copying: the first backup stays as it was.
+    const QByteArray first = bytes(backupFile);
+    sql::insertRow(data()->conn(), "仓库信息表", {{"ckmc", "新仓库"}});
+    child<QLineEdit>(w, "Edit1")->setText("周一");
+    w->BitBtn1Click();
+    expectBox(folder + "路径下【周一】备份数据已经存在，请更改保存路径或更改备份名称!", appTitle, dialogs::Icon::None);
+    EXPECT_EQ(bytes(backupFile), first);
+    w->BitBtn2Click();
+    EXPECT_TRUE(main()->isEnabled());
+
+    main()->runCommand("N7");
+    auto* r = forms::get<TForm_sjhf>();
+    ASSERT_TRUE(r->isVisible());
+    EXPECT_EQ(r->windowTitle(), appTitle + "【数据恢复】");
+    ASSERT_EQ(r->rowCount(), 1);
+    EXPECT_EQ(r->restoreMode(), 1);
+    EXPECT_FALSE(child<QLineEdit>(r, "Edit1")->isEnabled());
+    m_boxes.clear();
+    m_boxes.script(dialogs::Button::Yes);
+    r->BitBtn1Click();
+    EXPECT_EQ(m_boxes.boxes().first().text, "你确定要恢复此备份数据？");
+    expectBox("恢复数据成功", "恢复数据", dialogs::Icon::Information, false);
+    {
+        SqliteFile system = SqliteFile::open(paths::systemDatabase());
+        EXPECT_TRUE(backup::isListed(system.db(), backupFile));
+    }
+    m_boxes.script(dialogs::Button::Yes);
+    r->BitBtn1Click();
+    expectBox("此路径下已经存在此数据，请选择其它恢复方式", "恢复数据", dialogs::Icon::Information);
+
+    // Modes 2 and 3 never write over the open set.
+    r->setRestoreMode(3);
+    EXPECT_TRUE(child<QLineEdit>(r, "Edit1")->isEnabled());
+    m_boxes.script(dialogs::Button::Yes);
+    r->BitBtn1Click();
+    expectBox("录入新的帐套名称", "恢复数据", dialogs::Icon::Information);
+    r->setRestoreMode(2);
+    const QByteArray openBytes = bytes(setPath);
+    m_boxes.script(dialogs::Button::Yes);
+    r->BitBtn1Click();
+    expectBox("此备份的恢复路径是当前打开的帐套，请先打开其它帐套后再恢复！", "恢复数据", dialogs::Icon::Information);
+    EXPECT_EQ(bytes(setPath), openBytes);
+    r->BitBtn2Click();
+    EXPECT_TRUE(main()->isEnabled());
+}
+
+TEST_F(AdminWindows, TheBuiltInSetCannotBeBackedUp) {
+    loginAsAdministrator();
+    main()->runCommand("N6");
+    auto* w = forms::get<Tform_sjbf>();
+    w->setSaveFolder(m_out.path());
+    child<QLineEdit>(w, "Edit1")->setText("演示");
+    m_boxes.clear();
+    w->BitBtn1Click();
+    expectBox(
+        "备份数据失败,可能备份的是系统自带帐套或者选择备份路径错误。（系统自带帐套无法备份，请创建新帐套后再备份！）",
+        "备份数据", dialogs::Icon::Information);
+    EXPECT_EQ(filesIn(m_out.path()), QStringList());
+    SqliteFile system = SqliteFile::open(paths::systemDatabase());
+    EXPECT_EQ(count(system.db(), "备份信息表"), 0);
+}
+
+TEST_F(AdminWindows, MissingBackupFilesAtRestoreAndAtTheCheck) {
+    {
+        SqliteFile system = SqliteFile::open(paths::systemDatabase());
+        for (const char* name : {"甲", "乙", "丙"})
+            sql::insertRow(system.db(), "备份信息表",
+                           {{"bfmc", name},
+                            {"bclj", m_out.filePath(QString::fromUtf8(name) + ".mdb")},
+                            {"bfrq", "2026-12-01"},
+                            {"hylj", m_out.filePath("set.mdb")}});
+    }
+    QFile kept(m_out.filePath("丙.mdb"));
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.close();
+    loginAsAdministrator();
+    main()->runCommand("N7");
+    auto* r = forms::get<TForm_sjhf>();
+    ASSERT_EQ(r->rowCount(), 3);
+    m_boxes.clear();
+    r->selectRow(0);
+    m_boxes.script(dialogs::Button::Yes);
+    m_boxes.script(dialogs::Button::Yes);
+    r->BitBtn1Click();
+    ASSERT_EQ(m_boxes.boxes().size(), 2);
+    expectBox("此备份路径下的备份数据已不存在，是否删除此备份记录？", "确认", dialogs::Icon::Question, false);
+    ASSERT_EQ(r->rowCount(), 2);
+
+    m_boxes.clear();
+    r->SpeedButton1Click();
+    expectBox("备份数据校验完毕", "提示", dialogs::Icon::Information);
+    EXPECT_EQ(m_boxes.boxes().size(), 1);
+    ASSERT_EQ(r->rowCount(), 1);
+
+    r->selectRow(0);
+    m_boxes.script(dialogs::Button::Yes);
+    r->N1Click();
+    expectBox("此备份记录已成功删除", "提示", dialogs::Icon::Information, false);
+    EXPECT_EQ(m_boxes.boxes().at(m_boxes.boxes().size() - 2).text,
+              "备份记录删除后不可恢复，请确定是否要删除备份名称为【丙】的备份记录吗？");
+    EXPECT_EQ(r->rowCount(), 0);
+    EXPECT_FALSE(QFileInfo::exists(m_out.filePath("丙.mdb")));
+}
+
+TEST_F(AdminWindows, MaintenanceProposesThePeriodAndPurges) {
+    dates::Clock::set(QDateTime(QDate(2024, 6, 30), QTime(9, 0)));
+    loginAsAdministrator();
+    const QSqlDatabase set = data()->conn();
+    fillDocuments(set, {"2023-07-01", "2024-04-01", "2024-04-02"});
+    const qlonglong queue = count(set, "单据审核表");
+    main()->runCommand("N90");
+    auto* w = forms::get<Tform_sjkwh>();
+    ASSERT_TRUE(w->isVisible());
+    EXPECT_EQ(w->windowTitle(), appTitle + "【数据库维护】");
+    EXPECT_EQ(child<QDateEdit>(w, "DateTimePicker1")->date(), QDate(2023, 7, 1));
+    EXPECT_EQ(child<QDateEdit>(w, "DateTimePicker2")->date(), QDate(2024, 4, 1));
+    auto* button = child<QPushButton>(w, "BitBtn1");
+    EXPECT_EQ(button->text(), "下一步");
+    m_boxes.clear();
+    w->BitBtn1Click();
+    EXPECT_EQ(button->text(), "清理");
+    EXPECT_TRUE(child<QGroupBox>(w, "GroupBox1")->isHidden());
+    EXPECT_FALSE(child<QGroupBox>(w, "GroupBox2")->isHidden());
+    EXPECT_TRUE(m_boxes.events().isEmpty());
+    child<QCheckBox>(w, "CheckBox1")->setChecked(true);
+    m_boxes.script(dialogs::Button::Ok);
+    m_boxes.script(dialogs::Button::Ok);
+    w->BitBtn1Click();
+    expectBox("数据库整理完毕！", "提示", dialogs::Icon::Information, false);
+    EXPECT_EQ(m_boxes.boxes().last().buttons, dialogs::Buttons::OkCancel);
+    EXPECT_FALSE(child<QCheckBox>(w, "CheckBox1")->isChecked());
+    const QList<QPair<QString, int>> left{
+        {"入库2023-07-01", 0}, {"入库2024-04-01", 0}, {"入库2024-04-02", 1}, {"出库2024-04-01", 1}};
+    for (const auto& [number, n] : left)
+        EXPECT_EQ(count(set, number.startsWith("入库") ? "入库信息表" : "出库信息表", "djbh=?", {number}), n)
+            << s(number);
+    EXPECT_EQ(count(set, "单据审核表"), queue);
+
+    auto* kind = child<QComboBox>(w, "ComboBox1");
+    auto* number = child<QLineEdit>(w, "Edit1");
+    const QList<std::tuple<QString, QString, QString>> refusals{
+        {"", "出库2024-04-02", "请选择要清理的单据类型！"},
+        {"出库单", "", "请录入要清理的单据编号！"},
+        {"盘点单", "盘点2024-04-02", "对不起，清除单据出错，请重新选择清理！"},
+        {"出库单", "出库1999-01-01", "对不起，你要清理的单据不存在，请查看单据编号是否正确！"},
+    };
+    for (const auto& [k, n, text] : refusals) {
+        kind->setEditText(k);
+        number->setText(n);
+        w->BitBtn3Click();
+        expectBox(text, "提示", dialogs::Icon::Information, false);
+    }
+    kind->setEditText("出库单");
+    number->setText("出库2024-04-02");
+    m_boxes.script(dialogs::Button::Yes);
+    w->BitBtn3Click();
+    expectBox("你录入的单据已经成功被清除！", "提示", dialogs::Icon::Information, false);
+    EXPECT_EQ(count(set, "出库信息表", "djbh=?", {"出库2024-04-02"}), 0);
+    EXPECT_EQ(count(set, "出库信息详表", "djbh=?", {"出库2024-04-02"}), 0);
+    EXPECT_EQ(count(set, "出库信息表", "djbh=?", {"出库2024-04-01"}), 1);
+    EXPECT_EQ(count(set, "单据审核表"), queue - 1);
+}
+
+TEST_F(AdminWindows, VersionInformation) {
+    main()->runCommand("N84");
+    auto* w = forms::get<Tform_bqxx>();
+    ASSERT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->isModal());
+    EXPECT_EQ(w->windowTitle(), "版本信息");
+    EXPECT_EQ(child<QLabel>(w, "Label1")->text(), appTitle);
+    EXPECT_EQ(child<QLabel>(w, "Label3")->text(), "2006-12-26");
+    w->BitBtn1Click();
+    EXPECT_FALSE(w->isVisible());
+}
+
+} // namespace
