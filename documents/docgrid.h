@@ -20,7 +20,7 @@ struct GridColumn {
     bool numeric = false; // typing keeps backspace, "-", "." and digits only
 };
 
-// The goods-in columns, which most kinds share: name, code, model, specification, unit, quantity, price, amount,
+// The goods-in columns, which most kinds share: name, code, model, size (规格), unit, quantity, price, amount,
 // location, remark and the zero-width stop at the end of a line.
 QList<GridColumn> goodsLineColumns();
 

@@ -13,7 +13,7 @@ enum {
     Name = 0,
     Code = 1,
     Model = 2,
-    Spec = 3,
+    Size = 3,
     Unit = 4,
     Quantity = 5,
     Price = 6,

@@ -878,7 +878,7 @@ Draft EntryWindow::draft() const {
         line.jm = l.value(cell::Name);
         line.bm = l.value(cell::Code);
         line.xh = l.value(cell::Model);
-        line.gg = l.value(cell::Spec);
+        line.gg = l.value(cell::Size);
         line.dw = l.value(cell::Unit);
         line.sl = num::parseNumber(l.value(cell::Quantity)).value_or(0);
         line.price = num::parseNumber(l.value(cell::Price)).value_or(0);

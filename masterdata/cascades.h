@@ -11,7 +11,7 @@ namespace cascades {
 void warehouseRenamed(const QSqlDatabase& db, const QString& oldName, const QString& newName);
 // Goods-in and goods-out headers and lines (of either partner kind).
 void partnerRenamed(const QSqlDatabase& db, const QString& oldName, const QString& newName);
-// After every change of a goods: its stored short name, model, specification and unit into the goods-in,
+// After every change of a goods: its stored short name, model, size (规格) and unit into the goods-in,
 // goods-out, transfer and loss lines, the stock rows and the stocktake lines.
 void goodsChanged(const QSqlDatabase& db, const QString& code);
 

@@ -163,12 +163,12 @@ void Tform_djlx::openAsPicker(QWidget* caller, const QString& caption) {
     setMode(caption, caller);
     if (caller)
         caller->setEnabled(false);
-    const std::optional<CaptionSpec> spec = captionSpec();
-    if (!spec)
+    const std::optional<CaptionSpec> captionInfo = captionSpec();
+    if (!captionInfo)
         return;
-    writeHeader(spec->table);
+    writeHeader(captionInfo->table);
     ActclearExecute();
-    fill(spec->table);
+    fill(captionInfo->table);
 }
 
 void Tform_djlx::showEvent(QShowEvent* event) {
@@ -231,11 +231,11 @@ void Tform_djlx::StringGrid1Click() {
     m_edit2->setText(cell(row, 1));
 }
 
-bool Tform_djlx::writeGranted(const CaptionSpec& spec) {
-    if (spec.rightKey.isEmpty())
+bool Tform_djlx::writeGranted(const CaptionSpec& captionInfo) {
+    if (captionInfo.rightKey.isEmpty())
         return true;
     try {
-        return rights::check(this, spec.rightKey);
+        return rights::check(this, captionInfo.rightKey);
     } catch (const sql::Error& e) {
         reportFailure(e);
         return false;
@@ -243,8 +243,8 @@ bool Tform_djlx::writeGranted(const CaptionSpec& spec) {
 }
 
 void Tform_djlx::BitBtn5Click() {
-    const std::optional<CaptionSpec> spec = captionSpec();
-    if (spec && !writeGranted(*spec))
+    const std::optional<CaptionSpec> captionInfo = captionSpec();
+    if (captionInfo && !writeGranted(*captionInfo))
         return;
     m_edit1->setEnabled(true);
     m_edit2->setEnabled(true);
@@ -260,8 +260,8 @@ void Tform_djlx::BitBtn5Click() {
 }
 
 void Tform_djlx::BitBtn2Click() {
-    const std::optional<CaptionSpec> spec = captionSpec();
-    if (spec && !writeGranted(*spec))
+    const std::optional<CaptionSpec> captionInfo = captionSpec();
+    if (captionInfo && !writeGranted(*captionInfo))
         return;
     const int row = m_grid->currentRow();
     m_edit1->setText(cell(row, 0));
@@ -281,15 +281,15 @@ void Tform_djlx::BitBtn2Click() {
 
 void Tform_djlx::BitBtn1Click() {
     const QString mode = m_edit3->text();
-    const std::optional<CaptionSpec> spec = captionSpec();
+    const std::optional<CaptionSpec> captionInfo = captionSpec();
     const bool adding = mode == QLatin1String("t");
     if ((adding || mode == QLatin1String("s")) && m_edit1->text().isEmpty()) {
         dialogs::beep();
         dialogs::information(this, adding ? QStringLiteral("请录入要增加的单据种类！")
                                           : QStringLiteral("请选择要修改的单据种类！"));
-    } else if (spec && (adding || mode == QLatin1String("s"))) {
+    } else if (captionInfo && (adding || mode == QLatin1String("s"))) {
         try {
-            DocTypeService service(Tform_data::current()->conn(), spec->table);
+            DocTypeService service(Tform_data::current()->conn(), captionInfo->table);
             if (adding)
                 service.add(m_edit1->text(), m_edit2->text());
             else if (m_editedRow.isValid())
@@ -298,7 +298,7 @@ void Tform_djlx::BitBtn1Click() {
             reportFailure(e);
         }
         ActclearExecute();
-        fill(spec->table);
+        fill(captionInfo->table);
     }
     BitBtn6Click();
 }
@@ -318,17 +318,17 @@ void Tform_djlx::BitBtn6Click() {
 }
 
 void Tform_djlx::BitBtn3Click() {
-    const std::optional<CaptionSpec> spec = captionSpec();
-    if (!spec || !writeGranted(*spec))
+    const std::optional<CaptionSpec> captionInfo = captionSpec();
+    if (!captionInfo || !writeGranted(*captionInfo))
         return;
     try {
-        DocTypeService(Tform_data::current()->conn(), spec->table).remove(cell(m_grid->currentRow(), 0));
+        DocTypeService(Tform_data::current()->conn(), captionInfo->table).remove(cell(m_grid->currentRow(), 0));
     } catch (const sql::Error& e) {
         reportFailure(e);
         return;
     }
     ActclearExecute();
-    fill(spec->table);
+    fill(captionInfo->table);
 }
 
 void Tform_djlx::StringGrid1DblClick() {
@@ -338,11 +338,11 @@ void Tform_djlx::StringGrid1DblClick() {
         dialogs::information(this, QStringLiteral("选择不可以为空！"));
         return;
     }
-    const std::optional<CaptionSpec> spec = captionSpec();
-    if (spec && !spec->caller.isEmpty()) {
-        QObject* caller = forms::object(spec->caller);
-        writeControl(caller, spec->box, name);
-        if (QWidget* w = forms::window(spec->caller))
+    const std::optional<CaptionSpec> captionInfo = captionSpec();
+    if (captionInfo && !captionInfo->caller.isEmpty()) {
+        QObject* caller = forms::object(captionInfo->caller);
+        writeControl(caller, captionInfo->box, name);
+        if (QWidget* w = forms::window(captionInfo->caller))
             w->setEnabled(true);
     }
     close();
@@ -353,18 +353,18 @@ void Tform_djlx::BitBtn4Click() {
 }
 
 void Tform_djlx::closeEvent(QCloseEvent* event) {
-    const std::optional<CaptionSpec> spec = captionSpec();
+    const std::optional<CaptionSpec> captionInfo = captionSpec();
     KWindow::closeEvent(event);
     if (!event->isAccepted())
         return;
-    if (spec && !spec->caller.isEmpty()) {
+    if (captionInfo && !captionInfo->caller.isEmpty()) {
         try {
-            refillBox(forms::object(spec->caller), spec->box,
-                      DocTypeService(Tform_data::current()->conn(), spec->table).names());
+            refillBox(forms::object(captionInfo->caller), captionInfo->box,
+                      DocTypeService(Tform_data::current()->conn(), captionInfo->table).names());
         } catch (const sql::Error& e) {
             reportFailure(e);
         }
-        if (QWidget* w = forms::window(spec->caller))
+        if (QWidget* w = forms::window(captionInfo->caller))
             w->setEnabled(true);
     } else if (QWidget* main = mainWidget()) {
         main->setEnabled(true);

@@ -56,7 +56,7 @@ protected:
 
 private:
     void fill(DocTypeService::Table table);
-    bool writeGranted(const CaptionSpec& spec);
+    bool writeGranted(const CaptionSpec& captionInfo);
     QString cell(int row, int column) const;
 
     QTableWidget* m_grid;

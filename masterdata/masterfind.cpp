@@ -97,10 +97,10 @@ Tform_data* MasterFind::data() const {
 }
 
 bool MasterFind::find(Kind kind, const FindRequest& request) {
-    const FindSpec& spec = specOf(kind);
+    const FindSpec& finder = specOf(kind);
     QString column;
     QStringList allowed;
-    for (const auto& [caption, col] : spec.fields) {
+    for (const auto& [caption, col] : finder.fields) {
         allowed << col;
         if (caption == request.field)
             column = col;
@@ -122,20 +122,20 @@ bool MasterFind::find(Kind kind, const FindRequest& request) {
     }
     m_column = column;
 
-    QString statement = QStringLiteral("select * from ") + spec.table + QStringLiteral(" where ") + column;
+    QString statement = QStringLiteral("select * from ") + finder.table + QStringLiteral(" where ") + column;
     QVariantList values;
     if (request.comparison == QLatin1String("=")) {
         statement += QStringLiteral(" = ?");
         values << request.value;
     } else {
         statement += QStringLiteral(" like ? escape '\\'");
-        values << (spec.contains ? sql::likeContains(request.value) : sql::likePrefix(request.value));
+        values << (finder.contains ? sql::likeContains(request.value) : sql::likePrefix(request.value));
     }
     if (kind == Kind::Partners) {
         statement += QStringLiteral(" and bs = ?");
         values << partnerKind;
     }
-    data()->reopen(spec.dataset, statement, values);
+    data()->reopen(finder.dataset, statement, values);
     return true;
 }
 
