@@ -32,6 +32,8 @@ struct Draft {
     QString type;      // djlx
     QString operatorName;
     QList<DraftLine> lines;
+    // Every grid row with a goods name, complete or not: the stock check covers them; empty: the lines.
+    QList<DraftLine> namedLines;
     double totalQuantity() const;
     double totalAmount() const;
 };
@@ -57,7 +59,8 @@ struct SaveOptions {
 };
 
 // Saving a stock document: lines, header and either a queue row or the posting, all in one transaction opened
-// before the re-check against the database.
+// before the stock check (where the kind has one and the set forbids negative stock) and the re-check against the
+// database, so that no other user's posting or number slips in between.
 class DocumentSave {
 public:
     static SaveOutcome saveNew(const QSqlDatabase& db, const DocumentKind& kind, const Draft& draft,
@@ -66,8 +69,9 @@ public:
     // emptied optional fields kept), queue row updated or posting.
     static SaveOutcome saveModify(const QSqlDatabase& db, const DocumentKind& kind, const Draft& draft,
                                   const SaveOptions& options);
-    // The posting lines of a draft.
+    // The posting lines of a draft (of its complete lines, or of the given ones).
     static QList<PostingLine> postingLines(const DocumentKind& kind, const Draft& draft);
+    static QList<PostingLine> postingLines(const DocumentKind& kind, const Draft& draft, const QList<DraftLine>& lines);
 };
 
 // A stored document, read back for change or view.
