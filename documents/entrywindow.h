@@ -35,6 +35,14 @@ struct EntryTexts {
     QString numberTaken, alreadyAudited;
     QString auditRadio;  // the audit centre's radio button of this kind
     QString queryWindow; // the kind's query window
+    // Printing: the drop-down and its two items, the report and the staging handler of Tform_dyty.
+    QString printMenu = QStringLiteral("PopupMenuhprk");
+    QString standardItem = QStringLiteral("N15");
+    QString settingsItem = QStringLiteral("N16");
+    QString report = QStringLiteral("rehprk");
+    QString stagingHandler = QStringLiteral("ActhprkExecute");
+    QString settingsEmpty = QStringLiteral("对不起，现在没有记录可以打印！"); // 报表设置 with nothing saved
+    QString queryModifyFailed = QString(); // a failed save opened by the query; empty: modifyFailed
 };
 
 // The entry window of a stock document: header, line grid with the live goods search, the two save modes,
@@ -72,7 +80,7 @@ public slots:
     void ActpdcfExecute();
     void ActbdbgkxExecute();
     void ActsspdExecute();
-    virtual void ActbdExecute() {} // checks after a pick; goods in has none
+    virtual void ActbdExecute(); // stock presence after a pick, in the kinds that issue stock
     void ComboBox3Change();
     void Edit6Change();
     void StringGrid1Click();
@@ -98,6 +106,7 @@ protected:
     virtual int lineRows() const { return 12; }
     virtual QList<RequiredBox> requiredBoxes() const;
     virtual QString typeItemsStatement() const;
+    virtual QString partnerItemsStatement() const;
     virtual QString printDataset() const { return QStringLiteral("ADOhprk"); }
     // The unit price a pick from the drop-down writes; nothing leaves the cell as it is.
     virtual std::optional<QString> pickPrice(const QSqlRecord& goods) const;
@@ -105,6 +114,15 @@ protected:
     virtual void quantityTyped(int line) { Q_UNUSED(line); }
     // Enter in the location column: the location list over the cell.
     virtual void enterAtLocation(int line);
+    // The location list over column 8 (goods in); without it Enter in that column goes on to the next line.
+    virtual bool hasLocationList() const { return true; }
+    // The warehouse whose stock a line draws on (the issuing warehouse) and the one that receives a transfer.
+    virtual QComboBox* issuingBox() const { return m_warehouse; }
+    virtual QComboBox* receivingBox() const { return nullptr; }
+    // Stock checks while typing and after a pick: the kind has a stock check and the set forbids negative stock.
+    bool checksStock() const;
+    // The echo's stock test of a line's quantity; false (after the warning) empties quantity and amount.
+    bool stockAllows(int line);
     virtual void fillFromLoad(const LoadedDocument& doc);
     // The refreshes of the opener when the window closes in a modify mode.
     virtual void refreshOpener(const QString& caption);

@@ -1,5 +1,6 @@
 #include "forms.h"
 
+#include "hpck.h"
 #include "hprk.h"
 #include "shzxplaceholder.h"
 
@@ -8,7 +9,6 @@
 namespace {
 const QList<FormSpec>& specs() {
     static const QList<FormSpec> s{
-        {"Tform_hpck", "出库单录入", {"Edit3"}},
         {"Tform_hptk", "调库单录入", {"Edit3"}},
         {"Tform_hpjc", "借货单录入", {"Edit3"}},
         {"Tform_hpsh", "损耗单录入", {"Edit3"}},
@@ -25,6 +25,8 @@ const QList<FormSpec>& specs() {
 QObject* createDocumentsForm(const QString& className) {
     if (className == QLatin1String("Tform_hprk"))
         return new Tform_hprk;
+    if (className == QLatin1String("Tform_hpck"))
+        return new Tform_hpck;
     if (className == QLatin1String("Tform_shzx"))
         return new AuditCentrePlaceholder;
     for (const FormSpec& s : specs())
