@@ -405,7 +405,8 @@ void EntryWindow::ActbdExecute() {
     if (StockPosting::readStock(db(), warehouse, text(line, cell::Code)).exists)
         return;
     dialogs::beep();
-    dialogs::information(this, QStringLiteral("仓库【%1】中,没有货品【%2】的信息！").arg(warehouse, text(line, cell::Name)));
+    dialogs::information(this,
+                         QStringLiteral("仓库【%1】中,没有货品【%2】的信息！").arg(warehouse, text(line, cell::Name)));
     m_grid->clearLine(line);
     m_grid->setCurrent(line, cell::Name);
 }
@@ -1052,7 +1053,7 @@ void EntryWindow::saveModify() {
         m_saveButton->setEnabled(false);
         dialogs::show(this, QStringLiteral("警告"),
                       windowTitle() == t.queryModifyCaption && !t.queryModifyFailed.isEmpty() ? t.queryModifyFailed
-                                                                                               : t.modifyFailed,
+                                                                                              : t.modifyFailed,
                       dialogs::Icon::Error, dialogs::Buttons::Ok);
         break;
     }
