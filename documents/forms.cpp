@@ -2,21 +2,17 @@
 
 #include "hpck.h"
 #include "hprk.h"
-#include "shzxplaceholder.h"
+#include "shzx.h"
 
 #include "shell/formfactory.h"
 
 namespace {
 const QList<FormSpec>& specs() {
     static const QList<FormSpec> s{
-        {"Tform_hptk", "调库单录入", {"Edit3"}},
-        {"Tform_hpjc", "借货单录入", {"Edit3"}},
-        {"Tform_hpsh", "损耗单录入", {"Edit3"}},
-        {"Tform_hphr", "还货单录入", {"Edit3"}},
-        {"Tform_pddj", "盘点单登记", {"Edit3", "Edit4"}},
-        {"Tform_csrk", "初始入库", {}},
-        {"Tform_thrk", "退货入库单录入", {"Edit3"}},
-        {"Tform_thck", "退货出库单录入", {"Edit3"}},
+        {"Tform_hptk", "调库单录入", {"Edit3"}},          {"Tform_hpjc", "借货单录入", {"Edit3"}},
+        {"Tform_hpsh", "损耗单录入", {"Edit3"}},          {"Tform_hphr", "还货单录入", {"Edit3"}},
+        {"Tform_pddj", "盘点单登记", {"Edit3", "Edit4"}}, {"Tform_csrk", "初始入库", {}},
+        {"Tform_thrk", "退货入库单录入", {"Edit3"}},      {"Tform_thck", "退货出库单录入", {"Edit3"}},
     };
     return s;
 }
@@ -28,7 +24,7 @@ QObject* createDocumentsForm(const QString& className) {
     if (className == QLatin1String("Tform_hpck"))
         return new Tform_hpck;
     if (className == QLatin1String("Tform_shzx"))
-        return new AuditCentrePlaceholder;
+        return new Tform_shzx;
     for (const FormSpec& s : specs())
         if (s.className == className)
             return makePlaceholder(s);
