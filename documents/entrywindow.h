@@ -90,9 +90,9 @@ public slots:
     void N15Click();
     void N16Click();
     void PopupMenuhprkPopup();
-    void SpeedButton1Click();
+    virtual void SpeedButton1Click();
     void SpeedButton2Click();
-    void SpeedButton3Click();
+    virtual void SpeedButton3Click();
     void SpeedButton4Click();
     void SButtonClick();
     void searchMethodClick();

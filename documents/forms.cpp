@@ -2,6 +2,7 @@
 
 #include "hpck.h"
 #include "hprk.h"
+#include "hptk.h"
 #include "shzx.h"
 
 #include "shell/formfactory.h"
@@ -23,6 +24,8 @@ QObject* createDocumentsForm(const QString& className) {
         return new Tform_hprk;
     if (className == QLatin1String("Tform_hpck"))
         return new Tform_hpck;
+    if (className == QLatin1String("Tform_hptk"))
+        return new Tform_hptk;
     if (className == QLatin1String("Tform_shzx"))
         return new Tform_shzx;
     for (const FormSpec& s : specs())

@@ -1,10 +1,13 @@
 #include "documents/hpck.h"
+#include "documents/hptk.h"
 #include "documents/shzx.h"
+#include "masterdata/listwindow.h"
 #include "tests/documents/stockwindowfixture.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QToolButton>
 
 namespace {
 
@@ -324,6 +327,110 @@ TEST_F(AuditCentreWindow, UnauditPage) {
     EXPECT_EQ(m_boxes.boxes().at(2).buttons, dialogs::Buttons::YesNo);
     EXPECT_DOUBLE_EQ(stockOf("总仓库", "0001"), 600);
     EXPECT_EQ(count("SELECT count(*) FROM 单据审核表 WHERE djbh=? AND shbz='未审核'", {out1}), 1);
+}
+
+} // namespace
+
+namespace {
+
+class TransferWindow : public StockWindowFixture {
+protected:
+    void SetUp() override {
+        StockWindowFixture::SetUp();
+        main()->runCommand("N35");
+        w = forms::get<Tform_hptk>();
+        ASSERT_NE(w, nullptr);
+    }
+    void fillHeader(const QString& from, const QString& to) {
+        control<QComboBox>(w, "ComboBox1")->setEditText(from);
+        control<QComboBox>(w, "ComboBox2")->setEditText("周文涛");
+        control<QComboBox>(w, "ComboBox3")->setEditText(to);
+        control<QLineEdit>(w, "Edit5")->setText("调往电子仓库");
+    }
+    Tform_hptk* w = nullptr;
+};
+
+TEST_F(TransferWindow, SameWarehouseIsRefusedAndDirectSaveMovesStock) {
+    EXPECT_EQ(w->windowTitle(), "VordaKorvex3000标准版【调库单录入】");
+    EXPECT_EQ(control<QLineEdit>(w, "Edit3")->text(), "TKD-2026-03-10-00001");
+    EXPECT_EQ(control<QLabel>(w, "Label1")->text(), "出货仓库：");
+    EXPECT_EQ(control<QComboBox>(w, "ComboBox1")->count(), 3) << "the issuing box lists warehouses";
+    EXPECT_FALSE(control(w, "ComboBox5")->isVisibleTo(w));
+    control<QRadioButton>(w, "RadioButton2")->click();
+    fillHeader("总仓库", "电子仓库");
+    // The price comes from the issuing warehouse's average cost; the warning names it.
+    enterLine(w, 1, "0001", "700");
+    EXPECT_EQ(m_boxes.texts(), QStringList({"注意：仓库【总仓库】中,货品【A4复印纸】仅剩下   600包 ，数量不够！"}));
+    m_boxes.clear();
+    enterLine(w, 1, "0001", "100");
+    EXPECT_EQ(w->grid()->text(1, Price), "19.50");
+    control<QComboBox>(w, "ComboBox3")->setEditText("总仓库");
+    w->ToolButton2Click();
+    EXPECT_EQ(m_boxes.texts(), QStringList({"出货仓库和收货仓库不可以相同！"}));
+    EXPECT_TRUE(w->focusWidget() == control<QComboBox>(w, "ComboBox1") ||
+                w->focusWidget()->parent() == control<QComboBox>(w, "ComboBox1"));
+    EXPECT_EQ(count("SELECT count(*) FROM 调库信息表"), 0);
+    m_boxes.clear();
+    control<QComboBox>(w, "ComboBox3")->setEditText("电子仓库");
+    w->ToolButton2Click();
+    EXPECT_EQ(m_boxes.texts(), QStringList({"货品调库成功！"}));
+    EXPECT_DOUBLE_EQ(stockOf("总仓库", "0001"), 500);
+    EXPECT_DOUBLE_EQ(stockOf("电子仓库", "0001"), 100);
+    EXPECT_DOUBLE_EQ(stockOf("电子仓库", "0001", "je"), 1950);
+    const QSqlRecord h = sql::rows(db(), "SELECT * FROM 调库信息表").value(0);
+    EXPECT_EQ(h.value("chck").toString(), "总仓库");
+    EXPECT_EQ(h.value("shck").toString(), "电子仓库");
+    EXPECT_EQ(h.value("djlx").toString(), "货品调库");
+    EXPECT_EQ(h.value("shbz").toString(), "已审核");
+}
+
+TEST_F(TransferWindow, QueuedTransferIsPostedAndChangedThroughTheAuditCentre) {
+    fillHeader("五金仓库", "电子仓库");
+    enterLine(w, 1, "0009", "3");
+    w->ToolButton2Click();
+    EXPECT_EQ(m_boxes.texts(), QStringList({"货品调库单录入成功，但还没有审核！"}));
+    w->ToolButton11Click();
+    EXPECT_TRUE(main()->isEnabled());
+    main()->runCommand("N21");
+    auto* a = forms::get<Tform_shzx>();
+    control<QRadioButton>(a, "RadioButton5")->click();
+    ASSERT_EQ(a->shownRows().size(), 1);
+    a->setCurrentRow(0);
+    a->ToolButton1Click();
+    EXPECT_EQ(w->windowTitle(), "调库单修改");
+    EXPECT_EQ(control<QComboBox>(w, "ComboBox1")->currentText(), "五金仓库");
+    EXPECT_EQ(control<QComboBox>(w, "ComboBox3")->currentText(), "电子仓库");
+    w->grid()->setText(1, Quantity, "4");
+    m_boxes.clear();
+    w->ToolButton2Click();
+    EXPECT_EQ(m_boxes.texts(), QStringList({"货品调库单修改成功，但还没有审核！"}));
+    w->ToolButton11Click();
+    EXPECT_TRUE(a->isEnabled());
+    m_boxes.clear();
+    m_boxes.script(dialogs::Button::Ok);
+    a->ToolButton2Click();
+    EXPECT_EQ(m_boxes.texts().last(), "此单据过帐成功！");
+    EXPECT_DOUBLE_EQ(stockOf("五金仓库", "0009"), 14);
+    EXPECT_DOUBLE_EQ(stockOf("电子仓库", "0009"), 4);
+    EXPECT_DOUBLE_EQ(stockOf("电子仓库", "0009", "pjdj"), 24.8);
+}
+
+TEST_F(TransferWindow, EachWarehouseButtonPicksItsOwnBox) {
+    for (const auto& [button, box, other] :
+         {std::tuple{"SpeedButton1", "ComboBox1", "ComboBox3"}, std::tuple{"SpeedButton3", "ComboBox3", "ComboBox1"}}) {
+        control<QComboBox>(w, "ComboBox1")->setEditText(QString());
+        control<QComboBox>(w, "ComboBox3")->setEditText(QString());
+        control<QToolButton>(w, button)->click();
+        auto* list = qobject_cast<MasterListWindow*>(forms::window("TForm_ckzl"));
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->windowTitle(), "调库单-选择仓库");
+        EXPECT_FALSE(w->isEnabled());
+        list->pickCurrent();
+        EXPECT_TRUE(w->isEnabled());
+        EXPECT_FALSE(control<QComboBox>(w, box)->currentText().isEmpty()) << button;
+        EXPECT_TRUE(control<QComboBox>(w, other)->currentText().isEmpty()) << button;
+        list->close();
+    }
 }
 
 } // namespace
