@@ -93,6 +93,29 @@ TEST_F(GoodsOutWindow, PickWithoutStockAndSaveRefusals) {
     EXPECT_DOUBLE_EQ(stockOf("电子仓库", "0015"), 48);
 }
 
+TEST_F(GoodsOutWindow, AFailedDirectSaveRollsBackAndSaysSo) {
+    // The second line's stock row refuses its update: the first line's issue must not stay.
+    sql::exec(db(), "CREATE TRIGGER stop BEFORE UPDATE ON 库存信息表 WHEN NEW.bm='0004' "
+                    "BEGIN SELECT RAISE(ABORT, 'stock refused'); END");
+    control<QRadioButton>(w, "RadioButton2")->click();
+    fillHeader();
+    enterLine(w, 1, "0001", "5");
+    enterLine(w, 2, "0004", "5");
+    w->ToolButton2Click();
+    ASSERT_EQ(m_boxes.boxes().size(), 1);
+    const dialogs::Event box = m_boxes.boxes().first();
+    EXPECT_TRUE(box.text.startsWith("货品出库时出错！")) << box.text.toStdString();
+    EXPECT_EQ(box.title, "警告");
+    EXPECT_EQ(box.icon, dialogs::Icon::Error);
+    EXPECT_EQ(m_boxes.beeps(), 1);
+    EXPECT_DOUBLE_EQ(stockOf("总仓库", "0001"), 600);
+    EXPECT_EQ(count("SELECT count(*) FROM 出库信息表"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM 出库信息详表"), 0);
+    EXPECT_TRUE(toolEnabled(w, "ToolButton1"));
+    EXPECT_FALSE(toolEnabled(w, "ToolButton2"));
+    EXPECT_FALSE(control(w, "Panel1")->isEnabled());
+}
+
 TEST_F(GoodsOutWindow, EnterInTheLocationColumnGoesToTheNextLine) {
     fillHeader();
     enterLine(w, 1, "0001", "5");
