@@ -328,25 +328,22 @@ std::optional<QueueEntry> Tform_shzx::currentEntry() const {
 // ---- batch marks ----
 
 void Tform_shzx::N1Click() {
-    const auto entry = currentEntry();
-    if (!entry) {
-        dialogs::information(this, QStringLiteral("请选择要批量过帐的单据!"));
-        return;
-    }
-    const int row = m_grid->currentIndex().row();
-    service().mark(entry->djbh, true);
-    Tform_data::current()->rerun(listName);
-    setCurrentRow(row);
+    markCurrent(true);
 }
 
 void Tform_shzx::N2Click() {
+    markCurrent(false);
+}
+
+void Tform_shzx::markCurrent(bool inBatch) {
     const auto entry = currentEntry();
     if (!entry) {
-        dialogs::information(this, QStringLiteral("请选择要取消批量过帐的单据!"));
+        dialogs::information(this, inBatch ? QStringLiteral("请选择要批量过帐的单据!")
+                                           : QStringLiteral("请选择要取消批量过帐的单据!"));
         return;
     }
     const int row = m_grid->currentIndex().row();
-    service().mark(entry->djbh, false);
+    service().mark(entry->djbh, inBatch);
     Tform_data::current()->rerun(listName);
     setCurrentRow(row);
 }

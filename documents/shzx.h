@@ -67,6 +67,7 @@ protected:
 
 private:
     void showChoice(int button);
+    void markCurrent(bool inBatch);
     void runList(const QString& statement, const QVariantList& values);
     std::optional<documents::QueueEntry> currentEntry() const;
     void refreshAfterPosting(const documents::DocumentKind& kind, const QString& number);
