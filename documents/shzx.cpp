@@ -270,34 +270,6 @@ void Tform_shzx::showChoice(int button) {
     emit listRefreshed(choice);
 }
 
-void Tform_shzx::RadioButton1Click() {
-    showChoice(1);
-}
-void Tform_shzx::RadioButton2Click() {
-    showChoice(2);
-}
-void Tform_shzx::RadioButton3Click() {
-    showChoice(3);
-}
-void Tform_shzx::RadioButton4Click() {
-    showChoice(4);
-}
-void Tform_shzx::RadioButton5Click() {
-    showChoice(5);
-}
-void Tform_shzx::RadioButton6Click() {
-    showChoice(6);
-}
-void Tform_shzx::RadioButton7Click() {
-    showChoice(7);
-}
-void Tform_shzx::RadioButton8Click() {
-    showChoice(8);
-}
-void Tform_shzx::RadioButton9Click() {
-    showChoice(9);
-}
-
 void Tform_shzx::ToolButton8Click() {
     RadioButton1Click();
 }
