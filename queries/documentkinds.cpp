@@ -6,14 +6,28 @@ namespace {
 
 using K = ColumnKind;
 
+GridColumn col(const char* field, const char* title, int width, K kind = K::Text, bool centred = false) {
+    GridColumn c;
+    c.field = QLatin1String(field);
+    c.title = QString::fromUtf8(title);
+    c.width = width;
+    c.kind = kind;
+    c.centred = centred;
+    return c;
+}
 GridColumn text(const char* field, const char* title, int width = 70) {
-    return {QLatin1String(field), QString::fromUtf8(title), width};
+    return col(field, title, width);
+}
+GridColumn numberColumn(const char* field) {
+    GridColumn c = text(field, "单据编号", 118);
+    c.sample = QStringLiteral("RKD-0000-00-00-00000");
+    return c;
 }
 GridColumn amount(const char* field, const char* title, int width = 70) {
-    return {QLatin1String(field), QString::fromUtf8(title), width, K::Amount};
+    return col(field, title, width, K::Amount);
 }
 GridColumn quantity(const char* field, const char* title, int width = 55) {
-    return {QLatin1String(field), QString::fromUtf8(title), width, K::Quantity};
+    return col(field, title, width, K::Quantity);
 }
 
 Criterion typed(const char* box, const char* caption, const char* control, const char* column) {
@@ -88,10 +102,10 @@ HeaderQuery inOrOut(bool in) {
     h.key = "djbh";
     h.dateColumn = "rdrq";
     h.dataset = in ? "ADOrkcx" : "ADOckcx";
-    h.columns = {text("djbh", "单据编号", 118), {"rdrq", "录单日期", 63, K::Date, true},
-                 text("dwjc", partner, 100),    text("jsr", "经手人", 50),
-                 text("ckmc", store, 90),       quantity("hjsl", "合计数量"),
-                 amount("hjje", "合计金额"),    text("zy", "摘要", 600)};
+    h.columns = {numberColumn("djbh"),       col("rdrq", "录单日期", 63, K::Date, true),
+                 text("dwjc", partner, 100), text("jsr", "经手人", 50),
+                 text("ckmc", store, 90),    quantity("hjsl", "合计数量"),
+                 amount("hjje", "合计金额"), text("zy", "摘要", 600)};
     h.criteria = {period("录单日期", "rdrq"),
                   number("djbh"),
                   listed("CheckBox2", partner, "ComboBox1", "dwjc", "往来单位信息表", "dwjc"),
@@ -128,7 +142,7 @@ HeaderQuery transfer() {
     h.key = "djbh";
     h.dateColumn = "rdrq";
     h.dataset = "ADOtkcx";
-    h.columns = {text("djbh", "单据编号", 118), {"rdrq", "录单日期", 63, K::Date, true},
+    h.columns = {numberColumn("djbh"),          col("rdrq", "录单日期", 63, K::Date, true),
                  text("chck", "出货仓库", 100), text("jsr", "经手人", 50),
                  text("shck", "收货仓库", 90),  quantity("hjsl", "合计数量"),
                  amount("hjje", "合计金额"),    text("zy", "摘要", 600)};
@@ -165,9 +179,9 @@ HeaderQuery loss() {
     h.key = "djbh";
     h.dateColumn = "rdrq";
     h.dataset = "ADOshcx";
-    h.columns = {text("djbh", "单据编号", 118), {"rdrq", "录单日期", 63, K::Date, true},
-                 text("jsr", "经手人", 50),     text("ckmc", "损耗仓库", 90),
-                 quantity("hjsl", "合计数量"),  amount("hjje", "合计金额"),
+    h.columns = {numberColumn("djbh"),         col("rdrq", "录单日期", 63, K::Date, true),
+                 text("jsr", "经手人", 50),    text("ckmc", "损耗仓库", 90),
+                 quantity("hjsl", "合计数量"), amount("hjje", "合计金额"),
                  text("zy", "摘要", 600)};
     h.criteria = {period("录单日期", "rdrq"), number("djbh"), handler(),
                   warehouse("CheckBox4", "损耗仓库", "ComboBox3", "ckmc"), goodsCode(false)};
@@ -197,9 +211,9 @@ HeaderQuery stocktake() {
     h.key = "pdhm";
     h.dateColumn = "pdrq";
     h.dataset = "ADOpdcx";
-    h.columns = {text("pdhm", "单据编号", 118), {"pdrq", "盘点日期", 63, K::Date, true},
-                 amount("je", "帐面金额"),      amount("sjje", "实际金额"),
-                 amount("syje", "损溢金额"),    text("zzy", "操作员", 60)};
+    h.columns = {numberColumn("pdhm"),       col("pdrq", "盘点日期", 63, K::Date, true),
+                 amount("je", "帐面金额"),   amount("sjje", "实际金额"),
+                 amount("syje", "损溢金额"), text("zzy", "操作员", 60)};
     Criterion store = warehouse("CheckBox2", "仓库名称", "ComboBox1", "ckmc");
     store.countsForQuery = false;
     store.linesOnly = true;
@@ -268,8 +282,9 @@ LineQuery inOrOutLines(bool in) {
                      : lineBase(h, "ADOhpck", "出库信息详细查询", "rehpck1", "hpck", "Acthpck1Execute");
     const char* partner = in ? "发货单位" : "收货单位";
     const char* store = in ? "收货仓库" : "出货仓库";
-    l.columns = {text("djbh", "单据编号", 118), text("rdrq", "录单日期", 70), text("dwjc", partner, 80),
-                 text("jsr", "经手人", 50),     text("ckmc", store, 70),      text("zy", "摘要", 80)};
+    l.columns = {numberColumn("djbh"),      col("rdrq", "录单日期", 70, K::Date),
+                 text("dwjc", partner, 80), text("jsr", "经手人", 50),
+                 text("ckmc", store, 70),   text("zy", "摘要", 80)};
     l.columns += goodsColumns(in ? "jhdj" : "chdj");
     l.columns +=
         {text("hw", "货位", 50), text("rkbz", "备注", 250), text("shbz", "审核状态", 60), text("djlx", "单据类型", 60)};
@@ -285,8 +300,8 @@ LineQuery inOrOutLines(bool in) {
 LineQuery transferLines() {
     LineQuery l =
         lineBase(headerQuery(Member::Transfer), "ADOhptk", "调库信息详细查询", "rehptk1", "hptk", "Acthptk1Execute");
-    l.columns = {text("djbh", "单据编号", 118), text("rdrq", "录单日期", 70), text("chck", "出货仓库", 70),
-                 text("jsr", "经手人", 50),     text("shck", "收货仓库", 70), text("zy", "摘要", 80)};
+    l.columns = {numberColumn("djbh"),      col("rdrq", "录单日期", 70, K::Date), text("chck", "出货仓库", 70),
+                 text("jsr", "经手人", 50), text("shck", "收货仓库", 70),         text("zy", "摘要", 80)};
     l.columns += goodsColumns("jhdj");
     l.columns += {text("hw", "货位", 50), text("tkbz", "备注", 250), text("shbz", "审核状态", 60)};
     l.find = {findBy("单据编号", "djbh"), findBy("出货仓库", "chck"), findBy("经手人", "jsr"),
@@ -301,7 +316,7 @@ LineQuery transferLines() {
 LineQuery lossLines() {
     LineQuery l =
         lineBase(headerQuery(Member::Loss), "ADOhpsh", "损耗信息详细查询", "rehpsh1", "hpsh", "Acthpsh1Execute");
-    l.columns = {text("djbh", "单据编号", 118), text("rdrq", "录单日期", 70), text("jsr", "经手人", 50),
+    l.columns = {numberColumn("djbh"), col("rdrq", "录单日期", 70, K::Date), text("jsr", "经手人", 50),
                  text("ckmc", "损耗仓库", 70), text("zy", "摘要", 80)};
     l.columns += goodsColumns("jhdj");
     l.columns += {text("hw", "货位", 50), text("shbz1", "备注", 250), text("shbz", "审核状态", 60)};
@@ -315,12 +330,22 @@ LineQuery lossLines() {
 LineQuery stocktakeLines() {
     LineQuery l =
         lineBase(headerQuery(Member::Stocktake), "ADOhppd", "盘点信息详细查询", "rehppd1", "hppd", "Acthppd1Execute");
-    l.columns = {text("pdhm", "单据编号", 118), text("ckmc", "仓库名称", 70),     text("jm", "货品简名", 80),
-                 text("bm", "货品编码", 80),    text("xh", "型号", 50),           text("gg", "规格", 50),
-                 text("dw", "单位", 30),        quantity("sl", "帐面数量", 60),   quantity("pjdj", "帐面单价", 60),
-                 amount("je", "帐面金额"),      quantity("sjsl", "实际数量", 60), quantity("sjdj", "实际单价", 60),
-                 amount("sjje", "实际金额"),    quantity("sysl", "损溢数量", 60), amount("syje", "损溢金额"),
-                 text("pdrq", "盘点日期", 70)};
+    l.columns = {numberColumn("pdhm"),
+                 text("ckmc", "仓库名称", 70),
+                 text("jm", "货品简名", 80),
+                 text("bm", "货品编码", 80),
+                 text("xh", "型号", 50),
+                 text("gg", "规格", 50),
+                 text("dw", "单位", 30),
+                 quantity("sl", "帐面数量", 60),
+                 quantity("pjdj", "帐面单价", 60),
+                 amount("je", "帐面金额"),
+                 quantity("sjsl", "实际数量", 60),
+                 quantity("sjdj", "实际单价", 60),
+                 amount("sjje", "实际金额"),
+                 quantity("sysl", "损溢数量", 60),
+                 amount("syje", "损溢金额"),
+                 col("pdrq", "盘点日期", 70, K::Date)};
     l.find = {findBy("单据编号", "pdhm"), findBy("仓库名称", "ckmc")};
     l.find += goodsFinds();
     l.sums = {"je", "sjje", "syje"};
