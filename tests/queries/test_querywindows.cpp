@@ -248,6 +248,7 @@ TEST_F(QueryWindows, ContractsOfTheNeighbours) {
     EXPECT_TRUE(lines->status().startsWith(QString::number(n) + "条记录,合计总数量"));
     lines->N3Click();
     EXPECT_TRUE(lines->remarkShown());
+    grab(lines, "remark");
     EXPECT_EQ(lines->remark(), lines->currentRecord().value("rkbz").toString());
     lines->close();
 
