@@ -1,5 +1,8 @@
 #include "forms.h"
 
+#include "kchz.h"
+#include "pjdjxg.h"
+
 #include "shell/formfactory.h"
 
 namespace {
@@ -20,9 +23,7 @@ const QList<FormSpec>& specs() {
         {"Tform_pdcx_qb", "盘点单明细查询", {}},
         {"Tform_wplx", "物品流向查询统计", {}},
         {"Tform_csrkcx", "初始入库记录查询", {}},
-        {"Tform_kchz", "库存汇总", {}},
         {"Tform_hpbxb", "出库排行榜", {}},
-        {"Tform_pjdjxg", "成本均价修改", {}},
         {"Tform_kctjb", "库存调价记录查询", {}},
         {"Tform_jylc", "经营历程", {}},
         {"Tform_jxchz", "进销存汇总", {}},
@@ -32,6 +33,10 @@ const QList<FormSpec>& specs() {
 } // namespace
 
 QObject* createQueriesForm(const QString& className) {
+    if (className == QLatin1String("Tform_kchz"))
+        return new Tform_kchz;
+    if (className == QLatin1String("Tform_pjdjxg"))
+        return new Tform_pjdjxg;
     for (const FormSpec& s : specs())
         if (s.className == className)
             return makePlaceholder(s);
