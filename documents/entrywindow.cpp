@@ -8,6 +8,7 @@
 #include "shell/datamodule.h"
 #include "shell/forms.h"
 #include "shell/loginstate.h"
+#include "shell/messages.h"
 
 #include "common/dates.h"
 #include "common/number.h"
@@ -92,9 +93,6 @@ QLineEdit* captionBox(const char* name, const QString& text, QWidget* parent) {
     return e;
 }
 
-const QString printHint = QStringLiteral("你可通过点击打印按钮右边的小黑三角形，将出现两种打印方式:1.标准报表,2."
-                                         "报表设置。第一种是系统设定的报表。而第二种是根据"
-                                         "使用者情况可以设定其要打印的模式。");
 
 } // namespace
 
@@ -1026,7 +1024,7 @@ bool EntryWindow::printableRows() {
 
 void EntryWindow::ToolButton10Click() {
     dialogs::beep();
-    dialogs::information(this, printHint, QStringLiteral("打印提示"));
+    dialogs::information(this, msg::printHint(), QStringLiteral("打印提示"));
 }
 
 void EntryWindow::PopupMenuhprkPopup() {
@@ -1045,7 +1043,7 @@ void EntryWindow::N15Click() {
 void EntryWindow::N16Click() {
     if (!printableRows()) {
         dialogs::beep();
-        dialogs::information(this, QStringLiteral("对不起，现在没有记录可以打印！"));
+        dialogs::information(this, msg::nothingToStage());
         return;
     }
     runHandler(mainWidget(), QStringLiteral("ActxtdyExecute"));
