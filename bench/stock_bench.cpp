@@ -151,7 +151,8 @@ int main(int argc, char** argv) {
         const double query = median([&] {
             const Condition w = StockQuery::condition(db, c);
             count = StockQuery::count(db, w).count;
-            QSqlQuery q = sql::exec(db, StockQuery::listStatement(w, "bm", false), w.values);
+            const Bound list = StockQuery::listStatement(w, "bm", false);
+            QSqlQuery q = sql::exec(db, list.text, list.values);
             for (int i = 0; i < 100 && q.next(); ++i) {
             }
         });

@@ -11,25 +11,16 @@
 // (初始入库记录查询) and the price-adjustment log kctjb (库存调价记录查询).
 namespace queries {
 
-struct QueryColumn {
-    QString field;
-    QString title;
-    int width = 64;
-};
-
-struct SortEntry {
-    QString caption;
-    QString column;
-};
-
 struct RecordDescriptor {
     QString table;   // the log
     QString dataset; // the data module's dataset the grid shows
-    QList<QueryColumn> columns;
+    QList<GridColumn> columns;
     QList<SortEntry> sort;
-    QStringList sums;   // columns summed after count(*)
-    bool unitCriterion; // 单位 (csrk)
-    bool dateCriterion; // 录单日期 on rdrq (kctjb)
+    QStringList sums;      // columns summed after count(*)
+    QString status;        // status template of 查询&F ({n} the count, {column} a sum)
+    QString refreshStatus; // and of 刷新&R
+    bool unitCriterion;    // 单位 (csrk)
+    bool dateCriterion;    // 录单日期 on rdrq (kctjb)
     QString pickerCaption;
     QString report; // the standard report
 };
@@ -41,11 +32,6 @@ struct RecordCriteria {
     bool dateTicked = false; // 录单日期 (price adjustment only)
     QDate from;
     QDate to;
-};
-
-struct RecordTotals {
-    qint64 count = 0;
-    QList<double> sums; // in the order of the descriptor's sums
 };
 
 class RecordQuery {
@@ -60,11 +46,84 @@ public:
     // so that each count describes exactly the rows its list shows.
     static Condition condition(const RecordDescriptor& d, const RecordCriteria& criteria, bool refresh = false);
 
-    static RecordTotals count(const QSqlDatabase& db, const RecordDescriptor& d, const Condition& where);
+    static Totals count(const QSqlDatabase& db, const RecordDescriptor& d, const Condition& where);
     // The refresh lists in table order; the query orders by a column of the descriptor's sort list.
-    static QString listStatement(const RecordDescriptor& d, const Condition& where, const QString& sortColumn = {},
-                                 bool descending = false);
-    static QString status(const RecordDescriptor& d, const RecordTotals& totals, bool refresh = false);
+    static Bound listStatement(const RecordDescriptor& d, const Condition& where, const QString& sortColumn = {},
+                               bool descending = false);
+    static QString status(const RecordDescriptor& d, const Totals& totals, bool refresh = false);
 };
 
 } // namespace queries
+
+// ---- the windows ----
+
+#include "stocklistwindow.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QRadioButton;
+
+namespace queries {
+
+// One read-only window over a log, told by its descriptor: criteria, sort, count and totals, standard report.
+class RecordQueryWindow : public StockListWindow {
+    Q_OBJECT
+public:
+    explicit RecordQueryWindow(const RecordDescriptor& descriptor, QWidget* parent = nullptr);
+    const RecordDescriptor& descriptor() const { return m_d; }
+
+public slots:
+    void FormShow();
+    void ToolButton12Click(); // 查询&F
+    void Actfind1Execute();
+    void ToolButton13Click(); // 刷新&R
+    void radiorkcx1Click();
+    void radiorkcx2Click();
+    void CheckBox5Click(); // 录单日期 (price adjustment)
+    void SButtonClick();
+    void ToolButton10Click(); // 打印&P: the standard report at once
+    void ToolButton11Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void printMenuOpened() override {}
+    void standardReport() override { ToolButton10Click(); }
+    void stagedReport() override {}
+
+private:
+    QWidget* buildCriteria();
+    RecordCriteria criteria() const;
+    void run(const Condition& where, bool refresh, const QString& sortColumn = {});
+
+    const RecordDescriptor& m_d;
+    SortMemory m_sort;
+    QCheckBox* m_codeBox;
+    QLineEdit* m_code;
+    QCheckBox* m_warehouseBox;
+    QComboBox* m_warehouse;
+    QCheckBox* m_unitBox;
+    QComboBox* m_unit;
+    QCheckBox* m_dateBox = nullptr;
+    QDateEdit* m_from = nullptr;
+    QDateEdit* m_to = nullptr;
+    QComboBox* m_sortBox;
+    QRadioButton* m_descending;
+};
+
+} // namespace queries
+
+// 初始入库记录查询: the initial-stock log csrk.
+class Tform_csrkcx : public queries::RecordQueryWindow {
+    Q_OBJECT
+public:
+    explicit Tform_csrkcx(QWidget* parent = nullptr);
+};
+
+// 库存调价记录查询: the price-adjustment log kctjb.
+class Tform_kctjb : public queries::RecordQueryWindow {
+    Q_OBJECT
+public:
+    explicit Tform_kctjb(QWidget* parent = nullptr);
+};

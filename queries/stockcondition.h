@@ -1,14 +1,13 @@
 #pragma once
+#include "querycriteria.h"
+
 #include <QString>
 #include <QVariantList>
 
 // A criteria condition as SQL text with its bound values: pieces start with " and" and follow a fixed guard.
 namespace queries {
 
-struct Condition {
-    QString text;
-    QVariantList values;
-
+struct Condition : Bound {
     void add(const QString& piece, const QVariantList& pieceValues = {}) {
         text += QLatin1Char(' ') + piece;
         values += pieceValues;

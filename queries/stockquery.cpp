@@ -1,66 +1,43 @@
 #include "stockquery.h"
 
+#include "documentqueries.h"
+
 #include "common/number.h"
 #include "common/sql.h"
-
-#include <QSqlQuery>
 
 namespace queries {
 
 namespace {
 
-const QString kGuard = QStringLiteral("bm<>'000000000'");
-
-struct SortEntry {
-    const char* caption;
-    const char* column;
-};
-
-const SortEntry kSort[] = {
-    {"货品编码", "bm"}, {"货品简名", "jm"},   {"型号", "xh"}, {"规格", "gg"},       {"单位", "dw"},
-    {"数量", "sl"},     {"成本均价", "pjdj"}, {"金额", "je"}, {"仓库名称", "ckmc"},
-};
+const QueryScope kStock{QStringLiteral("库存信息表"), QStringLiteral("bm"), QStringLiteral("000000000")};
+const QStringList kSums{QStringLiteral("je"), QStringLiteral("sl")};
 
 // Goods filed under one of the categories that `names` selects (a statement over 货品类别表 or one bound name).
 QString goodsUnder(const QString& categoryIn) {
     return QStringLiteral("货品信息表.sslb in (%1)").arg(categoryIn);
 }
 
-StockTotals totalsOf(QSqlQuery q) {
-    StockTotals t;
-    if (q.next()) {
-        t.count = q.value(0).toLongLong();
-        t.value = q.value(1).toDouble();
-        t.quantity = q.value(2).toDouble();
-    }
-    return t;
-}
-
 } // namespace
 
 QString StockTotals::status() const {
-    return QString::number(count) + QStringLiteral("条记录,合计总金额") + num::plainNumber(value) +
-           QStringLiteral("元,合计总数量") + num::plainNumber(quantity);
+    return statusText(QStringLiteral("{n}条记录,合计总金额{je}元,合计总数量{sl}"), *this);
 }
 
-QString StockTotals::valueText() const {
-    return num::plainNumber(value);
-}
-
-const QStringList& StockQuery::sortCaptions() {
-    static const QStringList captions = [] {
-        QStringList out;
-        for (const SortEntry& e : kSort)
-            out << QString::fromUtf8(e.caption);
-        return out;
-    }();
-    return captions;
+const QList<SortEntry>& StockQuery::sortEntries() {
+    static const QList<SortEntry> entries{
+        {QStringLiteral("货品编码"), QStringLiteral("bm")},   {QStringLiteral("货品简名"), QStringLiteral("jm")},
+        {QStringLiteral("型号"), QStringLiteral("xh")},       {QStringLiteral("规格"), QStringLiteral("gg")},
+        {QStringLiteral("单位"), QStringLiteral("dw")},       {QStringLiteral("数量"), QStringLiteral("sl")},
+        {QStringLiteral("成本均价"), QStringLiteral("pjdj")}, {QStringLiteral("金额"), QStringLiteral("je")},
+        {QStringLiteral("仓库名称"), QStringLiteral("ckmc")},
+    };
+    return entries;
 }
 
 QString StockQuery::sortColumn(const QString& caption) {
-    for (const SortEntry& e : kSort)
-        if (caption == QString::fromUtf8(e.caption))
-            return QLatin1String(e.column);
+    for (const SortEntry& e : sortEntries())
+        if (e.caption == caption)
+            return e.column;
     return {};
 }
 
@@ -121,25 +98,23 @@ Condition StockQuery::condition(const QSqlDatabase& db, const StockCriteria& c) 
 }
 
 StockTotals StockQuery::count(const QSqlDatabase& db, const Condition& w) {
-    return totalsOf(sql::exec(
-        db, QStringLiteral("select count(*),sum(je),sum(sl) from 库存信息表 where ") + kGuard + w.text, w.values));
+    return countWithSums(db, kStock.table, kSums, whereClause(kStock, w, true));
 }
 
-QString StockQuery::listStatement(const Condition& w, const QString& sortColumn, bool descending) {
-    QString column = QStringLiteral("bm");
-    for (const SortEntry& e : kSort)
-        if (sortColumn == QLatin1String(e.column))
+Bound StockQuery::listStatement(const Condition& w, const QString& sortColumn, bool descending) {
+    QString column = sortEntries().first().column;
+    for (const SortEntry& e : sortEntries())
+        if (sortColumn == e.column)
             column = sortColumn;
-    return QStringLiteral("select * from 库存信息表 where ") + kGuard + w.text + QStringLiteral(" order by ") + column +
-           (descending ? QStringLiteral(" desc") : QString()) + QStringLiteral(", seq");
+    return queries::listStatement(kStock.table, whereClause(kStock, w, true), column, descending);
 }
 
-QString StockQuery::everyRowStatement() {
-    return QStringLiteral("select * from 库存信息表");
+Bound StockQuery::everyRowStatement() {
+    return queries::listStatement(kStock.table, {});
 }
 
 StockTotals StockQuery::countEveryRow(const QSqlDatabase& db) {
-    return totalsOf(sql::exec(db, QStringLiteral("select count(*),sum(je),sum(sl) from 库存信息表")));
+    return countWithSums(db, kStock.table, kSums, {});
 }
 
 } // namespace queries

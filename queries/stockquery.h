@@ -27,22 +27,21 @@ struct StockCriteria {
     NumericLimit value;                // 库存金额 (je)
 };
 
-// Count and sums of a list, as the status bar and the hidden total show them.
-struct StockTotals {
-    qint64 count = 0;
-    double value = 0;    // sum of je
-    double quantity = 0; // sum of sl
+// Count and sums (je, sl) of a list, as the status bar and the hidden total show them.
+struct StockTotals : Totals {
+    StockTotals() = default;
+    StockTotals(const Totals& t) : Totals(t) {}
     // count + "条记录,合计总金额" + value + "元,合计总数量" + quantity, numbers as plain number text.
     QString status() const;
-    QString valueText() const; // the hidden total (Edit2)
+    QString valueText() const { return sum(QStringLiteral("je")); } // the hidden total (Edit2)
 };
 
 class StockQuery {
 public:
     enum class Limit { Quantity, Cost, Value };
 
-    // Sort captions of the window in order, and the column of one; empty when the caption names none.
-    static const QStringList& sortCaptions();
+    // Sort entries of the window in order, and the column of one caption; empty when it names none.
+    static const QList<SortEntry>& sortEntries();
     static QString sortColumn(const QString& caption);
 
     // The first ticked limit whose text is not a number (empty texts add nothing and pass).
@@ -53,11 +52,11 @@ public:
     static Condition condition(const QSqlDatabase& db, const StockCriteria& criteria);
 
     static StockTotals count(const QSqlDatabase& db, const Condition& condition);
-    // The list statement of a condition, ordered by a column of sortCaptions() (validated), descending on request.
-    static QString listStatement(const Condition& condition, const QString& sortColumn, bool descending);
+    // The list statement of a condition, ordered by a column of the sort entries (validated), descending on request.
+    static Bound listStatement(const Condition& condition, const QString& sortColumn, bool descending);
 
     // What the window shows when opened: every stock row, placeholders included, and the totals of exactly those.
-    static QString everyRowStatement();
+    static Bound everyRowStatement();
     static StockTotals countEveryRow(const QSqlDatabase& db);
 };
 

@@ -39,7 +39,8 @@ protected:
 
     QStringList codes(const StockCriteria& c, const QString& sort = "bm", bool desc = false) {
         const Condition w = StockQuery::condition(db(), c);
-        return column(db(), StockQuery::listStatement(w, sort, desc), w.values);
+        const Bound list = StockQuery::listStatement(w, sort, desc);
+        return column(db(), list.text, list.values);
     }
 
     testsupport::TempAccountSet m_set;
@@ -173,7 +174,7 @@ TEST_F(StockQueryTest, StatusAndHiddenTotalDescribeTheRows) {
     EXPECT_EQ(StockQuery::count(db(), StockQuery::condition(db(), c)).status(), "0条记录,合计总金额0元,合计总数量0");
 
     // Opening lists every row, the placeholder too, and counts exactly those.
-    EXPECT_EQ(sql::rows(db(), StockQuery::everyRowStatement()).size(), 6);
+    EXPECT_EQ(sql::rows(db(), StockQuery::everyRowStatement().text).size(), 6);
     EXPECT_EQ(StockQuery::countEveryRow(db()).status(), "6条记录,合计总金额1548元,合计总数量32");
 }
 

@@ -47,8 +47,8 @@ protected:
     QStringList list(const RecordDescriptor& d, const RecordCriteria& c, bool refresh = false,
                      const QString& sort = "bm", bool desc = false) {
         const Condition w = RecordQuery::condition(d, c, refresh);
-        return column(db(), RecordQuery::listStatement(d, w, refresh ? QString() : sort, desc), w.values,
-                      d.dateCriterion ? "rdrq" : "je");
+        const Bound list = RecordQuery::listStatement(d, w, refresh ? QString() : sort, desc);
+        return column(db(), list.text, list.values, d.dateCriterion ? "rdrq" : "je");
     }
     RecordCriteria period() const {
         RecordCriteria c;
