@@ -57,7 +57,7 @@ DocumentDelete deleteDocument(const QSqlDatabase& db, const DocumentTables& t, c
         return DocumentDelete::Missing;
     if (t.checkState)
         for (const QSqlRecord& h : headers)
-            if (h.value(0).toString() != QLatin1String("未审核"))
+            if (h.value(0).toString() != QStringLiteral("未审核"))
                 return DocumentDelete::AlreadyAudited;
     sql::exec(db, QStringLiteral("DELETE FROM ") + quoted(t.lines) + byKey, {number});
     if (t.withQueue)

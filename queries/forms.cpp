@@ -1,13 +1,17 @@
 #include "forms.h"
 
+#include "headerquery.h"
 #include "kccx.h"
 #include "kchz.h"
 #include "kcjjx.h"
+#include "linequery.h"
 #include "lkccx.h"
 #include "pjdjxg.h"
 #include "recordquery.h"
 
 #include "shell/formfactory.h"
+
+#include <functional>
 
 namespace {
 const QList<FormSpec>& specs() {
@@ -25,20 +29,19 @@ const QList<FormSpec>& specs() {
 } // namespace
 
 QObject* createQueriesForm(const QString& className) {
-    if (className == QLatin1String("Tform_kccx"))
-        return new Tform_kccx;
-    if (className == QLatin1String("Tform_kcjjx"))
-        return new Tform_kcjjx;
-    if (className == QLatin1String("Tform_lkccx"))
-        return new Tform_lkccx;
-    if (className == QLatin1String("Tform_csrkcx"))
-        return new Tform_csrkcx;
-    if (className == QLatin1String("Tform_kctjb"))
-        return new Tform_kctjb;
-    if (className == QLatin1String("Tform_kchz"))
-        return new Tform_kchz;
-    if (className == QLatin1String("Tform_pjdjxg"))
-        return new Tform_pjdjxg;
+    static const QHash<QString, std::function<QObject*()>> built{
+        {"Tform_rkcx", [] { return new Tform_rkcx; }},     {"Tform_rkcx_qb", [] { return new Tform_rkcx_qb; }},
+        {"Tform_ckcx", [] { return new Tform_ckcx; }},     {"Tform_ckcx_qb", [] { return new Tform_ckcx_qb; }},
+        {"Tform_tkcx", [] { return new Tform_tkcx; }},     {"Tform_tkcx_qb", [] { return new Tform_tkcx_qb; }},
+        {"Tform_shcx", [] { return new Tform_shcx; }},     {"Tform_shcx_qb", [] { return new Tform_shcx_qb; }},
+        {"Tform_pdcx", [] { return new Tform_pdcx; }},     {"Tform_pdcx_qb", [] { return new Tform_pdcx_qb; }},
+        {"Tform_kccx", [] { return new Tform_kccx; }},     {"Tform_pjdjxg", [] { return new Tform_pjdjxg; }},
+        {"Tform_csrkcx", [] { return new Tform_csrkcx; }}, {"Tform_kctjb", [] { return new Tform_kctjb; }},
+        {"Tform_kcjjx", [] { return new Tform_kcjjx; }},   {"Tform_lkccx", [] { return new Tform_lkccx; }},
+        {"Tform_kchz", [] { return new Tform_kchz; }},
+    };
+    if (const auto make = built.value(className))
+        return make();
     for (const FormSpec& s : specs())
         if (s.className == className)
             return makePlaceholder(s);

@@ -50,15 +50,10 @@ Tform_kccx::Tform_kccx(QWidget* parent) : StockListWindow(parent) {
                     false);
 
     buildFrame(kDataset,
-               {{"bm", "货品编码", 64},
-                {"jm", "货品简名", 64},
-                {"dw", "单位", 30},
-                {"xh", "型号", 64},
-                {"gg", "规格", 64},
-                {"ckmc", "仓库名称", 64},
-                {"sl", "数量", 50, ColumnKind::Quantity},
-                {"pjdj", "成本均价", 64, ColumnKind::Quantity},
-                {"je", "金额", 84, ColumnKind::Amount}},
+               {column("bm", "货品编码", 64), column("jm", "货品简名", 64), column("dw", "单位", 30),
+                column("xh", "型号", 64), column("gg", "规格", 64), column("ckmc", "仓库名称", 64),
+                column("sl", "数量", 50, ColumnKind::Quantity), column("pjdj", "成本均价", 64, ColumnKind::Quantity),
+                column("je", "金额", 84, ColumnKind::Amount)},
                buildCriteria());
 
     // The category tree stands at the left of the grid.

@@ -20,17 +20,11 @@ Tform_kcjjx::Tform_kcjjx(QWidget* parent) : StockListWindow(parent) {
     addPrintTool(QStringLiteral("PopupMenurkcx"));
     addHandler<Tform_kcjjx>("ToolButton11", "退出&X", &Tform_kcjjx::ToolButton11Click);
     buildFrame(QStringLiteral("ADOkcjjx"),
-               {{"bm", "货品编码", 64},
-                {"jm", "货品简名", 64},
-                {"dw", "单位", 30},
-                {"xh", "型号", 64},
-                {"gg", "规格", 64},
-                {"ckmc", "仓库名称", 64},
-                {"sl", "数量", 50, ColumnKind::Quantity},
-                {"jjxx", "警戒下限", 64, ColumnKind::Quantity},
-                {"jjsx", "警戒上限", 64, ColumnKind::Quantity},
-                {"pjdj", "平均单价", 84, ColumnKind::Quantity},
-                {"je", "金额", 84, ColumnKind::Amount}},
+               {column("bm", "货品编码", 64), column("jm", "货品简名", 64), column("dw", "单位", 30),
+                column("xh", "型号", 64), column("gg", "规格", 64), column("ckmc", "仓库名称", 64),
+                column("sl", "数量", 50, ColumnKind::Quantity), column("jjxx", "警戒下限", 64, ColumnKind::Quantity),
+                column("jjsx", "警戒上限", 64, ColumnKind::Quantity),
+                column("pjdj", "平均单价", 84, ColumnKind::Quantity), column("je", "金额", 84, ColumnKind::Amount)},
                m_criteria.build(this));
     panel::setFirstPanel(this, QStringLiteral("提示"));
 }

@@ -31,14 +31,9 @@ Tform_lkccx::Tform_lkccx(QWidget* parent) : StockListWindow(parent) {
     addHandler<Tform_lkccx>("ToolButton11", "退出&X", &Tform_lkccx::ToolButton11Click);
     // The stock query's dataset: the zero-stock list and the stock list share it.
     buildFrame(QStringLiteral("ADOkccx"),
-               {{"bm", "货品编码", 70},
-                {"jm", "货品简名", 70},
-                {"dw", "单位", 35},
-                {"xh", "型号", 64},
-                {"gg", "规格", 64},
-                {"ckmc", "仓库名称", 64},
-                {"sl", "数量", 60, ColumnKind::Quantity},
-                {"pjdj", "平均单价", 100, ColumnKind::Quantity}},
+               {column("bm", "货品编码", 70), column("jm", "货品简名", 70), column("dw", "单位", 35),
+                column("xh", "型号", 64), column("gg", "规格", 64), column("ckmc", "仓库名称", 64),
+                column("sl", "数量", 60, ColumnKind::Quantity), column("pjdj", "平均单价", 100, ColumnKind::Quantity)},
                m_criteria.build(this));
 }
 

@@ -28,6 +28,7 @@ struct GridColumn {
     int width = 70;
     ColumnKind kind = ColumnKind::Text;
     bool centred = false;
+    QString sample; // text the column is widened to fit whatever the font; dates fit a date
 };
 
 // One criterion of a query window: a tick box and its value control, giving one condition on a column.

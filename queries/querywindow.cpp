@@ -62,8 +62,13 @@ void QueryWindow::buildFrame(const QString& dataset, const QList<GridColumn>& co
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->verticalHeader()->setDefaultSectionSize(22);
     m_grid->setModel(m_columns);
-    for (int i = 0; i < columns.size(); ++i)
-        m_grid->setColumnWidth(i, columns.at(i).width);
+    const QFontMetrics metrics = m_grid->fontMetrics();
+    for (int i = 0; i < columns.size(); ++i) {
+        const GridColumn& c = columns.at(i);
+        const QString sample =
+            c.kind == ColumnKind::Date && c.sample.isEmpty() ? QStringLiteral("0000-00-00") : c.sample;
+        m_grid->setColumnWidth(i, std::max(c.width, sample.isEmpty() ? 0 : metrics.horizontalAdvance(sample) + 16));
+    }
     m_body->addWidget(m_grid, 1);
     auto* bar = new QStatusBar(this);
     bar->setObjectName(QStringLiteral("StatusBar1"));

@@ -19,6 +19,16 @@ struct Condition : Bound {
     }
 };
 
+// A grid column of the stock lists.
+inline GridColumn column(const char* field, const char* title, int width, ColumnKind kind = ColumnKind::Text) {
+    GridColumn c;
+    c.field = QString::fromUtf8(field);
+    c.title = QString::fromUtf8(title);
+    c.width = width;
+    c.kind = kind;
+    return c;
+}
+
 // A text criterion: its check box and its value.
 struct TextCriterion {
     bool ticked = false;
