@@ -88,24 +88,55 @@ const QString lineStatus = QStringLiteral("{n}条记录,合计总数量{sl}, 合
 const QString lineStatusTwoBlanks = QStringLiteral("{n}条记录,合计总数量{sl},  合计总金额{je}元");
 const QString lineRefreshStatus = QStringLiteral("{n}条记录,合计总金额{je}元");
 
+PrintJob headerPrint(const QString& shortName) {
+    return printJob(QStringLiteral("re") + shortName, shortName,
+                    QStringLiteral("Act") + shortName + QStringLiteral("Execute"));
+}
+
+// What goods in, goods out, transfer and loss share; `word` names the kind: 入库, 出库, 调库, 损耗.
+HeaderQuery documentHeader(Member m, const char* shortName, const char* right, const char* word, const char* entry,
+                           const char* dataset) {
+    const QString w = QString::fromUtf8(word);
+    HeaderQuery h;
+    h.member = m;
+    h.shortName = QLatin1String(shortName);
+    h.className = QStringLiteral("Tform_") + h.shortName;
+    h.rightKey = QLatin1String(right);
+    h.table = w + QStringLiteral("信息表");
+    h.lineTable = w + QStringLiteral("信息详表");
+    h.key = "djbh";
+    h.dateColumn = "rdrq";
+    h.dataset = QLatin1String(dataset);
+    h.sums = {"hjje"};
+    h.status = headerStatus;
+    h.totalControls = {"Edit2"};
+    h.entryWindow = QLatin1String(entry);
+    h.editCaption = w + QStringLiteral("单查询修改");
+    h.viewCaption = w + QStringLiteral("单查询详细");
+    h.viewButton = "ToolButton9";
+    h.lineWindow = h.className + QStringLiteral("_qb");
+    h.lineCaption = h.viewCaption;
+    h.print = headerPrint(h.shortName);
+    return h;
+}
+
+QList<GridColumn> headerColumns(const QList<GridColumn>& parties) {
+    return QList<GridColumn>{numberColumn("djbh"), col("rdrq", "录单日期", 63, K::Date, true)} + parties +
+           QList<GridColumn>{quantity("hjsl", "合计数量"), amount("hjje", "合计金额"), text("zy", "摘要", 600)};
+}
+
+QList<SortEntry> headerSort(const QList<SortEntry>& parties) {
+    return QList<SortEntry>{sortBy("单据编号", "djbh"), sortBy("录单日期", "rdrq")} + parties +
+           QList<SortEntry>{sortBy("合计数量", "hjsl"), sortBy("合计金额", "hjje")};
+}
+
 // Goods in and goods out differ only in names.
 HeaderQuery inOrOut(bool in) {
     const char* partner = in ? "发货单位" : "收货单位";
     const char* store = in ? "收货仓库" : "出货仓库";
-    HeaderQuery h;
-    h.member = in ? Member::GoodsIn : Member::GoodsOut;
-    h.className = in ? "Tform_rkcx" : "Tform_ckcx";
-    h.shortName = in ? "rkcx" : "ckcx";
-    h.rightKey = in ? "N41" : "N42";
-    h.table = in ? "入库信息表" : "出库信息表";
-    h.lineTable = in ? "入库信息详表" : "出库信息详表";
-    h.key = "djbh";
-    h.dateColumn = "rdrq";
-    h.dataset = in ? "ADOrkcx" : "ADOckcx";
-    h.columns = {numberColumn("djbh"),       col("rdrq", "录单日期", 63, K::Date, true),
-                 text("dwjc", partner, 100), text("jsr", "经手人", 50),
-                 text("ckmc", store, 90),    quantity("hjsl", "合计数量"),
-                 amount("hjje", "合计金额"), text("zy", "摘要", 600)};
+    HeaderQuery h = in ? documentHeader(Member::GoodsIn, "rkcx", "N41", "入库", "Tform_hprk", "ADOrkcx")
+                       : documentHeader(Member::GoodsOut, "ckcx", "N42", "出库", "Tform_hpck", "ADOckcx");
+    h.columns = headerColumns({text("dwjc", partner, 100), text("jsr", "经手人", 50), text("ckmc", store, 90)});
     h.criteria = {period("录单日期", "rdrq"),
                   number("djbh"),
                   listed("CheckBox2", partner, "ComboBox1", "dwjc", "往来单位信息表", "dwjc"),
@@ -114,89 +145,30 @@ HeaderQuery inOrOut(bool in) {
                   in ? listed("CheckBox6", "单据类型", "ComboBox5", "djlx", "入库单据类型表", "rkdj")
                      : listed("CheckBox6", "单据类型", "ComboBox5", "djlx", "出库单据类型表", "ckdj"),
                   goodsCode(true)};
-    h.sort = {sortBy("单据编号", "djbh"), sortBy("录单日期", "rdrq"), sortBy(partner, "dwjc"),
-              sortBy("经手人", "jsr"),    sortBy(store, "ckmc"),      sortBy("合计数量", "hjsl"),
-              sortBy("合计金额", "hjje")};
+    h.sort = headerSort({sortBy(partner, "dwjc"), sortBy("经手人", "jsr"), sortBy(store, "ckmc")});
     h.sortChangeRuns = in;
-    h.sums = {"hjje"};
-    h.status = headerStatus;
-    h.totalControls = {"Edit2"};
-    h.entryWindow = in ? "Tform_hprk" : "Tform_hpck";
-    h.editCaption = in ? "入库单查询修改" : "出库单查询修改";
-    h.viewCaption = in ? "入库单查询详细" : "出库单查询详细";
-    h.viewButton = "ToolButton9";
-    h.lineWindow = in ? "Tform_rkcx_qb" : "Tform_ckcx_qb";
-    h.lineCaption = h.viewCaption;
-    h.print = printJob(in ? "rerkcx" : "reckcx", h.shortName, in ? "ActrkcxExecute" : "ActckcxExecute");
     return h;
 }
 
 HeaderQuery transfer() {
-    HeaderQuery h;
-    h.member = Member::Transfer;
-    h.className = "Tform_tkcx";
-    h.shortName = "tkcx";
-    h.rightKey = "N44";
-    h.table = "调库信息表";
-    h.lineTable = "调库信息详表";
-    h.key = "djbh";
-    h.dateColumn = "rdrq";
-    h.dataset = "ADOtkcx";
-    h.columns = {numberColumn("djbh"),          col("rdrq", "录单日期", 63, K::Date, true),
-                 text("chck", "出货仓库", 100), text("jsr", "经手人", 50),
-                 text("shck", "收货仓库", 90),  quantity("hjsl", "合计数量"),
-                 amount("hjje", "合计金额"),    text("zy", "摘要", 600)};
+    HeaderQuery h = documentHeader(Member::Transfer, "tkcx", "N44", "调库", "Tform_hptk", "ADOtkcx");
+    h.columns = headerColumns({text("chck", "出货仓库", 100), text("jsr", "经手人", 50), text("shck", "收货仓库", 90)});
     h.criteria = {period("录单日期", "rdrq"),
                   number("djbh"),
                   warehouse("CheckBox2", "出货仓库", "ComboBox1", "chck"),
                   handler(),
                   warehouse("CheckBox4", "收货仓库", "ComboBox3", "shck"),
                   goodsCode(true)};
-    h.sort = {sortBy("单据编号", "djbh"), sortBy("录单日期", "rdrq"), sortBy("出货仓库", "chck"),
-              sortBy("经手人", "jsr"),    sortBy("收货仓库", "shck"), sortBy("合计数量", "hjsl"),
-              sortBy("合计金额", "hjje")};
-    h.sums = {"hjje"};
-    h.status = headerStatus;
-    h.totalControls = {"Edit2"};
-    h.entryWindow = "Tform_hptk";
-    h.editCaption = "调库单查询修改";
-    h.viewCaption = "调库单查询详细";
-    h.viewButton = "ToolButton9";
-    h.lineWindow = "Tform_tkcx_qb";
-    h.lineCaption = h.viewCaption;
-    h.print = printJob("retkcx", "tkcx", "ActtkcxExecute");
+    h.sort = headerSort({sortBy("出货仓库", "chck"), sortBy("经手人", "jsr"), sortBy("收货仓库", "shck")});
     return h;
 }
 
 HeaderQuery loss() {
-    HeaderQuery h;
-    h.member = Member::Loss;
-    h.className = "Tform_shcx";
-    h.shortName = "shcx";
-    h.rightKey = "N102";
-    h.table = "损耗信息表";
-    h.lineTable = "损耗信息详表";
-    h.key = "djbh";
-    h.dateColumn = "rdrq";
-    h.dataset = "ADOshcx";
-    h.columns = {numberColumn("djbh"),         col("rdrq", "录单日期", 63, K::Date, true),
-                 text("jsr", "经手人", 50),    text("ckmc", "损耗仓库", 90),
-                 quantity("hjsl", "合计数量"), amount("hjje", "合计金额"),
-                 text("zy", "摘要", 600)};
+    HeaderQuery h = documentHeader(Member::Loss, "shcx", "N102", "损耗", "Tform_hpsh", "ADOshcx");
+    h.columns = headerColumns({text("jsr", "经手人", 50), text("ckmc", "损耗仓库", 90)});
     h.criteria = {period("录单日期", "rdrq"), number("djbh"), handler(),
                   warehouse("CheckBox4", "损耗仓库", "ComboBox3", "ckmc"), goodsCode(false)};
-    h.sort = {sortBy("单据编号", "djbh"), sortBy("录单日期", "rdrq"), sortBy("经手人", "jsr"),
-              sortBy("损耗仓库", "ckmc"), sortBy("合计数量", "hjsl"), sortBy("合计金额", "hjje")};
-    h.sums = {"hjje"};
-    h.status = headerStatus;
-    h.totalControls = {"Edit2"};
-    h.entryWindow = "Tform_hpsh";
-    h.editCaption = "损耗单查询修改";
-    h.viewCaption = "损耗单查询详细";
-    h.viewButton = "ToolButton9";
-    h.lineWindow = "Tform_shcx_qb";
-    h.lineCaption = h.viewCaption;
-    h.print = printJob("reshcx", "shcx", "ActshcxExecute");
+    h.sort = headerSort({sortBy("经手人", "jsr"), sortBy("损耗仓库", "ckmc")});
     return h;
 }
 
@@ -238,7 +210,7 @@ HeaderQuery stocktake() {
     h.printMenuRuns = true;
     h.lineWindow = "Tform_pdcx_qb";
     h.lineCaption = h.viewCaption;
-    h.print = printJob("repdcx", "pdcx", "ActpdcxExecute");
+    h.print = headerPrint(h.shortName);
     return h;
 }
 
