@@ -16,16 +16,10 @@ public slots:
     void ToolButton13Click(); // 刷新&R
     void ToolButton2Click();  // 删除&D
     void ToolButton3Click();  // 全部删除&C
-    void PopupMenurkcxPopup();
-    void N1Click();
-    void N2Click();
-    void ToolButton11Click();
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void printMenuOpened() override { PopupMenurkcxPopup(); }
-    void standardReport() override { N1Click(); }
-    void stagedReport() override { N2Click(); }
+    queries::PrintJob printJob() const override;
 
 private:
     void list(const queries::Condition& condition);

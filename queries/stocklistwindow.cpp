@@ -13,6 +13,22 @@ void StockListWindow::addNavigationTools() {
     addToolSeparator();
 }
 
+void StockListWindow::PopupMenurkcxPopup() {
+    stampOperator();
+}
+
+void StockListWindow::N1Click() {
+    printRows(true, printJob());
+}
+
+void StockListWindow::N2Click() {
+    printRows(false, printJob());
+}
+
+void StockListWindow::ToolButton11Click() {
+    close();
+}
+
 QStringList StockListWindow::navigationTools() {
     return {QStringLiteral("ToolButton1"), QStringLiteral("ToolButton5"), QStringLiteral("ToolButton6"),
             QStringLiteral("ToolButton16")};
