@@ -150,12 +150,6 @@ StockCriteria Tform_kccx::criteria() const {
     return c;
 }
 
-void Tform_kccx::showEvent(QShowEvent* event) {
-    StockListWindow::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
-
 void Tform_kccx::FormShow() {
     m_goods.clearTexts();
     for (QLineEdit* e : m_limits)

@@ -25,7 +25,7 @@ public:
     void setValueTotal(const QString& text);
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void ToolButton12Click(); // 查询&F
     void Actfind1Execute();
     void radiorkcx1Click();  // 升序
@@ -37,7 +37,6 @@ public slots:
     void ToolButton2Click();  // the edit button
 
 protected:
-    void showEvent(QShowEvent* event) override;
     queries::PrintJob printJob() const override;
 
 private:

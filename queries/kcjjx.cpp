@@ -29,12 +29,6 @@ Tform_kcjjx::Tform_kcjjx(QWidget* parent) : StockListWindow(parent) {
     panel::setFirstPanel(this, QStringLiteral("提示"));
 }
 
-void Tform_kcjjx::showEvent(QShowEvent* event) {
-    StockListWindow::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
-
 void Tform_kcjjx::FormShow() {
     m_criteria.clearTexts();
     for (QCheckBox* b : {m_criteria.codeBox, m_criteria.warehouseBox, m_criteria.unitBox})

@@ -9,12 +9,11 @@ public:
     explicit Tform_kcjjx(QWidget* parent = nullptr);
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void ToolButton12Click(); // 查询&F: rebuild and list
     void ToolButton13Click(); // 刷新&R: list the table as it stands
 
 protected:
-    void showEvent(QShowEvent* event) override;
     queries::PrintJob printJob() const override;
 
 private:

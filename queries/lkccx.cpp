@@ -37,12 +37,6 @@ Tform_lkccx::Tform_lkccx(QWidget* parent) : StockListWindow(parent) {
                m_criteria.build(this, false));
 }
 
-void Tform_lkccx::showEvent(QShowEvent* event) {
-    StockListWindow::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
-
 void Tform_lkccx::FormShow() {
     m_criteria.clearTexts();
     try {

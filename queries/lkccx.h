@@ -11,14 +11,13 @@ public:
     explicit Tform_lkccx(QWidget* parent = nullptr);
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void ToolButton12Click(); // 查询&F
     void ToolButton13Click(); // 刷新&R
     void ToolButton2Click();  // 删除&D
     void ToolButton3Click();  // 全部删除&C
 
 protected:
-    void showEvent(QShowEvent* event) override;
     queries::PrintJob printJob() const override;
 
 private:

@@ -186,12 +186,6 @@ RecordCriteria RecordQueryWindow::criteria() const {
     return c;
 }
 
-void RecordQueryWindow::showEvent(QShowEvent* event) {
-    StockListWindow::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
-
 void RecordQueryWindow::FormShow() {
     if (m_from) {
         const QDate today = dates::Clock::today();

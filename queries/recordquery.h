@@ -73,7 +73,7 @@ public:
     const RecordDescriptor& descriptor() const { return m_d; }
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void ToolButton12Click(); // 查询&F
     void Actfind1Execute();
     void ToolButton13Click(); // 刷新&R
@@ -84,7 +84,6 @@ public slots:
     void ToolButton10Click(); // 打印&P: the standard report at once
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void standardReport() override { ToolButton10Click(); }
 
 private:

@@ -12,6 +12,7 @@ public:
     using QueryWindow::QueryWindow;
 
 public slots:
+    virtual void FormShow() {} // what showing the window does
     void PopupMenurkcxPopup(); // opening the print menu: the operator stamp
     void N1Click();            // 标准报表
     void N2Click();            // 报表设置
@@ -20,6 +21,7 @@ public slots:
 protected:
     // What 标准报表 runs and 报表设置 stages for the window's list.
     virtual PrintJob printJob() const { return {}; }
+    void showEvent(QShowEvent* event) override;
     void printMenuOpened() override { PopupMenurkcxPopup(); }
     void standardReport() override { N1Click(); }
     void stagedReport() override { N2Click(); }
