@@ -93,7 +93,6 @@ QLineEdit* captionBox(const char* name, const QString& text, QWidget* parent) {
     return e;
 }
 
-
 } // namespace
 
 EntryWindow::EntryWindow(QWidget* parent) : KWindow(parent) {}
