@@ -1,7 +1,13 @@
 #include "forms.h"
 
 #include "headerquery.h"
+#include "kccx.h"
+#include "kchz.h"
+#include "kcjjx.h"
 #include "linequery.h"
+#include "lkccx.h"
+#include "pjdjxg.h"
+#include "recordquery.h"
 
 #include "shell/formfactory.h"
 
@@ -10,27 +16,13 @@
 namespace {
 const QList<FormSpec>& specs() {
     static const QList<FormSpec> s{
-        {"Tform_rkcx", "入库单查询", {}},
-        {"Tform_rkcx_qb", "入库单明细查询", {}},
-        {"Tform_ckcx", "出库单查询", {}},
-        {"Tform_ckcx_qb", "出库单明细查询", {}},
-        {"Tform_tkcx", "调库单查询", {}},
-        {"Tform_tkcx_qb", "调库单明细查询", {}},
-        {"Tform_shcx", "损耗单查询", {}},
-        {"Tform_shcx_qb", "损耗单明细查询", {}},
-        {"Tform_kccx", "库存查询", {"ToolButton2", "CheckBox1", "Edit1", "CheckBox2", "ComboBox1"}},
-        {"Tform_kcjjx", "库存警戒线查询", {}},
-        {"Tform_lkccx", "零库存查询", {}},
-        {"Tform_pdcx", "盘点单查询", {}},
-        {"Tform_pdcx_qb", "盘点单明细查询", {}},
-        {"Tform_wplx", "物品流向查询统计", {}},
-        {"Tform_csrkcx", "初始入库记录查询", {}},
-        {"Tform_kchz", "库存汇总", {}},
-        {"Tform_hpbxb", "出库排行榜", {}},
-        {"Tform_pjdjxg", "成本均价修改", {}},
-        {"Tform_kctjb", "库存调价记录查询", {}},
-        {"Tform_jylc", "经营历程", {}},
-        {"Tform_jxchz", "进销存汇总", {}},
+        {"Tform_rkcx", "入库单查询", {}},       {"Tform_rkcx_qb", "入库单明细查询", {}},
+        {"Tform_ckcx", "出库单查询", {}},       {"Tform_ckcx_qb", "出库单明细查询", {}},
+        {"Tform_tkcx", "调库单查询", {}},       {"Tform_tkcx_qb", "调库单明细查询", {}},
+        {"Tform_shcx", "损耗单查询", {}},       {"Tform_shcx_qb", "损耗单明细查询", {}},
+        {"Tform_pdcx", "盘点单查询", {}},       {"Tform_pdcx_qb", "盘点单明细查询", {}},
+        {"Tform_wplx", "物品流向查询统计", {}}, {"Tform_hpbxb", "出库排行榜", {}},
+        {"Tform_jylc", "经营历程", {}},         {"Tform_jxchz", "进销存汇总", {}},
     };
     return s;
 }
@@ -38,11 +30,15 @@ const QList<FormSpec>& specs() {
 
 QObject* createQueriesForm(const QString& className) {
     static const QHash<QString, std::function<QObject*()>> built{
-        {"Tform_rkcx", [] { return new Tform_rkcx; }}, {"Tform_rkcx_qb", [] { return new Tform_rkcx_qb; }},
-        {"Tform_ckcx", [] { return new Tform_ckcx; }}, {"Tform_ckcx_qb", [] { return new Tform_ckcx_qb; }},
-        {"Tform_tkcx", [] { return new Tform_tkcx; }}, {"Tform_tkcx_qb", [] { return new Tform_tkcx_qb; }},
-        {"Tform_shcx", [] { return new Tform_shcx; }}, {"Tform_shcx_qb", [] { return new Tform_shcx_qb; }},
-        {"Tform_pdcx", [] { return new Tform_pdcx; }}, {"Tform_pdcx_qb", [] { return new Tform_pdcx_qb; }},
+        {"Tform_rkcx", [] { return new Tform_rkcx; }},     {"Tform_rkcx_qb", [] { return new Tform_rkcx_qb; }},
+        {"Tform_ckcx", [] { return new Tform_ckcx; }},     {"Tform_ckcx_qb", [] { return new Tform_ckcx_qb; }},
+        {"Tform_tkcx", [] { return new Tform_tkcx; }},     {"Tform_tkcx_qb", [] { return new Tform_tkcx_qb; }},
+        {"Tform_shcx", [] { return new Tform_shcx; }},     {"Tform_shcx_qb", [] { return new Tform_shcx_qb; }},
+        {"Tform_pdcx", [] { return new Tform_pdcx; }},     {"Tform_pdcx_qb", [] { return new Tform_pdcx_qb; }},
+        {"Tform_kccx", [] { return new Tform_kccx; }},     {"Tform_pjdjxg", [] { return new Tform_pjdjxg; }},
+        {"Tform_csrkcx", [] { return new Tform_csrkcx; }}, {"Tform_kctjb", [] { return new Tform_kctjb; }},
+        {"Tform_kcjjx", [] { return new Tform_kcjjx; }},   {"Tform_lkccx", [] { return new Tform_lkccx; }},
+        {"Tform_kchz", [] { return new Tform_kchz; }},
     };
     if (const auto make = built.value(className))
         return make();

@@ -1,0 +1,404 @@
+#include "masterdata/hpzl.h"
+#include "queries/kccx.h"
+#include "queries/kchz.h"
+#include "queries/kcjjx.h"
+#include "queries/lkccx.h"
+#include "queries/pjdjxg.h"
+#include "queries/recordquery.h"
+#include "tests/support/korvexfixture.h"
+
+#include "common/dates.h"
+#include "common/paths.h"
+#include "common/sql.h"
+#include "common/sqlitefile.h"
+#include "platform/launcher.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSqlQueryModel>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+
+// The stock windows on the demo set, opened through the main window's commands.
+class StockWindows : public KorvexFixture {
+protected:
+    void SetUp() override {
+        KorvexFixture::SetUp();
+        dates::Clock::set(QDateTime(QDate(2026, 12, 13), QTime(10, 0)));
+        loginAsAdministrator();
+        launcher::setStarter([this](const launcher::Start& s) {
+            m_started << s.program;
+            return true;
+        });
+    }
+    void TearDown() override {
+        launcher::setStarter({});
+        dates::Clock::reset();
+        KorvexFixture::TearDown();
+    }
+    QSqlDatabase db() const { return data()->conn(); }
+    template <class T = QWidget> T* control(QWidget* w, const char* name) const {
+        T* c = w->findChild<T*>(QLatin1String(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+    QStringList gridRow(QTableWidget* grid, int row) const {
+        QStringList out;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            out << (grid->item(row, c) ? grid->item(row, c)->text() : QString());
+        return out;
+    }
+    QList<QStringList> staged() const {
+        QList<QStringList> out;
+        for (const QSqlRecord& r : sql::rows(db(), "select * from 打印内容表 order by seq")) {
+            QStringList row;
+            for (int c = 1; c <= 5; ++c)
+                row << r.value(QString::number(c)).toString();
+            out << row;
+        }
+        return out;
+    }
+    // Pictures of the windows for a look by eye: STOCK_GRAB names a folder.
+    void grab(QWidget* w, const char* name) const {
+        const QString folder = qEnvironmentVariable("STOCK_GRAB");
+        if (!folder.isEmpty())
+            w->grab().save(folder + "/" + name + ".png");
+    }
+    QString status(QWidget* w) const { return control<QLabel>(w, "StatusPanel1")->text(); }
+    QStringList listed(queries::QueryWindow* w, const char* field = "bm") const {
+        QStringList out;
+        for (int r = 0; r < w->rowCount(); ++r) {
+            w->setCurrentRow(r);
+            out << w->currentRecord().value(field).toString();
+        }
+        return out;
+    }
+    Tform_kccx* stock() const { return forms::get<Tform_kccx>(); }
+    Tform_pjdjxg* dialog() const { return forms::get<Tform_pjdjxg>(); }
+    QStringList m_started;
+};
+
+TEST_F(StockWindows, StockQueryByCategoryTreeAndCostChange) {
+    main()->runCommand("N47");
+    Tform_kccx* w = stock();
+    ASSERT_TRUE(w->isVisible());
+    EXPECT_EQ(w->windowTitle(), "VordaKorvex3000标准版【库存查询】");
+    EXPECT_EQ(control<QToolButton>(w, "ToolButton2")->text(), "改成本价&E");
+    // Opening lists every row and counts exactly those: a print at once carries their total.
+    EXPECT_EQ(w->rowCount(), 22);
+    EXPECT_TRUE(status(w).startsWith("22条记录,合计总金额"));
+    EXPECT_EQ(w->valueTotal(), status(w).section("合计总金额", 1).section("元", 0, 0));
+
+    w->ToolButton3Click();
+    auto* tree = control<QTreeWidget>(w, "TreeView1");
+    ASSERT_TRUE(tree->isVisible());
+    QTreeWidgetItem* paper = tree->topLevelItem(0)->child(0)->child(0)->child(0);
+    ASSERT_EQ(paper->text(0), "复印纸");
+    w->TreeView1Click(paper);
+    EXPECT_TRUE(control<QCheckBox>(w, "CheckBox6")->isChecked());
+    EXPECT_EQ(status(w), "1条记录,合计总金额11700元,合计总数量600");
+    EXPECT_EQ(w->valueTotal(), "11700");
+    grab(w, "kccx");
+
+    // The root lifts the category again.
+    w->TreeView1Click(tree->topLevelItem(0));
+    EXPECT_FALSE(control<QCheckBox>(w, "CheckBox6")->isChecked());
+    EXPECT_EQ(w->rowCount(), 22);
+
+    w->TreeView1Click(paper);
+    w->ToolButton2Click();
+    ASSERT_TRUE(dialog()->isVisible());
+    EXPECT_EQ(dialog()->windowTitle(), "成本均价修改");
+    EXPECT_FALSE(control<QLineEdit>(dialog(), "Edit3")->isEnabled());
+    EXPECT_EQ(control<QLineEdit>(dialog(), "Edit4")->text(), "19.5");
+    EXPECT_FALSE(w->isEnabled());
+    grab(dialog(), "pjdjxg");
+    control<QLineEdit>(dialog(), "Edit4")->setText("20");
+    m_boxes.clear();
+    m_boxes.script(dialogs::Button::Ok);
+    dialog()->BitBtn1Click();
+    EXPECT_EQ(m_boxes.texts(), (QStringList{"你确定要更改当前的货品库存成本均价记录吗？", "成本均价修改成功。"}));
+    EXPECT_FALSE(dialog()->isVisible());
+    EXPECT_TRUE(w->isEnabled());
+    EXPECT_EQ(w->currentRecord().value("je").toDouble(), 12000);
+    EXPECT_EQ(sql::scalar(db(), "select je from kctjb where bm='0001'").toDouble(), 300);
+}
+
+TEST_F(StockWindows, CorrectionCommandWarnsAndOpensTheCorrectionDialog) {
+    main()->runCommand("N54");
+    ASSERT_FALSE(m_boxes.texts().isEmpty());
+    EXPECT_TRUE(m_boxes.texts().first().startsWith("注意，库存量校正"));
+    Tform_kccx* w = stock();
+    EXPECT_EQ(w->windowTitle(), "VordaKorvex3000标准版【库存量校正】");
+    w->ToolButton2Click();
+    EXPECT_EQ(dialog()->windowTitle(), "库存量校正");
+    EXPECT_TRUE(control<QLineEdit>(dialog(), "Edit3")->isEnabled());
+
+    // A refused right writes nothing.
+    const QVariant before =
+        sql::scalar(db(), "select sl from 库存信息表 where seq=?", {w->currentRecord().value("seq")});
+    sql::exec(db(), "update 用户权限表 set pd='false' where yhqx='N54'");
+    control<QLineEdit>(dialog(), "Edit3")->setText("4");
+    m_boxes.clear();
+    m_boxes.script(dialogs::Button::Ok);
+    dialog()->BitBtn1Click();
+    EXPECT_EQ(m_boxes.texts().last(), "你未被授权使用此功能！");
+    EXPECT_TRUE(dialog()->isVisible());
+    EXPECT_EQ(sql::scalar(db(), "select sl from 库存信息表 where seq=?", {w->currentRecord().value("seq")}), before);
+    dialog()->BitBtn2Click();
+    EXPECT_TRUE(w->isEnabled());
+}
+
+TEST_F(StockWindows, PastedLimitThatIsNoNumberIsRefused) {
+    main()->runCommand("N47");
+    Tform_kccx* w = stock();
+    w->SpeedButton3Click();
+    control<QCheckBox>(w, "CheckBox15")->setChecked(true);
+    auto* value = control<QLineEdit>(w, "Edit5");
+    value->setValidator(nullptr); // a paste is not filtered by the keys
+    value->setText("1000 or 1=1");
+    m_boxes.clear();
+    w->ToolButton12Click();
+    EXPECT_EQ(m_boxes.texts(), QStringList{"请录入正确的数字！"});
+    EXPECT_EQ(w->rowCount(), 22);
+    value->setText("1000");
+    w->ToolButton12Click();
+    QStringList expected;
+    for (const QSqlRecord& r : sql::rows(db(), "select bm from 库存信息表 where je>1000 order by bm"))
+        expected << r.value(0).toString();
+    ASSERT_GT(expected.size(), 1);
+    EXPECT_EQ(listed(w), expected);
+}
+
+TEST_F(StockWindows, SummaryOpensTheStockRowsBehindIt) {
+    main()->runCommand("N91");
+    auto* summary = forms::get<Tform_kchz>();
+    control<QCheckBox>(summary, "CheckBox4")->setChecked(true);
+    control<QComboBox>(summary, "ComboBox3")->setCurrentText("五金仓库");
+    control<QCheckBox>(summary, "CheckBox7")->setChecked(true);
+    control<QLineEdit>(summary, "Edit3")->setText("0014");
+    summary->ToolButton1Click();
+    summary->SpeedButton6Click();
+    Tform_kccx* w = stock();
+    ASSERT_TRUE(w->isVisible());
+    EXPECT_EQ(w->windowTitle(), "库存汇总--库存明细查询");
+    EXPECT_TRUE(control<QCheckBox>(w, "CheckBox1")->isChecked());
+    EXPECT_EQ(control<QLineEdit>(w, "Edit1")->text(), "0014");
+    EXPECT_EQ(control<QComboBox>(w, "ComboBox1")->currentText(), "五金仓库");
+    EXPECT_EQ(listed(w, "ckmc"), QStringList{"五金仓库"});
+    EXPECT_TRUE(summary->isEnabled());
+    // Never opened from the menu: the edit button starts in the cost change.
+    EXPECT_EQ(w->editMode(), queries::StockCorrection::Mode::CostChange);
+}
+
+TEST_F(StockWindows, RecordQueries) {
+    sql::exec(db(), "delete from kctjb");
+    sql::insertRow(
+        db(), "kctjb",
+        {{"bm", "0001"}, {"ckmc", "总仓库"}, {"rdrq", "2026-11-13"}, {"tjje", 10}, {"thje", 30}, {"je", 20}});
+    sql::insertRow(db(), "kctjb",
+                   {{"bm", "0003"}, {"ckmc", "总仓库"}, {"rdrq", "2026-11-12"}, {"tjje", 1}, {"thje", 2}, {"je", 1}});
+    main()->runCommand("N52");
+    auto* w = forms::get<Tform_kctjb>();
+    ASSERT_TRUE(w->isVisible());
+    EXPECT_FALSE(control<QCheckBox>(w, "CheckBox3")->isVisible());
+    EXPECT_EQ(control<QDateEdit>(w, "DateTimePicker1")->date(), QDate(2026, 11, 13));
+    EXPECT_EQ(w->rowCount(), 2);
+    EXPECT_EQ(status(w), "2条记录,合计调价前总金额11元,合计调价后总金额32元,合计总调价总差额21元");
+    m_boxes.clear();
+    w->ToolButton12Click();
+    EXPECT_EQ(m_boxes.texts(), QStringList{"请选择要查询的字段。（注：在要选择的字段前打√）！"});
+    // Ticking the period runs the query at once: the last 30 days, today included.
+    control<QCheckBox>(w, "CheckBox5")->click();
+    EXPECT_EQ(listed(w), QStringList{"0001"});
+    EXPECT_EQ(status(w), "1条记录,合计调价前总金额10元,合计调价后总金额30元,合计调价总差额20元");
+    grab(w, "kctjb");
+
+    // The price window's picker also fills the stock window's code.
+    w->SButtonClick();
+    auto* goods = forms::get<Tform_hpzl>();
+    EXPECT_EQ(goods->windowTitle(), "库存查询-选择货品");
+    goods->setCurrentRow(0);
+    goods->pickCurrent();
+    EXPECT_EQ(control<QLineEdit>(w, "Edit1")->text(), "0001");
+    EXPECT_EQ(control<QLineEdit>(stock(), "Edit1")->text(), "0001");
+
+    w->ToolButton11Click();
+    main()->runCommand("N109");
+    auto* initial = forms::get<Tform_csrkcx>();
+    ASSERT_TRUE(initial->isVisible());
+    EXPECT_TRUE(control<QCheckBox>(initial, "CheckBox3")->isVisible());
+    EXPECT_TRUE(status(initial).contains("条记录,合计总金额"));
+    grab(initial, "csrkcx");
+}
+
+TEST_F(StockWindows, AlertWindowBuildsItsTableOnOpening) {
+    sql::exec(db(), "delete from 警戒线信息表");
+    main()->runCommand("N49");
+    auto* w = forms::get<Tform_kcjjx>();
+    ASSERT_TRUE(w->isVisible());
+    const qint64 alerts = sql::scalar(db(), "select count(*) from 警戒线信息表").toLongLong();
+    EXPECT_GT(alerts, 0);
+    EXPECT_EQ(w->rowCount(), alerts);
+    EXPECT_EQ(status(w), QString::number(alerts) + "条记录。");
+    grab(w, "kcjjx");
+    control<QCheckBox>(w, "CheckBox2")->setChecked(true);
+    control<QComboBox>(w, "ComboBox1")->setCurrentText("没有此仓库");
+    w->ToolButton12Click();
+    EXPECT_EQ(w->rowCount(), 0);
+    EXPECT_EQ(status(w), "0条记录。");
+}
+
+TEST_F(StockWindows, ZeroStockDeleteAllArchivesFirst) {
+    sql::exec(db(), "update 库存信息表 set sl=0, je=0 where bm in ('0003','0004')");
+    const int balance = sql::scalar(db(), "select count(*) from 库存信息表").toInt();
+    main()->runCommand("N50");
+    auto* w = forms::get<Tform_lkccx>();
+    ASSERT_TRUE(w->isVisible());
+    EXPECT_EQ(status(w), "2条记录。");
+    grab(w, "lkccx");
+    m_boxes.clear();
+    m_boxes.script(dialogs::Button::Ok);
+    w->ToolButton3Click();
+    EXPECT_EQ(m_boxes.texts(), QStringList{"你确定要删除所有零库存记录？"});
+    EXPECT_EQ(w->rowCount(), 0);
+    EXPECT_EQ(sql::scalar(db(), "select count(*) from 库存信息表").toInt(), balance - 2);
+    SqliteFile help = SqliteFile::open(paths::helpDatabase());
+    EXPECT_EQ(sql::scalar(help.db(), "select count(*) from 库存信息表").toInt(), balance);
+    EXPECT_EQ(sql::scalar(help.db(), "select min(bfrq) from 库存信息表").toString(), "2026-12-13 10:00:00");
+
+    // Its print carries an empty total.
+    stock()->setValueTotal("123");
+    w->ToolButton13Click();
+    EXPECT_EQ(stock()->valueTotal(), "");
+}
+
+TEST_F(StockWindows, SummaryByGoodsSumsAndPrints) {
+    main()->runCommand("N91");
+    auto* w = forms::get<Tform_kchz>();
+    ASSERT_TRUE(w->isVisible());
+    EXPECT_FALSE(main()->isEnabled());
+    auto* grid = control<QTableWidget>(w, "StringGrid1");
+    EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), "商品编码");
+    EXPECT_EQ(grid->columnWidth(0), 140);
+
+    control<QCheckBox>(w, "CheckBox4")->setChecked(true);
+    control<QComboBox>(w, "ComboBox3")->setCurrentText("总仓库");
+    w->ToolButton1Click();
+    ASSERT_EQ(grid->rowCount(), 9 + 2);
+    EXPECT_EQ(gridRow(grid, 0).mid(0, 4), (QStringList{"0001", "A4复印纸", "包", "600"}));
+    EXPECT_EQ(gridRow(grid, 10).first(), "合计");
+    EXPECT_EQ(gridRow(grid, 9), (QStringList{"", "", "", "", ""}));
+
+    grab(w, "kchz");
+    w->ToolButton10Click();
+    const QList<QStringList> rows = staged();
+    ASSERT_EQ(rows.size(), 1 + 11 + 1);
+    EXPECT_EQ(rows.first(), (QStringList{"商品编码", "商品名称", "单位", "数量", "金额"}));
+    EXPECT_EQ(rows.at(11).first(), "合计");
+    EXPECT_EQ(m_started.size(), 1);
+
+    w->ToolButton11Click();
+    EXPECT_TRUE(main()->isEnabled());
+}
+
+TEST_F(StockWindows, EmptySummaryByWarehousePrintsCaptionsAndOneEmptyRow) {
+    main()->runCommand("N92");
+    auto* w = forms::get<Tform_kchz>();
+    EXPECT_EQ(control<QTableWidget>(w, "StringGrid1")->horizontalHeaderItem(1)->text(), "仓库地址");
+    control<QCheckBox>(w, "CheckBox7")->setChecked(true);
+    control<QLineEdit>(w, "Edit3")->setText("没有此货品");
+    w->ToolButton1Click();
+    EXPECT_EQ(control<QTableWidget>(w, "StringGrid1")->rowCount(), 0);
+    w->ToolButton10Click();
+    EXPECT_EQ(staged(),
+              (QList<QStringList>{{"仓库名称", "仓库地址", "仓库备注", "数量", "金额"}, {"", "", "", "", ""}}));
+}
+
+TEST_F(StockWindows, SummaryGoodsPickerNeedsTheGoodsRight) {
+    main()->runCommand("N91");
+    auto* w = forms::get<Tform_kchz>();
+    w->SButtonClick();
+    auto* goods = forms::get<Tform_hpzl>();
+    ASSERT_TRUE(goods->isVisible());
+    EXPECT_EQ(goods->windowTitle(), "库存汇总-选择货品");
+    EXPECT_FALSE(w->isEnabled());
+    goods->setCurrentRow(2);
+    const QString code = goods->currentRecord().value("bm").toString();
+    goods->pickCurrent();
+    EXPECT_EQ(control<QLineEdit>(w, "Edit3")->text(), code);
+    EXPECT_TRUE(w->isEnabled());
+
+    // Without the right the refusal is all that happens.
+    sql::exec(db(), "update 用户权限表 set pd='false' where yhqx='N27'");
+    m_boxes.clear();
+    w->SButtonClick();
+    EXPECT_FALSE(goods->isVisible());
+    EXPECT_EQ(m_boxes.texts(), QStringList{"你未被授权使用此功能！"});
+    EXPECT_TRUE(w->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StockWindows, ZeroStockDeletesWithoutTheArchiveAndSaysNothing) {
+    QFile::remove(paths::helpDatabase());
+    sql::exec(db(), "update 库存信息表 set sl=0 where bm='0003'");
+    main()->runCommand("N50");
+    auto* w = forms::get<Tform_lkccx>();
+    m_boxes.clear();
+    m_boxes.script(dialogs::Button::Ok);
+    w->ToolButton3Click();
+    EXPECT_EQ(m_boxes.texts(), QStringList{"你确定要删除所有零库存记录？"});
+    EXPECT_EQ(sql::scalar(db(), "select count(*) from 库存信息表 where bm='0003'").toInt(), 0);
+    EXPECT_FALSE(QFile::exists(paths::helpDatabase()));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StockWindows, PrintsHandTheListAndItsTotalToThePrintingSide) {
+    QList<queries::PrintJob> staged, reports;
+    queries::setStagingRunner([&](const queries::PrintJob& j) { staged << j; });
+    queries::setStandardReportRunner([&](const queries::PrintJob& j) { reports << j; });
+    main()->runCommand("N47");
+    Tform_kccx* w = stock();
+    w->N2Click(); // right after opening: the total of the rows on screen
+    ASSERT_EQ(staged.size(), 1);
+    EXPECT_EQ(staged.first().stagingAction, "ActkccxExecute");
+    EXPECT_EQ(staged.first().dataset, "ADOkccx");
+    EXPECT_EQ(staged.first().totals, QStringList{w->valueTotal()});
+    EXPECT_FALSE(w->valueTotal().isEmpty());
+    w->N1Click();
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(reports.first().report, "rekccx");
+
+    // An empty list prints nothing and says so.
+    control<QCheckBox>(w, "CheckBox1")->setChecked(true);
+    control<QLineEdit>(w, "Edit1")->setText("没有");
+    w->ToolButton12Click();
+    m_boxes.clear();
+    w->N1Click();
+    w->N2Click();
+    EXPECT_EQ(m_boxes.texts(), (QStringList{"对不起，暂时没有记录可以打印！", "对不起，现在没有记录可以打印！"}));
+    EXPECT_EQ(staged.size(), 1);
+
+    w->ToolButton11Click();
+    sql::exec(db(), "update 库存信息表 set sl=0 where bm='0003'");
+    main()->runCommand("N50");
+    forms::get<Tform_lkccx>()->N2Click();
+    ASSERT_EQ(staged.size(), 2);
+    EXPECT_EQ(staged.last().totals, QStringList{QString()});
+    queries::setStagingRunner({});
+    queries::setStandardReportRunner({});
+}
+
+} // namespace
