@@ -2,6 +2,7 @@
 
 #include "masterdata/listwindow.h"
 #include "shell/datamodule.h"
+#include "shell/forms.h"
 
 #include "common/sql.h"
 
@@ -202,6 +203,26 @@ void DocGrid::focusOutEvent(QFocusEvent* event) {
     QWidget* now = QApplication::focusWidget();
     if (now && now != this && !isAncestorOf(now))
         emit focusLeft();
+}
+
+void openListPicker(QWidget* caller, const QString& className, const QString& caption, const QStringList& tools) {
+    QWidget* w = forms::window(className);
+    if (!w)
+        return;
+    if (auto* list = qobject_cast<MasterListWindow*>(w)) {
+        list->openAsPicker(caller, caption);
+    } else {
+        // A list that is not built yet is shown under the picker's caption all the same.
+        w->show();
+        w->raise();
+        caller->setEnabled(false);
+        if (auto* kw = qobject_cast<KWindow*>(w))
+            kw->setMode(caption, caller);
+        else
+            w->setWindowTitle(caption);
+    }
+    for (const QString& tool : tools)
+        setControlVisible(w, tool, true);
 }
 
 QString goodsSearchStatement(SearchMethod method) {

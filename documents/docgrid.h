@@ -81,6 +81,9 @@ private:
 
 enum class SearchMethod { Name, Pinyin, Code }; // 汉字, 拼音, 编码
 
+// Opens a list window as a picker for `caller` under `caption` (caller disabled) and shows the named tools.
+void openListPicker(QWidget* caller, const QString& className, const QString& caption, const QStringList& tools = {});
+
 // The statement of the live goods search: goods whose short name, pinyin initials or code start with the text.
 QString goodsSearchStatement(SearchMethod method);
 

@@ -806,23 +806,7 @@ void EntryWindow::N1Click() {
 // ---- pickers ----
 
 void EntryWindow::openPicker(const QString& className, const QString& caption, const QStringList& tools) {
-    QWidget* w = forms::window(className);
-    if (!w)
-        return;
-    if (auto* list = qobject_cast<MasterListWindow*>(w)) {
-        list->openAsPicker(this, caption);
-    } else {
-        // A list that is not built yet is shown under the picker's caption all the same.
-        w->show();
-        w->raise();
-        setEnabled(false);
-        if (auto* kw = qobject_cast<KWindow*>(w))
-            kw->setMode(caption, this);
-        else
-            w->setWindowTitle(caption);
-    }
-    for (const QString& tool : tools)
-        setControlVisible(w, tool, true);
+    openListPicker(this, className, caption, tools);
 }
 
 void EntryWindow::SpeedButton1Click() {
@@ -1025,8 +1009,7 @@ bool EntryWindow::printableRows() {
 }
 
 void EntryWindow::ToolButton10Click() {
-    dialogs::beep();
-    dialogs::information(this, printHint, QStringLiteral("打印提示"));
+    showPrintHint(this);
 }
 
 void EntryWindow::PopupMenuhprkPopup() {
@@ -1034,21 +1017,36 @@ void EntryWindow::PopupMenuhprkPopup() {
 }
 
 void EntryWindow::N15Click() {
-    if (!printableRows()) {
+    printStandard(this, printableRows());
+}
+
+void EntryWindow::N16Click() {
+    printStaged(this, printableRows());
+}
+
+void showPrintHint(QWidget* window) {
+    dialogs::beep();
+    dialogs::information(window, printHint, QStringLiteral("打印提示"));
+}
+
+void printStandard(QWidget* window, bool hasRows) {
+    if (!hasRows) {
         dialogs::beep();
-        dialogs::information(this, QStringLiteral("对不起，暂时没有记录可以打印或者数据还没有保存！"));
+        dialogs::information(window, QStringLiteral("对不起，暂时没有记录可以打印或者数据还没有保存！"));
         return;
     }
     runHandler(mainWidget(), QStringLiteral("ActxtdyExecute"));
 }
 
-void EntryWindow::N16Click() {
-    if (!printableRows()) {
+void printStaged(QWidget* window, bool hasRows, const QString& stagingHandler) {
+    if (!hasRows) {
         dialogs::beep();
-        dialogs::information(this, QStringLiteral("对不起，现在没有记录可以打印！"));
+        dialogs::information(window, QStringLiteral("对不起，现在没有记录可以打印！"));
         return;
     }
     runHandler(mainWidget(), QStringLiteral("ActxtdyExecute"));
+    if (!stagingHandler.isEmpty())
+        runHandler(forms::object(QStringLiteral("Tform_dyty")), stagingHandler);
     launcher::PrintManagerLauncher::launch();
 }
 

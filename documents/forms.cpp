@@ -1,6 +1,8 @@
 #include "forms.h"
 
+#include "csrk.h"
 #include "hprk.h"
+#include "pddj.h"
 #include "shzxplaceholder.h"
 
 #include "shell/formfactory.h"
@@ -8,14 +10,9 @@
 namespace {
 const QList<FormSpec>& specs() {
     static const QList<FormSpec> s{
-        {"Tform_hpck", "出库单录入", {"Edit3"}},
-        {"Tform_hptk", "调库单录入", {"Edit3"}},
-        {"Tform_hpjc", "借货单录入", {"Edit3"}},
-        {"Tform_hpsh", "损耗单录入", {"Edit3"}},
-        {"Tform_hphr", "还货单录入", {"Edit3"}},
-        {"Tform_pddj", "盘点单登记", {"Edit3", "Edit4"}},
-        {"Tform_csrk", "初始入库", {}},
-        {"Tform_thrk", "退货入库单录入", {"Edit3"}},
+        {"Tform_hpck", "出库单录入", {"Edit3"}},     {"Tform_hptk", "调库单录入", {"Edit3"}},
+        {"Tform_hpjc", "借货单录入", {"Edit3"}},     {"Tform_hpsh", "损耗单录入", {"Edit3"}},
+        {"Tform_hphr", "还货单录入", {"Edit3"}},     {"Tform_thrk", "退货入库单录入", {"Edit3"}},
         {"Tform_thck", "退货出库单录入", {"Edit3"}},
     };
     return s;
@@ -25,6 +22,10 @@ const QList<FormSpec>& specs() {
 QObject* createDocumentsForm(const QString& className) {
     if (className == QLatin1String("Tform_hprk"))
         return new Tform_hprk;
+    if (className == QLatin1String("Tform_csrk"))
+        return new Tform_csrk;
+    if (className == QLatin1String("Tform_pddj"))
+        return new Tform_pddj;
     if (className == QLatin1String("Tform_shzx"))
         return new AuditCentrePlaceholder;
     for (const FormSpec& s : specs())
