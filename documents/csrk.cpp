@@ -45,7 +45,7 @@ bool connected() {
 
 QList<GridColumn> csrkColumns() {
     QList<GridColumn> columns = goodsLineColumns();
-    columns[cell::Name].width = 60;
+    columns[cell::Name].width = 100;
     return columns;
 }
 

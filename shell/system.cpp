@@ -59,7 +59,7 @@ Tform_system::Tform_system(QWidget* parent) : KWindow(parent) {
     setObjectName(QStringLiteral("form_system"));
     setWindowFlags(Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint);
     setWindowTitle(QStringLiteral("系统设置"));
-    resize(440, 330);
+    resize(440, 390);
     auto* layout = new QVBoxLayout(this);
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("PageControl1"));

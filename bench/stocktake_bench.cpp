@@ -1,0 +1,103 @@
+// Stocktaking on a generated account set whose every goods is stocked in every warehouse (200,000 stock rows):
+// showing the window (listing, status and in-progress test), 临时存盘, and 结束盘点 with posting.
+//   stocktake_bench [--folder DIR]
+#include "benchset.h"
+#include "documents/stocktakemodel.h"
+
+#include "common/dates.h"
+#include "common/sql.h"
+#include "common/sqlitefile.h"
+#include "scripts/datagen/datagen.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <algorithm>
+#include <functional>
+
+using namespace documents;
+
+namespace {
+
+QTextStream out(stdout);
+
+// Milliseconds of each run after a warm-up run; the median of `runs`.
+double median(int runs, const std::function<void()>& work) {
+    work();
+    QList<double> ms;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        work();
+        ms << t.nsecsElapsed() / 1e6;
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms.at(ms.size() / 2);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QString folder;
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); ++i)
+        if (args.at(i) == "--folder")
+            folder = args.at(i + 1);
+    QTemporaryDir temp;
+    const QString base = folder.isEmpty() ? temp.path() : folder;
+    const QString mask = "0.00";
+    const QString today = "2026-03-10";
+    try {
+        SqliteFile set = SqliteFile::create(base + "/stocktake.mdb");
+        const QSqlDatabase db = set.db();
+        datagen::createSchema(db, schema::Database::AccountSet);
+        benchset::masterData(db);
+        QRandomGenerator rng(20261213);
+        QElapsedTimer made;
+        made.start();
+        benchset::stockEveryGoods(db, rng, QDate(2026, 1, 5));
+        const int stockRows = sql::scalar(db, "SELECT count(*) FROM 库存信息表").toInt();
+        out << QStringLiteral("account set: %1 stock rows, made in %2 s\n").arg(stockRows).arg(made.elapsed() / 1000.0);
+        out.flush();
+
+        // What showing the window does: status, listing into the grid's rows, the in-progress test and the
+        // working cells of every row.
+        StocktakeModel model;
+        bool inProgress = false;
+        const double show = median(3, [&] {
+            Stocktake::statusText(db, {});
+            model.setRows(Stocktake::list(db, {}, mask));
+            inProgress = Stocktake::inProgress(db);
+            model.changeAll([&](StocktakeRow& r) { Stocktake::resetCount(r, mask, today); });
+        });
+        out << QStringLiteral("showing (status, listing, in-progress test): %1 ms (in progress: %2)\n")
+                   .arg(show, 0, 'f', 1)
+                   .arg(inProgress ? "yes" : "no");
+        out.flush();
+
+        // 新盘点: the counted figures copied from the book.
+        model.changeAll([&](StocktakeRow& r) { Stocktake::startCount(r, mask, today); });
+        const double keep = median(3, [&] { Stocktake::saveTemporary(db, model.rows()); });
+        out << QStringLiteral("临时存盘 of %1 rows: %2 ms\n").arg(model.rowCount()).arg(keep, 0, 'f', 1);
+        out.flush();
+
+        const double end = median(3, [&] {
+            const DocumentNumber n = Stocktake::nextNumber(db, QDate(2026, 3, 10));
+            if (Stocktake::end(db, {n.number, n.serial, today, "超级管理员"}, model.rows(), mask) !=
+                Stocktake::EndStatus::Ended)
+                throw sql::Error("number taken");
+            Stocktake::post(db, model.rows());
+        });
+        out << QStringLiteral("结束盘点 with posting of %1 rows: %2 ms\n").arg(model.rowCount()).arg(end, 0, 'f', 1);
+        const double test = median(3, [&] { inProgress = Stocktake::inProgress(db); });
+        out << QStringLiteral("in-progress test after the posting: %1 ms (in progress: %2)\n")
+                   .arg(test, 0, 'f', 1)
+                   .arg(inProgress ? "yes" : "no");
+    } catch (const sql::Error& e) {
+        out << "error: " << e.text() << "\n";
+        return 1;
+    }
+    return 0;
+}
