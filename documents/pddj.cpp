@@ -33,6 +33,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace {
+constexpr QAbstractItemView::EditTriggers kEditTriggers =
+    QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked;
+} // namespace
+
 namespace documents {
 namespace {
 
@@ -70,8 +75,7 @@ StocktakeGrid::StocktakeGrid(StocktakeModel* model, QWidget* parent) : QTableVie
     setItemDelegate(new StocktakeDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
-    setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
-                    QAbstractItemView::SelectedClicked);
+    setEditTriggers(kEditTriggers);
     setTabKeyNavigation(false);
     horizontalHeader()->setSectionsClickable(false);
     horizontalHeader()->setHighlightSections(false);
@@ -590,6 +594,21 @@ void Tform_pddj::Actty1Execute() {
     }
 }
 
+void Tform_pddj::openForViewing(QWidget* query, const QString& number, const QString& date) {
+    show();
+    raise();
+    for (const char* name : kCountTools)
+        setControlVisible(this, QLatin1String(name), false);
+    m_number->setText(number);
+    m_date->setText(date);
+    Actty1Execute();
+    setMode(viewCaption(), query);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setEnabled(true);
+    if (query)
+        query->setEnabled(false);
+}
+
 bool Tform_pddj::printableRows() {
     Tform_data::current()->reopen(QStringLiteral("ADOhppd"),
                                   QStringLiteral("SELECT * FROM 盘点信息详表 WHERE pdhm=? ORDER BY bh"),
@@ -625,6 +644,7 @@ void Tform_pddj::closeEvent(QCloseEvent* event) {
     if (windowTitle() == viewCaption()) {
         if (QWidget* query = forms::window(QStringLiteral("Tform_pdcx")))
             query->setEnabled(true);
+        m_grid->setEditTriggers(kEditTriggers);
         for (const char* name : kCountTools)
             setControlVisible(this, QLatin1String(name), true);
         m_panel->setEnabled(true);

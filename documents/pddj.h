@@ -62,6 +62,9 @@ public:
     int serial() const { return m_serial; }
     QString statusText() const;
     static QString viewCaption() { return QStringLiteral("盘点单查询详细"); }
+    // What the stocktake query does to view an ended stocktake: shows the window without its count buttons,
+    // loads the stocktake, sets the caption and disables the query.
+    void openForViewing(QWidget* query, const QString& number, const QString& date);
 
 public slots:
     void FormShow();

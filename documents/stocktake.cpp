@@ -3,6 +3,7 @@
 #include "common/number.h"
 #include "common/sql.h"
 
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -17,9 +18,41 @@ QString stored(const QVariant& v) {
     return v.isNull() ? QString() : num::plainNumber(v);
 }
 
+// Zero in the amount format, written into every row of a listing.
 QString zero(const QString& mask) {
-    return num::formatAmount(0, mask);
+    thread_local QString lastMask, lastZero;
+    if (lastZero.isEmpty() || mask != lastMask) {
+        lastMask = mask;
+        lastZero = num::formatAmount(0, mask);
+    }
+    return lastZero;
 }
+
+// The texts of the values of a listing: stock figures repeat a lot, so each is formatted once.
+class Texts {
+public:
+    explicit Texts(const QString& mask) : m_mask(mask) {}
+    QString stored(const QVariant& v) {
+        if (v.isNull())
+            return {};
+        return memo(m_plain, v.toDouble(), [](double d) { return num::plainNumber(d); });
+    }
+    QString amount(const QVariant& v) {
+        return memo(m_amounts, v.toDouble(), [this](double d) { return num::formatAmount(d, m_mask); });
+    }
+
+private:
+    template <class F> QString memo(QHash<double, QString>& cache, double d, F format) {
+        auto it = cache.constFind(d);
+        if (it != cache.constEnd())
+            return *it;
+        if (cache.size() > 100000)
+            cache.clear();
+        return *cache.insert(d, format(d));
+    }
+    QString m_mask;
+    QHash<double, QString> m_plain, m_amounts;
+};
 
 // A cell as a bound value: empty is NULL, anything else must be a number.
 QVariant figure(const QString& text) {
@@ -97,14 +130,16 @@ StocktakeRows Stocktake::list(const QSqlDatabase& db, const StocktakeCriteria& c
                                 QStringLiteral(" ORDER BY seq"),
                             values);
     StocktakeRows out;
+    out.reserve(sql::scalar(db, QStringLiteral("SELECT count(*) FROM 库存信息表") + where, values).toLongLong());
+    Texts texts(mask);
     while (q.next()) {
         StocktakeRow r;
         for (int c = pd::Warehouse; c <= pd::Unit; ++c)
             r[c] = q.value(c).toString();
         for (int c : {pd::BookQuantity, pd::BookPrice, pd::Quantity, pd::Price, pd::DiffQuantity})
-            r[c] = stored(q.value(c));
+            r[c] = texts.stored(q.value(c));
         for (int c : {pd::BookAmount, pd::Amount, pd::DiffAmount})
-            r[c] = num::formatAmount(q.value(c).toDouble(), mask);
+            r[c] = texts.amount(q.value(c));
         r[pd::Date] = q.value(pd::Date).toString();
         out << r;
     }

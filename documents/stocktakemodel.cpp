@@ -55,8 +55,11 @@ QString StocktakeModel::cell(int row, int column) const {
 }
 
 void StocktakeModel::account(const QString& text, int sum, int sign) {
-    if (!text.isEmpty())
-        m_sums[sum] += sign * num::parseNumber(text).value_or(0);
+    // The summed cells are written by the window in the amount format, never typed.
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    if (ok)
+        m_sums[sum] += sign * v;
 }
 
 void StocktakeModel::setCell(int row, int column, const QString& text) {

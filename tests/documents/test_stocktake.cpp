@@ -330,13 +330,17 @@ TEST_F(StocktakeWindow, APostingFailureShowsTheErrorAndKeepsTheStock) {
     EXPECT_EQ(sql::scalar(db(), "SELECT sl FROM 库存信息表 WHERE ckmc='总仓库' AND bm='0001'").toDouble(), 600);
     EXPECT_EQ(sql::scalar(db(), "SELECT count(*) FROM 盘点信息详表").toInt(), stockRows());
 
-    // The ended stocktake opens for viewing.
+    // The ended stocktake opens for viewing from the stocktake query.
     w->ToolButton11Click();
-    w->show();
-    w->findChild<QLineEdit*>("Edit3")->setText("PDD-2026-03-10-00001");
-    w->Actty1Execute();
+    QWidget* query = forms::window("Tform_pdcx");
+    w->openForViewing(query, "PDD-2026-03-10-00001", "2026-03-10");
+    EXPECT_EQ(w->windowTitle(), "盘点单查询详细");
+    EXPECT_FALSE(query->isEnabled());
     EXPECT_EQ(w->model()->rowCount(), stockRows());
     EXPECT_EQ(cell(0, pd::Quantity), "1");
+    EXPECT_TRUE(w->statusText().startsWith(QString::number(stockRows()) + "条记录,合计:帐面金额"));
+    w->close();
+    EXPECT_TRUE(query->isEnabled());
 }
 
 } // namespace
