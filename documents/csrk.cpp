@@ -268,27 +268,8 @@ SearchMethod Tform_csrk::searchMethod() const {
 
 void Tform_csrk::radiohprkClick() {
     m_grid->setFocus();
-    for (int line = 1; line <= m_grid->lineCount(); ++line)
-        if (text(line, cell::Name).isEmpty()) {
-            m_grid->setCurrent(line, cell::Name);
-            return;
-        }
-    m_grid->setCurrent(m_grid->lineCount(), cell::Name);
-}
-
-// The price cell rewritten in a format; false (with the message) when it holds no number.
-bool Tform_csrk::rewritePrice(int line, const QString& mask) {
-    const QString price = text(line, cell::Price);
-    if (price.isEmpty())
-        return true;
-    const std::optional<double> v = num::parseNumber(price);
-    if (!v) {
-        dialogs::beep();
-        dialogs::information(this, invalidNumberText());
-        return false;
-    }
-    m_grid->setText(line, cell::Price, num::formatAmount(*v, mask));
-    return true;
+    const int line = m_grid->firstEmptyLine(cell::Name);
+    m_grid->setCurrent(line ? line : m_grid->lineCount(), cell::Name);
 }
 
 bool Tform_csrk::gridKey(QKeyEvent* event) {
@@ -298,11 +279,11 @@ bool Tform_csrk::gridKey(QKeyEvent* event) {
         return false;
     m_grid->finishEditing();
     const int line = m_keptLine;
-    if (!rewritePrice(line, kFixed))
+    if (!m_grid->rewritePrice(line, kFixed))
         return true;
     if (m_grid->currentColumn() < cell::Stop) {
         m_grid->setCurrent(line, m_grid->currentColumn() + 1);
-        if (!rewritePrice(line, LoginState::instance().xsdcd()))
+        if (!m_grid->rewritePrice(line, LoginState::instance().xsdcd()))
             return true;
     }
     if (m_grid->currentColumn() == cell::Stop)
@@ -324,16 +305,8 @@ void Tform_csrk::Edit6Change() {
     if (column == cell::Name) {
         if (!connected())
             return;
-        const QString t = m_echo->text();
-        const int found = m_dropDown->search(searchMethod(), t);
-        if (!t.isEmpty() && found > 0) {
+        if (m_dropDown->searchAndShow(searchMethod(), m_echo->text()))
             placeDropDown();
-            m_dropDown->setColumnWidth(2, 120);
-            m_dropDown->show();
-            m_dropDown->raise();
-        } else {
-            m_dropDown->hide();
-        }
         return;
     }
     if (column != cell::Quantity && column != cell::Price)
@@ -382,16 +355,11 @@ void Tform_csrk::DBGrid1DblClick() {
         return;
     m_grid->finishEditing();
     const int line = m_grid->currentLine();
-    const QStringList fields{"jm", "bm", "xh", "gg", "dw"};
-    for (int c = 0; c < fields.size(); ++c)
-        m_grid->setText(line, c, goods.value(fields.at(c)).toString());
     const QVariant rbdj = goods.value(QStringLiteral("rbdj"));
-    if (!rbdj.isNull() && !rbdj.toString().isEmpty())
-        m_grid->setText(line, cell::Price, num::formatAmount(rbdj.toDouble(), LoginState::instance().xsdcd()));
-    m_grid->setText(line, cell::Location, goods.value(QStringLiteral("cshw")).toString());
-    m_grid->setFocus();
-    m_grid->setCurrent(line, cell::Quantity);
-    m_grid->setText(line, cell::Quantity, QStringLiteral("0"));
+    m_grid->takeGoods(line, goods,
+                      rbdj.isNull() || rbdj.toString().isEmpty()
+                          ? std::nullopt
+                          : std::optional(num::formatAmount(rbdj.toDouble(), LoginState::instance().xsdcd())));
     m_keptLine = line;
     m_dropDown->hide();
     m_echo->clear();
@@ -417,11 +385,7 @@ void Tform_csrk::ActpdcfExecute() {
 
 void Tform_csrk::N1Click() {
     m_grid->finishEditing();
-    const int last = m_grid->lineCount();
-    for (int line = qMax(m_grid->currentLine(), 1); line < last; ++line)
-        for (int c = 0; c < m_grid->columnCount(); ++c)
-            m_grid->setText(line, c, text(line + 1, c));
-    m_grid->clearLine(last);
+    m_grid->removeLine(m_grid->currentLine());
 }
 
 // ---- saving ----

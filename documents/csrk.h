@@ -43,7 +43,6 @@ protected:
 
 private:
     bool gridKey(QKeyEvent* event);
-    bool rewritePrice(int line, const QString& mask);
     void recomputeTotals();
     void setIdle(bool idle);
     void placeDropDown();

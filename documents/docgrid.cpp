@@ -4,7 +4,9 @@
 #include "shell/datamodule.h"
 #include "shell/forms.h"
 
+#include "common/number.h"
 #include "common/sql.h"
+#include "platform/dialogs.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -30,31 +32,24 @@ QList<GridColumn> goodsLineColumns() {
     };
 }
 
-// Plain line editors whose keys reach the grid's handler before the editor sees them.
-class DocGridDelegate : public QStyledItemDelegate {
-public:
-    explicit DocGridDelegate(DocGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+KeyFirstDelegate::KeyFirstDelegate(QObject* parent, std::function<bool(QKeyEvent*)> onKey)
+    : QStyledItemDelegate(parent), m_onKey(std::move(onKey)) {}
 
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
-        auto* e = new QLineEdit(parent);
-        e->setFrame(false);
-        return e;
-    }
+QWidget* KeyFirstDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const {
+    auto* e = new QLineEdit(parent);
+    e->setFrame(false);
+    return e;
+}
 
-protected:
-    bool eventFilter(QObject* editor, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress && m_grid->editorKey(static_cast<QKeyEvent*>(event)))
-            return true;
-        return QStyledItemDelegate::eventFilter(editor, event);
-    }
-
-private:
-    DocGrid* m_grid;
-};
+bool KeyFirstDelegate::eventFilter(QObject* editor, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && m_onKey && m_onKey(static_cast<QKeyEvent*>(event)))
+        return true;
+    return QStyledItemDelegate::eventFilter(editor, event);
+}
 
 DocGrid::DocGrid(QWidget* parent) : QTableWidget(parent) {
     setObjectName(QStringLiteral("StringGrid1"));
-    setItemDelegate(new DocGridDelegate(this));
+    setItemDelegate(new KeyFirstDelegate(this, [this](QKeyEvent* e) { return editorKey(e); }));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
@@ -139,6 +134,47 @@ void DocGrid::clearLine(int line) {
 void DocGrid::clearAll() {
     for (int line = 1; line <= rowCount(); ++line)
         clearLine(line);
+}
+
+void DocGrid::removeLine(int line) {
+    const int last = rowCount();
+    for (int l = qMax(line, 1); l < last; ++l)
+        for (int c = 0; c < columnCount(); ++c)
+            setText(l, c, text(l + 1, c));
+    clearLine(last);
+}
+
+int DocGrid::firstEmptyLine(int column) const {
+    for (int line = 1; line <= rowCount(); ++line)
+        if (text(line, column).isEmpty())
+            return line;
+    return 0;
+}
+
+void DocGrid::takeGoods(int line, const QSqlRecord& goods, const std::optional<QString>& price) {
+    const QStringList fields{"jm", "bm", "xh", "gg", "dw"};
+    for (int c = 0; c < fields.size(); ++c)
+        setText(line, c, goods.value(fields.at(c)).toString());
+    if (price)
+        setText(line, cell::Price, *price);
+    setText(line, cell::Location, goods.value(QStringLiteral("cshw")).toString());
+    setFocus();
+    setCurrent(line, cell::Quantity);
+    setText(line, cell::Quantity, QStringLiteral("0"));
+}
+
+bool DocGrid::rewritePrice(int line, const QString& mask) {
+    const QString price = text(line, cell::Price);
+    if (price.isEmpty())
+        return true;
+    const std::optional<double> v = num::parseNumber(price);
+    if (!v) {
+        dialogs::beep();
+        dialogs::information(window(), invalidNumberText());
+        return false;
+    }
+    setText(line, cell::Price, num::formatAmount(*v, mask));
+    return true;
 }
 
 void DocGrid::setCurrent(int line, int column) {
@@ -266,6 +302,18 @@ int GoodsDropDown::search(SearchMethod method, const QString& text) {
     if (m_columns->rowCount() > 0)
         setCurrentIndex(m_columns->index(0, 0));
     return rows();
+}
+
+bool GoodsDropDown::searchAndShow(SearchMethod method, const QString& text) {
+    const int found = search(method, text);
+    if (text.isEmpty() || found == 0) {
+        hide();
+        return false;
+    }
+    setColumnWidth(2, 120);
+    show();
+    raise();
+    return true;
 }
 
 int GoodsDropDown::rows() const {

@@ -47,32 +47,10 @@ bool isEnter(const QKeyEvent* e) {
 
 } // namespace
 
-// Plain line editors whose keys reach the grid's handler before the editor sees them.
-class StocktakeDelegate : public QStyledItemDelegate {
-public:
-    explicit StocktakeDelegate(StocktakeGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
-        auto* e = new QLineEdit(parent);
-        e->setFrame(false);
-        return e;
-    }
-
-protected:
-    bool eventFilter(QObject* editor, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress && m_grid->editorKey(static_cast<QKeyEvent*>(event)))
-            return true;
-        return QStyledItemDelegate::eventFilter(editor, event);
-    }
-
-private:
-    StocktakeGrid* m_grid;
-};
-
 StocktakeGrid::StocktakeGrid(StocktakeModel* model, QWidget* parent) : QTableView(parent), m_model(model) {
     setObjectName(QStringLiteral("StringGrid1"));
     setModel(model);
-    setItemDelegate(new StocktakeDelegate(this));
+    setItemDelegate(new KeyFirstDelegate(this, [this](QKeyEvent* e) { return editorKey(e); }));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(kEditTriggers);

@@ -40,7 +40,6 @@ protected:
     void keyboardSearch(const QString&) override {}
 
 private:
-    friend class StocktakeDelegate;
     bool handleKey(QKeyEvent* event);
     bool editorKey(QKeyEvent* event);
 

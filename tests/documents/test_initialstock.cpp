@@ -1,6 +1,7 @@
 #include "documents/csrk.h"
 #include "documents/initialstock.h"
 #include "masterdata/listwindow.h"
+#include "tests/support/gridkeys.h"
 #include "tests/support/korvexfixture.h"
 
 #include "common/sql.h"
@@ -126,17 +127,8 @@ protected:
     DocGrid* grid() const { return w->grid(); }
     template <class T = QWidget> T* control(const char* name) const { return w->findChild<T*>(name); }
     QString cell(int l, int c) const { return grid()->text(l, c); }
-    QWidget* keyTarget() const { return grid()->editor() ? grid()->editor() : grid(); }
-    void key(Qt::Key k) {
-        QTest::keyClick(keyTarget(), k);
-        QCoreApplication::processEvents();
-    }
-    void type(const QString& text) {
-        for (QChar ch : text) {
-            QTest::keyClick(keyTarget(), ch.toLatin1());
-            QCoreApplication::processEvents();
-        }
-    }
+    void key(Qt::Key k) { testsupport::pressKey(grid(), k); }
+    void type(const QString& text) { testsupport::typeText(grid(), text); }
     void pickWarehouse(const QString& name) {
         w->SpeedButton3Click();
         auto* list = qobject_cast<MasterListWindow*>(forms::window("TForm_ckzl"));

@@ -1,5 +1,6 @@
 #include "documents/pddj.h"
 #include "documents/stocktake.h"
+#include "tests/support/gridkeys.h"
 #include "tests/support/korvexfixture.h"
 
 #include "common/dates.h"
@@ -238,17 +239,8 @@ protected:
     QSqlDatabase db() const { return data()->conn(); }
     bool enabled(const char* name) const { return w->findChild<QWidget*>(name)->isEnabled(); }
     QString cell(int row, int column) const { return w->grid()->text(row, column); }
-    QWidget* keyTarget() const { return w->grid()->editor() ? w->grid()->editor() : w->grid(); }
-    void key(Qt::Key k) {
-        QTest::keyClick(keyTarget(), k);
-        QCoreApplication::processEvents();
-    }
-    void type(const QString& text) {
-        for (QChar ch : text) {
-            QTest::keyClick(keyTarget(), ch.toLatin1());
-            QCoreApplication::processEvents();
-        }
-    }
+    void key(Qt::Key k) { testsupport::pressKey(w->grid(), k); }
+    void type(const QString& text) { testsupport::typeText(w->grid(), text); }
     int stockRows() const { return sql::scalar(db(), "SELECT count(*) FROM 库存信息表").toInt(); }
     Tform_pddj* w = nullptr;
 };
