@@ -223,8 +223,16 @@ TEST_F(InitialStockWindow, DeletingALineMovesTheLinesBelowUp) {
     EXPECT_EQ(cell(100, 0), "");
 }
 
-TEST_F(InitialStockWindow, EnterOnAPriceThatIsNoNumberKeepsTheCursor) {
+TEST_F(InitialStockWindow, EnterRewritesThePrice) {
+    // Two decimals first, then the set's format once the cursor has moved on.
+    LoginState::instance().setSetSettings("0.000", "0", "false", "false");
     grid()->setFocus();
+    grid()->setText(1, 6, "1.2345");
+    grid()->setCurrent(1, 6);
+    key(Qt::Key_Return);
+    EXPECT_EQ(cell(1, 6), "1.230");
+    EXPECT_EQ(grid()->currentColumn(), 7);
+
     grid()->setText(1, 6, "1.2.3");
     grid()->setCurrent(1, 6);
     key(Qt::Key_Return);
