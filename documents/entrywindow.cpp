@@ -98,6 +98,10 @@ const QString printHint = QStringLiteral("你可通过点击打印按钮右边�
 
 } // namespace
 
+QString printHintText() {
+    return printHint;
+}
+
 EntryWindow::EntryWindow(QWidget* parent) : KWindow(parent) {}
 
 const DocumentKind& EntryWindow::kind() const {
@@ -590,7 +594,19 @@ bool EntryWindow::gridKey(QKeyEvent* event) {
         return true;
     const int line = m_keptLine;
     // The price is rewritten in the amount format; a price that is no number keeps the cursor where it is.
-    const auto rewritePrice = [this, line] { return m_grid->rewritePrice(line, amountMask()); };
+    const auto rewritePrice = [this, line] {
+        const QString price = text(line, cell::Price);
+        if (price.isEmpty())
+            return true;
+        const std::optional<double> v = num::parseNumber(price);
+        if (!v) {
+            dialogs::beep();
+            dialogs::information(this, invalidNumberText());
+            return false;
+        }
+        m_grid->setText(line, cell::Price, num::formatAmount(*v, amountMask()));
+        return true;
+    };
     if (!rewritePrice())
         return true;
     if (m_grid->currentColumn() < cell::Location) {
@@ -974,7 +990,8 @@ bool EntryWindow::printableRows() {
 }
 
 void EntryWindow::ToolButton10Click() {
-    showPrintHint(this);
+    dialogs::beep();
+    dialogs::information(this, printHint, QStringLiteral("打印提示"));
 }
 
 void EntryWindow::PopupMenuhprkPopup() {
@@ -982,36 +999,21 @@ void EntryWindow::PopupMenuhprkPopup() {
 }
 
 void EntryWindow::N15Click() {
-    printStandard(this, printableRows());
+    if (!printableRows()) {
+        dialogs::beep();
+        dialogs::information(this, QStringLiteral("对不起，暂时没有记录可以打印或者数据还没有保存！"));
+        return;
+    }
+    runHandler(mainWidget(), QStringLiteral("ActxtdyExecute"));
 }
 
 void EntryWindow::N16Click() {
-    printStaged(this, printableRows());
-}
-
-void showPrintHint(QWidget* window) {
-    dialogs::beep();
-    dialogs::information(window, printHint, QStringLiteral("打印提示"));
-}
-
-void printStandard(QWidget* window, bool hasRows) {
-    if (!hasRows) {
+    if (!printableRows()) {
         dialogs::beep();
-        dialogs::information(window, QStringLiteral("对不起，暂时没有记录可以打印或者数据还没有保存！"));
+        dialogs::information(this, QStringLiteral("对不起，现在没有记录可以打印！"));
         return;
     }
     runHandler(mainWidget(), QStringLiteral("ActxtdyExecute"));
-}
-
-void printStaged(QWidget* window, bool hasRows, const QString& stagingHandler) {
-    if (!hasRows) {
-        dialogs::beep();
-        dialogs::information(window, QStringLiteral("对不起，现在没有记录可以打印！"));
-        return;
-    }
-    runHandler(mainWidget(), QStringLiteral("ActxtdyExecute"));
-    if (!stagingHandler.isEmpty())
-        runHandler(forms::object(QStringLiteral("Tform_dyty")), stagingHandler);
     launcher::PrintManagerLauncher::launch();
 }
 

@@ -37,12 +37,8 @@ struct EntryTexts {
     QString queryWindow; // the kind's query window
 };
 
-// Printing as every stock window offers it: the 打印 hint, 标准报表 and 报表设置 over the stored lines the caller
-// has just re-opened (`hasRows` false: the message that there is nothing to print). 报表设置 runs the staging
-// handler of the print window, when one is named, and starts the print manager.
-void showPrintHint(QWidget* window);
-void printStandard(QWidget* window, bool hasRows);
-void printStaged(QWidget* window, bool hasRows, const QString& stagingHandler = {});
+// The hint of every stock window's 打印 button.
+QString printHintText();
 
 // The entry window of a stock document: header, line grid with the live goods search, the two save modes,
 // numbering, checks, save, load and printing. A kind supplies its texts and overrides the hooks below; the

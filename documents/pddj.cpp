@@ -14,6 +14,7 @@
 #include "common/sql.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
+#include "platform/launcher.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -595,7 +596,8 @@ bool Tform_pddj::printableRows() {
 }
 
 void Tform_pddj::ToolButton10Click() {
-    showPrintHint(this);
+    dialogs::beep();
+    dialogs::information(this, printHintText(), QStringLiteral("打印提示"));
 }
 
 void Tform_pddj::PopupMenurkcxPopup() {
@@ -603,11 +605,24 @@ void Tform_pddj::PopupMenurkcxPopup() {
 }
 
 void Tform_pddj::N1Click() {
-    printStandard(this, printableRows());
+    if (!printableRows()) {
+        dialogs::beep();
+        dialogs::information(this, QStringLiteral("对不起，暂时没有记录可以打印或者数据还没有保存！"));
+        return;
+    }
+    // The standard report "rehppd" is drawn by the report engine once it is there.
+    runHandler(mainWidget(), QStringLiteral("ActxtdyExecute"));
 }
 
 void Tform_pddj::N2Click() {
-    printStaged(this, printableRows(), QStringLiteral("ActhppdExecute"));
+    if (!printableRows()) {
+        dialogs::beep();
+        dialogs::information(this, QStringLiteral("对不起，现在没有记录可以打印！"));
+        return;
+    }
+    runHandler(mainWidget(), QStringLiteral("ActxtdyExecute"));
+    runHandler(forms::object(QStringLiteral("Tform_dyty")), QStringLiteral("ActhppdExecute"));
+    launcher::PrintManagerLauncher::launch();
 }
 
 void Tform_pddj::ToolButton11Click() {
