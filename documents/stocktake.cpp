@@ -125,12 +125,13 @@ QString sumsText(const QSqlRecord& r, bool restricted) {
 StocktakeRows Stocktake::list(const QSqlDatabase& db, const StocktakeCriteria& criteria, const QString& mask) {
     QVariantList values;
     const QString where = whereOf(criteria, values);
+    // Counted before the listing starts: a server connection reads one result at a time.
+    StocktakeRows out;
+    out.reserve(sql::scalar(db, QStringLiteral("SELECT count(*) FROM 库存信息表") + where, values).toLongLong());
     QSqlQuery q = sql::exec(db,
                             QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM 库存信息表") + where +
                                 QStringLiteral(" ORDER BY seq"),
                             values);
-    StocktakeRows out;
-    out.reserve(sql::scalar(db, QStringLiteral("SELECT count(*) FROM 库存信息表") + where, values).toLongLong());
     Texts texts(mask);
     while (q.next()) {
         StocktakeRow r;

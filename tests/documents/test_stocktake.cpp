@@ -4,11 +4,14 @@
 #include "tests/support/korvexfixture.h"
 
 #include "common/dates.h"
+#include "common/schema.h"
 #include "common/sql.h"
+#include "scripts/datagen/datagen.h"
 
 #include <QLabel>
 #include <QTest>
 #include <QToolButton>
+#include <memory>
 
 using namespace documents;
 
@@ -18,9 +21,38 @@ QVariant null() {
     return QVariant(QMetaType::fromType<double>());
 }
 
-class StocktakeService : public ::testing::Test {
+// The stocktake's SQL on both engines.
+class StocktakeService : public ::testing::TestWithParam<bool> {
 protected:
-    QSqlDatabase db() const { return m_set.db(); }
+    void SetUp() override {
+        if (!GetParam()) {
+            m_file = std::make_unique<testsupport::TempAccountSet>();
+            m_db = m_file->db();
+            return;
+        }
+        QString why;
+        auto server = testsupport::PgServer::get(&why);
+        if (!server)
+            GTEST_SKIP() << why.toStdString();
+        m_pg = std::make_unique<testsupport::PgDatabase>(*server, testsupport::uniqueDatabaseName("stocktake"));
+        m_db = m_pg->db();
+        datagen::createSchema(m_db, schema::Database::AccountSet);
+    }
+    // Updates of the stock rows of `code` fail from now on.
+    void failUpdatesOf(const QString& code) {
+        if (!GetParam()) {
+            sql::exec(db(), QStringLiteral("CREATE TRIGGER fail_post BEFORE UPDATE ON 库存信息表 WHEN NEW.bm='%1' "
+                                           "BEGIN SELECT RAISE(ABORT, 'locked'); END")
+                                .arg(code));
+            return;
+        }
+        sql::exec(db(), QStringLiteral("CREATE FUNCTION fail_post() RETURNS trigger AS $$ BEGIN IF NEW.bm='%1' THEN "
+                                       "RAISE EXCEPTION 'locked'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql")
+                            .arg(code));
+        sql::exec(db(),
+                  "CREATE TRIGGER fail_post BEFORE UPDATE ON 库存信息表 FOR EACH ROW EXECUTE FUNCTION fail_post()");
+    }
+    QSqlDatabase db() const { return m_db; }
     void stock(const QString& warehouse, const QString& code, const QVariant& sl, const QVariant& pjdj,
                const QVariantMap& more = {}) {
         QVariantMap row{{"ckmc", warehouse},
@@ -48,10 +80,12 @@ protected:
         r[pd::Price] = price;
         ASSERT_TRUE(Stocktake::recompute(r, "0.00"));
     }
-    testsupport::TempAccountSet m_set;
+    std::unique_ptr<testsupport::TempAccountSet> m_file;
+    std::unique_ptr<testsupport::PgDatabase> m_pg;
+    QSqlDatabase m_db;
 };
 
-TEST_F(StocktakeService, InProgressWhenWorkingFiguresDifferFromTheBook) {
+TEST_P(StocktakeService, InProgressWhenWorkingFiguresDifferFromTheBook) {
     const struct {
         const char* name;
         QVariant sl, pjdj, sjsl, sjdj;
@@ -73,7 +107,7 @@ TEST_F(StocktakeService, InProgressWhenWorkingFiguresDifferFromTheBook) {
     }
 }
 
-TEST_F(StocktakeService, NumbersCountPerDay) {
+TEST_P(StocktakeService, NumbersCountPerDay) {
     EXPECT_EQ(Stocktake::nextNumber(db(), QDate(2026, 3, 10)).number, "PDD-2026-03-10-00001");
     sql::insertRow(db(), "盘点信息表", {{"pdhm", "PDD-2026-03-10-00009"}, {"pdrq", "2026-03-10"}, {"bh", 9}});
     sql::insertRow(db(), "盘点信息表", {{"pdhm", "PDD-2026-03-09-00020"}, {"pdrq", "2026-03-09"}, {"bh", 20}});
@@ -83,7 +117,7 @@ TEST_F(StocktakeService, NumbersCountPerDay) {
     EXPECT_EQ(Stocktake::nextNumber(db(), QDate(2026, 3, 11)).number, "PDD-2026-03-11-00001");
 }
 
-TEST_F(StocktakeService, ListingRecomputeAndStatus) {
+TEST_P(StocktakeService, ListingRecomputeAndStatus) {
     EXPECT_EQ(Stocktake::statusText(db(), {}), "0条记录,合计:帐面金额0元,实际金额0元,损溢金额0元。");
     EXPECT_TRUE(Stocktake::list(db(), {}, "0.00").isEmpty());
     stock("总仓库", "G1", 10, 3);
@@ -112,7 +146,7 @@ TEST_F(StocktakeService, ListingRecomputeAndStatus) {
     EXPECT_EQ(Stocktake::totalsText(2, t), "2条记录,合计:帐面金额40.00元,实际金额48.50元,损溢金额6.00元");
 }
 
-TEST_F(StocktakeService, TemporarySaveWritesOnlyFilledCells) {
+TEST_P(StocktakeService, TemporarySaveWritesOnlyFilledCells) {
     stock("总仓库", "G1", 10, 3, {{"sjsl", 7}, {"sjdj", 3}, {"pdrq", "2026-03-01"}});
     StocktakeRows rows = Stocktake::list(db(), {}, "0.00");
     rows[0][pd::Quantity] = "9";
@@ -141,7 +175,7 @@ TEST_F(StocktakeService, TemporarySaveWritesOnlyFilledCells) {
     EXPECT_EQ(stockRow("总仓库", "G1").value("sjsl").toDouble(), 9);
 }
 
-TEST_F(StocktakeService, EndStoresHeaderAndLinesThenPostingSetsTheStock) {
+TEST_P(StocktakeService, EndStoresHeaderAndLinesThenPostingSetsTheStock) {
     stock("总仓库", "G1", 10, 3);
     stock("总仓库", "G2", 4, 2.5);
     stock("五金仓库", "G1", 1, 0.333);
@@ -189,7 +223,7 @@ TEST_F(StocktakeService, EndStoresHeaderAndLinesThenPostingSetsTheStock) {
     EXPECT_EQ(l.status, "3条记录,合计:帐面金额40.33元,实际金额46.17元,损溢金额5.84元");
 }
 
-TEST_F(StocktakeService, ARestrictedCountStoresAndPostsItsRowsOnly) {
+TEST_P(StocktakeService, ARestrictedCountStoresAndPostsItsRowsOnly) {
     stock("总仓库", "G1", 10, 3);
     stock("五金仓库", "G1", 5, 3);
     stock("五金仓库", "0000000000", 1, 1);
@@ -204,18 +238,20 @@ TEST_F(StocktakeService, ARestrictedCountStoresAndPostsItsRowsOnly) {
     EXPECT_TRUE(stockRow("总仓库", "G1").value("sjsl").isNull());
 }
 
-TEST_F(StocktakeService, AFailedPostingKeepsTheStocktakeAndTheStock) {
+TEST_P(StocktakeService, AFailedPostingKeepsTheStocktakeAndTheStock) {
     stock("总仓库", "G1", 10, 3);
     stock("总仓库", "G2", 4, 2.5);
     StocktakeRows rows = started();
     count(rows[0], "12", "3");
     ASSERT_EQ(Stocktake::end(db(), {"PDD-1", 1, "2026-03-10", "甲"}, rows, "0.00"), Stocktake::EndStatus::Ended);
-    sql::exec(db(), "CREATE TRIGGER fail_post BEFORE UPDATE ON 库存信息表 WHEN NEW.bm='G2' "
-                    "BEGIN SELECT RAISE(ABORT, 'locked'); END");
+    failUpdatesOf("G2");
     EXPECT_THROW(Stocktake::post(db(), rows), sql::Error);
     EXPECT_EQ(stockRow("总仓库", "G1").value("sl").toDouble(), 10);
     EXPECT_EQ(sql::scalar(db(), "SELECT count(*) FROM 盘点信息详表").toInt(), 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, StocktakeService, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "Postgres" : "Sqlite"); });
 
 // The window opened by 盘点登记 on the demo set, on a fixed day.
 class StocktakeWindow : public KorvexFixture {
