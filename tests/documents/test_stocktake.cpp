@@ -335,6 +335,16 @@ TEST_F(StocktakeWindow, ACountTypedKeptEndedAndPosted) {
     EXPECT_EQ(cell(0, pd::Quantity), "0");
 }
 
+TEST_F(StocktakeWindow, ACountedPriceThatIsNoNumberIsReset) {
+    w->ToolButton2Click();
+    w->grid()->setFocus();
+    w->grid()->setCurrent(1, pd::Price);
+    type("1..");
+    EXPECT_EQ(m_boxes.texts().last(), "数量或单价为非法数字！");
+    EXPECT_EQ(cell(1, pd::Price), "0");
+    EXPECT_EQ(w->grid()->currentIndex().column(), pd::Quantity);
+}
+
 TEST_F(StocktakeWindow, EnterInTheLastCellOfTheLastRowStays) {
     w->ToolButton2Click();
     const int last = w->model()->rowCount() - 1;
