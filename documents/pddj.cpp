@@ -293,6 +293,8 @@ Progress Tform_pddj::progress() {
     return [this](int done, int total) {
         m_progress->setMaximum(qMax(total, 1));
         m_progress->setValue(done);
+        // The work holds the event loop: the bar is painted at once.
+        m_progress->repaint();
     };
 }
 
