@@ -1,5 +1,6 @@
 // Saving and posting goods-in documents on a generated account set that grows to years of documents.
 //   posting_bench [--docs N] [--folder DIR]
+#include "benchset.h"
 #include "documents/documentsave.h"
 #include "documents/numbering.h"
 #include "documents/stockposting.h"
@@ -18,50 +19,11 @@
 #include <algorithm>
 
 using namespace documents;
+using namespace benchset;
 
 namespace {
 
 QTextStream out(stdout);
-
-void masterData(const QSqlDatabase& db)
-{
-    sql::Transaction tx(db);
-    for (int w = 1; w <= 10; ++w)
-        sql::insertRow(db, "仓库信息表", {{"ckmc", QStringLiteral("仓库%1").arg(w)}});
-    for (int p = 1; p <= 50; ++p)
-        sql::insertRow(db, "往来单位信息表",
-                       {{"bs", "GYS"}, {"bh", p}, {"dwbh", QStringLiteral("GYS%1").arg(p, 4, 10, QLatin1Char('0'))},
-                        {"dwjc", QStringLiteral("供应商%1").arg(p)}});
-    for (int g = 1; g <= 20000; ++g)
-        sql::insertRow(db, "货品信息表",
-                       {{"bm", QStringLiteral("G%1").arg(g, 5, 10, QLatin1Char('0'))},
-                        {"jm", QStringLiteral("货品%1").arg(g)}, {"dw", "个"}, {"rbdj", 1.0 + g % 97}});
-    tx.commit();
-}
-
-Draft makeDraft(const QSqlDatabase& db, QRandomGenerator& rng, const QDate& day, int lineCount, bool distinctFrom1)
-{
-    const DocumentNumber n = DocumentNumbering::next(db, kind(Kind::GoodsIn), day);
-    Draft d;
-    d.number = n.number;
-    d.serial = n.serial;
-    d.partner = QStringLiteral("供应商%1").arg(rng.bounded(1, 51));
-    d.warehouse = QStringLiteral("仓库%1").arg(rng.bounded(1, 11));
-    d.date = dates::shortDate(day);
-    d.operatorName = "超级管理员";
-    for (int i = 0; i < lineCount; ++i) {
-        const int g = distinctFrom1 ? i + 1 : rng.bounded(1, 20001);
-        DraftLine l;
-        l.bm = QStringLiteral("G%1").arg(g, 5, 10, QLatin1Char('0'));
-        l.jm = QStringLiteral("货品%1").arg(g);
-        l.dw = "个";
-        l.sl = rng.bounded(1, 100);
-        l.price = 1.0 + g % 97;
-        l.je = num::roundAmount(l.sl * l.price, "0.00");
-        d.lines << l;
-    }
-    return d;
-}
 
 double medianOfSaves(const QSqlDatabase& db, QRandomGenerator& rng, const QDate& day)
 {

@@ -120,8 +120,23 @@ QString plainNumber(const QVariant& value) {
 }
 
 std::optional<double> parseNumber(const QString& text) {
-    static const QRegularExpression re(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)$"));
-    if (!re.match(text).hasMatch())
+    // Optional sign, digits, at most one point, at least one digit: checked by hand, as grids parse it per cell.
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    if (i < n && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-')))
+        ++i;
+    int digits = 0;
+    bool point = false;
+    for (; i < n; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c >= u'0' && c <= u'9')
+            ++digits;
+        else if (c == u'.' && !point)
+            point = true;
+        else
+            return std::nullopt;
+    }
+    if (digits == 0)
         return std::nullopt;
     bool ok = false;
     const double v = text.toDouble(&ok);

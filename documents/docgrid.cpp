@@ -2,8 +2,11 @@
 
 #include "masterdata/listwindow.h"
 #include "shell/datamodule.h"
+#include "shell/forms.h"
 
+#include "common/number.h"
 #include "common/sql.h"
+#include "platform/dialogs.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -29,31 +32,24 @@ QList<GridColumn> goodsLineColumns() {
     };
 }
 
-// Plain line editors whose keys reach the grid's handler before the editor sees them.
-class DocGridDelegate : public QStyledItemDelegate {
-public:
-    explicit DocGridDelegate(DocGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+KeyFirstDelegate::KeyFirstDelegate(QObject* parent, std::function<bool(QKeyEvent*)> onKey)
+    : QStyledItemDelegate(parent), m_onKey(std::move(onKey)) {}
 
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
-        auto* e = new QLineEdit(parent);
-        e->setFrame(false);
-        return e;
-    }
+QWidget* KeyFirstDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const {
+    auto* e = new QLineEdit(parent);
+    e->setFrame(false);
+    return e;
+}
 
-protected:
-    bool eventFilter(QObject* editor, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress && m_grid->editorKey(static_cast<QKeyEvent*>(event)))
-            return true;
-        return QStyledItemDelegate::eventFilter(editor, event);
-    }
-
-private:
-    DocGrid* m_grid;
-};
+bool KeyFirstDelegate::eventFilter(QObject* editor, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && m_onKey && m_onKey(static_cast<QKeyEvent*>(event)))
+        return true;
+    return QStyledItemDelegate::eventFilter(editor, event);
+}
 
 DocGrid::DocGrid(QWidget* parent) : QTableWidget(parent) {
     setObjectName(QStringLiteral("StringGrid1"));
-    setItemDelegate(new DocGridDelegate(this));
+    setItemDelegate(new KeyFirstDelegate(this, [this](QKeyEvent* e) { return editorKey(e); }));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
@@ -140,6 +136,47 @@ void DocGrid::clearAll() {
         clearLine(line);
 }
 
+void DocGrid::removeLine(int line) {
+    const int last = rowCount();
+    for (int l = qMax(line, 1); l < last; ++l)
+        for (int c = 0; c < columnCount(); ++c)
+            setText(l, c, text(l + 1, c));
+    clearLine(last);
+}
+
+int DocGrid::firstEmptyLine(int column) const {
+    for (int line = 1; line <= rowCount(); ++line)
+        if (text(line, column).isEmpty())
+            return line;
+    return 0;
+}
+
+void DocGrid::takeGoods(int line, const QSqlRecord& goods, const std::optional<QString>& price) {
+    const QStringList fields{"jm", "bm", "xh", "gg", "dw"};
+    for (int c = 0; c < fields.size(); ++c)
+        setText(line, c, goods.value(fields.at(c)).toString());
+    if (price)
+        setText(line, cell::Price, *price);
+    setText(line, cell::Location, goods.value(QStringLiteral("cshw")).toString());
+    setFocus();
+    setCurrent(line, cell::Quantity);
+    setText(line, cell::Quantity, QStringLiteral("0"));
+}
+
+bool DocGrid::rewritePrice(int line, const QString& mask) {
+    const QString price = text(line, cell::Price);
+    if (price.isEmpty())
+        return true;
+    const std::optional<double> v = num::parseNumber(price);
+    if (!v) {
+        dialogs::beep();
+        dialogs::information(window(), invalidNumberText());
+        return false;
+    }
+    setText(line, cell::Price, num::formatAmount(*v, mask));
+    return true;
+}
+
 void DocGrid::setCurrent(int line, int column) {
     if (line < 1 || line > rowCount() || column < 0 || column >= columnCount())
         return;
@@ -204,6 +241,26 @@ void DocGrid::focusOutEvent(QFocusEvent* event) {
         emit focusLeft();
 }
 
+void openListPicker(QWidget* caller, const QString& className, const QString& caption, const QStringList& tools) {
+    QWidget* w = forms::window(className);
+    if (!w)
+        return;
+    if (auto* list = qobject_cast<MasterListWindow*>(w)) {
+        list->openAsPicker(caller, caption);
+    } else {
+        // A list that is not built yet is shown under the picker's caption all the same.
+        w->show();
+        w->raise();
+        caller->setEnabled(false);
+        if (auto* kw = qobject_cast<KWindow*>(w))
+            kw->setMode(caption, caller);
+        else
+            w->setWindowTitle(caption);
+    }
+    for (const QString& tool : tools)
+        setControlVisible(w, tool, true);
+}
+
 QString goodsSearchStatement(SearchMethod method) {
     const char* column = method == SearchMethod::Name ? "jm" : method == SearchMethod::Pinyin ? "py" : "bm";
     return QStringLiteral("SELECT * FROM 货品信息表 WHERE %1 LIKE ? ESCAPE '\\' ORDER BY seq")
@@ -245,6 +302,18 @@ int GoodsDropDown::search(SearchMethod method, const QString& text) {
     if (m_columns->rowCount() > 0)
         setCurrentIndex(m_columns->index(0, 0));
     return rows();
+}
+
+bool GoodsDropDown::searchAndShow(SearchMethod method, const QString& text) {
+    const int found = search(method, text);
+    if (text.isEmpty() || found == 0) {
+        hide();
+        return false;
+    }
+    setColumnWidth(2, 120);
+    show();
+    raise();
+    return true;
 }
 
 int GoodsDropDown::rows() const {

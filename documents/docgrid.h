@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QSqlDatabase>
 #include <QSqlRecord>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTableWidget>
 #include <functional>
@@ -11,6 +12,19 @@
 class DatasetColumns;
 
 namespace documents {
+
+// The editors of an editable grid: plain line edits whose keys go to `onKey` first (true consumes the key).
+class KeyFirstDelegate : public QStyledItemDelegate {
+public:
+    KeyFirstDelegate(QObject* parent, std::function<bool(QKeyEvent*)> onKey);
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override;
+
+protected:
+    bool eventFilter(QObject* editor, QEvent* event) override;
+
+private:
+    std::function<bool(QKeyEvent*)> m_onKey;
+};
 
 // One column of a line grid.
 struct GridColumn {
@@ -42,6 +56,15 @@ public:
     GridLines lines() const;
     void clearLine(int line);
     void clearAll();
+    // The lines below `line` move up one line; the last line becomes empty.
+    void removeLine(int line);
+    // The first line whose cell in `column` is empty; 0 when every line has it filled.
+    int firstEmptyLine(int column) const;
+    // Goods taken into a line from the drop-down or a picker: name to unit, the price when one is given, the
+    // goods' initial location; the cursor goes to the quantity, which becomes "0".
+    void takeGoods(int line, const QSqlRecord& goods, const std::optional<QString>& price);
+    // The price cell rewritten in an amount format; a price that is no number gives the message and false.
+    bool rewritePrice(int line, const QString& mask);
 
     int currentLine() const { return currentRow() + 1; }
     void setCurrent(int line, int column);
@@ -70,7 +93,6 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    friend class DocGridDelegate;
     bool handleKey(QKeyEvent* event);
     bool editorKey(QKeyEvent* event);
 
@@ -80,6 +102,9 @@ private:
 };
 
 enum class SearchMethod { Name, Pinyin, Code }; // 汉字, 拼音, 编码
+
+// Opens a list window as a picker for `caller` under `caption` (caller disabled) and shows the named tools.
+void openListPicker(QWidget* caller, const QString& className, const QString& caption, const QStringList& tools = {});
 
 // The statement of the live goods search: goods whose short name, pinyin initials or code start with the text.
 QString goodsSearchStatement(SearchMethod method);
@@ -92,6 +117,8 @@ public:
     explicit GoodsDropDown(QWidget* parent = nullptr);
     // Re-opens ADOhp on the search and returns the number of goods found. Throws sql::Error.
     int search(SearchMethod method, const QString& text);
+    // The live search of the name cell: shown when the text is not empty and goods are found, else hidden.
+    bool searchAndShow(SearchMethod method, const QString& text);
     int rows() const;
     QSqlRecord currentRecord() const;
 

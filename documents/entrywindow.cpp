@@ -635,11 +635,8 @@ SearchMethod EntryWindow::searchMethod() const {
 
 void EntryWindow::searchMethodClick() {
     m_grid->setFocus();
-    for (int line = 1; line <= m_grid->lineCount(); ++line)
-        if (text(line, cell::Name).isEmpty()) {
-            m_grid->setCurrent(line, cell::Name);
-            return;
-        }
+    if (const int line = m_grid->firstEmptyLine(cell::Name))
+        m_grid->setCurrent(line, cell::Name);
 }
 
 bool EntryWindow::gridKey(QKeyEvent* event) {
@@ -733,16 +730,8 @@ void EntryWindow::Edit6Change() {
     if (column == cell::Name) {
         if (m_grid->isReadOnly() || !connected())
             return;
-        const QString t = m_echo->text();
-        const int found = m_dropDown->search(searchMethod(), t);
-        if (!t.isEmpty() && found > 0) {
+        if (m_dropDown->searchAndShow(searchMethod(), m_echo->text()))
             placeFloatingControls();
-            m_dropDown->setColumnWidth(2, 120);
-            m_dropDown->show();
-            m_dropDown->raise();
-        } else {
-            m_dropDown->hide();
-        }
     }
     if (column == cell::Quantity || column == cell::Price) {
         const int line = m_keptLine;
@@ -809,15 +798,7 @@ void EntryWindow::DBGrid1DblClick() {
         return;
     m_grid->finishEditing();
     const int line = m_grid->currentLine();
-    const QStringList fields{"jm", "bm", "xh", "gg", "dw"};
-    for (int c = 0; c < fields.size(); ++c)
-        m_grid->setText(line, c, goods.value(fields.at(c)).toString());
-    if (const std::optional<QString> price = pickPrice(goods))
-        m_grid->setText(line, cell::Price, *price);
-    m_grid->setText(line, cell::Location, goods.value(QStringLiteral("cshw")).toString());
-    m_grid->setFocus();
-    m_grid->setCurrent(line, cell::Quantity);
-    m_grid->setText(line, cell::Quantity, QStringLiteral("0"));
+    m_grid->takeGoods(line, goods, pickPrice(goods));
     m_keptLine = line;
     m_dropDown->hide();
     m_echo->clear();
@@ -859,34 +840,14 @@ void EntryWindow::N1Click() {
     if (m_grid->isReadOnly())
         return;
     m_grid->finishEditing();
-    const int last = m_grid->lineCount();
-    for (int line = qMax(m_grid->currentLine(), 1); line < last; ++line)
-        for (int c = 0; c < m_grid->columnCount(); ++c)
-            m_grid->setText(line, c, text(line + 1, c));
-    m_grid->clearLine(last);
+    m_grid->removeLine(m_grid->currentLine());
     recomputeTotals(true);
 }
 
 // ---- pickers ----
 
 void EntryWindow::openPicker(const QString& className, const QString& caption, const QStringList& tools) {
-    QWidget* w = forms::window(className);
-    if (!w)
-        return;
-    if (auto* list = qobject_cast<MasterListWindow*>(w)) {
-        list->openAsPicker(this, caption);
-    } else {
-        // A list that is not built yet is shown under the picker's caption all the same.
-        w->show();
-        w->raise();
-        setEnabled(false);
-        if (auto* kw = qobject_cast<KWindow*>(w))
-            kw->setMode(caption, this);
-        else
-            w->setWindowTitle(caption);
-    }
-    for (const QString& tool : tools)
-        setControlVisible(w, tool, true);
+    openListPicker(this, className, caption, tools);
 }
 
 void EntryWindow::SpeedButton1Click() {

@@ -1,8 +1,10 @@
 #include "forms.h"
 
+#include "csrk.h"
 #include "hpck.h"
 #include "hprk.h"
 #include "hptk.h"
+#include "pddj.h"
 #include "shzx.h"
 
 #include "shell/formfactory.h"
@@ -10,10 +12,9 @@
 namespace {
 const QList<FormSpec>& specs() {
     static const QList<FormSpec> s{
-        {"Tform_hptk", "调库单录入", {"Edit3"}},          {"Tform_hpjc", "借货单录入", {"Edit3"}},
-        {"Tform_hpsh", "损耗单录入", {"Edit3"}},          {"Tform_hphr", "还货单录入", {"Edit3"}},
-        {"Tform_pddj", "盘点单登记", {"Edit3", "Edit4"}}, {"Tform_csrk", "初始入库", {}},
-        {"Tform_thrk", "退货入库单录入", {"Edit3"}},      {"Tform_thck", "退货出库单录入", {"Edit3"}},
+        {"Tform_hpjc", "借货单录入", {"Edit3"}},     {"Tform_hpsh", "损耗单录入", {"Edit3"}},
+        {"Tform_hphr", "还货单录入", {"Edit3"}},     {"Tform_thrk", "退货入库单录入", {"Edit3"}},
+        {"Tform_thck", "退货出库单录入", {"Edit3"}},
     };
     return s;
 }
@@ -26,6 +27,10 @@ QObject* createDocumentsForm(const QString& className) {
         return new Tform_hpck;
     if (className == QLatin1String("Tform_hptk"))
         return new Tform_hptk;
+    if (className == QLatin1String("Tform_csrk"))
+        return new Tform_csrk;
+    if (className == QLatin1String("Tform_pddj"))
+        return new Tform_pddj;
     if (className == QLatin1String("Tform_shzx"))
         return new Tform_shzx;
     for (const FormSpec& s : specs())

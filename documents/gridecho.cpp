@@ -1,24 +1,23 @@
 #include "gridecho.h"
 
+#include <QAbstractItemView>
 #include <QLineEdit>
-#include <QTableWidget>
 
-GridEcho::GridEcho(QTableWidget* grid, QLineEdit* echo, QObject* parent)
+GridEcho::GridEcho(QAbstractItemView* grid, QLineEdit* echo, QObject* parent)
     : QObject(parent), m_grid(grid), m_echo(echo) {}
 
 void GridEcho::post() {
     QMetaObject::invokeMethod(this, &GridEcho::copy, Qt::QueuedConnection);
 }
 
-QString GridEcho::currentText(const QTableWidget* grid) {
+QString GridEcho::currentText(const QAbstractItemView* grid) {
     const QModelIndex current = grid->currentIndex();
     if (!current.isValid())
         return {};
     // indexWidget() also answers the editor open on the cell.
     if (auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(current)))
         return editor->text();
-    const QTableWidgetItem* item = grid->item(current.row(), current.column());
-    return item ? item->text() : QString();
+    return current.data(Qt::EditRole).toString();
 }
 
 void GridEcho::copy() {

@@ -3,7 +3,7 @@
 #include <QPointer>
 
 class QLineEdit;
-class QTableWidget;
+class QAbstractItemView;
 
 // Hands the text of a grid's current cell to an echo field once the key just pressed has reached the cell: each
 // key posts one copy that runs after the key handling and the editor's update are done, in the order posted. The
@@ -11,17 +11,17 @@ class QTableWidget;
 class GridEcho : public QObject {
     Q_OBJECT
 public:
-    GridEcho(QTableWidget* grid, QLineEdit* echo, QObject* parent = nullptr);
+    GridEcho(QAbstractItemView* grid, QLineEdit* echo, QObject* parent = nullptr);
 
     // Called for every key the grid or its editor receives, before the key acts.
     void post();
 
     // The current cell as the user sees it: the open editor's text while the cell is being edited.
-    static QString currentText(const QTableWidget* grid);
+    static QString currentText(const QAbstractItemView* grid);
 
 private:
     void copy();
 
-    QPointer<QTableWidget> m_grid;
+    QPointer<QAbstractItemView> m_grid;
     QPointer<QLineEdit> m_echo;
 };

@@ -4,6 +4,7 @@
 #include "linequery.h"
 
 #include "documents/entrywindow.h"
+#include "documents/pddj.h"
 #include "masterdata/listwindow.h"
 #include "shell/datamodule.h"
 #include "shell/forms.h"
@@ -461,6 +462,10 @@ void HeaderQueryWindow::openDocument(bool edit) {
         return;
     const QString number = row.value(m_d.key).toString();
     const QString caption = edit ? m_d.editCaption : m_d.viewCaption;
+    if (auto* stocktake = qobject_cast<Tform_pddj*>(w)) {
+        stocktake->openForViewing(this, number, row.value(m_d.dateColumn).toString());
+        return;
+    }
     if (m_d.member == Member::Stocktake) {
         w->show();
         w->raise();

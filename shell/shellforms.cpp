@@ -7,8 +7,10 @@
 #include "sjbf.h"
 #include "sjhf.h"
 #include "sjkwh.h"
+#include "system.h"
 #include "user.h"
 #include "wjlj.h"
+#include "xtxx.h"
 #include "xzyh.h"
 #include "xzzt.h"
 #include "yhkl.h"
@@ -19,10 +21,7 @@
 
 namespace {
 const QList<FormSpec>& placeholders() {
-    static const QList<FormSpec> s{
-        {"Tform_xtxx", "公司信息", {}},
-        {"Tform_system", "系统设置", {}},
-    };
+    static const QList<FormSpec> s{};
     return s;
 }
 
@@ -34,7 +33,8 @@ const QList<QPair<QString, std::function<QObject*()>>>& windows() {
         {"Tform_xzyh", [] { return new Tform_xzyh; }}, {"Tform_yhkl", [] { return new Tform_yhkl; }},
         {"Tform_yhsq", [] { return new Tform_yhsq; }}, {"Tform_sjbf", [] { return new Tform_sjbf; }},
         {"TForm_sjhf", [] { return new TForm_sjhf; }}, {"Tform_sjkwh", [] { return new Tform_sjkwh; }},
-        {"Tform_bqxx", [] { return new Tform_bqxx; }},
+        {"Tform_bqxx", [] { return new Tform_bqxx; }}, {"Tform_system", [] { return new Tform_system; }},
+        {"Tform_xtxx", [] { return new Tform_xtxx; }},
     };
     return w;
 }

@@ -261,8 +261,8 @@ TEST_F(QueryWindows, ContractsOfTheNeighbours) {
     pd->ToolButton2Click();
     QWidget* pddj = forms::window("Tform_pddj");
     EXPECT_EQ(pddj->windowTitle(), "盘点单查询详细");
-    EXPECT_EQ(child<QToolButton>(pddj, "Edit3")->text(), "PD-1");
-    EXPECT_EQ(child<QToolButton>(pddj, "Edit4")->text(), "2026-03-02");
+    EXPECT_EQ(child<QLineEdit>(pddj, "Edit3")->text(), "PD-1");
+    EXPECT_EQ(child<QLineEdit>(pddj, "Edit4")->text(), "2026-03-02");
     EXPECT_FALSE(pd->isEnabled());
     pddj->close();
 }

@@ -1,0 +1,21 @@
+#pragma once
+#include "documents/documentsave.h"
+
+#include <QDate>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+
+// The generated account set of the benchmarks: 10 warehouses, 50 suppliers, 20,000 goods, and goods-in documents.
+namespace benchset {
+
+constexpr int kWarehouses = 10;
+constexpr int kGoods = 20000;
+
+void masterData(const QSqlDatabase& db);
+// A goods-in document of `lineCount` lines into a random warehouse: goods 1, 2 ... when distinctFrom1, else random.
+documents::Draft makeDraft(const QSqlDatabase& db, QRandomGenerator& rng, const QDate& day, int lineCount,
+                           bool distinctFrom1);
+// Posts goods-in documents of 100 lines until every goods has a stock row in every warehouse (200,000 rows).
+void stockEveryGoods(const QSqlDatabase& db, QRandomGenerator& rng, const QDate& day);
+
+} // namespace benchset

@@ -1,0 +1,102 @@
+#include "initialstock.h"
+
+#include "common/number.h"
+#include "common/sql.h"
+
+namespace documents {
+namespace {
+
+bool stocked(const QSqlDatabase& db, const QString& warehouse, const QString& code) {
+    return sql::scalar(db, QStringLiteral("SELECT 1 FROM 库存信息表 WHERE ckmc=? AND bm=? LIMIT 1"), {warehouse, code})
+        .isValid();
+}
+
+// The earlier line holding the code, or 0.
+int earlierLine(const GridLines& lines, int line, const QString& code) {
+    for (int l = 1; l < line; ++l)
+        if (cellText(lines, l, cell::Code) == code)
+            return l;
+    return 0;
+}
+
+double figure(const QString& text) {
+    const std::optional<double> v = num::parseNumber(text);
+    if (!v)
+        throw sql::Error(QStringLiteral("“%1”不是有效的数字").arg(text));
+    return *v;
+}
+
+} // namespace
+
+std::optional<QString> InitialStock::checkPick(const QSqlDatabase& db, const QString& warehouse, const GridLines& lines,
+                                               int line) {
+    const QString code = cellText(lines, line, cell::Code);
+    if (code.isEmpty())
+        return std::nullopt;
+    if (stocked(db, warehouse, code))
+        return stockedText();
+    if (earlierLine(lines, line, code))
+        return duplicateText();
+    return std::nullopt;
+}
+
+std::optional<EntryFailure> InitialStock::checkSave(const GridLines& lines, const QString& warehouse) {
+    if (warehouse.isEmpty())
+        return EntryFailure{QStringLiteral("收货仓库不可以为空！"), EntryFailure::Box::Hint, 0, -1,
+                            QStringLiteral("ComboBox3")};
+    if (!isComplete(lines.value(0)))
+        return EntryFailure{QStringLiteral("请录入完整数据后再保存！"), EntryFailure::Box::Hint, 1, cell::Name};
+    return std::nullopt;
+}
+
+InitialStock::Outcome InitialStock::save(const QSqlDatabase& db, const QString& warehouse, const GridLines& lines) {
+    Outcome out;
+    try {
+        sql::Transaction tx(db);
+        for (int line = 1; line <= lines.size(); ++line) {
+            const QString code = cellText(lines, line, cell::Code);
+            if (code.isEmpty())
+                continue;
+            if (stocked(db, warehouse, code)) {
+                out.status = Outcome::Refused;
+                out.failure = {QStringLiteral("第【%1】行的货品【%2】在仓库【%3】中已存在，无法进行初始录入！")
+                                   .arg(line)
+                                   .arg(cellText(lines, line, cell::Name), warehouse),
+                               EntryFailure::Box::Hint, line, -1};
+                return out;
+            }
+            // Two lines of one code would make two stock rows with one key.
+            if (earlierLine(lines, line, code)) {
+                out.status = Outcome::Refused;
+                out.beep = true;
+                out.failure = {duplicateText(), EntryFailure::Box::Hint, line, cell::Name};
+                return out;
+            }
+        }
+        QList<QVariantMap> rows;
+        for (const QStringList& l : lines) {
+            if (!isComplete(l))
+                continue;
+            rows << QVariantMap{{"jm", l.value(cell::Name)},
+                                {"bm", l.value(cell::Code)},
+                                {"xh", l.value(cell::Model)},
+                                {"gg", l.value(cell::Size)},
+                                {"dw", l.value(cell::Unit)},
+                                {"sl", figure(l.value(cell::Quantity))},
+                                {"pjdj", figure(l.value(cell::Price))},
+                                {"je", num::roundAmount(figure(l.value(cell::Amount)), QStringLiteral("0.00"))},
+                                {"ckmc", warehouse}};
+        }
+        for (const char* table : {"库存信息表", "csrk"})
+            for (const QVariantMap& r : rows)
+                sql::insertRow(db, QString::fromUtf8(table), r);
+        tx.commit();
+        out.written = int(rows.size());
+    } catch (const sql::Error& e) {
+        out.status = Outcome::Failed;
+        out.text = e.text();
+    }
+    return out;
+}
+
+} // namespace documents

@@ -1,0 +1,326 @@
+#include "stocktake.h"
+
+#include "common/number.h"
+#include "common/sql.h"
+
+#include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace documents {
+namespace {
+
+const QString kColumns = QStringLiteral("ckmc, jm, bm, xh, gg, dw, sl, pjdj, je, sjsl, sjdj, sjje, sysl, syje, pdrq");
+const QString kEmptyStatus = QStringLiteral("0条记录,合计:帐面金额0元,实际金额0元,损溢金额0元。");
+constexpr int kProgressStep = 500;
+
+QString stored(const QVariant& v) {
+    return v.isNull() ? QString() : num::plainNumber(v);
+}
+
+// Zero in the amount format, written into every row of a listing.
+QString zero(const QString& mask) {
+    thread_local QString lastMask, lastZero;
+    if (lastZero.isEmpty() || mask != lastMask) {
+        lastMask = mask;
+        lastZero = num::formatAmount(0, mask);
+    }
+    return lastZero;
+}
+
+// The texts of the values of a listing: stock figures repeat a lot, so each is formatted once.
+class Texts {
+public:
+    explicit Texts(const QString& mask) : m_mask(mask) {}
+    QString stored(const QVariant& v) {
+        if (v.isNull())
+            return {};
+        return memo(m_plain, v.toDouble(), [](double d) { return num::plainNumber(d); });
+    }
+    QString amount(const QVariant& v) {
+        return memo(m_amounts, v.toDouble(), [this](double d) { return num::formatAmount(d, m_mask); });
+    }
+
+private:
+    template <class F> QString memo(QHash<double, QString>& cache, double d, F format) {
+        auto it = cache.constFind(d);
+        if (it != cache.constEnd())
+            return *it;
+        if (cache.size() > 100000)
+            cache.clear();
+        return *cache.insert(d, format(d));
+    }
+    QString m_mask;
+    QHash<double, QString> m_plain, m_amounts;
+};
+
+// A cell as a bound value: empty is NULL, anything else must be a number.
+QVariant figure(const QString& text) {
+    if (text.isEmpty())
+        return QVariant(QMetaType::fromType<double>());
+    const std::optional<double> v = num::parseNumber(text);
+    if (!v)
+        throw sql::Error(QStringLiteral("“%1”不是有效的数字").arg(text));
+    return *v;
+}
+
+QVariant textOrNull(const QString& text) {
+    return text.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text);
+}
+
+double valueOr0(const QString& text) {
+    return num::parseNumber(text).value_or(0);
+}
+
+QSqlQuery prepared(const QSqlDatabase& db, const QString& statement) {
+    QSqlQuery q(db);
+    if (!q.prepare(statement))
+        throw sql::Error(q.lastError().text());
+    return q;
+}
+
+void run(QSqlQuery& q, const QVariantList& values) {
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values.at(i));
+    if (!q.exec())
+        throw sql::Error(q.lastError().text());
+}
+
+void report(const Progress& progress, int done, int total) {
+    if (progress && (done % kProgressStep == 0 || done == total))
+        progress(done, total);
+}
+
+// The where-clause and values of the criteria.
+QString whereOf(const StocktakeCriteria& c, QVariantList& values) {
+    if (!c.restricted)
+        return {};
+    QString where = QStringLiteral(" WHERE bm<>'0000000000'");
+    if (!c.code.isEmpty()) {
+        where += QStringLiteral(" AND bm=?");
+        values << c.code;
+    }
+    if (!c.warehouse.isEmpty()) {
+        where += QStringLiteral(" AND ckmc=?");
+        values << c.warehouse;
+    }
+    return where;
+}
+
+// Count and sums as the status bar words them; `restricted` is 查询's shorter form.
+QString sumsText(const QSqlRecord& r, bool restricted) {
+    const qlonglong count = r.value(0).toLongLong();
+    if (count == 0)
+        return kEmptyStatus;
+    if (restricted)
+        return QString::number(count) + QStringLiteral("条记录,帐面合计总金额") + num::plainNumber(r.value(1)) +
+               QStringLiteral("元");
+    return QString::number(count) + QStringLiteral("条记录,合计:帐面金额") + num::plainNumber(r.value(1)) +
+           QStringLiteral("元,实际金额") + num::plainNumber(r.value(2)) + QStringLiteral("元,损溢金额") +
+           num::plainNumber(r.value(3)) + QStringLiteral("元");
+}
+
+} // namespace
+
+StocktakeRows Stocktake::list(const QSqlDatabase& db, const StocktakeCriteria& criteria, const QString& mask) {
+    QVariantList values;
+    const QString where = whereOf(criteria, values);
+    // Counted before the listing starts: a server connection reads one result at a time.
+    StocktakeRows out;
+    out.reserve(sql::scalar(db, QStringLiteral("SELECT count(*) FROM 库存信息表") + where, values).toLongLong());
+    QSqlQuery q = sql::exec(db,
+                            QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM 库存信息表") + where +
+                                QStringLiteral(" ORDER BY seq"),
+                            values);
+    Texts texts(mask);
+    while (q.next()) {
+        StocktakeRow r;
+        for (int c = pd::Warehouse; c <= pd::Unit; ++c)
+            r[c] = q.value(c).toString();
+        for (int c : {pd::BookQuantity, pd::BookPrice, pd::Quantity, pd::Price, pd::DiffQuantity})
+            r[c] = texts.stored(q.value(c));
+        for (int c : {pd::BookAmount, pd::Amount, pd::DiffAmount})
+            r[c] = texts.amount(q.value(c));
+        r[pd::Date] = q.value(pd::Date).toString();
+        out << r;
+    }
+    return out;
+}
+
+QString Stocktake::statusText(const QSqlDatabase& db, const StocktakeCriteria& criteria) {
+    QVariantList values;
+    const QString where = whereOf(criteria, values);
+    const QList<QSqlRecord> r =
+        sql::rows(db, QStringLiteral("SELECT count(*), sum(je), sum(sjje), sum(syje) FROM 库存信息表") + where, values);
+    return r.isEmpty() ? kEmptyStatus : sumsText(r.first(), criteria.restricted);
+}
+
+bool Stocktake::inProgress(const QSqlDatabase& db) {
+    return sql::scalar(db, QStringLiteral("SELECT 1 FROM 库存信息表 WHERE coalesce(sjsl,0)<>coalesce(sl,0) "
+                                          "OR coalesce(sjdj,0)<>coalesce(pjdj,0) LIMIT 1"))
+        .isValid();
+}
+
+DocumentNumber Stocktake::nextNumber(const QSqlDatabase& db, const QDate& today) {
+    return DocumentNumbering::next(db, QStringLiteral("盘点信息表"), QStringLiteral("pdrq"), QStringLiteral("PDD-"),
+                                   true, today);
+}
+
+void Stocktake::resetCount(StocktakeRow& row, const QString& mask, const QString& today) {
+    row[pd::Quantity] = QStringLiteral("0");
+    row[pd::Price] = zero(mask);
+    row[pd::Amount] = zero(mask);
+    row[pd::DiffQuantity] = QStringLiteral("0");
+    row[pd::DiffAmount] = zero(mask);
+    row[pd::Date] = today;
+}
+
+void Stocktake::startCount(StocktakeRow& row, const QString& mask, const QString& today) {
+    row[pd::Quantity] = row[pd::BookQuantity];
+    row[pd::Price] = row[pd::BookPrice];
+    row[pd::Amount] = row[pd::BookAmount];
+    row[pd::DiffQuantity] = QStringLiteral("0");
+    row[pd::DiffAmount] = zero(mask);
+    row[pd::Date] = today;
+}
+
+void Stocktake::zeroUnchanged(StocktakeRow& row, const QString& mask) {
+    if (row[pd::Quantity] == row[pd::BookQuantity] && row[pd::Price] == row[pd::BookPrice]) {
+        row[pd::DiffQuantity] = QStringLiteral("0");
+        row[pd::DiffAmount] = zero(mask);
+    }
+}
+
+bool Stocktake::recompute(StocktakeRow& row, const QString& mask) {
+    if (row[pd::Quantity].isEmpty() || row[pd::Price].isEmpty())
+        return true;
+    const std::optional<double> q = num::parseNumber(row[pd::Quantity]);
+    const std::optional<double> p = num::parseNumber(row[pd::Price]);
+    if (!q || !p)
+        return false;
+    const double amount = num::roundAmount(*q * *p, mask);
+    row[pd::Amount] = num::formatAmount(amount, mask);
+    row[pd::DiffQuantity] = num::plainNumber(*q - valueOr0(row[pd::BookQuantity]));
+    row[pd::DiffAmount] = num::formatAmount(amount - valueOr0(row[pd::BookAmount]), mask);
+    return true;
+}
+
+StocktakeTotals Stocktake::totals(const StocktakeRows& rows, const QString& mask) {
+    double sums[3] = {0, 0, 0};
+    const int columns[3] = {pd::BookAmount, pd::Amount, pd::DiffAmount};
+    StocktakeTotals t;
+    for (const StocktakeRow& r : rows)
+        for (int i = 0; i < 3; ++i) {
+            const QString& text = r[columns[i]];
+            if (text.isEmpty())
+                continue;
+            if (const std::optional<double> v = num::parseNumber(text))
+                sums[i] += *v;
+            else
+                t.ok = false;
+        }
+    t.book = num::formatAmount(sums[0], mask);
+    t.counted = num::formatAmount(sums[1], mask);
+    t.difference = num::formatAmount(sums[2], mask);
+    return t;
+}
+
+QString Stocktake::totalsText(int rows, const StocktakeTotals& t) {
+    return QString::number(rows) + QStringLiteral("条记录,合计:帐面金额") + t.book + QStringLiteral("元,实际金额") +
+           t.counted + QStringLiteral("元,损溢金额") + t.difference + QStringLiteral("元");
+}
+
+void Stocktake::saveTemporary(const QSqlDatabase& db, const StocktakeRows& rows, const Progress& progress) {
+    sql::Transaction tx(db);
+    QSqlQuery q = prepared(db, QStringLiteral("UPDATE 库存信息表 SET sjsl=coalesce(?,sjsl), sjdj=coalesce(?,sjdj), "
+                                              "sjje=coalesce(?,sjje), sysl=coalesce(?,sysl), syje=coalesce(?,syje), "
+                                              "pdrq=coalesce(?,pdrq) WHERE ckmc=? AND bm=?"));
+    const int total = int(rows.size());
+    for (int i = 0; i < total; ++i) {
+        const StocktakeRow& r = rows.at(i);
+        run(q, {figure(r[pd::Quantity]), figure(r[pd::Price]), figure(r[pd::Amount]), figure(r[pd::DiffQuantity]),
+                figure(r[pd::DiffAmount]), textOrNull(r[pd::Date]), r[pd::Warehouse], r[pd::Code]});
+        report(progress, i + 1, total);
+    }
+    tx.commit();
+}
+
+Stocktake::EndStatus Stocktake::end(const QSqlDatabase& db, const StocktakeHeader& header, const StocktakeRows& rows,
+                                    const QString& mask, const Progress& progress) {
+    sql::Transaction tx(db);
+    if (sql::scalar(db, QStringLiteral("SELECT 1 FROM 盘点信息表 WHERE pdhm=? LIMIT 1"), {header.number}).isValid())
+        return EndStatus::NumberTaken;
+    const StocktakeTotals t = totals(rows, mask);
+    sql::insertRow(db, QStringLiteral("盘点信息表"),
+                   {{"pdhm", header.number},
+                    {"pdrq", textOrNull(header.date)},
+                    {"je", figure(t.book)},
+                    {"sjje", figure(t.counted)},
+                    {"syje", figure(t.difference)},
+                    {"zzy", header.operatorName},
+                    {"bh", header.serial}});
+    QSqlQuery q = prepared(db, QStringLiteral("INSERT INTO 盘点信息详表 (pdhm, ") + kColumns +
+                                   QStringLiteral(") VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    const int total = int(rows.size());
+    for (int i = 0; i < total; ++i) {
+        const StocktakeRow& r = rows.at(i);
+        if (!r[pd::Warehouse].isEmpty() && !r[pd::Code].isEmpty()) {
+            QVariantList values{header.number};
+            for (int c = pd::Warehouse; c <= pd::Unit; ++c)
+                values << r[c];
+            for (int c = pd::BookQuantity; c <= pd::DiffAmount; ++c)
+                values << figure(r[c]);
+            values << textOrNull(r[pd::Date]);
+            run(q, values);
+        }
+        report(progress, i + 1, total);
+    }
+    tx.commit();
+    return EndStatus::Ended;
+}
+
+void Stocktake::post(const QSqlDatabase& db, const StocktakeRows& rows, const Progress& progress) {
+    sql::Transaction tx(db);
+    QSqlQuery q = prepared(db, QStringLiteral("UPDATE 库存信息表 SET sjsl=coalesce(?,sjsl), sjdj=coalesce(?,sjdj), "
+                                              "sjje=coalesce(?,sjje), sysl=coalesce(?,sysl), syje=coalesce(?,syje), "
+                                              "sl=coalesce(?,sl), pjdj=coalesce(?,pjdj), je=coalesce(?,je) "
+                                              "WHERE ckmc=? AND bm=?"));
+    const int total = int(rows.size());
+    for (int i = 0; i < total; ++i) {
+        const StocktakeRow& r = rows.at(i);
+        const QVariant quantity = figure(r[pd::Quantity]);
+        const QVariant price = figure(r[pd::Price]);
+        const QVariant amount = figure(r[pd::Amount]);
+        run(q, {quantity, price, amount, figure(r[pd::DiffQuantity]), figure(r[pd::DiffAmount]), quantity, price,
+                amount, r[pd::Warehouse], r[pd::Code]});
+        report(progress, i + 1, total);
+    }
+    tx.commit();
+}
+
+Stocktake::Loaded Stocktake::load(const QSqlDatabase& db, const QString& number) {
+    Loaded out;
+    const QSqlRecord sums =
+        sql::rows(db, QStringLiteral("SELECT count(*), sum(je), sum(sjje), sum(syje) FROM 盘点信息详表 WHERE pdhm=?"),
+                  {number})
+            .value(0);
+    out.status = sums.isEmpty() ? kEmptyStatus : sumsText(sums, false);
+    out.book = num::plainNumber(sums.value(1));
+    out.counted = num::plainNumber(sums.value(2));
+    out.difference = num::plainNumber(sums.value(3));
+    QSqlQuery q = sql::exec(
+        db, QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM 盘点信息详表 WHERE pdhm=? ORDER BY bh"),
+        {number});
+    while (q.next()) {
+        StocktakeRow r;
+        for (int c = pd::Warehouse; c <= pd::Unit; ++c)
+            r[c] = q.value(c).toString();
+        for (int c = pd::BookQuantity; c <= pd::DiffAmount; ++c)
+            r[c] = stored(q.value(c));
+        r[pd::Date] = q.value(pd::Date).toString();
+        out.rows << r;
+    }
+    return out;
+}
+
+} // namespace documents

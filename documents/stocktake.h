@@ -1,0 +1,106 @@
+#pragma once
+#include "numbering.h"
+
+#include <QDate>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <array>
+#include <functional>
+#include <optional>
+
+namespace documents {
+
+// The cells of a stocktake row.
+namespace pd {
+enum {
+    Warehouse = 0,
+    Name,
+    Code,
+    Model,
+    Size,
+    Unit,
+    BookQuantity = 6,
+    BookPrice,
+    BookAmount,
+    Quantity = 9, // counted
+    Price,
+    Amount,
+    DiffQuantity = 12, // surplus (+) or loss (-)
+    DiffAmount,
+    Date = 14,
+    Columns = 15
+};
+}
+
+// One grid row: the texts of its 15 cells.
+using StocktakeRow = std::array<QString, pd::Columns>;
+using StocktakeRows = QList<StocktakeRow>;
+
+// The restriction of 查询: goods code and warehouse; an empty text does not restrict.
+struct StocktakeCriteria {
+    QString code;
+    QString warehouse;
+    bool restricted = false; // 查询 lists only goods rows (bm<>'0000000000') and words its status its own way
+};
+
+struct StocktakeTotals {
+    QString book, counted, difference; // Label1, Label2, Label3 in the amount format
+    bool ok = true;                    // false when a non-empty amount cell is no number
+};
+
+struct StocktakeHeader {
+    QString number; // pdhm
+    int serial = 0; // bh
+    QString date;   // pdrq
+    QString operatorName;
+};
+
+// Called with the rows done so far and the total, for the progress bar.
+using Progress = std::function<void(int done, int total)>;
+
+// Counting the stock against the book: the listing, the in-progress test, the temporary save into the stock's
+// working columns, the stored stocktake and its posting into the stock.
+class Stocktake {
+public:
+    // The stock rows (all, or those of the criteria) as grid rows, in one query.
+    static StocktakeRows list(const QSqlDatabase& db, const StocktakeCriteria& criteria, const QString& mask);
+    // Count and sums of the listed rows as the status bar reads them.
+    static QString statusText(const QSqlDatabase& db, const StocktakeCriteria& criteria);
+    // A count is in progress when some stock row's working figures differ from its book figures.
+    static bool inProgress(const QSqlDatabase& db);
+    static DocumentNumber nextNumber(const QSqlDatabase& db, const QDate& today);
+
+    // The fresh working figures of a row: counted as nothing, date today (no count in progress, 废弃).
+    static void resetCount(StocktakeRow& row, const QString& mask, const QString& today);
+    // The counted figures copied from the book (新盘点).
+    static void startCount(StocktakeRow& row, const QString& mask, const QString& today);
+    // A row counted as the book shows no difference (the texts compared as they stand).
+    static void zeroUnchanged(StocktakeRow& row, const QString& mask);
+    // Counted amount and differences of a row whose counted quantity and price are both filled; false when one of
+    // them is no number (nothing changed then).
+    static bool recompute(StocktakeRow& row, const QString& mask);
+    static StocktakeTotals totals(const StocktakeRows& rows, const QString& mask);
+    static QString totalsText(int rows, const StocktakeTotals& totals);
+
+    // 临时存盘: the non-empty working cells of every row into its stock row, in one transaction. Throws sql::Error.
+    static void saveTemporary(const QSqlDatabase& db, const StocktakeRows& rows, const Progress& progress = {});
+
+    enum class EndStatus { Ended, NumberTaken };
+    // The stored stocktake: header (its totals recomputed from the rows) and one line per row with a warehouse and
+    // a code, in one transaction that re-checks the number first. Throws sql::Error.
+    static EndStatus end(const QSqlDatabase& db, const StocktakeHeader& header, const StocktakeRows& rows,
+                         const QString& mask, const Progress& progress = {});
+    // The counted figures into the stock rows, in one transaction. Throws sql::Error.
+    static void post(const QSqlDatabase& db, const StocktakeRows& rows, const Progress& progress = {});
+
+    struct Loaded {
+        QString status;
+        QString book, counted, difference; // the sums as plain numbers
+        StocktakeRows rows;
+    };
+    // An ended stocktake for viewing.
+    static Loaded load(const QSqlDatabase& db, const QString& number);
+};
+
+} // namespace documents

@@ -1,0 +1,148 @@
+#include "stocktakemodel.h"
+
+#include "common/number.h"
+
+#include <QColor>
+
+namespace documents {
+namespace {
+
+const int kSummed[3] = {pd::BookAmount, pd::Amount, pd::DiffAmount};
+
+int summedIndex(int column) {
+    for (int i = 0; i < 3; ++i)
+        if (kSummed[i] == column)
+            return i;
+    return -1;
+}
+
+QColor background(int column) {
+    if (column >= pd::BookQuantity && column <= pd::BookAmount)
+        return QColor(255, 208, 162);
+    if (column >= pd::Quantity && column <= pd::Amount)
+        return QColor(30, 255, 142);
+    if (column == pd::DiffQuantity || column == pd::DiffAmount)
+        return QColor(191, 255, 255);
+    return {};
+}
+
+} // namespace
+
+StocktakeModel::StocktakeModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+const QStringList& StocktakeModel::titles() {
+    static const QStringList t{" 仓库名称", " 货品简名",   " 货品编码", "        型    号", "        规    格",
+                               " 单位",     " 帐面数量",   " 帐面单价", "   帐面金额",      " 实际数量",
+                               " 实际单价", "   实际金额", " 损溢数量", "   损溢金额",      "  盘点日期"};
+    return t;
+}
+
+QList<int> StocktakeModel::widths() {
+    return {80, 90, 70, 90, 90, 40, 70, 70, 85, 70, 70, 85, 70, 85, 90};
+}
+
+void StocktakeModel::setRows(StocktakeRows rows) {
+    beginResetModel();
+    m_rows = std::move(rows);
+    recount();
+    endResetModel();
+}
+
+QString StocktakeModel::cell(int row, int column) const {
+    if (row < 0 || row >= m_rows.size() || column < 0 || column >= pd::Columns)
+        return {};
+    return m_rows.at(row)[column];
+}
+
+void StocktakeModel::account(const QString& text, int sum, int sign) {
+    // The summed cells are written by the window in the amount format, never typed.
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    if (ok)
+        m_sums[sum] += sign * v;
+}
+
+void StocktakeModel::setCell(int row, int column, const QString& text) {
+    if (row < 0 || row >= m_rows.size() || column < 0 || column >= pd::Columns)
+        return;
+    QString& stored = m_rows[row][column];
+    if (stored == text)
+        return;
+    if (const int s = summedIndex(column); s >= 0) {
+        account(stored, s, -1);
+        account(text, s, +1);
+    }
+    stored = text;
+    const QModelIndex i = index(row, column);
+    emit dataChanged(i, i, {Qt::DisplayRole, Qt::EditRole});
+}
+
+void StocktakeModel::changeAll(const std::function<void(StocktakeRow&)>& change) {
+    for (StocktakeRow& r : m_rows)
+        change(r);
+    recount();
+    if (!m_rows.isEmpty())
+        emit dataChanged(index(0, 0), index(int(m_rows.size()) - 1, pd::Columns - 1), {Qt::DisplayRole, Qt::EditRole});
+}
+
+void StocktakeModel::recount() {
+    for (double& s : m_sums)
+        s = 0;
+    for (const StocktakeRow& r : m_rows)
+        for (int i = 0; i < 3; ++i)
+            account(r[kSummed[i]], i, +1);
+}
+
+StocktakeTotals StocktakeModel::totals(const QString& mask) const {
+    return {num::formatAmount(m_sums[0], mask), num::formatAmount(m_sums[1], mask), num::formatAmount(m_sums[2], mask),
+            true};
+}
+
+int StocktakeModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int StocktakeModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : pd::Columns;
+}
+
+QVariant StocktakeModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid())
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        return m_rows.at(index.row())[index.column()];
+    if (role == Qt::BackgroundRole) {
+        const QColor c = background(index.column());
+        return c.isValid() ? QVariant(c) : QVariant();
+    }
+    return {};
+}
+
+bool StocktakeModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || role != Qt::EditRole)
+        return false;
+    setCell(index.row(), index.column(), value.toString());
+    return true;
+}
+
+QVariant StocktakeModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Vertical)
+        return role == Qt::DisplayRole ? QVariant(section + 1) : QVariant();
+    if (role == Qt::DisplayRole)
+        return titles().value(section);
+    if (role == Qt::BackgroundRole) {
+        const QColor c = background(section);
+        return c.isValid() ? QVariant(c) : QVariant();
+    }
+    return {};
+}
+
+Qt::ItemFlags StocktakeModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    // Only the counted figures are typed; names, codes and book figures find the stock row again.
+    if (index.column() == pd::Quantity || index.column() == pd::Price)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+} // namespace documents

@@ -1,0 +1,42 @@
+#pragma once
+#include "stocktake.h"
+
+#include <QAbstractTableModel>
+#include <functional>
+
+namespace documents {
+
+// The count grid's rows: compact text rows (no object per cell) with the counted columns editable and the three
+// summed amount columns kept as running totals, so that typing costs the same on any number of rows.
+class StocktakeModel : public QAbstractTableModel {
+public:
+    explicit StocktakeModel(QObject* parent = nullptr);
+
+    void setRows(StocktakeRows rows);
+    const StocktakeRows& rows() const { return m_rows; }
+    QString cell(int row, int column) const;
+    void setCell(int row, int column, const QString& text);
+    // Changes every row at once (new count, discard ...).
+    void changeAll(const std::function<void(StocktakeRow&)>& change);
+    // The three totals in the amount format from the running sums.
+    StocktakeTotals totals(const QString& mask) const;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    static const QStringList& titles();
+    static QList<int> widths();
+
+private:
+    void recount();
+    void account(const QString& text, int sum, int sign);
+
+    StocktakeRows m_rows;
+    double m_sums[3] = {0, 0, 0};
+};
+
+} // namespace documents

@@ -1,0 +1,384 @@
+#include "documents/pddj.h"
+#include "documents/stocktake.h"
+#include "tests/support/gridkeys.h"
+#include "tests/support/korvexfixture.h"
+
+#include "common/dates.h"
+#include "common/schema.h"
+#include "common/sql.h"
+#include "scripts/datagen/datagen.h"
+
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+#include <memory>
+
+using namespace documents;
+
+namespace {
+
+QVariant null() {
+    return QVariant(QMetaType::fromType<double>());
+}
+
+// The stocktake's SQL on both engines.
+class StocktakeService : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        if (!GetParam()) {
+            m_file = std::make_unique<testsupport::TempAccountSet>();
+            m_db = m_file->db();
+            return;
+        }
+        QString why;
+        auto server = testsupport::PgServer::get(&why);
+        if (!server)
+            GTEST_SKIP() << why.toStdString();
+        m_pg = std::make_unique<testsupport::PgDatabase>(*server, testsupport::uniqueDatabaseName("stocktake"));
+        m_db = m_pg->db();
+        datagen::createSchema(m_db, schema::Database::AccountSet);
+    }
+    // Updates of the stock rows of `code` fail from now on.
+    void failUpdatesOf(const QString& code) {
+        if (!GetParam()) {
+            sql::exec(db(), QStringLiteral("CREATE TRIGGER fail_post BEFORE UPDATE ON 库存信息表 WHEN NEW.bm='%1' "
+                                           "BEGIN SELECT RAISE(ABORT, 'locked'); END")
+                                .arg(code));
+            return;
+        }
+        sql::exec(db(), QStringLiteral("CREATE FUNCTION fail_post() RETURNS trigger AS $$ BEGIN IF NEW.bm='%1' THEN "
+                                       "RAISE EXCEPTION 'locked'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql")
+                            .arg(code));
+        sql::exec(db(),
+                  "CREATE TRIGGER fail_post BEFORE UPDATE ON 库存信息表 FOR EACH ROW EXECUTE FUNCTION fail_post()");
+    }
+    QSqlDatabase db() const { return m_db; }
+    void stock(const QString& warehouse, const QString& code, const QVariant& sl, const QVariant& pjdj,
+               const QVariantMap& more = {}) {
+        QVariantMap row{{"ckmc", warehouse},
+                        {"bm", code},
+                        {"jm", "货" + code},
+                        {"dw", "个"},
+                        {"sl", sl},
+                        {"pjdj", pjdj},
+                        {"je", sl.toDouble() * pjdj.toDouble()}};
+        row.insert(more);
+        sql::insertRow(db(), "库存信息表", row);
+    }
+    QSqlRecord stockRow(const QString& warehouse, const QString& code) const {
+        return sql::rows(db(), "SELECT * FROM 库存信息表 WHERE ckmc=? AND bm=?", {warehouse, code}).value(0);
+    }
+    // The listing after 新盘点.
+    StocktakeRows started(const StocktakeCriteria& criteria = {}) const {
+        StocktakeRows rows = Stocktake::list(db(), criteria, "0.00");
+        for (StocktakeRow& r : rows)
+            Stocktake::startCount(r, "0.00", "2026-03-10");
+        return rows;
+    }
+    static void count(StocktakeRow& r, const QString& quantity, const QString& price) {
+        r[pd::Quantity] = quantity;
+        r[pd::Price] = price;
+        ASSERT_TRUE(Stocktake::recompute(r, "0.00"));
+    }
+    std::unique_ptr<testsupport::TempAccountSet> m_file;
+    std::unique_ptr<testsupport::PgDatabase> m_pg;
+    QSqlDatabase m_db;
+};
+
+TEST_P(StocktakeService, InProgressWhenWorkingFiguresDifferFromTheBook) {
+    const struct {
+        const char* name;
+        QVariant sl, pjdj, sjsl, sjdj;
+        bool inProgress;
+    } cases[] = {
+        {"counted as booked", 10, 3, 10, 3, false},
+        {"never counted, empty book", null(), null(), null(), null(), false},
+        {"empty reads as 0", 0, 0, null(), null(), false},
+        {"posted since the last count", 12, 3, 10, 3, true},
+        {"price changed since", 10, 3.5, 10, 3, true},
+        {"created by a posting", 5, 2, null(), null(), true},
+        {"created by a posting at price only", 0, 2, null(), null(), true},
+    };
+    for (const auto& c : cases) {
+        sql::exec(db(), "DELETE FROM 库存信息表");
+        stock("总仓库", "G1", 1, 1, {{"sjsl", 1}, {"sjdj", 1}});
+        stock("总仓库", "G2", c.sl, c.pjdj, {{"sjsl", c.sjsl}, {"sjdj", c.sjdj}});
+        EXPECT_EQ(Stocktake::inProgress(db()), c.inProgress) << c.name;
+    }
+}
+
+TEST_P(StocktakeService, NumbersCountPerDay) {
+    EXPECT_EQ(Stocktake::nextNumber(db(), QDate(2026, 3, 10)).number, "PDD-2026-03-10-00001");
+    sql::insertRow(db(), "盘点信息表", {{"pdhm", "PDD-2026-03-10-00009"}, {"pdrq", "2026-03-10"}, {"bh", 9}});
+    sql::insertRow(db(), "盘点信息表", {{"pdhm", "PDD-2026-03-09-00020"}, {"pdrq", "2026-03-09"}, {"bh", 20}});
+    const DocumentNumber n = Stocktake::nextNumber(db(), QDate(2026, 3, 10));
+    EXPECT_EQ(n.number, "PDD-2026-03-10-00010");
+    EXPECT_EQ(n.serial, 10);
+    EXPECT_EQ(Stocktake::nextNumber(db(), QDate(2026, 3, 11)).number, "PDD-2026-03-11-00001");
+}
+
+TEST_P(StocktakeService, ListingRecomputeAndStatus) {
+    EXPECT_EQ(Stocktake::statusText(db(), {}), "0条记录,合计:帐面金额0元,实际金额0元,损溢金额0元。");
+    EXPECT_TRUE(Stocktake::list(db(), {}, "0.00").isEmpty());
+    stock("总仓库", "G1", 10, 3);
+    stock("五金仓库", "G2", 4, 2.5, {{"sjsl", 5}, {"sjdj", 2.5}, {"sjje", 12.5}, {"pdrq", "2026-03-01"}});
+    EXPECT_EQ(Stocktake::statusText(db(), {}), "2条记录,合计:帐面金额40元,实际金额12.5元,损溢金额0元");
+    EXPECT_EQ(Stocktake::statusText(db(), {"", "五金仓库", true}), "1条记录,帐面合计总金额10元");
+    EXPECT_EQ(Stocktake::statusText(db(), {"X", "", true}), "0条记录,合计:帐面金额0元,实际金额0元,损溢金额0元。");
+
+    StocktakeRows rows = Stocktake::list(db(), {}, "0.00");
+    ASSERT_EQ(rows.size(), 2);
+    const StocktakeRow expected{"总仓库", "货G1", "G1", "",     "", "个",   "10", "3",
+                                "30.00",  "",     "",   "0.00", "", "0.00", ""};
+    EXPECT_EQ(rows[0], expected);
+    EXPECT_EQ(rows[1][pd::Quantity], "5");
+    EXPECT_EQ(rows[1][pd::Date], "2026-03-01");
+
+    // Counted 12 against 10 at 3: 36.00, surplus 2 and 6.00.
+    count(rows[0], "12", "3");
+    EXPECT_EQ(rows[0][pd::Amount], "36.00");
+    EXPECT_EQ(rows[0][pd::DiffQuantity], "2");
+    EXPECT_EQ(rows[0][pd::DiffAmount], "6.00");
+    StocktakeRow bad = rows[0];
+    bad[pd::Price] = "1.2.3";
+    EXPECT_FALSE(Stocktake::recompute(bad, "0.00"));
+    const StocktakeTotals t = Stocktake::totals(rows, "0.00");
+    EXPECT_EQ(Stocktake::totalsText(2, t), "2条记录,合计:帐面金额40.00元,实际金额48.50元,损溢金额6.00元");
+}
+
+TEST_P(StocktakeService, TemporarySaveWritesOnlyFilledCells) {
+    stock("总仓库", "G1", 10, 3, {{"sjsl", 7}, {"sjdj", 3}, {"pdrq", "2026-03-01"}});
+    StocktakeRows rows = Stocktake::list(db(), {}, "0.00");
+    rows[0][pd::Quantity] = "9";
+    rows[0][pd::Price] = "";
+    rows[0][pd::Amount] = "";
+    rows[0][pd::DiffQuantity] = "-1";
+    rows[0][pd::DiffAmount] = "-3.00";
+    rows[0][pd::Date] = "";
+    StocktakeRow missing = rows[0];
+    missing[pd::Code] = "NOPE";
+    rows << missing;
+    Stocktake::saveTemporary(db(), rows);
+    const QSqlRecord r = stockRow("总仓库", "G1");
+    EXPECT_EQ(r.value("sjsl").toDouble(), 9);
+    EXPECT_EQ(r.value("sjdj").toDouble(), 3);
+    EXPECT_TRUE(r.value("sjje").isNull());
+    EXPECT_EQ(r.value("sysl").toDouble(), -1);
+    EXPECT_EQ(r.value("syje").toDouble(), -3);
+    EXPECT_EQ(r.value("pdrq").toString(), "2026-03-01");
+    EXPECT_EQ(r.value("sl").toDouble(), 10);
+
+    // A cell that is no number writes nothing at all.
+    rows[0][pd::Quantity] = "1";
+    rows[1][pd::Quantity] = "1.2.3";
+    EXPECT_THROW(Stocktake::saveTemporary(db(), rows), sql::Error);
+    EXPECT_EQ(stockRow("总仓库", "G1").value("sjsl").toDouble(), 9);
+}
+
+TEST_P(StocktakeService, EndStoresHeaderAndLinesThenPostingSetsTheStock) {
+    stock("总仓库", "G1", 10, 3);
+    stock("总仓库", "G2", 4, 2.5);
+    stock("五金仓库", "G1", 1, 0.333);
+    StocktakeRows rows = started();
+    count(rows[0], "12", "3");
+    count(rows[2], "0.5", "0.335");
+    rows[1][pd::Price] = ""; // an empty cell is stored as NULL
+    const StocktakeHeader header{"PDD-2026-03-10-00001", 1, "2026-03-10", "超级管理员"};
+    ASSERT_EQ(Stocktake::end(db(), header, rows, "0.00"), Stocktake::EndStatus::Ended);
+
+    const QSqlRecord h = sql::rows(db(), "SELECT * FROM 盘点信息表").value(0);
+    const QSqlRecord sums = sql::rows(db(), "SELECT count(*), sum(je), sum(sjje), sum(syje) FROM 盘点信息详表 "
+                                            "WHERE pdhm='PDD-2026-03-10-00001'")
+                                .value(0);
+    EXPECT_EQ(sums.value(0).toInt(), 3);
+    for (const auto& [header, line] : {std::pair{"je", 1}, std::pair{"sjje", 2}, std::pair{"syje", 3}})
+        EXPECT_NEAR(h.value(header).toDouble(), sums.value(line).toDouble(), 1e-9) << header;
+    EXPECT_NEAR(h.value("syje").toDouble(), 6 + (0.17 - 0.33), 1e-9);
+    EXPECT_EQ(h.value("zzy").toString(), "超级管理员");
+    EXPECT_EQ(h.value("bh").toInt(), 1);
+    EXPECT_TRUE(sql::scalar(db(), "SELECT sjdj FROM 盘点信息详表 WHERE bm='G2'").isNull());
+
+    // The number is taken now: a second end stores nothing.
+    EXPECT_EQ(Stocktake::end(db(), header, rows, "0.00"), Stocktake::EndStatus::NumberTaken);
+    EXPECT_EQ(sql::scalar(db(), "SELECT count(*) FROM 盘点信息详表").toInt(), 3);
+
+    Stocktake::post(db(), rows);
+    const QSqlRecord g1 = stockRow("总仓库", "G1");
+    EXPECT_EQ(g1.value("sl").toDouble(), 12);
+    EXPECT_EQ(g1.value("je").toDouble(), 36);
+    EXPECT_EQ(g1.value("sjsl").toDouble(), 12);
+    EXPECT_EQ(g1.value("sysl").toDouble(), 2);
+    EXPECT_EQ(stockRow("总仓库", "G2").value("pjdj").toDouble(), 2.5); // empty counted price: the book one stays
+    EXPECT_EQ(stockRow("五金仓库", "G1").value("pjdj").toDouble(), 0.335);
+    // Only the row counted without a price still differs from its book.
+    EXPECT_TRUE(Stocktake::inProgress(db()));
+    sql::exec(db(), "UPDATE 库存信息表 SET sjdj=pjdj WHERE bm='G2'");
+    EXPECT_FALSE(Stocktake::inProgress(db()));
+
+    const Stocktake::Loaded l = Stocktake::load(db(), header.number);
+    EXPECT_EQ(l.rows.size(), 3);
+    EXPECT_EQ(l.rows[0][pd::Quantity], "12");
+    EXPECT_EQ(l.rows[1][pd::Price], "");
+    EXPECT_EQ(l.book, "40.33");
+    EXPECT_EQ(l.status, "3条记录,合计:帐面金额40.33元,实际金额46.17元,损溢金额5.84元");
+}
+
+TEST_P(StocktakeService, ARestrictedCountStoresAndPostsItsRowsOnly) {
+    stock("总仓库", "G1", 10, 3);
+    stock("五金仓库", "G1", 5, 3);
+    stock("五金仓库", "0000000000", 1, 1);
+    StocktakeRows rows = started({"", "五金仓库", true});
+    ASSERT_EQ(rows.size(), 1);
+    count(rows[0], "7", "3");
+    ASSERT_EQ(Stocktake::end(db(), {"PDD-1", 1, "2026-03-10", "甲"}, rows, "0.00"), Stocktake::EndStatus::Ended);
+    Stocktake::post(db(), rows);
+    EXPECT_EQ(sql::scalar(db(), "SELECT count(*) FROM 盘点信息详表").toInt(), 1);
+    EXPECT_EQ(stockRow("五金仓库", "G1").value("sl").toDouble(), 7);
+    EXPECT_EQ(stockRow("总仓库", "G1").value("sl").toDouble(), 10);
+    EXPECT_TRUE(stockRow("总仓库", "G1").value("sjsl").isNull());
+}
+
+TEST_P(StocktakeService, AFailedPostingKeepsTheStocktakeAndTheStock) {
+    stock("总仓库", "G1", 10, 3);
+    stock("总仓库", "G2", 4, 2.5);
+    StocktakeRows rows = started();
+    count(rows[0], "12", "3");
+    ASSERT_EQ(Stocktake::end(db(), {"PDD-1", 1, "2026-03-10", "甲"}, rows, "0.00"), Stocktake::EndStatus::Ended);
+    failUpdatesOf("G2");
+    EXPECT_THROW(Stocktake::post(db(), rows), sql::Error);
+    EXPECT_EQ(stockRow("总仓库", "G1").value("sl").toDouble(), 10);
+    EXPECT_EQ(sql::scalar(db(), "SELECT count(*) FROM 盘点信息详表").toInt(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, StocktakeService, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "Postgres" : "Sqlite"); });
+
+// The window opened by 盘点登记 on the demo set, on a fixed day.
+class StocktakeWindow : public KorvexFixture {
+protected:
+    void SetUp() override {
+        KorvexFixture::SetUp();
+        dates::Clock::set(QDateTime(QDate(2026, 3, 10), QTime(9, 30)));
+        loginAsAdministrator();
+        open();
+    }
+    void TearDown() override {
+        dates::Clock::reset();
+        KorvexFixture::TearDown();
+    }
+    void open() {
+        main()->runCommand("N65");
+        w = forms::get<Tform_pddj>();
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(w->isVisible());
+    }
+    QSqlDatabase db() const { return data()->conn(); }
+    bool enabled(const char* name) const { return w->findChild<QWidget*>(name)->isEnabled(); }
+    QString cell(int row, int column) const { return w->grid()->text(row, column); }
+    void key(Qt::Key k) { testsupport::pressKey(w->grid(), k); }
+    void type(const QString& text) { testsupport::typeText(w->grid(), text); }
+    int stockRows() const { return sql::scalar(db(), "SELECT count(*) FROM 库存信息表").toInt(); }
+    Tform_pddj* w = nullptr;
+};
+
+TEST_F(StocktakeWindow, ACountTypedKeptEndedAndPosted) {
+    EXPECT_EQ(w->windowTitle(), "VordaKorvex3000标准版【盘点单登记】");
+    EXPECT_FALSE(main()->isEnabled());
+    // The demo stock was never counted: its book figures differ from the empty working ones.
+    EXPECT_TRUE(enabled("ToolButton2"));
+    EXPECT_TRUE(enabled("ToolButton3"));
+    EXPECT_FALSE(enabled("ToolButton15"));
+    EXPECT_FALSE(enabled("StringGrid1"));
+    ASSERT_EQ(w->model()->rowCount(), stockRows());
+
+    w->ToolButton2Click();
+    EXPECT_EQ(w->findChild<QLineEdit*>("Edit3")->text(), "PDD-2026-03-10-00001");
+    EXPECT_TRUE(enabled("StringGrid1"));
+    EXPECT_TRUE(enabled("ToolButton15"));
+    EXPECT_EQ(cell(0, pd::Quantity), cell(0, pd::BookQuantity));
+    EXPECT_EQ(cell(0, pd::DiffAmount), "0.00");
+
+    // Row 1 (总仓库 0001: 600 at 19.50) counted as 602.
+    w->grid()->setFocus();
+    w->grid()->setCurrent(0, 0);
+    key(Qt::Key_Return);
+    EXPECT_EQ(w->grid()->currentIndex().column(), pd::Quantity);
+    key(Qt::Key_Backspace);
+    for (int i = 0; i < 3; ++i)
+        key(Qt::Key_Backspace);
+    type("602");
+    EXPECT_EQ(cell(0, pd::Amount), "11739.00");
+    key(Qt::Key_Return);
+    EXPECT_EQ(w->grid()->currentIndex().column(), pd::Price);
+    EXPECT_EQ(cell(0, pd::DiffQuantity), "2");
+    EXPECT_EQ(cell(0, pd::DiffAmount), "39.00");
+    EXPECT_EQ(w->findChild<QLabel*>("Label3")->text(), "39.00");
+    EXPECT_TRUE(w->statusText().startsWith(QString::number(stockRows()) + "条记录,合计:帐面金额"));
+    EXPECT_TRUE(w->statusText().endsWith("损溢金额39.00元"));
+
+    w->ToolButton9Click();
+    EXPECT_EQ(m_boxes.texts().last(), "盘点临时存盘成功！");
+    EXPECT_EQ(sql::scalar(db(), "SELECT sjsl FROM 库存信息表 WHERE ckmc='总仓库' AND bm='0001'").toDouble(), 602);
+
+    m_boxes.script(dialogs::Button::Yes);
+    m_boxes.script(dialogs::Button::Yes);
+    w->ToolButton15Click();
+    EXPECT_EQ(m_boxes.texts().last(), "此次盘点成功！");
+    EXPECT_FALSE(enabled("StringGrid1"));
+    EXPECT_EQ(sql::scalar(db(), "SELECT syje FROM 盘点信息表 WHERE pdhm='PDD-2026-03-10-00001'").toDouble(), 39);
+    EXPECT_EQ(sql::scalar(db(), "SELECT sl FROM 库存信息表 WHERE ckmc='总仓库' AND bm='0001'").toDouble(), 602);
+
+    w->ToolButton11Click();
+    EXPECT_TRUE(main()->isEnabled());
+    open();
+    EXPECT_FALSE(enabled("ToolButton3")); // nothing in progress after the posting
+    EXPECT_EQ(cell(0, pd::Quantity), "0");
+}
+
+TEST_F(StocktakeWindow, ACountedPriceThatIsNoNumberIsReset) {
+    w->ToolButton2Click();
+    w->grid()->setFocus();
+    w->grid()->setCurrent(1, pd::Price);
+    type("1..");
+    EXPECT_EQ(m_boxes.texts().last(), "数量或单价为非法数字！");
+    EXPECT_EQ(cell(1, pd::Price), "0");
+    EXPECT_EQ(w->grid()->currentIndex().column(), pd::Quantity);
+}
+
+TEST_F(StocktakeWindow, EnterInTheLastCellOfTheLastRowStays) {
+    w->ToolButton2Click();
+    const int last = w->model()->rowCount() - 1;
+    w->grid()->setFocus();
+    w->grid()->setCurrent(last, pd::Price);
+    key(Qt::Key_Return);
+    EXPECT_EQ(m_boxes.texts().last(), "已经到最后一行，不可以再移动。");
+    EXPECT_EQ(w->grid()->currentIndex().row(), last);
+}
+
+TEST_F(StocktakeWindow, APostingFailureShowsTheErrorAndKeepsTheStock) {
+    w->ToolButton2Click();
+    w->grid()->setText(0, pd::Quantity, "1");
+    sql::exec(db(), "CREATE TRIGGER fail_post BEFORE UPDATE ON 库存信息表 BEGIN SELECT RAISE(ABORT, 'locked'); END");
+    m_boxes.script(dialogs::Button::Yes);
+    m_boxes.script(dialogs::Button::Yes);
+    w->ToolButton15Click();
+    EXPECT_TRUE(m_boxes.texts().last().startsWith("盘点过帐出错！"));
+    EXPECT_FALSE(m_boxes.texts().contains("此次盘点成功！"));
+    EXPECT_FALSE(enabled("ToolButton15"));
+    EXPECT_EQ(sql::scalar(db(), "SELECT sl FROM 库存信息表 WHERE ckmc='总仓库' AND bm='0001'").toDouble(), 600);
+    EXPECT_EQ(sql::scalar(db(), "SELECT count(*) FROM 盘点信息详表").toInt(), stockRows());
+
+    // The ended stocktake opens for viewing from the stocktake query.
+    w->ToolButton11Click();
+    QWidget* query = forms::window("Tform_pdcx");
+    w->openForViewing(query, "PDD-2026-03-10-00001", "2026-03-10");
+    EXPECT_EQ(w->windowTitle(), "盘点单查询详细");
+    EXPECT_FALSE(query->isEnabled());
+    EXPECT_EQ(w->model()->rowCount(), stockRows());
+    EXPECT_EQ(cell(0, pd::Quantity), "1");
+    EXPECT_TRUE(w->statusText().startsWith(QString::number(stockRows()) + "条记录,合计:帐面金额"));
+    w->close();
+    EXPECT_TRUE(query->isEnabled());
+}
+
+} // namespace
