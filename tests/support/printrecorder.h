@@ -14,10 +14,12 @@ namespace testsupport {
 // report project of the source tree.
 class PrintRecorder {
 public:
-    PrintRecorder() {
-        const QString target = QDir(paths::programFolder()).filePath(QStringLiteral("KORVEX.rav"));
-        QFile::remove(target);
-        QFile::copy(QStringLiteral(PROJECT_SOURCE_DIR "/printing/reports/KORVEX.rav"), target);
+    explicit PrintRecorder(bool copyProject = true) {
+        if (copyProject) {
+            const QString target = QDir(paths::programFolder()).filePath(QStringLiteral("KORVEX.rav"));
+            QFile::remove(target);
+            QFile::copy(QStringLiteral(PROJECT_SOURCE_DIR "/printing/reports/KORVEX.rav"), target);
+        }
         canvas::OutputMode m;
         m.mode = canvas::Mode::Recorder;
         canvas::setOutputMode(m);
