@@ -364,6 +364,22 @@ TEST_F(PrintProtocol, ReportSettingsStagesAndLaunchesThePrintManagerOnceAndAFail
     EXPECT_TRUE(m_boxes.boxes().first().text.contains("nosuch"));
 }
 
+TEST_F(PrintProtocol, ASummaryStagesItsOwnGridAndStartsThePrintManager) {
+    loginAsAdministrator();
+    QWidget window;
+    sql::exec(data()->conn(), "UPDATE 系统信息表 SET yhmc='nobody'");
+    const int before = staged();
+    EXPECT_TRUE(printentry::runGridStaging(&window, {{"货品", "数量"}, {"螺丝", "3"}, {}, {"合计", "3"}}));
+    EXPECT_EQ(staged(), before + 4);
+    EXPECT_EQ(stamped(), "超级管理员");
+    EXPECT_EQ(m_started.size(), 1);
+    // More than twenty cells cannot be staged: nothing of the run stays and nothing starts.
+    EXPECT_FALSE(printentry::runGridStaging(&window, {{"a"}, QStringList(21, "x")}));
+    EXPECT_EQ(staged(), before + 4);
+    EXPECT_EQ(m_started.size(), 1);
+    EXPECT_EQ(m_boxes.boxes().size(), 1);
+}
+
 TEST_F(PrintProtocol, TheEmployeeListFindsItsProjectInTheProgramFolderWhateverTheWorkingFolder) {
     testsupport::PrintRecorder printing;
     loginAsAdministrator();
