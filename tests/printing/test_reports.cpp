@@ -18,11 +18,13 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QImage>
+#include <QMenu>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -362,6 +364,42 @@ TEST_F(PrintProtocol, ReportSettingsStagesAndLaunchesThePrintManagerOnceAndAFail
     EXPECT_EQ(m_started.size(), 1);
     ASSERT_EQ(m_boxes.boxes().size(), 1);
     EXPECT_TRUE(m_boxes.boxes().first().text.contains("nosuch"));
+}
+
+TEST_F(PrintProtocol, OneCallWiresAWindowsPrintButton) {
+    testsupport::PrintRecorder printing;
+    loginAsAdministrator();
+    QWidget window;
+    auto* button = new QToolButton(&window);
+    int popups = 0;
+    printentry::attach(
+        button, &window,
+        [] {
+            return printentry::Job{"rekccx", "ActkccxExecute", "ADOkccx", {"9.99"}, printentry::Rows::Query};
+        },
+        [&popups] { ++popups; });
+    ASSERT_NE(button->menu(), nullptr);
+    const QList<QAction*> items = button->menu()->actions();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items.at(0)->text(), "标准报表");
+    EXPECT_EQ(items.at(1)->text(), "报表设置");
+
+    button->click();
+    ASSERT_EQ(m_boxes.boxes().size(), 1);
+    EXPECT_EQ(m_boxes.boxes().first().title, "打印提示");
+    sql::exec(data()->conn(), "UPDATE 系统信息表 SET yhmc='nobody'");
+    emit button->menu()->aboutToShow();
+    EXPECT_EQ(popups, 1);
+    EXPECT_EQ(stamped(), "超级管理员");
+
+    data()->reopen("ADOkccx");
+    items.at(0)->trigger();
+    ASSERT_EQ(printing.runs().size(), 1);
+    EXPECT_EQ(printing.runs().first().report, "rekccx");
+    const int before = staged();
+    items.at(1)->trigger();
+    EXPECT_EQ(staged(), before + 2 + printentry::rowCount("ADOkccx"));
+    EXPECT_EQ(m_started.size(), 1);
 }
 
 TEST_F(PrintProtocol, ASummaryStagesItsOwnGridAndStartsThePrintManager) {
