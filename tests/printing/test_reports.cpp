@@ -50,6 +50,17 @@ QStringList texts(const canvas::Page& page) {
     return t;
 }
 
+// A page drawn as the preview draws it, at 90 dots per inch.
+QImage pagePicture(const canvas::Document& doc, int page) {
+    QImage image(int(doc.paper.width() * 90), int(doc.paper.height() * 90), QImage::Format_RGB32);
+    image.setDotsPerMeterX(int(90 / 0.0254));
+    image.setDotsPerMeterY(int(90 / 0.0254));
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    canvas::renderPage(painter, doc.pages.at(page), doc.paper);
+    return image;
+}
+
 // A set with its settings row and period, and datasets filled with literal rows for a report's columns.
 class ReportBench {
 public:
@@ -178,6 +189,8 @@ TEST(ReportRuns, EveryNamedReportPrintsTitlePeriodCaptionsRowsTotalAndFooter) {
         EXPECT_EQ(t.contains("合计"), totalled);
         EXPECT_EQ(t.at(t.size() - 2), "制表人：王五");
         EXPECT_EQ(t.last(), "第 1 页");
+        if (const QString shots = qEnvironmentVariable("REPORT_SHOTS"); !shots.isEmpty())
+            pagePicture(run.model.document, 0).save(shots + "/" + d.name + ".png");
     }
     EXPECT_TRUE(boxes.events().isEmpty());
 
@@ -237,14 +250,7 @@ TEST(ReportRuns, ALongReportRepeatsItsCaptionsOnEveryPageAndEveryFileFormHoldsIt
     EXPECT_EQ(texts(doc.pages.last()).last(), "第 3 页");
 
     // Drawn on an image the way the preview draws it: something is on the page.
-    QImage image(int(doc.paper.width() * 90), int(doc.paper.height() * 90), QImage::Format_RGB32);
-    image.setDotsPerMeterX(int(90 / 0.0254));
-    image.setDotsPerMeterY(int(90 / 0.0254));
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        canvas::renderPage(painter, doc.pages.first(), doc.paper);
-    }
+    const QImage image = pagePicture(doc, 0);
     int inked = 0; // in the title's band
     for (int y = int(0.5 * 90); y < int(0.8 * 90); ++y)
         for (int x = 0; x < image.width(); ++x)
