@@ -3,6 +3,7 @@
 #include "documentkind.h"
 #include "documentsave.h"
 #include "entrychecks.h"
+#include "shell/printentry.h"
 
 #include "shell/kwindow.h"
 
@@ -39,9 +40,6 @@ struct EntryTexts {
     QString printMenu = QStringLiteral("PopupMenuhprk");
     QString standardItem = QStringLiteral("N15");
     QString settingsItem = QStringLiteral("N16");
-    QString report = QStringLiteral("rehprk");
-    QString stagingHandler = QStringLiteral("ActhprkExecute");
-    QString settingsEmpty = QStringLiteral("对不起，现在没有记录可以打印！"); // 报表设置 with nothing saved
     QString queryModifyFailed = QString(); // a failed save opened by the query; empty: modifyFailed
 };
 
@@ -107,7 +105,9 @@ protected:
     virtual QList<RequiredBox> requiredBoxes() const;
     virtual QString typeItemsStatement() const;
     virtual QString partnerItemsStatement() const;
-    virtual QString printDataset() const { return QStringLiteral("ADOhprk"); }
+    // What 标准报表 and 报表设置 print: the kind's report, staging and line dataset, with the number on screen.
+    virtual printentry::Job printJob() const;
+    virtual QString printDataset() const { return printJob().dataset; }
     // The unit price a pick from the drop-down writes; nothing leaves the cell as it is.
     virtual std::optional<QString> pickPrice(const QSqlRecord& goods) const;
     // Typing in the quantity or price of a line (a stock warning in the issuing kinds).

@@ -38,9 +38,6 @@ const documents::EntryTexts& Tform_hpck::texts() const {
         .printMenu = QStringLiteral("PopupMenuhpck"),
         .standardItem = QStringLiteral("N3"),
         .settingsItem = QStringLiteral("N4"),
-        .report = QStringLiteral("rehpck"),
-        .stagingHandler = QStringLiteral("ActhpckExecute"),
-        .settingsEmpty = QStringLiteral("对不起，暂时没有记录可以打印或者数据还没有保存！"),
         .queryModifyFailed = QStringLiteral("货品修改保存出库时出错！"),
     };
     return t;

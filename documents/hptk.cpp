@@ -23,7 +23,6 @@ const documents::DocumentKind& Tform_hptk::kind() const {
 }
 
 const documents::EntryTexts& Tform_hptk::texts() const {
-    static const QString notPrinted = QStringLiteral("对不起，暂时没有记录可以打印或者数据还没有保存！");
     static const documents::EntryTexts t{
         .newCaption = QStringLiteral("【调库单录入】"),
         .modifyCaption = documents::kind(Kind::Transfer).modifyCaption,
@@ -51,9 +50,6 @@ const documents::EntryTexts& Tform_hptk::texts() const {
         .printMenu = QStringLiteral("PopupMenuhptk"),
         .standardItem = QStringLiteral("N11"),
         .settingsItem = QStringLiteral("N12"),
-        .report = QStringLiteral("rehptk"),
-        .stagingHandler = QStringLiteral("ActhptkExecute"),
-        .settingsEmpty = notPrinted,
     };
     return t;
 }
