@@ -87,6 +87,8 @@ void GridModel::setSize(int columns, int rows) {
     m_cells.resize(rows);
     for (QStringList& row : m_cells)
         row.resize(columns);
+    m_fixedCols = std::min(m_fixedCols, columns - 1);
+    m_fixedRows = std::min(m_fixedRows, rows - 1);
 }
 
 void GridModel::setFixed(int columns, int rows) {
