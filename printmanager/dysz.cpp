@@ -3,15 +3,19 @@
 #include "app.h"
 #include "modal.h"
 #include "ruvogrid.h"
+#include "xlsxexport.h"
 
 #include "common/sql.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
+#include "platform/launcher.h"
 #include "printing/content/dysz_01.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QFontDatabase>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -24,6 +28,7 @@
 #include <QSqlRecord>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace qxprinter {
@@ -413,7 +418,29 @@ void Tform_dysz::BitBtn1Click() {}
 
 void Tform_dysz::BitBtn2Click() {}
 
-void Tform_dysz::BitBtn3Click() {}
+QString excelErrorMessage() {
+    return QStringLiteral("调用EXCEL出错！请确认你系统中已经安装了EXCEL2000，或者数据连接出现异常。");
+}
+
+void Tform_dysz::BitBtn3Click() {
+    WaitCursor wait(control("BitBtn3"));
+    try {
+        const QList<QStringList> rows = m_source.report1();
+        if (rows.isEmpty()) {
+            dialogs::beep();
+            dialogs::information(this, QStringLiteral("报表内没有打印内容！"));
+            return;
+        }
+        const QString path = XlsxExport::write(rows, text("ComboBox1"), QDir::tempPath());
+        if (!launcher::open(QUrl::fromLocalFile(path))) {
+            QFile::remove(path);
+            throw sql::Error(QStringLiteral("没有打开表格文件的程序"));
+        }
+    } catch (const sql::Error&) {
+        dialogs::beep();
+        dialogs::information(this, excelErrorMessage());
+    }
+}
 
 void Tform_dysz::BitBtn5Click() {}
 

@@ -17,6 +17,8 @@ class TRuvoStringGrid;
 
 // The application title and the main window's caption.
 QString appTitle();
+// The message of a failed Excel export.
+QString excelErrorMessage();
 
 // A colour combo of the usual named colours; the value is the platform's colour integer (red in the low byte).
 class ColorBox : public QWidget {
