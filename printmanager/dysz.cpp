@@ -1,10 +1,13 @@
 #include "dysz.h"
 
 #include "app.h"
+#include "bgsz.h"
 #include "modal.h"
 #include "ruvogrid.h"
+#include "templates.h"
 #include "xlsxexport.h"
 
+#include "common/number.h"
 #include "common/sql.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
@@ -30,6 +33,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace qxprinter {
 namespace {
@@ -286,6 +290,8 @@ void Tform_dysz::buildControls() {
     control("CheckBox3")->hide();
     control("CheckBox4")->hide();
 
+    connect(qobject_cast<QComboBox*>(control("ComboBox1")), &QComboBox::currentTextChanged, this,
+            &Tform_dysz::ComboBox1Change);
     for (const QString& name : numericFields()) {
         QWidget* w = control(name);
         auto* e = qobject_cast<QLineEdit*>(w);
@@ -365,22 +371,13 @@ void Tform_dysz::FormShow() {
     m_server->setText(m_source.names().fragment);
     try {
         fillGrid(m_source.report1());
-        const QSqlDatabase set = m_source.setDb();
-        auto* templates = qobject_cast<QComboBox*>(control("ComboBox1"));
-        const QString shown = templates->currentText();
-        templates->clear();
-        for (const QSqlRecord& r : sql::rows(set, QStringLiteral("SELECT ytmc FROM 打印设置表 ORDER BY seq")))
-            templates->addItem(r.value(0).toString());
-        templates->setEditText(shown);
+        fillTemplateList();
+        const PrintTemplates templates(m_source.setDb());
         const auto fillNotes = [&](const QString& name, const QString& column) {
             auto* box = qobject_cast<QComboBox*>(control(name));
             const QString keep = box->currentText();
             box->clear();
-            for (const QSqlRecord& r :
-                 sql::rows(set, QStringLiteral("SELECT DISTINCT %1 FROM 打印设置表 WHERE %1 <> '' "
-                                               "ORDER BY %1")
-                                    .arg(column)))
-                box->addItem(r.value(0).toString());
+            box->addItems(templates.notes(column));
             box->setEditText(keep);
         };
         fillNotes(QStringLiteral("ComboBox4"), QStringLiteral("ywmc"));
@@ -407,16 +404,246 @@ void Tform_dysz::fillGrid(const QList<QStringList>& rows) {
 void Tform_dysz::Actshow_MCExecute() {
     const QList<QSqlRecord> report3 =
         sql::rows(m_source.reportDb(), QStringLiteral("SELECT mc FROM report3 ORDER BY seq LIMIT 1"));
-    if (!report3.isEmpty())
+    if (!report3.isEmpty()) {
+        const bool loading = std::exchange(m_loading, true);
         qobject_cast<QComboBox*>(control("ComboBox1"))->setEditText(report3.first().value(0).toString());
+        m_loading = loading;
+    }
     ComboBox1Change();
 }
 
-void Tform_dysz::ComboBox1Change() {}
+namespace {
+
+enum class Kind { Text, Flag, Colour, Designer };
+struct Column {
+    const char* column;
+    const char* control;
+    Kind kind;
+};
+// The settings row of 打印设置表 and the control each column mirrors, in the order written.
+const Column kColumns[] = {
+    {"ytmc1", "Edit8", Kind::Text},
+    {"ytzt", "ComboBox2", Kind::Text},
+    {"ytztdx", "ComboBox3", Kind::Text},
+    {"ytjc", "CheckBox1", Kind::Flag},
+    {"ytshx", "CheckBox2", Kind::Flag},
+    {"ytxt", "CheckBox3", Kind::Flag},
+    {"ywmc", "ComboBox4", Kind::Text},
+    {"ywzt", "ComboBox5", Kind::Text},
+    {"ywztdx", "ComboBox6", Kind::Text},
+    {"ywwz", "ComboBox7", Kind::Text},
+    {"ywjc", "CheckBox6", Kind::Flag},
+    {"ywshx", "CheckBox5", Kind::Flag},
+    {"ywxt", "CheckBox4", Kind::Flag},
+    {"jsb", "Edit1", Kind::Text},
+    {"jzb", "Edit3", Kind::Text},
+    {"jyb", "Edit6", Kind::Text},
+    {"jxb", "Edit2", Kind::Text},
+    {"btybj", "Edit4", Kind::Text},
+    {"zbybj", "Edit5", Kind::Text},
+    {"ywbz", "ComboBox17", Kind::Text},
+    {"ywbzwz", "ComboBox19", Kind::Text},
+    {"btzt", "ComboBox10", Kind::Text},
+    {"btwz", "ComboBox12", Kind::Text},
+    {"btztdx", "ComboBox11", Kind::Text},
+    {"brzt", "ComboBox8", Kind::Text},
+    {"brwz", "ComboBox13", Kind::Text},
+    {"brztdx", "ComboBox9", Kind::Text},
+    {"bt_zt", "ComboBox8", Kind::Designer},
+    {"bt_ztdx", "ComboBox9", Kind::Designer},
+    {"bt_ztwz", "ComboBox13", Kind::Designer},
+    {"dygs", "CheckBox7", Kind::Flag},
+    {"gswz", "ComboBox14", Kind::Text},
+    {"dyyh", "CheckBox12", Kind::Flag},
+    {"yhwz", "ComboBox15", Kind::Text},
+    {"dyym", "CheckBox8", Kind::Flag},
+    {"ymwz", "ComboBox16", Kind::Text},
+    {"dyrq", "CheckBox11", Kind::Flag},
+    {"rqwz", "ComboBox18", Kind::Text},
+    {"btjc", "CheckBox13", Kind::Flag},
+    {"myhs", "Edit7", Kind::Text},
+    {"bkys", "ColorBox1", Kind::Colour},
+};
+
+Tform_bgsz* designer() {
+    return App::instance() ? App::instance()->bgsz() : nullptr;
+}
+
+void setControlText(QWidget* w, const QString& text) {
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        e->setText(text);
+    else if (auto* c = qobject_cast<QComboBox*>(w)) {
+        if (c->isEditable())
+            c->setEditText(text);
+        else if (c->findText(text) >= 0)
+            c->setCurrentIndex(c->findText(text));
+    }
+}
+
+void warnWithError(QWidget* parent, const QString& text) {
+    dialogs::beep();
+    dialogs::show(parent, QStringLiteral("警告"), text, dialogs::Icon::Error, dialogs::Buttons::Ok);
+}
+
+} // namespace
+
+QVariantMap Tform_dysz::templateSettings() const {
+    QVariantMap row;
+    Tform_bgsz* d = designer();
+    for (const Column& col : kColumns) {
+        const QString column = QString::fromLatin1(col.column);
+        switch (col.kind) {
+        case Kind::Text:
+            row.insert(column, text(QString::fromLatin1(col.control)));
+            break;
+        case Kind::Flag:
+            row.insert(column, PrintTemplates::flagText(ticked(QString::fromLatin1(col.control))));
+            break;
+        case Kind::Colour:
+            row.insert(column, m_colorBox->selected());
+            break;
+        case Kind::Designer:
+            if (d)
+                row.insert(column, column == QLatin1String("bt_zt")     ? d->cellFont()
+                                   : column == QLatin1String("bt_ztdx") ? d->cellSize()
+                                                                        : d->cellAlign());
+            break;
+        }
+    }
+    return row;
+}
+
+void Tform_dysz::showTemplateSettings(const QVariantMap& row) {
+    Tform_bgsz* d = designer();
+    for (const Column& col : kColumns) {
+        const QString column = QString::fromLatin1(col.column);
+        const QVariant value = row.value(column);
+        QWidget* w = control(QString::fromLatin1(col.control));
+        switch (col.kind) {
+        case Kind::Text:
+            if ((column == QLatin1String("ywbz") || column == QLatin1String("ywbzwz")) && value.toString().isEmpty())
+                break;
+            setControlText(w, value.toString());
+            break;
+        case Kind::Flag:
+            if (const auto on = PrintTemplates::flag(value))
+                qobject_cast<QCheckBox*>(w)->setChecked(*on);
+            break;
+        case Kind::Colour:
+            m_colorBox->select(PrintTemplates::colour(value));
+            break;
+        case Kind::Designer:
+            break;
+        }
+    }
+    if (d)
+        d->setCellFormat(row.value("bt_zt").toString(), row.value("bt_ztdx").toString(),
+                         row.value("bt_ztwz").toString());
+}
+
+void Tform_dysz::ComboBox1Change() {
+    if (m_loading)
+        return;
+    m_loading = true;
+    try {
+        loadTemplate();
+    } catch (const sql::Error&) {
+        warnWithError(this, QStringLiteral("调用报表设置时出错！"));
+    }
+    m_loading = false;
+}
+
+void Tform_dysz::loadTemplate() {
+    const PrintTemplates templates(m_source.setDb());
+    const QString name = text("ComboBox1");
+    if (const auto row = templates.find(name)) {
+        showTemplateSettings(*row);
+        qobject_cast<QComboBox*>(control("ComboBox1"))->setEditText(row->value("ytmc").toString());
+        const QStringList widths = templates.widths(name);
+        GridModel& g = m_grid->grid();
+        for (int c = 0; c < g.columnCount() && c < widths.size(); ++c)
+            if (!widths[c].isEmpty())
+                if (const auto w = num::parseNumber(widths[c].trimmed()))
+                    g.setColumnWidth(c, int(*w));
+        m_grid->refresh();
+    }
+    if (Tform_bgsz* d = designer()) {
+        d->Button2Click();
+        d->loadHeader(templates.loadHeader(name));
+    }
+    fillHeaderPlaceholders();
+}
+
+void Tform_dysz::fillHeaderPlaceholders() {
+    Tform_bgsz* d = designer();
+    if (!d)
+        return;
+    const QString fields = QStringLiteral("djbh, ckmc, rdrq, dw, jsr, ysdh, zy, xm1, xm2");
+    const QList<QSqlRecord> labels =
+        sql::rows(m_source.reportDb(), QStringLiteral("SELECT %1 FROM report3 ORDER BY seq LIMIT 1").arg(fields));
+    const QList<QSqlRecord> values =
+        sql::rows(m_source.reportDb(), QStringLiteral("SELECT %1 FROM report2 ORDER BY seq LIMIT 1").arg(fields));
+    if (labels.isEmpty() || values.isEmpty())
+        return;
+    QMap<QString, QString> l, v;
+    for (const QString& f : fields.split(QStringLiteral(", "))) {
+        l.insert(f, labels.first().value(f).toString());
+        v.insert(f, values.first().value(f).toString());
+    }
+    d->fillHeader(l, v);
+}
+
+void Tform_dysz::saveHeaderLayout() {
+    Tform_bgsz* d = designer();
+    if (!d)
+        return;
+    const GridModel& h = d->RuvoStringGrid1()->grid();
+    QList<int> widths, heights;
+    for (int c = 1; c < h.columnCount(); ++c)
+        widths << h.columnWidth(c);
+    for (int r = 1; r < h.rowCount(); ++r)
+        heights << h.rowHeight(r);
+    PrintTemplates(m_source.setDb())
+        .saveHeader(text("ComboBox1"), h.columnCount(), d->designedRows(), widths, heights, d->cellFont(),
+                    d->cellSize(), d->cellAlign());
+}
+
+void Tform_dysz::fillTemplateList() {
+    auto* box = qobject_cast<QComboBox*>(control("ComboBox1"));
+    const QString shown = box->currentText();
+    const bool loading = std::exchange(m_loading, true);
+    box->clear();
+    box->addItems(PrintTemplates(m_source.setDb()).names());
+    box->setEditText(shown);
+    m_loading = loading;
+}
 
 void Tform_dysz::BitBtn1Click() {}
 
-void Tform_dysz::BitBtn2Click() {}
+void Tform_dysz::BitBtn2Click() {
+    WaitCursor wait(control("BitBtn2"));
+    const QString name = text("ComboBox1");
+    try {
+        const PrintTemplates templates(m_source.setDb());
+        const bool exists = templates.find(name).has_value();
+        if (exists) {
+            dialogs::beep();
+            if (!dialogs::confirm(
+                    this, QStringLiteral("此报表模板已经存在，你可以修改模板名称或重新保存。或者修改原来保存的报表"
+                                         "设置,你确定要修改原来保存的报表设置吗？")))
+                return;
+        }
+        QList<int> widths;
+        for (int c = 0; c < m_grid->grid().columnCount(); ++c)
+            widths << m_grid->grid().columnWidth(c);
+        templates.save(name, templateSettings(), widths);
+        dialogs::beep();
+        dialogs::information(this,
+                             exists ? QStringLiteral("打印设置修改成功！") : QStringLiteral("打印设置保存成功！"));
+    } catch (const sql::Error&) {
+        warnWithError(this, QStringLiteral("打印设置保存错误！"));
+    }
+}
 
 QString excelErrorMessage() {
     return QStringLiteral("调用EXCEL出错！请确认你系统中已经安装了EXCEL2000，或者数据连接出现异常。");
@@ -442,7 +669,26 @@ void Tform_dysz::BitBtn3Click() {
     }
 }
 
-void Tform_dysz::BitBtn5Click() {}
+void Tform_dysz::BitBtn5Click() {
+    dialogs::beep();
+    if (dialogs::confirm(this,
+                         QStringLiteral("你确定要删除此页头名称的打印设置，删除以后不可恢复。你确定要删除吗？"))) {
+        try {
+            PrintTemplates(m_source.setDb()).remove(text("ComboBox1"));
+            dialogs::information(this, QStringLiteral("此报表设置已成功被删除。"));
+            const bool loading = std::exchange(m_loading, true);
+            qobject_cast<QComboBox*>(control("ComboBox1"))->setEditText(QString());
+            m_loading = loading;
+        } catch (const sql::Error&) {
+            warnWithError(this, QStringLiteral("删除报表出错！"));
+        }
+    }
+    try {
+        fillTemplateList();
+    } catch (const sql::Error& e) {
+        platform::Application::reportError(e.text());
+    }
+}
 
 void Tform_dysz::BitBtn6Click() {
     App* app = App::instance();
@@ -453,7 +699,14 @@ void Tform_dysz::BitBtn6Click() {
     app->dysz01()->show();
 }
 
-void Tform_dysz::SpeedButton1Click() {}
+void Tform_dysz::SpeedButton1Click() {
+    Tform_bgsz* d = designer();
+    if (!d)
+        return;
+    d->Button2Click();
+    setEnabled(false);
+    d->show();
+}
 
 void Tform_dysz::N1Click() {
     m_grid->chooseColumns();

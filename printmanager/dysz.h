@@ -47,6 +47,14 @@ public:
     QString text(const QString& name) const; // a line edit's or combo box's text
     bool ticked(const QString& name) const;  // a check box
     QStringList numericFields() const;       // the controls with the number key filter
+    ColorBox* colorBox() const { return m_colorBox; }
+
+    // The settings row of the template as the controls show it (column -> text; bkys as its integer).
+    QVariantMap templateSettings() const;
+    // Shows a stored settings row: texts as stored, flags only from "true"/"false", notes two only when not empty.
+    void showTemplateSettings(const QVariantMap& row);
+    // The designer's header under the current template name (its menu's 保存表头设置). Throws sql::Error.
+    void saveHeaderLayout();
 
 public slots:
     void FormShow(); // the start: data sources, grid, lists, fonts, the template of report3
@@ -69,6 +77,9 @@ protected:
 private:
     void buildControls();
     void fillGrid(const QList<QStringList>& rows);
+    void fillTemplateList();
+    void loadTemplate();
+    void fillHeaderPlaceholders();
     QLineEdit* edit(const QString& name, const QString& value, QWidget* parent);
     QComboBox* combo(const QString& name, const QStringList& items, const QString& value, bool editable,
                      QWidget* parent);
@@ -83,6 +94,7 @@ private:
     QMenu* m_gridMenu;
     QHash<QString, QWidget*> m_controls;
     bool m_shown = false;
+    bool m_loading = false;
     bool m_closed = false;
 };
 
