@@ -2,14 +2,17 @@
 
 #include "app.h"
 #include "bgsz.h"
+#include "designerrules.h"
 #include "modal.h"
 #include "ruvogrid.h"
 #include "templates.h"
 #include "xlsxexport.h"
 
+#include "common/dates.h"
 #include "common/number.h"
 #include "common/sql.h"
 #include "platform/application.h"
+#include "platform/canvas/output.h"
 #include "platform/dialogs.h"
 #include "platform/launcher.h"
 #include "printing/content/dysz_01.h"
@@ -618,7 +621,85 @@ void Tform_dysz::fillTemplateList() {
     m_loading = loading;
 }
 
-void Tform_dysz::BitBtn1Click() {}
+PageSettings Tform_dysz::pageSettings() const {
+    static const QHash<QString, QString> captions{
+        {"ComboBox3", "页头字体大小"}, {"ComboBox6", "页脚字体大小"}, {"Edit1", "页眉距上边"},
+        {"Edit3", "页眉距左边"},       {"Edit6", "页眉距右边"},       {"Edit2", "页脚距上边"},
+        {"Edit4", "表格距上边"},       {"Edit5", "表格距左边"},       {"ComboBox11", "标题字体大小"},
+        {"ComboBox9", "表内字体大小"}, {"Edit7", "每页打印最多行数"}};
+    const auto number = [&](const char* name) {
+        const QString key = QString::fromLatin1(name);
+        const auto value = num::parseNumber(text(key).trimmed());
+        if (!value)
+            throw sql::Error(QStringLiteral("“%1”不是有效的数字：%2").arg(captions.value(key), text(key)));
+        return *value;
+    };
+    PageSettings s;
+    s.reportName = text("Edit8");
+    s.operatorName = m_source.names().operatorName;
+    s.today = dates::Clock::today();
+    s.titleSize = number("ComboBox3");
+    s.titleBold = ticked("CheckBox1");
+    s.printCompany = ticked("CheckBox7");
+    s.note1 = text("ComboBox4");
+    s.note1Pos = text("ComboBox7");
+    s.note2 = text("ComboBox17");
+    s.note2Pos = text("ComboBox19");
+    s.footSize = number("ComboBox6");
+    s.footBold = ticked("CheckBox6");
+    s.titleTop = number("Edit1");
+    s.left = number("Edit3");
+    s.right = number("Edit6");
+    s.footLine = number("Edit2");
+    s.tableTop = number("Edit4");
+    s.tableLeft = number("Edit5");
+    s.colTitleSize = number("ComboBox11");
+    s.colTitleAlign = text("ComboBox12");
+    s.colTitleBold = ticked("CheckBox13");
+    s.bodySize = number("ComboBox9");
+    s.bodyAlign = text("ComboBox13");
+    s.printOperator = ticked("CheckBox12");
+    s.printPageNo = ticked("CheckBox8");
+    s.printDate = ticked("CheckBox11");
+    s.operatorPos = text("ComboBox15");
+    s.pageNoPos = text("ComboBox16");
+    s.datePos = text("ComboBox18");
+    s.rowsPerPage = int(number("Edit7"));
+    s.footFollow = ticked("CheckBox9");
+    if (Tform_bgsz* d = designer()) {
+        s.headerVisible = d->headerVisible();
+        s.headerArea = d->headerAreaHeight();
+        s.headerGridHeight = headerGridHeight(d->RuvoStringGrid1()->grid());
+        s.headerAlign = d->cellAlign();
+    }
+    if (s.printCompany)
+        s.company = sql::scalar(m_source.setDb(), QStringLiteral("SELECT ksmc FROM 系统信息表 ORDER BY seq LIMIT 1"))
+                        .toString();
+    return s;
+}
+
+void Tform_dysz::ActyyssExecute() {
+    const PageSettings s = pageSettings();
+    qobject_cast<QLineEdit*>(control("Edit2"))
+        ->setText(num::plainNumber(followedFootLine(s, m_grid->grid().rowCount())));
+}
+
+void Tform_dysz::BitBtn1Click() {
+    WaitCursor wait(control("BitBtn1"));
+    DrawnPages pages;
+    try {
+        const PageSettings s = pageSettings();
+        Tform_bgsz* d = designer();
+        const GridModel none(1, 1, 0, 0);
+        pages = drawPages(s, m_grid->grid(), d ? d->RuvoStringGrid1()->grid() : none);
+    } catch (const sql::Error& e) {
+        platform::Application::reportError(e.text());
+        return;
+    }
+    if (pages.movedFootLine)
+        qobject_cast<QLineEdit*>(control("Edit2"))->setText(num::plainNumber(*pages.movedFootLine));
+    canvas::output(this, pages.document);
+}
 
 void Tform_dysz::BitBtn2Click() {
     WaitCursor wait(control("BitBtn2"));

@@ -1,4 +1,5 @@
 #pragma once
+#include "pagedraw.h"
 #include "printsource.h"
 
 #include <QMainWindow>
@@ -53,12 +54,15 @@ public:
     QVariantMap templateSettings() const;
     // Shows a stored settings row: texts as stored, flags only from "true"/"false", notes two only when not empty.
     void showTemplateSettings(const QVariantMap& row);
+    // The page settings as the controls show them; throws sql::Error naming a numeric field that holds no number.
+    PageSettings pageSettings() const;
     // The designer's header under the current template name (its menu's 保存表头设置). Throws sql::Error.
     void saveHeaderLayout();
 
 public slots:
     void FormShow(); // the start: data sources, grid, lists, fonts, the template of report3
     void Actshow_MCExecute();
+    void ActyyssExecute();    // 表尾跟随: moves the footer line under a short table
     void ComboBox1Change();   // template load (the templates' own handler)
     void BitBtn1Click();      // 打印&P
     void BitBtn2Click();      // 保存&S

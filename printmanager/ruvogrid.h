@@ -29,6 +29,8 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // The header strips are handles only: no labels.
+    QVariant headerData(int, Qt::Orientation, int) const override { return {}; }
 
 private:
     GridModel m_grid;

@@ -128,10 +128,10 @@ TFCOM_PRINTSETUP::TFCOM_PRINTSETUP(const GridModel& grid, QWidget* parent)
     m_selectors = captions;
     for (const QString& caption : captions) {
         auto* b = new QPushButton(caption, this);
-        if (caption == QLatin1String("边界及纸张设置"))
+        if (caption == QStringLiteral("边界及纸张设置"))
             connect(b, &QPushButton::clicked, this, &TFCOM_PRINTSETUP::pageSetup);
-        else if (caption == QLatin1String("表头字体设置") || caption == QLatin1String("表体字体设置")) {
-            FontSpec* font = caption == QLatin1String("表头字体设置") ? &m_settings.topFont : &m_settings.bodyFont;
+        else if (caption == QStringLiteral("表头字体设置") || caption == QStringLiteral("表体字体设置")) {
+            FontSpec* font = caption == QStringLiteral("表头字体设置") ? &m_settings.topFont : &m_settings.bodyFont;
             connect(b, &QPushButton::clicked, this, [this, font] {
                 bool ok = false;
                 const QFont chosen = QFontDialog::getFont(&ok, toQFont(*font), this);
