@@ -1,11 +1,14 @@
 // The print manager on a large staged list: 10,000 rows of 20 columns in a file set.
 //   printmanager_bench [--rows N]
+#include "printmanager/pagedraw.h"
 #include "printmanager/printsource.h"
 #include "printmanager/ruvogrid.h"
+#include "printmanager/xlsxexport.h"
 
 #include "common/paths.h"
 #include "common/sql.h"
 #include "common/sqlitefile.h"
+#include "platform/canvas/output.h"
 #include "scripts/datagen/datagen.h"
 
 #include <QApplication>
@@ -104,6 +107,23 @@ int main(int argc, char** argv) {
         t.restart();
         grid.sortColumn(0, {SortOptions::Number, false, 1});
         out << QStringLiteral("numeric sort of column 1: %1 ms\n").arg(t.nsecsElapsed() / 1e6, 0, 'f', 1);
+
+        for (int c = 0; c < g.columnCount(); ++c)
+            g.setColumnWidth(c, 20); // the print grid's default width: 2 inches printed
+        t.restart();
+        const DrawnPages pages = drawPages(PageSettings(), g, GridModel(7, 4, 1, 1));
+        out << QStringLiteral("  drawing the pages: %1 ms\n").arg(t.nsecsElapsed() / 1e6, 0, 'f', 1);
+        const QString pdf = folder.filePath("pages.pdf");
+        if (!canvas::writeFile(pages.document, canvas::FileType::Pdf, pdf))
+            throw sql::Error("cannot write the PDF");
+        out << QStringLiteral("printing %1 body rows at 55 rows per page to PDF (%2 pages): %3 ms\n")
+                   .arg(g.rowCount() - 1)
+                   .arg(pages.document.pages.size())
+                   .arg(t.nsecsElapsed() / 1e6, 0, 'f', 1);
+
+        t.restart();
+        XlsxExport::write(report1, QStringLiteral("基准"), folder.path());
+        out << QStringLiteral("exporting report1 to .xlsx: %1 ms\n").arg(t.nsecsElapsed() / 1e6, 0, 'f', 1);
 
         t.restart();
         source.deleteLoaded();

@@ -1,5 +1,11 @@
 #include "pagedraw.h"
 
+#include <QFontMetricsF>
+#include <QImage>
+#include <map>
+#include <memory>
+#include <tuple>
+
 namespace qxprinter {
 namespace {
 
@@ -27,6 +33,27 @@ double lineHeight(const canvas::FontSpec& f) {
     return f.pointSize / 51.282;
 }
 
+// Most cells fit their column by far: a cached measure answers those, and only the others are cut by the canvas.
+QString fitted(const QString& s, double width, const canvas::FontSpec& f) {
+    // No glyph of the print fonts is wider than 1.1 em: short texts need no measuring.
+    if (s.size() * f.pointSize / 72 * 1.1 <= width)
+        return s;
+    constexpr int kDpi = 1200;
+    static QImage device = [] {
+        QImage image(1, 1, QImage::Format_RGB32);
+        image.setDotsPerMeterX(int(kDpi / 0.0254));
+        image.setDotsPerMeterY(int(kDpi / 0.0254));
+        return image;
+    }();
+    static std::map<std::tuple<double, bool, bool>, std::unique_ptr<QFontMetricsF>> cache;
+    std::unique_ptr<QFontMetricsF>& fm = cache[{f.pointSize, f.bold, f.italic}];
+    if (!fm)
+        fm = std::make_unique<QFontMetricsF>(f.font(), &device);
+    if (fm->horizontalAdvance(s) / kDpi <= width * 0.9)
+        return s;
+    return canvas::PrintCanvas::fit(s, width, f);
+}
+
 class PageWriter {
 public:
     explicit PageWriter(canvas::Page& page) : m_page(page) {}
@@ -42,7 +69,7 @@ public:
         op.box = QRectF(x, baseline - h, width, h);
         op.font = f;
         op.align = align;
-        op.text = canvas::PrintCanvas::fit(s, width, f);
+        op.text = fitted(s, width, f);
         m_page.ops << op;
     }
     void line(double x1, double y1, double x2, double y2, double width) {

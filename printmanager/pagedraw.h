@@ -19,8 +19,9 @@ struct PageSettings {
     QDate today;
     double titleSize = 20; // ComboBox3
     bool titleBold = false, printCompany = false;
-    QString note1, note1Pos, note2, note2Pos; // ComboBox4/7, ComboBox17/19
-    double footSize = 10;                     // ComboBox6
+    QString note1, note2;                                                         // ComboBox4, ComboBox17
+    QString note1Pos = QStringLiteral("靠左"), note2Pos = QStringLiteral("靠左"); // ComboBox7, ComboBox19
+    double footSize = 10;                                                         // ComboBox6
     bool footBold = false;
     double titleTop = 0.75, left = 0.4, right = 7.75, footLine = 10.75; // Edit1, Edit3, Edit6, Edit2
     double tableTop = 0.95, tableLeft = 0.4;                            // Edit4, Edit5
