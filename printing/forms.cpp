@@ -1,6 +1,7 @@
 #include "forms.h"
 
 #include "content/dysz_01.h"
+#include "dyty.h"
 
 #include "shell/datamodule.h"
 #include "shell/formfactory.h"
@@ -19,6 +20,8 @@ const QList<FormSpec>& specs() {
 } // namespace
 
 QObject* createPrintingForm(const QString& className) {
+    if (className == QLatin1String("Tform_dyty"))
+        return new Tform_dyty;
     if (className == QLatin1String("Tform_dysz_01"))
         return new Tform_dysz_01([] { return Tform_data::current()->conn(); }, [] { return mainWidget(); });
     for (const FormSpec& s : specs())

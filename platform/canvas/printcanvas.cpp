@@ -76,7 +76,8 @@ void PrintCanvas::setMargins(double left, double top, double right, double botto
     m_right = right;
     m_bottom = bottom;
     m_tabsLeft = left;
-    if (m_y < top)
+    // Nothing drawn yet: the page starts at the new top margin.
+    if (page().ops.isEmpty() || m_y < top)
         m_y = top;
 }
 
