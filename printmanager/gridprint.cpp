@@ -35,7 +35,7 @@ void text(canvas::Page& page, const Scale& sc, double xMm, double yMm, double wi
         return;
     canvas::PageOp op;
     op.kind = canvas::PageOp::Text;
-    op.box = QRectF(sc.at(xMm, yMm), QSizeF(sc.in(widthMm), sc.in(heightMm * 4 / 3)));
+    op.box = QRectF(sc.at(xMm, yMm), QSizeF(sc.in(widthMm), sc.in(heightMm))); // the text's own height
     op.font = font;
     op.align = align;
     op.text = canvas::PrintCanvas::fit(s, op.box.width(), font);

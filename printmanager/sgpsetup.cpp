@@ -79,6 +79,8 @@ TFCOM_PRINTSETUP::TFCOM_PRINTSETUP(const GridModel& grid, QWidget* parent)
     m_align->verticalHeader()->hide();
     m_align->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_align->horizontalHeader()->setDefaultSectionSize(28);
+    m_align->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_align->setFixedWidth(3 * 28 + 2 * m_align->frameWidth() + 2);
     m_align->verticalHeader()->setDefaultSectionSize(m_columns->fontMetrics().height() + 4);
     for (int c = 0; c < grid.columnCount(); ++c) {
         auto* item = new QListWidgetItem(

@@ -1,5 +1,6 @@
 #include "printmanagerfixture.h"
 
+#include "printing/content/dysz_01.h"
 #include "printmanager/app.h"
 #include "printmanager/dysz.h"
 #include "printmanager/modal.h"
@@ -155,4 +156,15 @@ TEST_F(Window, AMissingSystemDatabaseShowsTheStartErrorThenTheStandardBox) {
     w->close(); // nothing loaded, nothing deleted, no message
     EXPECT_TRUE(m_boxes.texts().isEmpty());
     EXPECT_EQ(stagedFirsts().size(), 4);
+}
+
+TEST_F(Window, ThePrintContentButtonShowsTheSettingsWindowOnTheCurrentSet) {
+    Tform_dysz* w = start();
+    w->BitBtn6Click();
+    QWidget* content = m_app->dysz01();
+    EXPECT_TRUE(content->isVisible());
+    EXPECT_EQ(content->windowTitle(), "打印内容设置");
+    EXPECT_FALSE(w->isEnabled());
+    content->close();
+    EXPECT_TRUE(w->isEnabled());
 }
