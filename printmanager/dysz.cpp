@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
@@ -811,6 +812,7 @@ void Tform_dysz::closeEvent(QCloseEvent* event) {
         }
     }
     event->accept();
+    QCoreApplication::quit(); // closing the main window ends the program, designer or settings window open or not
 }
 
 } // namespace qxprinter

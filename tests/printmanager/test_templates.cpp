@@ -89,6 +89,18 @@ TEST_F(Templates, SaveEditsOrAppendsAndTheNameIsBoundAndCaseless) {
     EXPECT_TRUE(t.widths(name).isEmpty());
 }
 
+TEST_F(Templates, WidthsOfAThirtyColumnGridRoundTrip) {
+    QList<int> widths;
+    for (int i = 0; i < 30; ++i)
+        widths << i * 3 - 1;
+    t.save("宽表", {}, widths);
+    const QStringList back = t.widths("宽表");
+    ASSERT_EQ(back.size(), 50);
+    for (int i = 0; i < 30; ++i)
+        EXPECT_EQ(back[i], QString::number(widths[i]));
+    EXPECT_EQ(back[30], ""); // columns beyond the saved grid stay unset, so a wider grid keeps its own widths
+}
+
 TEST_F(Templates, StoredFlagsAndColours) {
     struct Case {
         const char* stored;
