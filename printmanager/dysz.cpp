@@ -28,6 +28,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -59,6 +60,24 @@ QString numberCharacters(const QString& text) {
             out += c;
     return out;
 }
+
+// Drops typed characters other than digits, "-" and "."; keys without text (arrows, Delete, Home/End) and control
+// characters (backspace, Tab) pass.
+class NumberKeys : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const QString text = static_cast<QKeyEvent*>(event)->text();
+            const bool control = !text.isEmpty() && text.at(0).unicode() < 0x20;
+            if (!text.isEmpty() && !control && numberCharacters(text) != text)
+                return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 } // namespace
 
@@ -146,6 +165,8 @@ QCheckBox* Tform_dysz::check(const QString& name, const QString& caption, bool o
 }
 
 void Tform_dysz::numberFilter(QLineEdit* e) {
+    e->installEventFilter(new NumberKeys(e));
+    // Pasted text is filtered alike.
     connect(e, &QLineEdit::textEdited, e, [e](const QString& text) {
         const QString kept = numberCharacters(text);
         if (kept == text)

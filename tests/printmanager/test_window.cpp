@@ -116,6 +116,9 @@ TEST_F(Window, NumberFieldsDropOtherCharactersAndEdit2UnticksFollowing) {
     }
     auto* follow = qobject_cast<QCheckBox*>(w->control("CheckBox9"));
     follow->setChecked(true);
+    QTest::keyClick(lineEdit("Edit2"), Qt::Key_A); // a dropped key changes nothing
+    QTest::keyClick(lineEdit("Edit2"), Qt::Key_Home);
+    EXPECT_TRUE(follow->isChecked());
     lineEdit("Edit2")->setText("9.5"); // a change by code unticks it too
     EXPECT_FALSE(follow->isChecked());
     QGuiApplication::clipboard()->setText("x2y.5");
