@@ -33,30 +33,35 @@ double lineHeight(const canvas::FontSpec& f) {
     return f.pointSize / 51.282;
 }
 
-// Most cells fit their column by far: a cached measure answers those, and only the others are cut by the canvas.
-QString fitted(const QString& s, double width, const canvas::FontSpec& f) {
-    // No glyph of the print fonts is wider than 1.1 em: short texts need no measuring.
-    if (s.size() * f.pointSize / 72 * 1.1 <= width)
-        return s;
-    constexpr int kDpi = 1200;
-    static QImage device = [] {
-        QImage image(1, 1, QImage::Format_RGB32);
-        image.setDotsPerMeterX(int(kDpi / 0.0254));
-        image.setDotsPerMeterY(int(kDpi / 0.0254));
-        return image;
-    }();
-    static std::map<std::tuple<double, bool, bool>, std::unique_ptr<QFontMetricsF>> cache;
-    std::unique_ptr<QFontMetricsF>& fm = cache[{f.pointSize, f.bold, f.italic}];
-    if (!fm)
-        fm = std::make_unique<QFontMetricsF>(f.font(), &device);
-    if (fm->horizontalAdvance(s) / kDpi <= width * 0.9)
-        return s;
-    return canvas::PrintCanvas::fit(s, width, f);
-}
+// Most cells fit their column by far: a measure kept for one run answers those, and only the others are cut by
+// the canvas.
+class Fitter {
+public:
+    Fitter() : m_device(1, 1, QImage::Format_RGB32) {
+        m_device.setDotsPerMeterX(int(kDpi / 0.0254));
+        m_device.setDotsPerMeterY(int(kDpi / 0.0254));
+    }
+    QString operator()(const QString& s, double width, const canvas::FontSpec& f) {
+        // No glyph of the print fonts is wider than 1.1 em: short texts need no measuring.
+        if (s.size() * f.pointSize / 72 * 1.1 <= width)
+            return s;
+        std::unique_ptr<QFontMetricsF>& fm = m_metrics[{f.pointSize, f.bold, f.italic}];
+        if (!fm)
+            fm = std::make_unique<QFontMetricsF>(f.font(), &m_device);
+        if (fm->horizontalAdvance(s) / kDpi <= width * 0.9)
+            return s;
+        return canvas::PrintCanvas::fit(s, width, f);
+    }
+
+private:
+    static constexpr int kDpi = 1200;
+    QImage m_device;
+    std::map<std::tuple<double, bool, bool>, std::unique_ptr<QFontMetricsF>> m_metrics;
+};
 
 class PageWriter {
 public:
-    explicit PageWriter(canvas::Page& page) : m_page(page) {}
+    PageWriter(canvas::Page& page, Fitter& fit) : m_page(page), m_fit(fit) {}
 
     // Text standing on `baseline` inside [x, x + width].
     void text(double x, double width, double baseline, const QString& s, canvas::Align align,
@@ -69,7 +74,7 @@ public:
         op.box = QRectF(x, baseline - h, width, h);
         op.font = f;
         op.align = align;
-        op.text = fitted(s, width, f);
+        op.text = m_fit(s, width, f);
         m_page.ops << op;
     }
     void line(double x1, double y1, double x2, double y2, double width) {
@@ -92,6 +97,7 @@ public:
 
 private:
     canvas::Page& m_page;
+    Fitter& m_fit;
 };
 
 // Column geometry of the print grid: left edges and widths (0 for a hidden column), first and last printed.
@@ -173,6 +179,7 @@ DrawnPages drawPages(const PageSettings& settings, const GridModel& print, const
     const int lastRow = print.rowCount() - 1; // grid rows 1 .. last are the body
     const int perPage = std::max(settings.rowsPerPage, 1);
     bool follow = settings.footFollow;
+    Fitter fit;
 
     int row = 1;
     int pageNo = 0;
@@ -180,7 +187,7 @@ DrawnPages drawPages(const PageSettings& settings, const GridModel& print, const
         ++pageNo;
         canvas::Page page;
         page.number = pageNo;
-        PageWriter w(page);
+        PageWriter w(page, fit);
         if (follow) {
             footLine = followedFootLine(settings, print.rowCount());
             out.movedFootLine = footLine;
