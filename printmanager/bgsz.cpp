@@ -136,7 +136,7 @@ Tform_bgsz::Tform_bgsz(QWidget* parent) : QWidget(parent, Qt::Window) {
     m_size = new QComboBox(m_cellGroup);
     m_size->setObjectName(QStringLiteral("ComboBox9"));
     m_size->setEditable(true);
-    m_size->addItems({"6", "8", "10", "12", "14", "16", "18", "20", "24", "28", "32", "36", "48", "72"});
+    m_size->addItems(fontSizeItems());
     m_size->setEditText(QStringLiteral("10"));
     m_align = new QComboBox(m_cellGroup);
     m_align->setObjectName(QStringLiteral("ComboBox13"));

@@ -43,10 +43,6 @@
 namespace qxprinter {
 namespace {
 
-const QStringList& sizes() {
-    static const QStringList s{"6", "8", "10", "12", "14", "16", "18", "20", "24", "28", "32", "36", "48", "72"};
-    return s;
-}
 const QStringList kThree{QStringLiteral("靠左"), QStringLiteral("居中"), QStringLiteral("靠右")};
 const QStringList kTwo{QStringLiteral("靠左"), QStringLiteral("靠右")};
 
@@ -121,6 +117,10 @@ void ColorBox::select(int color) {
 }
 
 // ---- main window ----
+
+QStringList fontSizeItems() {
+    return {"6", "8", "10", "12", "14", "16", "18", "20", "24", "28", "32", "36", "48", "72"};
+}
 
 QString appTitle() {
     return QStringLiteral("Vorda仓管系统打印管理器");
@@ -199,7 +199,7 @@ void Tform_dysz::buildControls() {
     g1->addWidget(new QLabel(QStringLiteral("页头字体："), page1), 2, 0);
     g1->addWidget(combo("ComboBox2", fonts, QStringLiteral("宋体"), true, page1), 2, 1);
     g1->addWidget(new QLabel(QStringLiteral("字体大小："), page1), 2, 2);
-    g1->addWidget(combo("ComboBox3", sizes(), QStringLiteral("20"), true, page1), 2, 3);
+    g1->addWidget(combo("ComboBox3", fontSizeItems(), QStringLiteral("20"), true, page1), 2, 3);
     auto* titleStyle = new QHBoxLayout;
     titleStyle->addWidget(check("CheckBox1", QStringLiteral("加粗"), false, page1));
     titleStyle->addWidget(check("CheckBox2", QStringLiteral("下划线"), false, page1));
@@ -215,7 +215,7 @@ void Tform_dysz::buildControls() {
     g1->addWidget(new QLabel(QStringLiteral("页脚字体："), page1), 6, 0);
     g1->addWidget(combo("ComboBox5", fonts, QStringLiteral("宋体"), true, page1), 6, 1);
     g1->addWidget(new QLabel(QStringLiteral("字体大小："), page1), 6, 2);
-    g1->addWidget(combo("ComboBox6", sizes(), QStringLiteral("10"), true, page1), 6, 3);
+    g1->addWidget(combo("ComboBox6", fontSizeItems(), QStringLiteral("10"), true, page1), 6, 3);
     auto* footStyle = new QHBoxLayout;
     footStyle->addWidget(check("CheckBox6", QStringLiteral("加粗"), false, page1));
     footStyle->addWidget(check("CheckBox5", QStringLiteral("下划线"), false, page1));
@@ -253,12 +253,12 @@ void Tform_dysz::buildControls() {
     g3->addWidget(new QLabel(QStringLiteral("标题字体:"), page3), 1, 0);
     g3->addWidget(combo("ComboBox10", fonts, QStringLiteral("宋体"), true, page3), 1, 1);
     g3->addWidget(new QLabel(QStringLiteral("字体大小:"), page3), 1, 2);
-    g3->addWidget(combo("ComboBox11", sizes(), QStringLiteral("10"), true, page3), 1, 3);
+    g3->addWidget(combo("ComboBox11", fontSizeItems(), QStringLiteral("10"), true, page3), 1, 3);
     g3->addWidget(combo("ComboBox12", kThree, QStringLiteral("居中"), false, page3), 1, 4);
     g3->addWidget(new QLabel(QStringLiteral("表内字体:"), page3), 2, 0);
     g3->addWidget(combo("ComboBox8", fonts, QStringLiteral("宋体"), true, page3), 2, 1);
     g3->addWidget(new QLabel(QStringLiteral("字体大小:"), page3), 2, 2);
-    g3->addWidget(combo("ComboBox9", sizes(), QStringLiteral("10"), true, page3), 2, 3);
+    g3->addWidget(combo("ComboBox9", fontSizeItems(), QStringLiteral("10"), true, page3), 2, 3);
     g3->addWidget(combo("ComboBox13", kThree, QStringLiteral("居中"), false, page3), 2, 4);
     auto* speed = new QToolButton(page3);
     speed->setObjectName(QStringLiteral("SpeedButton1"));

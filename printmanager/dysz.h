@@ -18,6 +18,8 @@ class TRuvoStringGrid;
 
 // The application title and the main window's caption.
 QString appTitle();
+// The items of the font-size boxes (typed values are accepted too).
+QStringList fontSizeItems();
 // The message of a failed Excel export.
 QString excelErrorMessage();
 
