@@ -8,6 +8,7 @@
 #include "shell/datamodule.h"
 #include "shell/forms.h"
 #include "shell/loginstate.h"
+#include "shell/messages.h"
 
 #include "common/dates.h"
 #include "common/number.h"

@@ -70,7 +70,20 @@ QVariant DatasetColumns::data(const QModelIndex& index, int role) const
     const QVariant v = m_source->record(index.row()).value(c.field);
     if (c.format == ColumnSpec::Amount && !v.isNull())
         return num::formatAmount(v.toDouble(), LoginState::instance().xsdcd());
+    if (c.format == ColumnSpec::Quantity && !v.isNull())
+        return num::plainNumber(v);
     return v;
+}
+
+bool DatasetColumns::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && m_source && m_source->canFetchMore();
+}
+
+void DatasetColumns::fetchMore(const QModelIndex& parent)
+{
+    if (!parent.isValid() && m_source)
+        m_source->fetchMore();
 }
 
 QVariant DatasetColumns::headerData(int section, Qt::Orientation orientation, int role) const

@@ -18,7 +18,7 @@ class QVBoxLayout;
 
 // One column of a grid bound to a dataset: the field shown, its title and width, and how its value is written.
 struct ColumnSpec {
-    enum Format { Plain, Amount };
+    enum Format { Plain, Amount, Quantity }; // Quantity: plain number text
     QString field;
     QString title;
     int width = 80;
@@ -36,6 +36,9 @@ public:
     QSqlRecord record(int row) const;
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    // Long lists are fetched from the source as the view scrolls.
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 

@@ -1,6 +1,11 @@
 #include "forms.h"
 
+#include "headerquery.h"
+#include "linequery.h"
+
 #include "shell/formfactory.h"
+
+#include <functional>
 
 namespace {
 const QList<FormSpec>& specs() {
@@ -32,6 +37,15 @@ const QList<FormSpec>& specs() {
 } // namespace
 
 QObject* createQueriesForm(const QString& className) {
+    static const QHash<QString, std::function<QObject*()>> built{
+        {"Tform_rkcx", [] { return new Tform_rkcx; }}, {"Tform_rkcx_qb", [] { return new Tform_rkcx_qb; }},
+        {"Tform_ckcx", [] { return new Tform_ckcx; }}, {"Tform_ckcx_qb", [] { return new Tform_ckcx_qb; }},
+        {"Tform_tkcx", [] { return new Tform_tkcx; }}, {"Tform_tkcx_qb", [] { return new Tform_tkcx_qb; }},
+        {"Tform_shcx", [] { return new Tform_shcx; }}, {"Tform_shcx_qb", [] { return new Tform_shcx_qb; }},
+        {"Tform_pdcx", [] { return new Tform_pdcx; }}, {"Tform_pdcx_qb", [] { return new Tform_pdcx_qb; }},
+    };
+    if (const auto make = built.value(className))
+        return make();
     for (const FormSpec& s : specs())
         if (s.className == className)
             return makePlaceholder(s);

@@ -69,7 +69,7 @@ QString Tform_data::tableOf(const QString& name) const {
     return m_tables.value(name);
 }
 
-void Tform_data::reopen(const QString& name, const QString& statement, const QVariantList& values) {
+void Tform_data::reopen(const QString& name, const QString& statement, const QVariantList& values, bool lazy) {
     QSqlQueryModel* model = m_models.value(name);
     if (!model)
         throw sql::Error(QStringLiteral("unknown dataset: ") + name);
@@ -86,7 +86,7 @@ void Tform_data::reopen(const QString& name, const QString& statement, const QVa
     model->setQuery(std::move(q));
     if (model->lastError().isValid())
         throw sql::Error(model->lastError().text());
-    while (model->canFetchMore())
+    while (!lazy && model->canFetchMore())
         model->fetchMore();
     m_statements.insert(name, {text, values});
 }

@@ -30,8 +30,10 @@ public:
     QStringList datasetNames() const;
     QString tableOf(const QString& name) const;
     // Re-runs a dataset on its table, or on the statement given with its values; the dataset keeps that statement
-    // (a find narrows a list until 刷新). Throws sql::Error on failure.
-    void reopen(const QString& name, const QString& statement = QString(), const QVariantList& values = {});
+    // (a find narrows a list until 刷新). `lazy` fetches rows as the grid scrolls (long query lists). Throws
+    // sql::Error on failure.
+    void reopen(const QString& name, const QString& statement = QString(), const QVariantList& values = {},
+                bool lazy = false);
     // Runs a dataset's current statement again (after a write through it).
     void rerun(const QString& name);
     QString statementOf(const QString& name) const { return m_statements.value(name).first; }

@@ -1,0 +1,87 @@
+#pragma once
+#include "printhook.h"
+#include "querycriteria.h"
+
+#include "shell/kwindow.h"
+
+#include <QHash>
+#include <QSqlRecord>
+
+class DatasetColumns;
+class QLabel;
+class QMenu;
+class QSqlQueryModel;
+class QTableView;
+class QToolBar;
+class QToolButton;
+class QVBoxLayout;
+
+namespace queries {
+
+// The frame every query window shares: tool bar, read-only grid on a dataset of the data module, status bar
+// ("统计" and the last count), row stepping, and the 打印&P drop-down whose face only explains and whose menu
+// holds 标准报表 (N1) and 报表设置 (N2).
+class QueryWindow : public KWindow {
+    Q_OBJECT
+public:
+    explicit QueryWindow(QWidget* parent = nullptr);
+
+    QString datasetName() const { return m_dataset; }
+    QSqlQueryModel* dataset() const;
+    QTableView* grid() const { return m_grid; }
+    int rowCount() const;
+    int currentRow() const;
+    QSqlRecord currentRecord() const;
+    void setCurrentRow(int row);
+    QString status() const;
+    QMenu* printMenu() const { return m_printMenu; }
+
+public slots:
+    void ToolButton1Click();  // 第一
+    void ToolButton5Click();  // 上一
+    void ToolButton6Click();  // 下一
+    void ToolButton16Click(); // 最后
+    void ToolButton10Click(); // the face of 打印: the hint
+
+protected:
+    // Builds grid and status bar under the tool bar and the given top panel (may be null).
+    void buildFrame(const QString& dataset, const QList<GridColumn>& columns, QWidget* top);
+    QToolButton* addTool(const QString& name, const QString& caption);
+    void addToolSeparator();
+    // 打印&P with its menu; opening the menu runs printMenuOpened().
+    QToolButton* addPrintTool(const QString& menuName);
+    virtual void printMenuOpened() = 0;
+    virtual void standardReport() = 0; // N1
+    virtual void stagedReport() = 0;   // N2
+
+    QToolButton* tool(const QString& name) const { return m_tools.value(name); }
+    void setToolsEnabled(const QStringList& names, bool enabled);
+    void setStatus(const QString& text);
+    QVBoxLayout* body() const { return m_body; }
+
+    // Runs a list statement on the dataset, cursor on the first row. A list longer than a few thousand rows is
+    // fetched as the grid scrolls; a shorter one at once, so that no read stays open on the set.
+    void runList(const Bound& statement, qint64 expectedRows);
+    // 标准报表 and 报表设置 over the dataset's rows; without rows the matching notice. The operator is stamped first.
+    void printRows(bool standard, const PrintJob& job);
+    // The operator into 系统信息表 (the main window's stamp).
+    void stampOperator();
+    // The print period into 日期表: the two dates, or "0000-00-00" twice.
+    void stampPeriod(bool withPeriod, const QDate& from, const QDate& to);
+    // A database failure: the database's message in the general error box.
+    void reportFailure(const std::exception& e);
+
+    QToolBar* m_toolBar = nullptr;
+
+private:
+    QString m_dataset;
+    DatasetColumns* m_columns = nullptr;
+    QTableView* m_grid = nullptr;
+    QVBoxLayout* m_body = nullptr;
+    QLabel* m_panel0 = nullptr;
+    QLabel* m_panel1 = nullptr;
+    QMenu* m_printMenu = nullptr;
+    QHash<QString, QToolButton*> m_tools;
+};
+
+} // namespace queries

@@ -1,0 +1,348 @@
+#include "documents/hprk.h"
+#include "masterdata/gyscx.h"
+#include "masterdata/hpzl.h"
+#include "queries/headerquery.h"
+#include "queries/linequery.h"
+#include "queryfixture.h"
+#include "tests/support/korvexfixture.h"
+
+#include "common/dates.h"
+#include "common/number.h"
+#include "common/sql.h"
+#include "platform/application.h"
+#include "platform/launcher.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QSqlQueryModel>
+#include <QToolButton>
+
+namespace {
+
+using namespace queries;
+using querytest::addDocument;
+
+const QString pending = "RKD-2026-01-05-00001"; // the demo set's unaudited goods-in document
+
+// The demo set on a fixed day, with print runners and the program starter recorded.
+class QueryWindows : public KorvexFixture {
+protected:
+    void SetUp() override {
+        KorvexFixture::SetUp();
+        dates::Clock::set(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
+        loginAsAdministrator();
+        launcher::setStarter([this](const launcher::Start& s) {
+            m_started << s.program;
+            return true;
+        });
+        setStandardReportRunner([this](const PrintJob& j) { m_reports << j; });
+        setStagingRunner([this](const PrintJob& j) {
+            m_staged << j;
+            m_stagedRows << data()->dataset(j.dataset)->rowCount();
+        });
+    }
+    void TearDown() override {
+        setStandardReportRunner({});
+        setStagingRunner({});
+        launcher::setStarter({});
+        dates::Clock::reset();
+        KorvexFixture::TearDown();
+    }
+
+    QSqlDatabase db() const { return data()->conn(); }
+    template <class T = QWidget> static T* child(QWidget* w, const char* name) { return w->findChild<T*>(name); }
+    static bool enabled(QWidget* w, const char* tool) { return child<QToolButton>(w, tool)->isEnabled(); }
+    QVariant scalar(const QString& statement, const QVariantList& values = {}) const {
+        return sql::scalar(db(), statement, values);
+    }
+    void setGranted(const QString& key, bool granted) {
+        sql::exec(db(), "UPDATE 用户权限表 SET pd=? WHERE yhqx=?", {granted ? "true" : "false", key});
+    }
+    void grab(QWidget* w, const QString& name) {
+        if (const QString dir = qEnvironmentVariable("QUERY_SHOTS"); !dir.isEmpty())
+            w->grab().save(dir + "/" + name + ".png");
+    }
+
+    QStringList m_started;
+    QList<PrintJob> m_reports, m_staged;
+    QList<int> m_stagedRows;
+};
+
+TEST_F(QueryWindows, GoodsInFromTheMenuToItsLinesDeleteAndPrint) {
+    addDocument(db(), Member::GoodsIn, "RKD-2026-03-01-00001", "2026-03-01", "未审核", "总仓库",
+                {{"0001", 2, 10}, {"0002", 3, 20}});
+    main()->runCommand("N41");
+    auto* w = forms::get<Tform_rkcx>();
+    ASSERT_TRUE(w->isVisible());
+    EXPECT_EQ(w->windowTitle(), platform::Application::title() + "【入库单查询】");
+    EXPECT_FALSE(main()->isEnabled());
+    const QString all = num::plainNumber(scalar("SELECT sum(hjje) FROM 入库信息表"));
+    EXPECT_EQ(w->status(), "2条记录,合计总金额" + all + "元");
+    EXPECT_TRUE(enabled(w, "ToolButton15"));
+    grab(w, "rkcx");
+
+    // Ticking the period box queries at once: the last 30 days hold the new document only.
+    child<QCheckBox>(w, "CheckBox5")->click();
+    EXPECT_EQ(w->status(), "1条记录,合计总金额30元");
+    EXPECT_EQ(w->amountTotal(), "30");
+    w->ToolButton12Click();
+    EXPECT_EQ(w->rowCount(), 1);
+
+    // 详表&S: the lines of the period with one goods code.
+    w->setCriterion("CheckBox7", true, "0001");
+    w->ToolButton15Click();
+    auto* lines = forms::get<Tform_rkcx_qb>();
+    ASSERT_TRUE(lines->isVisible());
+    EXPECT_EQ(lines->windowTitle(), "入库单查询详细");
+    EXPECT_FALSE(w->isEnabled());
+    EXPECT_EQ(lines->status(), "1条记录,合计总数量2, 合计总金额10元");
+    EXPECT_EQ(lines->amountTotal(), "10");
+    grab(lines, "rkcx_qb");
+
+    // Deleting one of the document's two lines: the header's totals follow, the list shows the criteria again.
+    lines->setCurrentRow(0);
+    m_boxes.script(dialogs::Button::Ok);
+    lines->ToolButton3Click();
+    EXPECT_EQ(m_boxes.texts().last(), "此条记录已成功被删除！");
+    EXPECT_DOUBLE_EQ(scalar("SELECT hjje FROM 入库信息表 WHERE djbh='RKD-2026-03-01-00001'").toDouble(), 20);
+    EXPECT_DOUBLE_EQ(scalar("SELECT hjsl FROM 入库信息表 WHERE djbh='RKD-2026-03-01-00001'").toDouble(), 3);
+    EXPECT_EQ(lines->rowCount(), 0);
+    EXPECT_FALSE(enabled(lines, "ToolButton3"));
+
+    // Printing: the face explains, an empty list prints nothing.
+    m_boxes.clear();
+    lines->ToolButton10Click();
+    ASSERT_EQ(m_boxes.boxes().size(), 1);
+    EXPECT_EQ(m_boxes.boxes().first().title, "打印提示");
+    lines->N1Click();
+    lines->N2Click();
+    EXPECT_EQ(m_boxes.texts().mid(1),
+              QStringList({"对不起，暂时没有记录可以打印！", "对不起，现在没有记录可以打印！"}));
+    EXPECT_TRUE(m_reports.isEmpty());
+    EXPECT_TRUE(m_staged.isEmpty());
+
+    // With rows: operator and period written when the menu opens, then the staging with the listed rows.
+    sql::exec(db(), "UPDATE 系统信息表 SET yhmc=''");
+    lines->ToolButton13Click();
+    lines->PopupMenurkcx_qbPopup();
+    EXPECT_EQ(scalar("SELECT yhmc FROM 系统信息表").toString(), "超级管理员");
+    EXPECT_EQ(scalar("SELECT date1 || ' ' || date2 FROM 日期表").toString(), "2026-02-08 2026-03-10");
+    lines->N2Click();
+    ASSERT_EQ(m_staged.size(), 1);
+    EXPECT_EQ(m_staged.first().stagingKey, "hprk");
+    EXPECT_EQ(m_staged.first().stagingAction, "Acthprk1Execute");
+    EXPECT_EQ(m_stagedRows.first(), scalar("SELECT count(*) FROM 入库信息详表").toInt());
+    EXPECT_EQ(m_staged.first().totals, QStringList{lines->amountTotal()});
+    lines->N1Click();
+    ASSERT_EQ(m_reports.size(), 1);
+    EXPECT_EQ(m_reports.first().report, "rehprk1");
+
+    // Leaving: the line window gives the header window back, 退出&X the main window.
+    lines->ToolButton11Click();
+    EXPECT_TRUE(w->isEnabled());
+    w->PopupMenurkcxPopup();
+    w->N2Click();
+    ASSERT_EQ(m_staged.size(), 2);
+    EXPECT_EQ(m_staged.last().stagingKey, "rkcx");
+    EXPECT_EQ(m_staged.last().totals, QStringList{"30"}) << "the header window keeps the totals of its last count";
+    w->ToolButton11Click();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(main()->isEnabled());
+}
+
+TEST_F(QueryWindows, HeaderRefusalsAndAuditRadios) {
+    main()->runCommand("N41");
+    auto* w = forms::get<Tform_rkcx>();
+    // Only the goods code ticked: refused.
+    w->setCriterion("CheckBox7", true, "0001");
+    w->ToolButton12Click();
+    EXPECT_EQ(m_boxes.texts().last(), "请选择要查询的字段。（注：在要选择的字段前打√）！");
+    // 已审核 lists at once and disables 修改 and 删除; an empty list then refuses them with the audited texts.
+    w->setAuditState(AuditFilter::Audited);
+    EXPECT_EQ(w->rowCount(), 0);
+    EXPECT_EQ(w->status(), "0条记录,合计总金额0元");
+    EXPECT_FALSE(enabled(w, "ToolButton2"));
+    w->setAuditState(AuditFilter::All);
+    EXPECT_TRUE(enabled(w, "ToolButton3"));
+    w->ToolButton9Click(); // a row is current: viewing works
+    auto* entry = forms::get<Tform_hprk>();
+    EXPECT_EQ(entry->windowTitle(), "入库单查询详细");
+    entry->close();
+    EXPECT_TRUE(w->isEnabled());
+    // A quote in a criterion is a plain value.
+    w->setCriterion("CheckBox1", true, "RKD'");
+    w->ToolButton12Click();
+    EXPECT_EQ(w->status(), "0条记录,合计总金额0元");
+    w->ToolButton3Click();
+    EXPECT_EQ(m_boxes.texts().last(), "此单据已经审核,不可以删除，如需删除已审核单据，请到【数据库维护】中删除！");
+    w->ToolButton2Click();
+    EXPECT_EQ(m_boxes.texts().last(), "此单据已经审核,不可以修改！");
+}
+
+TEST_F(QueryWindows, EditOpensTheGoodsInWindowAndLeavingRefreshes) {
+    main()->runCommand("N41");
+    auto* w = forms::get<Tform_rkcx>();
+    w->setCriterion("CheckBox1", true, pending);
+    w->ToolButton12Click();
+    ASSERT_EQ(w->rowCount(), 1);
+    w->ToolButton2Click();
+    auto* entry = forms::get<Tform_hprk>();
+    ASSERT_TRUE(entry->isVisible());
+    EXPECT_EQ(entry->windowTitle(), "入库单查询修改");
+    EXPECT_EQ(child<QLineEdit>(entry, "Edit3")->text(), pending);
+    EXPECT_TRUE(child<QWidget>(entry, "Panel1")->isEnabled());
+    EXPECT_FALSE(w->isEnabled());
+    addDocument(db(), Member::GoodsIn, "RKD-X", "2026-03-01", "未审核", "总仓库", {{"0001", 1, 1}});
+    entry->close();
+    EXPECT_TRUE(w->isEnabled());
+    EXPECT_EQ(w->rowCount(), 2) << "the refresh lists every document";
+}
+
+TEST_F(QueryWindows, ContractsOfTheNeighbours) {
+    // The goods command shows the list only with the right.
+    EXPECT_TRUE(main()->N27Click());
+    EXPECT_TRUE(forms::get<Tform_hpzl>()->isVisible());
+    forms::get<Tform_hpzl>()->close();
+    setGranted("N27", false);
+    EXPECT_FALSE(main()->N27Click());
+    EXPECT_EQ(m_boxes.texts().last(), "你未被授权使用此功能！");
+
+    // The operator stamp.
+    sql::exec(db(), "UPDATE 系统信息表 SET yhmc='x'");
+    main()->ActxtdyExecute();
+    EXPECT_EQ(scalar("SELECT yhmc FROM 系统信息表").toString(), "超级管理员");
+
+    // The entry window's load handler.
+    auto* entry = forms::get<Tform_hprk>();
+    child<QLineEdit>(entry, "Edit3")->setText(pending);
+    entry->ActdisplayExecute();
+    EXPECT_EQ(child<QComboBox>(entry, "ComboBox3")->currentText(), "总仓库");
+    EXPECT_EQ(child<QLabel>(entry, "Label8")->text(),
+              num::formatAmount(scalar("SELECT hjje FROM 入库信息表 WHERE djbh=?", {pending}).toDouble(), "0.00"));
+
+    // The find call-back through the find dialog, and a caption that names no field.
+    main()->runCommand("N41");
+    auto* w = forms::get<Tform_rkcx>();
+    w->openLines();
+    auto* lines = forms::get<Tform_rkcx_qb>();
+    lines->ToolButton12Click();
+    auto* dialog = forms::get<Tform_gyscx>();
+    ASSERT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->windowTitle(), "入库信息详细查询");
+    EXPECT_FALSE(lines->isEnabled());
+    EXPECT_THROW(lines->find({"无此字段", "=", "RKD"}), sql::Error) << "a caption naming no field builds no SQL";
+    child<QComboBox>(dialog, "ComboBox1")->setCurrentText("单据编号");
+    child<QComboBox>(dialog, "ComboBox2")->setCurrentText("like");
+    child<QLineEdit>(dialog, "Edit1")->setText("RKD-2026-01");
+    dialog->BitBtn1Click();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(lines->isEnabled());
+    const qint64 n = scalar("SELECT count(*) FROM 入库信息详表 WHERE djbh=?", {pending}).toLongLong();
+    EXPECT_EQ(lines->rowCount(), n);
+    EXPECT_TRUE(lines->status().startsWith(QString::number(n) + "条记录,合计总数量"));
+    lines->N3Click();
+    EXPECT_TRUE(lines->remarkShown());
+    EXPECT_EQ(lines->remark(), lines->currentRecord().value("rkbz").toString());
+    lines->close();
+
+    // The stocktake's view handler on the stocktake window.
+    addDocument(db(), Member::Stocktake, "PD-1", "2026-03-02", "", "总仓库", {{"0001", 1, 5}});
+    w->close();
+    main()->runCommand("N107");
+    auto* pd = forms::get<Tform_pdcx>();
+    EXPECT_EQ(pd->status(), "1条记录,合计:帐面金额5元, 实际金额10元,损溢金额5元");
+    pd->ToolButton2Click();
+    QWidget* pddj = forms::window("Tform_pddj");
+    EXPECT_EQ(pddj->windowTitle(), "盘点单查询详细");
+    EXPECT_EQ(child<QToolButton>(pddj, "Edit3")->text(), "PD-1");
+    EXPECT_EQ(child<QToolButton>(pddj, "Edit4")->text(), "2026-03-02");
+    EXPECT_FALSE(pd->isEnabled());
+    pddj->close();
+}
+
+TEST_F(QueryWindows, OtherKindsDeleteAndStocktakeTotals) {
+    const struct {
+        Member m;
+        const char* command;
+    } cases[] = {
+        {Member::GoodsOut, "N42"}, {Member::Transfer, "N44"}, {Member::Loss, "N102"}, {Member::Stocktake, "N107"}};
+    for (const auto& c : cases) {
+        const HeaderQuery& h = headerQuery(c.m);
+        addDocument(db(), c.m, "K-1", "2026-03-01", "未审核", "总仓库", {{"0001", 1, 4}, {"0002", 2, 6}});
+        addDocument(db(), c.m, "K-2", "2026-03-02", "已审核", "总仓库", {{"0001", 1, 5}});
+        main()->runCommand(c.command);
+        auto* w = qobject_cast<HeaderQueryWindow*>(forms::window(h.className));
+        ASSERT_TRUE(w && w->isVisible()) << c.command;
+        EXPECT_EQ(w->windowTitle(), platform::Application::title() + "【" +
+                                        h.className.mid(6, 2)
+                                            .replace("ck", "出库")
+                                            .replace("tk", "调库")
+                                            .replace("sh", "损耗")
+                                            .replace("pd", "盘点") +
+                                        "单查询】");
+        EXPECT_EQ(w->rowCount(), 2);
+        grab(w, h.shortName);
+        // The audited document is refused (the stocktake has no audit state and deletes it).
+        w->setCurrentRow(1);
+        if (c.m != Member::Stocktake) {
+            w->ToolButton3Click();
+            EXPECT_EQ(w->rowCount(), 2);
+        }
+        w->setCurrentRow(0);
+        m_boxes.script(dialogs::Button::Ok);
+        w->ToolButton3Click();
+        EXPECT_EQ(m_boxes.texts().last(), "此张单据已成功被删除！");
+        EXPECT_EQ(scalar(QString("SELECT count(*) FROM %1 WHERE %2='K-1'").arg(h.lineTable, h.key)).toInt(), 0);
+        EXPECT_EQ(scalar("SELECT count(*) FROM 单据审核表 WHERE djbh='K-1'").toInt(), 0);
+        EXPECT_EQ(w->rowCount(), 1);
+        EXPECT_EQ(w->totals().value(0), "5") << "counted again after the delete";
+        w->close();
+        EXPECT_TRUE(main()->isEnabled());
+    }
+}
+
+TEST_F(QueryWindows, StocktakeLinesKeepTheirOwnTotals) {
+    addDocument(db(), Member::Stocktake, "PD-1", "2026-03-01", "", "总仓库", {{"0001", 1, 5}, {"0002", 1, 7}});
+    main()->runCommand("N107");
+    auto* w = forms::get<Tform_pdcx>();
+    w->openLines();
+    auto* lines = forms::get<Tform_pdcx_qb>();
+    EXPECT_EQ(w->totals(), QStringList({"12", "24", "12"})) << "the criteria query writes the header's labels";
+    ASSERT_TRUE(lines->find({"货品编码", "=", "0002"}));
+    EXPECT_EQ(lines->totals(), QStringList({"7", "14", "7"}));
+    EXPECT_EQ(w->totals(), QStringList({"12", "24", "12"})) << "a find leaves the header's labels";
+    ASSERT_TRUE(lines->find({"货品编码", "=", "none"}));
+    EXPECT_EQ(lines->status(), "0条记录,合计:帐面金额0元,实际金额0元,损溢金额0元。");
+    EXPECT_GE(m_boxes.beeps(), 1);
+}
+
+TEST_F(QueryWindows, LongListsAreFetchedAsTheGridMoves) {
+    {
+        sql::Transaction tx(db());
+        for (int i = 0; i < 6000; ++i)
+            sql::exec(db(), "INSERT INTO 出库信息表 (djbh, rdrq, hjje, shbz) VALUES (?, '2026-03-01', 1, '已审核')",
+                      {QString("CKD-%1").arg(i, 5, 10, QChar('0'))});
+        tx.commit();
+    }
+    main()->runCommand("N42");
+    auto* w = forms::get<Tform_ckcx>();
+    EXPECT_EQ(w->status(), "6000条记录,合计总金额6000元");
+    EXPECT_LT(w->rowCount(), 6000);
+    w->ToolButton16Click();
+    EXPECT_EQ(w->rowCount(), 6000);
+    EXPECT_EQ(w->currentRecord().value("djbh").toString(), "CKD-05999");
+}
+
+TEST_F(QueryWindows, LineDeleteChecksTheRight) {
+    main()->runCommand("N41");
+    forms::get<Tform_rkcx>()->openLines();
+    auto* lines = forms::get<Tform_rkcx_qb>();
+    const int before = scalar("SELECT count(*) FROM 入库信息详表").toInt();
+    setGranted("N41", false);
+    lines->setCurrentRow(0);
+    lines->ToolButton3Click();
+    EXPECT_EQ(m_boxes.texts().last(), "你未被授权使用此功能！");
+    EXPECT_EQ(scalar("SELECT count(*) FROM 入库信息详表").toInt(), before);
+}
+
+} // namespace
