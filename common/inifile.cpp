@@ -1,5 +1,7 @@
 #include "inifile.h"
 
+#include "number.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <QStringList>
@@ -93,6 +95,93 @@ QString value(const QString& path, const QString& section, const QString& key) {
             return line.mid(line.indexOf(QLatin1Char('=')) + 1).trimmed();
     }
     return {};
+}
+
+Document Document::load(const QString& path) {
+    Document doc;
+    for (const QString& line : readLines(path)) {
+        QString name;
+        if (isSection(line, &name)) {
+            doc.m_sections.append({name, {}});
+            continue;
+        }
+        const QString key = keyOf(line);
+        if (key.isEmpty() || doc.m_sections.isEmpty())
+            continue;
+        doc.m_sections.last().entries.append({key, line.mid(line.indexOf(QLatin1Char('=')) + 1).trimmed()});
+    }
+    return doc;
+}
+
+std::optional<QString> Document::find(const QString& section, const QString& key) const {
+    for (const Section& s : m_sections) {
+        if (s.name.compare(section, Qt::CaseInsensitive) != 0)
+            continue;
+        for (const auto& [k, v] : s.entries)
+            if (k.compare(key, Qt::CaseInsensitive) == 0)
+                return v;
+    }
+    return std::nullopt;
+}
+
+QString Document::value(const QString& section, const QString& key, const QString& fallback) const {
+    return find(section, key).value_or(fallback);
+}
+
+int Document::intValue(const QString& section, const QString& key, int fallback) const {
+    const auto text = find(section, key);
+    if (!text)
+        return fallback;
+    const auto number = num::parseNumber(text->trimmed());
+    if (!number || *number > 2147483647.0 || *number < -2147483648.0)
+        return fallback;
+    return int(*number);
+}
+
+bool Document::flag(const QString& section, const QString& key, bool fallback) const {
+    const QString text = value(section, key).trimmed();
+    if (text == QLatin1String("1") || text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (text == QLatin1String("0") || text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        return false;
+    return fallback;
+}
+
+void Document::setValue(const QString& section, const QString& key, const QString& value) {
+    Section* target = nullptr;
+    for (Section& s : m_sections)
+        if (s.name.compare(section, Qt::CaseInsensitive) == 0)
+            target = &s;
+    if (!target) {
+        m_sections.append({section, {}});
+        target = &m_sections.last();
+    }
+    for (auto& [k, v] : target->entries)
+        if (k.compare(key, Qt::CaseInsensitive) == 0) {
+            v = value;
+            return;
+        }
+    target->entries.append({key, value});
+}
+
+void Document::setFlag(const QString& section, const QString& key, bool on) {
+    setValue(section, key, on ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+bool Document::save(const QString& path) const {
+    QStringList lines;
+    for (const Section& s : m_sections) {
+        if (!lines.isEmpty())
+            lines << QString();
+        lines << QLatin1Char('[') + s.name + QLatin1Char(']');
+        for (const auto& [k, v] : s.entries)
+            lines << k + QLatin1Char('=') + v;
+    }
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    out.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    return out.commit();
 }
 
 } // namespace inifile

@@ -1,5 +1,7 @@
 #include "number.h"
 
+#include "settings.h"
+
 #include <QRegularExpression>
 #include <cmath>
 #include <cstdio>
@@ -143,6 +145,26 @@ std::optional<double> parseNumber(const QString& text) {
     if (!ok || !std::isfinite(v))
         return std::nullopt;
     return v;
+}
+
+QString formatGrouped(double value, int decimals, int width, const QString& prefix) {
+    const QString mask =
+        decimals <= 0 ? QStringLiteral("0") : QStringLiteral("0.") + QString(decimals, QLatin1Char('0'));
+    QString plain = formatAmount(value, mask);
+    const bool negative = plain.startsWith(QLatin1Char('-'));
+    if (negative)
+        plain.remove(0, 1);
+    const int point = plain.indexOf(QLatin1Char('.'));
+    QString whole = point < 0 ? plain : plain.left(point);
+    const QString fraction = point < 0 ? QString() : plain.mid(point);
+    for (int i = whole.size() - 3; i > 0; i -= 3)
+        whole.insert(i, QLatin1Char(','));
+    const QString text = (negative ? QStringLiteral("-") : QString()) + prefix + whole + fraction;
+    return text.size() >= width ? text : QString(width - text.size(), QLatin1Char(' ')) + text;
+}
+
+QString currencySymbol() {
+    return settings::value(QStringLiteral("format/currency_symbol"));
 }
 
 } // namespace num

@@ -22,4 +22,10 @@ QString plainNumber(const QVariant& value);
 // Strict number text: optional sign, digits, at most one point. Anything else gives nothing.
 std::optional<double> parseNumber(const QString& text);
 
+// A grid's number display: "," grouping and `decimals` places (rounded as formatAmount), `prefix` in front of the
+// digits (after a minus), right-justified with blanks to `width` characters: "%15.2n" is (v, 2, 15).
+QString formatGrouped(double value, int decimals, int width = 15, const QString& prefix = {});
+// The currency symbol of money cells (setting "format/currency_symbol", "¥" by default).
+QString currencySymbol();
+
 } // namespace num

@@ -1,12 +1,11 @@
+#include "app.h"
+#include "dysz.h"
+
 #include "platform/application.h"
 
-#include <QMainWindow>
-
 int main(int argc, char** argv) {
-    platform::Application app(argc, argv, QStringLiteral("Vorda打印管理器"));
-    QMainWindow window;
-    window.setWindowTitle(platform::Application::title());
-    window.resize(800, 560);
-    window.show();
-    return app.exec();
+    platform::Application application(argc, argv, qxprinter::appTitle());
+    qxprinter::App app;
+    app.dysz()->show();
+    return application.exec();
 }

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql qt6-charts-dev
-          libsodium-dev libxlsxwriter-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-noto-cjk
+          libsodium-dev libxlsxwriter-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-noto-cjk
           postgresql xvfb xauth x11-xserver-utils)
 
 missing=()

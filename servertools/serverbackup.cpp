@@ -1,5 +1,6 @@
 #include "serverbackup.h"
 
+#include "common/currentset.h"
 #include "common/dates.h"
 #include "common/pgadmin.h"
 #include "common/sql.h"
@@ -12,21 +13,13 @@
 namespace servertools {
 
 CurrentSet ServerBackup::readCurrent(const QSqlDatabase& system) {
+    const currentset::Names names = currentset::read(system);
     CurrentSet set;
-    const QList<QSqlRecord> info =
-        sql::rows(system, QStringLiteral("SELECT bak, sjlj, zjmc, ztmc FROM 系统信息表 ORDER BY seq LIMIT 1"));
-    if (info.isEmpty())
-        return set;
-    const QSqlRecord& r = info.first();
-    set.bak = r.value("bak").toString();
-    set.sjlj = r.value("sjlj").toString();
-    set.server = r.value("zjmc").toString();
-    set.database = r.value("ztmc").toString();
-    const QList<QSqlRecord> login =
-        sql::rows(system, QStringLiteral("SELECT \"1\", \"2\" FROM 系统路径表 WHERE zjmc = ? ORDER BY seq LIMIT 1"),
-                  {set.server});
-    if (!login.isEmpty())
-        set.fragment = login.first().value(0).toString() + login.first().value(1).toString();
+    set.bak = sql::scalar(system, QStringLiteral("SELECT bak FROM 系统信息表 ORDER BY seq LIMIT 1")).toString();
+    set.sjlj = names.sjlj;
+    set.server = names.server;
+    set.database = names.database;
+    set.fragment = names.fragment;
     return set;
 }
 

@@ -1,0 +1,224 @@
+#include "pagedraw.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <map>
+#include <memory>
+#include <tuple>
+
+namespace qxprinter {
+namespace {
+
+constexpr double kThick = 0.02;
+constexpr double kThin = 0.01; // one device pixel at the canvas's finest
+constexpr double kMargin = 0.02;
+
+canvas::Align alignOf(const QString& word) {
+    if (word == QStringLiteral("靠左"))
+        return canvas::Align::Left;
+    if (word == QStringLiteral("靠右"))
+        return canvas::Align::Right;
+    return canvas::Align::Center;
+}
+
+canvas::FontSpec font(double size, bool bold = false) {
+    canvas::FontSpec f;
+    f.pointSize = std::max(1.0, size);
+    f.bold = bold;
+    return f;
+}
+
+// A line of a font: 51.282 points per inch, the same measure 表尾跟随 moves the footer by.
+double lineHeight(const canvas::FontSpec& f) {
+    return f.pointSize / 51.282;
+}
+
+// Most cells fit their column by far: a measure kept for one run answers those, and only the others are cut by
+// the canvas.
+class Fitter {
+public:
+    Fitter() : m_device(1, 1, QImage::Format_RGB32) {
+        m_device.setDotsPerMeterX(int(kDpi / 0.0254));
+        m_device.setDotsPerMeterY(int(kDpi / 0.0254));
+    }
+    QString operator()(const QString& s, double width, const canvas::FontSpec& f) {
+        // No glyph of the print fonts is wider than 1.1 em: short texts need no measuring.
+        if (s.size() * f.pointSize / 72 * 1.1 <= width)
+            return s;
+        std::unique_ptr<QFontMetricsF>& fm = m_metrics[{f.pointSize, f.bold, f.italic}];
+        if (!fm)
+            fm = std::make_unique<QFontMetricsF>(f.font(), &m_device);
+        if (fm->horizontalAdvance(s) / kDpi <= width * 0.9)
+            return s;
+        return canvas::PrintCanvas::fit(s, width, f);
+    }
+
+private:
+    static constexpr int kDpi = 1200;
+    QImage m_device;
+    std::map<std::tuple<double, bool, bool>, std::unique_ptr<QFontMetricsF>> m_metrics;
+};
+
+class PageWriter {
+public:
+    PageWriter(canvas::Page& page, Fitter& fit) : m_page(page), m_fit(fit) {}
+
+    // Text standing on `baseline` inside [x, x + width].
+    void text(double x, double width, double baseline, const QString& s, canvas::Align align,
+              const canvas::FontSpec& f) {
+        if (s.isEmpty() || width <= 0)
+            return;
+        canvas::PageOp op;
+        op.kind = canvas::PageOp::Text;
+        const double h = lineHeight(f);
+        op.box = QRectF(x, baseline - h, width, h);
+        op.font = f;
+        op.align = align;
+        op.text = m_fit(s, width, f);
+        m_page.ops << op;
+    }
+    void line(double x1, double y1, double x2, double y2, double width) {
+        canvas::PageOp op;
+        op.kind = canvas::PageOp::Line;
+        op.from = QPointF(x1, y1);
+        op.to = QPointF(x2, y2);
+        op.lineWidth = width;
+        m_page.ops << op;
+    }
+    // A table cell: four sides, each thick or thin, and its text inside the margin.
+    void cell(const QRectF& box, bool thickLeft, bool thickTop, bool thickRight, bool thickBottom, const QString& s,
+              canvas::Align align, const canvas::FontSpec& f) {
+        line(box.left(), box.top(), box.right(), box.top(), thickTop ? kThick : kThin);
+        line(box.left(), box.bottom(), box.right(), box.bottom(), thickBottom ? kThick : kThin);
+        line(box.left(), box.top(), box.left(), box.bottom(), thickLeft ? kThick : kThin);
+        line(box.right(), box.top(), box.right(), box.bottom(), thickRight ? kThick : kThin);
+        text(box.left() + kMargin, box.width() - 2 * kMargin, box.bottom(), s, align, f);
+    }
+
+private:
+    canvas::Page& m_page;
+    Fitter& m_fit;
+};
+
+// Column geometry of the print grid: left edges and widths (0 for a hidden column), first and last printed.
+struct Columns {
+    QList<double> left, width;
+    int first = -1, last = -1;
+};
+
+Columns columnsOf(const GridModel& print, double tableLeft) {
+    Columns c;
+    double x = tableLeft;
+    for (int i = 0; i < print.columnCount(); ++i) {
+        const int w = print.columnWidth(i);
+        c.left << x;
+        c.width << (w > 0 ? w / 10.0 : 0.0);
+        x += c.width.last();
+        if (w > 0) {
+            if (c.first < 0)
+                c.first = i;
+            c.last = i;
+        }
+    }
+    return c;
+}
+
+void drawFrame(PageWriter& w, const PageSettings& s, double footLine, int pageNo, double pageWidth) {
+    const QString title = (s.printCompany ? s.company : QString()) + s.reportName;
+    w.text(0, pageWidth, s.titleTop, title, canvas::Align::Center, font(s.titleSize, s.titleBold));
+
+    const canvas::FontSpec foot = font(s.footSize, s.footBold);
+    const double span = s.right - s.left;
+    w.text(s.left, span, footLine, s.note2, alignOf(s.note2Pos), foot);
+    w.text(s.left, span, footLine - s.footSize / 45, s.note1, alignOf(s.note1Pos), foot);
+    if (s.printPageNo)
+        w.text(s.left, span, footLine, QStringLiteral("第  %1  页").arg(pageNo), alignOf(s.pageNoPos), foot);
+    if (s.printOperator)
+        w.text(s.left, span, footLine, QStringLiteral("[制表]操作员:") + s.operatorName, alignOf(s.operatorPos), foot);
+
+    if (s.printDate) {
+        const double centre = s.datePos == QStringLiteral("靠左") ? s.tableLeft + 0.5 : s.right - 0.5;
+        w.text(centre - 2, 4, s.tableTop - 0.03,
+               QStringLiteral("日期:") + s.today.toString(QStringLiteral("yyyy-MM-dd")), canvas::Align::Center,
+               font(s.footSize));
+    }
+}
+
+void drawHeader(PageWriter& w, const PageSettings& s, const GridModel& header) {
+    if (!s.headerVisible)
+        return;
+    double y = s.tableTop;
+    for (int r = 1; r < header.rowCount(); ++r) {
+        const canvas::FontSpec f = font(header.rowHeight(r) / 2.0);
+        y += lineHeight(f);
+        double x = s.tableLeft;
+        for (int c = 1; c < header.columnCount(); ++c) {
+            const double width = header.columnWidth(c) > 0 ? header.columnWidth(c) / 80.0 : 0;
+            w.text(x, width, y, header.cell(c, r), alignOf(s.headerAlign), f);
+            x += width;
+        }
+    }
+}
+
+} // namespace
+
+double followedFootLine(const PageSettings& s, int printRows) {
+    const int k = printRows < s.rowsPerPage ? printRows - 1 : s.rowsPerPage;
+    return s.bodySize * k / 51.282 + s.colTitleSize / 51.282 + s.headerGridHeight / 51.282 + 0.35;
+}
+
+DrawnPages drawPages(const PageSettings& settings, const GridModel& print, const GridModel& header) {
+    DrawnPages out;
+    out.document.title = QStringLiteral("Vorda打印管理器");
+    const double pageWidth = out.document.paper.width();
+    double footLine = settings.footLine;
+    const Columns cols = columnsOf(print, settings.tableLeft);
+    const canvas::FontSpec titleFont = font(settings.colTitleSize, settings.colTitleBold);
+    const canvas::FontSpec bodyFont = font(settings.bodySize);
+    const double titleHeight = lineHeight(titleFont), bodyHeight = lineHeight(bodyFont);
+    const int lastRow = print.rowCount() - 1; // grid rows 1 .. last are the body
+    const int perPage = std::max(settings.rowsPerPage, 1);
+    bool follow = settings.footFollow;
+    Fitter fit;
+
+    int row = 1;
+    int pageNo = 0;
+    do {
+        ++pageNo;
+        canvas::Page page;
+        page.number = pageNo;
+        PageWriter w(page, fit);
+        if (follow) {
+            footLine = followedFootLine(settings, print.rowCount());
+            out.movedFootLine = footLine;
+            follow = false; // the window's change of the footer line unticks 表尾跟随
+        }
+        drawFrame(w, settings, footLine, pageNo, pageWidth);
+        drawHeader(w, settings, header);
+
+        // Column titles under the designed header.
+        double top = settings.tableTop + settings.headerArea / 150.0;
+        for (int c = 0; c <= cols.last; ++c) {
+            if (cols.width[c] <= 0)
+                continue;
+            w.cell(QRectF(cols.left[c], top, cols.width[c], titleHeight), c == cols.first, true, c == cols.last, false,
+                   print.cell(c, 0), alignOf(settings.colTitleAlign), titleFont);
+        }
+        top += titleHeight;
+
+        for (int onPage = 1; onPage <= perPage && row <= lastRow; ++onPage, ++row) {
+            const bool closing = row == lastRow || onPage == perPage;
+            for (int c = 0; c <= cols.last; ++c) {
+                if (cols.width[c] <= 0)
+                    continue;
+                w.cell(QRectF(cols.left[c], top, cols.width[c], bodyHeight), c == cols.first, false, c == cols.last,
+                       closing, print.cell(c, row), alignOf(settings.bodyAlign), bodyFont);
+            }
+            top += bodyHeight;
+        }
+        out.document.pages << page;
+    } while (row <= lastRow);
+    return out;
+}
+
+} // namespace qxprinter

@@ -1,0 +1,54 @@
+#pragma once
+#include "gridmodel.h"
+
+#include "platform/canvas/printcanvas.h"
+
+#include <QDate>
+#include <optional>
+
+// The print manager's pages on the page canvas: page title, footer lines, date line, designed header and the
+// boxed table of the print grid, page after page. Positions in inches from the paper's top left corner; a line of
+// text stands on the cursor height (its baseline sits at the cursor Y).
+namespace qxprinter {
+
+// The settings the pages are drawn from, read once from the main window and the designer.
+struct PageSettings {
+    QString reportName;   // Edit8
+    QString company;      // ksmc of the current set
+    QString operatorName; // yhmc of the system database
+    QDate today;
+    double titleSize = 20; // ComboBox3
+    bool titleBold = false, printCompany = false;
+    QString note1, note2;                                                         // ComboBox4, ComboBox17
+    QString note1Pos = QStringLiteral("靠左"), note2Pos = QStringLiteral("靠左"); // ComboBox7, ComboBox19
+    double footSize = 10;                                                         // ComboBox6
+    bool footBold = false;
+    double titleTop = 0.75, left = 0.4, right = 7.75, footLine = 10.75; // Edit1, Edit3, Edit6, Edit2
+    double tableTop = 0.95, tableLeft = 0.4;                            // Edit4, Edit5
+    double colTitleSize = 10;                                           // ComboBox11
+    QString colTitleAlign = QStringLiteral("居中");                     // ComboBox12
+    bool colTitleBold = false;                                          // CheckBox13
+    double bodySize = 10;                                               // ComboBox9
+    QString bodyAlign = QStringLiteral("居中");                         // ComboBox13
+    bool printOperator = true, printPageNo = true, printDate = false;
+    QString operatorPos = QStringLiteral("靠左"), pageNoPos = QStringLiteral("居中"), datePos = QStringLiteral("靠右");
+    int rowsPerPage = 55;    // Edit7
+    bool footFollow = false; // CheckBox9
+    bool headerVisible = true;
+    int headerArea = 10;      // the designer's header area height in pixels
+    int headerGridHeight = 0; // its header grid's row heights
+    QString headerAlign = QStringLiteral("居中");
+};
+
+// 表尾跟随: the footer line under a short table.
+double followedFootLine(const PageSettings& s, int printRows);
+
+struct DrawnPages {
+    canvas::Document document;
+    std::optional<double> movedFootLine; // set when 表尾跟随 moved the footer
+};
+
+// Draws every page; each call starts afresh at grid row 1 and page 1. `header` holds the designer's shown texts.
+DrawnPages drawPages(const PageSettings& s, const GridModel& print, const GridModel& header);
+
+} // namespace qxprinter

@@ -1,0 +1,118 @@
+#include "printsource.h"
+
+#include "common/paths.h"
+#include "common/sql.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace qxprinter {
+namespace {
+
+constexpr int kFields = 20;
+
+QString fieldList() {
+    QStringList names;
+    for (int i = 1; i <= kFields; ++i)
+        names << QStringLiteral("\"%1\"").arg(i);
+    return names.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+PrintSource::PrintSource() = default;
+PrintSource::~PrintSource() = default;
+
+void PrintSource::open() {
+    {
+        SqliteFile system = SqliteFile::open(paths::systemDatabase());
+        m_names = currentset::read(system.db());
+    }
+    m_report = SqliteFile::open(paths::reportDatabase());
+    m_set = std::make_unique<currentset::Connection>(m_names);
+    copyStaged();
+}
+
+QSqlDatabase PrintSource::reportDb() const {
+    if (!m_report.isOpen())
+        throw sql::Error(QStringLiteral("report.mdb 没有连接"));
+    return m_report.db();
+}
+
+QSqlDatabase PrintSource::setDb() const {
+    if (!m_set)
+        throw sql::Error(QStringLiteral("当前帐套没有连接"));
+    return m_set->db();
+}
+
+void PrintSource::copyStaged() {
+    QList<qlonglong> seqs;
+    QList<QVariantList> rows;
+    {
+        QSqlQuery q =
+            sql::exec(setDb(), QStringLiteral("SELECT seq, %1 FROM 打印内容表 ORDER BY seq").arg(fieldList()));
+        while (q.next()) {
+            seqs << q.value(0).toLongLong();
+            QVariantList values;
+            for (int i = 1; i <= kFields; ++i)
+                values << q.value(i).toString();
+            rows << values;
+        }
+    }
+    const QSqlDatabase report = reportDb();
+    sql::Transaction tx(report);
+    sql::exec(report, QStringLiteral("DELETE FROM report1"));
+    QStringList marks(kFields, QStringLiteral("?"));
+    QSqlQuery insert(report);
+    if (!insert.prepare(QStringLiteral("INSERT INTO report1 (%1) VALUES (%2)").arg(fieldList(), marks.join(','))))
+        throw sql::Error(insert.lastError().text());
+    for (const QVariantList& values : rows) {
+        for (int i = 0; i < kFields; ++i)
+            insert.bindValue(i, values[i]);
+        if (!insert.exec())
+            throw sql::Error(insert.lastError().text());
+    }
+    tx.commit();
+    m_loaded = seqs;
+}
+
+QList<QStringList> PrintSource::report1() const {
+    QList<QStringList> out;
+    QSqlQuery q = sql::exec(reportDb(), QStringLiteral("SELECT %1 FROM report1 ORDER BY seq").arg(fieldList()));
+    while (q.next()) {
+        QStringList row;
+        row.reserve(kFields);
+        for (int i = 0; i < kFields; ++i)
+            row << q.value(i).toString();
+        out << row;
+    }
+    return out;
+}
+
+int PrintSource::printedColumns(const QList<QStringList>& rows) {
+    if (rows.isEmpty())
+        return 0;
+    int n = 0;
+    while (n < kFields && n < rows.first().size() && !rows.first().at(n).isEmpty())
+        ++n;
+    return n;
+}
+
+void PrintSource::deleteLoaded() {
+    if (m_loaded.isEmpty())
+        return;
+    const QSqlDatabase set = setDb();
+    sql::Transaction tx(set);
+    // The loaded keys as runs of consecutive numbers: one statement per run, whatever the count.
+    for (int i = 0; i < m_loaded.size();) {
+        int j = i;
+        while (j + 1 < m_loaded.size() && m_loaded[j + 1] == m_loaded[j] + 1)
+            ++j;
+        sql::exec(set, QStringLiteral("DELETE FROM 打印内容表 WHERE seq BETWEEN ? AND ?"), {m_loaded[i], m_loaded[j]});
+        i = j + 1;
+    }
+    tx.commit();
+    m_loaded.clear();
+}
+
+} // namespace qxprinter

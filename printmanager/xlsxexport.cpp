@@ -1,0 +1,54 @@
+#include "xlsxexport.h"
+
+#include "common/sql.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryFile>
+#include <xlsxwriter.h>
+
+namespace qxprinter {
+
+bool XlsxExport::validSheetName(const QString& name) {
+    const qsizetype length = name.toUcs4().size();
+    if (length < 1 || length > 31)
+        return false;
+    for (const QChar c : name)
+        if (QStringLiteral("[]:*?/\\").contains(c))
+            return false;
+    return !name.startsWith(QLatin1Char('\'')) && !name.endsWith(QLatin1Char('\''));
+}
+
+QString XlsxExport::write(const QList<QStringList>& rows, const QString& sheetName, const QString& folder) {
+    if (!validSheetName(sheetName))
+        throw sql::Error(QStringLiteral("工作表名称无效：") + sheetName);
+    QString path;
+    {
+        QTemporaryFile reserve(QDir(folder).filePath(QStringLiteral("qxprinter-XXXXXX.xlsx")));
+        reserve.setAutoRemove(false);
+        if (!reserve.open())
+            throw sql::Error(QStringLiteral("无法建立文件：") + reserve.fileName());
+        path = reserve.fileName();
+    }
+    const QByteArray file = QFile::encodeName(path);
+    const QByteArray sheet = sheetName.toUtf8();
+    lxw_workbook* book = workbook_new(file.constData());
+    lxw_worksheet* ws = book ? workbook_add_worksheet(book, sheet.constData()) : nullptr;
+    bool ok = ws != nullptr;
+    for (int r = 0; ok && r < rows.size(); ++r)
+        for (int c = 0; ok && c < rows[r].size() && c < 20; ++c) {
+            if (rows[r][c].isEmpty())
+                continue;
+            const QByteArray value = rows[r][c].toUtf8();
+            ok = worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), value.constData(), nullptr) == LXW_NO_ERROR;
+        }
+    const lxw_error closed = book ? workbook_close(book) : LXW_ERROR_CREATING_XLSX_FILE;
+    if (!ok || closed != LXW_NO_ERROR) {
+        QFile::remove(path);
+        throw sql::Error(QStringLiteral("无法写入文件：") + path + QStringLiteral(" (") +
+                         QString::fromUtf8(lxw_strerror(closed)) + QLatin1Char(')'));
+    }
+    return path;
+}
+
+} // namespace qxprinter

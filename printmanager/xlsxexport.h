@@ -1,0 +1,19 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace qxprinter {
+
+// The rows to print as a new spreadsheet file: one worksheet named after the template, every non-empty field as
+// text (codes such as "000123" stay whole), rows in the order given.
+class XlsxExport {
+public:
+    // 1 to 31 characters, none of [ ] : * ? / \, not starting or ending with "'".
+    static bool validSheetName(const QString& name);
+    // Writes a file with a new unique name in `folder` (an earlier export is never overwritten) and returns its
+    // path. Throws sql::Error, leaving no file, on a bad sheet name or any write failure.
+    static QString write(const QList<QStringList>& rows, const QString& sheetName, const QString& folder);
+};
+
+} // namespace qxprinter
