@@ -2,8 +2,7 @@
 
 namespace documents {
 
-const QList<DocumentKind>& kinds()
-{
+const QList<DocumentKind>& kinds() {
     // clang-format off
     static const QList<DocumentKind> all{
         {Kind::GoodsIn, "入库单据", "入库信息表", "入库信息详表", "RKD-", true, false, true, "jhdj", "rkbz",
@@ -23,26 +22,24 @@ const QList<DocumentKind>& kinds()
          false, false, false, "", true, false, StockStep::Receipt, LentStep::GiveBack, "", false, false, false,
          false},
         {Kind::ReturnIn, "退货入库", "退货入库信息表", "退货入库信息详表", "THRKD-", false, false, true, "chdj", "thbz",
-         false, false, false, "", false, false, StockStep::ReturnedReceipt, LentStep::None, "", false, false, false,
+         false, false, false, "", false, false, StockStep::ReturnedReceipt, LentStep::None, "", true, false, false,
          false},
         {Kind::ReturnOut, "退货出库", "退货出库信息表", "退货出库信息详表", "THCKD-", false, false, true, "jhdj",
-         "thbz", false, false, false, "", false, false, StockStep::Removal, LentStep::None, "", false, false, false,
+         "thbz", false, false, false, "", false, false, StockStep::Removal, LentStep::None, "", true, false, false,
          false},
     };
     // clang-format on
     return all;
 }
 
-const DocumentKind& kind(Kind k)
-{
+const DocumentKind& kind(Kind k) {
     for (const DocumentKind& d : kinds())
         if (d.kind == k)
             return d;
     return kinds().first();
 }
 
-const DocumentKind* kindByName(const QString& djmc)
-{
+const DocumentKind* kindByName(const QString& djmc) {
     for (const DocumentKind& d : kinds())
         if (d.djmc == djmc)
             return &d;

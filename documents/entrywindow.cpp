@@ -12,6 +12,7 @@
 #include "common/dates.h"
 #include "common/number.h"
 #include "common/sql.h"
+#include "common/stocksteps.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/launcher.h"
@@ -100,6 +101,32 @@ const QString printHint = QStringLiteral("你可通过点击打印按钮右边�
 
 EntryWindow::EntryWindow(QWidget* parent) : KWindow(parent) {}
 
+const EntryShape& EntryWindow::shape() const {
+    static const EntryShape goodsIn;
+    return goodsIn;
+}
+
+QString EntryWindow::amountFormat() const {
+    return shape().fixedFormat.isEmpty() ? amountMask() : shape().fixedFormat;
+}
+
+void EntryWindow::plainWarning(const QString& text) {
+    dialogs::beep();
+    dialogs::show(this, platform::Application::title(), text, dialogs::Icon::None, dialogs::Buttons::Ok);
+}
+
+double EntryWindow::goodsQuantity(int line, double quantity) const {
+    const QString code = text(line, cell::Code);
+    double sum = stock::round15(quantity);
+    for (int other = 1; other <= m_grid->lineCount(); ++other) {
+        if (other == line || code.isEmpty() || text(other, cell::Code).compare(code, Qt::CaseInsensitive) != 0)
+            continue;
+        if (const auto q = num::parseNumber(text(other, cell::Quantity)))
+            sum = stock::round15(sum + stock::round15(*q));
+    }
+    return sum;
+}
+
 const DocumentKind& EntryWindow::kind() const {
     return documents::kind(Kind::GoodsIn);
 }
@@ -142,14 +169,20 @@ void EntryWindow::build() {
     separator->setFrameShadow(QFrame::Sunken);
     separator->setProperty("toolAction", QVariant::fromValue(static_cast<QObject*>(m_toolBar->addWidget(separator))));
     m_printButton = addTool("ToolButton10", "打印&P");
-    m_printButton->setPopupMode(QToolButton::MenuButtonPopup);
+    const EntryShape& sh = shape();
     m_printMenu = new QMenu(m_printButton);
-    m_printMenu->setObjectName(QStringLiteral("PopupMenuhprk"));
+    m_printMenu->setObjectName(sh.printMenuName);
     QAction* n15 = m_printMenu->addAction(QStringLiteral("标准报表"));
-    n15->setObjectName(QStringLiteral("N15"));
-    QAction* n16 = m_printMenu->addAction(QStringLiteral("报表设置"));
-    n16->setObjectName(QStringLiteral("N16"));
-    m_printButton->setMenu(m_printMenu);
+    n15->setObjectName(sh.standardAction);
+    QAction* n16 = nullptr;
+    if (!sh.settingsAction.isEmpty()) {
+        n16 = m_printMenu->addAction(QStringLiteral("报表设置"));
+        n16->setObjectName(sh.settingsAction);
+    }
+    // Without a menu the button keeps its drop-down arrow: only the hint answers it.
+    m_printButton->setPopupMode(QToolButton::MenuButtonPopup);
+    if (sh.printMenu)
+        m_printButton->setMenu(m_printMenu);
     m_toolBar->addSeparator();
     QToolButton* exit = addTool("ToolButton11", "退出&X");
     top->addWidget(m_toolBar);
@@ -187,9 +220,10 @@ void EntryWindow::build() {
     m_summary->setObjectName(QStringLiteral("Edit5"));
     m_date = new QLineEdit(m_panel);
     m_date->setObjectName(QStringLiteral("Edit2"));
-    m_date->setReadOnly(true);
+    m_date->setReadOnly(!sh.dateEditable);
     m_number = new QLineEdit(m_panel);
     m_number->setObjectName(QStringLiteral("Edit3"));
+    m_number->setReadOnly(!sh.numberEditable);
 
     header->addWidget(label("Label1", t.partnerLabel), 0, 0);
     header->addWidget(m_partner, 0, 1);
@@ -238,7 +272,8 @@ void EntryWindow::build() {
     m_grid->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto* deleteLine = new QAction(QStringLiteral("删除光标所在行"), m_grid);
     deleteLine->setObjectName(QStringLiteral("N1"));
-    m_grid->addAction(deleteLine);
+    if (sh.lineDeletion)
+        m_grid->addAction(deleteLine);
     body->addWidget(m_grid, 1);
 
     auto* totals = new QHBoxLayout;
@@ -279,7 +314,8 @@ void EntryWindow::build() {
     connect(m_printButton, &QToolButton::clicked, this, &EntryWindow::ToolButton10Click);
     connect(exit, &QToolButton::clicked, this, &EntryWindow::ToolButton11Click);
     connect(n15, &QAction::triggered, this, &EntryWindow::N15Click);
-    connect(n16, &QAction::triggered, this, &EntryWindow::N16Click);
+    if (n16)
+        connect(n16, &QAction::triggered, this, &EntryWindow::N16Click);
     connect(m_printMenu, &QMenu::aboutToShow, this, &EntryWindow::PopupMenuhprkPopup);
     connect(deleteLine, &QAction::triggered, this, &EntryWindow::N1Click);
     connect(findChild<QToolButton*>(QStringLiteral("SpeedButton1")), &QToolButton::clicked, this,
@@ -314,6 +350,13 @@ void EntryWindow::build() {
     }
     m_summary->installEventFilter(this);
 
+    // What the kind has not: the partner box, the document-type box.
+    const bool hasType = kind().headerHasType && kind().fixedType.isEmpty();
+    for (const char* name : {"Label1", "ComboBox1", "SpeedButton1"})
+        findChild<QWidget*>(QLatin1String(name))->setVisible(kind().hasPartner);
+    for (const char* name : {"Label4", "ComboBox5", "SpeedButton4"})
+        findChild<QWidget*>(QLatin1String(name))->setVisible(hasType);
+
     m_newButton->setEnabled(false);
     m_saveButton->setEnabled(false);
     m_panel->setEnabled(false);
@@ -326,15 +369,17 @@ void EntryWindow::showEvent(QShowEvent* event) {
     if (event->spontaneous())
         return;
     // FormShow
-    if (connected())
+    if (connected() && shape().readsSettings)
         ActsystemExecute();
     clearDocument();
     placeFloatingControls();
     if (connected()) {
-        fillItems(m_partner, QStringLiteral("SELECT dwjc FROM 往来单位信息表 ORDER BY seq"));
+        if (kind().hasPartner)
+            fillItems(m_partner, shape().partnerItems);
         fillItems(m_handler, QStringLiteral("SELECT ygmc FROM 员工信息表 ORDER BY seq"));
         fillItems(m_warehouse, QStringLiteral("SELECT ckmc FROM 仓库信息表 ORDER BY seq"));
-        fillItems(m_type, typeItemsStatement());
+        if (m_type->isVisibleTo(this))
+            fillItems(m_type, typeItemsStatement());
     }
 }
 
@@ -368,8 +413,11 @@ void EntryWindow::clearDocument() {
 }
 
 QList<RequiredBox> EntryWindow::requiredBoxes() const {
-    return {{m_partner->currentText(), texts().partnerEmpty, QStringLiteral("ComboBox1")},
-            {m_warehouse->currentText(), texts().warehouseEmpty, QStringLiteral("ComboBox3")}};
+    QList<RequiredBox> boxes;
+    if (kind().hasPartner)
+        boxes << RequiredBox{m_partner->currentText(), texts().partnerEmpty, QStringLiteral("ComboBox1")};
+    boxes << RequiredBox{m_warehouse->currentText(), texts().warehouseEmpty, QStringLiteral("ComboBox3")};
+    return boxes;
 }
 
 QString EntryWindow::typeItemsStatement() const {
@@ -380,7 +428,7 @@ std::optional<QString> EntryWindow::pickPrice(const QSqlRecord& goods) const {
     const QVariant rbdj = goods.value(QStringLiteral("rbdj"));
     if (rbdj.isNull() || rbdj.toString().isEmpty())
         return std::nullopt;
-    return num::formatAmount(rbdj.toDouble(), amountMask());
+    return num::formatAmount(rbdj.toDouble(), amountFormat());
 }
 
 void EntryWindow::setButtons(bool newDoc, bool save, bool cancel) {
@@ -529,25 +577,17 @@ void EntryWindow::openStored(QWidget* opener, const QString& caption, const QStr
 bool EntryWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && isEnter(static_cast<QKeyEvent*>(event))) {
         QObject* box = qobject_cast<QLineEdit*>(watched) && watched != m_summary ? watched->parent() : watched;
-        if (box == m_partner) {
-            m_handler->setFocus();
-            return true;
-        }
-        if (box == m_handler) {
-            m_warehouse->setFocus();
-            return true;
-        }
-        if (box == m_warehouse) {
-            ComboBox3Change();
-            return true;
-        }
-        if (box == m_type) {
-            m_summary->setFocus();
-            return true;
-        }
-        if (box == m_summary) {
-            m_grid->setFocus();
-            m_grid->setCurrent(1, cell::Name);
+        for (const auto& [from, to] : shape().headerEnter) {
+            if (box->objectName() != from)
+                continue;
+            if (to == QLatin1String("StringGrid1")) {
+                m_grid->setFocus();
+                m_grid->setCurrent(1, cell::Name);
+            } else {
+                focusControl(this, to);
+            }
+            if (box == m_warehouse)
+                fillLocations();
             return true;
         }
     }
@@ -603,20 +643,21 @@ bool EntryWindow::gridKey(QKeyEvent* event) {
             dialogs::information(this, invalidNumberText());
             return false;
         }
-        m_grid->setText(line, cell::Price, num::formatAmount(*v, amountMask()));
+        m_grid->setText(line, cell::Price, num::formatAmount(*v, amountFormat()));
         return true;
     };
     if (!rewritePrice())
         return true;
-    if (m_grid->currentColumn() < cell::Location) {
+    const EntryShape& sh = shape();
+    if (m_grid->currentColumn() < sh.advanceBelow) {
         m_grid->setCurrent(line, m_grid->currentColumn() + 1);
         if (!rewritePrice())
             return true;
     }
-    if (m_grid->currentColumn() == cell::Location)
+    if (m_grid->currentColumn() == cell::Location && !sh.checkAfter.contains(cell::Location))
         enterAtLocation(line);
-    if (m_grid->currentColumn() == cell::Remark) {
-        m_grid->setCurrent(line, cell::Stop);
+    if (sh.checkAfter.contains(m_grid->currentColumn())) {
+        m_grid->setCurrent(line, m_grid->currentColumn() + 1);
         ActbdbgkxExecute();
     }
     if (m_grid->currentColumn() == cell::Stop)
@@ -628,6 +669,10 @@ bool EntryWindow::gridKey(QKeyEvent* event) {
 }
 
 void EntryWindow::enterAtLocation(int line) {
+    if (!shape().locationList) {
+        m_grid->setCurrent(line, cell::Remark);
+        return;
+    }
     placeFloatingControls();
     m_locations->setEditText(text(line, cell::Location));
     m_locations->show();
@@ -654,7 +699,7 @@ void EntryWindow::placeFloatingControls() {
 
 void EntryWindow::StringGrid1Click() {
     placeFloatingControls();
-    if (m_grid->currentColumn() == cell::Location && !m_grid->isReadOnly()) {
+    if (m_grid->currentColumn() == cell::Location && !m_grid->isReadOnly() && shape().locationList) {
         m_locations->setEditText(text(m_grid->currentLine(), cell::Location));
         m_locations->show();
         m_locations->raise();
@@ -686,21 +731,32 @@ void EntryWindow::Edit6Change() {
     }
     if (column == cell::Quantity || column == cell::Price) {
         const int line = m_keptLine;
+        const int current = m_grid->currentLine();
         const QString q = text(line, cell::Quantity);
         const QString p = text(line, cell::Price);
-        bool ok = true;
-        if (!q.isEmpty() && !p.isEmpty()) {
-            const auto qv = num::parseNumber(q);
+        const auto qv = num::parseNumber(q);
+        bool ok = qv || (!shape().quantityRequired && q.isEmpty());
+        if (ok && qv) {
+            if (const std::optional<TypedCheck> c = typedCheck(line, *qv);
+                c && stock::round15(c->wanted) > stock::round15(c->balance)) {
+                plainWarning(c->refusal);
+                m_grid->setText(current, cell::Quantity, QString());
+                m_grid->setText(current, cell::Amount, QString());
+                return;
+            }
+        }
+        if (ok && !q.isEmpty() && !p.isEmpty()) {
             const auto pv = num::parseNumber(p);
             ok = qv && pv;
             if (ok)
-                m_grid->setText(line, cell::Amount, num::formatAmount(*qv * *pv, amountMask()));
+                m_grid->setText(line, cell::Amount, num::formatAmount(*qv * *pv, amountFormat()));
         }
         if (ok)
             ok = recomputeTotals(false);
         if (!ok) {
             dialogs::beep();
-            const int current = m_grid->currentLine();
+            if (shape().reportInvalidNumber)
+                dialogs::information(this, invalidNumberText());
             m_grid->setText(current, cell::Quantity, QString());
             m_grid->setText(current, cell::Amount, QString());
             recomputeTotals(false);
@@ -724,8 +780,9 @@ bool EntryWindow::recomputeTotals(bool quantityAsAmount) {
                 ok = false;
         }
     }
-    m_totalQuantity->setText(quantityAsAmount ? num::formatAmount(quantity, amountMask()) : num::plainNumber(quantity));
-    m_totalAmount->setText(num::formatAmount(amount, amountMask()));
+    m_totalQuantity->setText(quantityAsAmount ? num::formatAmount(quantity, amountFormat())
+                                              : num::plainNumber(quantity));
+    m_totalAmount->setText(num::formatAmount(amount, amountFormat()));
     return ok;
 }
 
@@ -734,7 +791,7 @@ void EntryWindow::ActsspdExecute() {
         const auto q = num::parseNumber(text(line, cell::Quantity));
         const auto p = num::parseNumber(text(line, cell::Price));
         if (q && p)
-            m_grid->setText(line, cell::Amount, num::formatAmount(*q * *p, amountMask()));
+            m_grid->setText(line, cell::Amount, num::formatAmount(*q * *p, amountFormat()));
     }
     recomputeTotals(false);
 }
@@ -762,6 +819,8 @@ void EntryWindow::DBGrid1DblClick() {
 }
 
 void EntryWindow::ActpdcfExecute() {
+    if (!shape().duplicateCheck)
+        return;
     const int current = m_grid->currentLine();
     const QString code = text(current, cell::Code);
     if (code.isEmpty())
@@ -792,7 +851,7 @@ void EntryWindow::ActbdbgkxExecute() {
 }
 
 void EntryWindow::N1Click() {
-    if (m_grid->isReadOnly())
+    if (m_grid->isReadOnly() || !shape().lineDeletion)
         return;
     m_grid->finishEditing();
     const int last = m_grid->lineCount();
@@ -826,6 +885,8 @@ void EntryWindow::openPicker(const QString& className, const QString& caption, c
 }
 
 void EntryWindow::SpeedButton1Click() {
+    if (shape().customerPicker)
+        LoginState::instance().tickCustomer();
     Tform_data::current()->reopen(QStringLiteral("ADOgys"), QStringLiteral("SELECT * FROM 往来单位信息表"));
     openPicker(QStringLiteral("Tform_gyszl"), texts().partnerPicker);
 }
@@ -855,7 +916,7 @@ void EntryWindow::SButtonClick() {
 SaveOptions EntryWindow::saveOptions() const {
     SaveOptions o;
     o.mode = m_direct->isChecked() ? SaveMode::Direct : SaveMode::AfterAudit;
-    o.mask = amountMask();
+    o.mask = amountFormat();
     o.checkStock = stockCheckRequired(LoginState::instance().fkc());
     return o;
 }
@@ -887,6 +948,10 @@ Draft EntryWindow::draft() const {
         line.remark = l.value(cell::Remark);
         d.lines << line;
     }
+    if (!shape().saveChecksLines) {
+        d.shownQuantity = num::parseNumber(m_totalQuantity->text());
+        d.shownAmount = num::parseNumber(m_totalAmount->text());
+    }
     return d;
 }
 
@@ -908,11 +973,13 @@ void EntryWindow::ToolButton2Click() {
     if (isViewMode())
         return;
     m_grid->finishEditing();
-    if (const auto f = checkLines(m_grid->lines())) {
-        showFailure(*f);
-        return;
+    if (shape().saveChecksLines) {
+        if (const auto f = checkLines(m_grid->lines())) {
+            showFailure(*f);
+            return;
+        }
+        ActsspdExecute();
     }
-    ActsspdExecute();
     if (const auto f = checkHeader(m_grid->lines(), m_number->text(), requiredBoxes())) {
         showFailure(*f);
         return;
@@ -943,8 +1010,10 @@ void EntryWindow::saveNew() {
         break;
     case SaveOutcome::Failed:
         dialogs::beep();
-        setButtons(true, false, false);
-        setPanelEnabled(false);
+        if (!shape().keepToolBarOnFailure) {
+            setButtons(true, false, false);
+            setPanelEnabled(false);
+        }
         dialogs::show(this, QStringLiteral("警告"), t.saveFailed + o.text, dialogs::Icon::Error, dialogs::Buttons::Ok);
         break;
     }
@@ -974,8 +1043,10 @@ void EntryWindow::saveModify() {
         break;
     case SaveOutcome::Failed:
         dialogs::beep();
-        setPanelEnabled(false);
-        m_saveButton->setEnabled(false);
+        if (!shape().keepToolBarOnFailure) {
+            setPanelEnabled(false);
+            m_saveButton->setEnabled(false);
+        }
         dialogs::show(this, QStringLiteral("警告"), t.modifyFailed, dialogs::Icon::Error, dialogs::Buttons::Ok);
         break;
     }
@@ -993,7 +1064,8 @@ void EntryWindow::fillFromLoad(const LoadedDocument& doc) {
     m_warehouse->setEditText(doc.warehouse);
     m_summary->setText(doc.summary);
     m_totalQuantity->setText(num::plainNumber(doc.totalQuantity));
-    m_totalAmount->setText(num::formatAmount(doc.totalAmount, amountMask()));
+    const QString format = shape().loadFormat.isEmpty() ? amountFormat() : shape().loadFormat;
+    m_totalAmount->setText(num::formatAmount(doc.totalAmount, format));
     m_type->setEditText(doc.type);
     if (doc.lines.size() > m_grid->lineCount())
         m_grid->setLineCount(int(doc.lines.size()));
@@ -1006,7 +1078,7 @@ void EntryWindow::fillFromLoad(const LoadedDocument& doc) {
                                 l.dw,
                                 num::plainNumber(l.sl),
                                 num::plainNumber(l.price),
-                                num::formatAmount(l.je, amountMask()),
+                                num::formatAmount(l.je, format),
                                 l.hw,
                                 l.remark};
         for (int c = 0; c < cells.size(); ++c)

@@ -21,20 +21,57 @@ namespace documents {
 
 // The texts of one kind's entry window: captions of its modes, labels, picker captions and save messages.
 struct EntryTexts {
-    QString newCaption;         // after the application title, e.g. "【入库单录入】"
-    QString modifyCaption;      // opened by the audit centre's 修改
-    QString queryModifyCaption; // opened by the kind's query for a change
-    QString viewCaption;        // opened to view a stored document
-    QString partnerLabel;
-    QString warehouseLabel;
-    QString partnerEmpty;
-    QString warehouseEmpty;
-    QString partnerPicker, employeePicker, warehousePicker, typePicker, goodsPicker;
-    QString savedQueued, savedDirect, saveFailed; // saveFailed is followed by the error's own text
-    QString modifiedQueued, modifiedDirect, modifyFailed;
-    QString numberTaken, alreadyAudited;
-    QString auditRadio;  // the audit centre's radio button of this kind
-    QString queryWindow; // the kind's query window
+    QString newCaption{};         // after the application title, e.g. "【入库单录入】"
+    QString modifyCaption{};      // opened by the audit centre's 修改
+    QString queryModifyCaption{}; // opened by the kind's query for a change
+    QString viewCaption{};        // opened to view a stored document
+    QString partnerLabel{};
+    QString warehouseLabel{};
+    QString partnerEmpty{};
+    QString warehouseEmpty{};
+    QString partnerPicker{}, employeePicker{}, warehousePicker{}, typePicker{}, goodsPicker{};
+    QString savedQueued{}, savedDirect{}, saveFailed{}; // saveFailed is followed by the error's own text
+    QString modifiedQueued{}, modifiedDirect{}, modifyFailed{};
+    QString numberTaken{}, alreadyAudited{};
+    QString auditRadio{};  // the audit centre's radio button of this kind
+    QString queryWindow{}; // the kind's query window
+};
+
+// What a typed quantity is checked against while it is typed (stock, or what a unit still holds).
+struct TypedCheck {
+    double wanted = 0;  // the quantity the line asks for (with the same goods' other lines where the kind sums)
+    double balance = 0; // what there is
+    QString refusal;    // the warning when wanted is above balance
+};
+
+// How a kind's window differs from goods in, as data; the defaults are goods in.
+struct EntryShape {
+    bool readsSettings = true; // search method and posting mode from 系统信息表 when shown
+    bool duplicateCheck = true;
+    bool lineDeletion = true;
+    bool locationList = true;
+    bool dateEditable = false;
+    bool numberEditable = true;
+    bool saveChecksLines = true;         // false: header checks only, the totals saved as last shown
+    bool keepToolBarOnFailure = false;   // a failed new save leaves tool bar and panel as they were
+    bool quantityRequired = false;       // the echo of quantity or price fails on an empty quantity
+    bool reportInvalidNumber = false;    // the echo's conversion failure is said, not only beeped
+    QString fixedFormat;                 // amounts in this format instead of the set's
+    QString loadFormat;                  // amounts of a loaded document; empty: as typed
+    int advanceBelow = cell::Location;   // Enter moves right while the column is below this
+    QList<int> checkAfter{cell::Remark}; // reaching one of these moves on once more and checks the filled lines
+    // Enter in a header control moves the focus to the next ("StringGrid1": the grid's first line).
+    QList<QPair<QString, QString>> headerEnter{{"ComboBox1", "ComboBox2"},
+                                               {"ComboBox2", "ComboBox3"},
+                                               {"ComboBox3", "Edit5"},
+                                               {"ComboBox5", "Edit5"},
+                                               {"Edit5", "StringGrid1"}};
+    QString partnerItems = QStringLiteral("SELECT dwjc FROM 往来单位信息表 ORDER BY seq");
+    bool customerPicker = false; // the partner button ticks 客户资料 (N19) before it opens the partner list
+    bool printMenu = true;       // false: 打印 gives its hint only
+    QString printMenuName = QStringLiteral("PopupMenuhprk");
+    QString standardAction = QStringLiteral("N15");
+    QString settingsAction = QStringLiteral("N16"); // empty: no 报表设置
 };
 
 // The entry window of a stock document: header, line grid with the live goods search, the two save modes,
@@ -47,6 +84,7 @@ public:
 
     virtual const DocumentKind& kind() const;
     virtual const EntryTexts& texts() const = 0;
+    virtual const EntryShape& shape() const;
 
     QString newCaption() const;
     bool isNewMode() const { return windowTitle() == newCaption(); }
@@ -103,11 +141,24 @@ protected:
     virtual std::optional<QString> pickPrice(const QSqlRecord& goods) const;
     // Typing in the quantity or price of a line (a stock warning in the issuing kinds).
     virtual void quantityTyped(int line) { Q_UNUSED(line); }
+    // The check of a typed quantity, before its amount is computed; nothing: no check.
+    virtual std::optional<TypedCheck> typedCheck(int line, double quantity) const {
+        Q_UNUSED(line);
+        Q_UNUSED(quantity);
+        return std::nullopt;
+    }
     // Enter in the location column: the location list over the cell.
     virtual void enterAtLocation(int line);
     virtual void fillFromLoad(const LoadedDocument& doc);
     // The refreshes of the opener when the window closes in a modify mode.
     virtual void refreshOpener(const QString& caption);
+
+    // The amount format of typing, totals and saving.
+    QString amountFormat() const;
+    // A plain message box after a beep (the stock and presence warnings).
+    void plainWarning(const QString& text);
+    // The quantity wanted of the goods of `line` over every line holding them.
+    double goodsQuantity(int line, double quantity) const;
 
     // Clear (the kind's Act...clearExecute).
     void clearDocument();

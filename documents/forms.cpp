@@ -1,5 +1,7 @@
 #include "forms.h"
 
+#include "hphr.h"
+#include "hpjc.h"
 #include "hprk.h"
 #include "shzxplaceholder.h"
 
@@ -10,9 +12,7 @@ const QList<FormSpec>& specs() {
     static const QList<FormSpec> s{
         {"Tform_hpck", "出库单录入", {"Edit3"}},
         {"Tform_hptk", "调库单录入", {"Edit3"}},
-        {"Tform_hpjc", "借货单录入", {"Edit3"}},
         {"Tform_hpsh", "损耗单录入", {"Edit3"}},
-        {"Tform_hphr", "还货单录入", {"Edit3"}},
         {"Tform_pddj", "盘点单登记", {"Edit3", "Edit4"}},
         {"Tform_csrk", "初始入库", {}},
         {"Tform_thrk", "退货入库单录入", {"Edit3"}},
@@ -25,6 +25,10 @@ const QList<FormSpec>& specs() {
 QObject* createDocumentsForm(const QString& className) {
     if (className == QLatin1String("Tform_hprk"))
         return new Tform_hprk;
+    if (className == QLatin1String("Tform_hpjc"))
+        return new Tform_hpjc;
+    if (className == QLatin1String("Tform_hphr"))
+        return new Tform_hphr;
     if (className == QLatin1String("Tform_shzx"))
         return new AuditCentrePlaceholder;
     for (const FormSpec& s : specs())

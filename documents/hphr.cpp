@@ -1,0 +1,8 @@
+#include "hphr.h"
+
+Tform_hphr::Tform_hphr(QWidget* parent) : LendingWindow(documents::giveBackSide(), parent) {
+    setObjectName(QStringLiteral("form_hphr"));
+    setWindowTitle(QStringLiteral("还货单录入"));
+    build();
+    setFixedSize(size());
+}
