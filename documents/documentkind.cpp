@@ -2,7 +2,8 @@
 
 namespace documents {
 
-const QList<DocumentKind>& kinds() {
+const QList<DocumentKind>& kinds()
+{
     // clang-format off
     static const QList<DocumentKind> all{
         {Kind::GoodsIn, "入库单据", "入库信息表", "入库信息详表", "RKD-", true, false, true, "jhdj", "rkbz",
@@ -32,14 +33,16 @@ const QList<DocumentKind>& kinds() {
     return all;
 }
 
-const DocumentKind& kind(Kind k) {
+const DocumentKind& kind(Kind k)
+{
     for (const DocumentKind& d : kinds())
         if (d.kind == k)
             return d;
     return kinds().first();
 }
 
-const DocumentKind* kindByName(const QString& djmc) {
+const DocumentKind* kindByName(const QString& djmc)
+{
     for (const DocumentKind& d : kinds())
         if (d.djmc == djmc)
             return &d;

@@ -26,11 +26,11 @@ struct DocumentKind {
     bool headerHasType;   // header has djlx
     QString fixedType;    // djlx written by the window ("货品调库", "货品损耗"), empty when chosen by the user
     bool linesCarryOperator; // lines carry czy
-    bool hasGhbz;            // lend-out lines: ghbz "未归还"
+    bool hasGhbz;         // lend-out lines: ghbz "未归还"
     StockStep step;
     LentStep lent;
     QString checkEnding;  // ending of the stock-refusal texts; empty: no stock check
-    bool directMasked;    // direct posting and the lines' je in the amount format; else as typed, at full precision
+    bool directMasked;    // direct posting and the lines' je in the amount format; else as typed
     bool fixesEmptyCodes; // "update 货品信息表 set bm='000000' where bm=''" after deleting lines
     bool orderedLines;    // line table has the auto-numbered bh
     bool canUnaudit;

@@ -6,25 +6,13 @@
 #include "common/schema.h"
 #include "common/sql.h"
 
-#include <QDate>
-
 namespace documents {
 namespace {
 
 const QString open = QStringLiteral("未审核");
 
-// The kinds posted in the amount format keep their amounts in it; the others store them as typed.
-double stored(const DocumentKind& kind, double amount, const QString& mask) {
-    return kind.directMasked ? num::roundAmount(amount, mask) : amount;
-}
-
-QVariant total(const std::optional<std::optional<double>>& shown, double sum) {
-    if (!shown)
-        return sum;
-    return *shown ? QVariant(**shown) : QVariant();
-}
-
-QVariantMap headerValues(const DocumentKind& kind, const Draft& d, const QString& mask) {
+QVariantMap headerValues(const DocumentKind& kind, const Draft& d, const QString& mask)
+{
     QVariantMap v;
     if (kind.hasPartner)
         v.insert("dwjc", d.partner);
@@ -37,29 +25,19 @@ QVariantMap headerValues(const DocumentKind& kind, const Draft& d, const QString
     v.insert("rdrq", d.date);
     v.insert("jsr", d.handler);
     v.insert("zy", d.summary);
-    v.insert("hjsl", total(d.shownQuantity, d.totalQuantity()));
-    const QVariant amount = total(d.shownAmount, d.totalAmount());
-    v.insert("hjje", amount.isNull() ? amount : QVariant(stored(kind, amount.toDouble(), mask)));
+    v.insert("hjsl", d.totalQuantity());
+    v.insert("hjje", num::roundAmount(d.totalAmount(), mask));
     if (kind.headerHasType)
         v.insert("djlx", kind.fixedType.isEmpty() ? d.type : kind.fixedType);
     return v;
 }
 
-void writeLines(const QSqlDatabase& db, const DocumentKind& kind, const Draft& d, const QString& mask) {
+void writeLines(const QSqlDatabase& db, const DocumentKind& kind, const Draft& d, const QString& mask)
+{
     for (const DraftLine& l : d.lines) {
-        QVariantMap v{{"djbh", d.number},
-                      {"jm", l.jm},
-                      {"bm", l.bm},
-                      {"xh", l.xh},
-                      {"gg", l.gg},
-                      {"dw", l.dw},
-                      {"sl", l.sl},
-                      {kind.priceColumn, l.price},
-                      {"je", stored(kind, l.je, mask)},
-                      {"hw", l.hw},
-                      {kind.remarkColumn, l.remark},
-                      {"rdrq", d.date},
-                      {"jsr", d.handler},
+        QVariantMap v{{"djbh", d.number}, {"jm", l.jm}, {"bm", l.bm}, {"xh", l.xh}, {"gg", l.gg}, {"dw", l.dw},
+                      {"sl", l.sl}, {kind.priceColumn, l.price}, {"je", num::roundAmount(l.je, mask)},
+                      {"hw", l.hw}, {kind.remarkColumn, l.remark}, {"rdrq", d.date}, {"jsr", d.handler},
                       {"zy", d.summary}};
         if (kind.hasPartner)
             v.insert("dwjc", d.partner);
@@ -82,16 +60,19 @@ void writeLines(const QSqlDatabase& db, const DocumentKind& kind, const Draft& d
     }
 }
 
-void fixEmptyCodes(const QSqlDatabase& db) {
+void fixEmptyCodes(const QSqlDatabase& db)
+{
     sql::exec(db, QStringLiteral("UPDATE 货品信息表 SET bm='000000' WHERE bm=''"));
 }
 
-stock::Precision precisionOf(const DocumentKind& kind, const QString& mask) {
+stock::Precision precisionOf(const DocumentKind& kind, const QString& mask)
+{
     return kind.directMasked ? stock::Precision::amounts(mask) : stock::Precision::full();
 }
 
 // Direct posting of the draft's lines; an empty text when posted, else the refusal.
-QString post(const QSqlDatabase& db, const DocumentKind& kind, const Draft& d, const SaveOptions& o) {
+QString post(const QSqlDatabase& db, const DocumentKind& kind, const Draft& d, const SaveOptions& o)
+{
     const QList<PostingLine> lines = DocumentSave::postingLines(kind, d);
     if (o.checkStock) {
         const QString refusal = StockPosting::checkStock(db, kind, lines);
@@ -105,43 +86,39 @@ QString post(const QSqlDatabase& db, const DocumentKind& kind, const Draft& d, c
 
 } // namespace
 
-double Draft::totalQuantity() const {
+double Draft::totalQuantity() const
+{
     double sum = 0;
     for (const DraftLine& l : lines)
         sum += l.sl;
     return sum;
 }
 
-double Draft::totalAmount() const {
+double Draft::totalAmount() const
+{
     double sum = 0;
     for (const DraftLine& l : lines)
         sum += l.je;
     return sum;
 }
 
-QList<PostingLine> DocumentSave::postingLines(const DocumentKind& kind, const Draft& d) {
+QList<PostingLine> DocumentSave::postingLines(const DocumentKind& kind, const Draft& d)
+{
     QList<PostingLine> out;
     for (const DraftLine& l : d.lines)
-        out << PostingLine{
-            d.warehouse, kind.transfer ? d.target : QString(), d.partner, l.jm, l.bm, l.xh, l.gg, l.dw, l.sl, l.je,
-            l.price};
+        out << PostingLine{d.warehouse, kind.transfer ? d.target : QString(), d.partner, l.jm, l.bm, l.xh, l.gg,
+                           l.dw, l.sl, l.je, l.price};
     return out;
 }
 
-// A typed entry date must be a date; an empty one is not written.
-static void checkDate(const Draft& d) {
-    if (!d.date.isEmpty() && !QDate::fromString(d.date, QStringLiteral("yyyy-MM-dd")).isValid())
-        throw sql::Error(QStringLiteral("not a date: ") + d.date);
-}
-
 SaveOutcome DocumentSave::saveNew(const QSqlDatabase& db, const DocumentKind& kind, const Draft& d,
-                                  const SaveOptions& o) {
+                                  const SaveOptions& o)
+{
     try {
-        checkDate(d);
         sql::Transaction tx(db);
         stock::lockForPosting(db);
-        const QString exists =
-            QStringLiteral("SELECT count(*) FROM %1 WHERE djbh=?").arg(schema::quoteIdentifier(kind.headerTable));
+        const QString exists = QStringLiteral("SELECT count(*) FROM %1 WHERE djbh=?")
+                                   .arg(schema::quoteIdentifier(kind.headerTable));
         if (sql::scalar(db, exists, {d.number}).toInt() > 0) {
             tx.commit();
             return {SaveOutcome::NumberTaken, QString()};
@@ -169,15 +146,15 @@ SaveOutcome DocumentSave::saveNew(const QSqlDatabase& db, const DocumentKind& ki
 }
 
 SaveOutcome DocumentSave::saveModify(const QSqlDatabase& db, const DocumentKind& kind, const Draft& d,
-                                     const SaveOptions& o) {
+                                     const SaveOptions& o)
+{
     try {
-        checkDate(d);
         sql::Transaction tx(db);
         stock::lockForPosting(db);
-        const QVariant state = sql::scalar(db,
-                                           QStringLiteral("SELECT shbz FROM %1 WHERE djbh=? ORDER BY seq LIMIT 1")
-                                               .arg(schema::quoteIdentifier(kind.headerTable)),
-                                           {d.number});
+        const QVariant state = sql::scalar(
+            db, QStringLiteral("SELECT shbz FROM %1 WHERE djbh=? ORDER BY seq LIMIT 1")
+                    .arg(schema::quoteIdentifier(kind.headerTable)),
+            {d.number});
         if (!state.isValid() || state.toString() != open) {
             tx.commit();
             return {SaveOutcome::AlreadyAudited, QString()};
@@ -190,8 +167,9 @@ SaveOutcome DocumentSave::saveModify(const QSqlDatabase& db, const DocumentKind&
         records::modifyFilled(db, kind.headerTable, headerValues(kind, d, o.mask), {{"djbh", d.number}},
                               {{"djbh", d.number}, {"czy", d.operatorName}});
         if (o.mode == SaveMode::AfterAudit) {
-            const int queued =
-                sql::scalar(db, QStringLiteral("SELECT count(*) FROM 单据审核表 WHERE djbh=?"), {d.number}).toInt();
+            const int queued = sql::scalar(db, QStringLiteral("SELECT count(*) FROM 单据审核表 WHERE djbh=?"),
+                                           {d.number})
+                                   .toInt();
             if (queued == 0)
                 records::addFilled(db, QStringLiteral("单据审核表"), {{"zy", d.summary}},
                                    {{"djbh", d.number}, {"djmc", kind.djmc}, {"shbz", open}});
@@ -208,11 +186,11 @@ SaveOutcome DocumentSave::saveModify(const QSqlDatabase& db, const DocumentKind&
 }
 
 std::optional<LoadedDocument> DocumentLoad::load(const QSqlDatabase& db, const DocumentKind& kind,
-                                                 const QString& number) {
-    const auto headers = sql::rows(db,
-                                   QStringLiteral("SELECT * FROM %1 WHERE djbh=? ORDER BY seq LIMIT 1")
-                                       .arg(schema::quoteIdentifier(kind.headerTable)),
-                                   {number});
+                                                 const QString& number)
+{
+    const auto headers = sql::rows(
+        db, QStringLiteral("SELECT * FROM %1 WHERE djbh=? ORDER BY seq LIMIT 1").arg(schema::quoteIdentifier(kind.headerTable)),
+        {number});
     if (headers.isEmpty())
         return std::nullopt;
     const QSqlRecord& h = headers.first();
@@ -228,10 +206,9 @@ std::optional<LoadedDocument> DocumentLoad::load(const QSqlDatabase& db, const D
     doc.totalQuantity = h.value("hjsl").toDouble();
     doc.totalAmount = h.value("hjje").toDouble();
     const QString order = kind.orderedLines ? QStringLiteral("bh") : QStringLiteral("seq");
-    for (const QSqlRecord& r : sql::rows(db,
-                                         QStringLiteral("SELECT * FROM %1 WHERE djbh=? ORDER BY %2")
-                                             .arg(schema::quoteIdentifier(kind.lineTable), order),
-                                         {number})) {
+    for (const QSqlRecord& r :
+         sql::rows(db, QStringLiteral("SELECT * FROM %1 WHERE djbh=? ORDER BY %2").arg(schema::quoteIdentifier(kind.lineTable), order),
+                   {number})) {
         DraftLine l;
         l.jm = r.value("jm").toString();
         l.bm = r.value("bm").toString();

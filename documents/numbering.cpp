@@ -6,7 +6,8 @@
 
 namespace documents {
 
-QString DocumentNumbering::format(const QString& prefix, const QDate& day, int serial) {
+QString DocumentNumbering::format(const QString& prefix, const QDate& day, int serial)
+{
     QString s = QString::number(serial);
     if (s.size() < 5)
         s.prepend(QString(5 - s.size(), QLatin1Char('0')));
@@ -14,7 +15,8 @@ QString DocumentNumbering::format(const QString& prefix, const QDate& day, int s
 }
 
 DocumentNumber DocumentNumbering::next(const QSqlDatabase& db, const QString& table, const QString& dateColumn,
-                                       const QString& prefix, bool perDay, const QDate& today) {
+                                       const QString& prefix, bool perDay, const QDate& today)
+{
     const schema::Table* t = schema::findTable(schema::Database::AccountSet, table);
     if (!t || !t->column(dateColumn))
         throw sql::Error(QStringLiteral("no numbered table ") + table);
@@ -29,7 +31,8 @@ DocumentNumber DocumentNumbering::next(const QSqlDatabase& db, const QString& ta
     return {format(prefix, today, serial), serial};
 }
 
-DocumentNumber DocumentNumbering::next(const QSqlDatabase& db, const DocumentKind& kind, const QDate& today) {
+DocumentNumber DocumentNumbering::next(const QSqlDatabase& db, const DocumentKind& kind, const QDate& today)
+{
     return next(db, kind.headerTable, QStringLiteral("rdrq"), kind.prefix, kind.serialPerDay, today);
 }
 

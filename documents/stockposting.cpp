@@ -13,11 +13,12 @@ const QString stockTable = QStringLiteral("库存信息表");
 const QString lentTable = QStringLiteral("借货统计表");
 
 stock::Row readRow(const QSqlDatabase& db, const QString& table, const QString& keyColumn, const QString& key,
-                   const QString& code) {
-    const auto rows = sql::rows(
-        db,
-        QStringLiteral("SELECT sl, je, pjdj FROM %1 WHERE %2=? AND bm=? ORDER BY seq LIMIT 1").arg(table, keyColumn),
-        {key, code});
+                   const QString& code)
+{
+    const auto rows = sql::rows(db,
+                                QStringLiteral("SELECT sl, je, pjdj FROM %1 WHERE %2=? AND bm=? ORDER BY seq LIMIT 1")
+                                    .arg(table, keyColumn),
+                                {key, code});
     if (rows.isEmpty())
         return {};
     const QSqlRecord& r = rows.first();
@@ -26,7 +27,8 @@ stock::Row readRow(const QSqlDatabase& db, const QString& table, const QString& 
 
 // Writes a row's figures back: the first row of the key, or a new row with the line's names.
 void writeRow(const QSqlDatabase& db, const QString& table, const QString& keyColumn, const QString& key,
-              const PostingLine& line, const stock::Row& before, const stock::Row& after) {
+              const PostingLine& line, const stock::Row& before, const stock::Row& after)
+{
     if (!after.exists)
         return;
     const QVariantMap figures{{"sl", after.sl}, {"je", after.je}, {"pjdj", after.pjdj}};
@@ -47,37 +49,43 @@ void writeRow(const QSqlDatabase& db, const QString& table, const QString& keyCo
     sql::insertRow(db, table, row);
 }
 
-double inPrice(const QSqlDatabase& db, const QString& code) {
+double inPrice(const QSqlDatabase& db, const QString& code)
+{
     const QVariant v =
         sql::scalar(db, QStringLiteral("SELECT rbdj FROM 货品信息表 WHERE bm=? ORDER BY seq LIMIT 1"), {code});
     return v.isValid() ? v.toDouble() : 0;
 }
 
-template <typename Step>
-void onStock(const QSqlDatabase& db, const QString& warehouse, const PostingLine& line, Step step) {
+template <typename Step> void onStock(const QSqlDatabase& db, const QString& warehouse, const PostingLine& line, Step step)
+{
     const stock::Row before = readRow(db, stockTable, QStringLiteral("ckmc"), warehouse, line.bm);
     writeRow(db, stockTable, QStringLiteral("ckmc"), warehouse, line, before, step(before));
 }
 
-QString orderOf(const DocumentKind& kind) {
+QString orderOf(const DocumentKind& kind)
+{
     return kind.orderedLines ? QStringLiteral("bh") : QStringLiteral("seq");
 }
 
 } // namespace
 
-bool stockCheckRequired(const QString& fkc) {
+bool stockCheckRequired(const QString& fkc)
+{
     return fkc != QLatin1String("true");
 }
 
-stock::Row StockPosting::readStock(const QSqlDatabase& db, const QString& warehouse, const QString& code) {
+stock::Row StockPosting::readStock(const QSqlDatabase& db, const QString& warehouse, const QString& code)
+{
     return readRow(db, stockTable, QStringLiteral("ckmc"), warehouse, code);
 }
 
-stock::Row StockPosting::readLent(const QSqlDatabase& db, const QString& partner, const QString& code) {
+stock::Row StockPosting::readLent(const QSqlDatabase& db, const QString& partner, const QString& code)
+{
     return readRow(db, lentTable, QStringLiteral("dwjc"), partner, code);
 }
 
-QString StockPosting::checkStock(const QSqlDatabase& db, const DocumentKind& kind, const QList<PostingLine>& lines) {
+QString StockPosting::checkStock(const QSqlDatabase& db, const DocumentKind& kind, const QList<PostingLine>& lines)
+{
     if (kind.checkEnding.isEmpty())
         return {};
     QHash<QPair<QString, QString>, double> wanted;
@@ -97,7 +105,8 @@ QString StockPosting::checkStock(const QSqlDatabase& db, const DocumentKind& kin
 }
 
 void StockPosting::applyLines(const QSqlDatabase& db, const DocumentKind& kind, const QList<PostingLine>& lines,
-                              const stock::Precision& p) {
+                              const stock::Precision& p)
+{
     for (const PostingLine& line : lines) {
         switch (kind.step) {
         case StockStep::Receipt:
@@ -124,18 +133,20 @@ void StockPosting::applyLines(const QSqlDatabase& db, const DocumentKind& kind, 
             continue;
         const stock::Row before = readRow(db, lentTable, QStringLiteral("dwjc"), line.partner, line.bm);
         const stock::Row after = kind.lent == LentStep::Lend ? stock::lend(before, line.sl, line.je, p)
-                                                             : stock::giveBack(before, line.sl, p);
+                                                              : stock::giveBack(before, line.sl, p);
         writeRow(db, lentTable, QStringLiteral("dwjc"), line.partner, line, before, after);
     }
 }
 
-QList<PostingLine> StockPosting::storedLines(const QSqlDatabase& db, const DocumentKind& kind, const QString& number) {
+QList<PostingLine> StockPosting::storedLines(const QSqlDatabase& db, const DocumentKind& kind, const QString& number)
+{
     const QString warehouse = kind.transfer ? QStringLiteral("chck") : QStringLiteral("ckmc");
     const QString target = kind.transfer ? QStringLiteral("shck") : QStringLiteral("NULL");
     const QString partner = kind.hasPartner ? QStringLiteral("dwjc") : QStringLiteral("NULL");
     const QString statement =
         QStringLiteral("SELECT %1, %2, %3, jm, bm, xh, gg, dw, sl, je, %4 FROM %5 WHERE djbh=? ORDER BY %6")
-            .arg(warehouse, target, partner, kind.priceColumn, schema::quoteIdentifier(kind.lineTable), orderOf(kind));
+            .arg(warehouse, target, partner, kind.priceColumn, schema::quoteIdentifier(kind.lineTable),
+                 orderOf(kind));
     QList<PostingLine> out;
     for (const QSqlRecord& r : sql::rows(db, statement, {number})) {
         PostingLine l;
@@ -155,7 +166,8 @@ QList<PostingLine> StockPosting::storedLines(const QSqlDatabase& db, const Docum
     return out;
 }
 
-void StockPosting::markPosted(const QSqlDatabase& db, const DocumentKind& kind, const QString& number) {
+void StockPosting::markPosted(const QSqlDatabase& db, const DocumentKind& kind, const QString& number)
+{
     const QVariantMap posted{{"shbz", QStringLiteral("已审核")}};
     sql::updateWhere(db, QStringLiteral("单据审核表"), posted, {{"djbh", number}});
     sql::updateWhere(db, kind.headerTable, posted, {{"djbh", number}});
@@ -163,8 +175,9 @@ void StockPosting::markPosted(const QSqlDatabase& db, const DocumentKind& kind, 
         sql::updateWhere(db, kind.lineTable, posted, {{"djbh", number}});
 }
 
-PostResult StockPosting::postQueued(const QSqlDatabase& db, const QString& number, const QString& djmc, bool checkStock,
-                                    bool batchOnly) {
+PostResult StockPosting::postQueued(const QSqlDatabase& db, const QString& number, const QString& djmc,
+                                    bool checkStock, bool batchOnly)
+{
     const DocumentKind* kind = kindByName(djmc);
     if (!kind)
         return {PostResult::NotPending, QString()};
@@ -196,7 +209,8 @@ PostResult StockPosting::postQueued(const QSqlDatabase& db, const QString& numbe
     return {PostResult::Posted, notices.value(djmc)};
 }
 
-void StockPosting::reverse(const QSqlDatabase& db, const DocumentKind& kind, const QString& number) {
+void StockPosting::reverse(const QSqlDatabase& db, const DocumentKind& kind, const QString& number)
+{
     if (!kind.canUnaudit)
         throw sql::Error(QStringLiteral("this kind of document cannot be un-audited: ") + kind.djmc);
     sql::Transaction tx(db);

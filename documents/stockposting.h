@@ -45,8 +45,8 @@ public:
 
     // Posts a queued document: re-reads its queue row (still "未审核", and batch-marked when batchOnly), checks
     // stock when required, applies the stored lines at full precision and marks everything, in one transaction.
-    static PostResult postQueued(const QSqlDatabase& db, const QString& number, const QString& djmc, bool checkStock,
-                                 bool batchOnly = false);
+    static PostResult postQueued(const QSqlDatabase& db, const QString& number, const QString& djmc,
+                                 bool checkStock, bool batchOnly = false);
     // Un-audit: queue row back to "未审核" (made when missing), header and lines "未审核", every line reversed; one
     // transaction. Only goods in, goods out, transfer and loss can be reversed.
     static void reverse(const QSqlDatabase& db, const DocumentKind& kind, const QString& number);
