@@ -5,6 +5,7 @@
 #include "common/number.h"
 
 #include <QComboBox>
+#include <QRadioButton>
 
 // The texts name only what these windows have; the query and view captions stay empty.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -152,4 +153,5 @@ Tform_hpjc::Tform_hpjc(QWidget* parent) : LendingWindow(documents::lendOutSide()
     setObjectName(QStringLiteral("form_hpjc"));
     setWindowTitle(QStringLiteral("借货单录入"));
     build();
+    m_byName->setChecked(true);
 }
