@@ -115,6 +115,19 @@ void EntryWindow::plainWarning(const QString& text) {
     dialogs::show(this, platform::Application::title(), text, dialogs::Icon::None, dialogs::Buttons::Ok);
 }
 
+void EntryWindow::refuseLine(const QString& text) {
+    plainWarning(text);
+    const int line = m_grid->currentLine();
+    m_grid->clearLine(line);
+    m_grid->setCurrent(line, cell::Name);
+}
+
+bool EntryWindow::presentInStock() const {
+    if (!stockCheckRequired(LoginState::instance().fkc()))
+        return true;
+    return StockPosting::readStock(db(), m_warehouse->currentText(), text(m_grid->currentLine(), cell::Code)).exists;
+}
+
 double EntryWindow::goodsQuantity(int line, double quantity) const {
     const QString code = text(line, cell::Code);
     double sum = stock::round15(quantity);
@@ -649,16 +662,21 @@ bool EntryWindow::gridKey(QKeyEvent* event) {
     if (!rewritePrice())
         return true;
     const EntryShape& sh = shape();
-    if (m_grid->currentColumn() < sh.advanceBelow) {
-        m_grid->setCurrent(line, m_grid->currentColumn() + 1);
-        if (!rewritePrice())
-            return true;
-    }
-    if (m_grid->currentColumn() == cell::Location && !sh.checkAfter.contains(cell::Location))
-        enterAtLocation(line);
-    if (sh.checkAfter.contains(m_grid->currentColumn())) {
+    if (sh.checkLeaving.contains(m_grid->currentColumn())) {
         m_grid->setCurrent(line, m_grid->currentColumn() + 1);
         ActbdbgkxExecute();
+    } else {
+        if (m_grid->currentColumn() < sh.advanceBelow) {
+            m_grid->setCurrent(line, m_grid->currentColumn() + 1);
+            if (!rewritePrice())
+                return true;
+        }
+        if (m_grid->currentColumn() == cell::Location && !sh.checkAfter.contains(cell::Location))
+            enterAtLocation(line);
+        if (sh.checkAfter.contains(m_grid->currentColumn())) {
+            m_grid->setCurrent(line, m_grid->currentColumn() + 1);
+            ActbdbgkxExecute();
+        }
     }
     if (m_grid->currentColumn() == cell::Stop)
         m_grid->setCurrent(line < m_grid->lineCount() ? line + 1 : line, cell::Name);
@@ -669,10 +687,8 @@ bool EntryWindow::gridKey(QKeyEvent* event) {
 }
 
 void EntryWindow::enterAtLocation(int line) {
-    if (!shape().locationList) {
-        m_grid->setCurrent(line, cell::Remark);
+    if (!shape().locationList)
         return;
-    }
     placeFloatingControls();
     m_locations->setEditText(text(line, cell::Location));
     m_locations->show();

@@ -60,6 +60,7 @@ struct EntryShape {
     QString loadFormat;                  // amounts of a loaded document; empty: as typed
     int advanceBelow = cell::Location;   // Enter moves right while the column is below this
     QList<int> checkAfter{cell::Remark}; // reaching one of these moves on once more and checks the filled lines
+    QList<int> checkLeaving;             // Enter in one of these moves on once and checks the filled lines
     // Enter in a header control moves the focus to the next ("StringGrid1": the grid's first line).
     QList<QPair<QString, QString>> headerEnter{{"ComboBox1", "ComboBox2"},
                                                {"ComboBox2", "ComboBox3"},
@@ -157,6 +158,10 @@ protected:
     QString amountFormat() const;
     // A plain message box after a beep (the stock and presence warnings).
     void plainWarning(const QString& text);
+    // The presence check's refusal: the warning, the current line emptied, the cursor on its name.
+    void refuseLine(const QString& text);
+    // Whether the current line's goods have a stock row in ComboBox3; always true while negative stock is allowed.
+    bool presentInStock() const;
     // The quantity wanted of the goods of `line` over every line holding them.
     double goodsQuantity(int line, double quantity) const;
 

@@ -3,6 +3,9 @@
 #include "hphr.h"
 #include "hpjc.h"
 #include "hprk.h"
+#include "hptk_ck.h"
+#include "hptk_rk.h"
+#include "returnlines.h"
 #include "shzxplaceholder.h"
 
 #include "shell/formfactory.h"
@@ -15,8 +18,6 @@ const QList<FormSpec>& specs() {
         {"Tform_hpsh", "损耗单录入", {"Edit3"}},
         {"Tform_pddj", "盘点单登记", {"Edit3", "Edit4"}},
         {"Tform_csrk", "初始入库", {}},
-        {"Tform_thrk", "退货入库单录入", {"Edit3"}},
-        {"Tform_thck", "退货出库单录入", {"Edit3"}},
     };
     return s;
 }
@@ -29,6 +30,14 @@ QObject* createDocumentsForm(const QString& className) {
         return new Tform_hpjc;
     if (className == QLatin1String("Tform_hphr"))
         return new Tform_hphr;
+    if (className == QLatin1String("Tform_hptk_rk"))
+        return new Tform_hptk_rk;
+    if (className == QLatin1String("Tform_hptk_ck"))
+        return new Tform_hptk_ck;
+    if (className == QLatin1String("Tform_thrk_cx_qb"))
+        return new Tform_thrk_cx_qb;
+    if (className == QLatin1String("Tform_thckcx_qb"))
+        return new Tform_thckcx_qb;
     if (className == QLatin1String("Tform_shzx"))
         return new AuditCentrePlaceholder;
     for (const FormSpec& s : specs())

@@ -140,11 +140,9 @@ void LendingWindow::ActbdExecute() {
     if (balanceOf(line).exists)
         return;
     const QString name = grid()->text(line, cell::Name);
-    plainWarning(m_side.balanceIsStock
-                     ? QStringLiteral("仓库【%1】中,没有货品【%2】的信息！").arg(m_warehouse->currentText(), name)
-                     : QStringLiteral("单位【%1】,没有货品【%2】的借货信息！").arg(m_partner->currentText(), name));
-    grid()->clearLine(line);
-    grid()->setCurrent(line, cell::Name);
+    refuseLine(m_side.balanceIsStock
+                   ? QStringLiteral("仓库【%1】中,没有货品【%2】的信息！").arg(m_warehouse->currentText(), name)
+                   : QStringLiteral("单位【%1】,没有货品【%2】的借货信息！").arg(m_partner->currentText(), name));
 }
 
 } // namespace documents
