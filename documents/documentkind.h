@@ -9,6 +9,8 @@ enum class Kind { GoodsIn, GoodsOut, Transfer, Loss, LendOut, ReturnLent, Return
 
 enum class StockStep { Receipt, Issue, ReturnedReceipt, Removal, Transfer };
 enum class LentStep { None, Lend, GiveBack };
+// Which partner list the main window ticks when the audit centre opens a document of the kind for a change.
+enum class PartnerList { Unchanged, Suppliers, Customers };
 
 struct DocumentKind {
     Kind kind;
@@ -26,7 +28,7 @@ struct DocumentKind {
     bool headerHasType;   // header has djlx
     QString fixedType;    // djlx written by the window ("货品调库", "货品损耗"), empty when chosen by the user
     bool linesCarryOperator; // lines carry czy
-    bool hasGhbz;         // lend-out lines: ghbz "未归还"
+    bool hasGhbz;            // lend-out lines: ghbz "未归还"
     StockStep step;
     LentStep lent;
     QString checkEnding;  // ending of the stock-refusal texts; empty: no stock check
@@ -34,11 +36,21 @@ struct DocumentKind {
     bool fixesEmptyCodes; // "update 货品信息表 set bm='000000' where bm=''" after deleting lines
     bool orderedLines;    // line table has the auto-numbered bh
     bool canUnaudit;
+    // The audit centre's dispatch: its list choice, the void notice, the window and caption of 修改, and the item
+    // of the un-audit type box (empty: the kind cannot be un-audited).
+    QString auditRadio;
+    QString voidNotice;
+    QString modifyWindow;
+    QString modifyCaption;
+    PartnerList partnerList = PartnerList::Unchanged;
+    QString unauditName;
 };
 
 const QList<DocumentKind>& kinds();
 const DocumentKind& kind(Kind k);
 // The kind of a queue row's djmc; nullptr for an unknown text.
 const DocumentKind* kindByName(const QString& djmc);
+// The kind of an un-audit type ("入库单" ...); nullptr for any other text.
+const DocumentKind* kindByUnauditName(const QString& name);
 
 } // namespace documents

@@ -93,18 +93,20 @@ stock::Precision precisionOf(const DocumentKind& kind, const QString& mask)
     return kind.directMasked ? stock::Precision::amounts(mask) : stock::Precision::full();
 }
 
-// Direct posting of the draft's lines; an empty text when posted, else the refusal.
-QString post(const QSqlDatabase& db, const DocumentKind& kind, const Draft& d, const SaveOptions& o)
+// The refusal of the stock check over every named row; empty when the draft may be written.
+QString stockRefusal(const QSqlDatabase& db, const DocumentKind& kind, const Draft& d, const SaveOptions& o)
 {
-    const QList<PostingLine> lines = DocumentSave::postingLines(kind, d);
-    if (o.checkStock) {
-        const QString refusal = StockPosting::checkStock(db, kind, lines);
-        if (!refusal.isEmpty())
-            return refusal;
-    }
-    StockPosting::applyLines(db, kind, lines, precisionOf(kind, o.mask));
+    if (!o.checkStock)
+        return {};
+    const QList<DraftLine>& checked = d.namedLines.isEmpty() ? d.lines : d.namedLines;
+    return StockPosting::checkStock(db, kind, DocumentSave::postingLines(kind, d, checked));
+}
+
+// Direct posting of the draft's lines, already checked.
+void post(const QSqlDatabase& db, const DocumentKind& kind, const Draft& d, const SaveOptions& o)
+{
+    StockPosting::applyLines(db, kind, DocumentSave::postingLines(kind, d), precisionOf(kind, o.mask));
     StockPosting::markPosted(db, kind, d.number);
-    return {};
 }
 
 } // namespace
@@ -127,8 +129,13 @@ double Draft::totalAmount() const
 
 QList<PostingLine> DocumentSave::postingLines(const DocumentKind& kind, const Draft& d)
 {
+    return postingLines(kind, d, d.lines);
+}
+
+QList<PostingLine> DocumentSave::postingLines(const DocumentKind& kind, const Draft& d, const QList<DraftLine>& lines)
+{
     QList<PostingLine> out;
-    for (const DraftLine& l : d.lines)
+    for (const DraftLine& l : lines)
         out << PostingLine{d.warehouse, kind.transfer ? d.target : QString(), d.partner, l.jm, l.bm, l.xh, l.gg,
                            l.dw, l.sl, l.je, l.price};
     return out;
@@ -141,6 +148,8 @@ SaveOutcome DocumentSave::saveNew(const QSqlDatabase& db, const DocumentKind& ki
         checkDate(d);
         sql::Transaction tx(db);
         stock::lockForPosting(db);
+        if (const QString refusal = stockRefusal(db, kind, d, o); !refusal.isEmpty())
+            return {SaveOutcome::StockRefused, refusal}; // nothing written; the transaction rolls back
         const QString exists = QStringLiteral("SELECT count(*) FROM %1 WHERE djbh=?")
                                    .arg(schema::quoteIdentifier(kind.headerTable));
         if (sql::scalar(db, exists, {d.number}).toInt() > 0) {
@@ -150,12 +159,11 @@ SaveOutcome DocumentSave::saveNew(const QSqlDatabase& db, const DocumentKind& ki
         writeLines(db, kind, d, o.mask);
         records::addFilled(db, kind.headerTable, headerValues(kind, d, o.mask),
                            {{"djbh", d.number}, {"bh", d.serial}, {"czy", d.operatorName}, {"shbz", open}});
-        if (o.mode == SaveMode::AfterAudit) {
+        if (o.mode == SaveMode::AfterAudit)
             records::addFilled(db, QStringLiteral("单据审核表"), {{"zy", d.summary}},
                                {{"djbh", d.number}, {"djmc", kind.djmc}, {"shbz", open}});
-        } else if (const QString refusal = post(db, kind, d, o); !refusal.isEmpty()) {
-            return {SaveOutcome::StockRefused, refusal}; // rolled back: nothing of the save remains
-        }
+        else
+            post(db, kind, d, o);
         tx.commit();
         return {SaveOutcome::Saved, QString()};
     } catch (const sql::Error& e) {
@@ -176,6 +184,8 @@ SaveOutcome DocumentSave::saveModify(const QSqlDatabase& db, const DocumentKind&
         checkDate(d);
         sql::Transaction tx(db);
         stock::lockForPosting(db);
+        if (const QString refusal = stockRefusal(db, kind, d, o); !refusal.isEmpty())
+            return {SaveOutcome::StockRefused, refusal};
         const QVariant state = sql::scalar(
             db, QStringLiteral("SELECT shbz FROM %1 WHERE djbh=? ORDER BY seq LIMIT 1")
                     .arg(schema::quoteIdentifier(kind.headerTable)),
@@ -200,8 +210,8 @@ SaveOutcome DocumentSave::saveModify(const QSqlDatabase& db, const DocumentKind&
                                    {{"djbh", d.number}, {"djmc", kind.djmc}, {"shbz", open}});
             else
                 records::modifyFilled(db, QStringLiteral("单据审核表"), {{"zy", d.summary}}, {{"djbh", d.number}});
-        } else if (const QString refusal = post(db, kind, d, o); !refusal.isEmpty()) {
-            return {SaveOutcome::StockRefused, refusal};
+        } else {
+            post(db, kind, d, o);
         }
         tx.commit();
         return {SaveOutcome::Saved, QString()};

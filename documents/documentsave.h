@@ -35,6 +35,8 @@ struct Draft {
     // The totals as the window last showed them, where a kind saves those instead of the lines' sums; an empty
     // total is not written.
     std::optional<std::optional<double>> shownQuantity, shownAmount;
+    // Every grid row with a goods name, complete or not: the stock check covers them; empty: the lines.
+    QList<DraftLine> namedLines;
     double totalQuantity() const;
     double totalAmount() const;
 };
@@ -60,7 +62,8 @@ struct SaveOptions {
 };
 
 // Saving a stock document: lines, header and either a queue row or the posting, all in one transaction opened
-// before the re-check against the database.
+// before the stock check (where the kind has one and the set forbids negative stock) and the re-check against the
+// database, so that no other user's posting or number slips in between.
 class DocumentSave {
 public:
     static SaveOutcome saveNew(const QSqlDatabase& db, const DocumentKind& kind, const Draft& draft,
@@ -69,8 +72,9 @@ public:
     // emptied optional fields kept), queue row updated or posting.
     static SaveOutcome saveModify(const QSqlDatabase& db, const DocumentKind& kind, const Draft& draft,
                                   const SaveOptions& options);
-    // The posting lines of a draft.
+    // The posting lines of a draft (of its complete lines, or of the given ones).
     static QList<PostingLine> postingLines(const DocumentKind& kind, const Draft& draft);
+    static QList<PostingLine> postingLines(const DocumentKind& kind, const Draft& draft, const QList<DraftLine>& lines);
 };
 
 // A stored document, read back for change or view.

@@ -15,6 +15,10 @@ bool hasNameAndCode(const QStringList& l) {
 
 } // namespace
 
+bool sameWarehouse(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
 QString cellText(const GridLines& lines, int line, int column) {
     return lines.value(line - 1).value(column);
 }
@@ -55,7 +59,7 @@ std::optional<EntryFailure> checkHeader(const GridLines& lines, const QString& n
     QList<RequiredBox> all{{number, QStringLiteral("单据编号不可以为空！"), QStringLiteral("Edit3")}};
     all << boxes;
     for (const RequiredBox& b : all)
-        if (b.text.isEmpty())
+        if (b.text.isEmpty() || b.refused)
             return EntryFailure{b.message, EntryFailure::Box::Hint, 0, -1, b.control};
     if (!isComplete(lines.value(0)))
         return EntryFailure{QStringLiteral("请录入完整数据后再保存！"), EntryFailure::Box::Hint, 1, cell::Name};

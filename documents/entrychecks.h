@@ -32,7 +32,11 @@ struct RequiredBox {
     QString text;
     QString message;
     QString control;
+    bool refused = false; // refused whatever its text (two boxes that may not agree)
 };
+
+// Two warehouse names that name one stock row: compared as the database compares text, without regard to case.
+bool sameWarehouse(const QString& a, const QString& b);
 
 struct EntryFailure {
     enum class Box {

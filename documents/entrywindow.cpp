@@ -4,6 +4,7 @@
 #include "numbering.h"
 #include "stockposting.h"
 
+#include "masterdata/goodslistservice.h"
 #include "masterdata/listwindow.h"
 #include "shell/datamodule.h"
 #include "shell/forms.h"
@@ -122,11 +123,6 @@ void EntryWindow::refuseLine(const QString& text) {
     m_grid->setCurrent(line, cell::Name);
 }
 
-bool EntryWindow::presentInStock() const {
-    if (!stockCheckRequired(LoginState::instance().fkc()))
-        return true;
-    return StockPosting::readStock(db(), m_warehouse->currentText(), text(m_grid->currentLine(), cell::Code)).exists;
-}
 
 double EntryWindow::goodsQuantity(int line, double quantity) const {
     const QString code = text(line, cell::Code);
@@ -184,17 +180,17 @@ void EntryWindow::build() {
     m_printButton = addTool("ToolButton10", "打印&P");
     const EntryShape& sh = shape();
     m_printMenu = new QMenu(m_printButton);
-    m_printMenu->setObjectName(sh.printMenuName);
+    m_printMenu->setObjectName(t.printMenu);
     QAction* n15 = m_printMenu->addAction(QStringLiteral("标准报表"));
-    n15->setObjectName(sh.standardAction);
+    n15->setObjectName(t.standardItem);
     QAction* n16 = nullptr;
-    if (!sh.settingsAction.isEmpty()) {
+    if (!t.settingsItem.isEmpty()) {
         n16 = m_printMenu->addAction(QStringLiteral("报表设置"));
-        n16->setObjectName(sh.settingsAction);
+        n16->setObjectName(t.settingsItem);
     }
     // Without a menu the button keeps its drop-down arrow: only the hint answers it.
     m_printButton->setPopupMode(QToolButton::MenuButtonPopup);
-    if (sh.printMenu)
+    if (sh.hasPrintMenu)
         m_printButton->setMenu(m_printMenu);
     m_toolBar->addSeparator();
     QToolButton* exit = addTool("ToolButton11", "退出&X");
@@ -363,10 +359,10 @@ void EntryWindow::build() {
     }
     m_summary->installEventFilter(this);
 
-    // What the kind has not: the partner box, the document-type box.
+    // What the kind has not: the first box (a partner, or a transfer's issuing warehouse), the document type.
     const bool hasType = kind().headerHasType && kind().fixedType.isEmpty();
     for (const char* name : {"Label1", "ComboBox1", "SpeedButton1"})
-        findChild<QWidget*>(QLatin1String(name))->setVisible(kind().hasPartner);
+        findChild<QWidget*>(QLatin1String(name))->setVisible(kind().hasPartner || kind().transfer);
     for (const char* name : {"Label4", "ComboBox5", "SpeedButton4"})
         findChild<QWidget*>(QLatin1String(name))->setVisible(hasType);
 
@@ -387,8 +383,8 @@ void EntryWindow::showEvent(QShowEvent* event) {
     clearDocument();
     placeFloatingControls();
     if (connected()) {
-        if (kind().hasPartner)
-            fillItems(m_partner, shape().partnerItems);
+        if (kind().hasPartner || kind().transfer)
+            fillItems(m_partner, partnerItemsStatement());
         fillItems(m_handler, QStringLiteral("SELECT ygmc FROM 员工信息表 ORDER BY seq"));
         fillItems(m_warehouse, QStringLiteral("SELECT ckmc FROM 仓库信息表 ORDER BY seq"));
         if (m_type->isVisibleTo(this))
@@ -437,11 +433,71 @@ QString EntryWindow::typeItemsStatement() const {
     return QStringLiteral("SELECT rkdj FROM 入库单据类型表 ORDER BY seq");
 }
 
+QString EntryWindow::partnerItemsStatement() const {
+    return QStringLiteral("SELECT dwjc FROM 往来单位信息表 ORDER BY seq");
+}
+
+// The price rule of the kind's goods picker, so that the drop-down and the picker fill the same price.
 std::optional<QString> EntryWindow::pickPrice(const QSqlRecord& goods) const {
-    const QVariant rbdj = goods.value(QStringLiteral("rbdj"));
-    if (rbdj.isNull() || rbdj.toString().isEmpty())
+    const GoodsPick* pick = GoodsListService::pick(texts().goodsPicker);
+    if (!pick)
         return std::nullopt;
-    return num::formatAmount(rbdj.toDouble(), amountFormat());
+    for (const PickWrite& w :
+         GoodsListService(db()).pickWrites(*pick, goods, issuingBox()->currentText(), amountFormat()))
+        if (w.column == cell::Price)
+            return w.text;
+    return std::nullopt;
+}
+
+bool EntryWindow::checksStock() const {
+    return !kind().checkEnding.isEmpty() && stockCheckRequired(LoginState::instance().fkc());
+}
+
+void EntryWindow::ActbdExecute() {
+    if (checksStock())
+        requireStockRow();
+}
+
+void EntryWindow::requireStockRow() {
+    const int line = m_grid->currentLine();
+    const QString warehouse = issuingBox()->currentText();
+    if (StockPosting::readStock(db(), warehouse, text(line, cell::Code)).exists)
+        return;
+    dialogs::beep();
+    dialogs::information(this,
+                         QStringLiteral("仓库【%1】中,没有货品【%2】的信息！").arg(warehouse, text(line, cell::Name)));
+    m_grid->clearLine(line);
+    m_grid->setCurrent(line, cell::Name);
+}
+
+bool EntryWindow::stockAllows(int line) {
+    if (kind().checkEnding.isEmpty())
+        return true;
+    const int current = m_grid->currentLine();
+    const auto refuse = [&] {
+        dialogs::beep();
+        m_grid->setText(current, cell::Quantity, QString());
+        m_grid->setText(current, cell::Amount, QString());
+        recomputeTotals(false);
+        return false;
+    };
+    // The quantity is read whatever the switch says: one that is no number (or none) is emptied.
+    const std::optional<double> quantity = num::parseNumber(text(current, cell::Quantity));
+    if (!quantity)
+        return refuse();
+    if (!checksStock())
+        return true;
+    const QString warehouse = issuingBox()->currentText();
+    const stock::Row row = StockPosting::readStock(db(), warehouse, text(current, cell::Code));
+    if (stock::round15(row.sl) >= *quantity)
+        return true;
+    const QString left = row.exists ? num::plainNumber(row.sl) : QString();
+    dialogs::show(this, platform::Application::title(),
+                  QStringLiteral("注意：仓库【%1】中,货品【%2】仅剩下   %3%4 ，数量不够！")
+                      .arg(warehouse, text(current, cell::Name), left, text(current, cell::Unit)),
+                  dialogs::Icon::None, dialogs::Buttons::Ok);
+    Q_UNUSED(line);
+    return refuse();
 }
 
 void EntryWindow::setButtons(bool newDoc, bool save, bool cancel) {
@@ -596,6 +652,9 @@ bool EntryWindow::eventFilter(QObject* watched, QEvent* event) {
             if (to == QLatin1String("StringGrid1")) {
                 m_grid->setFocus();
                 m_grid->setCurrent(1, cell::Name);
+            } else if (box == m_warehouse && to == QLatin1String("Edit5") && !hasLocationList() &&
+                       !m_type->isHidden()) {
+                m_type->setFocus();
             } else {
                 focusControl(this, to);
             }
@@ -608,6 +667,8 @@ bool EntryWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void EntryWindow::ComboBox3Change() {
+    if (!hasLocationList())
+        return;
     m_summary->setFocus();
     fillLocations();
 }
@@ -662,11 +723,14 @@ bool EntryWindow::gridKey(QKeyEvent* event) {
     if (!rewritePrice())
         return true;
     const EntryShape& sh = shape();
+    // Without the location list the default walk goes on to the remark.
+    const int advanceBelow =
+        !hasLocationList() && sh.advanceBelow == cell::Location ? int(cell::Remark) : sh.advanceBelow;
     if (sh.checkLeaving.contains(m_grid->currentColumn())) {
         m_grid->setCurrent(line, m_grid->currentColumn() + 1);
         ActbdbgkxExecute();
     } else {
-        if (m_grid->currentColumn() < sh.advanceBelow) {
+        if (m_grid->currentColumn() < advanceBelow) {
             m_grid->setCurrent(line, m_grid->currentColumn() + 1);
             if (!rewritePrice())
                 return true;
@@ -687,7 +751,7 @@ bool EntryWindow::gridKey(QKeyEvent* event) {
 }
 
 void EntryWindow::enterAtLocation(int line) {
-    if (!shape().locationList)
+    if (!hasLocationList())
         return;
     placeFloatingControls();
     m_locations->setEditText(text(line, cell::Location));
@@ -715,7 +779,7 @@ void EntryWindow::placeFloatingControls() {
 
 void EntryWindow::StringGrid1Click() {
     placeFloatingControls();
-    if (m_grid->currentColumn() == cell::Location && !m_grid->isReadOnly() && shape().locationList) {
+    if (m_grid->currentColumn() == cell::Location && !m_grid->isReadOnly() && hasLocationList()) {
         m_locations->setEditText(text(m_grid->currentLine(), cell::Location));
         m_locations->show();
         m_locations->raise();
@@ -748,6 +812,10 @@ void EntryWindow::Edit6Change() {
     if (column == cell::Quantity || column == cell::Price) {
         const int line = m_keptLine;
         const int current = m_grid->currentLine();
+        if (!stockAllows(line)) {
+            quantityTyped(line);
+            return;
+        }
         const QString q = text(line, cell::Quantity);
         const QString p = text(line, cell::Price);
         const auto qv = num::parseNumber(q);
@@ -941,14 +1009,22 @@ Draft EntryWindow::draft() const {
     Draft d;
     d.number = m_number->text();
     d.serial = m_serial;
-    d.partner = m_partner->currentText();
-    d.warehouse = m_warehouse->currentText();
+    d.partner = kind().hasPartner ? m_partner->currentText() : QString();
+    d.warehouse = issuingBox()->currentText();
+    d.target = receivingBox() ? receivingBox()->currentText() : QString();
     d.date = m_date->text();
     d.handler = m_handler->currentText();
     d.summary = m_summary->text();
     d.type = m_type->currentText();
     d.operatorName = LoginState::instance().operatorName();
     for (const QStringList& l : m_grid->lines()) {
+        if (!l.value(cell::Name).isEmpty()) {
+            DraftLine named;
+            named.jm = l.value(cell::Name);
+            named.bm = l.value(cell::Code);
+            named.sl = num::parseNumber(l.value(cell::Quantity)).value_or(0);
+            d.namedLines << named;
+        }
         if (!isComplete(l))
             continue;
         DraftLine line;
@@ -1063,7 +1139,10 @@ void EntryWindow::saveModify() {
             setPanelEnabled(false);
             m_saveButton->setEnabled(false);
         }
-        dialogs::show(this, QStringLiteral("警告"), t.modifyFailed, dialogs::Icon::Error, dialogs::Buttons::Ok);
+        dialogs::show(this, QStringLiteral("警告"),
+                      windowTitle() == t.queryModifyCaption && !t.queryModifyFailed.isEmpty() ? t.queryModifyFailed
+                                                                                              : t.modifyFailed,
+                      dialogs::Icon::Error, dialogs::Buttons::Ok);
         break;
     }
 }
@@ -1075,9 +1154,12 @@ void EntryWindow::ActdisplayExecute() {
 
 void EntryWindow::fillFromLoad(const LoadedDocument& doc) {
     m_date->setText(doc.date);
-    m_partner->setEditText(doc.partner);
+    if (kind().hasPartner)
+        m_partner->setEditText(doc.partner);
     m_handler->setEditText(doc.handler);
-    m_warehouse->setEditText(doc.warehouse);
+    issuingBox()->setEditText(doc.warehouse);
+    if (receivingBox())
+        receivingBox()->setEditText(doc.target);
     m_summary->setText(doc.summary);
     m_totalQuantity->setText(num::plainNumber(doc.totalQuantity));
     const QString format = shape().loadFormat.isEmpty() ? amountFormat() : shape().loadFormat;
@@ -1133,10 +1215,11 @@ void EntryWindow::N15Click() {
 void EntryWindow::N16Click() {
     if (!printableRows()) {
         dialogs::beep();
-        dialogs::information(this, QStringLiteral("对不起，现在没有记录可以打印！"));
+        dialogs::information(this, texts().settingsEmpty);
         return;
     }
     runHandler(mainWidget(), QStringLiteral("ActxtdyExecute"));
+    runHandler(forms::window(QStringLiteral("Tform_dyty")), texts().stagingHandler);
     launcher::PrintManagerLauncher::launch();
 }
 

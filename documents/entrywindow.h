@@ -21,20 +21,28 @@ namespace documents {
 
 // The texts of one kind's entry window: captions of its modes, labels, picker captions and save messages.
 struct EntryTexts {
-    QString newCaption{};         // after the application title, e.g. "【入库单录入】"
-    QString modifyCaption{};      // opened by the audit centre's 修改
-    QString queryModifyCaption{}; // opened by the kind's query for a change
-    QString viewCaption{};        // opened to view a stored document
-    QString partnerLabel{};
-    QString warehouseLabel{};
-    QString partnerEmpty{};
-    QString warehouseEmpty{};
-    QString partnerPicker{}, employeePicker{}, warehousePicker{}, typePicker{}, goodsPicker{};
-    QString savedQueued{}, savedDirect{}, saveFailed{}; // saveFailed is followed by the error's own text
-    QString modifiedQueued{}, modifiedDirect{}, modifyFailed{};
-    QString numberTaken{}, alreadyAudited{};
-    QString auditRadio{};  // the audit centre's radio button of this kind
-    QString queryWindow{}; // the kind's query window
+    QString newCaption;         // after the application title, e.g. "【入库单录入】"
+    QString modifyCaption;      // opened by the audit centre's 修改
+    QString queryModifyCaption; // opened by the kind's query for a change
+    QString viewCaption;        // opened to view a stored document
+    QString partnerLabel;
+    QString warehouseLabel;
+    QString partnerEmpty;
+    QString warehouseEmpty;
+    QString partnerPicker, employeePicker, warehousePicker, typePicker, goodsPicker;
+    QString savedQueued, savedDirect, saveFailed; // saveFailed is followed by the error's own text
+    QString modifiedQueued, modifiedDirect, modifyFailed;
+    QString numberTaken, alreadyAudited;
+    QString auditRadio;  // the audit centre's radio button of this kind
+    QString queryWindow; // the kind's query window
+    // Printing: the drop-down and its two items, the report and the staging handler of Tform_dyty.
+    QString printMenu = QStringLiteral("PopupMenuhprk");
+    QString standardItem = QStringLiteral("N15");
+    QString settingsItem = QStringLiteral("N16");
+    QString report = QStringLiteral("rehprk");
+    QString stagingHandler = QStringLiteral("ActhprkExecute");
+    QString settingsEmpty = QStringLiteral("对不起，现在没有记录可以打印！"); // 报表设置 with nothing saved
+    QString queryModifyFailed = QString(); // a failed save opened by the query; empty: modifyFailed
 };
 
 // What a typed quantity is checked against while it is typed (stock, or what a unit still holds).
@@ -49,7 +57,6 @@ struct EntryShape {
     bool readsSettings = true; // search method and posting mode from 系统信息表 when shown
     bool duplicateCheck = true;
     bool lineDeletion = true;
-    bool locationList = true;
     bool dateEditable = false;
     bool numberEditable = true;
     bool saveChecksLines = true;         // false: header checks only, the totals saved as last shown
@@ -67,12 +74,8 @@ struct EntryShape {
                                                {"ComboBox3", "Edit5"},
                                                {"ComboBox5", "Edit5"},
                                                {"Edit5", "StringGrid1"}};
-    QString partnerItems = QStringLiteral("SELECT dwjc FROM 往来单位信息表 ORDER BY seq");
     bool customerPicker = false; // the partner button ticks 客户资料 (N19) before it opens the partner list
-    bool printMenu = true;       // false: 打印 gives its hint only
-    QString printMenuName = QStringLiteral("PopupMenuhprk");
-    QString standardAction = QStringLiteral("N15");
-    QString settingsAction = QStringLiteral("N16"); // empty: no 报表设置
+    bool hasPrintMenu = true;    // false: 打印 gives its hint only
 };
 
 // The entry window of a stock document: header, line grid with the live goods search, the two save modes,
@@ -111,7 +114,7 @@ public slots:
     void ActpdcfExecute();
     void ActbdbgkxExecute();
     void ActsspdExecute();
-    virtual void ActbdExecute() {} // checks after a pick; goods in has none
+    virtual void ActbdExecute(); // stock presence after a pick, in the kinds that issue stock
     void ComboBox3Change();
     void Edit6Change();
     void StringGrid1Click();
@@ -121,9 +124,9 @@ public slots:
     void N15Click();
     void N16Click();
     void PopupMenuhprkPopup();
-    void SpeedButton1Click();
+    virtual void SpeedButton1Click();
     void SpeedButton2Click();
-    void SpeedButton3Click();
+    virtual void SpeedButton3Click();
     void SpeedButton4Click();
     void SButtonClick();
     void searchMethodClick();
@@ -137,6 +140,7 @@ protected:
     virtual int lineRows() const { return 12; }
     virtual QList<RequiredBox> requiredBoxes() const;
     virtual QString typeItemsStatement() const;
+    virtual QString partnerItemsStatement() const;
     virtual QString printDataset() const { return QStringLiteral("ADOhprk"); }
     // The unit price a pick from the drop-down writes; nothing leaves the cell as it is.
     virtual std::optional<QString> pickPrice(const QSqlRecord& goods) const;
@@ -150,6 +154,15 @@ protected:
     }
     // Enter in the location column: the location list over the cell.
     virtual void enterAtLocation(int line);
+    // The location list over column 8 (goods in); without it Enter in that column goes on to the next line.
+    virtual bool hasLocationList() const { return true; }
+    // The warehouse whose stock a line draws on (the issuing warehouse) and the one that receives a transfer.
+    virtual QComboBox* issuingBox() const { return m_warehouse; }
+    virtual QComboBox* receivingBox() const { return nullptr; }
+    // Stock checks while typing and after a pick: the kind has a stock check and the set forbids negative stock.
+    bool checksStock() const;
+    // The echo's stock test of a line's quantity; false (after the warning) empties quantity and amount.
+    bool stockAllows(int line);
     virtual void fillFromLoad(const LoadedDocument& doc);
     // The refreshes of the opener when the window closes in a modify mode.
     virtual void refreshOpener(const QString& caption);
@@ -160,8 +173,8 @@ protected:
     void plainWarning(const QString& text);
     // The presence check's refusal: the warning, the current line emptied, the cursor on its name.
     void refuseLine(const QString& text);
-    // Whether the current line's goods have a stock row in ComboBox3; always true while negative stock is allowed.
-    bool presentInStock() const;
+    // The stock presence check of the current line in the issuing warehouse, whatever the kind.
+    void requireStockRow();
     // The quantity wanted of the goods of `line` over every line holding them.
     double goodsQuantity(int line, double quantity) const;
 

@@ -1,20 +1,20 @@
 #include "forms.h"
 
+#include "hpck.h"
 #include "hphr.h"
 #include "hpjc.h"
 #include "hprk.h"
+#include "hptk.h"
 #include "hptk_ck.h"
 #include "hptk_rk.h"
 #include "returnlines.h"
-#include "shzxplaceholder.h"
+#include "shzx.h"
 
 #include "shell/formfactory.h"
 
 namespace {
 const QList<FormSpec>& specs() {
     static const QList<FormSpec> s{
-        {"Tform_hpck", "出库单录入", {"Edit3"}},
-        {"Tform_hptk", "调库单录入", {"Edit3"}},
         {"Tform_hpsh", "损耗单录入", {"Edit3"}},
         {"Tform_pddj", "盘点单登记", {"Edit3", "Edit4"}},
         {"Tform_csrk", "初始入库", {}},
@@ -38,8 +38,12 @@ QObject* createDocumentsForm(const QString& className) {
         return new Tform_thrk_cx_qb;
     if (className == QLatin1String("Tform_thckcx_qb"))
         return new Tform_thckcx_qb;
+    if (className == QLatin1String("Tform_hpck"))
+        return new Tform_hpck;
+    if (className == QLatin1String("Tform_hptk"))
+        return new Tform_hptk;
     if (className == QLatin1String("Tform_shzx"))
-        return new AuditCentrePlaceholder;
+        return new Tform_shzx;
     for (const FormSpec& s : specs())
         if (s.className == className)
             return makePlaceholder(s);

@@ -13,13 +13,11 @@
 namespace documents {
 namespace {
 
-EntryShape lendingShape(QList<int> checkAfter, int advanceBelow, QList<QPair<QString, QString>> headerEnter,
-                        const QString& partnerItems) {
+EntryShape lendingShape(QList<int> checkAfter, int advanceBelow, QList<QPair<QString, QString>> headerEnter) {
     EntryShape s;
     s.readsSettings = false;
     s.duplicateCheck = false;
     s.lineDeletion = false;
-    s.locationList = false;
     s.dateEditable = true;
     s.numberEditable = false;
     s.saveChecksLines = false;
@@ -30,9 +28,8 @@ EntryShape lendingShape(QList<int> checkAfter, int advanceBelow, QList<QPair<QSt
     s.advanceBelow = advanceBelow;
     s.checkAfter = std::move(checkAfter);
     s.headerEnter = std::move(headerEnter);
-    s.partnerItems = partnerItems;
     s.customerPicker = true;
-    s.printMenu = false;
+    s.hasPrintMenu = false;
     return s;
 }
 
@@ -64,9 +61,9 @@ const LendingSide& lendOutSide() {
         },
         // Enter passes over the remark; the borrower box has no Enter handling.
         lendingShape({cell::Remark}, cell::Remark,
-                     {{"ComboBox2", "ComboBox3"}, {"ComboBox3", "Edit5"}, {"Edit5", "StringGrid1"}},
-                     QStringLiteral("SELECT dwjc FROM 往来单位信息表 ORDER BY seq")),
-        true};
+                     {{"ComboBox2", "ComboBox3"}, {"ComboBox3", "Edit5"}, {"Edit5", "StringGrid1"}}),
+        true,
+        QStringLiteral("SELECT dwjc FROM 往来单位信息表 ORDER BY seq")};
     return side;
 }
 
@@ -96,9 +93,9 @@ const LendingSide& giveBackSide() {
         },
         // Enter passes over the location and checks when it reaches and when it leaves the remark; the header
         // boxes have no Enter handling. The unit list holds the suppliers (bs 'gys').
-        lendingShape({cell::Location, cell::Remark}, cell::Location, {},
-                     QStringLiteral("SELECT dwjc FROM 往来单位信息表 WHERE bs='gys' ORDER BY seq")),
-        false};
+        lendingShape({cell::Location, cell::Remark}, cell::Location, {}),
+        false,
+        QStringLiteral("SELECT dwjc FROM 往来单位信息表 WHERE bs='gys' ORDER BY seq")};
     return side;
 }
 

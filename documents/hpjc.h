@@ -9,6 +9,7 @@ struct LendingSide {
     EntryTexts texts;
     EntryShape shape;
     bool balanceIsStock; // lend-out checks the warehouse's stock; a return what the unit still holds
+    QString partnerItems;
 };
 
 const LendingSide& lendOutSide();
@@ -30,6 +31,8 @@ public slots:
 protected:
     QList<GridColumn> columns() const override;
     int lineRows() const override { return 10; }
+    bool hasLocationList() const override { return false; }
+    QString partnerItemsStatement() const override { return m_side.partnerItems; }
     std::optional<TypedCheck> typedCheck(int line, double quantity) const override;
 
 private:

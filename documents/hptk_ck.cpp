@@ -1,6 +1,7 @@
 #include "hptk_ck.h"
 
-#include <QComboBox>
+#include "documents/stockposting.h"
+#include "shell/loginstate.h"
 
 Tform_hptk_ck::Tform_hptk_ck(QWidget* parent) : ReturnWindow(documents::returnOutSide(), parent) {
     setObjectName(QStringLiteral("form_hptk_ck"));
@@ -9,8 +10,6 @@ Tform_hptk_ck::Tform_hptk_ck(QWidget* parent) : ReturnWindow(documents::returnOu
 }
 
 void Tform_hptk_ck::ActbdExecute() {
-    if (presentInStock())
-        return;
-    refuseLine(QStringLiteral("仓库【%1】中,没有货品【%2】的信息！")
-                   .arg(m_warehouse->currentText(), grid()->text(grid()->currentLine(), documents::cell::Name)));
+    if (documents::stockCheckRequired(LoginState::instance().fkc()))
+        requireStockRow();
 }

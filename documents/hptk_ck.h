@@ -8,6 +8,6 @@ public:
     explicit Tform_hptk_ck(QWidget* parent = nullptr);
 
 public slots:
-    // A picked goods must have a stock row in the warehouse while negative stock is forbidden.
+    // A picked goods must have a stock row in the warehouse while negative stock is forbidden, as in goods out.
     void ActbdExecute() override;
 };

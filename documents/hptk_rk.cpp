@@ -1,29 +1,30 @@
 #include "hptk_rk.h"
 
-#include "common/number.h"
-
 // The texts name only what these windows have; the query and view captions stay empty.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 namespace documents {
 namespace {
 
-EntryShape returnShape(const char* printMenu) {
+EntryShape returnShape() {
     EntryShape s;
-    s.locationList = false;
     s.numberEditable = false;
     s.loadFormat = QStringLiteral("0.00");
     // Without a location list Enter stops at the location, then the remark, and checks when it leaves that.
     s.advanceBelow = cell::Remark;
     s.checkAfter.clear();
     s.checkLeaving = {cell::Remark};
-    s.printMenuName = QLatin1String(printMenu);
-    s.settingsAction.clear();
     return s;
 }
 
 // The save messages of a return kind, named as the document is ("退货入库单").
-EntryTexts returnTexts(const QString& document, EntryTexts t) {
+EntryTexts returnTexts(const QString& document, const char* printName, EntryTexts t) {
+    // The drop-down offers the standard report only.
+    t.printMenu = QStringLiteral("PopupMenu") + QLatin1String(printName);
+    t.standardItem = QStringLiteral("N1") + QLatin1String(printName);
+    t.settingsItem.clear();
+    t.report = QStringLiteral("re") + QLatin1String(printName);
+    t.stagingHandler.clear();
     t.savedQueued = document + QStringLiteral("录入成功，但还没有审核！");
     t.savedDirect = document + QStringLiteral("录入成功！");
     t.saveFailed = document + QStringLiteral("保存出错！");
@@ -39,7 +40,7 @@ EntryTexts returnTexts(const QString& document, EntryTexts t) {
 
 const ReturnSide& returnInSide() {
     static const ReturnSide side{Kind::ReturnIn,
-                                 returnTexts(QStringLiteral("退货入库单"),
+                                 returnTexts(QStringLiteral("退货入库单"), "thrk",
                                              {
                                                  .newCaption = QStringLiteral("【退货入库单录入】"),
                                                  .modifyCaption = QStringLiteral("退货入库单修改"),
@@ -53,13 +54,13 @@ const ReturnSide& returnInSide() {
                                                  .goodsPicker = QStringLiteral("退货入库单-选择货品"),
                                                  .auditRadio = QStringLiteral("RadioButton4"),
                                              }),
-                                 returnShape("PopupMenuthrk")};
+                                 returnShape()};
     return side;
 }
 
 const ReturnSide& returnOutSide() {
     static const ReturnSide side{Kind::ReturnOut,
-                                 returnTexts(QStringLiteral("退货出库单"),
+                                 returnTexts(QStringLiteral("退货出库单"), "thck",
                                              {
                                                  .newCaption = QStringLiteral("【退货出库单录入】"),
                                                  .modifyCaption = QStringLiteral("退货出库单修改"),
@@ -73,7 +74,7 @@ const ReturnSide& returnOutSide() {
                                                  .goodsPicker = QStringLiteral("退货出库单-选择货品"),
                                                  .auditRadio = QStringLiteral("RadioButton7"),
                                              }),
-                                 returnShape("PopupMenuthck")};
+                                 returnShape()};
     return side;
 }
 
@@ -99,11 +100,4 @@ Tform_hptk_rk::Tform_hptk_rk(QWidget* parent) : ReturnWindow(documents::returnIn
     setObjectName(QStringLiteral("form_hptk_rk"));
     setWindowTitle(QStringLiteral("退货入库单录入"));
     build();
-}
-
-std::optional<QString> Tform_hptk_rk::pickPrice(const QSqlRecord& goods) const {
-    const QVariant dj = goods.value(QStringLiteral("dj"));
-    if (dj.isNull() || dj.toString().isEmpty())
-        return std::nullopt;
-    return num::formatAmount(dj.toDouble(), amountFormat());
 }

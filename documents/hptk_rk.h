@@ -30,6 +30,7 @@ protected:
     QList<GridColumn> columns() const override;
     int lineRows() const override { return 10; }
     QString printDataset() const override;
+    bool hasLocationList() const override { return false; }
 
 private:
     const ReturnSide& m_side;
@@ -42,8 +43,4 @@ class Tform_hptk_rk : public documents::ReturnWindow {
     Q_OBJECT
 public:
     explicit Tform_hptk_rk(QWidget* parent = nullptr);
-
-protected:
-    // The goods' price 单价 (dj).
-    std::optional<QString> pickPrice(const QSqlRecord& goods) const override;
 };

@@ -209,12 +209,18 @@ PostResult StockPosting::postQueued(const QSqlDatabase& db, const QString& numbe
     return {PostResult::Posted, notices.value(djmc)};
 }
 
-void StockPosting::reverse(const QSqlDatabase& db, const DocumentKind& kind, const QString& number)
+bool StockPosting::reverse(const QSqlDatabase& db, const DocumentKind& kind, const QString& number)
 {
     if (!kind.canUnaudit)
         throw sql::Error(QStringLiteral("this kind of document cannot be un-audited: ") + kind.djmc);
     sql::Transaction tx(db);
     stock::lockForPosting(db);
+    const QString audited = QStringLiteral("SELECT count(*) FROM %1 WHERE djbh=? AND shbz='已审核'")
+                                .arg(schema::quoteIdentifier(kind.headerTable));
+    if (sql::scalar(db, audited, {number}).toInt() == 0) {
+        tx.commit();
+        return false;
+    }
     const QVariantMap open{{"shbz", QStringLiteral("未审核")}};
     if (sql::updateWhere(db, QStringLiteral("单据审核表"), open, {{"djbh", number}}) == 0) {
         const QVariant summary = sql::scalar(
@@ -250,6 +256,7 @@ void StockPosting::reverse(const QSqlDatabase& db, const DocumentKind& kind, con
     if (kind.linesCarryState)
         sql::updateWhere(db, kind.lineTable, open, {{"djbh", number}});
     tx.commit();
+    return true;
 }
 
 } // namespace documents

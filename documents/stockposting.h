@@ -48,8 +48,9 @@ public:
     static PostResult postQueued(const QSqlDatabase& db, const QString& number, const QString& djmc,
                                  bool checkStock, bool batchOnly = false);
     // Un-audit: queue row back to "未审核" (made when missing), header and lines "未审核", every line reversed; one
-    // transaction. Only goods in, goods out, transfer and loss can be reversed.
-    static void reverse(const QSqlDatabase& db, const DocumentKind& kind, const QString& number);
+    // transaction. Only goods in, goods out, transfer and loss can be reversed. False (nothing written) when the
+    // header is not "已审核" inside the transaction: another user reversed it first.
+    static bool reverse(const QSqlDatabase& db, const DocumentKind& kind, const QString& number);
 
     static stock::Row readStock(const QSqlDatabase& db, const QString& warehouse, const QString& code);
     // What a unit still holds of a goods (借货统计表).

@@ -1,7 +1,7 @@
 #include "documents/docgrid.h"
 #include "documents/entrychecks.h"
 #include "documents/hprk.h"
-#include "documents/shzxplaceholder.h"
+#include "documents/shzx.h"
 #include "masterdata/listwindow.h"
 #include "tests/support/korvexfixture.h"
 
@@ -508,9 +508,9 @@ TEST_F(GoodsInWindow, NumberTakenMeanwhileAndFailedSave) {
 
 TEST_F(GoodsInWindow, ModifyFromTheAuditCentre) {
     w->close();
-    auto* audit = qobject_cast<AuditCentrePlaceholder*>(forms::window("Tform_shzx"));
+    auto* audit = qobject_cast<Tform_shzx*>(forms::window("Tform_shzx"));
     ASSERT_NE(audit, nullptr);
-    QSignalSpy refreshed(audit, &AuditCentrePlaceholder::listRefreshed);
+    QSignalSpy refreshed(audit, &Tform_shzx::listRefreshed);
     const QString number = "RKD-2026-01-05-00001";
     w->openStored(audit, "入库单修改", number);
     EXPECT_FALSE(audit->isEnabled());

@@ -2,6 +2,7 @@
 #include "documents/hphr.h"
 #include "documents/hpjc.h"
 #include "documents/numbering.h"
+#include "documents/shzx.h"
 #include "documents/stockposting.h"
 #include "tests/support/korvexfixture.h"
 
@@ -286,8 +287,14 @@ TEST_F(LendingWindows, QueuedLendOutModifiedWithDirectPosting) {
     ASSERT_EQ(DocumentSave::saveNew(db(), kind(Kind::LendOut), d, {SaveMode::AfterAudit, "0.00", true}).status,
               SaveOutcome::Saved);
     w = forms::get<Tform_hpjc>();
-    QWidget* audit = forms::window("Tform_shzx");
-    w->openStored(audit, "借货单修改", d.number);
+    main()->runCommand("N21");
+    auto* audit = forms::get<Tform_shzx>();
+    audit->findChild<QRadioButton*>("RadioButton6")->setChecked(true);
+    audit->RadioButton6Click();
+    ASSERT_EQ(audit->shownRows().size(), 1);
+    audit->setCurrentRow(0);
+    audit->ToolButton1Click();
+    EXPECT_EQ(w->windowTitle(), "借货单修改");
     EXPECT_FALSE(audit->isEnabled());
     EXPECT_EQ(cell(1, 1), "0007");
     EXPECT_EQ(cell(1, 7), "24.80");
@@ -302,6 +309,8 @@ TEST_F(LendingWindows, QueuedLendOutModifiedWithDirectPosting) {
     EXPECT_DOUBLE_EQ(StockPosting::readLent(db(), "青禾文具", "0007").sl, 2);
     w->ToolButton11Click();
     EXPECT_TRUE(audit->isEnabled());
+    // The list was refreshed on leaving: the posted document has left the queue.
+    EXPECT_EQ(audit->shownRows().size(), 0);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "documents/hptk_ck.h"
 #include "documents/hptk_rk.h"
 #include "documents/returnlines.h"
+#include "documents/shzx.h"
 #include "documents/stockposting.h"
 #include "masterdata/gyscx.h"
 #include "tests/support/korvexfixture.h"
@@ -179,8 +180,15 @@ TEST_F(ReturnWindows, LoadShowsTwoDecimalsUnderAnyFormat) {
               SaveOutcome::Saved);
     LoginState& state = LoginState::instance();
     state.setSetSettings("0.000", state.sffs(), state.shf(), state.fkc());
-    auto* w = qobject_cast<Tform_hptk_ck*>(forms::ensure("Tform_hptk_ck", [] { return new Tform_hptk_ck; }));
-    w->openStored(forms::window("Tform_shzx"), "退货出库单修改", d.number);
+    main()->runCommand("N21");
+    auto* audit = forms::get<Tform_shzx>();
+    audit->RadioButton7Click();
+    ASSERT_EQ(audit->shownRows().size(), 1);
+    audit->setCurrentRow(0);
+    audit->ToolButton1Click();
+    auto* w = qobject_cast<Tform_hptk_ck*>(forms::window("Tform_hptk_ck"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), "退货出库单修改");
     EXPECT_EQ(w->grid()->text(1, 7), "3.70");
     EXPECT_EQ(w->findChild<QLabel*>("Label8")->text(), "3.70");
     EXPECT_EQ(w->grid()->text(1, 9), "返厂");
