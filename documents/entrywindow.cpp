@@ -123,7 +123,6 @@ void EntryWindow::refuseLine(const QString& text) {
     m_grid->setCurrent(line, cell::Name);
 }
 
-
 double EntryWindow::goodsQuantity(int line, double quantity) const {
     const QString code = text(line, cell::Code);
     double sum = stock::round15(quantity);
