@@ -4,6 +4,7 @@
 #include "hphr.h"
 #include "hpjc.h"
 #include "hprk.h"
+#include "hpsh.h"
 #include "hptk.h"
 #include "hptk_ck.h"
 #include "hptk_rk.h"
@@ -15,7 +16,6 @@
 namespace {
 const QList<FormSpec>& specs() {
     static const QList<FormSpec> s{
-        {"Tform_hpsh", "损耗单录入", {"Edit3"}},
         {"Tform_pddj", "盘点单登记", {"Edit3", "Edit4"}},
         {"Tform_csrk", "初始入库", {}},
     };
@@ -26,6 +26,8 @@ const QList<FormSpec>& specs() {
 QObject* createDocumentsForm(const QString& className) {
     if (className == QLatin1String("Tform_hprk"))
         return new Tform_hprk;
+    if (className == QLatin1String("Tform_hpsh"))
+        return new Tform_hpsh;
     if (className == QLatin1String("Tform_hpjc"))
         return new Tform_hpjc;
     if (className == QLatin1String("Tform_hphr"))
