@@ -8,7 +8,7 @@
 #include "hptk.h"
 #include "hptk_ck.h"
 #include "hptk_rk.h"
-#include "returnlines.h"
+#include "returnlinelist.h"
 #include "shzx.h"
 
 #include "shell/formfactory.h"

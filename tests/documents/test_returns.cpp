@@ -1,7 +1,7 @@
 #include "documents/documentsave.h"
 #include "documents/hptk_ck.h"
 #include "documents/hptk_rk.h"
-#include "documents/returnlines.h"
+#include "documents/returnlinelist.h"
 #include "documents/shzx.h"
 #include "documents/stockposting.h"
 #include "masterdata/gyscx.h"
