@@ -2,6 +2,7 @@
 
 #include "common/schema.h"
 #include "common/sql.h"
+#include "common/stocksteps.h"
 
 namespace documents {
 namespace {
@@ -54,6 +55,7 @@ PostResult AuditService::post(const QString& number, const QString& djmc, bool c
 
 VoidResult AuditService::voidDocument(const QString& number, const QString& djmc) const {
     sql::Transaction tx(m_db);
+    stock::lockForPosting(m_db); // a posting of the same document waits, then finds it gone
     const DocumentKind* kind = kindByName(djmc);
     const int pending =
         sql::scalar(m_db, QStringLiteral("SELECT count(*) FROM 单据审核表 WHERE djbh=? AND shbz='未审核'"), {number})

@@ -272,34 +272,6 @@ void Tform_shzx::showChoice(int button) {
     emit listRefreshed(choice);
 }
 
-void Tform_shzx::RadioButton1Click() {
-    showChoice(1);
-}
-void Tform_shzx::RadioButton2Click() {
-    showChoice(2);
-}
-void Tform_shzx::RadioButton3Click() {
-    showChoice(3);
-}
-void Tform_shzx::RadioButton4Click() {
-    showChoice(4);
-}
-void Tform_shzx::RadioButton5Click() {
-    showChoice(5);
-}
-void Tform_shzx::RadioButton6Click() {
-    showChoice(6);
-}
-void Tform_shzx::RadioButton7Click() {
-    showChoice(7);
-}
-void Tform_shzx::RadioButton8Click() {
-    showChoice(8);
-}
-void Tform_shzx::RadioButton9Click() {
-    showChoice(9);
-}
-
 void Tform_shzx::ToolButton8Click() {
     RadioButton1Click();
 }
@@ -330,25 +302,22 @@ std::optional<QueueEntry> Tform_shzx::currentEntry() const {
 // ---- batch marks ----
 
 void Tform_shzx::N1Click() {
-    const auto entry = currentEntry();
-    if (!entry) {
-        dialogs::information(this, QStringLiteral("请选择要批量过帐的单据!"));
-        return;
-    }
-    const int row = m_grid->currentIndex().row();
-    service().mark(entry->djbh, true);
-    Tform_data::current()->rerun(listName);
-    setCurrentRow(row);
+    markCurrent(true);
 }
 
 void Tform_shzx::N2Click() {
+    markCurrent(false);
+}
+
+void Tform_shzx::markCurrent(bool inBatch) {
     const auto entry = currentEntry();
     if (!entry) {
-        dialogs::information(this, QStringLiteral("请选择要取消批量过帐的单据!"));
+        dialogs::information(this, inBatch ? QStringLiteral("请选择要批量过帐的单据!")
+                                           : QStringLiteral("请选择要取消批量过帐的单据!"));
         return;
     }
     const int row = m_grid->currentIndex().row();
-    service().mark(entry->djbh, false);
+    service().mark(entry->djbh, inBatch);
     Tform_data::current()->rerun(listName);
     setCurrentRow(row);
 }

@@ -36,15 +36,15 @@ public:
     documents::PostResult postDocument(const documents::QueueEntry& entry, bool refreshAfter = true);
 
 public slots:
-    void RadioButton1Click();
-    void RadioButton2Click();
-    void RadioButton3Click();
-    void RadioButton4Click();
-    void RadioButton5Click();
-    void RadioButton6Click();
-    void RadioButton7Click();
-    void RadioButton8Click();
-    void RadioButton9Click();
+    void RadioButton1Click() { showChoice(1); }
+    void RadioButton2Click() { showChoice(2); }
+    void RadioButton3Click() { showChoice(3); }
+    void RadioButton4Click() { showChoice(4); }
+    void RadioButton5Click() { showChoice(5); }
+    void RadioButton6Click() { showChoice(6); }
+    void RadioButton7Click() { showChoice(7); }
+    void RadioButton8Click() { showChoice(8); }
+    void RadioButton9Click() { showChoice(9); }
     void ToolButton1Click();  // 修改
     void ToolButton2Click();  // 过帐
     void ToolButton3Click();  // 批量过帐
@@ -67,6 +67,7 @@ protected:
 
 private:
     void showChoice(int button);
+    void markCurrent(bool inBatch);
     void runList(const QString& statement, const QVariantList& values);
     std::optional<documents::QueueEntry> currentEntry() const;
     void refreshAfterPosting(const documents::DocumentKind& kind, const QString& number);

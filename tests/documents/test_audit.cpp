@@ -209,6 +209,20 @@ TEST_F(Audit, UnauditRefusalsAndReversal) {
     EXPECT_DOUBLE_EQ(stock(), 10);
 }
 
+TEST_F(Audit, UnauditOfATransferTakesBothSidesBack) {
+    const QString number = queued(Kind::Transfer, 4);
+    ASSERT_EQ(audit.post(number, "调拨单据", true).status, PostResult::Posted);
+    EXPECT_DOUBLE_EQ(stock("分仓"), 4);
+    const UnauditResult ready = audit.checkUnaudit("调库单", number);
+    ASSERT_EQ(ready.status, UnauditResult::Ready);
+    EXPECT_EQ(audit.unaudit(*ready.kind, number).status, UnauditResult::Reversed);
+    EXPECT_DOUBLE_EQ(stock(), 10);
+    EXPECT_DOUBLE_EQ(stock("总仓", "je"), 100);
+    EXPECT_DOUBLE_EQ(stock("分仓"), 0);
+    EXPECT_DOUBLE_EQ(stock("分仓", "je"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM 调库信息详表 WHERE djbh=? AND shbz='未审核'", {number}), 1);
+}
+
 TEST_F(Audit, UnauditOfAPostedLossGivesTheGoodsBack) {
     // A loss posted by its own window, written as that window writes it.
     sql::insertRow(db(), "损耗信息表",

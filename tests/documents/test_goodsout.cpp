@@ -5,11 +5,10 @@
 #include "common/number.h"
 #include "common/sql.h"
 #include "common/sqlitefile.h"
-#include "scripts/datagen/datagen.h"
+#include "tests/documents/engineset.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
-#include <memory>
 
 using namespace documents;
 
@@ -19,18 +18,10 @@ namespace {
 class IssueSave : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
-        if (!GetParam()) {
-            m_file = std::make_unique<testsupport::TempAccountSet>();
-            m_db = m_file->db();
-        } else {
-            QString why;
-            auto server = testsupport::PgServer::get(&why);
-            if (!server)
-                GTEST_SKIP() << why.toStdString();
-            m_pg = std::make_unique<testsupport::PgDatabase>(*server, testsupport::uniqueDatabaseName("issue"));
-            m_db = m_pg->db();
-            datagen::createSchema(m_db, schema::Database::AccountSet);
-        }
+        QString why;
+        if (!m_set.open(GetParam(), "issue", &why))
+            GTEST_SKIP() << why.toStdString();
+        m_db = m_set.db();
         sql::insertRow(m_db, "货品信息表", {{"bm", "G1"}, {"jm", "螺丝"}, {"rbdj", 7.0}});
         sql::insertRow(m_db, "货品信息表", {{"bm", "G2"}, {"jm", "螺母"}, {"rbdj", 3.0}});
         stockRow("总仓", "G1", 10, 100);
@@ -41,6 +32,12 @@ protected:
                        {{"ckmc", ckmc}, {"bm", bm}, {"jm", bm}, {"sl", sl}, {"je", je}, {"pjdj", je / sl}});
     }
     stock::Row stockOf(const QString& ckmc, const QString& bm) { return StockPosting::readStock(m_db, ckmc, bm); }
+    void expectStock(const QString& ckmc, const QString& bm, double sl, double je, double pjdj) {
+        const stock::Row r = stockOf(ckmc, bm);
+        EXPECT_DOUBLE_EQ(r.sl, sl) << ckmc.toStdString();
+        EXPECT_DOUBLE_EQ(r.je, je) << ckmc.toStdString();
+        EXPECT_DOUBLE_EQ(r.pjdj, pjdj) << ckmc.toStdString();
+    }
     int count(const QString& statement, const QVariantList& values = {}) {
         return sql::scalar(m_db, statement, values).toInt();
     }
@@ -87,8 +84,7 @@ protected:
     }
     static SaveOptions options(SaveMode mode, bool checkStock = true) { return {mode, "0.00", checkStock}; }
 
-    std::unique_ptr<testsupport::TempAccountSet> m_file;
-    std::unique_ptr<testsupport::PgDatabase> m_pg;
+    EngineSet m_set;
     QSqlDatabase m_db;
     const DocumentKind& out = kind(Kind::GoodsOut);
     const DocumentKind& move = kind(Kind::Transfer);
@@ -123,32 +119,19 @@ TEST_P(IssueSave, DirectSavesIssueAtAverageAndMoveTheLineAmount) {
                                     options(SaveMode::Direct))
                   .status,
               SaveOutcome::Saved);
-    stock::Row g1 = stockOf("总仓", "G1");
-    EXPECT_DOUBLE_EQ(g1.sl, 7);
-    EXPECT_DOUBLE_EQ(g1.je, 70);
-    EXPECT_DOUBLE_EQ(g1.pjdj, 10);
+    expectStock("总仓", "G1", 7, 70, 10);
     EXPECT_DOUBLE_EQ(stockOf("总仓", "G2").sl, 3);
     EXPECT_EQ(count("SELECT count(*) FROM 出库信息详表 WHERE shbz='已审核'"), 2);
     EXPECT_EQ(count("SELECT count(*) FROM 单据审核表"), 0);
 
     // Transfer: the target row is created with the line amount, then added to at the next transfer.
-    ASSERT_EQ(
-        DocumentSave::saveNew(m_db, move, transfer("TKD-1", {line("G1", 2, 12)}), options(SaveMode::Direct)).status,
-        SaveOutcome::Saved);
-    g1 = stockOf("总仓", "G1");
-    EXPECT_DOUBLE_EQ(g1.sl, 5);
-    EXPECT_DOUBLE_EQ(g1.je, 50);
-    stock::Row target = stockOf("分仓", "G1");
-    EXPECT_DOUBLE_EQ(target.sl, 2);
-    EXPECT_DOUBLE_EQ(target.je, 24);
-    EXPECT_DOUBLE_EQ(target.pjdj, 12);
-    ASSERT_EQ(
-        DocumentSave::saveNew(m_db, move, transfer("TKD-2", {line("G1", 1, 9)}), options(SaveMode::Direct)).status,
-        SaveOutcome::Saved);
-    target = stockOf("分仓", "G1");
-    EXPECT_DOUBLE_EQ(target.sl, 3);
-    EXPECT_DOUBLE_EQ(target.je, 33);
-    EXPECT_DOUBLE_EQ(target.pjdj, 11);
+    for (const auto& [number, quantity, price] : {std::tuple{"TKD-1", 2, 12}, std::tuple{"TKD-2", 1, 9}})
+        ASSERT_EQ(DocumentSave::saveNew(m_db, move, transfer(number, {line("G1", quantity, price)}),
+                                        options(SaveMode::Direct))
+                      .status,
+                  SaveOutcome::Saved);
+    expectStock("总仓", "G1", 4, 40, 10);
+    expectStock("分仓", "G1", 3, 33, 11);
     EXPECT_EQ(count("SELECT count(*) FROM 调库信息表 WHERE shbz='已审核'"), 2);
 }
 

@@ -6,6 +6,7 @@
 #include "common/sql.h"
 #include "common/stocksteps.h"
 #include "scripts/datagen/datagen.h"
+#include "tests/documents/engineset.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -71,18 +72,10 @@ class OnEngine : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override
     {
-        if (!GetParam()) {
-            m_file = std::make_unique<testsupport::TempAccountSet>();
-            m_db = m_file->db();
-        } else {
-            QString why;
-            auto server = testsupport::PgServer::get(&why);
-            if (!server)
-                GTEST_SKIP() << why.toStdString();
-            m_pg = std::make_unique<testsupport::PgDatabase>(*server, testsupport::uniqueDatabaseName("posting"));
-            m_db = m_pg->db();
-            datagen::createSchema(m_db, schema::Database::AccountSet);
-        }
+        QString why;
+        if (!m_set.open(GetParam(), "posting", &why))
+            GTEST_SKIP() << why.toStdString();
+        m_db = m_set.db();
         sql::insertRow(m_db, "货品信息表", {{"bm", "G1"}, {"jm", "螺丝"}, {"rbdj", 7.0}});
     }
     void stockRow(const QString& ckmc, const QString& bm, double sl, double je)
@@ -120,8 +113,7 @@ protected:
         l.je = num::roundAmount(sl * price, mask);
         return l;
     }
-    std::unique_ptr<testsupport::TempAccountSet> m_file;
-    std::unique_ptr<testsupport::PgDatabase> m_pg;
+    EngineSet m_set;
     QSqlDatabase m_db;
 };
 

@@ -116,6 +116,35 @@ TEST_F(GoodsOutWindow, AFailedDirectSaveRollsBackAndSaysSo) {
     EXPECT_FALSE(control(w, "Panel1")->isEnabled());
 }
 
+TEST_F(GoodsOutWindow, QueryModesOpenStoredDocuments) {
+    fillHeader();
+    enterLine(w, 1, "0001", "5");
+    const QString number = control<QLineEdit>(w, "Edit3")->text();
+    w->ToolButton2Click();
+    w->close();
+    QWidget* query = forms::window("Tform_ckcx");
+    ASSERT_NE(query, nullptr);
+    // Viewing: read-only, only 打印 and 退出; closing gives the query back and restores the controls.
+    w->openStored(query, "出库单查询详细", number, "未审核");
+    EXPECT_FALSE(query->isEnabled());
+    EXPECT_FALSE(toolVisible(w, "ToolButton2"));
+    EXPECT_EQ(control<QLabel>(w, "Label10")->text(), "审核状态：未审核");
+    EXPECT_EQ(w->grid()->text(1, 1), "0001");
+    w->ToolButton11Click();
+    EXPECT_TRUE(query->isEnabled());
+    EXPECT_TRUE(toolVisible(w, "ToolButton2"));
+    // Changing from the query: a failed save names the query's mode.
+    w->openStored(query, "出库单查询修改", number);
+    sql::exec(db(), "CREATE TRIGGER stop BEFORE INSERT ON 出库信息详表 BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    m_boxes.clear();
+    w->ToolButton2Click();
+    EXPECT_EQ(m_boxes.texts(), QStringList({"货品修改保存出库时出错！"}));
+    EXPECT_FALSE(toolEnabled(w, "ToolButton2"));
+    EXPECT_EQ(count("SELECT count(*) FROM 出库信息详表 WHERE djbh=?", {number}), 1) << "the lines stay as they were";
+    w->ToolButton11Click();
+    EXPECT_TRUE(query->isEnabled());
+}
+
 TEST_F(GoodsOutWindow, EnterInTheLocationColumnGoesToTheNextLine) {
     fillHeader();
     enterLine(w, 1, "0001", "5");
