@@ -1222,4 +1222,13 @@ void EntryWindow::N16Click() {
     launcher::PrintManagerLauncher::launch();
 }
 
+QList<GridColumn> ConfiguredEntryWindow::columns() const {
+    QList<GridColumn> c = goodsLineColumns();
+    for (GridColumn& column : c) {
+        column.editable = true;
+        column.numeric = false;
+    }
+    return c;
+}
+
 } // namespace documents

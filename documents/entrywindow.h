@@ -241,4 +241,31 @@ private:
     QString text(int line, int column) const { return m_grid->text(line, column); }
 };
 
+// A kind's window given wholly as data: the kind, its texts and its shape.
+struct EntryConfig {
+    Kind kind;
+    EntryTexts texts;
+    EntryShape shape;
+};
+
+// The windows of the kinds kept apart from goods in (lent goods, returns): ten lines with no key filter, so that
+// every cell can be typed into, and no location list.
+class ConfiguredEntryWindow : public EntryWindow {
+    Q_OBJECT
+public:
+    explicit ConfiguredEntryWindow(const EntryConfig& config, QWidget* parent = nullptr)
+        : EntryWindow(parent), m_config(config) {}
+    const DocumentKind& kind() const override { return documents::kind(m_config.kind); }
+    const EntryTexts& texts() const override { return m_config.texts; }
+    const EntryShape& shape() const override { return m_config.shape; }
+
+protected:
+    QList<GridColumn> columns() const override;
+    int lineRows() const override { return 10; }
+    bool hasLocationList() const override { return false; }
+
+private:
+    const EntryConfig& m_config;
+};
+
 } // namespace documents

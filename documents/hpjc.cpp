@@ -37,31 +37,31 @@ EntryShape lendingShape(QList<int> checkAfter, int advanceBelow, QList<QPair<QSt
 
 const LendingSide& lendOutSide() {
     static const LendingSide side{
-        Kind::LendOut,
-        {
-            .newCaption = QStringLiteral("【借货单录入】"),
-            .modifyCaption = QStringLiteral("借货单修改"),
-            .partnerLabel = QStringLiteral("借货单位："),
-            .warehouseLabel = QStringLiteral("出货仓库："),
-            .partnerEmpty = QStringLiteral("借货单位（个人）不可以为空！"),
-            .warehouseEmpty = QStringLiteral("出货仓库不可以为空！"),
-            .partnerPicker = QStringLiteral("借货单-选择借货单位"),
-            .employeePicker = QStringLiteral("借货单-选择员工"),
-            .warehousePicker = QStringLiteral("借货单-选择仓库"),
-            .goodsPicker = QStringLiteral("借货单-选择货品"),
-            .savedQueued = QStringLiteral("货品成功借出！"),
-            .savedDirect = QStringLiteral("货品成功借出！"),
-            .saveFailed = QStringLiteral("货品借出时出错！"),
-            .modifiedQueued = QStringLiteral("货品借出修改成功！"),
-            .modifiedDirect = QStringLiteral("货品借出修改成功！"),
-            .modifyFailed = QStringLiteral("货品借出修改出错！"),
-            .numberTaken = QStringLiteral("你刚才的单据号在上一时刻已被其它用户登记，请重新登记新单据！"),
-            .alreadyAudited = QStringLiteral("你刚才的单据号在上一时刻已经被审核，无法修改！"),
-            .auditRadio = QStringLiteral("RadioButton6"),
-        },
-        // Enter passes over the remark; the borrower box has no Enter handling.
-        lendingShape({cell::Remark}, cell::Remark,
-                     {{"ComboBox2", "ComboBox3"}, {"ComboBox3", "Edit5"}, {"Edit5", "StringGrid1"}}),
+        {Kind::LendOut,
+         {
+             .newCaption = QStringLiteral("【借货单录入】"),
+             .modifyCaption = QStringLiteral("借货单修改"),
+             .partnerLabel = QStringLiteral("借货单位："),
+             .warehouseLabel = QStringLiteral("出货仓库："),
+             .partnerEmpty = QStringLiteral("借货单位（个人）不可以为空！"),
+             .warehouseEmpty = QStringLiteral("出货仓库不可以为空！"),
+             .partnerPicker = QStringLiteral("借货单-选择借货单位"),
+             .employeePicker = QStringLiteral("借货单-选择员工"),
+             .warehousePicker = QStringLiteral("借货单-选择仓库"),
+             .goodsPicker = QStringLiteral("借货单-选择货品"),
+             .savedQueued = QStringLiteral("货品成功借出！"),
+             .savedDirect = QStringLiteral("货品成功借出！"),
+             .saveFailed = QStringLiteral("货品借出时出错！"),
+             .modifiedQueued = QStringLiteral("货品借出修改成功！"),
+             .modifiedDirect = QStringLiteral("货品借出修改成功！"),
+             .modifyFailed = QStringLiteral("货品借出修改出错！"),
+             .numberTaken = QStringLiteral("你刚才的单据号在上一时刻已被其它用户登记，请重新登记新单据！"),
+             .alreadyAudited = QStringLiteral("你刚才的单据号在上一时刻已经被审核，无法修改！"),
+             .auditRadio = QStringLiteral("RadioButton6"),
+         },
+         // Enter passes over the remark; the borrower box has no Enter handling.
+         lendingShape({cell::Remark}, cell::Remark,
+                      {{"ComboBox2", "ComboBox3"}, {"ComboBox3", "Edit5"}, {"Edit5", "StringGrid1"}})},
         true,
         QStringLiteral("SELECT dwjc FROM 往来单位信息表 ORDER BY seq")};
     return side;
@@ -69,45 +69,41 @@ const LendingSide& lendOutSide() {
 
 const LendingSide& giveBackSide() {
     static const LendingSide side{
-        Kind::ReturnLent,
-        {
-            .newCaption = QStringLiteral("【还货单录入】"),
-            .modifyCaption = QStringLiteral("还货单修改"),
-            .partnerLabel = QStringLiteral("还货单位："),
-            .warehouseLabel = QStringLiteral("收货仓库："),
-            .partnerEmpty = QStringLiteral("还货单位不可以为空！"),
-            .warehouseEmpty = QStringLiteral("收货仓库不可以为空！"),
-            .partnerPicker = QStringLiteral("还货单-选择还货单位"),
-            .employeePicker = QStringLiteral("还货单-选择员工"),
-            .warehousePicker = QStringLiteral("还货单-选择仓库"),
-            .goodsPicker = QStringLiteral("还货单-选择货品"),
-            .savedQueued = QStringLiteral("还货单保存成功！"),
-            .savedDirect = QStringLiteral("还货单保存成功！"),
-            .saveFailed = QStringLiteral("还货单保存时出错！"),
-            .modifiedQueued = QStringLiteral("还货单修改成功！"),
-            .modifiedDirect = QStringLiteral("还货单修改成功！"),
-            .modifyFailed = QStringLiteral("还货单修改时出错！"),
-            .numberTaken = QStringLiteral("你刚才的单据号在上一时刻已被其它用户登记，请重新登记新单据！"),
-            .alreadyAudited = QStringLiteral("你刚才的单据号在上一时刻已经被审核，无法修改！"),
-            .auditRadio = QStringLiteral("RadioButton9"),
-        },
-        // Enter passes over the location and checks when it reaches and when it leaves the remark; the header
-        // boxes have no Enter handling. The unit list holds the suppliers (bs 'gys').
-        lendingShape({cell::Location, cell::Remark}, cell::Location, {}),
+        {Kind::ReturnLent,
+         {
+             .newCaption = QStringLiteral("【还货单录入】"),
+             .modifyCaption = QStringLiteral("还货单修改"),
+             .partnerLabel = QStringLiteral("还货单位："),
+             .warehouseLabel = QStringLiteral("收货仓库："),
+             .partnerEmpty = QStringLiteral("还货单位不可以为空！"),
+             .warehouseEmpty = QStringLiteral("收货仓库不可以为空！"),
+             .partnerPicker = QStringLiteral("还货单-选择还货单位"),
+             .employeePicker = QStringLiteral("还货单-选择员工"),
+             .warehousePicker = QStringLiteral("还货单-选择仓库"),
+             .goodsPicker = QStringLiteral("还货单-选择货品"),
+             .savedQueued = QStringLiteral("还货单保存成功！"),
+             .savedDirect = QStringLiteral("还货单保存成功！"),
+             .saveFailed = QStringLiteral("还货单保存时出错！"),
+             .modifiedQueued = QStringLiteral("还货单修改成功！"),
+             .modifiedDirect = QStringLiteral("还货单修改成功！"),
+             .modifyFailed = QStringLiteral("还货单修改时出错！"),
+             .numberTaken = QStringLiteral("你刚才的单据号在上一时刻已被其它用户登记，请重新登记新单据！"),
+             .alreadyAudited = QStringLiteral("你刚才的单据号在上一时刻已经被审核，无法修改！"),
+             .auditRadio = QStringLiteral("RadioButton9"),
+         },
+         // Enter passes over the location and checks when it reaches and when it leaves the remark; the header
+         // boxes have no Enter handling. The unit list holds the suppliers (bs 'gys').
+         lendingShape({cell::Location, cell::Remark}, cell::Location, {})},
         false,
         QStringLiteral("SELECT dwjc FROM 往来单位信息表 WHERE bs='gys' ORDER BY seq")};
     return side;
 }
 
-LendingWindow::LendingWindow(const LendingSide& side, QWidget* parent) : EntryWindow(parent), m_side(side) {}
+LendingWindow::LendingWindow(const LendingSide& side, QWidget* parent)
+    : ConfiguredEntryWindow(side.config, parent), m_side(side) {}
 
 QList<GridColumn> LendingWindow::columns() const {
-    QList<GridColumn> c = goodsLineColumns();
-    // No key filter: every cell can be typed into.
-    for (GridColumn& column : c) {
-        column.editable = true;
-        column.numeric = false;
-    }
+    QList<GridColumn> c = ConfiguredEntryWindow::columns();
     c[cell::Name].width = 60;
     return c;
 }

@@ -5,9 +5,7 @@ namespace documents {
 
 // What tells the lend-out and the return-of-lent-goods windows apart.
 struct LendingSide {
-    Kind kind;
-    EntryTexts texts;
-    EntryShape shape;
+    EntryConfig config;
     bool balanceIsStock; // lend-out checks the warehouse's stock; a return what the unit still holds
     QString partnerItems;
 };
@@ -17,21 +15,16 @@ const LendingSide& giveBackSide();
 
 // The twin windows of lent goods: ten lines, every cell typed, a fixed "0.00", the typed quantity checked against
 // a balance whatever the negative-stock switch says, numbers counted over all documents.
-class LendingWindow : public EntryWindow {
+class LendingWindow : public ConfiguredEntryWindow {
     Q_OBJECT
 public:
     explicit LendingWindow(const LendingSide& side, QWidget* parent = nullptr);
-    const DocumentKind& kind() const override { return documents::kind(m_side.kind); }
-    const EntryTexts& texts() const override { return m_side.texts; }
-    const EntryShape& shape() const override { return m_side.shape; }
 
 public slots:
     void ActbdExecute() override;
 
 protected:
     QList<GridColumn> columns() const override;
-    int lineRows() const override { return 10; }
-    bool hasLocationList() const override { return false; }
     QString partnerItemsStatement() const override { return m_side.partnerItems; }
     std::optional<TypedCheck> typedCheck(int line, double quantity) const override;
 

@@ -38,60 +38,48 @@ EntryTexts returnTexts(const QString& document, const char* printName, EntryText
 
 } // namespace
 
-const ReturnSide& returnInSide() {
-    static const ReturnSide side{Kind::ReturnIn,
-                                 returnTexts(QStringLiteral("退货入库单"), "thrk",
-                                             {
-                                                 .newCaption = QStringLiteral("【退货入库单录入】"),
-                                                 .modifyCaption = QStringLiteral("退货入库单修改"),
-                                                 .partnerLabel = QStringLiteral("客户名称："),
-                                                 .warehouseLabel = QStringLiteral("收货仓库："),
-                                                 .partnerEmpty = QStringLiteral("客户名称不可以为空！"),
-                                                 .warehouseEmpty = QStringLiteral("收货仓库不可以为空！"),
-                                                 .partnerPicker = QStringLiteral("退货入库单-选择客户"),
-                                                 .employeePicker = QStringLiteral("退货入库单-选择员工"),
-                                                 .warehousePicker = QStringLiteral("退货入库单-选择仓库"),
-                                                 .goodsPicker = QStringLiteral("退货入库单-选择货品"),
-                                                 .auditRadio = QStringLiteral("RadioButton4"),
-                                             }),
-                                 returnShape()};
+const EntryConfig& returnInSide() {
+    static const EntryConfig side{Kind::ReturnIn,
+                                  returnTexts(QStringLiteral("退货入库单"), "thrk",
+                                              {
+                                                  .newCaption = QStringLiteral("【退货入库单录入】"),
+                                                  .modifyCaption = QStringLiteral("退货入库单修改"),
+                                                  .partnerLabel = QStringLiteral("客户名称："),
+                                                  .warehouseLabel = QStringLiteral("收货仓库："),
+                                                  .partnerEmpty = QStringLiteral("客户名称不可以为空！"),
+                                                  .warehouseEmpty = QStringLiteral("收货仓库不可以为空！"),
+                                                  .partnerPicker = QStringLiteral("退货入库单-选择客户"),
+                                                  .employeePicker = QStringLiteral("退货入库单-选择员工"),
+                                                  .warehousePicker = QStringLiteral("退货入库单-选择仓库"),
+                                                  .goodsPicker = QStringLiteral("退货入库单-选择货品"),
+                                                  .auditRadio = QStringLiteral("RadioButton4"),
+                                              }),
+                                  returnShape()};
     return side;
 }
 
-const ReturnSide& returnOutSide() {
-    static const ReturnSide side{Kind::ReturnOut,
-                                 returnTexts(QStringLiteral("退货出库单"), "thck",
-                                             {
-                                                 .newCaption = QStringLiteral("【退货出库单录入】"),
-                                                 .modifyCaption = QStringLiteral("退货出库单修改"),
-                                                 .partnerLabel = QStringLiteral("供货单位："),
-                                                 .warehouseLabel = QStringLiteral("出货仓库："),
-                                                 .partnerEmpty = QStringLiteral("供货单位不可以为空！"),
-                                                 .warehouseEmpty = QStringLiteral("出货仓库不可以为空！"),
-                                                 .partnerPicker = QStringLiteral("退货出库单-选择供应商"),
-                                                 .employeePicker = QStringLiteral("退货出库单-选择员工"),
-                                                 .warehousePicker = QStringLiteral("退货出库单-选择仓库"),
-                                                 .goodsPicker = QStringLiteral("退货出库单-选择货品"),
-                                                 .auditRadio = QStringLiteral("RadioButton7"),
-                                             }),
-                                 returnShape()};
+const EntryConfig& returnOutSide() {
+    static const EntryConfig side{Kind::ReturnOut,
+                                  returnTexts(QStringLiteral("退货出库单"), "thck",
+                                              {
+                                                  .newCaption = QStringLiteral("【退货出库单录入】"),
+                                                  .modifyCaption = QStringLiteral("退货出库单修改"),
+                                                  .partnerLabel = QStringLiteral("供货单位："),
+                                                  .warehouseLabel = QStringLiteral("出货仓库："),
+                                                  .partnerEmpty = QStringLiteral("供货单位不可以为空！"),
+                                                  .warehouseEmpty = QStringLiteral("出货仓库不可以为空！"),
+                                                  .partnerPicker = QStringLiteral("退货出库单-选择供应商"),
+                                                  .employeePicker = QStringLiteral("退货出库单-选择员工"),
+                                                  .warehousePicker = QStringLiteral("退货出库单-选择仓库"),
+                                                  .goodsPicker = QStringLiteral("退货出库单-选择货品"),
+                                                  .auditRadio = QStringLiteral("RadioButton7"),
+                                              }),
+                                  returnShape()};
     return side;
-}
-
-ReturnWindow::ReturnWindow(const ReturnSide& side, QWidget* parent) : EntryWindow(parent), m_side(side) {}
-
-QList<GridColumn> ReturnWindow::columns() const {
-    QList<GridColumn> c = goodsLineColumns();
-    // No key filter.
-    for (GridColumn& column : c) {
-        column.editable = true;
-        column.numeric = false;
-    }
-    return c;
 }
 
 QString ReturnWindow::printDataset() const {
-    return m_side.kind == Kind::ReturnIn ? QStringLiteral("ADOthrk") : QStringLiteral("ADOthck");
+    return kind().kind == Kind::ReturnIn ? QStringLiteral("ADOthrk") : QStringLiteral("ADOthck");
 }
 
 } // namespace documents

@@ -4,7 +4,7 @@
 #include "documents/numbering.h"
 #include "documents/shzx.h"
 #include "documents/stockposting.h"
-#include "tests/support/korvexfixture.h"
+#include "tests/documents/stockwindowfixture.h"
 
 #include "common/dates.h"
 #include "common/sql.h"
@@ -187,42 +187,21 @@ TEST_F(Lending, RefusalsAndFailuresLeaveEverythingAsItWas) {
 
 // ---- the windows on the demo set ----
 
-class LendingWindows : public KorvexFixture {
+class LendingWindows : public StockWindowFixture {
 protected:
-    void SetUp() override {
-        KorvexFixture::SetUp();
-        dates::Clock::set(QDateTime(QDate(2026, 3, 10), QTime(9, 30)));
-        loginAsAdministrator();
-    }
-    void TearDown() override {
-        dates::Clock::reset();
-        KorvexFixture::TearDown();
-    }
-    QSqlDatabase db() const { return data()->conn(); }
-    template <class T = QWidget> T* control(const char* name) const { return w->findChild<T*>(name); }
-    QWidget* keyTarget() const { return w->grid()->editor() ? w->grid()->editor() : w->grid(); }
-    void type(const QString& text) {
-        for (QChar ch : text) {
-            QTest::keyClick(keyTarget(), ch.toLatin1());
-            QCoreApplication::processEvents();
-        }
-    }
-    void enter() {
-        QTest::keyClick(keyTarget(), Qt::Key_Return);
-        QCoreApplication::processEvents();
-    }
+    template <class T = QWidget> T* in(const char* name) const { return control<T>(w, name); }
     // A goods taken by its code from the lookup list, then its quantity typed.
     void takeGoods(int line, const QString& code, const QString& quantity) {
         w->grid()->setCurrent(line, 0);
-        type(code);
-        enter();
-        type(quantity);
+        type(w, code);
+        key(w, Qt::Key_Return);
+        type(w, quantity);
     }
     void open(const char* command) {
         main()->runCommand(command);
-        control<QRadioButton>("radiohprk3")->setChecked(true);
-        control<QComboBox>("ComboBox1")->setEditText("青禾文具");
-        control<QComboBox>("ComboBox3")->setEditText("总仓库");
+        in<QRadioButton>("radiohprk3")->setChecked(true);
+        in<QComboBox>("ComboBox1")->setEditText("青禾文具");
+        in<QComboBox>("ComboBox3")->setEditText("总仓库");
     }
     QString cell(int line, int column) const { return w->grid()->text(line, column); }
 
@@ -233,9 +212,9 @@ TEST_F(LendingWindows, LendOutTypingCheckSumsTheGoodsLines) {
     w = forms::get<Tform_hpjc>();
     open("N39");
     EXPECT_EQ(w->windowTitle(), "VordaKorvex3000标准版【借货单录入】");
-    EXPECT_EQ(control<QLineEdit>("Edit3")->text(), "JHD-2026-03-10-00001");
-    EXPECT_TRUE(control<QLineEdit>("Edit3")->isReadOnly());
-    EXPECT_FALSE(control<QLineEdit>("Edit2")->isReadOnly());
+    EXPECT_EQ(in<QLineEdit>("Edit3")->text(), "JHD-2026-03-10-00001");
+    EXPECT_TRUE(in<QLineEdit>("Edit3")->isReadOnly());
+    EXPECT_FALSE(in<QLineEdit>("Edit2")->isReadOnly());
     EXPECT_EQ(w->grid()->lineCount(), 10);
     // 订书机 (0007): 25 in stock. 20 on line 1 pass; 10 more on line 2 would lend 30.
     takeGoods(1, "0007", "20");
@@ -247,11 +226,11 @@ TEST_F(LendingWindows, LendOutTypingCheckSumsTheGoodsLines) {
     EXPECT_EQ(cell(2, 5), "");
     EXPECT_EQ(cell(2, 7), "");
     // 5 more makes exactly 25: passes.
-    type("5");
+    type(w, "5");
     EXPECT_EQ(m_boxes.texts().size(), 1);
     EXPECT_EQ(cell(2, 7), "62.00");
-    EXPECT_EQ(control<QLabel>("Label7")->text(), "25");
-    EXPECT_EQ(control<QLabel>("Label8")->text(), "310.00");
+    EXPECT_EQ(in<QLabel>("Label7")->text(), "25");
+    EXPECT_EQ(in<QLabel>("Label8")->text(), "310.00");
 }
 
 TEST_F(LendingWindows, ReturnRefusesMoreThanTheUnitHolds) {
@@ -259,14 +238,14 @@ TEST_F(LendingWindows, ReturnRefusesMoreThanTheUnitHolds) {
                    {{"dwjc", "青禾文具"}, {"bm", "0007"}, {"jm", "订书机"}, {"sl", 3.0}, {"je", 36.0}, {"pjdj", 12.0}});
     w = forms::get<Tform_hphr>();
     open("N40");
-    EXPECT_EQ(control<QLineEdit>("Edit3")->text(), "HHD-2026-03-10-00001");
+    EXPECT_EQ(in<QLineEdit>("Edit3")->text(), "HHD-2026-03-10-00001");
     takeGoods(1, "0007", "4");
     EXPECT_EQ(m_boxes.texts(), QStringList({"单位【青禾文具】,货品【订书机】仅剩下   3个 没有归还，归还数量过大！"}));
     EXPECT_EQ(m_boxes.beeps(), 1);
     EXPECT_EQ(cell(1, 5), "");
     m_boxes.clear();
     // Two lines of 2 would give back 4 of the 3.
-    type("2");
+    type(w, "2");
     takeGoods(2, "0007", "2");
     EXPECT_EQ(m_boxes.texts(), QStringList({"单位【青禾文具】,货品【订书机】仅剩下   3个 没有归还，归还数量过大！"}));
     m_boxes.clear();
@@ -299,12 +278,12 @@ TEST_F(LendingWindows, QueuedLendOutModifiedWithDirectPosting) {
     EXPECT_EQ(cell(1, 1), "0007");
     EXPECT_EQ(cell(1, 7), "24.80");
     EXPECT_EQ(cell(1, 9), "急用");
-    EXPECT_EQ(control<QLabel>("Label8")->text(), "24.80");
-    control<QRadioButton>("RadioButton2")->setChecked(true);
+    EXPECT_EQ(in<QLabel>("Label8")->text(), "24.80");
+    in<QRadioButton>("RadioButton2")->setChecked(true);
     w->ToolButton2Click();
     EXPECT_EQ(m_boxes.texts(), QStringList({"货品借出修改成功！"}));
-    EXPECT_FALSE(control("ToolButton2")->isEnabled());
-    EXPECT_FALSE(control("Panel1")->isEnabled());
+    EXPECT_FALSE(in("ToolButton2")->isEnabled());
+    EXPECT_FALSE(in("Panel1")->isEnabled());
     EXPECT_DOUBLE_EQ(StockPosting::readStock(db(), "总仓库", "0007").sl, 23);
     EXPECT_DOUBLE_EQ(StockPosting::readLent(db(), "青禾文具", "0007").sl, 2);
     w->ToolButton11Click();

@@ -2,7 +2,7 @@
 #include "documents/hpsh.h"
 #include "documents/numbering.h"
 #include "documents/stockposting.h"
-#include "tests/support/korvexfixture.h"
+#include "tests/documents/stockwindowfixture.h"
 
 #include "common/dates.h"
 #include "common/number.h"
@@ -120,12 +120,10 @@ TEST_F(LossSave, ReChecksAndAFailureLeaveEverythingAsItWas) {
 
 // ---- the window ----
 
-class LossWindow : public KorvexFixture {
+class LossWindow : public StockWindowFixture {
 protected:
     void SetUp() override {
-        KorvexFixture::SetUp();
-        dates::Clock::set(QDateTime(QDate(2026, 3, 10), QTime(9, 30)));
-        loginAsAdministrator();
+        StockWindowFixture::SetUp();
         LoginState& s = LoginState::instance();
         s.setSetSettings(s.xsdcd(), s.sffs(), s.shf(), "false");
         main()->runCommand("N29");
@@ -133,18 +131,12 @@ protected:
         ASSERT_NE(w, nullptr);
         w->findChild<QRadioButton*>("radiohprk3")->setChecked(true);
     }
-    void TearDown() override {
-        dates::Clock::reset();
-        KorvexFixture::TearDown();
-    }
-    QWidget* keyTarget() const { return w->grid()->editor() ? w->grid()->editor() : w->grid(); }
     void keys(const QString& text) {
         for (QChar ch : text) {
             if (ch == '\n')
-                QTest::keyClick(keyTarget(), Qt::Key_Return);
+                key(w, Qt::Key_Return);
             else
-                QTest::keyClick(keyTarget(), ch.toLatin1());
-            QCoreApplication::processEvents();
+                type(w, ch);
         }
     }
     QString cell(int line, int column) const { return w->grid()->text(line, column); }

@@ -5,7 +5,7 @@
 #include "documents/shzx.h"
 #include "documents/stockposting.h"
 #include "masterdata/gyscx.h"
-#include "tests/support/korvexfixture.h"
+#include "tests/documents/stockwindowfixture.h"
 
 #include "common/dates.h"
 #include "common/sql.h"
@@ -127,19 +127,7 @@ TEST_F(Returns, LineSearchComparesThroughAFixedList) {
 
 // ---- windows ----
 
-class ReturnWindows : public KorvexFixture {
-protected:
-    void SetUp() override {
-        KorvexFixture::SetUp();
-        dates::Clock::set(QDateTime(QDate(2026, 3, 10), QTime(9, 30)));
-        loginAsAdministrator();
-    }
-    void TearDown() override {
-        dates::Clock::reset();
-        KorvexFixture::TearDown();
-    }
-    QSqlDatabase db() const { return data()->conn(); }
-};
+class ReturnWindows : public StockWindowFixture {};
 
 TEST_F(ReturnWindows, NewReturnInSavedDirectly) {
     main()->runCommand("N37");
@@ -153,14 +141,8 @@ TEST_F(ReturnWindows, NewReturnInSavedDirectly) {
     w->findChild<QRadioButton*>("radiohprk3")->setChecked(true);
     w->findChild<QRadioButton*>("RadioButton2")->setChecked(true);
     w->grid()->setCurrent(1, 0);
-    for (const char* key : {"0", "0", "0", "7", "\r"}) {
-        QWidget* target = w->grid()->editor() ? w->grid()->editor() : w->grid();
-        if (*key == '\r')
-            QTest::keyClick(target, Qt::Key_Return);
-        else
-            QTest::keyClick(target, *key);
-        QCoreApplication::processEvents();
-    }
+    type(w, "0007");
+    key(w, Qt::Key_Return);
     EXPECT_EQ(w->grid()->text(1, 6), "18.00"); // the goods' 单价
     w->grid()->setText(1, 5, "2");
     w->ToolButton2Click();
