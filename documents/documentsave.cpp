@@ -30,7 +30,7 @@ QVariant total(const std::optional<std::optional<double>>& shown, double sum)
 void checkDate(const Draft& d)
 {
     if (!d.date.isEmpty() && !QDate::fromString(d.date, QStringLiteral("yyyy-MM-dd")).isValid())
-        throw sql::Error(QStringLiteral("not a date: ") + d.date);
+        throw sql::Error(QStringLiteral("录单日期不是日期：") + d.date);
 }
 
 QVariantMap headerValues(const DocumentKind& kind, const Draft& d, const QString& mask)
