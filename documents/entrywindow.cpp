@@ -360,10 +360,20 @@ void EntryWindow::build() {
 
     // What the kind has not: the first box (a partner, or a transfer's issuing warehouse), the document type.
     const bool hasType = kind().headerHasType && kind().fixedType.isEmpty();
+    const bool firstBox = kind().hasPartner || kind().transfer;
     for (const char* name : {"Label1", "ComboBox1", "SpeedButton1"})
-        findChild<QWidget*>(QLatin1String(name))->setVisible(kind().hasPartner || kind().transfer);
+        findChild<QWidget*>(QLatin1String(name))->setVisible(firstBox);
     for (const char* name : {"Label4", "ComboBox5", "SpeedButton4"})
         findChild<QWidget*>(QLatin1String(name))->setVisible(hasType);
+    // Without a first box the warehouse takes its place at the top.
+    if (!firstBox) {
+        int column = 0;
+        for (const char* name : {"Label3", "ComboBox3", "SpeedButton3"}) {
+            QWidget* w = findChild<QWidget*>(QLatin1String(name));
+            header->removeWidget(w);
+            header->addWidget(w, 0, column++);
+        }
+    }
 
     m_newButton->setEnabled(false);
     m_saveButton->setEnabled(false);
