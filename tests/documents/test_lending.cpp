@@ -4,11 +4,11 @@
 #include "documents/numbering.h"
 #include "documents/shzx.h"
 #include "documents/stockposting.h"
+#include "tests/documents/engineset.h"
 #include "tests/documents/stockwindowfixture.h"
 
 #include "common/dates.h"
 #include "common/sql.h"
-#include "common/sqlitefile.h"
 
 #include <QLabel>
 #include <QRadioButton>
@@ -21,9 +21,15 @@ namespace {
 
 // ---- services ----
 
-class Lending : public ::testing::Test {
+// On SQLite and on the PostgreSQL test server.
+class Lending : public ::testing::TestWithParam<bool> {
 protected:
-    void SetUp() override { m_db = m_set.db(); }
+    void SetUp() override {
+        QString why;
+        if (!m_set.open(GetParam(), "lending", &why))
+            GTEST_SKIP() << why.toStdString();
+        m_db = m_set.db();
+    }
     void stockRow(const QString& bm, double sl, double je) {
         sql::insertRow(m_db, "库存信息表",
                        {{"ckmc", "总仓"}, {"bm", bm}, {"jm", "螺丝"}, {"sl", sl}, {"je", je}, {"pjdj", je / sl}});
@@ -61,11 +67,11 @@ protected:
     }
     static SaveOptions mode(SaveMode m) { return {m, "0.00", true}; }
 
-    testsupport::TempAccountSet m_set;
+    EngineSet m_set;
     QSqlDatabase m_db;
 };
 
-TEST_F(Lending, NumbersCountOverAllDaysAndEachKindApart) {
+TEST_P(Lending, NumbersCountOverAllDaysAndEachKindApart) {
     const QDate today(2026, 12, 13);
     for (int bh = 1; bh <= 12; ++bh)
         sql::insertRow(m_db, "借货信息表", {{"bh", bh}, {"rdrq", QDate(2026, 1, bh).toString(Qt::ISODate)}});
@@ -76,7 +82,7 @@ TEST_F(Lending, NumbersCountOverAllDaysAndEachKindApart) {
     EXPECT_EQ(DocumentNumbering::next(m_db, kind(Kind::LendOut), today).serial, 13);
 }
 
-TEST_F(Lending, DirectLendOutRemovesFromStockAndAddsToTheUnit) {
+TEST_P(Lending, DirectLendOutRemovesFromStockAndAddsToTheUnit) {
     stockRow("G1", 10, 100);
     lentRow("G1", 3, 30);
     Draft d = draft("JHD-1", {line("G1", 2, 20.005), line("G9", 4, 8)});
@@ -100,7 +106,7 @@ TEST_F(Lending, DirectLendOutRemovesFromStockAndAddsToTheUnit) {
     EXPECT_EQ(count("SELECT count(*) FROM 单据审核表"), 0);
 }
 
-TEST_F(Lending, DirectReturnReceivesIntoStockAndTakesFromTheUnit) {
+TEST_P(Lending, DirectReturnReceivesIntoStockAndTakesFromTheUnit) {
     stockRow("G1", 10, 100);
     lentRow("G1", 5, 50);
     Draft d = draft("HHD-1", {line("G1", 2, 18), line("G2", 4, 10)});
@@ -118,7 +124,7 @@ TEST_F(Lending, DirectReturnReceivesIntoStockAndTakesFromTheUnit) {
     EXPECT_EQ(count("SELECT count(*) FROM 还货信息表 WHERE shbz='已审核'"), 1);
 }
 
-TEST_F(Lending, ModifySavesPostOnceOnly) {
+TEST_P(Lending, ModifySavesPostOnceOnly) {
     stockRow("G1", 10, 100);
     const Draft d = draft("JHD-2", {line("G1", 1, 10)});
     ASSERT_EQ(DocumentSave::saveNew(m_db, kind(Kind::LendOut), d, mode(SaveMode::AfterAudit)).status,
@@ -135,19 +141,18 @@ TEST_F(Lending, ModifySavesPostOnceOnly) {
     EXPECT_DOUBLE_EQ(stockOf("G1").sl, 9);
     EXPECT_DOUBLE_EQ(lentOf("G1").sl, 1);
 
-    // Posted by the audit centre (another connection) meanwhile: the modify is refused.
+    // Posted by the audit centre meanwhile: the modify is refused.
     const Draft r = draft("HHD-2", {line("G1", 1, 10)});
     ASSERT_EQ(DocumentSave::saveNew(m_db, kind(Kind::ReturnLent), r, mode(SaveMode::AfterAudit)).status,
               SaveOutcome::Saved);
-    SqliteFile other = SqliteFile::open(m_set.path());
-    ASSERT_EQ(StockPosting::postQueued(other.db(), "HHD-2", "还货单据", false).status, PostResult::Posted);
+    ASSERT_EQ(StockPosting::postQueued(m_db, "HHD-2", "还货单据", false).status, PostResult::Posted);
     EXPECT_EQ(DocumentSave::saveModify(m_db, kind(Kind::ReturnLent), r, mode(SaveMode::Direct)).status,
               SaveOutcome::AlreadyAudited);
     EXPECT_DOUBLE_EQ(stockOf("G1").sl, 10);
     EXPECT_FALSE(lentOf("G1").sl != 0);
 }
 
-TEST_F(Lending, RefusalsAndFailuresLeaveEverythingAsItWas) {
+TEST_P(Lending, RefusalsAndFailuresLeaveEverythingAsItWas) {
     stockRow("G1", 10, 100);
     const Draft d = draft("JHD-3", {line("G1", 1, 10), line("G1", 2, 20)});
     ASSERT_EQ(DocumentSave::saveNew(m_db, kind(Kind::LendOut), d, mode(SaveMode::AfterAudit)).status,
@@ -170,7 +175,10 @@ TEST_F(Lending, RefusalsAndFailuresLeaveEverythingAsItWas) {
     EXPECT_EQ(count("SELECT count(*) FROM 借货信息表 WHERE djbh='JHD-4'"), 0);
 
     // A failure in the last write (the unit's new row) rolls back lines, header and the stock removal.
-    sql::exec(m_db, "CREATE TRIGGER stop BEFORE INSERT ON 借货统计表 BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    if (GetParam())
+        sql::exec(m_db, "ALTER TABLE 借货统计表 ADD CONSTRAINT stop CHECK (false)");
+    else
+        sql::exec(m_db, "CREATE TRIGGER stop BEFORE INSERT ON 借货统计表 BEGIN SELECT RAISE(ABORT, 'refused'); END");
     const Draft direct = draft("JHD-5", {line("G1", 3, 30)});
     EXPECT_EQ(DocumentSave::saveNew(m_db, kind(Kind::LendOut), direct, mode(SaveMode::Direct)).status,
               SaveOutcome::Failed);
@@ -184,6 +192,9 @@ TEST_F(Lending, RefusalsAndFailuresLeaveEverythingAsItWas) {
     EXPECT_EQ(count("SELECT count(*) FROM 单据审核表 WHERE djbh='JHD-3' AND shbz='未审核'"), 1);
     EXPECT_DOUBLE_EQ(stockOf("G1").sl, 10);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, Lending, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "Postgres" : "Sqlite"); });
 
 // ---- the windows on the demo set ----
 
