@@ -131,12 +131,16 @@ void editFirstOrAppend(const QSqlDatabase& db, const QString& table, const QVari
     tx.commit();
 }
 
-QString likePrefix(const QString& prefix) {
-    QString escaped = prefix;
+QString likeLiteral(const QString& text) {
+    QString escaped = text;
     escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
     escaped.replace(QLatin1Char('%'), QLatin1String("\\%"));
     escaped.replace(QLatin1Char('_'), QLatin1String("\\_"));
-    return escaped + QLatin1Char('%');
+    return escaped;
+}
+
+QString likePrefix(const QString& prefix) {
+    return likeLiteral(prefix) + QLatin1Char('%');
 }
 
 QString likeContains(const QString& part) {

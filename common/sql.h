@@ -38,6 +38,8 @@ void editFirstOrAppend(const QSqlDatabase& db, const QString& table, const QVari
 QString likePrefix(const QString& prefix);
 // The same for text containing `part`.
 QString likeContains(const QString& part);
+// A pattern that matches exactly `text`, its wildcards taken literally.
+QString likeLiteral(const QString& text);
 
 bool isPostgres(const QSqlDatabase& db);
 

@@ -29,11 +29,11 @@ const QList<DocumentKind>& kinds()
          false,
          "RadioButton9", "还货单作废成功！", "Tform_hphr", "还货单修改", PartnerList::Unchanged, ""},
         {Kind::ReturnIn, "退货入库", "退货入库信息表", "退货入库信息详表", "THRKD-", false, false, true, "chdj", "thbz",
-         false, false, false, "", false, false, StockStep::ReturnedReceipt, LentStep::None, "", false, false, false,
+         false, false, false, "", false, false, StockStep::ReturnedReceipt, LentStep::None, "", true, false, false,
          false,
          "RadioButton4", "退货入库单作废成功！", "Tform_hptk_rk", "退货入库单修改", PartnerList::Unchanged, ""},
         {Kind::ReturnOut, "退货出库", "退货出库信息表", "退货出库信息详表", "THCKD-", false, false, true, "jhdj",
-         "thbz", false, false, false, "", false, false, StockStep::Removal, LentStep::None, "", false, false, false,
+         "thbz", false, false, false, "", false, false, StockStep::Removal, LentStep::None, "", true, false, false,
          false,
          "RadioButton7", "退货出库单作废成功！", "Tform_hptk_ck", "退货出库单修改", PartnerList::Unchanged, ""},
     };

@@ -32,7 +32,7 @@ struct DocumentKind {
     StockStep step;
     LentStep lent;
     QString checkEnding;  // ending of the stock-refusal texts; empty: no stock check
-    bool directMasked;    // direct posting stores je and pjdj in the amount format
+    bool directMasked;    // direct posting and the lines' je in the amount format; else as typed
     bool fixesEmptyCodes; // "update 货品信息表 set bm='000000' where bm=''" after deleting lines
     bool orderedLines;    // line table has the auto-numbered bh
     bool canUnaudit;

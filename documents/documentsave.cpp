@@ -6,10 +6,32 @@
 #include "common/schema.h"
 #include "common/sql.h"
 
+#include <QDate>
+
 namespace documents {
 namespace {
 
 const QString open = QStringLiteral("未审核");
+
+// The kinds posted in the amount format keep their amounts in it; the others store them as typed.
+double stored(const DocumentKind& kind, double amount, const QString& mask)
+{
+    return kind.directMasked ? num::roundAmount(amount, mask) : amount;
+}
+
+QVariant total(const std::optional<std::optional<double>>& shown, double sum)
+{
+    if (!shown)
+        return sum;
+    return *shown ? QVariant(**shown) : QVariant();
+}
+
+// A typed entry date must be a date; an empty one is not written.
+void checkDate(const Draft& d)
+{
+    if (!d.date.isEmpty() && !QDate::fromString(d.date, QStringLiteral("yyyy-MM-dd")).isValid())
+        throw sql::Error(QStringLiteral("录单日期不是日期：") + d.date);
+}
 
 QVariantMap headerValues(const DocumentKind& kind, const Draft& d, const QString& mask)
 {
@@ -25,8 +47,9 @@ QVariantMap headerValues(const DocumentKind& kind, const Draft& d, const QString
     v.insert("rdrq", d.date);
     v.insert("jsr", d.handler);
     v.insert("zy", d.summary);
-    v.insert("hjsl", d.totalQuantity());
-    v.insert("hjje", num::roundAmount(d.totalAmount(), mask));
+    v.insert("hjsl", total(d.shownQuantity, d.totalQuantity()));
+    const QVariant amount = total(d.shownAmount, d.totalAmount());
+    v.insert("hjje", amount.isNull() ? amount : QVariant(stored(kind, amount.toDouble(), mask)));
     if (kind.headerHasType)
         v.insert("djlx", kind.fixedType.isEmpty() ? d.type : kind.fixedType);
     return v;
@@ -36,7 +59,7 @@ void writeLines(const QSqlDatabase& db, const DocumentKind& kind, const Draft& d
 {
     for (const DraftLine& l : d.lines) {
         QVariantMap v{{"djbh", d.number}, {"jm", l.jm}, {"bm", l.bm}, {"xh", l.xh}, {"gg", l.gg}, {"dw", l.dw},
-                      {"sl", l.sl}, {kind.priceColumn, l.price}, {"je", num::roundAmount(l.je, mask)},
+                      {"sl", l.sl}, {kind.priceColumn, l.price}, {"je", stored(kind, l.je, mask)},
                       {"hw", l.hw}, {kind.remarkColumn, l.remark}, {"rdrq", d.date}, {"jsr", d.handler},
                       {"zy", d.summary}};
         if (kind.hasPartner)
@@ -122,6 +145,7 @@ SaveOutcome DocumentSave::saveNew(const QSqlDatabase& db, const DocumentKind& ki
                                   const SaveOptions& o)
 {
     try {
+        checkDate(d);
         sql::Transaction tx(db);
         stock::lockForPosting(db);
         if (const QString refusal = stockRefusal(db, kind, d, o); !refusal.isEmpty())
@@ -157,6 +181,7 @@ SaveOutcome DocumentSave::saveModify(const QSqlDatabase& db, const DocumentKind&
                                      const SaveOptions& o)
 {
     try {
+        checkDate(d);
         sql::Transaction tx(db);
         stock::lockForPosting(db);
         if (const QString refusal = stockRefusal(db, kind, d, o); !refusal.isEmpty())

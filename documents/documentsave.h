@@ -32,6 +32,9 @@ struct Draft {
     QString type;      // djlx
     QString operatorName;
     QList<DraftLine> lines;
+    // The totals as the window last showed them, where a kind saves those instead of the lines' sums; an empty
+    // total is not written.
+    std::optional<std::optional<double>> shownQuantity, shownAmount;
     // Every grid row with a goods name, complete or not: the stock check covers them; empty: the lines.
     QList<DraftLine> namedLines;
     double totalQuantity() const;

@@ -14,6 +14,7 @@
 #include "common/dates.h"
 #include "common/number.h"
 #include "common/sql.h"
+#include "common/stocksteps.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/launcher.h"
@@ -98,6 +99,39 @@ QLineEdit* captionBox(const char* name, const QString& text, QWidget* parent) {
 
 EntryWindow::EntryWindow(QWidget* parent) : KWindow(parent) {}
 
+const EntryShape& EntryWindow::shape() const {
+    static const EntryShape goodsIn;
+    return goodsIn;
+}
+
+QString EntryWindow::amountFormat() const {
+    return shape().fixedFormat.isEmpty() ? amountMask() : shape().fixedFormat;
+}
+
+void EntryWindow::plainWarning(const QString& text) {
+    dialogs::beep();
+    dialogs::show(this, platform::Application::title(), text, dialogs::Icon::None, dialogs::Buttons::Ok);
+}
+
+void EntryWindow::refuseLine(const QString& text) {
+    plainWarning(text);
+    const int line = m_grid->currentLine();
+    m_grid->clearLine(line);
+    m_grid->setCurrent(line, cell::Name);
+}
+
+double EntryWindow::goodsQuantity(int line, double quantity) const {
+    const QString code = text(line, cell::Code);
+    double sum = stock::round15(quantity);
+    for (int other = 1; other <= m_grid->lineCount(); ++other) {
+        if (other == line || code.isEmpty() || text(other, cell::Code).compare(code, Qt::CaseInsensitive) != 0)
+            continue;
+        if (const auto q = num::parseNumber(text(other, cell::Quantity)))
+            sum = stock::round15(sum + stock::round15(*q));
+    }
+    return sum;
+}
+
 const DocumentKind& EntryWindow::kind() const {
     return documents::kind(Kind::GoodsIn);
 }
@@ -140,14 +174,20 @@ void EntryWindow::build() {
     separator->setFrameShadow(QFrame::Sunken);
     separator->setProperty("toolAction", QVariant::fromValue(static_cast<QObject*>(m_toolBar->addWidget(separator))));
     m_printButton = addTool("ToolButton10", "打印&P");
-    m_printButton->setPopupMode(QToolButton::MenuButtonPopup);
+    const EntryShape& sh = shape();
     m_printMenu = new QMenu(m_printButton);
     m_printMenu->setObjectName(t.printMenu);
     QAction* n15 = m_printMenu->addAction(QStringLiteral("标准报表"));
     n15->setObjectName(t.standardItem);
-    QAction* n16 = m_printMenu->addAction(QStringLiteral("报表设置"));
-    n16->setObjectName(t.settingsItem);
-    m_printButton->setMenu(m_printMenu);
+    QAction* n16 = nullptr;
+    if (!t.settingsItem.isEmpty()) {
+        n16 = m_printMenu->addAction(QStringLiteral("报表设置"));
+        n16->setObjectName(t.settingsItem);
+    }
+    // Without a menu the button keeps its drop-down arrow: only the hint answers it.
+    m_printButton->setPopupMode(QToolButton::MenuButtonPopup);
+    if (sh.hasPrintMenu)
+        m_printButton->setMenu(m_printMenu);
     m_toolBar->addSeparator();
     QToolButton* exit = addTool("ToolButton11", "退出&X");
     top->addWidget(m_toolBar);
@@ -185,9 +225,10 @@ void EntryWindow::build() {
     m_summary->setObjectName(QStringLiteral("Edit5"));
     m_date = new QLineEdit(m_panel);
     m_date->setObjectName(QStringLiteral("Edit2"));
-    m_date->setReadOnly(true);
+    m_date->setReadOnly(!sh.dateEditable);
     m_number = new QLineEdit(m_panel);
     m_number->setObjectName(QStringLiteral("Edit3"));
+    m_number->setReadOnly(!sh.numberEditable);
 
     header->addWidget(label("Label1", t.partnerLabel), 0, 0);
     header->addWidget(m_partner, 0, 1);
@@ -236,7 +277,8 @@ void EntryWindow::build() {
     m_grid->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto* deleteLine = new QAction(QStringLiteral("删除光标所在行"), m_grid);
     deleteLine->setObjectName(QStringLiteral("N1"));
-    m_grid->addAction(deleteLine);
+    if (sh.lineDeletion)
+        m_grid->addAction(deleteLine);
     body->addWidget(m_grid, 1);
 
     auto* totals = new QHBoxLayout;
@@ -277,7 +319,8 @@ void EntryWindow::build() {
     connect(m_printButton, &QToolButton::clicked, this, &EntryWindow::ToolButton10Click);
     connect(exit, &QToolButton::clicked, this, &EntryWindow::ToolButton11Click);
     connect(n15, &QAction::triggered, this, &EntryWindow::N15Click);
-    connect(n16, &QAction::triggered, this, &EntryWindow::N16Click);
+    if (n16)
+        connect(n16, &QAction::triggered, this, &EntryWindow::N16Click);
     connect(m_printMenu, &QMenu::aboutToShow, this, &EntryWindow::PopupMenuhprkPopup);
     connect(deleteLine, &QAction::triggered, this, &EntryWindow::N1Click);
     connect(findChild<QToolButton*>(QStringLiteral("SpeedButton1")), &QToolButton::clicked, this,
@@ -312,6 +355,23 @@ void EntryWindow::build() {
     }
     m_summary->installEventFilter(this);
 
+    // What the kind has not: the first box (a partner, or a transfer's issuing warehouse), the document type.
+    const bool hasType = kind().headerHasType && kind().fixedType.isEmpty();
+    const bool firstBox = kind().hasPartner || kind().transfer;
+    for (const char* name : {"Label1", "ComboBox1", "SpeedButton1"})
+        findChild<QWidget*>(QLatin1String(name))->setVisible(firstBox);
+    for (const char* name : {"Label4", "ComboBox5", "SpeedButton4"})
+        findChild<QWidget*>(QLatin1String(name))->setVisible(hasType);
+    // Without a first box the warehouse takes its place at the top.
+    if (!firstBox) {
+        int column = 0;
+        for (const char* name : {"Label3", "ComboBox3", "SpeedButton3"}) {
+            QWidget* w = findChild<QWidget*>(QLatin1String(name));
+            header->removeWidget(w);
+            header->addWidget(w, 0, column++);
+        }
+    }
+
     m_newButton->setEnabled(false);
     m_saveButton->setEnabled(false);
     m_panel->setEnabled(false);
@@ -324,15 +384,17 @@ void EntryWindow::showEvent(QShowEvent* event) {
     if (event->spontaneous())
         return;
     // FormShow
-    if (connected())
+    if (connected() && shape().readsSettings)
         ActsystemExecute();
     clearDocument();
     placeFloatingControls();
     if (connected()) {
-        fillItems(m_partner, partnerItemsStatement());
+        if (kind().hasPartner || kind().transfer)
+            fillItems(m_partner, partnerItemsStatement());
         fillItems(m_handler, QStringLiteral("SELECT ygmc FROM 员工信息表 ORDER BY seq"));
         fillItems(m_warehouse, QStringLiteral("SELECT ckmc FROM 仓库信息表 ORDER BY seq"));
-        fillItems(m_type, typeItemsStatement());
+        if (m_type->isVisibleTo(this))
+            fillItems(m_type, typeItemsStatement());
     }
 }
 
@@ -366,8 +428,11 @@ void EntryWindow::clearDocument() {
 }
 
 QList<RequiredBox> EntryWindow::requiredBoxes() const {
-    return {{m_partner->currentText(), texts().partnerEmpty, QStringLiteral("ComboBox1")},
-            {m_warehouse->currentText(), texts().warehouseEmpty, QStringLiteral("ComboBox3")}};
+    QList<RequiredBox> boxes;
+    if (kind().hasPartner)
+        boxes << RequiredBox{m_partner->currentText(), texts().partnerEmpty, QStringLiteral("ComboBox1")};
+    boxes << RequiredBox{m_warehouse->currentText(), texts().warehouseEmpty, QStringLiteral("ComboBox3")};
+    return boxes;
 }
 
 QString EntryWindow::typeItemsStatement() const {
@@ -384,7 +449,7 @@ std::optional<QString> EntryWindow::pickPrice(const QSqlRecord& goods) const {
     if (!pick)
         return std::nullopt;
     for (const PickWrite& w :
-         GoodsListService(db()).pickWrites(*pick, goods, issuingBox()->currentText(), amountMask()))
+         GoodsListService(db()).pickWrites(*pick, goods, issuingBox()->currentText(), amountFormat()))
         if (w.column == cell::Price)
             return w.text;
     return std::nullopt;
@@ -395,8 +460,11 @@ bool EntryWindow::checksStock() const {
 }
 
 void EntryWindow::ActbdExecute() {
-    if (!checksStock())
-        return;
+    if (checksStock())
+        requireStockRow();
+}
+
+void EntryWindow::requireStockRow() {
     const int line = m_grid->currentLine();
     const QString warehouse = issuingBox()->currentText();
     if (StockPosting::readStock(db(), warehouse, text(line, cell::Code)).exists)
@@ -584,28 +652,20 @@ void EntryWindow::openStored(QWidget* opener, const QString& caption, const QStr
 bool EntryWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && isEnter(static_cast<QKeyEvent*>(event))) {
         QObject* box = qobject_cast<QLineEdit*>(watched) && watched != m_summary ? watched->parent() : watched;
-        if (box == m_partner) {
-            m_handler->setFocus();
-            return true;
-        }
-        if (box == m_handler) {
-            m_warehouse->setFocus();
-            return true;
-        }
-        if (box == m_warehouse) {
-            if (hasLocationList())
-                ComboBox3Change();
-            else
-                (m_type->isHidden() ? static_cast<QWidget*>(m_summary) : m_type)->setFocus();
-            return true;
-        }
-        if (box == m_type) {
-            m_summary->setFocus();
-            return true;
-        }
-        if (box == m_summary) {
-            m_grid->setFocus();
-            m_grid->setCurrent(1, cell::Name);
+        for (const auto& [from, to] : shape().headerEnter) {
+            if (box->objectName() != from)
+                continue;
+            if (to == QLatin1String("StringGrid1")) {
+                m_grid->setFocus();
+                m_grid->setCurrent(1, cell::Name);
+            } else if (box == m_warehouse && to == QLatin1String("Edit5") && !hasLocationList() &&
+                       !m_type->isHidden()) {
+                m_type->setFocus();
+            } else {
+                focusControl(this, to);
+            }
+            if (box == m_warehouse)
+                fillLocations();
             return true;
         }
     }
@@ -660,21 +720,30 @@ bool EntryWindow::gridKey(QKeyEvent* event) {
             dialogs::information(this, invalidNumberText());
             return false;
         }
-        m_grid->setText(line, cell::Price, num::formatAmount(*v, amountMask()));
+        m_grid->setText(line, cell::Price, num::formatAmount(*v, amountFormat()));
         return true;
     };
     if (!rewritePrice())
         return true;
-    if (m_grid->currentColumn() < (hasLocationList() ? cell::Location : cell::Remark)) {
+    const EntryShape& sh = shape();
+    // Without the location list the default walk goes on to the remark.
+    const int advanceBelow =
+        !hasLocationList() && sh.advanceBelow == cell::Location ? int(cell::Remark) : sh.advanceBelow;
+    if (sh.checkLeaving.contains(m_grid->currentColumn())) {
         m_grid->setCurrent(line, m_grid->currentColumn() + 1);
-        if (!rewritePrice())
-            return true;
-    }
-    if (m_grid->currentColumn() == cell::Location && hasLocationList())
-        enterAtLocation(line);
-    if (m_grid->currentColumn() == cell::Remark) {
-        m_grid->setCurrent(line, cell::Stop);
         ActbdbgkxExecute();
+    } else {
+        if (m_grid->currentColumn() < advanceBelow) {
+            m_grid->setCurrent(line, m_grid->currentColumn() + 1);
+            if (!rewritePrice())
+                return true;
+        }
+        if (m_grid->currentColumn() == cell::Location && !sh.checkAfter.contains(cell::Location))
+            enterAtLocation(line);
+        if (sh.checkAfter.contains(m_grid->currentColumn())) {
+            m_grid->setCurrent(line, m_grid->currentColumn() + 1);
+            ActbdbgkxExecute();
+        }
     }
     if (m_grid->currentColumn() == cell::Stop)
         m_grid->setCurrent(line < m_grid->lineCount() ? line + 1 : line, cell::Name);
@@ -685,6 +754,8 @@ bool EntryWindow::gridKey(QKeyEvent* event) {
 }
 
 void EntryWindow::enterAtLocation(int line) {
+    if (!hasLocationList())
+        return;
     placeFloatingControls();
     m_locations->setEditText(text(line, cell::Location));
     m_locations->show();
@@ -735,25 +806,36 @@ void EntryWindow::Edit6Change() {
     }
     if (column == cell::Quantity || column == cell::Price) {
         const int line = m_keptLine;
+        const int current = m_grid->currentLine();
         if (!stockAllows(line)) {
             quantityTyped(line);
             return;
         }
         const QString q = text(line, cell::Quantity);
         const QString p = text(line, cell::Price);
-        bool ok = true;
-        if (!q.isEmpty() && !p.isEmpty()) {
-            const auto qv = num::parseNumber(q);
+        const auto qv = num::parseNumber(q);
+        bool ok = qv || (!shape().quantityRequired && q.isEmpty());
+        if (ok && qv) {
+            if (const std::optional<TypedCheck> c = typedCheck(line, *qv);
+                c && stock::round15(c->wanted) > stock::round15(c->balance)) {
+                plainWarning(c->refusal);
+                m_grid->setText(current, cell::Quantity, QString());
+                m_grid->setText(current, cell::Amount, QString());
+                return;
+            }
+        }
+        if (ok && !q.isEmpty() && !p.isEmpty()) {
             const auto pv = num::parseNumber(p);
             ok = qv && pv;
             if (ok)
-                m_grid->setText(line, cell::Amount, num::formatAmount(*qv * *pv, amountMask()));
+                m_grid->setText(line, cell::Amount, num::formatAmount(*qv * *pv, amountFormat()));
         }
         if (ok)
             ok = recomputeTotals(false);
         if (!ok) {
             dialogs::beep();
-            const int current = m_grid->currentLine();
+            if (shape().reportInvalidNumber)
+                dialogs::information(this, invalidNumberText());
             m_grid->setText(current, cell::Quantity, QString());
             m_grid->setText(current, cell::Amount, QString());
             recomputeTotals(false);
@@ -777,8 +859,9 @@ bool EntryWindow::recomputeTotals(bool quantityAsAmount) {
                 ok = false;
         }
     }
-    m_totalQuantity->setText(quantityAsAmount ? num::formatAmount(quantity, amountMask()) : num::plainNumber(quantity));
-    m_totalAmount->setText(num::formatAmount(amount, amountMask()));
+    m_totalQuantity->setText(quantityAsAmount ? num::formatAmount(quantity, amountFormat())
+                                              : num::plainNumber(quantity));
+    m_totalAmount->setText(num::formatAmount(amount, amountFormat()));
     return ok;
 }
 
@@ -787,7 +870,7 @@ void EntryWindow::ActsspdExecute() {
         const auto q = num::parseNumber(text(line, cell::Quantity));
         const auto p = num::parseNumber(text(line, cell::Price));
         if (q && p)
-            m_grid->setText(line, cell::Amount, num::formatAmount(*q * *p, amountMask()));
+            m_grid->setText(line, cell::Amount, num::formatAmount(*q * *p, amountFormat()));
     }
     recomputeTotals(false);
 }
@@ -807,6 +890,8 @@ void EntryWindow::DBGrid1DblClick() {
 }
 
 void EntryWindow::ActpdcfExecute() {
+    if (!shape().duplicateCheck)
+        return;
     const int current = m_grid->currentLine();
     const QString code = text(current, cell::Code);
     if (code.isEmpty())
@@ -837,7 +922,7 @@ void EntryWindow::ActbdbgkxExecute() {
 }
 
 void EntryWindow::N1Click() {
-    if (m_grid->isReadOnly())
+    if (m_grid->isReadOnly() || !shape().lineDeletion)
         return;
     m_grid->finishEditing();
     m_grid->removeLine(m_grid->currentLine());
@@ -851,6 +936,8 @@ void EntryWindow::openPicker(const QString& className, const QString& caption, c
 }
 
 void EntryWindow::SpeedButton1Click() {
+    if (shape().customerPicker)
+        LoginState::instance().tickCustomer();
     Tform_data::current()->reopen(QStringLiteral("ADOgys"), QStringLiteral("SELECT * FROM 往来单位信息表"));
     openPicker(QStringLiteral("Tform_gyszl"), texts().partnerPicker);
 }
@@ -880,7 +967,7 @@ void EntryWindow::SButtonClick() {
 SaveOptions EntryWindow::saveOptions() const {
     SaveOptions o;
     o.mode = m_direct->isChecked() ? SaveMode::Direct : SaveMode::AfterAudit;
-    o.mask = amountMask();
+    o.mask = amountFormat();
     o.checkStock = stockCheckRequired(LoginState::instance().fkc());
     return o;
 }
@@ -920,6 +1007,10 @@ Draft EntryWindow::draft() const {
         line.remark = l.value(cell::Remark);
         d.lines << line;
     }
+    if (!shape().saveChecksLines) {
+        d.shownQuantity = num::parseNumber(m_totalQuantity->text());
+        d.shownAmount = num::parseNumber(m_totalAmount->text());
+    }
     return d;
 }
 
@@ -941,11 +1032,13 @@ void EntryWindow::ToolButton2Click() {
     if (isViewMode())
         return;
     m_grid->finishEditing();
-    if (const auto f = checkLines(m_grid->lines())) {
-        showFailure(*f);
-        return;
+    if (shape().saveChecksLines) {
+        if (const auto f = checkLines(m_grid->lines())) {
+            showFailure(*f);
+            return;
+        }
+        ActsspdExecute();
     }
-    ActsspdExecute();
     if (const auto f = checkHeader(m_grid->lines(), m_number->text(), requiredBoxes())) {
         showFailure(*f);
         return;
@@ -976,8 +1069,10 @@ void EntryWindow::saveNew() {
         break;
     case SaveOutcome::Failed:
         dialogs::beep();
-        setButtons(true, false, false);
-        setPanelEnabled(false);
+        if (!shape().keepToolBarOnFailure) {
+            setButtons(true, false, false);
+            setPanelEnabled(false);
+        }
         dialogs::show(this, QStringLiteral("警告"), t.saveFailed + o.text, dialogs::Icon::Error, dialogs::Buttons::Ok);
         break;
     }
@@ -1007,8 +1102,10 @@ void EntryWindow::saveModify() {
         break;
     case SaveOutcome::Failed:
         dialogs::beep();
-        setPanelEnabled(false);
-        m_saveButton->setEnabled(false);
+        if (!shape().keepToolBarOnFailure) {
+            setPanelEnabled(false);
+            m_saveButton->setEnabled(false);
+        }
         dialogs::show(this, QStringLiteral("警告"),
                       windowTitle() == t.queryModifyCaption && !t.queryModifyFailed.isEmpty() ? t.queryModifyFailed
                                                                                               : t.modifyFailed,
@@ -1032,7 +1129,8 @@ void EntryWindow::fillFromLoad(const LoadedDocument& doc) {
         receivingBox()->setEditText(doc.target);
     m_summary->setText(doc.summary);
     m_totalQuantity->setText(num::plainNumber(doc.totalQuantity));
-    m_totalAmount->setText(num::formatAmount(doc.totalAmount, amountMask()));
+    const QString format = shape().loadFormat.isEmpty() ? amountFormat() : shape().loadFormat;
+    m_totalAmount->setText(num::formatAmount(doc.totalAmount, format));
     m_type->setEditText(doc.type);
     if (doc.lines.size() > m_grid->lineCount())
         m_grid->setLineCount(int(doc.lines.size()));
@@ -1045,7 +1143,7 @@ void EntryWindow::fillFromLoad(const LoadedDocument& doc) {
                                 l.dw,
                                 num::plainNumber(l.sl),
                                 num::plainNumber(l.price),
-                                num::formatAmount(l.je, amountMask()),
+                                num::formatAmount(l.je, format),
                                 l.hw,
                                 l.remark};
         for (int c = 0; c < cells.size(); ++c)
@@ -1123,6 +1221,15 @@ void EntryWindow::N16Click() {
     printentry::Job job = printJob();
     job.dataset = printDataset();
     printentry::runReportSettings(this, job);
+}
+
+QList<GridColumn> ConfiguredEntryWindow::columns() const {
+    QList<GridColumn> c = goodsLineColumns();
+    for (GridColumn& column : c) {
+        column.editable = true;
+        column.numeric = false;
+    }
+    return c;
 }
 
 } // namespace documents

@@ -43,6 +43,39 @@ struct EntryTexts {
     QString queryModifyFailed = QString(); // a failed save opened by the query; empty: modifyFailed
 };
 
+// What a typed quantity is checked against while it is typed (stock, or what a unit still holds).
+struct TypedCheck {
+    double wanted = 0;  // the quantity the line asks for (with the same goods' other lines where the kind sums)
+    double balance = 0; // what there is
+    QString refusal;    // the warning when wanted is above balance
+};
+
+// How a kind's window differs from goods in, as data; the defaults are goods in.
+struct EntryShape {
+    bool readsSettings = true; // search method and posting mode from 系统信息表 when shown
+    bool duplicateCheck = true;
+    bool lineDeletion = true;
+    bool dateEditable = false;
+    bool numberEditable = true;
+    bool saveChecksLines = true;         // false: header checks only, the totals saved as last shown
+    bool keepToolBarOnFailure = false;   // a failed new save leaves tool bar and panel as they were
+    bool quantityRequired = false;       // the echo of quantity or price fails on an empty quantity
+    bool reportInvalidNumber = false;    // the echo's conversion failure is said, not only beeped
+    QString fixedFormat;                 // amounts in this format instead of the set's
+    QString loadFormat;                  // amounts of a loaded document; empty: as typed
+    int advanceBelow = cell::Location;   // Enter moves right while the column is below this
+    QList<int> checkAfter{cell::Remark}; // reaching one of these moves on once more and checks the filled lines
+    QList<int> checkLeaving;             // Enter in one of these moves on once and checks the filled lines
+    // Enter in a header control moves the focus to the next ("StringGrid1": the grid's first line).
+    QList<QPair<QString, QString>> headerEnter{{"ComboBox1", "ComboBox2"},
+                                               {"ComboBox2", "ComboBox3"},
+                                               {"ComboBox3", "Edit5"},
+                                               {"ComboBox5", "Edit5"},
+                                               {"Edit5", "StringGrid1"}};
+    bool customerPicker = false; // the partner button ticks 客户资料 (N19) before it opens the partner list
+    bool hasPrintMenu = true;    // false: 打印 gives its hint only
+};
+
 // The entry window of a stock document: header, line grid with the live goods search, the two save modes,
 // numbering, checks, save, load and printing. A kind supplies its texts and overrides the hooks below; the
 // defaults are those of goods in.
@@ -53,6 +86,7 @@ public:
 
     virtual const DocumentKind& kind() const;
     virtual const EntryTexts& texts() const = 0;
+    virtual const EntryShape& shape() const;
 
     QString newCaption() const;
     bool isNewMode() const { return windowTitle() == newCaption(); }
@@ -112,6 +146,12 @@ protected:
     virtual std::optional<QString> pickPrice(const QSqlRecord& goods) const;
     // Typing in the quantity or price of a line (a stock warning in the issuing kinds).
     virtual void quantityTyped(int line) { Q_UNUSED(line); }
+    // The check of a typed quantity, before its amount is computed; nothing: no check.
+    virtual std::optional<TypedCheck> typedCheck(int line, double quantity) const {
+        Q_UNUSED(line);
+        Q_UNUSED(quantity);
+        return std::nullopt;
+    }
     // Enter in the location column: the location list over the cell.
     virtual void enterAtLocation(int line);
     // The location list over column 8 (goods in); without it Enter in that column goes on to the next line.
@@ -126,6 +166,17 @@ protected:
     virtual void fillFromLoad(const LoadedDocument& doc);
     // The refreshes of the opener when the window closes in a modify mode.
     virtual void refreshOpener(const QString& caption);
+
+    // The amount format of typing, totals and saving.
+    QString amountFormat() const;
+    // A plain message box after a beep (the stock and presence warnings).
+    void plainWarning(const QString& text);
+    // The presence check's refusal: the warning, the current line emptied, the cursor on its name.
+    void refuseLine(const QString& text);
+    // The stock presence check of the current line in the issuing warehouse, whatever the kind.
+    void requireStockRow();
+    // The quantity wanted of the goods of `line` over every line holding them.
+    double goodsQuantity(int line, double quantity) const;
 
     // Clear (the kind's Act...clearExecute).
     void clearDocument();
@@ -188,6 +239,33 @@ private:
     void saveModify();
     bool printableRows();
     QString text(int line, int column) const { return m_grid->text(line, column); }
+};
+
+// A kind's window given wholly as data: the kind, its texts and its shape.
+struct EntryConfig {
+    Kind kind;
+    EntryTexts texts;
+    EntryShape shape;
+};
+
+// The windows of the kinds kept apart from goods in (lent goods, returns): ten lines with no key filter, so that
+// every cell can be typed into, and no location list.
+class ConfiguredEntryWindow : public EntryWindow {
+    Q_OBJECT
+public:
+    explicit ConfiguredEntryWindow(const EntryConfig& config, QWidget* parent = nullptr)
+        : EntryWindow(parent), m_config(config) {}
+    const DocumentKind& kind() const override { return documents::kind(m_config.kind); }
+    const EntryTexts& texts() const override { return m_config.texts; }
+    const EntryShape& shape() const override { return m_config.shape; }
+
+protected:
+    QList<GridColumn> columns() const override;
+    int lineRows() const override { return 10; }
+    bool hasLocationList() const override { return false; }
+
+private:
+    const EntryConfig& m_config;
 };
 
 } // namespace documents

@@ -2,20 +2,22 @@
 
 #include "csrk.h"
 #include "hpck.h"
+#include "hphr.h"
+#include "hpjc.h"
 #include "hprk.h"
+#include "hpsh.h"
 #include "hptk.h"
+#include "hptk_ck.h"
+#include "hptk_rk.h"
 #include "pddj.h"
+#include "returnlinelist.h"
 #include "shzx.h"
 
 #include "shell/formfactory.h"
 
 namespace {
 const QList<FormSpec>& specs() {
-    static const QList<FormSpec> s{
-        {"Tform_hpjc", "借货单录入", {"Edit3"}},     {"Tform_hpsh", "损耗单录入", {"Edit3"}},
-        {"Tform_hphr", "还货单录入", {"Edit3"}},     {"Tform_thrk", "退货入库单录入", {"Edit3"}},
-        {"Tform_thck", "退货出库单录入", {"Edit3"}},
-    };
+    static const QList<FormSpec> s{};
     return s;
 }
 } // namespace
@@ -23,6 +25,20 @@ const QList<FormSpec>& specs() {
 QObject* createDocumentsForm(const QString& className) {
     if (className == QLatin1String("Tform_hprk"))
         return new Tform_hprk;
+    if (className == QLatin1String("Tform_hpsh"))
+        return new Tform_hpsh;
+    if (className == QLatin1String("Tform_hpjc"))
+        return new Tform_hpjc;
+    if (className == QLatin1String("Tform_hphr"))
+        return new Tform_hphr;
+    if (className == QLatin1String("Tform_hptk_rk"))
+        return new Tform_hptk_rk;
+    if (className == QLatin1String("Tform_hptk_ck"))
+        return new Tform_hptk_ck;
+    if (className == QLatin1String("Tform_thrk_cx_qb"))
+        return new Tform_thrk_cx_qb;
+    if (className == QLatin1String("Tform_thckcx_qb"))
+        return new Tform_thckcx_qb;
     if (className == QLatin1String("Tform_hpck"))
         return new Tform_hpck;
     if (className == QLatin1String("Tform_hptk"))

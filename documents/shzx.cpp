@@ -1,5 +1,7 @@
 #include "shzx.h"
 
+#include "forms.h"
+
 #include "entrywindow.h"
 
 #include "masterdata/listwindow.h"
@@ -443,7 +445,9 @@ void Tform_shzx::ToolButton1Click() {
         LoginState::instance().tickSupplier();
     else if (kind->partnerList == PartnerList::Customers)
         LoginState::instance().tickCustomer();
-    QWidget* w = forms::window(kind->modifyWindow);
+    // The return-goods windows are not made at start-up: the first 修改 makes them.
+    const QString name = kind->modifyWindow;
+    auto* w = qobject_cast<QWidget*>(forms::ensure(name, [name] { return createDocumentsForm(name); }));
     if (!w)
         return;
     if (auto* entryWindow = qobject_cast<EntryWindow*>(w)) {

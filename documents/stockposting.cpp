@@ -79,6 +79,11 @@ stock::Row StockPosting::readStock(const QSqlDatabase& db, const QString& wareho
     return readRow(db, stockTable, QStringLiteral("ckmc"), warehouse, code);
 }
 
+stock::Row StockPosting::readLent(const QSqlDatabase& db, const QString& partner, const QString& code)
+{
+    return readRow(db, lentTable, QStringLiteral("dwjc"), partner, code);
+}
+
 QString StockPosting::checkStock(const QSqlDatabase& db, const DocumentKind& kind, const QList<PostingLine>& lines)
 {
     if (kind.checkEnding.isEmpty())

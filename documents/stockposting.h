@@ -53,6 +53,8 @@ public:
     static bool reverse(const QSqlDatabase& db, const DocumentKind& kind, const QString& number);
 
     static stock::Row readStock(const QSqlDatabase& db, const QString& warehouse, const QString& code);
+    // What a unit still holds of a goods (借货统计表).
+    static stock::Row readLent(const QSqlDatabase& db, const QString& partner, const QString& code);
 };
 
 } // namespace documents

@@ -59,7 +59,8 @@ Tform_gyscx::Tform_gyscx(QWidget* parent) : KWindow(parent) {
 
 QStringList Tform_gyscx::openers() {
     return {"TForm_ckzl",    "Tform_gyszl",   "Tform_ygzl",    "Tform_hpzl",   "Tform_rkcx_qb",
-            "Tform_ckcx_qb", "Tform_tkcx_qb", "Tform_shcx_qb", "Tform_pdcx_qb"};
+            "Tform_ckcx_qb", "Tform_tkcx_qb", "Tform_shcx_qb", "Tform_pdcx_qb", "Tform_thrk_cx_qb",
+            "Tform_thckcx_qb"};
 }
 
 void Tform_gyscx::openFor(QWidget* opener, const QString& caption, const QStringList& fieldCaptions) {

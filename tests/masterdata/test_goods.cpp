@@ -428,7 +428,7 @@ public:
 };
 
 const QStringList lineCallers{"Tform_hprk", "Tform_csrk", "Tform_hpck", "Tform_hptk", "Tform_hpsh",
-                              "Tform_hpjc", "Tform_hphr", "Tform_thrk", "Tform_thck"};
+                              "Tform_hpjc", "Tform_hphr", "Tform_hptk_rk", "Tform_hptk_ck"};
 const QStringList queryCallers{"Tform_wplx", "Tform_kccx",  "Tform_kctjb", "Tform_csrkcx",
                                "Tform_kchz", "Tform_hpbxb", "Tform_jxchz"};
 
@@ -515,10 +515,10 @@ TEST_F(GoodsWindowTest, EveryDocumentCaptionWritesTheLineAndItsPrice) {
         {"借货单-选择货品", "Tform_hpjc", "", "", "0900", "old", {}},
         {"还货单-选择货品", "Tform_hphr", "", "", "0009", "24.80", {}},
         {"还货单-选择货品", "Tform_hphr", "", "", "0900", "old", {}},
-        {"退货入库单-选择货品", "Tform_thrk", "", "", "0009", "36.00", {}},
-        {"退货入库单-选择货品", "Tform_thrk", "", "", "0900", "old", {}},
-        {"退货出库单-选择货品", "Tform_thck", "", "", "0009", "24.80", {}},
-        {"退货出库单-选择货品", "Tform_thck", "", "", "0900", "old", {}},
+        {"退货入库单-选择货品", "Tform_hptk_rk", "", "", "0009", "36.00", {}},
+        {"退货入库单-选择货品", "Tform_hptk_rk", "", "", "0900", "old", {}},
+        {"退货出库单-选择货品", "Tform_hptk_ck", "", "", "0009", "24.80", {}},
+        {"退货出库单-选择货品", "Tform_hptk_ck", "", "", "0900", "old", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE((c.caption + " " + c.warehouse + " " + c.code).toStdString());
@@ -956,7 +956,7 @@ TEST_F(GoodsMainRoad, MenuDialogFindRefreshAndPick) {
 
     // A return-goods document picks the new goods with its out price.
     auto* caller =
-        qobject_cast<GoodsCaller*>(forms::ensure("Tform_thrk", [] { return new GoodsCaller("Tform_thrk"); }));
+        qobject_cast<GoodsCaller*>(forms::ensure("Tform_hptk_rk", [] { return new GoodsCaller("Tform_hptk_rk"); }));
     ASSERT_NE(caller, nullptr);
     caller->show();
     caller->grid->setCurrentCell(0, 0);
