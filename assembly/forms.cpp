@@ -1,0 +1,168 @@
+#include "forms.h"
+
+#include "datamodule.h"
+#include "mainscgl.h"
+#include "rights.h"
+#include "user.h"
+#include "yhsq.h"
+#include "ztgl.h"
+
+#include "common/sql.h"
+#include "platform/dialogs.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHash>
+#include <QLabel>
+#include <QList>
+#include <QVBoxLayout>
+
+namespace zelmar {
+namespace {
+
+struct Registry {
+    QList<QPointer<QWidget>> order;
+    QHash<QString, QPointer<QWidget>> byClass;
+};
+
+Registry& registry() {
+    static Registry r;
+    return r;
+}
+
+std::function<void()>& endHandler() {
+    static std::function<void()> handler;
+    return handler;
+}
+
+void add(const QString& className, QWidget* w) {
+    registry().order << w;
+    registry().byClass.insert(className, w);
+}
+
+template <class T> T* typed(const QString& className) {
+    return qobject_cast<T*>(window(className));
+}
+
+} // namespace
+
+QString applicationTitle() {
+    return QStringLiteral("Vorda组装拆卸通用模块");
+}
+
+ModuleWindow::ModuleWindow(QWidget* parent) : QWidget(parent, Qt::Window) {}
+
+void ModuleWindow::openFrom(QWidget* opener, const QString& caption) {
+    m_opener = opener;
+    setWindowModality(Qt::NonModal);
+    show();
+    if (opener)
+        opener->setEnabled(false);
+    if (!caption.isEmpty())
+        setWindowTitle(caption);
+    raise();
+}
+
+void ModuleWindow::openModal(QWidget* opener, const QString& caption) {
+    m_opener = nullptr;
+    Q_UNUSED(opener);
+    if (!caption.isEmpty())
+        setWindowTitle(caption);
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    raise();
+}
+
+void ModuleWindow::closeEvent(QCloseEvent* event) {
+    if (m_opener)
+        m_opener->setEnabled(true);
+    m_opener = nullptr;
+    QWidget::closeEvent(event);
+}
+
+StubWindow::StubWindow(const QString& className, const QString& caption, QWidget* parent) : ModuleWindow(parent) {
+    setObjectName(className);
+    setWindowTitle(caption);
+    auto* layout = new QVBoxLayout(this);
+    auto* label = new QLabel(caption, this);
+    label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(label);
+    resize(420, 240);
+}
+
+void createWindows() {
+    destroyWindows();
+    add(QStringLiteral("Tform_ztgl"), new Tform_ztgl);
+    add(QStringLiteral("Tform_user"), new Tform_user);
+    add(QStringLiteral("Tform_main_scgl"), new Tform_main_scgl);
+    // Windows of the later stages, in their documented places.
+    const QList<QPair<QString, QString>> stubs{
+        {"Tform_hpzl", "生产配料单管理"}, {"Tform_sczzd", "商品组装单"},     {"Tform_sccxd", "商品拆卸单"},
+        {"Tform_bqxx", "关于"},           {"Tform_sjbf", "数据备份"},         {"Tform_sjhf", "数据恢复"},
+        {"Tform_ztzh", "帐套转换"},       {"Tform_bghs", "系统配置"},         {"Tform_zzcx", "商品组装单查询"},
+        {"Tform_cxcx", "商品拆卸单查询"}};
+    for (const auto& [name, caption] : stubs) {
+        if (name == QLatin1String("Tform_zzcx"))
+            add(QStringLiteral("Tform_yhsq"), new Tform_yhsq);
+        add(name, new StubWindow(name, caption));
+    }
+}
+
+void destroyWindows() {
+    Registry& r = registry();
+    for (int i = int(r.order.size()) - 1; i >= 0; --i)
+        delete r.order.at(i).data();
+    r.order.clear();
+    r.byClass.clear();
+}
+
+QWidget* window(const QString& className) {
+    return registry().byClass.value(className).data();
+}
+
+Tform_ztgl* chooser() {
+    return typed<Tform_ztgl>(QStringLiteral("Tform_ztgl"));
+}
+
+Tform_user* loginWindow() {
+    return typed<Tform_user>(QStringLiteral("Tform_user"));
+}
+
+Tform_main_scgl* mainWindow() {
+    return typed<Tform_main_scgl>(QStringLiteral("Tform_main_scgl"));
+}
+
+Tform_yhsq* rightsWindow() {
+    return typed<Tform_yhsq>(QStringLiteral("Tform_yhsq"));
+}
+
+void endProgram() {
+    if (endHandler())
+        endHandler()();
+    else
+        QApplication::quit();
+}
+
+void setEndProgramHandler(std::function<void()> handler) {
+    endHandler() = std::move(handler);
+}
+
+bool gate(QWidget* parent, const QString& key) {
+    const Session& s = Session::instance();
+    bool allowed = false;
+    try {
+        allowed = Rights(Tform_data::instance().sc()).allowed(s.user(), s.set(), key);
+    } catch (const sql::Error& e) {
+        dialogs::beep();
+        dialogs::error(parent, e.text());
+        return false;
+    }
+    if (allowed)
+        return true;
+    dialogs::beep();
+    dialogs::show(parent, QStringLiteral("警告"), QStringLiteral("你未被授权使用此功能！"), dialogs::Icon::Information,
+                  dialogs::Buttons::Ok);
+    return false;
+}
+
+} // namespace zelmar
