@@ -96,11 +96,11 @@ void createWindows() {
     add(QStringLiteral("Tform_user"), new Tform_user);
     add(QStringLiteral("Tform_main_scgl"), new Tform_main_scgl);
     // Windows of the later stages, in their documented places.
-    const QList<QPair<QString, QString>> stubs{
-        {"Tform_hpzl", "生产配料单管理"}, {"Tform_sczzd", "商品组装单"},     {"Tform_sccxd", "商品拆卸单"},
-        {"Tform_bqxx", "关于"},           {"Tform_sjbf", "数据备份"},         {"Tform_sjhf", "数据恢复"},
-        {"Tform_ztzh", "帐套转换"},       {"Tform_bghs", "系统配置"},         {"Tform_zzcx", "商品组装单查询"},
-        {"Tform_cxcx", "商品拆卸单查询"}};
+    const QList<QPair<QString, QString>> stubs{{"Tform_hpzl", "生产配料单管理"}, {"Tform_sczzd", "商品组装单"},
+                                               {"Tform_sccxd", "商品拆卸单"},    {"Tform_bqxx", "关于"},
+                                               {"Tform_sjbf", "数据备份"},       {"Tform_sjhf", "数据恢复"},
+                                               {"Tform_ztzh", "帐套转换"},       {"Tform_bghs", "系统配置"},
+                                               {"Tform_zzcx", "商品组装单查询"}, {"Tform_cxcx", "商品拆卸单查询"}};
     for (const auto& [name, caption] : stubs) {
         if (name == QLatin1String("Tform_zzcx"))
             add(QStringLiteral("Tform_yhsq"), new Tform_yhsq);

@@ -66,19 +66,19 @@ Tform_main_scgl::Tform_main_scgl(QWidget* parent) : QMainWindow(parent) {
         return menu;
     };
     addMenu(QStringLiteral("【系统&S】"), {{"N1", "用户授权", &Tform_main_scgl::N1Click},
-                                          {"N19", "系统配置", &Tform_main_scgl::N19Click},
-                                          {"N20", "帐套转换", &Tform_main_scgl::N20Click},
-                                          {"N22", "数据备份", &Tform_main_scgl::N22Click},
-                                          {"N23", "数据恢复", &Tform_main_scgl::N23Click},
-                                          {nullptr, nullptr, nullptr},
-                                          {"N2", "退    出", &Tform_main_scgl::N2Click}});
+                                           {"N19", "系统配置", &Tform_main_scgl::N19Click},
+                                           {"N20", "帐套转换", &Tform_main_scgl::N20Click},
+                                           {"N22", "数据备份", &Tform_main_scgl::N22Click},
+                                           {"N23", "数据恢复", &Tform_main_scgl::N23Click},
+                                           {nullptr, nullptr, nullptr},
+                                           {"N2", "退    出", &Tform_main_scgl::N2Click}});
     addMenu(QStringLiteral("【生产管理&P】"), {{"N4", "生产配料单", &Tform_main_scgl::N4Click},
-                                              {"N6", "商品组装单", &Tform_main_scgl::N6Click},
-                                              {"N7", "商品拆卸单", &Tform_main_scgl::N7Click}});
+                                               {"N6", "商品组装单", &Tform_main_scgl::N6Click},
+                                               {"N7", "商品拆卸单", &Tform_main_scgl::N7Click}});
     addMenu(QStringLiteral("【生产查询&F】"), {{"N12", "商品组装单查询", &Tform_main_scgl::N12Click},
-                                              {"N13", "商品拆卸单查询", &Tform_main_scgl::N13Click}});
-    QMenu* about = addMenu(QStringLiteral("【关于】"), {{"N17", "帮助", &Tform_main_scgl::N17Click},
-                                                       {"N18", "关于", &Tform_main_scgl::N18Click}});
+                                               {"N13", "商品拆卸单查询", &Tform_main_scgl::N13Click}});
+    QMenu* about = addMenu(QStringLiteral("【关于】"),
+                           {{"N17", "帮助", &Tform_main_scgl::N17Click}, {"N18", "关于", &Tform_main_scgl::N18Click}});
     about->actions().first()->setShortcut(QKeySequence(Qt::Key_F1));
 
     QStyle* st = style();
@@ -125,7 +125,8 @@ Tform_main_scgl::Tform_main_scgl(QWidget* parent) : QMainWindow(parent) {
             connect(b, &QToolButton::clicked, this, slot);
         return b;
     };
-    sideButton("SeSkinButton2", QStringLiteral("生产管理"), QStyle::SP_DirHomeIcon, &Tform_main_scgl::SeSkinButton2Click);
+    sideButton("SeSkinButton2", QStringLiteral("生产管理"), QStyle::SP_DirHomeIcon,
+               &Tform_main_scgl::SeSkinButton2Click);
     sideButton("SeSkinButton3", QStringLiteral("生产查询"), QStyle::SP_FileDialogContentsView,
                &Tform_main_scgl::SeSkinButton3Click);
     sideButton("SeSkinButton1", QStringLiteral("系统维护"), QStyle::SP_ComputerIcon,

@@ -19,7 +19,8 @@ QString Rights::superAdministrator() {
 
 bool Rights::allowed(const QString& user, const QString& set, const QString& key) const {
     if (user == superAdministrator())
-        return sql::scalar(m_sc, QStringLiteral("SELECT 1 FROM yhqxb WHERE yhmc = ? AND yhqx = ? AND pd = 'true' LIMIT 1"),
+        return sql::scalar(m_sc,
+                           QStringLiteral("SELECT 1 FROM yhqxb WHERE yhmc = ? AND yhqx = ? AND pd = 'true' LIMIT 1"),
                            {user, key})
             .isValid();
     return sql::scalar(m_sc,
@@ -31,9 +32,9 @@ bool Rights::allowed(const QString& user, const QString& set, const QString& key
 
 QStringList Rights::granted(const QString& user, const QString& set) const {
     QStringList out;
-    for (const QSqlRecord& r :
-         sql::rows(m_sc, QStringLiteral("SELECT yhqx FROM yhqxb WHERE yhmc = ? AND ztmc = ? AND pd = 'true' ORDER BY seq"),
-                   {user, set})) {
+    for (const QSqlRecord& r : sql::rows(
+             m_sc, QStringLiteral("SELECT yhqx FROM yhqxb WHERE yhmc = ? AND ztmc = ? AND pd = 'true' ORDER BY seq"),
+             {user, set})) {
         const QString key = r.value(0).toString().toLower();
         if (keys().contains(key) && !out.contains(key))
             out << key;

@@ -44,16 +44,11 @@ const char* const kLineOwnColumns =
     "dw TEXT COLLATE NOCASE, sl REAL, dj REAL, je REAL, bz TEXT COLLATE NOCASE";
 
 const char* const kIndexes[] = {
-    "CREATE UNIQUE INDEX sc_model_zzbm ON sc_model (zzbm)",
-    "CREATE INDEX sc_model_set ON sc_model (ztmc, sslb)",
-    "CREATE INDEX sc_pl_model ON sc_pl (ztmc, zzbm)",
-    "CREATE UNIQUE INDEX sczzd_zzbh ON sczzd (zzbh)",
-    "CREATE INDEX sczzd_set ON sczzd (ztmc, zzrq)",
-    "CREATE INDEX sczzd_xx_doc ON sczzd_xx (ztmc, zzbh)",
-    "CREATE UNIQUE INDEX sccxd_zzbh ON sccxd (zzbh)",
-    "CREATE INDEX sccxd_set ON sccxd (ztmc, zzrq)",
-    "CREATE INDEX sccxd_xx_doc ON sccxd_xx (ztmc, zzbh)",
-    "CREATE INDEX yhqxb_user ON yhqxb (yhmc, ztmc)",
+    "CREATE UNIQUE INDEX sc_model_zzbm ON sc_model (zzbm)", "CREATE INDEX sc_model_set ON sc_model (ztmc, sslb)",
+    "CREATE INDEX sc_pl_model ON sc_pl (ztmc, zzbm)",       "CREATE UNIQUE INDEX sczzd_zzbh ON sczzd (zzbh)",
+    "CREATE INDEX sczzd_set ON sczzd (ztmc, zzrq)",         "CREATE INDEX sczzd_xx_doc ON sczzd_xx (ztmc, zzbh)",
+    "CREATE UNIQUE INDEX sccxd_zzbh ON sccxd (zzbh)",       "CREATE INDEX sccxd_set ON sccxd (ztmc, zzrq)",
+    "CREATE INDEX sccxd_xx_doc ON sccxd_xx (ztmc, zzbh)",   "CREATE INDEX yhqxb_user ON yhqxb (yhmc, ztmc)",
 };
 
 } // namespace
@@ -102,7 +97,8 @@ void ScModelSchema::seedSuperAdministrator(const QSqlDatabase& db) {
 bool ScModelSchema::hasTables(const QSqlDatabase& db) {
     try {
         for (const QString& table : tables())
-            if (!sql::scalar(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"), {table})
+            if (!sql::scalar(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"),
+                             {table})
                      .isValid())
                 return false;
         return true;

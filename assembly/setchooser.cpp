@@ -1,8 +1,8 @@
 #include "setchooser.h"
 
 #include "common/dates.h"
-#include "common/paths.h"
 #include "common/password.h"
+#include "common/paths.h"
 #include "common/pgadmin.h"
 #include "common/sql.h"
 #include "common/sqlitefile.h"

@@ -51,7 +51,8 @@ Tform_yhsq::Tform_yhsq(QWidget* parent) : ModuleWindow(parent) {
         {QStringLiteral("系统"),
          {{"n1", "用户授权"}, {"n19", "系统配置"}, {"n20", "帐套转换"}, {"n22", "数据备份"}, {"n23", "数据恢复"}}},
         {QStringLiteral("生产管理"), {{"n4", "生产配料单"}, {"n6", "商品组装单"}, {"n7", "商品拆卸单"}}},
-        {QStringLiteral("生产查询"), {{"n10", "生产配料单查询"}, {"n12", "生产组装单查询"}, {"n13", "生产拆卸单查询"}}}};
+        {QStringLiteral("生产查询"),
+         {{"n10", "生产配料单查询"}, {"n12", "生产组装单查询"}, {"n13", "生产拆卸单查询"}}}};
     int buttonNo = 5;
     for (int p = 0; p < pages.size(); ++p) {
         auto* page = new QWidget(m_pages);

@@ -63,6 +63,7 @@ Tform_ztgl::Tform_ztgl(QWidget* parent) : QWidget(parent) {
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->verticalHeader()->setDefaultSectionSize(22);
+    m_grid->horizontalHeader()->setStretchLastSection(true);
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
 
     m_menu = new QMenu(this);
@@ -178,8 +179,8 @@ void Tform_ztgl::BitBtn1Click() {
     try {
         const auto fragment = SetChooser(Tform_data::instance().system()).loginFragment(row->zjmc);
         if (!fragment) {
-            dialogs::show(this, applicationTitle(), SetChooser::unavailableText(row->zjmc),
-                          dialogs::Icon::None, dialogs::Buttons::Ok);
+            dialogs::show(this, applicationTitle(), SetChooser::unavailableText(row->zjmc), dialogs::Icon::None,
+                          dialogs::Buttons::Ok);
             return;
         }
         Tform_data& data = Tform_data::instance();
@@ -257,9 +258,9 @@ void Tform_ztgl::N1Click() {
     const SetRow* row = currentRow();
     if (!row)
         return;
-    if (row->net == QLatin1String("是")) {
-        dialogs::show(this, applicationTitle(), QStringLiteral("此帐套已是网络帐套！"),
-                      dialogs::Icon::None, dialogs::Buttons::Ok);
+    if (row->net == QStringLiteral("是")) {
+        dialogs::show(this, applicationTitle(), QStringLiteral("此帐套已是网络帐套！"), dialogs::Icon::None,
+                      dialogs::Buttons::Ok);
         return;
     }
     if (!dialogs::confirm(this, QStringLiteral("你确定要将帐套名称为【") + row->ztmc +

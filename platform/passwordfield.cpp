@@ -12,7 +12,8 @@ namespace {
 // Lives as the field's child; the flag keeps the filter's own rewrite of the text from filtering again.
 class NumericPasswordFilter : public QObject {
 public:
-    NumericPasswordFilter(QLineEdit* field, const QString& message) : QObject(field), m_field(field), m_message(message) {
+    NumericPasswordFilter(QLineEdit* field, const QString& message)
+        : QObject(field), m_field(field), m_message(message) {
         connect(field, &QLineEdit::textChanged, this, &NumericPasswordFilter::apply);
     }
 

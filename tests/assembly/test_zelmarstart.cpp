@@ -40,13 +40,14 @@ TEST_F(Chooser, FragmentOfTheServerRow) {
     EXPECT_EQ(c.loginFragment("none"), QString(""));
     EXPECT_EQ(c.loginFragment("BOTH"), QString("integrated security=sspi;")); // server names ignore case
     EXPECT_FALSE(c.loginFragment("absent").has_value());
-    EXPECT_EQ(SetChooser::unavailableText("absent"), QStringLiteral("服务器【 absent　】暂时不可用，请先测试连接后再进入系统！"));
+    EXPECT_EQ(SetChooser::unavailableText("absent"),
+              QStringLiteral("服务器【 absent　】暂时不可用，请先测试连接后再进入系统！"));
 }
 
 TEST_F(Chooser, FragmentBecomesHostDatabaseAndUserWithoutAnyPasswordText) {
     {
-        const QSqlDatabase db = server::configureDatabase("zel-cfg", "dbhost:5433", "persist security info=true;user id=wang;",
-                                                          "set_a");
+        const QSqlDatabase db =
+            server::configureDatabase("zel-cfg", "dbhost:5433", "persist security info=true;user id=wang;", "set_a");
         EXPECT_EQ(db.driverName(), "QPSQL");
         EXPECT_EQ(db.hostName(), "dbhost");
         EXPECT_EQ(db.port(), 5433);
@@ -82,7 +83,7 @@ TEST_F(Chooser, RemovingARowNeedsTheSetPassword) {
     EXPECT_FALSE(SetChooser::passwordMatches(rows.at(0), "pw1")); // exact, case counts
     EXPECT_FALSE(SetChooser::passwordMatches(rows.at(0), ""));
     EXPECT_TRUE(SetChooser::passwordMatches(rows.at(0), "Pw1"));
-    EXPECT_TRUE(SetChooser::passwordMatches(rows.at(1), ""));   // an empty kl is matched by an empty entry
+    EXPECT_TRUE(SetChooser::passwordMatches(rows.at(1), "")); // an empty kl is matched by an empty entry
     EXPECT_FALSE(SetChooser::passwordMatches(rows.at(1), "x"));
     c.removeRow(rows.at(0));
     rows = c.list();
@@ -96,8 +97,12 @@ TEST_F(Chooser, CarriesPlovaSetsOnceAndOverwritesNothing) {
         SqliteFile sysbase = SqliteFile::open(file("data/SysBase.mdb"));
         const auto ztxxb = [&](const QString& ztbh, const QString& zjmc) {
             sql::insertRow(sysbase.db(), "ztxxb",
-                           {{"ztbh", ztbh}, {"ztmc", "名" + ztbh}, {"jlrq", "2026-03-01"}, {"kl", hashOf("k")},
-                            {"zjmc", zjmc}, {"net", "是"}});
+                           {{"ztbh", ztbh},
+                            {"ztmc", "名" + ztbh},
+                            {"jlrq", "2026-03-01"},
+                            {"kl", hashOf("k")},
+                            {"zjmc", zjmc},
+                            {"net", "是"}});
         };
         ztxxb("newset", "srvA");
         ztxxb("known", "srvA");
@@ -112,7 +117,8 @@ TEST_F(Chooser, CarriesPlovaSetsOnceAndOverwritesNothing) {
     c.carryPlovaSets();
     c.carryPlovaSets();
     EXPECT_EQ(count(system(), "SELECT count(*) FROM 帐套信息表 WHERE zjmc <> ''"), 3);
-    const auto row = sql::rows(system(), "SELECT ztmc, ztbh, zjmc, jlrq, kl, net FROM 帐套信息表 WHERE ztmc = 'newset'");
+    const auto row =
+        sql::rows(system(), "SELECT ztmc, ztbh, zjmc, jlrq, kl, net FROM 帐套信息表 WHERE ztmc = 'newset'");
     ASSERT_EQ(row.size(), 1);
     EXPECT_EQ(row.at(0).value("ztbh").toString(), "newset");
     EXPECT_EQ(row.at(0).value("jlrq").toString(), "2026-03-01");
@@ -209,13 +215,14 @@ TEST_F(LoginRights, PasswordIsComparedAsTheDigitsTheFieldLeaves) {
         const char* typed;
         bool ok;
     } cases[] = {
-        {"张三", "123", true},  {"张三", "0123", true}, {"张三", "+123", true}, {"张三", "124", false},
-        {"张三", "", false},    {"张三", "12a", false}, {"李四", "", true},     {"李四", "0", false},
-        {"王五", "", false}, // unknown users are refused, also with an empty password
+        {"张三", "123", true},         {"张三", "0123", true}, {"张三", "+123", true}, {"张三", "124", false},
+        {"张三", "", false},           {"张三", "12a", false}, {"李四", "", true},     {"李四", "0", false},
+        {"王五", "", false},           // unknown users are refused, also with an empty password
         {"超级管理员", "8888", false}, // a set without that user
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Login::passwordMatches(server(), QString::fromUtf8(c.user), c.typed), c.ok) << c.user << " " << c.typed;
+        EXPECT_EQ(Login::passwordMatches(server(), QString::fromUtf8(c.user), c.typed), c.ok)
+            << c.user << " " << c.typed;
 }
 
 TEST_F(LoginRights, ThreeWrongTriesEndTheLoginAndARightOneInBetweenPasses) {
@@ -301,7 +308,8 @@ protected:
     qlonglong serverRows() {
         pgadmin::Connection admin(server(), userFragment(), "postgres");
         try {
-            return sql::scalar(admin.db(), "SELECT count(*) FROM mvckdatebase WHERE ztmc = ?", {database()}).toLongLong();
+            return sql::scalar(admin.db(), "SELECT count(*) FROM mvckdatebase WHERE ztmc = ?", {database()})
+                .toLongLong();
         } catch (const sql::Error&) {
             return 0;
         }

@@ -61,7 +61,8 @@ protected:
     QSqlDatabase sc() const { return m_sc.db(); }
 
     // A server set row of the list.
-    void addSet(const QString& ztmc, const QString& zjmc, const QString& kl = QString(), const QString& net = QString()) {
+    void addSet(const QString& ztmc, const QString& zjmc, const QString& kl = QString(),
+                const QString& net = QString()) {
         sql::insertRow(system(), "帐套信息表", {{"ztmc", ztmc}, {"zjmc", zjmc}, {"kl", kl}, {"net", net}});
     }
     void addServer(const QString& zjmc, const QString& one, const QString& two = QString()) {
