@@ -1,6 +1,9 @@
 #include "forms.h"
 
+#include "bom.h"
 #include "datamodule.h"
+#include "docwindow.h"
+#include "hplb.h"
 #include "mainscgl.h"
 #include "rights.h"
 #include "user.h"
@@ -61,6 +64,7 @@ void ModuleWindow::openFrom(QWidget* opener, const QString& caption) {
     if (!caption.isEmpty())
         setWindowTitle(caption);
     raise();
+    opened();
 }
 
 void ModuleWindow::openModal(QWidget* opener, const QString& caption) {
@@ -71,6 +75,7 @@ void ModuleWindow::openModal(QWidget* opener, const QString& caption) {
     setWindowModality(Qt::ApplicationModal);
     show();
     raise();
+    opened();
 }
 
 void ModuleWindow::closeEvent(QCloseEvent* event) {
@@ -95,12 +100,21 @@ void createWindows() {
     add(QStringLiteral("Tform_ztgl"), new Tform_ztgl);
     add(QStringLiteral("Tform_user"), new Tform_user);
     add(QStringLiteral("Tform_main_scgl"), new Tform_main_scgl);
+    add(QStringLiteral("Tform_hplb"), new Tform_hplb);
+    auto* list = new Tform_hpzl;
+    auto* editor = new Tform_bchp;
+    QObject::connect(editor, &Tform_bchp::saved, list, &Tform_hpzl::reload);
+    add(QStringLiteral("Tform_hpzl"), list);
+    add(QStringLiteral("Tform_bchp"), editor);
+    add(QStringLiteral("Tform_hpzl01"), new Tform_hpzl01);
+    add(QStringLiteral("Tform_sczzd"), new Tform_sczzd);
+    add(QStringLiteral("Tform_pgxxb"), new Tform_pgxxb);
+    add(QStringLiteral("Tform_sccxd"), new Tform_sccxd);
     // Windows of the later stages, in their documented places.
-    const QList<QPair<QString, QString>> stubs{{"Tform_hpzl", "生产配料单管理"}, {"Tform_sczzd", "商品组装单"},
-                                               {"Tform_sccxd", "商品拆卸单"},    {"Tform_bqxx", "关于"},
-                                               {"Tform_sjbf", "数据备份"},       {"Tform_sjhf", "数据恢复"},
-                                               {"Tform_ztzh", "帐套转换"},       {"Tform_bghs", "系统配置"},
-                                               {"Tform_zzcx", "商品组装单查询"}, {"Tform_cxcx", "商品拆卸单查询"}};
+    const QList<QPair<QString, QString>> stubs{{"Tform_bqxx", "关于"},          {"Tform_sjbf", "数据备份"},
+                                               {"Tform_sjhf", "数据恢复"},      {"Tform_ztzh", "帐套转换"},
+                                               {"Tform_bghs", "系统配置"},      {"Tform_zzcx", "商品组装单查询"},
+                                               {"Tform_cxcx", "商品拆卸单查询"}};
     for (const auto& [name, caption] : stubs) {
         if (name == QLatin1String("Tform_zzcx"))
             add(QStringLiteral("Tform_yhsq"), new Tform_yhsq);

@@ -26,6 +26,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Runs once the window is shown with its caption (its show handler).
+    virtual void opened() {}
 
 private:
     QPointer<QWidget> m_opener;
