@@ -22,6 +22,7 @@ QList<QPair<QString, QString>> declaredDefaults() {
         {QStringLiteral("web/online_demo"), QStringLiteral("https://www.vorda.example/demo/")},
         {QStringLiteral("web/help_download"), QStringLiteral("https://www.vorda.example/download/help/")},
         {QStringLiteral("web/demo_download"), QStringLiteral("https://www.vorda.example/download/demo/")},
+        {QStringLiteral("zelmar/backup_folder"), QString()},
     };
 }
 
