@@ -5,6 +5,7 @@
 #include "docwindow.h"
 #include "hplb.h"
 #include "mainscgl.h"
+#include "maintwindows.h"
 #include "rights.h"
 #include "user.h"
 #include "yhsq.h"
@@ -16,9 +17,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHash>
-#include <QLabel>
 #include <QList>
-#include <QVBoxLayout>
 
 namespace zelmar {
 namespace {
@@ -85,16 +84,6 @@ void ModuleWindow::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
-StubWindow::StubWindow(const QString& className, const QString& caption, QWidget* parent) : ModuleWindow(parent) {
-    setObjectName(className);
-    setWindowTitle(caption);
-    auto* layout = new QVBoxLayout(this);
-    auto* label = new QLabel(caption, this);
-    label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(label);
-    resize(420, 240);
-}
-
 void createWindows() {
     destroyWindows();
     add(QStringLiteral("Tform_ztgl"), new Tform_ztgl);
@@ -110,16 +99,15 @@ void createWindows() {
     add(QStringLiteral("Tform_sczzd"), new Tform_sczzd);
     add(QStringLiteral("Tform_pgxxb"), new Tform_pgxxb);
     add(QStringLiteral("Tform_sccxd"), new Tform_sccxd);
-    // Windows of the later stages, in their documented places.
-    const QList<QPair<QString, QString>> stubs{{"Tform_bqxx", "关于"},          {"Tform_sjbf", "数据备份"},
-                                               {"Tform_sjhf", "数据恢复"},      {"Tform_ztzh", "帐套转换"},
-                                               {"Tform_bghs", "系统配置"},      {"Tform_zzcx", "商品组装单查询"},
-                                               {"Tform_cxcx", "商品拆卸单查询"}};
-    for (const auto& [name, caption] : stubs) {
-        if (name == QLatin1String("Tform_zzcx"))
-            add(QStringLiteral("Tform_yhsq"), new Tform_yhsq);
-        add(name, new StubWindow(name, caption));
-    }
+    add(QStringLiteral("Tform_bqxx"), new Tform_bqxx);
+    add(QStringLiteral("Tform_sjbf"), new Tform_sjbf);
+    add(QStringLiteral("Tform_wjlj"), new Tform_wjlj);
+    add(QStringLiteral("Tform_sjhf"), new Tform_sjhf);
+    add(QStringLiteral("Tform_ztzh"), new Tform_ztzh);
+    add(QStringLiteral("Tform_bghs"), new Tform_bghs);
+    add(QStringLiteral("Tform_yhsq"), new Tform_yhsq);
+    add(QStringLiteral("Tform_zzcx"), new Tform_zzcx);
+    add(QStringLiteral("Tform_cxcx"), new Tform_cxcx);
 }
 
 void destroyWindows() {

@@ -33,13 +33,6 @@ private:
     QPointer<QWidget> m_opener;
 };
 
-// Stands for a window of a later stage of the module: its class name, caption and modality, nothing else.
-class StubWindow : public ModuleWindow {
-    Q_OBJECT
-public:
-    StubWindow(const QString& className, const QString& caption, QWidget* parent = nullptr);
-};
-
 // The windows of the run, created once in the documented order; reached by class name ("Tform_sczzd").
 void createWindows();
 void destroyWindows();

@@ -351,7 +351,7 @@ void Tform_main_scgl::N17Click() {
 }
 
 void Tform_main_scgl::N18Click() {
-    openModal(QString(), QStringLiteral("Tform_bqxx"), QStringLiteral("关于"));
+    openModal(QString(), QStringLiteral("Tform_bqxx"), QString());
 }
 
 void Tform_main_scgl::N2Click() {

@@ -5,11 +5,17 @@
 #include "assembly/forms.h"
 #include "assembly/hplb.h"
 #include "assembly/mainscgl.h"
+#include "assembly/maintwindows.h"
 #include "assembly/zwidgets.h"
 
 #include "common/dates.h"
+#include "common/settings.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -244,6 +250,114 @@ TEST_F(ProductionWindows, CategoryChooserAndEvaluation) {
     report->ActbigExecute();
     EXPECT_EQ(report->totals(), "合计库存数量为：0 合计所需数量为：0  合计剩余数量为：0");
     report->close();
+}
+
+class QueryAndMaintenance : public ProductionWindows {
+protected:
+    void SetUp() override {
+        ProductionWindows::SetUp();
+        if (IsSkipped())
+            return;
+        setEndProgramHandler([this] { ++m_ended; });
+        Models models(sc(), db(), database());
+        Model m;
+        m.zzbm = "M1";
+        m.jm = "组件";
+        m.lines = {PartLine{"螺丝", "P1", "", "", "", "1", "3", "3.00", "", ""}};
+        ASSERT_EQ(models.add(m).text, "货品资料添加成功！");
+        for (const char* day : {"2026-10-01", "2026-12-01"}) {
+            DocDraft d;
+            d.zzbh = QStringLiteral("ZZD-%1").arg(QString::fromLatin1(day));
+            d.zzrq = QString::fromLatin1(day);
+            d.chck = "仓库A";
+            d.shck = "仓库B";
+            d.zzbm = "M1";
+            d.zzjm = "组件";
+            d.zzsl = "1";
+            d.zzdj = "10";
+            d.pjzs = "1";
+            d.pjje = "3.00";
+            d.lines = m.lines;
+            ASSERT_TRUE(Documents(DocKind::assembly(), sc(), db(), database(), "超级管理员").save(d).saved);
+        }
+    }
+    int m_ended = 0;
+};
+
+TEST_F(QueryAndMaintenance, QueryViewAndDelete) {
+    mainWindow()->N12Click();
+    auto* query = qobject_cast<QueryWindow*>(window("Tform_zzcx"));
+    ASSERT_TRUE(query->isVisible());
+    EXPECT_EQ(query->windowTitle(), "商品组装单查询");
+    EXPECT_EQ(query->grid()->rowCount(), 2);
+    EXPECT_EQ(query->totals(), "2条记录,合计总组装数2,合计总组装金额20元,合计总损溢金额14元");
+    EXPECT_EQ(query->grid()->horizontalHeaderItem(9)->text(), "组装损溢金额");
+
+    m_boxes.clear();
+    query->ToolButton12Click();
+    EXPECT_EQ(m_boxes.texts(), QStringList{"请选择要查询的字段。（注：在要选择的字段前打√）！"});
+    query->check("CheckBox5")->setChecked(true);
+    EXPECT_EQ(query->fromDate()->date(), QDate(2026, 11, 13));
+    query->ToolButton12Click();
+    ASSERT_EQ(query->grid()->rowCount(), 1);
+    EXPECT_EQ(query->grid()->item(0, 0)->text(), "ZZD-2026-12-01");
+    EXPECT_EQ(query->totals(), "1条记录,,合计总组装数1合计总组装金额10元,合计总溢金额7元");
+
+    query->ToolButton9Click();
+    auto* doc = qobject_cast<DocWindow*>(window("Tform_sczzd"));
+    ASSERT_TRUE(doc->isVisible());
+    EXPECT_EQ(doc->windowTitle(), "商品组装单查询详细");
+    EXPECT_FALSE(doc->findChild<QWidget*>("BitBtn1")->isVisible());
+    EXPECT_EQ(doc->box("Edit13")->text(), "ZZD-2026-12-01");
+    EXPECT_EQ(doc->box("Edit18")->text(), "7");
+    EXPECT_EQ(cell(doc->grid(), 1, 1), "P1");
+    EXPECT_FALSE(query->isEnabled());
+    doc->close();
+    EXPECT_TRUE(query->isEnabled());
+
+    m_boxes.clear();
+    m_boxes.script(dialogs::Button::Ok);
+    query->ToolButton3Click();
+    EXPECT_EQ(m_boxes.texts().last(), "此张单据已成功被删除！");
+    EXPECT_EQ(query->grid()->rowCount(), 0);
+    EXPECT_FALSE(query->findChild<QWidget*>("ToolButton3")->isEnabled());
+    EXPECT_EQ(count(sc(), "SELECT count(*) FROM sczzd"), 1);
+    EXPECT_EQ(count(sc(), "SELECT count(*) FROM sczzd_xx WHERE zzbh = 'ZZD-2026-12-01'"), 0);
+    query->close();
+    EXPECT_TRUE(mainWindow()->isEnabled());
+}
+
+TEST_F(QueryAndMaintenance, BackupThenRestoreEndsTheProgram) {
+    const QString folder = file("bak");
+    settings::setValue("zelmar/backup_folder", folder);
+    mainWindow()->N22Click();
+    auto* backup = qobject_cast<Tform_sjbf*>(window("Tform_sjbf"));
+    ASSERT_TRUE(backup->isVisible());
+    EXPECT_EQ(backup->windowTitle(), "数据备份");
+    EXPECT_EQ(backup->folder()->text(), folder);
+    backup->name()->setText("第一次");
+    m_boxes.clear();
+    backup->BitBtn1Click();
+    EXPECT_EQ(m_boxes.texts(), QStringList{"备份数据成功"});
+    ASSERT_TRUE(QFile::exists(folder + "/第一次.scBF"));
+    backup->name()->setText("第一次");
+    backup->BitBtn1Click();
+    EXPECT_EQ(m_boxes.texts().last(), folder + "路径下【第一次】备份数据已经存在，请更改保存路径或更改备份名称!");
+    backup->close();
+
+    sql::exec(sc(), "DELETE FROM sczzd");
+    mainWindow()->N23Click();
+    auto* restore = qobject_cast<Tform_sjhf*>(window("Tform_sjhf"));
+    ASSERT_TRUE(restore->isVisible());
+    EXPECT_EQ(restore->file()->text(), folder + "/第一次.scBF");
+    m_sc.close();
+    m_boxes.clear();
+    m_boxes.script(dialogs::Button::Yes);
+    restore->BitBtn1Click();
+    EXPECT_EQ(m_boxes.texts().last(), "恢复数据成功，现在系统将退出,请重新启动您的系统！");
+    EXPECT_EQ(m_ended, 1);
+    m_sc = SqliteFile::open(file("sc_model.mdb"));
+    EXPECT_EQ(count(sc(), "SELECT count(*) FROM sczzd"), 2);
 }
 
 } // namespace
