@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace zelmar {
@@ -26,62 +28,86 @@ QString plain(const QVariant& v) {
 DocumentQuery::DocumentQuery(const DocKind& kind, const QSqlDatabase& sc, const QString& set)
     : m_kind(kind), m_sc(sc), m_set(set) {}
 
-QueryResult DocumentQuery::run(const QString& condition, const QVariantList& values, bool criteriaForm) const {
-    QVariantList bound{m_set};
-    bound += values;
+DocumentQuery::Filter DocumentQuery::filterOf(const QueryCriteria* c) const {
+    Filter f;
+    f.values << m_set;
+    if (!c)
+        return f;
+    if (c->byDate) {
+        f.condition += QStringLiteral(" AND zzrq >= ? AND zzrq <= ?");
+        f.values << dates::shortDate(c->from) << dates::shortDate(c->to);
+    }
+    if (c->byNumber && !c->number.isEmpty()) {
+        f.condition += QStringLiteral(" AND zzbh = ?");
+        f.values << c->number;
+    }
+    if (c->byOutbound && !c->outbound.isEmpty()) {
+        f.condition += QStringLiteral(" AND chck = ?");
+        f.values << c->outbound;
+    }
+    if (c->byInbound && !c->inbound.isEmpty()) {
+        f.condition += QStringLiteral(" AND shck = ?");
+        f.values << c->inbound;
+    }
+    return f;
+}
+
+QString DocumentQuery::totals(const QueryCriteria* c) const {
+    const Filter f = filterOf(c);
     const QList<QSqlRecord> sums =
         sql::rows(m_sc,
                   QStringLiteral("SELECT count(*), sum(zzsl), sum(zzje), sum(syje) FROM %1 WHERE ztmc = ?%2")
-                      .arg(m_kind.header, condition),
-                  bound);
+                      .arg(m_kind.header, f.condition),
+                  f.values);
     const QSqlRecord& s = sums.first();
     const QString& v = m_kind.verb;
-    QueryResult out;
-    if (criteriaForm)
-        out.totals = plain(s.value(0)) + QStringLiteral("条记录,") + QStringLiteral(",合计总") + v +
-                     QStringLiteral("数") + plain(s.value(1)) + QStringLiteral("合计总") + v + QStringLiteral("金额") +
-                     plain(s.value(2)) + QStringLiteral("元,合计总溢金额") + plain(s.value(3)) + QStringLiteral("元");
-    else
-        out.totals = plain(s.value(0)) + QStringLiteral("条记录,") + QStringLiteral("合计总") + v +
-                     QStringLiteral("数") + plain(s.value(1)) + QStringLiteral(",合计总") + v + QStringLiteral("金额") +
-                     plain(s.value(2)) + QStringLiteral("元,合计总损溢金额") + plain(s.value(3)) + QStringLiteral("元");
-    for (const QSqlRecord& r :
-         sql::rows(m_sc,
-                   QStringLiteral("SELECT id, zzbh, zzrq, shck, chck, zzbm, zzjm, zzsl, zzdj, zzje, syje, zy FROM %1 "
-                                  "WHERE ztmc = ?%2 ORDER BY id")
-                       .arg(m_kind.header, condition),
-                   bound))
-        out.rows << QueryRow{r.value(0).toLongLong(), r.value(1).toString(),   r.value(2).toString(),
-                             r.value(3).toString(),   r.value(4).toString(),   r.value(5).toString(),
-                             r.value(6).toString(),   numberText(r.value(7)),  numberText(r.value(8)),
-                             numberText(r.value(9)),  numberText(r.value(10)), r.value(11).toString()};
-    return out;
+    if (c)
+        return plain(s.value(0)) + QStringLiteral("条记录,") + QStringLiteral(",合计总") + v + QStringLiteral("数") +
+               plain(s.value(1)) + QStringLiteral("合计总") + v + QStringLiteral("金额") + plain(s.value(2)) +
+               QStringLiteral("元,合计总溢金额") + plain(s.value(3)) + QStringLiteral("元");
+    return plain(s.value(0)) + QStringLiteral("条记录,") + QStringLiteral("合计总") + v + QStringLiteral("数") +
+           plain(s.value(1)) + QStringLiteral(",合计总") + v + QStringLiteral("金额") + plain(s.value(2)) +
+           QStringLiteral("元,合计总损溢金额") + plain(s.value(3)) + QStringLiteral("元");
+}
+
+QSqlQuery DocumentQuery::listQuery(const QueryCriteria* c) const {
+    const Filter f = filterOf(c);
+    const QString statement =
+        QStringLiteral("SELECT id, zzbh, zzrq, shck, chck, zzbm, zzjm, zzsl, zzdj, zzje, syje, zy "
+                       "FROM %1 WHERE ztmc = ?%2 ORDER BY id")
+            .arg(m_kind.header, f.condition);
+    QSqlQuery q(m_sc);
+    if (!q.prepare(statement))
+        throw sql::Error(q.lastError().text());
+    for (const QVariant& v : f.values)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw sql::Error(q.lastError().text());
+    return q;
+}
+
+QueryRow DocumentQuery::rowOf(const QSqlRecord& r) {
+    return QueryRow{r.value(0).toLongLong(), r.value(1).toString(),  r.value(2).toString(),   r.value(3).toString(),
+                    r.value(4).toString(),   r.value(5).toString(),  r.value(6).toString(),   numberText(r.value(7)),
+                    numberText(r.value(8)),  numberText(r.value(9)), numberText(r.value(10)), r.value(11).toString()};
 }
 
 QueryResult DocumentQuery::refresh() const {
-    return run(QString(), {}, false);
+    QueryResult out;
+    out.totals = totals(nullptr);
+    QSqlQuery q = listQuery(nullptr);
+    while (q.next())
+        out.rows << rowOf(q.record());
+    return out;
 }
 
 QueryResult DocumentQuery::find(const QueryCriteria& c) const {
-    QString condition;
-    QVariantList values;
-    if (c.byDate) {
-        condition += QStringLiteral(" AND zzrq >= ? AND zzrq <= ?");
-        values << dates::shortDate(c.from) << dates::shortDate(c.to);
-    }
-    if (c.byNumber && !c.number.isEmpty()) {
-        condition += QStringLiteral(" AND zzbh = ?");
-        values << c.number;
-    }
-    if (c.byOutbound && !c.outbound.isEmpty()) {
-        condition += QStringLiteral(" AND chck = ?");
-        values << c.outbound;
-    }
-    if (c.byInbound && !c.inbound.isEmpty()) {
-        condition += QStringLiteral(" AND shck = ?");
-        values << c.inbound;
-    }
-    return run(condition, values, true);
+    QueryResult out;
+    out.totals = totals(&c);
+    QSqlQuery q = listQuery(&c);
+    while (q.next())
+        out.rows << rowOf(q.record());
+    return out;
 }
 
 void DocumentQuery::remove(const QueryRow& row) {

@@ -6,6 +6,8 @@
 #include <QDate>
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <optional>
 
@@ -46,8 +48,18 @@ public:
     // The document's lines and its header, in one transaction; the stock stays as it is. Throws sql::Error.
     void remove(const QueryRow& row);
 
+    // For a window's model that fetches rows as they are shown: the totals text and the executed, scrollable list
+    // query of 刷新 (no criteria) or 查询.
+    QString totals(const QueryCriteria* criteria) const;
+    QSqlQuery listQuery(const QueryCriteria* criteria) const;
+    static QueryRow rowOf(const QSqlRecord& record);
+
 private:
-    QueryResult run(const QString& condition, const QVariantList& values, bool criteriaForm) const;
+    struct Filter {
+        QString condition;
+        QVariantList values;
+    };
+    Filter filterOf(const QueryCriteria* criteria) const;
     const DocKind& m_kind;
     QSqlDatabase m_sc;
     QString m_set;

@@ -25,6 +25,9 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -142,22 +145,15 @@ QueryWindow::QueryWindow(DocKind::Id id, QWidget* parent) : ModuleWindow(parent)
     range->addStretch();
     criteria->addLayout(range, 1, 1, 1, 5);
 
-    m_grid = new QTableWidget(0, 11, this);
+    m_model = new QSqlQueryModel(this);
+    m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    // The eleventh column shows the loss/gain amount, titled for what it shows.
-    m_grid->setHorizontalHeaderLabels(
-        {v + QStringLiteral("单编号"), v + QStringLiteral("日期"), QStringLiteral("收货仓库"),
-         QStringLiteral("出货仓库"), v + QStringLiteral("货品编号"), v + QStringLiteral("货品简名"),
-         v + QStringLiteral("数量"), v + QStringLiteral("单价"), v + QStringLiteral("金额"),
-         v + QStringLiteral("损溢金额"), QStringLiteral("摘要")});
-    const int widths[] = {150, 80, 90, 100, 95, 90, 70, 60, 70, 90, 100};
-    for (int c = 0; c < 11; ++c)
-        m_grid->setColumnWidth(c, widths[c]);
+    m_grid->setModel(m_model);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->verticalHeader()->setDefaultSectionSize(22);
-    connect(m_grid, &QTableWidget::cellDoubleClicked, this, &QueryWindow::ToolButton9Click);
+    connect(m_grid, &QTableView::doubleClicked, this, &QueryWindow::ToolButton9Click);
 
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("StatusBar1"));
@@ -188,22 +184,50 @@ void QueryWindow::setRowButtons(bool on) {
         b->setEnabled(on);
 }
 
-void QueryWindow::fill(const QueryResult& r) {
-    m_status->setText(r.totals);
-    m_rows = r.rows;
-    m_grid->setRowCount(int(m_rows.size()));
-    for (int i = 0; i < m_rows.size(); ++i) {
-        const QueryRow& q = m_rows.at(i);
-        const QStringList cells{q.zzbh, q.zzrq, q.shck, q.chck, q.zzbm, q.zzjm, q.zzsl, q.zzdj, q.zzje, q.syje, q.zy};
-        for (int c = 0; c < cells.size(); ++c) {
-            auto* item = new QTableWidgetItem(cells.at(c));
-            if (c == 1)
-                item->setTextAlignment(Qt::AlignCenter);
-            m_grid->setItem(i, c, item);
-        }
+int QueryWindow::rowCount() const {
+    while (m_model->canFetchMore())
+        m_model->fetchMore();
+    return m_model->rowCount();
+}
+
+QString QueryWindow::cellText(int row, int column) const {
+    return m_model->index(row, column + 1).data().toString();
+}
+
+QString QueryWindow::headerText(int column) const {
+    return m_model->headerData(column + 1, Qt::Horizontal).toString();
+}
+
+int QueryWindow::currentRow() const {
+    return m_grid->currentIndex().isValid() ? m_grid->currentIndex().row() : -1;
+}
+
+std::optional<QueryRow> QueryWindow::current() const {
+    const int r = currentRow();
+    if (r < 0 || r >= m_model->rowCount())
+        return std::nullopt;
+    return DocumentQuery::rowOf(m_model->record(r));
+}
+
+void QueryWindow::list(const QueryCriteria* criteria) {
+    const DocumentQuery query(m_kind, dm().sc(), Session::instance().set());
+    m_status->setText(query.totals(criteria));
+    m_model->setQuery(query.listQuery(criteria));
+    const QString& v = m_kind.verb;
+    // The eleventh column shows the loss/gain amount, titled for what it shows.
+    const QStringList titles{
+        v + QStringLiteral("单编号"),   v + QStringLiteral("日期"),     QStringLiteral("收货仓库"),
+        QStringLiteral("出货仓库"),     v + QStringLiteral("货品编号"), v + QStringLiteral("货品简名"),
+        v + QStringLiteral("数量"),     v + QStringLiteral("单价"),     v + QStringLiteral("金额"),
+        v + QStringLiteral("损溢金额"), QStringLiteral("摘要")};
+    const int widths[] = {150, 80, 90, 100, 95, 90, 70, 60, 70, 90, 100};
+    for (int c = 0; c < titles.size(); ++c) {
+        m_model->setHeaderData(c + 1, Qt::Horizontal, titles.at(c));
+        m_grid->setColumnWidth(c + 1, widths[c]);
     }
-    if (!m_rows.isEmpty())
-        m_grid->setCurrentCell(0, 0);
+    m_grid->setColumnHidden(0, true);
+    if (m_model->rowCount() > 0)
+        m_grid->setCurrentIndex(m_model->index(0, 1));
 }
 
 void QueryWindow::FormShow() {
@@ -213,7 +237,7 @@ void QueryWindow::FormShow() {
     m_to->setDate(dates::Clock::today());
     m_from->setDate(dates::Clock::today().addDays(-30));
     ToolButton13Click();
-    setRowButtons(!m_rows.isEmpty());
+    setRowButtons(m_model->rowCount() > 0);
     try {
         QStringList warehouses;
         for (const QSqlRecord& r : sql::rows(dm().conn(), QStringLiteral("SELECT ckmc FROM 仓库信息表 ORDER BY seq")))
@@ -229,8 +253,9 @@ void QueryWindow::FormShow() {
 }
 
 void QueryWindow::ToolButton13Click() {
+    m_last.reset();
     try {
-        fill(DocumentQuery(m_kind, dm().sc(), Session::instance().set()).refresh());
+        list(nullptr);
     } catch (const sql::Error& e) {
         dialogs::error(this, e.text());
     }
@@ -252,28 +277,29 @@ void QueryWindow::ToolButton12Click() {
         dialogs::information(this, QStringLiteral("请选择要查询的字段。（注：在要选择的字段前打√）！"));
         return;
     }
+    m_last = c;
     try {
-        fill(DocumentQuery(m_kind, dm().sc(), Session::instance().set()).find(c));
+        list(&c);
     } catch (const sql::Error& e) {
         dialogs::error(this, e.text());
     }
 }
 
 void QueryWindow::ToolButton9Click() {
-    const int r = m_grid->currentRow();
-    if (r < 0 || r >= m_rows.size()) {
+    const auto row = current();
+    if (!row) {
         dialogs::beep();
         dialogs::information(this, QStringLiteral("当前没有记录可以查看！"));
         return;
     }
     const QString doc = m_kind.id == DocKind::Assembly ? QStringLiteral("Tform_sczzd") : QStringLiteral("Tform_sccxd");
     if (auto* w = qobject_cast<DocWindow*>(zelmar::window(doc)))
-        w->openView(this, m_rows.at(r).zzbh);
+        w->openView(this, row->zzbh);
 }
 
 void QueryWindow::ToolButton3Click() {
-    const int r = m_grid->currentRow();
-    if (r < 0 || r >= m_rows.size()) {
+    const auto row = current();
+    if (!row) {
         dialogs::beep();
         dialogs::information(this, QStringLiteral("当前没有记录可以删除！"));
         return;
@@ -282,36 +308,43 @@ void QueryWindow::ToolButton3Click() {
     if (!dialogs::ask(this, QStringLiteral("你确定要删除此张单据,单据删除后不可恢复。你确定要删除？")))
         return;
     try {
-        DocumentQuery(m_kind, dm().sc(), Session::instance().set()).remove(m_rows.at(r));
+        const int at = currentRow();
+        DocumentQuery query(m_kind, dm().sc(), Session::instance().set());
+        query.remove(*row);
+        // The list without the deleted row; the totals stay those of the last listing.
+        m_model->setQuery(query.listQuery(m_last ? &*m_last : nullptr));
+        if (m_model->rowCount() > 0)
+            m_grid->setCurrentIndex(m_model->index(std::min(at, m_model->rowCount() - 1), 1));
     } catch (const sql::Error& e) {
         dialogs::error(this, e.text());
         return;
     }
-    m_rows.removeAt(r);
-    m_grid->removeRow(r);
     dialogs::information(this, QStringLiteral("此张单据已成功被删除！"));
-    if (m_rows.isEmpty())
+    if (m_model->rowCount() == 0)
         setRowButtons(false);
 }
 
 void QueryWindow::ToolButton1Click() {
-    if (!m_rows.isEmpty())
-        m_grid->setCurrentCell(0, 0);
+    if (m_model->rowCount() > 0)
+        m_grid->setCurrentIndex(m_model->index(0, 1));
 }
 
 void QueryWindow::ToolButton5Click() {
-    if (m_grid->currentRow() > 0)
-        m_grid->setCurrentCell(m_grid->currentRow() - 1, 0);
+    if (currentRow() > 0)
+        m_grid->setCurrentIndex(m_model->index(currentRow() - 1, 1));
 }
 
 void QueryWindow::ToolButton6Click() {
-    if (m_grid->currentRow() + 1 < m_rows.size())
-        m_grid->setCurrentCell(m_grid->currentRow() + 1, 0);
+    if (currentRow() + 1 >= m_model->rowCount() && m_model->canFetchMore())
+        m_model->fetchMore();
+    if (currentRow() + 1 < m_model->rowCount())
+        m_grid->setCurrentIndex(m_model->index(currentRow() + 1, 1));
 }
 
 void QueryWindow::ToolButton16Click() {
-    if (!m_rows.isEmpty())
-        m_grid->setCurrentCell(int(m_rows.size()) - 1, 0);
+    const int rows = rowCount();
+    if (rows > 0)
+        m_grid->setCurrentIndex(m_model->index(rows - 1, 1));
 }
 
 // ---------------------------------------------------------------- transfer

@@ -9,7 +9,9 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QTableView;
 class QTableWidget;
+class QSqlQueryModel;
 class QTreeView;
 class QFileSystemModel;
 
@@ -20,7 +22,11 @@ class QueryWindow : public ModuleWindow {
     Q_OBJECT
 public:
     QueryWindow(DocKind::Id kind, QWidget* parent = nullptr);
-    QTableWidget* grid() const { return m_grid; }
+    // The listed documents: rows fetched as the list is scrolled.
+    int rowCount() const;
+    QString cellText(int row, int column) const;
+    QString headerText(int column) const;
+    int currentRow() const;
     QString totals() const;
     QCheckBox* check(const QString& name) const;
     QLineEdit* numberBox() const { return m_number; }
@@ -44,17 +50,19 @@ protected:
     void opened() override { FormShow(); }
 
 private:
-    void fill(const QueryResult& r);
+    void list(const QueryCriteria* criteria);
+    std::optional<QueryRow> current() const;
     void setRowButtons(bool on);
     const DocKind& m_kind;
-    QTableWidget* m_grid;
+    QTableView* m_grid;
+    QSqlQueryModel* m_model;
+    std::optional<QueryCriteria> m_last;
     QLabel* m_status;
     QLineEdit* m_number;
     QComboBox *m_outbound, *m_inbound;
     QDateEdit *m_from, *m_to;
     QList<QCheckBox*> m_checks;
     QList<QPushButton*> m_rowButtons;
-    QList<QueryRow> m_rows;
 };
 
 class Tform_zzcx : public QueryWindow {

@@ -46,8 +46,9 @@ const char* const kLineOwnColumns =
 const char* const kIndexes[] = {
     "CREATE UNIQUE INDEX sc_model_zzbm ON sc_model (zzbm)", "CREATE INDEX sc_model_set ON sc_model (ztmc, sslb)",
     "CREATE INDEX sc_pl_model ON sc_pl (ztmc, zzbm)",       "CREATE UNIQUE INDEX sczzd_zzbh ON sczzd (zzbh)",
-    "CREATE INDEX sczzd_set ON sczzd (ztmc, zzrq)",         "CREATE INDEX sczzd_xx_doc ON sczzd_xx (ztmc, zzbh)",
-    "CREATE UNIQUE INDEX sccxd_zzbh ON sccxd (zzbh)",       "CREATE INDEX sccxd_set ON sccxd (ztmc, zzrq)",
+    "CREATE INDEX sczzd_set ON sczzd (ztmc, zzrq)",         "CREATE INDEX sczzd_list ON sczzd (ztmc, id)",
+    "CREATE INDEX sczzd_xx_doc ON sczzd_xx (ztmc, zzbh)",   "CREATE UNIQUE INDEX sccxd_zzbh ON sccxd (zzbh)",
+    "CREATE INDEX sccxd_set ON sccxd (ztmc, zzrq)",         "CREATE INDEX sccxd_list ON sccxd (ztmc, id)",
     "CREATE INDEX sccxd_xx_doc ON sccxd_xx (ztmc, zzbh)",   "CREATE INDEX yhqxb_user ON yhqxb (yhmc, ztmc)",
 };
 

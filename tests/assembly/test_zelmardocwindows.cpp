@@ -289,9 +289,9 @@ TEST_F(QueryAndMaintenance, QueryViewAndDelete) {
     auto* query = qobject_cast<QueryWindow*>(window("Tform_zzcx"));
     ASSERT_TRUE(query->isVisible());
     EXPECT_EQ(query->windowTitle(), "商品组装单查询");
-    EXPECT_EQ(query->grid()->rowCount(), 2);
+    EXPECT_EQ(query->rowCount(), 2);
     EXPECT_EQ(query->totals(), "2条记录,合计总组装数2,合计总组装金额20元,合计总损溢金额14元");
-    EXPECT_EQ(query->grid()->horizontalHeaderItem(9)->text(), "组装损溢金额");
+    EXPECT_EQ(query->headerText(9), "组装损溢金额");
 
     m_boxes.clear();
     query->ToolButton12Click();
@@ -299,8 +299,8 @@ TEST_F(QueryAndMaintenance, QueryViewAndDelete) {
     query->check("CheckBox5")->setChecked(true);
     EXPECT_EQ(query->fromDate()->date(), QDate(2026, 11, 13));
     query->ToolButton12Click();
-    ASSERT_EQ(query->grid()->rowCount(), 1);
-    EXPECT_EQ(query->grid()->item(0, 0)->text(), "ZZD-2026-12-01");
+    ASSERT_EQ(query->rowCount(), 1);
+    EXPECT_EQ(query->cellText(0, 0), "ZZD-2026-12-01");
     EXPECT_EQ(query->totals(), "1条记录,,合计总组装数1合计总组装金额10元,合计总溢金额7元");
 
     query->ToolButton9Click();
@@ -319,7 +319,7 @@ TEST_F(QueryAndMaintenance, QueryViewAndDelete) {
     m_boxes.script(dialogs::Button::Ok);
     query->ToolButton3Click();
     EXPECT_EQ(m_boxes.texts().last(), "此张单据已成功被删除！");
-    EXPECT_EQ(query->grid()->rowCount(), 0);
+    EXPECT_EQ(query->rowCount(), 0);
     EXPECT_FALSE(query->findChild<QWidget*>("ToolButton3")->isEnabled());
     EXPECT_EQ(count(sc(), "SELECT count(*) FROM sczzd"), 1);
     EXPECT_EQ(count(sc(), "SELECT count(*) FROM sczzd_xx WHERE zzbh = 'ZZD-2026-12-01'"), 0);
