@@ -46,19 +46,6 @@ Models models() {
     return Models(dm().sc(), dm().conn(), Session::instance().set());
 }
 
-QTableWidget* listGrid(QWidget* parent, const QStringList& titles, const QList<int>& widths) {
-    auto* g = new QTableWidget(0, int(titles.size()), parent);
-    g->setObjectName(QStringLiteral("DBGrid1"));
-    g->setHorizontalHeaderLabels(titles);
-    for (int i = 0; i < widths.size(); ++i)
-        g->setColumnWidth(i, widths.at(i));
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->verticalHeader()->setDefaultSectionSize(22);
-    return g;
-}
-
 void setRow(QTableWidget* g, int row, const QStringList& values) {
     for (int c = 0; c < values.size(); ++c)
         g->setItem(row, c, new QTableWidgetItem(values.at(c)));
@@ -538,37 +525,19 @@ void Tform_hpzl01::closeEvent(QCloseEvent* event) {
 
 // ---------------------------------------------------------------- model editor
 
-Tform_bchp::Tform_bchp(QWidget* parent) : ModuleWindow(parent) {
+Tform_bchp::Tform_bchp(QWidget* parent) : ModelForm(parent) {
     setObjectName(QStringLiteral("Tform_bchp"));
     resize(900, 600);
     auto* head = new QGridLayout;
+    auto* category = makeButton(QStringLiteral("…"), QStringLiteral("SpeedButton2"), this);
+    category->setFixedWidth(28);
     const QList<QPair<QString, QString>> boxes{
         {"Edit1", "组装编码："},     {"Edit2", "组装产品简名"},   {"Edit3", "项目："},     {"Edit4", "型号："},
         {"Edit5", "规格："},         {"ComboBox1", "单位："},     {"Edit6", "销售价："},   {"Edit7", "进货价："},
         {"ComboBox2", "初始货位："}, {"ComboBox3", "所属类别："}, {"Edit8", "警戒上限："}, {"Edit9", "警戒下限："},
         {"Edit10", "备注："}};
-    int i = 0;
-    for (const auto& [name, caption] : boxes) {
-        QWidget* w = nullptr;
-        if (name.startsWith(QLatin1String("ComboBox"))) {
-            auto* c = new QComboBox(this);
-            c->setEditable(true);
-            c->setObjectName(name);
-            m_combos.insert(name, c);
-            w = c;
-        } else {
-            auto* e = new QLineEdit(this);
-            e->setObjectName(name);
-            m_boxes.insert(name, e);
-            w = e;
-        }
-        head->addWidget(new QLabel(caption, this), i / 4, (i % 4) * 2);
-        head->addWidget(w, i / 4, (i % 4) * 2 + 1);
-        ++i;
-    }
-    auto* category = makeButton(QStringLiteral("…"), QStringLiteral("SpeedButton2"), this);
-    category->setFixedWidth(28);
-    head->addWidget(category, i / 4, (i % 4) * 2 + 1);
+    addFields(head, boxes, nullptr);
+    head->addWidget(category, 3, 3);
     for (const char* n : {"Edit6", "Edit7", "Edit8", "Edit9"})
         numericKeysOnly(m_boxes.value(QString::fromLatin1(n)));
     m_boxes.insert(QStringLiteral("Edit11"), new QLineEdit(this));
@@ -590,10 +559,7 @@ Tform_bchp::Tform_bchp(QWidget* parent) : ModuleWindow(parent) {
     m_drop->hide();
 
     auto* totals = new QHBoxLayout;
-    m_quantity = new QLabel(QStringLiteral("0"), this);
-    m_quantity->setObjectName(QStringLiteral("Label19"));
-    m_amount = new QLabel(QStringLiteral("0"), this);
-    m_amount->setObjectName(QStringLiteral("Label17"));
+    makeTotals();
     m_byName = new QRadioButton(QStringLiteral("品名"), this);
     m_byName->setObjectName(QStringLiteral("radiohprk1"));
     m_byName->setChecked(true);
@@ -645,22 +611,6 @@ Tform_bchp::Tform_bchp(QWidget* parent) : ModuleWindow(parent) {
     }
 }
 
-QLineEdit* Tform_bchp::box(const QString& name) const {
-    return m_boxes.value(name);
-}
-
-QComboBox* Tform_bchp::combo(const QString& name) const {
-    return m_combos.value(name);
-}
-
-QString Tform_bchp::partsQuantity() const {
-    return m_quantity->text();
-}
-
-QString Tform_bchp::partsAmount() const {
-    return m_amount->text();
-}
-
 void Tform_bchp::setCategory(const QString& category) {
     m_combos.value(QStringLiteral("ComboBox3"))->setEditText(category);
 }
@@ -673,13 +623,7 @@ void Tform_bchp::setLookup(GoodsChooser::Lookup method) {
 }
 
 void Tform_bchp::clear() {
-    for (QLineEdit* e : std::as_const(m_boxes))
-        e->clear();
-    for (QComboBox* c : std::as_const(m_combos))
-        c->setEditText(QString());
-    m_quantity->setText(QStringLiteral("0"));
-    m_amount->setText(QStringLiteral("0"));
-    clearLines(m_grid);
+    clearForm();
     m_drop->hide();
 }
 
@@ -715,23 +659,9 @@ void Tform_bchp::openAdd(QWidget* list, const QString& category) {
     m_boxes.value(QStringLiteral("Edit1"))->setFocus();
 }
 
-void Tform_bchp::display(const Model& m) {
-    const QList<QPair<const char*, QString>> values{
-        {"Edit1", m.zzbm}, {"Edit2", m.jm},   {"Edit3", m.qm},   {"Edit4", m.xh},   {"Edit5", m.gg},
-        {"Edit6", m.dj},   {"Edit7", m.rbdj}, {"Edit8", m.jjsx}, {"Edit9", m.jjxx}, {"Edit10", m.bz}};
-    for (const auto& [name, value] : values)
-        m_boxes.value(QString::fromLatin1(name))->setText(value);
-    m_combos.value(QStringLiteral("ComboBox1"))->setEditText(m.dw);
-    m_combos.value(QStringLiteral("ComboBox2"))->setEditText(m.cshw);
-    m_combos.value(QStringLiteral("ComboBox3"))->setEditText(m.sslb);
-    m_quantity->setText(m.pjzs.isEmpty() ? QStringLiteral("0") : m.pjzs);
-    m_amount->setText(m.pjje.isEmpty() ? QStringLiteral("0") : m.pjje);
-    writeLines(m_grid, m.lines);
-}
-
 void Tform_bchp::openModify(QWidget* list, const Model& m, const QString& category) {
     openFrom(list, modifyCaption);
-    display(m);
+    showModel(m);
     m_save->show();
     if (!category.isEmpty())
         setCategory(category);
@@ -741,7 +671,7 @@ void Tform_bchp::openModify(QWidget* list, const Model& m, const QString& catego
 
 void Tform_bchp::openDetails(QWidget* list, const Model& m) {
     openFrom(list, detailsCaption);
-    display(m);
+    showModel(m);
     m_save->hide();
 }
 
@@ -785,19 +715,7 @@ Model Tform_bchp::model() const {
 }
 
 void Tform_bchp::recalc(int row) {
-    const QString q = cell(m_grid, row, 5), p = cell(m_grid, row, 6);
-    if ((!q.isEmpty() && !num::parseNumber(q)) || (!p.isEmpty() && !num::parseNumber(p))) {
-        dialogs::beep();
-        dialogs::information(this, QStringLiteral("数量或单价为非法数字！"));
-        setCell(m_grid, row, 5, QString());
-        setCell(m_grid, row, 7, QString());
-        return;
-    }
-    if (!q.isEmpty() && !p.isEmpty())
-        setCell(m_grid, row, 7, Documents::amount(q, p));
-    const LineTotals t = Models::totals(readLines(m_grid));
-    m_quantity->setText(t.quantity);
-    m_amount->setText(t.amount);
+    recalcLine(row);
 }
 
 void Tform_bchp::Edit12Change() {

@@ -1,5 +1,6 @@
 #pragma once
 #include "forms.h"
+#include "modelform.h"
 #include "models.h"
 
 #include <QList>
@@ -110,7 +111,7 @@ private:
 };
 
 // The model editor: the product's goods data and the bill of materials.
-class Tform_bchp : public ModuleWindow {
+class Tform_bchp : public ModelForm {
     Q_OBJECT
 public:
     explicit Tform_bchp(QWidget* parent = nullptr);
@@ -119,12 +120,7 @@ public:
     void openDetails(QWidget* list, const Model& model);
     // The goods chooser's 详情: the item's data, read-only.
     void showGoods(QWidget* chooser, const GoodsRow& goods);
-    QTableWidget* grid() const { return m_grid; }
     QTableWidget* dropDown() const { return m_drop; }
-    QLineEdit* box(const QString& name) const;
-    QComboBox* combo(const QString& name) const;
-    QString partsQuantity() const;
-    QString partsAmount() const;
     // The goods taken into the current row (drop-down list and goods chooser).
     void takeGoods(const GoodsRow& goods);
     void setCategory(const QString& category);
@@ -150,13 +146,9 @@ protected:
 
 private:
     void clear();
-    void display(const Model& model);
     Model model() const;
     void recalc(int row);
-    QMap<QString, QLineEdit*> m_boxes;
-    QMap<QString, QComboBox*> m_combos;
-    QLabel *m_quantity, *m_amount;
-    QTableWidget *m_grid, *m_drop;
+    QTableWidget* m_drop;
     QLineEdit* m_echo;
     QPushButton* m_save;
     QRadioButton *m_byName, *m_byPinyin, *m_byCode;

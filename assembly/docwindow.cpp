@@ -51,7 +51,7 @@ private:
 
 } // namespace
 
-DocWindow::DocWindow(DocKind::Id id, QWidget* parent) : ModuleWindow(parent), m_kind(DocKind::of(id)) {
+DocWindow::DocWindow(DocKind::Id id, QWidget* parent) : ModelForm(parent), m_kind(DocKind::of(id)) {
     const bool assembly = id == DocKind::Assembly;
     const QString& v = m_kind.verb;
     setObjectName(assembly ? QStringLiteral("Tform_sczzd") : QStringLiteral("Tform_sccxd"));
@@ -67,43 +67,22 @@ DocWindow::DocWindow(DocKind::Id id, QWidget* parent) : ModuleWindow(parent), m_
         {"Edit5", "规格："},         {"ComboBox1", "单位："},     {"Edit6", "销售价："},
         {"Edit7", "进货价："},       {"ComboBox2", "初始货位："}, {"ComboBox3", "所属类别："},
         {"Edit8", "警戒上限："},     {"Edit9", "警戒下限："},     {"Edit10", "备注："}};
-    int i = 0;
-    for (const auto& [name, caption] : fields) {
-        QWidget* w = nullptr;
-        if (name.startsWith(QLatin1String("ComboBox"))) {
-            auto* c = new QComboBox(this);
-            c->setObjectName(name);
-            c->setEditable(name == QLatin1String("ComboBox1") || name == QLatin1String("ComboBox2") ||
-                           name == QLatin1String("ComboBox3"));
-            c->setEnabled(name == QLatin1String("ComboBox4") || name == QLatin1String("ComboBox5"));
-            m_combos.insert(name, c);
-            w = c;
-        } else {
-            auto* e = new QLineEdit(this);
-            e->setObjectName(name);
-            e->setEnabled(name == QLatin1String("Edit1"));
-            m_boxes.insert(name, e);
-            w = e;
-        }
-        head->addWidget(new QLabel(caption, this), i / 4, (i % 4) * 2);
-        if (name == QLatin1String("Edit1")) {
-            // The chooser's button sits beside the code box.
-            auto* withButton = new QHBoxLayout;
-            withButton->addWidget(w, 1);
-            withButton->addWidget(pick);
-            head->addLayout(withButton, i / 4, (i % 4) * 2 + 1);
-        } else {
-            head->addWidget(w, i / 4, (i % 4) * 2 + 1);
-        }
-        ++i;
+    addFields(head, fields, pick);
+    for (QComboBox* c : std::as_const(m_combos))
+        c->setEnabled(false);
+    for (const char* name : {"ComboBox4", "ComboBox5"}) {
+        m_combos.value(QString::fromLatin1(name))->setEditable(false);
+        m_combos.value(QString::fromLatin1(name))->setEnabled(true);
     }
+    for (QLineEdit* e : std::as_const(m_boxes))
+        e->setEnabled(e->objectName() == QLatin1String("Edit1"));
 
     auto* ops = new QGroupBox(v + QStringLiteral("操作内容"), this);
     auto* og = new QGridLayout(ops);
     const QList<QPair<QString, QString>> opFields{
         {"Edit13", v + "单编号："}, {"Edit14", v + "日期："},     {"Edit15", v + "数量："}, {"Edit16", v + "单价："},
         {"Edit17", v + "金额："},   {"Edit18", v + "损溢金额："}, {"Edit19", "摘要："}};
-    i = 0;
+    int i = 0;
     for (const auto& [name, caption] : opFields) {
         auto* e = new QLineEdit(ops);
         e->setObjectName(name);
@@ -133,10 +112,7 @@ DocWindow::DocWindow(DocKind::Id id, QWidget* parent) : ModuleWindow(parent), m_
         connect(m_grid, &QTableWidget::cellClicked, this, [this] { m_echo->setText(QStringLiteral("0")); });
     }
 
-    m_quantity = new QLabel(QStringLiteral("0"), this);
-    m_quantity->setObjectName(QStringLiteral("Label19"));
-    m_amount = new QLabel(QStringLiteral("0"), this);
-    m_amount->setObjectName(QStringLiteral("Label17"));
+    makeTotals();
     auto* totals = new QHBoxLayout;
     auto* note = new QLabel(assembly ? QStringLiteral("注:按当前出库仓库计算当前所需原材料金额。 ")
                                      : QStringLiteral("注：按当前入库仓库计算当前原材料金额。 "),
@@ -183,22 +159,6 @@ DocWindow::DocWindow(DocKind::Id id, QWidget* parent) : ModuleWindow(parent), m_
     connect(quit, &QPushButton::clicked, this, &QWidget::close);
 }
 
-QLineEdit* DocWindow::box(const QString& name) const {
-    return m_boxes.value(name);
-}
-
-QComboBox* DocWindow::combo(const QString& name) const {
-    return m_combos.value(name);
-}
-
-QString DocWindow::partsQuantity() const {
-    return m_quantity->text();
-}
-
-QString DocWindow::partsAmount() const {
-    return m_amount->text();
-}
-
 Documents DocWindow::service() const {
     return Documents(m_kind, dm().sc(), dm().conn(), Session::instance().set(), Session::instance().user());
 }
@@ -212,16 +172,6 @@ void DocWindow::openView(QWidget* query, const QString& number) {
     m_save->hide();
     m_boxes.value(QStringLiteral("Edit13"))->setText(number);
     Actdisplay01Execute();
-}
-
-void DocWindow::clear() {
-    for (QLineEdit* e : std::as_const(m_boxes))
-        e->clear();
-    for (QComboBox* c : std::as_const(m_combos))
-        c->setCurrentIndex(-1), c->setEditText(QString());
-    m_quantity->setText(QStringLiteral("0"));
-    m_amount->setText(QStringLiteral("0"));
-    clearLines(m_grid);
 }
 
 void DocWindow::number() {
@@ -239,7 +189,7 @@ void DocWindow::FormShow() {
         setGridRows(m_grid, GridRows(dm().sc()).rowsOr(m_kind.id == DocKind::Assembly ? 15 : 13));
     } catch (const sql::Error&) {
     }
-    clear();
+    clearForm();
     m_save->setEnabled(true);
     m_new->setEnabled(false);
     try {
@@ -281,22 +231,6 @@ DocDraft DocWindow::draft() const {
     return d;
 }
 
-void DocWindow::display(const Model& m) {
-    const QList<QPair<const char*, QString>> values{
-        {"Edit1", m.zzbm}, {"Edit2", m.jm},   {"Edit3", m.qm},   {"Edit4", m.xh},   {"Edit5", m.gg},
-        {"Edit6", m.dj},   {"Edit7", m.rbdj}, {"Edit8", m.jjsx}, {"Edit9", m.jjxx}, {"Edit10", m.bz}};
-    for (const auto& [name, value] : values)
-        m_boxes.value(QString::fromLatin1(name))->setText(value);
-    m_combos.value(QStringLiteral("ComboBox1"))->setEditText(m.dw);
-    m_combos.value(QStringLiteral("ComboBox2"))->setEditText(m.cshw);
-    m_combos.value(QStringLiteral("ComboBox3"))->setEditText(m.sslb);
-    m_quantity->setText(m.pjzs.isEmpty() ? QStringLiteral("0") : m.pjzs);
-    m_amount->setText(m.pjje.isEmpty() ? QStringLiteral("0") : m.pjje);
-    // A load replaces every line: a previous model's lines never stay behind.
-    clearLines(m_grid);
-    writeLines(m_grid, m.lines);
-}
-
 void DocWindow::recomputeLossGain() {
     QLineEdit* amount = m_boxes.value(QStringLiteral("Edit17"));
     if (amount->text().isEmpty())
@@ -322,7 +256,7 @@ void DocWindow::Edit1KeyDown() {
             return;
         }
         const QList<Message> warnings = docs.pricesFromStock(m->lines, d.chck);
-        display(*m);
+        showModel(*m);
         for (const Message& w : warnings)
             showMessage(this, w);
         recomputeLossGain();
@@ -353,7 +287,7 @@ void DocWindow::modelChosen(const QString& caption, const Model& chosen) {
     try {
         Model m = chosen;
         m.lines = Models(dm().sc(), dm().conn(), Session::instance().set()).lines(m.zzbm);
-        display(m);
+        showModel(m);
         if (m_kind.id == DocKind::Dismantling) {
             const QString warehouse = m_combos.value(QStringLiteral("ComboBox4"))->currentText();
             if (const auto row = service().stock(warehouse, m.zzbm))
@@ -381,7 +315,7 @@ void DocWindow::ComboBox4Change() {
                                            QStringLiteral("编码的配料单信息，请先登记配料单资料！"));
             return;
         }
-        display(*m);
+        showModel(*m);
         recomputeLossGain();
     } catch (const sql::Error& e) {
         dialogs::error(this, e.text());
@@ -403,20 +337,8 @@ void DocWindow::Edit17Change() {
 void DocWindow::Edit12Change() {
     if (m_grid->currentColumn() != 5 && m_echo->text() != QLatin1String("0"))
         return;
-    const int row = m_grid->currentRow() + 1;
-    const QString q = cell(m_grid, row, 5), p = cell(m_grid, row, 6);
-    if ((!q.isEmpty() && !num::parseNumber(q)) || (!p.isEmpty() && !num::parseNumber(p))) {
-        dialogs::beep();
-        dialogs::information(this, QStringLiteral("数量或单价为非法数字！"));
-        setCell(m_grid, row, 5, QString());
-        setCell(m_grid, row, 7, QString());
+    if (!recalcLine(m_grid->currentRow() + 1))
         return;
-    }
-    if (!q.isEmpty() && !p.isEmpty())
-        setCell(m_grid, row, 7, Documents::amount(q, p));
-    const LineTotals t = Models::totals(readLines(m_grid));
-    m_quantity->setText(t.quantity);
-    m_amount->setText(t.amount);
     QLineEdit* amount = m_boxes.value(QStringLiteral("Edit17"));
     if (!amount->text().isEmpty())
         m_boxes.value(QStringLiteral("Edit18"))
@@ -466,7 +388,7 @@ void DocWindow::BitBtn3Click() {
 void DocWindow::BitBtn4Click() {
     if (!dialogs::ask(this, QStringLiteral("你确定要进行新的") + m_kind.verb + QStringLiteral("单吗？")))
         return;
-    clear();
+    clearForm();
     number();
     m_new->setEnabled(false);
     m_save->setEnabled(true);
@@ -483,7 +405,7 @@ void DocWindow::Actdisplay01Execute() {
         m.pjzs = doc->draft.pjzs;
         m.pjje = doc->draft.pjje;
         m.lines = doc->draft.lines;
-        display(m);
+        showModel(m);
         m_combos.value(QStringLiteral("ComboBox4"))->setEditText(doc->draft.chck);
         m_combos.value(QStringLiteral("ComboBox4"))->setCurrentText(doc->draft.chck);
         m_combos.value(QStringLiteral("ComboBox5"))->setCurrentText(doc->draft.shck);

@@ -1,6 +1,6 @@
 #pragma once
 #include "documents.h"
-#include "forms.h"
+#include "modelform.h"
 
 class QComboBox;
 class QLabel;
@@ -11,16 +11,11 @@ class QTableWidget;
 namespace zelmar {
 
 // The assembly and dismantling windows: one window parameterised by the document kind.
-class DocWindow : public ModuleWindow {
+class DocWindow : public ModelForm {
     Q_OBJECT
 public:
     DocWindow(DocKind::Id kind, QWidget* parent = nullptr);
     const DocKind& kind() const { return m_kind; }
-    QLineEdit* box(const QString& name) const;
-    QComboBox* combo(const QString& name) const;
-    QTableWidget* grid() const { return m_grid; }
-    QString partsQuantity() const;
-    QString partsAmount() const;
     // Opened from the main window in the entry mode.
     void openEntry(QWidget* main);
     // Opened by a query window in the view mode: the stored document of that number.
@@ -48,15 +43,9 @@ protected:
 private:
     Documents service() const;
     DocDraft draft() const;
-    void clear();
     void number();
-    void display(const Model& model);
     void recomputeLossGain();
     const DocKind& m_kind;
-    QMap<QString, QLineEdit*> m_boxes;
-    QMap<QString, QComboBox*> m_combos;
-    QLabel *m_quantity, *m_amount;
-    QTableWidget* m_grid;
     QLineEdit* m_echo;
     QPushButton *m_save, *m_evaluate, *m_new;
 };

@@ -150,15 +150,19 @@ void Tform_hplb::TreeView1DblClick() {
     }
 }
 
-void Tform_hplb::BitBtn1Click() {
-    m_name->clear();
+void Tform_hplb::editing(bool modify) {
     m_name->setFocus();
     m_save->setEnabled(true);
     m_cancel->setEnabled(true);
     m_delete->setEnabled(false);
     m_modify->setEnabled(false);
     m_add->setEnabled(false);
-    m_modifyMode = false;
+    m_modifyMode = modify;
+}
+
+void Tform_hplb::BitBtn1Click() {
+    m_name->clear();
+    editing(false);
 }
 
 void Tform_hplb::BitBtn5Click() {
@@ -175,13 +179,7 @@ void Tform_hplb::BitBtn5Click() {
     } catch (const sql::Error&) {
     }
     TreeView1DblClick();
-    m_name->setFocus();
-    m_save->setEnabled(true);
-    m_cancel->setEnabled(true);
-    m_delete->setEnabled(false);
-    m_modify->setEnabled(false);
-    m_add->setEnabled(false);
-    m_modifyMode = true;
+    editing(true);
 }
 
 void Tform_hplb::BitBtn2Click() {

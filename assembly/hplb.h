@@ -37,6 +37,7 @@ protected:
 
 private:
     void idle();
+    void editing(bool modify);
     QTreeWidget* m_tree;
     QLineEdit *m_name, *m_parent;
     QPushButton *m_add, *m_save, *m_cancel, *m_delete, *m_modify, *m_pick;

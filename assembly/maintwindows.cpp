@@ -39,15 +39,6 @@ Tform_data& dm() {
     return Tform_data::instance();
 }
 
-class Busy {
-public:
-    explicit Busy(QWidget* w) : m_w(w) { m_w->setCursor(Qt::WaitCursor); }
-    ~Busy() { m_w->unsetCursor(); }
-
-private:
-    QWidget* m_w;
-};
-
 void plainBox(QWidget* parent, const QString& text) {
     dialogs::show(parent, applicationTitle(), text, dialogs::Icon::None, dialogs::Buttons::Ok);
 }
@@ -352,13 +343,7 @@ void QueryWindow::ToolButton16Click() {
 Tform_ztzh::Tform_ztzh(QWidget* parent) : ModuleWindow(parent) {
     setObjectName(QStringLiteral("Tform_ztzh"));
     resize(460, 380);
-    m_grid = new QTableWidget(0, 2, this);
-    m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    m_grid->setHorizontalHeaderLabels({QStringLiteral("账套编号"), QStringLiteral("账套名称")});
-    m_grid->setColumnWidth(0, 120);
-    m_grid->setColumnWidth(1, 222);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid = listGrid(this, {QStringLiteral("账套编号"), QStringLiteral("账套名称")}, {120, 222});
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     auto* menu = new QMenu(this);
     QAction* n1 = menu->addAction(QStringLiteral("作为转出帐套"));
@@ -564,7 +549,7 @@ void Tform_sjbf::BitBtn1Click() {
         return;
     }
     try {
-        Busy busy(m_ok);
+        BusyCursor busy(m_ok);
         m_progress->show();
         ModuleBackup(dm().sc()).backup(m_folder->text(), m_name->text(), progressOn(m_progress));
     } catch (const std::exception&) {
@@ -695,7 +680,7 @@ void Tform_sjhf::BitBtn1Click() {
         return;
     Tform_data& data = dm();
     try {
-        Busy busy(m_ok);
+        BusyCursor busy(m_ok);
         m_progress->show();
         // No connection of the run may hold the file while it is replaced.
         data.closeScModel();

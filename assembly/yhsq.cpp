@@ -2,6 +2,7 @@
 
 #include "datamodule.h"
 #include "rights.h"
+#include "zwidgets.h"
 
 #include "common/sql.h"
 #include "platform/dialogs.h"
@@ -24,15 +25,6 @@ namespace {
 struct Box {
     const char* key;
     const char* caption;
-};
-
-class ComboBusy {
-public:
-    explicit ComboBusy(QWidget* w) : m_w(w) { m_w->setCursor(Qt::WaitCursor); }
-    ~ComboBusy() { m_w->unsetCursor(); }
-
-private:
-    QWidget* m_w;
 };
 
 } // namespace
@@ -191,7 +183,7 @@ void Tform_yhsq::ComboBox1Click() {
         setAll(true);
         return;
     }
-    ComboBusy busy(m_user);
+    BusyCursor busy(m_user);
     m_grant->setEnabled(true);
     m_delete->setEnabled(true);
     try {
@@ -215,7 +207,7 @@ void Tform_yhsq::BitBtn1Click() {
     }
     try {
         {
-            ComboBusy busy(m_grant);
+            BusyCursor busy(m_grant);
             Rights(Tform_data::instance().sc()).grant(user, Session::instance().set(), ticked());
         }
         dialogs::beep();

@@ -3,6 +3,7 @@
 #include "datamodule.h"
 #include "forms.h"
 #include "user.h"
+#include "zwidgets.h"
 
 #include "common/paths.h"
 #include "common/sql.h"
@@ -38,31 +39,13 @@ QLineEdit* passwordEdit(const QString& name, QWidget* parent) {
     return e;
 }
 
-// The hourglass over the button that started a step, not over the whole screen.
-class ButtonBusy {
-public:
-    explicit ButtonBusy(QWidget* w) : m_w(w) { m_w->setCursor(Qt::WaitCursor); }
-    ~ButtonBusy() { m_w->unsetCursor(); }
-
-private:
-    QWidget* m_w;
-};
-
 } // namespace
 
 Tform_ztgl::Tform_ztgl(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("form_ztgl"));
     resize(460, 330);
 
-    m_grid = new QTableWidget(0, 2, this);
-    m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    m_grid->setHorizontalHeaderLabels({QStringLiteral("帐套名称"), QStringLiteral("服务器名称")});
-    m_grid->setColumnWidth(0, 150);
-    m_grid->setColumnWidth(1, 180);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->verticalHeader()->setDefaultSectionSize(22);
+    m_grid = listGrid(this, {QStringLiteral("帐套名称"), QStringLiteral("服务器名称")}, {150, 180});
     m_grid->horizontalHeader()->setStretchLastSection(true);
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
 
@@ -235,7 +218,7 @@ void Tform_ztgl::BitBtn5Click() {
     }
     try {
         {
-            ButtonBusy busy(m_deleteOk);
+            BusyCursor busy(m_deleteOk);
             SetChooser(Tform_data::instance().system()).removeRow(*row);
         }
         dialogs::information(this, QStringLiteral("此帐套在帐套列表中已成功被删除"), title);
@@ -286,7 +269,7 @@ void Tform_ztgl::BitBtn7Click() {
     }
     try {
         {
-            ButtonBusy busy(m_netOk);
+            BusyCursor busy(m_netOk);
             SetChooser(Tform_data::instance().system()).enterAsNetworkSet(*row);
         }
         m_rows[m_grid->currentRow()].net = QStringLiteral("是");

@@ -160,6 +160,27 @@ void installGridEcho(QTableWidget* grid, QLineEdit* echo) {
     grid->setItemDelegate(new EchoDelegate(grid, echo));
 }
 
+BusyCursor::BusyCursor(QWidget* w) : m_w(w) {
+    m_w->setCursor(Qt::WaitCursor);
+}
+
+BusyCursor::~BusyCursor() {
+    m_w->unsetCursor();
+}
+
+QTableWidget* listGrid(QWidget* parent, const QStringList& titles, const QList<int>& widths) {
+    auto* g = new QTableWidget(0, int(titles.size()), parent);
+    g->setObjectName(QStringLiteral("DBGrid1"));
+    g->setHorizontalHeaderLabels(titles);
+    for (int i = 0; i < widths.size(); ++i)
+        g->setColumnWidth(i, widths.at(i));
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->verticalHeader()->setDefaultSectionSize(22);
+    return g;
+}
+
 QPushButton* makeButton(const QString& text, const QString& name, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(name);

@@ -35,6 +35,21 @@ void installGridEcho(QTableWidget* grid, QLineEdit* echo);
 // Copies the grid's current cell into the echo box.
 void echoCurrentCell(QTableWidget* grid, QLineEdit* echo);
 
+// The hourglass over the control that started a step, not over the whole screen.
+class BusyCursor {
+public:
+    explicit BusyCursor(QWidget* w);
+    ~BusyCursor();
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+
+private:
+    QWidget* m_w;
+};
+
+// A read-only list grid with whole-row selection ("DBGrid1").
+QTableWidget* listGrid(QWidget* parent, const QStringList& titles, const QList<int>& widths);
+
 QPushButton* makeButton(const QString& text, const QString& name, QWidget* parent);
 // Shows a rule's message as its kind says (beep first where it says so).
 void showMessage(QWidget* parent, const Message& m);
