@@ -487,7 +487,7 @@ void Tform_bghs::BitBtn1Click() {
 
 Tform_sjbf::Tform_sjbf(QWidget* parent) : ModuleWindow(parent) {
     setObjectName(QStringLiteral("Tform_sjbf"));
-    resize(460, 200);
+    resize(600, 200);
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("Edit2"));
     m_folder = new QLabel(this);
@@ -513,6 +513,8 @@ Tform_sjbf::Tform_sjbf(QWidget* parent) : ModuleWindow(parent) {
     grid->addWidget(new QLabel(QStringLiteral("备份日期："), this), 2, 0);
     grid->addWidget(m_date, 2, 1, 1, 2);
     grid->addWidget(m_progress, 3, 0, 1, 3);
+    grid->setColumnStretch(1, 1);
+    m_folder->setToolTip(QStringLiteral("保存路径"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_ok);
@@ -609,7 +611,7 @@ void Tform_wjlj::BitBtn1Click() {
 
 Tform_sjhf::Tform_sjhf(QWidget* parent) : ModuleWindow(parent) {
     setObjectName(QStringLiteral("Tform_sjhf"));
-    resize(460, 180);
+    resize(600, 180);
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("Edit2"));
     m_file = new QLabel(this);
@@ -630,6 +632,7 @@ Tform_sjhf::Tform_sjhf(QWidget* parent) : ModuleWindow(parent) {
     grid->addWidget(m_file, 1, 1);
     grid->addWidget(browse, 1, 2);
     grid->addWidget(m_progress, 2, 0, 1, 3);
+    grid->setColumnStretch(1, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_ok);
