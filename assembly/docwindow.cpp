@@ -108,6 +108,12 @@ DocWindow::DocWindow(DocKind::Id id, QWidget* parent) : ModelForm(parent), m_kin
         m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     } else {
         installGridEcho(m_grid, m_echo);
+        // Enter goes to the quantity of the next line, and stays in its line from line 12 on.
+        m_grid->installEventFilter(new EnterFilter(this, [this] {
+            const int row = m_grid->currentRow() + 1;
+            const int next = row < 12 ? std::min(row + 1, m_grid->rowCount()) : row;
+            m_grid->setCurrentCell(next - 1, 5);
+        }));
         connect(m_echo, &QLineEdit::textChanged, this, &DocWindow::Edit12Change);
         connect(m_grid, &QTableWidget::cellClicked, this, [this] { m_echo->setText(QStringLiteral("0")); });
     }

@@ -1,3 +1,4 @@
+#include "datamodule.h"
 #include "forms.h"
 #include "ztgl.h"
 
@@ -11,5 +12,6 @@ int main(int argc, char** argv) {
     zelmar::chooser()->show();
     const int code = app.exec();
     zelmar::destroyWindows();
+    zelmar::Tform_data::instance().closeAll();
     return code;
 }
