@@ -1,12 +1,17 @@
+#include "datamodule.h"
+#include "forms.h"
+#include "ztgl.h"
+
 #include "platform/application.h"
 
-#include <QMainWindow>
-
 int main(int argc, char** argv) {
-    platform::Application app(argc, argv, QStringLiteral("VordaZelmar组装拆卸管理"));
-    QMainWindow window;
-    window.setWindowTitle(platform::Application::title());
-    window.resize(800, 560);
-    window.show();
-    return app.exec();
+    platform::Application app(argc, argv, zelmar::applicationTitle());
+    // The chooser stays the main window while hidden; the program ends only through it.
+    app.setQuitOnLastWindowClosed(false);
+    zelmar::createWindows();
+    zelmar::chooser()->show();
+    const int code = app.exec();
+    zelmar::destroyWindows();
+    zelmar::Tform_data::instance().closeAll();
+    return code;
 }

@@ -126,8 +126,8 @@ Address parseServerName(const QString& rawName) {
     return a;
 }
 
-QSqlDatabase openDatabase(const QString& connectionName, const QString& serverName, const QString& fragment,
-                          const QString& database) {
+QSqlDatabase configureDatabase(const QString& connectionName, const QString& serverName, const QString& fragment,
+                               const QString& database) {
     const FragmentResult f = parseFragment(fragment);
     if (!f.login)
         throw sql::Error(f.error.isEmpty() ? QStringLiteral("没有登录服务器的方式") : f.error);
@@ -141,6 +141,12 @@ QSqlDatabase openDatabase(const QString& connectionName, const QString& serverNa
         db.setUserName(f.login->user);
     db.setDatabaseName(database);
     db.setConnectOptions(QStringLiteral("connect_timeout=5"));
+    return db;
+}
+
+QSqlDatabase openDatabase(const QString& connectionName, const QString& serverName, const QString& fragment,
+                          const QString& database) {
+    QSqlDatabase db = configureDatabase(connectionName, serverName, fragment, database);
     if (!db.open())
         throw sql::Error(db.lastError().text());
     return db;

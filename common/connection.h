@@ -29,6 +29,11 @@ struct Address {
 // "host", "host:port", "[v6addr]:port", "v6addr" or a socket folder ("/run/postgresql", "/run/postgresql:5433").
 Address parseServerName(const QString& name);
 
+// The connection that openDatabase opens, set up with setters but not yet opened (the first query opens it).
+// Throws sql::Error when the fragment names no login method or the server name is invalid.
+QSqlDatabase configureDatabase(const QString& connectionName, const QString& serverName, const QString& fragment,
+                               const QString& database);
+
 // Opens `database` on `serverName` with the login of `fragment`; the connection is built with setters only.
 // Throws sql::Error when there is no login method or the server refuses.
 QSqlDatabase openDatabase(const QString& connectionName, const QString& serverName, const QString& fragment,

@@ -23,6 +23,7 @@ QList<QPair<QString, QString>> declaredDefaults() {
         {QStringLiteral("web/help_download"), QStringLiteral("https://www.vorda.example/download/help/")},
         {QStringLiteral("web/demo_download"), QStringLiteral("https://www.vorda.example/download/demo/")},
         {QStringLiteral("format/currency_symbol"), QStringLiteral("¥")},
+        {QStringLiteral("zelmar/backup_folder"), QString()},
     };
 }
 

@@ -98,6 +98,12 @@ Tform_gyszl::Tform_gyszl(QWidget* parent)
         setControlVisible(this, QLatin1String(hidden), false);
 }
 
+// The header reads the title texts of this window: it must stop before they go, since hiding the grid while the
+// window is torn down asks the header for its size again.
+Tform_gyszl::~Tform_gyszl() {
+    delete m_titles;
+}
+
 QList<PickTarget> Tform_gyszl::pickTargets() const {
     const auto document = [](const char* caption, const char* caller) {
         PickTarget t;

@@ -14,6 +14,7 @@ class Tform_gyszl : public MasterListWindow {
     Q_OBJECT
 public:
     explicit Tform_gyszl(QWidget* parent = nullptr);
+    ~Tform_gyszl() override;
 
     QList<PickTarget> pickTargets() const override;
     // The ticked kind; none before anything ticked one.

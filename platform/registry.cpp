@@ -39,6 +39,10 @@ QString findDriver(const std::function<bool(const QString&)>& fileExists) {
 } // namespace
 
 void repairDataSource(const std::function<bool(const QString&)>& fileExists) {
+    repairDataSource(QVariant(QByteArray()), fileExists);
+}
+
+void repairDataSource(const QVariant& driverId, const std::function<bool(const QString&)>& fileExists) {
     QSettings ini(paths::dataFile(QStringLiteral("registry.ini")), QSettings::IniFormat);
     const auto put = [&ini](const QString& keyPath, const QString& name, const QVariant& value) {
         ini.setValue(settingsKey(keyPath, name), value);
@@ -46,7 +50,7 @@ void repairDataSource(const std::function<bool(const QString&)>& fileExists) {
     put(sourcesKey, QStringLiteral("marvistal"), QStringLiteral("Microsoft Access Driver(*.mdb)"));
 
     put(sourceKey, QStringLiteral("driver"), findDriver(fileExists));
-    put(sourceKey, QStringLiteral("DriverID"), QByteArray());
+    put(sourceKey, QStringLiteral("DriverID"), driverId);
     put(sourceKey, QStringLiteral("FIL"), QStringLiteral("Ms Access;"));
     put(sourceKey, QStringLiteral("UID"), QString());
 

@@ -8,8 +8,10 @@
 namespace registry {
 
 // Writes the ODBC data source "marvistal" and its Jet engine keys again. The driver is the first candidate DLL that
-// `fileExists` reports (default: QFileInfo::exists).
+// `fileExists` reports (default: QFileInfo::exists). KORVEX writes "DriverID" as empty binary data, ZELMAR as the
+// string "25".
 void repairDataSource(const std::function<bool(const QString&)>& fileExists = {});
+void repairDataSource(const QVariant& driverId, const std::function<bool(const QString&)>& fileExists = {});
 
 // One value under a key path ("software\odbc\odbc.ini\marvistal", "driver"); invalid when absent.
 QVariant value(const QString& keyPath, const QString& name);

@@ -2,6 +2,7 @@
 
 #include "common/connection.h"
 #include "common/sql.h"
+#include "common/sysbase.h"
 
 #include <memory>
 
@@ -68,11 +69,8 @@ void ServerLogins::store(const QString& server, const pgadmin::Credentials& logi
 }
 
 QString ServerLogins::fragment(const QString& server) const {
-    const QList<QSqlRecord> rows =
-        sql::rows(m_sysbase, QStringLiteral("SELECT \"1\", \"2\" FROM xtljb WHERE zjmc = ? ORDER BY seq"), {server});
-    if (rows.isEmpty())
-        return {};
-    return rows.first().value(0).toString() + rows.first().value(1).toString();
+    const auto row = sysbase::serverLogin(m_sysbase, server);
+    return row ? row->one + row->two : QString();
 }
 
 } // namespace servertools

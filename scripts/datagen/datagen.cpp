@@ -1,5 +1,7 @@
 #include "datagen.h"
 
+#include "assembly/scmodelschema.h"
+
 #include "common/password.h"
 #include "common/paths.h"
 #include "common/printcatalogue.h"
@@ -148,6 +150,12 @@ void buildSystemDatabase(const QString& path) {
     tx.commit();
 }
 
+void buildScModel(const QString& path) {
+    SqliteFile f = freshFile(path);
+    zelmar::ScModelSchema::create(f.db());
+    zelmar::ScModelSchema::seedSuperAdministrator(f.db());
+}
+
 void buildBuiltinSet(const QString& path) {
     SqliteFile f = freshFile(path);
     createSchema(f.db(), schema::Database::AccountSet);
@@ -202,7 +210,8 @@ QStringList shippedFiles() {
             QStringLiteral("data/settings.ini"),
             QStringLiteral("data/KELTRASQLB.ini"),
             QStringLiteral("data/SysBase.mdb"),
-            QStringLiteral("resrore/vorda_soft 2000.mdb")};
+            QStringLiteral("resrore/vorda_soft 2000.mdb"),
+            QStringLiteral("sc_model.mdb")};
 }
 
 void buildShipped(const QString& folder) {
@@ -216,6 +225,7 @@ void buildShipped(const QString& folder) {
     buildHelpDatabase(folder + QStringLiteral("/data/help.mdb"));
     buildSysBase(folder + QStringLiteral("/data/SysBase.mdb"));
     buildBuiltinSet(folder + QStringLiteral("/resrore/vorda_soft 2000.mdb"));
+    buildScModel(folder + QStringLiteral("/sc_model.mdb"));
     QSaveFile script(folder + QStringLiteral("/data/KELTRASQLB.ini"));
     if (!script.open(QIODevice::WriteOnly))
         throw sql::Error(QStringLiteral("cannot write ") + script.fileName());

@@ -30,6 +30,8 @@ void buildSystemDatabase(const QString& path);
 void buildBuiltinSet(const QString& path);
 void buildReportDatabase(const QString& path);
 void buildHelpDatabase(const QString& path);
+// ZELMAR's sc_model.mdb: the module's tables and the super administrator's rights.
+void buildScModel(const QString& path);
 // PLOVA's data/SysBase.mdb: no servers, no sets, and one template row, the settings row of a new set.
 void buildSysBase(const QString& path);
 void writeDefaultSettings(const QString& path);

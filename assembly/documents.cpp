@@ -1,0 +1,491 @@
+#include "documents.h"
+
+#include "common/dates.h"
+#include "common/number.h"
+#include "common/sql.h"
+#include "common/stocksteps.h"
+
+#include <QMap>
+#include <QSqlRecord>
+#include <map>
+
+namespace zelmar {
+namespace {
+
+const QString twoDecimals = QStringLiteral("0.00");
+
+double round2(double v) {
+    return num::roundAmount(v, twoDecimals);
+}
+
+QString warehousePart(const QString& name, const QString& warehouse) {
+    return QStringLiteral("请注意：货品【") + name + QStringLiteral("】在仓库【") + warehouse + QStringLiteral("】中");
+}
+
+Message notice(const QString& text, const QString& focus = QString()) {
+    return {Message::Notice, text, focus, false};
+}
+
+std::optional<double> number(const QString& text) {
+    return num::parseNumber(text.trimmed());
+}
+
+// The stock row of the set locked for this transaction (PostgreSQL); the first row of the pair.
+struct LockedRow {
+    qint64 seq = 0;
+    StockFigures figures;
+};
+
+std::optional<LockedRow> readStock(const QSqlDatabase& db, const QString& warehouse, const QString& bm, bool lock) {
+    const QString statement =
+        QStringLiteral("SELECT seq, sl, je, pjdj FROM 库存信息表 WHERE ckmc = ? AND bm = ? ORDER BY seq LIMIT 1") +
+        (lock && sql::isPostgres(db) ? QStringLiteral(" FOR UPDATE") : QString());
+    const QList<QSqlRecord> rows = sql::rows(db, statement, {warehouse, bm});
+    if (rows.isEmpty())
+        return std::nullopt;
+    const QSqlRecord& r = rows.first();
+    return LockedRow{r.value(0).toLongLong(),
+                     {true, r.value(1).toDouble(), r.value(2).toDouble(), r.value(3).toDouble()}};
+}
+
+void writeStock(const QSqlDatabase& db, const std::optional<LockedRow>& before, const StockFigures& after,
+                const QString& warehouse, const PartLine& goods) {
+    if (before) {
+        sql::exec(db, QStringLiteral("UPDATE 库存信息表 SET sl = ?, je = ?, pjdj = ? WHERE seq = ?"),
+                  {after.sl, after.je, after.pjdj, before->seq});
+        return;
+    }
+    sql::insertRow(db, QStringLiteral("库存信息表"),
+                   {{"jm", goods.jm},
+                    {"bm", goods.bm},
+                    {"xh", goods.xh},
+                    {"gg", goods.gg},
+                    {"dw", goods.dw},
+                    {"sl", after.sl},
+                    {"je", after.je},
+                    {"pjdj", after.pjdj},
+                    {"ckmc", warehouse}});
+}
+
+} // namespace
+
+StockFigures receiptStep(StockFigures row, double q, double a) {
+    stock::Row r{row.exists, row.sl, row.je, row.pjdj};
+    r = stock::receipt(r, q, a, stock::Precision::amounts(twoDecimals));
+    r.sl = stock::round15(r.sl);
+    r.pjdj = num::roundAmount(stock::average(r.je, r.sl), QStringLiteral("0.000"));
+    return {true, r.sl, r.je, r.pjdj};
+}
+
+StockFigures issueStep(StockFigures row, double q) {
+    if (!row.exists)
+        return row;
+    stock::Row r{true, row.sl, row.je, row.pjdj};
+    r = stock::issue(r, q, 0, stock::Precision::amounts(twoDecimals));
+    return {true, r.sl, r.je, row.pjdj};
+}
+
+const DocKind& DocKind::assembly() {
+    static const DocKind k{Assembly,
+                           QStringLiteral("sczzd"),
+                           QStringLiteral("sczzd_xx"),
+                           QStringLiteral("ZZD-"),
+                           QStringLiteral("组装"),
+                           QStringLiteral("商品组装单"),
+                           QStringLiteral("商品组装单查询详细")};
+    return k;
+}
+
+const DocKind& DocKind::dismantling() {
+    static const DocKind k{Dismantling,
+                           QStringLiteral("sccxd"),
+                           QStringLiteral("sccxd_xx"),
+                           QStringLiteral("CXD-"),
+                           QStringLiteral("拆卸"),
+                           QStringLiteral("商品拆卸单"),
+                           QStringLiteral("商品拆卸单查询详细")};
+    return k;
+}
+
+const DocKind& DocKind::of(Id id) {
+    return id == Assembly ? assembly() : dismantling();
+}
+
+Documents::Documents(const DocKind& kind, const QSqlDatabase& sc, const QSqlDatabase& server, const QString& set,
+                     const QString& user)
+    : m_kind(kind), m_sc(sc), m_server(server), m_set(set), m_user(user) {}
+
+QString Documents::numberFor(const QString& prefix, const QDate& day, qint64 lastId) {
+    return prefix + dates::shortDate(day) + QLatin1Char('-') +
+           QStringLiteral("%1").arg(lastId + 1, 5, 10, QLatin1Char('0'));
+}
+
+QString Documents::nextNumber(const QDate& day) const {
+    // The counter's high-water mark: deleting the newest document gives no number back.
+    const qint64 highest = sql::scalar(m_sc, QStringLiteral("SELECT max(id) FROM %1").arg(m_kind.header)).toLongLong();
+    const qint64 given =
+        sql::scalar(m_sc, QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"), {m_kind.header})
+            .toLongLong();
+    return numberFor(m_kind.prefix, day, std::max(highest, given));
+}
+
+std::optional<StockRow> Documents::stock(const QString& warehouse, const QString& bm) const {
+    const auto r = readStock(m_server, warehouse, bm, false);
+    if (!r)
+        return std::nullopt;
+    return StockRow{warehouse, r->figures.sl, r->figures.pjdj, r->figures.je};
+}
+
+QList<StockRow> Documents::stockRows(const QString& bm, int limit, QString* total) const {
+    if (total) {
+        const QVariant sum = sql::scalar(m_server, QStringLiteral("SELECT sum(sl) FROM 库存信息表 WHERE bm = ?"), {bm});
+        *total = sum.isNull() ? QString() : num::plainNumber(sum.toDouble());
+    }
+    QList<StockRow> out;
+    for (const QSqlRecord& r : sql::rows(
+             m_server, QStringLiteral("SELECT ckmc, sl, pjdj, je FROM 库存信息表 WHERE bm = ? ORDER BY seq LIMIT ?"),
+             {bm, limit}))
+        out << StockRow{r.value(0).toString(), r.value(1).toDouble(), r.value(2).toDouble(), r.value(3).toDouble()};
+    return out;
+}
+
+QList<Message> Documents::pricesFromStock(QList<PartLine>& lines, const QString& warehouse) const {
+    QList<Message> warnings;
+    for (PartLine& l : lines) {
+        if (!l.used())
+            continue;
+        const auto row = stock(warehouse, l.bm);
+        if (!row) {
+            warnings << plain(warehousePart(l.jm, warehouse) +
+                              QStringLiteral("不存在！原材料单价将以配料单价格为准，") + m_kind.verb +
+                              QStringLiteral("时请务必注意此产品变化！"));
+            continue;
+        }
+        l.price = num::plainNumber(row->pjdj);
+        l.je = amount(l.sl, l.price);
+    }
+    return warnings;
+}
+
+QString Documents::amount(const QString& quantity, const QString& price) {
+    const auto q = number(quantity), p = number(price);
+    if (!q || !p)
+        return {};
+    return num::formatAmount(*q * *p, twoDecimals);
+}
+
+QString Documents::lossGain(const QString& quantity, const QString& amountText, const QString& partsAmount) const {
+    const auto q = number(quantity), a = number(amountText), parts = number(partsAmount);
+    if (!a || !q || !parts)
+        return {};
+    const double v = m_kind.id == DocKind::Assembly ? *a - *q * *parts : *q * *parts - *a;
+    return num::formatAmount(v, twoDecimals);
+}
+
+std::optional<Message> Documents::firstChecks(const DocDraft& d, bool forSave) const {
+    const QString& v = m_kind.verb;
+    const Message badNumber = notice(QStringLiteral("数量或单价为非法数字！"));
+    if (d.zzsl.trimmed().isEmpty())
+        return notice(QStringLiteral("请先录入") + v + QStringLiteral("数量！"), QStringLiteral("Edit15"));
+    const auto q = number(d.zzsl);
+    if (!q)
+        return badNumber;
+    if (*q <= 0)
+        return notice(v + QStringLiteral("数理不可以小于或等于0"), QStringLiteral("Edit15"));
+    if (forSave) {
+        if (d.zzdj.trimmed().isEmpty())
+            return notice(QStringLiteral("请先录入") + v + QStringLiteral("单价！"), QStringLiteral("Edit16"));
+        const auto p = number(d.zzdj);
+        if (!p)
+            return badNumber;
+        if (*p <= 0)
+            return notice(v + QStringLiteral("单价不可以小于或等于0"), QStringLiteral("Edit16"));
+    }
+    if (d.zzbm.isEmpty())
+        return notice(v + QStringLiteral("编码不可以为空！"));
+    if (d.lines.isEmpty() || d.lines.first().jm.isEmpty() || d.lines.first().bm.isEmpty())
+        return notice(QStringLiteral("无配料单资料信息，无法") + v + QStringLiteral("！"));
+    if (forSave && m_kind.id == DocKind::Dismantling) {
+        for (int i = 0; i < d.lines.size(); ++i) {
+            const PartLine& l = d.lines.at(i);
+            if (l.jm.isEmpty() || l.bm.isEmpty())
+                continue;
+            if (l.sl.isEmpty() || l.price.isEmpty() || l.je.isEmpty())
+                return Message{Message::YesOnly,
+                               QStringLiteral("第【%1】行有错误。数量、金额、单价不可以为空！").arg(i + 1), QString(),
+                               true};
+            const auto ls = number(l.sl), lp = number(l.price), la = number(l.je);
+            if (!ls || !lp || !la)
+                return badNumber;
+            if (*ls <= 0 || *lp < 0 || *la < 0)
+                return Message{
+                    Message::YesOnly,
+                    QStringLiteral("第【%1】行有错误。数量不可以小于等于0,金额、单价不可以小于0！").arg(i + 1),
+                    QString(), true};
+        }
+    }
+    for (const PartLine& l : d.lines)
+        if (l.used() && ((!l.sl.isEmpty() && !number(l.sl)) || (!l.price.isEmpty() && !number(l.price)) ||
+                         (!l.je.isEmpty() && !number(l.je))))
+            return badNumber;
+    if (forSave && !d.zzrq.isEmpty() && !dates::parseShortDate(d.zzrq))
+        return notice(v + QStringLiteral("日期为非法日期！"), QStringLiteral("Edit14"));
+    if (forSave && ((!d.zzje.isEmpty() && !number(d.zzje)) || (!d.syje.isEmpty() && !number(d.syje)) ||
+                    !number(d.pjzs.isEmpty() ? QStringLiteral("0") : d.pjzs) ||
+                    !number(d.pjje.isEmpty() ? QStringLiteral("0") : d.pjje)))
+        return badNumber;
+    return std::nullopt;
+}
+
+SaveOutcome Documents::save(DocDraft d, const std::function<void()>& beforeCommit) {
+    SaveOutcome out;
+    if (auto refusal = firstChecks(d, true)) {
+        out.messages << *refusal;
+        return out;
+    }
+    const QString& v = m_kind.verb;
+    const QString failed = v + QStringLiteral("单据编号【") + d.zzbh + QStringLiteral("】") + v + QStringLiteral("单") +
+                           v + QStringLiteral("出错，请重新") + v + QStringLiteral("！");
+    sql::exec(m_sc, QStringLiteral("DELETE FROM pgxxb"));
+
+    const double q = *number(d.zzsl);
+    const double price = *number(d.zzdj);
+    if (d.zzje.isEmpty())
+        d.zzje = num::formatAmount(q * price, twoDecimals);
+    if (d.syje.isEmpty())
+        d.syje = lossGain(d.zzsl, d.zzje, d.pjje.isEmpty() ? QStringLiteral("0") : d.pjje);
+    const double zzje = *number(d.zzje);
+    const double syje = number(d.syje).value_or(0);
+    const double pjzs = number(d.pjzs).value_or(0);
+    const double pjje = number(d.pjje).value_or(0);
+    QList<PartLine> complete;
+    for (const PartLine& l : d.lines)
+        if (l.complete())
+            complete << l;
+    const PartLine product{d.zzjm, d.zzbm, d.xh, d.gg, d.dw, {}, {}, {}, {}, {}};
+
+    try {
+        sql::Transaction server(m_server);
+        stock::lockForPosting(m_server);
+        // Every row the document touches, locked in one fixed order.
+        std::map<std::pair<QString, QString>, bool> touched;
+        const QString parts = m_kind.id == DocKind::Assembly ? d.chck : d.shck;
+        const QString productWarehouse = m_kind.id == DocKind::Assembly ? d.shck : d.chck;
+        for (const PartLine& l : d.lines)
+            if (l.used())
+                touched[{parts, l.bm}] = true;
+        touched[{productWarehouse, d.zzbm}] = true;
+        for (const auto& [key, _] : touched)
+            readStock(m_server, key.first, key.second, true);
+
+        // The stock check on the locked rows; a part listed twice needs its summed quantity.
+        if (m_kind.id == DocKind::Assembly) {
+            QMap<QString, double> need;
+            for (const PartLine& l : d.lines)
+                if (l.used())
+                    need[l.bm.toCaseFolded()] += number(l.sl).value_or(0) * q;
+            for (const PartLine& l : d.lines) {
+                if (!l.used())
+                    continue;
+                const auto row = readStock(m_server, d.chck, l.bm, false);
+                if (!row) {
+                    out.messages << plain(warehousePart(l.jm, d.chck) + QStringLiteral("不存在，无法组装！"));
+                    return out;
+                }
+                if (stock::round15(need.value(l.bm.toCaseFolded())) > stock::round15(row->figures.sl)) {
+                    out.messages << plain(warehousePart(l.jm, d.chck) + QStringLiteral("数量不够,无法组装！"));
+                    return out;
+                }
+            }
+        } else {
+            const auto row = readStock(m_server, d.chck, d.zzbm, false);
+            if (!row) {
+                out.messages << plain(warehousePart(d.zzbm, d.chck) + QStringLiteral("不存在，无法拆卸！"));
+                return out;
+            }
+            if (stock::round15(q) > stock::round15(row->figures.sl)) {
+                out.messages << plain(warehousePart(d.zzbm, d.chck) + QStringLiteral("数量不够,无法拆卸！"));
+                return out;
+            }
+        }
+        if (sql::scalar(m_sc, QStringLiteral("SELECT 1 FROM %1 WHERE zzbh = ?").arg(m_kind.header), {d.zzbh})
+                .isValid()) {
+            out.messages << plain(QStringLiteral("请注意：") + v + QStringLiteral("单据编号【") + d.zzbh +
+                                  QStringLiteral("】已存在，请更改单据编号！"));
+            return out;
+        }
+        if (complete.isEmpty())
+            throw sql::Error(QStringLiteral("no complete line"));
+
+        // The moves.
+        const auto move = [&](const QString& warehouse, const PartLine& goods, bool receipt, double quantity,
+                              double value) {
+            const auto before = readStock(m_server, warehouse, goods.bm, false);
+            if (!receipt && !before)
+                return;
+            const StockFigures now = before ? before->figures : StockFigures{};
+            writeStock(m_server, before, receipt ? receiptStep(now, quantity, value) : issueStep(now, quantity),
+                       warehouse, goods);
+        };
+        if (m_kind.id == DocKind::Assembly) {
+            for (const PartLine& l : complete)
+                move(d.chck, l, false, *number(l.sl) * q, 0);
+            move(d.shck, product, true, q, zzje);
+        } else {
+            move(d.chck, product, false, q, 0);
+            for (const PartLine& l : complete)
+                move(d.shck, l, true, *number(l.sl) * q, *number(l.je) * q);
+        }
+
+        // The document, committed before the server so that a failure up to here leaves nothing anywhere.
+        {
+            sql::Transaction local(m_sc);
+            const QVariant zzrq = d.zzrq.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(d.zzrq);
+            const QVariant zy = d.zy.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(d.zy);
+            const QVariantList head{d.zzbh, m_set,  m_user, d.chck, d.shck, zzrq, zy,
+                                    d.zzjm, d.zzbm, q,      price,  zzje,   syje};
+            for (const PartLine& l : complete) {
+                QVariantList values = head;
+                values << stock::round15(pjzs * q) << stock::round15(pjje * q) << l.jm << l.bm << l.xh << l.gg << l.dw
+                       << *number(l.sl) << *number(l.price) << round2(*number(l.je)) << l.bz;
+                sql::exec(m_sc,
+                          QStringLiteral("INSERT INTO %1 (zzbh, ztmc, czy, chck, shck, zzrq, zy, zzjm, zzbm, zzsl, "
+                                         "zzdj, zzje, syje, pjzs, pjje, jm, bm, xh, gg, dw, sl, dj, je, bz) "
+                                         "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
+                              .arg(m_kind.lines),
+                          values);
+            }
+            QVariantList values = head;
+            values << pjzs << pjje;
+            sql::exec(m_sc,
+                      QStringLiteral("INSERT INTO %1 (zzbh, ztmc, czy, chck, shck, zzrq, zy, zzjm, zzbm, zzsl, zzdj, "
+                                     "zzje, syje, pjzs, pjje) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
+                          .arg(m_kind.header),
+                      values);
+            local.commit();
+        }
+        try {
+            if (beforeCommit)
+                beforeCommit();
+            server.commit();
+        } catch (const sql::Error&) {
+            // Two databases cannot share one commit: the document goes again when the stock could not move.
+            sql::Transaction undo(m_sc);
+            sql::exec(m_sc, QStringLiteral("DELETE FROM %1 WHERE zzbh = ?").arg(m_kind.header), {d.zzbh});
+            sql::exec(m_sc, QStringLiteral("DELETE FROM %1 WHERE zzbh = ?").arg(m_kind.lines), {d.zzbh});
+            undo.commit();
+            throw;
+        }
+    } catch (const sql::Error&) {
+        out.messages << plain(failed);
+        return out;
+    }
+    out.saved = true;
+    out.messages << plain(v + QStringLiteral("单据编号【") + d.zzbh + QStringLiteral("】") + v +
+                          QStringLiteral("单已经") + v + QStringLiteral("成功！"));
+    return out;
+}
+
+EvaluationOutcome Documents::evaluate(const DocDraft& d) {
+    EvaluationOutcome out;
+    if (auto refusal = firstChecks(d, false)) {
+        out.messages << *refusal;
+        return out;
+    }
+    const double q = *number(d.zzsl);
+    sql::Transaction tx(m_sc);
+    sql::exec(m_sc, QStringLiteral("DELETE FROM pgxxb"));
+    const QString insert =
+        QStringLiteral("INSERT INTO pgxxb (bm, jm, xh, gg, dw, sl, sxsl, slce) VALUES (?,?,?,?,?,?,?,?)");
+    if (m_kind.id == DocKind::Assembly) {
+        for (const PartLine& l : d.lines) {
+            if (!l.used())
+                continue;
+            const double need = stock::round15(number(l.sl).value_or(0) * q);
+            const auto row = stock(d.chck, l.bm);
+            if (row && need > stock::round15(row->sl))
+                out.messages << plain(warehousePart(l.jm, d.chck) + QStringLiteral("数量不够！"));
+            if (!row)
+                out.messages << plain(warehousePart(l.jm, d.chck) + QStringLiteral("不存在！"));
+            const double sl = row ? row->sl : 0;
+            sql::exec(m_sc, insert, {l.bm, l.jm, l.xh, l.gg, l.dw, sl, need, stock::round15(sl - need)});
+        }
+    } else {
+        const auto row = stock(d.chck, d.zzbm);
+        if (row && row->sl < q)
+            out.messages << plain(warehousePart(d.zzbm, d.chck) + QStringLiteral("数量不够！"));
+        if (!row)
+            out.messages << plain(warehousePart(d.zzbm, d.chck) + QStringLiteral("不存在！"));
+        sql::exec(m_sc, insert,
+                  {d.zzbm, d.zzjm, d.xh, d.gg, d.dw, row ? QVariant(row->sl) : QVariant(QMetaType(QMetaType::Double)),
+                   q, stock::round15((row ? row->sl : 0) - q)});
+    }
+    tx.commit();
+    out.filled = true;
+    return out;
+}
+
+EvaluationListing Documents::listEvaluation(const QSqlDatabase& sc, int filter) {
+    const QString where = filter == 1   ? QStringLiteral(" WHERE slce < 0")
+                          : filter == 2 ? QStringLiteral(" WHERE slce >= 0")
+                                        : QString();
+    EvaluationListing out;
+    double sl = 0, sxsl = 0, slce = 0;
+    for (const QSqlRecord& r : sql::rows(
+             sc, QStringLiteral("SELECT jm, bm, xh, gg, dw, sl, sxsl, slce FROM pgxxb%1 ORDER BY seq").arg(where))) {
+        out.rows << EvaluationRow{r.value(0).toString(),  r.value(1).toString(), r.value(2).toString(),
+                                  r.value(3).toString(),  r.value(4).toString(), numberText(r.value(5)),
+                                  numberText(r.value(6)), numberText(r.value(7))};
+        sl += r.value(5).toDouble();
+        sxsl += r.value(6).toDouble();
+        slce += r.value(7).toDouble();
+    }
+    out.totals = QStringLiteral("合计库存数量为：") + num::plainNumber(sl) + QStringLiteral(" 合计所需数量为：") +
+                 num::plainNumber(sxsl) + QStringLiteral("  合计剩余数量为：") + num::plainNumber(slce);
+    return out;
+}
+
+std::optional<StoredDocument> Documents::load(const QString& zzbh) const {
+    const QList<QSqlRecord> heads =
+        sql::rows(m_sc,
+                  QStringLiteral("SELECT zzbm, zzjm, chck, shck, zzrq, zzsl, zzdj, zzje, syje, zy, pjzs, pjje FROM %1 "
+                                 "WHERE zzbh = ? AND ztmc = ?")
+                      .arg(m_kind.header),
+                  {zzbh, m_set});
+    if (heads.isEmpty())
+        return std::nullopt;
+    const QSqlRecord& h = heads.first();
+    StoredDocument doc;
+    DocDraft& d = doc.draft;
+    d.zzbh = zzbh;
+    d.zzbm = h.value(0).toString();
+    d.zzjm = h.value(1).toString();
+    d.chck = h.value(2).toString();
+    d.shck = h.value(3).toString();
+    d.zzrq = h.value(4).toString();
+    d.zzsl = numberText(h.value(5));
+    d.zzdj = numberText(h.value(6));
+    d.zzje = numberText(h.value(7));
+    d.syje = numberText(h.value(8));
+    d.zy = h.value(9).toString();
+    d.pjzs = numberText(h.value(10));
+    d.pjje = numberText(h.value(11));
+    if (const auto model = Models(m_sc, m_server, m_set).load(d.zzbm)) {
+        doc.model = *model;
+        doc.model.lines.clear();
+    }
+    for (const QSqlRecord& r :
+         sql::rows(m_sc,
+                   QStringLiteral("SELECT jm, bm, xh, gg, dw, sl, dj, je, bz FROM %1 WHERE ztmc = ? AND zzbh = ? "
+                                  "ORDER BY seq")
+                       .arg(m_kind.lines),
+                   {m_set, zzbh}))
+        d.lines << PartLine{r.value(0).toString(),  r.value(1).toString(),
+                            r.value(2).toString(),  r.value(3).toString(),
+                            r.value(4).toString(),  numberText(r.value(5)),
+                            numberText(r.value(6)), amountText(r.value(7)),
+                            r.value(8).toString(),  QString()};
+    return doc;
+}
+
+} // namespace zelmar

@@ -1,0 +1,534 @@
+#include "docwindow.h"
+
+#include "bom.h"
+#include "datamodule.h"
+#include "gridrows.h"
+#include "zwidgets.h"
+
+#include "common/dates.h"
+#include "common/number.h"
+#include "common/sql.h"
+#include "platform/dialogs.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace zelmar {
+namespace {
+
+Tform_data& dm() {
+    return Tform_data::instance();
+}
+
+// Enter in the code box loads the model.
+class EnterFilter : public QObject {
+public:
+    EnterFilter(QObject* parent, std::function<void()> onEnter) : QObject(parent), m_onEnter(std::move(onEnter)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                m_onEnter();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_onEnter;
+};
+
+} // namespace
+
+DocWindow::DocWindow(DocKind::Id id, QWidget* parent) : ModelForm(parent), m_kind(DocKind::of(id)) {
+    const bool assembly = id == DocKind::Assembly;
+    const QString& v = m_kind.verb;
+    setObjectName(assembly ? QStringLiteral("Tform_sczzd") : QStringLiteral("Tform_sccxd"));
+    setWindowTitle(m_kind.caption);
+    resize(920, 640);
+
+    auto* head = new QGridLayout;
+    auto* pick = makeButton(QStringLiteral("…"), QStringLiteral("SpeedButton1"), this);
+    pick->setFixedWidth(28);
+    const QList<QPair<QString, QString>> fields{
+        {"ComboBox4", "出库仓库："}, {"ComboBox5", "入库仓库："}, {"Edit1", v + "编码："},
+        {"Edit2", v + "简名"},       {"Edit3", "项目："},         {"Edit4", "型号："},
+        {"Edit5", "规格："},         {"ComboBox1", "单位："},     {"Edit6", "销售价："},
+        {"Edit7", "进货价："},       {"ComboBox2", "初始货位："}, {"ComboBox3", "所属类别："},
+        {"Edit8", "警戒上限："},     {"Edit9", "警戒下限："},     {"Edit10", "备注："}};
+    addFields(head, fields, pick);
+    for (QComboBox* c : std::as_const(m_combos))
+        c->setEnabled(false);
+    for (const char* name : {"ComboBox4", "ComboBox5"}) {
+        m_combos.value(QString::fromLatin1(name))->setEditable(false);
+        m_combos.value(QString::fromLatin1(name))->setEnabled(true);
+    }
+    for (QLineEdit* e : std::as_const(m_boxes))
+        e->setEnabled(e->objectName() == QLatin1String("Edit1"));
+
+    auto* ops = new QGroupBox(v + QStringLiteral("操作内容"), this);
+    auto* og = new QGridLayout(ops);
+    const QList<QPair<QString, QString>> opFields{
+        {"Edit13", v + "单编号："}, {"Edit14", v + "日期："},     {"Edit15", v + "数量："}, {"Edit16", v + "单价："},
+        {"Edit17", v + "金额："},   {"Edit18", v + "损溢金额："}, {"Edit19", "摘要："}};
+    int i = 0;
+    for (const auto& [name, caption] : opFields) {
+        auto* e = new QLineEdit(ops);
+        e->setObjectName(name);
+        m_boxes.insert(name, e);
+        og->addWidget(new QLabel(caption, ops), i / 4, (i % 4) * 2);
+        og->addWidget(e, i / 4, (i % 4) * 2 + 1);
+        ++i;
+    }
+    m_boxes.value(QStringLiteral("Edit13"))->setMinimumWidth(180);
+    m_boxes.value(QStringLiteral("Edit17"))->setReadOnly(true);
+    m_boxes.value(QStringLiteral("Edit18"))->setReadOnly(true);
+    if (!assembly)
+        m_boxes.value(QStringLiteral("Edit16"))->setReadOnly(true);
+    numericKeysOnly(m_boxes.value(QStringLiteral("Edit15")));
+    numericKeysOnly(m_boxes.value(QStringLiteral("Edit16")));
+
+    m_echo = new QLineEdit(this);
+    m_echo->setObjectName(QStringLiteral("Edit12"));
+    m_echo->hide();
+    m_grid = makeLineGrid(this, assembly ? 15 : 13);
+    if (assembly) {
+        m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    } else {
+        installGridEcho(m_grid, m_echo);
+        // Enter goes to the quantity of the next line, and stays in its line from line 12 on.
+        m_grid->installEventFilter(new EnterFilter(this, [this] {
+            const int row = m_grid->currentRow() + 1;
+            const int next = row < 12 ? std::min(row + 1, m_grid->rowCount()) : row;
+            m_grid->setCurrentCell(next - 1, 5);
+        }));
+        connect(m_echo, &QLineEdit::textChanged, this, &DocWindow::Edit12Change);
+        connect(m_grid, &QTableWidget::cellClicked, this, [this] { m_echo->setText(QStringLiteral("0")); });
+    }
+
+    makeTotals();
+    auto* totals = new QHBoxLayout;
+    auto* note = new QLabel(assembly ? QStringLiteral("注:按当前出库仓库计算当前所需原材料金额。 ")
+                                     : QStringLiteral("注：按当前入库仓库计算当前原材料金额。 "),
+                            this);
+    QPalette np = note->palette();
+    np.setColor(QPalette::WindowText, Qt::blue);
+    note->setPalette(np);
+    totals->addWidget(note);
+    totals->addStretch();
+    totals->addWidget(new QLabel(QStringLiteral("单品合计数量："), this));
+    totals->addWidget(m_quantity);
+    totals->addWidget(new QLabel(QStringLiteral("原材料合计金额："), this));
+    totals->addWidget(m_amount);
+    totals->addSpacing(12);
+
+    m_save = makeButton(QStringLiteral("开始") + v + QStringLiteral("&S"), QStringLiteral("BitBtn1"), this);
+    m_evaluate = makeButton(v + QStringLiteral("评估&G"), QStringLiteral("BitBtn3"), this);
+    m_new = makeButton(QStringLiteral("新") + v + QStringLiteral("&N"), QStringLiteral("BitBtn4"), this);
+    auto* quit = makeButton(QStringLiteral("退出&X"), QStringLiteral("BitBtn2"), this);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton* b : {m_save, m_evaluate, m_new, quit})
+        buttons->addWidget(b);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(head);
+    layout->addWidget(ops);
+    layout->addWidget(new QLabel(QStringLiteral("配料单内容"), this));
+    layout->addWidget(m_grid, 1);
+    layout->addLayout(totals);
+    layout->addLayout(buttons);
+
+    m_boxes.value(QStringLiteral("Edit1"))->installEventFilter(new EnterFilter(this, [this] { Edit1KeyDown(); }));
+    connect(pick, &QPushButton::clicked, this, &DocWindow::SpeedButton1Click);
+    connect(m_combos.value(QStringLiteral("ComboBox4")), &QComboBox::activated, this, &DocWindow::ComboBox4Change);
+    connect(m_boxes.value(QStringLiteral("Edit15")), &QLineEdit::editingFinished, this, &DocWindow::Edit15Exit);
+    connect(m_boxes.value(QStringLiteral("Edit16")), &QLineEdit::editingFinished, this, &DocWindow::Edit15Exit);
+    connect(m_boxes.value(QStringLiteral("Edit17")), &QLineEdit::textChanged, this, &DocWindow::Edit17Change);
+    connect(m_boxes.value(QStringLiteral("Edit2")), &QLineEdit::textChanged, m_boxes.value(QStringLiteral("Edit3")),
+            &QLineEdit::setText);
+    connect(m_save, &QPushButton::clicked, this, &DocWindow::BitBtn1Click);
+    connect(m_evaluate, &QPushButton::clicked, this, &DocWindow::BitBtn3Click);
+    connect(m_new, &QPushButton::clicked, this, &DocWindow::BitBtn4Click);
+    connect(quit, &QPushButton::clicked, this, &QWidget::close);
+}
+
+Documents DocWindow::service() const {
+    return Documents(m_kind, dm().sc(), dm().conn(), Session::instance().set(), Session::instance().user());
+}
+
+void DocWindow::openEntry(QWidget* main) {
+    openFrom(main, m_kind.caption);
+}
+
+void DocWindow::openView(QWidget* query, const QString& number) {
+    openFrom(query, m_kind.viewCaption);
+    m_save->hide();
+    m_boxes.value(QStringLiteral("Edit13"))->setText(number);
+    Actdisplay01Execute();
+}
+
+void DocWindow::number() {
+    try {
+        m_boxes.value(QStringLiteral("Edit13"))->setText(service().nextNumber(dates::Clock::today()));
+    } catch (const sql::Error& e) {
+        dialogs::error(this, e.text());
+    }
+    m_boxes.value(QStringLiteral("Edit14"))->setText(dates::shortDate(dates::Clock::today()));
+    m_boxes.value(QStringLiteral("Edit15"))->setFocus();
+}
+
+void DocWindow::FormShow() {
+    try {
+        setGridRows(m_grid, GridRows(dm().sc()).rowsOr(m_kind.id == DocKind::Assembly ? 15 : 13));
+    } catch (const sql::Error&) {
+    }
+    clearForm();
+    m_save->setEnabled(true);
+    m_new->setEnabled(false);
+    try {
+        QStringList warehouses;
+        for (const QSqlRecord& r : sql::rows(dm().conn(), QStringLiteral("SELECT ckmc FROM 仓库信息表 ORDER BY seq")))
+            warehouses << r.value(0).toString();
+        for (const char* name : {"ComboBox4", "ComboBox5"}) {
+            QComboBox* c = m_combos.value(QString::fromLatin1(name));
+            c->clear();
+            c->addItems(warehouses);
+            c->setCurrentIndex(-1);
+        }
+    } catch (const sql::Error& e) {
+        dialogs::error(this, e.text());
+    }
+    number();
+}
+
+DocDraft DocWindow::draft() const {
+    DocDraft d;
+    const auto t = [this](const char* name) { return m_boxes.value(QString::fromLatin1(name))->text(); };
+    d.zzbh = t("Edit13");
+    d.zzrq = t("Edit14");
+    d.chck = m_combos.value(QStringLiteral("ComboBox4"))->currentText();
+    d.shck = m_combos.value(QStringLiteral("ComboBox5"))->currentText();
+    d.zy = t("Edit19");
+    d.zzbm = t("Edit1");
+    d.zzjm = t("Edit2");
+    d.xh = t("Edit4");
+    d.gg = t("Edit5");
+    d.dw = m_combos.value(QStringLiteral("ComboBox1"))->currentText();
+    d.zzsl = t("Edit15");
+    d.zzdj = t("Edit16");
+    d.zzje = t("Edit17");
+    d.syje = t("Edit18");
+    d.pjzs = m_quantity->text();
+    d.pjje = m_amount->text();
+    d.lines = readLines(m_grid);
+    return d;
+}
+
+void DocWindow::recomputeLossGain() {
+    QLineEdit* amount = m_boxes.value(QStringLiteral("Edit17"));
+    if (amount->text().isEmpty())
+        return;
+    QLineEdit* loss = m_boxes.value(QStringLiteral("Edit18"));
+    loss->setText(
+        service().lossGain(m_boxes.value(QStringLiteral("Edit15"))->text(), amount->text(), m_amount->text()));
+    colourLossGain(loss);
+}
+
+void DocWindow::Edit1KeyDown() {
+    const DocDraft d = draft();
+    if (d.chck.isEmpty() || d.shck.isEmpty()) {
+        dialogs::information(this, QStringLiteral("请选择出库仓库和入库仓库！"));
+        return;
+    }
+    try {
+        Documents docs = service();
+        std::optional<Model> m = Models(dm().sc(), dm().conn(), Session::instance().set()).findAnySet(d.zzbm);
+        if (!m) {
+            dialogs::information(this, QStringLiteral("没有此") + m_kind.verb +
+                                           QStringLiteral("编码的配料单信息，请先登记配料单资料！"));
+            return;
+        }
+        const QList<Message> warnings = docs.pricesFromStock(m->lines, d.chck);
+        showModel(*m);
+        for (const Message& w : warnings)
+            showMessage(this, w);
+        recomputeLossGain();
+    } catch (const sql::Error& e) {
+        dialogs::error(this, e.text());
+    }
+}
+
+void DocWindow::SpeedButton1Click() {
+    const DocDraft d = draft();
+    if (d.chck.isEmpty() || d.shck.isEmpty()) {
+        dialogs::information(this, QStringLiteral("请选择出库仓库和入库仓库！"));
+        return;
+    }
+    auto* list = qobject_cast<Tform_hpzl*>(zelmar::window(QStringLiteral("Tform_hpzl")));
+    if (!list)
+        return;
+    disconnect(list, &Tform_hpzl::modelChosen, this, nullptr);
+    connect(list, &Tform_hpzl::modelChosen, this, &DocWindow::modelChosen);
+    list->openAsChooser(this, m_kind.id == DocKind::Assembly ? QStringLiteral("生产组装单-选择组装货品")
+                                                             : QStringLiteral("生产拆卸单-选择拆卸货品"));
+}
+
+void DocWindow::modelChosen(const QString& caption, const Model& chosen) {
+    const bool mine = (m_kind.id == DocKind::Assembly) == (caption == QStringLiteral("生产组装单-选择组装货品"));
+    if (!mine)
+        return;
+    try {
+        Model m = chosen;
+        m.lines = Models(dm().sc(), dm().conn(), Session::instance().set()).lines(m.zzbm);
+        showModel(m);
+        if (m_kind.id == DocKind::Dismantling) {
+            const QString warehouse = m_combos.value(QStringLiteral("ComboBox4"))->currentText();
+            if (const auto row = service().stock(warehouse, m.zzbm))
+                m_boxes.value(QStringLiteral("Edit16"))->setText(num::plainNumber(row->pjdj));
+            else
+                showMessage(this, {Message::Plain,
+                                   QStringLiteral("请注意：货品【") + m.zzbm + QStringLiteral("】在仓库【") +
+                                       warehouse + QStringLiteral("】中不存在,将无法进行拆卸！"),
+                                   QString(), false});
+        }
+        recomputeLossGain();
+    } catch (const sql::Error& e) {
+        dialogs::error(this, e.text());
+    }
+}
+
+void DocWindow::ComboBox4Change() {
+    const QString code = m_boxes.value(QStringLiteral("Edit1"))->text();
+    if (code.isEmpty())
+        return;
+    try {
+        const auto m = Models(dm().sc(), dm().conn(), Session::instance().set()).load(code);
+        if (!m) {
+            dialogs::information(this, QStringLiteral("没有此") + m_kind.verb +
+                                           QStringLiteral("编码的配料单信息，请先登记配料单资料！"));
+            return;
+        }
+        showModel(*m);
+        recomputeLossGain();
+    } catch (const sql::Error& e) {
+        dialogs::error(this, e.text());
+    }
+}
+
+void DocWindow::Edit15Exit() {
+    const QString q = m_boxes.value(QStringLiteral("Edit15"))->text();
+    const QString p = m_boxes.value(QStringLiteral("Edit16"))->text();
+    if (q.isEmpty() || p.isEmpty())
+        return;
+    m_boxes.value(QStringLiteral("Edit17"))->setText(Documents::amount(q, p));
+}
+
+void DocWindow::Edit17Change() {
+    recomputeLossGain();
+}
+
+void DocWindow::Edit12Change() {
+    if (m_grid->currentColumn() != 5 && m_echo->text() != QLatin1String("0"))
+        return;
+    if (!recalcLine(m_grid->currentRow() + 1))
+        return;
+    QLineEdit* amount = m_boxes.value(QStringLiteral("Edit17"));
+    if (!amount->text().isEmpty())
+        m_boxes.value(QStringLiteral("Edit18"))
+            ->setText(
+                service().lossGain(m_boxes.value(QStringLiteral("Edit15"))->text(), amount->text(), m_amount->text()));
+}
+
+void DocWindow::BitBtn1Click() {
+    try {
+        const SaveOutcome out = service().save(draft());
+        for (const Message& m : out.messages) {
+            showMessage(this, m);
+            if (!m.focus.isEmpty())
+                if (QWidget* w = findChild<QWidget*>(m.focus))
+                    w->setFocus();
+        }
+        if (out.saved) {
+            m_save->setEnabled(false);
+            m_new->setEnabled(true);
+        }
+    } catch (const sql::Error& e) {
+        dialogs::error(this, e.text());
+    }
+}
+
+void DocWindow::BitBtn3Click() {
+    try {
+        const EvaluationOutcome out = service().evaluate(draft());
+        for (const Message& m : out.messages)
+            showMessage(this, m);
+        if (!out.filled)
+            return;
+        if (!dialogs::ask(this, QStringLiteral("你现在要查看评估报表吗？")))
+            return;
+        const bool assembly = m_kind.id == DocKind::Assembly;
+        if (auto* report = qobject_cast<Tform_pgxxb*>(zelmar::window(QStringLiteral("Tform_pgxxb"))))
+            report->openFor(this, assembly ? QStringLiteral("组装评估报表") : QStringLiteral("拆卸评估报表"),
+                            m_kind.verb + QStringLiteral("货品名称:"), m_kind.verb + QStringLiteral("数量"),
+                            m_boxes.value(QStringLiteral("Edit2"))->text(),
+                            m_boxes.value(QStringLiteral("Edit15"))->text(),
+                            m_combos.value(QStringLiteral("ComboBox4"))->currentText());
+    } catch (const sql::Error& e) {
+        dialogs::error(this, e.text());
+    }
+}
+
+void DocWindow::BitBtn4Click() {
+    if (!dialogs::ask(this, QStringLiteral("你确定要进行新的") + m_kind.verb + QStringLiteral("单吗？")))
+        return;
+    clearForm();
+    number();
+    m_new->setEnabled(false);
+    m_save->setEnabled(true);
+}
+
+void DocWindow::Actdisplay01Execute() {
+    try {
+        const auto doc = service().load(m_boxes.value(QStringLiteral("Edit13"))->text());
+        if (!doc)
+            return;
+        Model m = doc->model;
+        m.zzbm = doc->draft.zzbm;
+        m.jm = doc->draft.zzjm;
+        m.pjzs = doc->draft.pjzs;
+        m.pjje = doc->draft.pjje;
+        m.lines = doc->draft.lines;
+        showModel(m);
+        m_combos.value(QStringLiteral("ComboBox4"))->setEditText(doc->draft.chck);
+        m_combos.value(QStringLiteral("ComboBox4"))->setCurrentText(doc->draft.chck);
+        m_combos.value(QStringLiteral("ComboBox5"))->setCurrentText(doc->draft.shck);
+        const QList<QPair<const char*, QString>> values{{"Edit14", doc->draft.zzrq}, {"Edit15", doc->draft.zzsl},
+                                                        {"Edit16", doc->draft.zzdj}, {"Edit17", doc->draft.zzje},
+                                                        {"Edit18", doc->draft.syje}, {"Edit19", doc->draft.zy}};
+        for (const auto& [name, value] : values)
+            m_boxes.value(QString::fromLatin1(name))->setText(value);
+    } catch (const sql::Error& e) {
+        dialogs::error(this, e.text());
+    }
+}
+
+void DocWindow::closeEvent(QCloseEvent* event) {
+    m_save->show();
+    m_boxes.value(QStringLiteral("Edit1"))->setEnabled(true);
+    ModuleWindow::closeEvent(event);
+}
+
+// ---------------------------------------------------------------- evaluation
+
+Tform_pgxxb::Tform_pgxxb(QWidget* parent) : ModuleWindow(parent) {
+    setObjectName(QStringLiteral("Tform_pgxxb"));
+    resize(640, 420);
+    auto* bar = new QHBoxLayout;
+    auto* shortOnes = makeButton(QStringLiteral("数量不够货品&N"), QStringLiteral("ToolButton1"), this);
+    auto* enough = makeButton(QStringLiteral("数量足够货品&Z"), QStringLiteral("ToolButton2"), this);
+    auto* all = makeButton(QStringLiteral("全部&Q"), QStringLiteral("ToolButton3"), this);
+    auto* quit = makeButton(QStringLiteral("退出&X"), QStringLiteral("ToolButton11"), this);
+    for (QPushButton* b : {shortOnes, enough, all, quit})
+        bar->addWidget(b);
+    bar->addStretch();
+    auto* panel = new QHBoxLayout;
+    m_label1 = new QLabel(QStringLiteral("组装货品名称："), this);
+    m_label1->setObjectName(QStringLiteral("Label1"));
+    m_label2 = new QLabel(QStringLiteral("组装数量："), this);
+    m_label2->setObjectName(QStringLiteral("Label2"));
+    m_edit1 = new QLineEdit(this);
+    m_edit1->setObjectName(QStringLiteral("Edit1"));
+    m_edit2 = new QLineEdit(this);
+    m_edit2->setObjectName(QStringLiteral("Edit2"));
+    m_edit3 = new QLineEdit(this);
+    m_edit3->setObjectName(QStringLiteral("Edit3"));
+    for (QLineEdit* e : {m_edit1, m_edit2, m_edit3})
+        e->setReadOnly(true);
+    panel->addWidget(m_label1);
+    panel->addWidget(m_edit1);
+    panel->addWidget(m_label2);
+    panel->addWidget(m_edit2);
+    panel->addWidget(new QLabel(QStringLiteral("仓库名称："), this));
+    panel->addWidget(m_edit3);
+    m_grid = new QTableWidget(12, 8, this);
+    m_grid->setObjectName(QStringLiteral("StringGrid1"));
+    m_grid->setHorizontalHeaderLabels({QStringLiteral(" 货品简名"), QStringLiteral(" 货品编码"),
+                                       QStringLiteral(" 型    号"), QStringLiteral(" 规    格"), QStringLiteral("单位"),
+                                       QStringLiteral("库存数量"), QStringLiteral("组/拆所需数量"),
+                                       QStringLiteral("剩余数量")});
+    const int widths[] = {120, 60, 60, 60, 30, 65, 75, 65};
+    for (int c = 0; c < 8; ++c)
+        m_grid->setColumnWidth(c, widths[c]);
+    m_grid->verticalHeader()->setDefaultSectionSize(22);
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("StatusBar1"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(bar);
+    layout->addLayout(panel);
+    layout->addWidget(m_grid, 1);
+    layout->addWidget(m_status);
+    connect(shortOnes, &QPushButton::clicked, this, &Tform_pgxxb::ActlitExecute);
+    connect(enough, &QPushButton::clicked, this, &Tform_pgxxb::ActbigExecute);
+    connect(all, &QPushButton::clicked, this, &Tform_pgxxb::ActqbExecute);
+    connect(quit, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void Tform_pgxxb::openFor(QWidget* document, const QString& caption, const QString& nameLabel,
+                          const QString& quantityLabel, const QString& name, const QString& quantity,
+                          const QString& warehouse) {
+    m_label1->setText(nameLabel);
+    m_label2->setText(quantityLabel);
+    m_edit1->setText(name);
+    m_edit2->setText(quantity);
+    m_edit3->setText(warehouse);
+    m_grid->clearContents();
+    m_status->clear();
+    openModal(document, caption);
+}
+
+QString Tform_pgxxb::totals() const {
+    return m_status->text();
+}
+
+void Tform_pgxxb::list(int filter) {
+    m_grid->clearContents();
+    try {
+        const EvaluationListing l = Documents::listEvaluation(dm().sc(), filter);
+        for (int i = 0; i < l.rows.size() && i < m_grid->rowCount(); ++i) {
+            const EvaluationRow& r = l.rows.at(i);
+            const QStringList cells{r.jm, r.bm, r.xh, r.gg, r.dw, r.sl, r.sxsl, r.slce};
+            for (int c = 0; c < 8; ++c)
+                m_grid->setItem(i, c, new QTableWidgetItem(cells.at(c)));
+        }
+        m_status->setText(l.totals);
+    } catch (const sql::Error& e) {
+        dialogs::error(this, e.text());
+    }
+}
+
+void Tform_pgxxb::ActqbExecute() {
+    list(0);
+}
+
+void Tform_pgxxb::ActlitExecute() {
+    list(1);
+}
+
+void Tform_pgxxb::ActbigExecute() {
+    list(2);
+}
+
+} // namespace zelmar

@@ -1,0 +1,87 @@
+#pragma once
+#include "documents.h"
+#include "modelform.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace zelmar {
+
+// The assembly and dismantling windows: one window parameterised by the document kind.
+class DocWindow : public ModelForm {
+    Q_OBJECT
+public:
+    DocWindow(DocKind::Id kind, QWidget* parent = nullptr);
+    const DocKind& kind() const { return m_kind; }
+    // Opened from the main window in the entry mode.
+    void openEntry(QWidget* main);
+    // Opened by a query window in the view mode: the stored document of that number.
+    void openView(QWidget* query, const QString& number);
+
+public slots:
+    void FormShow();
+    void Edit1KeyDown();
+    void SpeedButton1Click();
+    void ComboBox4Change();
+    void Edit15Exit();
+    void Edit17Change();
+    void BitBtn1Click();
+    void BitBtn3Click();
+    void BitBtn4Click();
+    void Actdisplay01Execute();
+    // The model chosen in the bill-of-materials list.
+    void modelChosen(const QString& caption, const Model& model);
+    void Edit12Change();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void opened() override { FormShow(); }
+
+private:
+    Documents service() const;
+    DocDraft draft() const;
+    void number();
+    void recomputeLossGain();
+    const DocKind& m_kind;
+    QLineEdit* m_echo;
+    QPushButton *m_save, *m_evaluate, *m_new;
+};
+
+class Tform_sczzd : public DocWindow {
+    Q_OBJECT
+public:
+    explicit Tform_sczzd(QWidget* parent = nullptr) : DocWindow(DocKind::Assembly, parent) {}
+};
+
+class Tform_sccxd : public DocWindow {
+    Q_OBJECT
+public:
+    explicit Tform_sccxd(QWidget* parent = nullptr) : DocWindow(DocKind::Dismantling, parent) {}
+};
+
+// 组装评估报表 / 拆卸评估报表: the rows of the last evaluation, all, short or sufficient.
+class Tform_pgxxb : public ModuleWindow {
+    Q_OBJECT
+public:
+    explicit Tform_pgxxb(QWidget* parent = nullptr);
+    void openFor(QWidget* document, const QString& caption, const QString& nameLabel, const QString& quantityLabel,
+                 const QString& name, const QString& quantity, const QString& warehouse);
+    QTableWidget* grid() const { return m_grid; }
+    QString totals() const;
+
+public slots:
+    void ActqbExecute();
+    void ActlitExecute();
+    void ActbigExecute();
+
+private:
+    void list(int filter);
+    QTableWidget* m_grid;
+    QLabel *m_label1, *m_label2, *m_status;
+    QLineEdit *m_edit1, *m_edit2, *m_edit3;
+};
+
+} // namespace zelmar

@@ -1,0 +1,204 @@
+#pragma once
+#include "forms.h"
+#include "maintenance.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTableView;
+class QTableWidget;
+class QSqlQueryModel;
+class QTreeView;
+class QFileSystemModel;
+
+namespace zelmar {
+
+// 商品组装单查询 / 商品拆卸单查询: the open set's documents of one kind.
+class QueryWindow : public ModuleWindow {
+    Q_OBJECT
+public:
+    QueryWindow(DocKind::Id kind, QWidget* parent = nullptr);
+    // The listed documents: rows fetched as the list is scrolled.
+    int rowCount() const;
+    QString cellText(int row, int column) const;
+    QString headerText(int column) const;
+    int currentRow() const;
+    QString totals() const;
+    QCheckBox* check(const QString& name) const;
+    QLineEdit* numberBox() const { return m_number; }
+    QComboBox* outbound() const { return m_outbound; }
+    QComboBox* inbound() const { return m_inbound; }
+    QDateEdit* fromDate() const { return m_from; }
+    QDateEdit* toDate() const { return m_to; }
+
+public slots:
+    void FormShow();
+    void ToolButton12Click();
+    void ToolButton13Click();
+    void ToolButton9Click();
+    void ToolButton3Click();
+    void ToolButton1Click();
+    void ToolButton5Click();
+    void ToolButton6Click();
+    void ToolButton16Click();
+
+protected:
+    void opened() override { FormShow(); }
+
+private:
+    void list(const QueryCriteria* criteria);
+    std::optional<QueryRow> current() const;
+    void setRowButtons(bool on);
+    const DocKind& m_kind;
+    QTableView* m_grid;
+    QSqlQueryModel* m_model;
+    std::optional<QueryCriteria> m_last;
+    QLabel* m_status;
+    QLineEdit* m_number;
+    QComboBox *m_outbound, *m_inbound;
+    QDateEdit *m_from, *m_to;
+    QList<QCheckBox*> m_checks;
+    QList<QPushButton*> m_rowButtons;
+};
+
+class Tform_zzcx : public QueryWindow {
+    Q_OBJECT
+public:
+    explicit Tform_zzcx(QWidget* parent = nullptr) : QueryWindow(DocKind::Assembly, parent) {}
+};
+
+class Tform_cxcx : public QueryWindow {
+    Q_OBJECT
+public:
+    explicit Tform_cxcx(QWidget* parent = nullptr) : QueryWindow(DocKind::Dismantling, parent) {}
+};
+
+// 帐套转换: moves the module's rows from one set name to another.
+class Tform_ztzh : public ModuleWindow {
+    Q_OBJECT
+public:
+    explicit Tform_ztzh(QWidget* parent = nullptr);
+    QTableWidget* grid() const { return m_grid; }
+    QLineEdit* source() const { return m_from; }
+    QLineEdit* target() const { return m_to; }
+
+public slots:
+    void FormShow();
+    void BitBtn7Click();
+    void BitBtn8Click();
+    void BitBtn1Click();
+
+protected:
+    void opened() override { FormShow(); }
+
+private:
+    QString currentName() const;
+    QTableWidget* m_grid;
+    QLineEdit *m_from, *m_to;
+    QPushButton* m_convert;
+    QList<TransferListRow> m_rows;
+};
+
+// 系统配置: the row count of the line grids.
+class Tform_bghs : public ModuleWindow {
+    Q_OBJECT
+public:
+    explicit Tform_bghs(QWidget* parent = nullptr);
+    QLineEdit* edit() const { return m_rows; }
+
+public slots:
+    void FormShow();
+    void BitBtn1Click();
+
+protected:
+    void opened() override { FormShow(); }
+
+private:
+    QLineEdit* m_rows;
+};
+
+// 数据备份: sc_model.mdb into a ".scBF" file.
+class Tform_sjbf : public ModuleWindow {
+    Q_OBJECT
+public:
+    explicit Tform_sjbf(QWidget* parent = nullptr);
+    QLineEdit* name() const { return m_name; }
+    QLabel* folder() const { return m_folder; }
+
+public slots:
+    void FormShow();
+    void SpeedButton1Click();
+    void BitBtn1Click();
+
+protected:
+    void opened() override { FormShow(); }
+
+private:
+    QLineEdit *m_name, *m_date;
+    QLabel* m_folder;
+    QProgressBar* m_progress;
+    QPushButton* m_ok;
+};
+
+// 选择保存路径: a folder tree that writes the chosen folder into the backup window's Label6.
+class Tform_wjlj : public ModuleWindow {
+    Q_OBJECT
+public:
+    explicit Tform_wjlj(QWidget* parent = nullptr);
+    void openFor(QWidget* backup, QLabel* target);
+    void choose(const QString& folder);
+
+public slots:
+    void BitBtn1Click();
+
+private:
+    QTreeView* m_tree;
+    QFileSystemModel* m_model;
+    QLabel* m_target = nullptr;
+    QString m_chosen;
+};
+
+// 数据恢复: a ".scBF" file in place of sc_model.mdb, then the program ends.
+class Tform_sjhf : public ModuleWindow {
+    Q_OBJECT
+public:
+    explicit Tform_sjhf(QWidget* parent = nullptr);
+    QLineEdit* name() const { return m_name; }
+    QLabel* file() const { return m_file; }
+    // The file dialog; tests replace it.
+    static void setFileChooser(std::function<QString(QWidget*)> chooser);
+
+public slots:
+    void FormShow();
+    void SpeedButton1Click();
+    void BitBtn1Click();
+
+protected:
+    void opened() override { FormShow(); }
+
+private:
+    QLineEdit* m_name;
+    QLabel* m_file;
+    QProgressBar* m_progress;
+    QPushButton* m_ok;
+};
+
+// 版本信息: the about box.
+class Tform_bqxx : public ModuleWindow {
+    Q_OBJECT
+public:
+    explicit Tform_bqxx(QWidget* parent = nullptr);
+    QLabel* title() const { return m_title; }
+
+protected:
+    void opened() override;
+
+private:
+    QLabel* m_title;
+};
+
+} // namespace zelmar

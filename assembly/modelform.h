@@ -1,0 +1,47 @@
+#pragma once
+#include "forms.h"
+#include "models.h"
+
+#include <QMap>
+
+class QComboBox;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QTableWidget;
+
+namespace zelmar {
+
+// The product's header boxes, the parts' totals and the line grid that the model editor and the document windows
+// share.
+class ModelForm : public ModuleWindow {
+    Q_OBJECT
+public:
+    using ModuleWindow::ModuleWindow;
+    QLineEdit* box(const QString& name) const { return m_boxes.value(name); }
+    QComboBox* combo(const QString& name) const { return m_combos.value(name); }
+    QTableWidget* grid() const { return m_grid; }
+    QString partsQuantity() const;
+    QString partsAmount() const;
+
+protected:
+    // Caption and box pairs, four to a row; names starting with "ComboBox" become editable combo boxes. `beside`
+    // goes right of Edit1.
+    void addFields(QGridLayout* grid, const QList<QPair<QString, QString>>& fields, QWidget* beside);
+    // Label19 and Label17.
+    void makeTotals();
+    // The model's header boxes and totals, and its lines in place of every line shown.
+    void showModel(const Model& m);
+    void clearForm();
+    // A changed quantity or price of a line: its amount and the totals; a text that is not a number is refused
+    // and the line's quantity and amount emptied (false).
+    bool recalcLine(int row);
+
+    QMap<QString, QLineEdit*> m_boxes;
+    QMap<QString, QComboBox*> m_combos;
+    QLabel* m_quantity = nullptr;
+    QLabel* m_amount = nullptr;
+    QTableWidget* m_grid = nullptr;
+};
+
+} // namespace zelmar

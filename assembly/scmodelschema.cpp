@@ -1,0 +1,119 @@
+#include "scmodelschema.h"
+
+#include "rights.h"
+
+#include "common/paths.h"
+#include "common/sql.h"
+
+namespace zelmar {
+namespace {
+
+// Text compares without regard to case (the rights gate matches "N6" against "n6"); quantities and amounts are
+// numbers; dates are ISO text.
+const char* const kTables[] = {
+    "CREATE TABLE sc_model (seq INTEGER PRIMARY KEY AUTOINCREMENT, ztmc TEXT COLLATE NOCASE, "
+    "zzbm TEXT COLLATE NOCASE, jm TEXT COLLATE NOCASE, qm TEXT COLLATE NOCASE, xh TEXT COLLATE NOCASE, "
+    "gg TEXT COLLATE NOCASE, dw TEXT COLLATE NOCASE, dj REAL, rbdj REAL, cshw TEXT COLLATE NOCASE, "
+    "sslb TEXT COLLATE NOCASE, jjsx REAL, jjxx REAL, bz TEXT COLLATE NOCASE, py TEXT COLLATE NOCASE, pjzs REAL, "
+    "pjje REAL)",
+    "CREATE TABLE sc_pl (seq INTEGER PRIMARY KEY AUTOINCREMENT, ztmc TEXT COLLATE NOCASE, zzbm TEXT COLLATE NOCASE, "
+    "zzmc TEXT COLLATE NOCASE, bm TEXT COLLATE NOCASE, jm TEXT COLLATE NOCASE, xh TEXT COLLATE NOCASE, "
+    "gg TEXT COLLATE NOCASE, dw TEXT COLLATE NOCASE, sl REAL, rbdj REAL, je REAL, bz TEXT COLLATE NOCASE)",
+    "CREATE TABLE sczzd (%HEADER%)",
+    "CREATE TABLE sczzd_xx (%LINE%)",
+    "CREATE TABLE sccxd (%HEADER%)",
+    "CREATE TABLE sccxd_xx (%LINE%)",
+    "CREATE TABLE pgxxb (seq INTEGER PRIMARY KEY AUTOINCREMENT, bm TEXT COLLATE NOCASE, jm TEXT COLLATE NOCASE, "
+    "xh TEXT COLLATE NOCASE, gg TEXT COLLATE NOCASE, dw TEXT COLLATE NOCASE, sl REAL, sxsl REAL, slce REAL)",
+    "CREATE TABLE yhqxb (seq INTEGER PRIMARY KEY AUTOINCREMENT, yhmc TEXT COLLATE NOCASE, ztmc TEXT COLLATE NOCASE, "
+    "yhqx TEXT COLLATE NOCASE, pd TEXT COLLATE NOCASE)",
+    "CREATE TABLE sjbf (seq INTEGER PRIMARY KEY AUTOINCREMENT, bfmc TEXT COLLATE NOCASE, bflj TEXT COLLATE NOCASE, "
+    "bfrq TEXT COLLATE NOCASE)",
+    "CREATE TABLE sys (seq INTEGER PRIMARY KEY AUTOINCREMENT, bghs INTEGER)",
+};
+
+const char* const kHeaderColumns =
+    "id INTEGER PRIMARY KEY AUTOINCREMENT, zzbh TEXT COLLATE NOCASE, ztmc TEXT COLLATE NOCASE, "
+    "czy TEXT COLLATE NOCASE, chck TEXT COLLATE NOCASE, shck TEXT COLLATE NOCASE, "
+    "zzrq TEXT CHECK (zzrq IS NULL OR (length(zzrq) = 10 AND date(zzrq, '+0 days') IS zzrq)), "
+    "zy TEXT COLLATE NOCASE, zzjm TEXT COLLATE NOCASE, zzbm TEXT COLLATE NOCASE, zzsl REAL, zzdj REAL, zzje REAL, "
+    "syje REAL, pjzs REAL, pjje REAL";
+
+const char* const kLineOwnColumns =
+    ", jm TEXT COLLATE NOCASE, bm TEXT COLLATE NOCASE, xh TEXT COLLATE NOCASE, gg TEXT COLLATE NOCASE, "
+    "dw TEXT COLLATE NOCASE, sl REAL, dj REAL, je REAL, bz TEXT COLLATE NOCASE";
+
+const char* const kIndexes[] = {
+    "CREATE UNIQUE INDEX sc_model_zzbm ON sc_model (zzbm)", "CREATE INDEX sc_model_set ON sc_model (ztmc, sslb)",
+    "CREATE INDEX sc_pl_model ON sc_pl (ztmc, zzbm)",       "CREATE UNIQUE INDEX sczzd_zzbh ON sczzd (zzbh)",
+    "CREATE INDEX sczzd_set ON sczzd (ztmc, zzrq)",         "CREATE INDEX sczzd_list ON sczzd (ztmc, id)",
+    "CREATE INDEX sczzd_xx_doc ON sczzd_xx (ztmc, zzbh)",   "CREATE UNIQUE INDEX sccxd_zzbh ON sccxd (zzbh)",
+    "CREATE INDEX sccxd_set ON sccxd (ztmc, zzrq)",         "CREATE INDEX sccxd_list ON sccxd (ztmc, id)",
+    "CREATE INDEX sccxd_xx_doc ON sccxd_xx (ztmc, zzbh)",   "CREATE INDEX yhqxb_user ON yhqxb (yhmc, ztmc)",
+};
+
+} // namespace
+
+QStringList ScModelSchema::tables() {
+    return {"sc_model", "sc_pl", "sczzd", "sczzd_xx", "sccxd", "sccxd_xx", "pgxxb", "yhqxb", "sjbf", "sys"};
+}
+
+QStringList ScModelSchema::ddl() {
+    // The line tables repeat the header's columns (without its counter) and add their own.
+    QString line = QString::fromLatin1(kHeaderColumns);
+    line.replace(QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT"),
+                 QStringLiteral("seq INTEGER PRIMARY KEY AUTOINCREMENT"));
+    line += QString::fromLatin1(kLineOwnColumns);
+    QStringList out;
+    for (const char* t : kTables) {
+        QString s = QString::fromLatin1(t);
+        s.replace(QStringLiteral("%HEADER%"), QString::fromLatin1(kHeaderColumns));
+        s.replace(QStringLiteral("%LINE%"), line);
+        out << s;
+    }
+    for (const char* i : kIndexes)
+        out << QString::fromLatin1(i);
+    return out;
+}
+
+void ScModelSchema::create(const QSqlDatabase& db) {
+    sql::Transaction tx(db);
+    for (const QString& statement : ddl())
+        sql::exec(db, statement);
+    tx.commit();
+}
+
+void ScModelSchema::seedSuperAdministrator(const QSqlDatabase& db) {
+    const QStringList granted = Rights::keys();
+    sql::Transaction tx(db);
+    for (int n = 1; n <= 50; ++n) {
+        const QString key = QStringLiteral("n%1").arg(n);
+        sql::exec(db, QStringLiteral("INSERT INTO yhqxb (yhmc, ztmc, yhqx, pd) VALUES (?, '', ?, ?)"),
+                  {Rights::superAdministrator(), key,
+                   granted.contains(key) ? QStringLiteral("true") : QStringLiteral("false")});
+    }
+    tx.commit();
+}
+
+bool ScModelSchema::hasTables(const QSqlDatabase& db) {
+    try {
+        for (const QString& table : tables())
+            if (!sql::scalar(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"),
+                             {table})
+                     .isValid())
+                return false;
+        return true;
+    } catch (const sql::Error&) {
+        return false;
+    }
+}
+
+QString ScModelSchema::fileName() {
+    return QStringLiteral("sc_model.mdb");
+}
+
+QString ScModelSchema::path() {
+    return paths::programFolder() + QLatin1Char('/') + fileName();
+}
+
+} // namespace zelmar

@@ -1,0 +1,271 @@
+#include "yhsq.h"
+
+#include "datamodule.h"
+#include "rights.h"
+#include "zwidgets.h"
+
+#include "common/sql.h"
+#include "platform/dialogs.h"
+#include "platform/passwordfield.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace zelmar {
+namespace {
+
+struct Box {
+    const char* key;
+    const char* caption;
+};
+
+} // namespace
+
+Tform_yhsq::Tform_yhsq(QWidget* parent) : ModuleWindow(parent) {
+    setObjectName(QStringLiteral("Tform_yhsq"));
+    setWindowTitle(QStringLiteral("用户授权"));
+    resize(480, 360);
+
+    m_user = new QComboBox(this);
+    m_user->setObjectName(QStringLiteral("ComboBox1"));
+    m_pages = new QTabWidget(this);
+    m_pages->setObjectName(QStringLiteral("Notebook1"));
+
+    const QList<QPair<QString, QList<Box>>> pages{
+        {QStringLiteral("系统"),
+         {{"n1", "用户授权"}, {"n19", "系统配置"}, {"n20", "帐套转换"}, {"n22", "数据备份"}, {"n23", "数据恢复"}}},
+        {QStringLiteral("生产管理"), {{"n4", "生产配料单"}, {"n6", "商品组装单"}, {"n7", "商品拆卸单"}}},
+        {QStringLiteral("生产查询"),
+         {{"n10", "生产配料单查询"}, {"n12", "生产组装单查询"}, {"n13", "生产拆卸单查询"}}}};
+    int buttonNo = 5;
+    for (int p = 0; p < pages.size(); ++p) {
+        auto* page = new QWidget(m_pages);
+        auto* grid = new QGridLayout(page);
+        QStringList keys;
+        int row = 0;
+        for (const Box& b : pages.at(p).second) {
+            auto* check = new QCheckBox(QString::fromUtf8(b.caption), page);
+            check->setObjectName(QString::fromLatin1(b.key));
+            m_boxes.insert(QString::fromLatin1(b.key), check);
+            keys << QString::fromLatin1(b.key);
+            grid->addWidget(check, row / 2, row % 2);
+            if (QLatin1String(b.key) == QLatin1String("n10"))
+                check->hide();
+            else
+                ++row;
+        }
+        auto* all = new QPushButton(QStringLiteral("全选"), page);
+        all->setObjectName(QStringLiteral("BitBtn%1").arg(buttonNo++));
+        auto* none = new QPushButton(QStringLiteral("全清"), page);
+        none->setObjectName(QStringLiteral("BitBtn%1").arg(buttonNo++));
+        connect(all, &QPushButton::clicked, this, [this, p] { setPage(p, true); });
+        connect(none, &QPushButton::clicked, this, [this, p] { setPage(p, false); });
+        const int last = (row + 1) / 2 + 1;
+        grid->addWidget(all, last, 0);
+        grid->addWidget(none, last, 1);
+        grid->setRowStretch(last + 1, 1);
+        if (p == 0) {
+            m_passwordBox = new QGroupBox(QStringLiteral("删除口令"), page);
+            m_passwordBox->setObjectName(QStringLiteral("GroupBox1"));
+            m_password = new QLineEdit(m_passwordBox);
+            m_password->setObjectName(QStringLiteral("Edit1"));
+            m_password->setEchoMode(QLineEdit::Password);
+            auto* ok = new QPushButton(QStringLiteral("确定"), m_passwordBox);
+            ok->setObjectName(QStringLiteral("BitBtn11"));
+            auto* cancel = new QPushButton(QStringLiteral("取消"), m_passwordBox);
+            cancel->setObjectName(QStringLiteral("BitBtn12"));
+            auto* pl = new QHBoxLayout(m_passwordBox);
+            pl->addWidget(m_password, 1);
+            pl->addWidget(ok);
+            pl->addWidget(cancel);
+            grid->addWidget(m_passwordBox, last + 2, 0, 1, 2);
+            m_passwordBox->hide();
+            connect(ok, &QPushButton::clicked, this, &Tform_yhsq::BitBtn11Click);
+            connect(cancel, &QPushButton::clicked, this, &Tform_yhsq::BitBtn12Click);
+        }
+        m_pageKeys << keys;
+        m_pages->addTab(page, pages.at(p).first);
+    }
+    platform::installNumericPasswordFilter(m_password, QStringLiteral("口令必须录入3-9位的数字！"));
+
+    m_grant = new QPushButton(QStringLiteral("授权&A"), this);
+    m_grant->setObjectName(QStringLiteral("BitBtn1"));
+    auto* cancel = new QPushButton(QStringLiteral("取消&C"), this);
+    cancel->setObjectName(QStringLiteral("BitBtn2"));
+    m_delete = new QPushButton(QStringLiteral("删除&D"), this);
+    m_delete->setObjectName(QStringLiteral("BitBtn3"));
+    auto* quit = new QPushButton(QStringLiteral("退出&X"), this);
+    quit->setObjectName(QStringLiteral("BitBtn4"));
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("用户名称："), this));
+    top->addWidget(m_user, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton* b : {m_grant, cancel, m_delete, quit})
+        buttons->addWidget(b);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(m_pages, 1);
+    layout->addLayout(buttons);
+
+    connect(m_user, &QComboBox::activated, this, &Tform_yhsq::ComboBox1Click);
+    connect(m_grant, &QPushButton::clicked, this, &Tform_yhsq::BitBtn1Click);
+    connect(cancel, &QPushButton::clicked, this, &Tform_yhsq::BitBtn2Click);
+    connect(m_delete, &QPushButton::clicked, this, &Tform_yhsq::BitBtn3Click);
+    connect(quit, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void Tform_yhsq::openFrom(QWidget* opener) {
+    ModuleWindow::openFrom(opener, QString());
+    FormShow();
+}
+
+QStringList Tform_yhsq::ticked() const {
+    QStringList out;
+    for (const QString& key : Rights::keys())
+        if (m_boxes.value(key)->isChecked())
+            out << key;
+    return out;
+}
+
+void Tform_yhsq::setAll(bool on) {
+    for (QCheckBox* b : std::as_const(m_boxes))
+        b->setChecked(on);
+}
+
+void Tform_yhsq::setPage(int page, bool on) {
+    for (const QString& key : m_pageKeys.at(page))
+        m_boxes.value(key)->setChecked(on);
+}
+
+void Tform_yhsq::loadUsers() {
+    m_user->clear();
+    m_user->addItems(Login::userNames(Tform_data::instance().conn()));
+    m_user->setCurrentIndex(-1);
+}
+
+void Tform_yhsq::FormShow() {
+    setWindowTitle(QStringLiteral("用户授权"));
+    setAll(false);
+    m_grant->setEnabled(false);
+    m_delete->setEnabled(false);
+    m_passwordBox->hide();
+    try {
+        loadUsers();
+    } catch (const sql::Error&) {
+        dialogs::beep();
+        dialogs::error(this, QStringLiteral("系统无法预知的错误！！"));
+    }
+}
+
+void Tform_yhsq::ComboBox1Click() {
+    const QString user = m_user->currentText();
+    setAll(false);
+    if (user.isEmpty()) {
+        m_grant->setEnabled(false);
+        m_delete->setEnabled(false);
+        m_passwordBox->hide();
+        return;
+    }
+    if (user == Rights::superAdministrator()) {
+        m_grant->setEnabled(false);
+        m_delete->setEnabled(false);
+        m_passwordBox->hide();
+        setAll(true);
+        return;
+    }
+    BusyCursor busy(m_user);
+    m_grant->setEnabled(true);
+    m_delete->setEnabled(true);
+    try {
+        for (const QString& key : Rights(Tform_data::instance().sc()).granted(user, Session::instance().set()))
+            m_boxes.value(key)->setChecked(true);
+    } catch (const sql::Error&) {
+        dialogs::beep();
+        dialogs::show(this, QStringLiteral("警告"), QStringLiteral("用户权限显示错误。"), dialogs::Icon::Information,
+                      dialogs::Buttons::Ok);
+    }
+}
+
+void Tform_yhsq::BitBtn1Click() {
+    const QString title = QStringLiteral("授权提示");
+    const QString user = m_user->currentText();
+    if (user.isEmpty()) {
+        dialogs::beep();
+        dialogs::information(this, QStringLiteral("请选择要授权的客户名称"), title);
+        m_user->setFocus();
+        return;
+    }
+    try {
+        {
+            BusyCursor busy(m_grant);
+            Rights(Tform_data::instance().sc()).grant(user, Session::instance().set(), ticked());
+        }
+        dialogs::beep();
+        dialogs::information(this, QStringLiteral("此用户已成功被授权!"), title);
+    } catch (const sql::Error&) {
+        dialogs::beep();
+        dialogs::error(this, QStringLiteral("给用户授权出错，请重新授权"), title);
+        m_user->setFocus();
+    }
+}
+
+void Tform_yhsq::BitBtn2Click() {
+    m_grant->setEnabled(false);
+    m_delete->setEnabled(false);
+    m_passwordBox->hide();
+    m_user->setCurrentIndex(-1);
+    m_user->setEditText(QString());
+    setAll(false);
+}
+
+void Tform_yhsq::BitBtn3Click() {
+    m_password->clear();
+    dialogs::beep();
+    if (!dialogs::ask(this, QStringLiteral("你确定要删除此用户权限信息吗?")))
+        return;
+    m_pages->setCurrentIndex(0);
+    m_passwordBox->show();
+    m_password->setFocus();
+}
+
+void Tform_yhsq::BitBtn11Click() {
+    const QString user = m_user->currentText();
+    try {
+        if (!Login::passwordMatches(Tform_data::instance().conn(), user, m_password->text())) {
+            dialogs::beep();
+            dialogs::error(this, QStringLiteral("用户口令错误，无法删除。"), QStringLiteral("警告"));
+            m_password->setFocus();
+            return;
+        }
+        Rights(Tform_data::instance().sc()).removeUser(user);
+    } catch (const sql::Error&) {
+        dialogs::beep();
+        dialogs::error(this, QStringLiteral("删除用户出错"), QStringLiteral("提示"));
+        return;
+    }
+    m_user->setCurrentIndex(-1);
+    setAll(false);
+    dialogs::information(this, QStringLiteral("删除用户权限成功"));
+    m_passwordBox->hide();
+    try {
+        loadUsers();
+    } catch (const sql::Error&) {
+        // the list keeps its names
+    }
+}
+
+void Tform_yhsq::BitBtn12Click() {
+    m_passwordBox->hide();
+}
+
+} // namespace zelmar

@@ -1,0 +1,449 @@
+#include "zelmarfixture.h"
+
+#include "assembly/documents.h"
+#include "assembly/models.h"
+
+#include "common/categoryservice.h"
+#include "common/connection.h"
+#include "common/stocksteps.h"
+
+#include <QSqlRecord>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using namespace zelmar;
+
+TEST(StockSteps, ReceiptsAndIssuesWithTheModulesRounding) {
+    const struct {
+        StockFigures before;
+        bool receipt;
+        double q, a;
+        double sl, je, pjdj;
+    } cases[] = {
+        {{false, 0, 0, 0}, true, 3, 10, 3, 10, 3.333},           // a new row
+        {{true, 3, 10, 3.333}, true, 1, 0.005, 4, 10.01, 2.503}, // amount rounded first, average from it
+        {{true, 4, 10.01, 2.503}, false, 1, 0, 3, 7.51, 2.503},  // issue: value at the kept average
+        {{true, 3, 7.51, 2.503}, false, 3, 0, 0, 0, 2.503},      // issue to 0 keeps the average
+        {{true, -2, -5, 2.5}, true, 2, 7, 0, 2, 0},              // a receipt that reaches 0: average 0
+        {{true, 0.3, 1, 3.333}, false, 0.1, 0, 0.2, 0.67, 3.333},
+    };
+    for (const auto& c : cases) {
+        const StockFigures r = c.receipt ? receiptStep(c.before, c.q, c.a) : issueStep(c.before, c.q);
+        EXPECT_DOUBLE_EQ(r.sl, c.sl) << c.q;
+        EXPECT_DOUBLE_EQ(r.je, c.je) << c.q;
+        EXPECT_DOUBLE_EQ(r.pjdj, c.pjdj) << c.q;
+    }
+}
+
+TEST(Numbering, SerialPaddedToFiveDigits) {
+    const QDate day(2026, 12, 13);
+    const struct {
+        qint64 last;
+        const char* number;
+    } cases[] = {{0, "ZZD-2026-12-13-00001"},      {8, "ZZD-2026-12-13-00009"},    {9, "ZZD-2026-12-13-00010"},
+                 {98, "ZZD-2026-12-13-00099"},     {9998, "ZZD-2026-12-13-09999"}, {9999, "ZZD-2026-12-13-10000"},
+                 {123456, "ZZD-2026-12-13-123457"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Documents::numberFor("ZZD-", day, c.last), QString(c.number)) << c.last;
+}
+
+// A server set with two warehouses, parts P1 (10 at 2.5) and P2 (4 at 1.25) in 仓库A, and a model M1 made of one
+// P1 and two P2 (parts amount 5.00 per product).
+class Production : public ZelmarServerTest {
+protected:
+    void SetUp() override {
+        ZelmarServerTest::SetUp();
+        if (IsSkipped())
+            return;
+        for (const char* w : {"仓库A", "仓库B"})
+            sql::insertRow(db(), "仓库信息表", {{"ckmc", QString::fromUtf8(w)}});
+        addStock("仓库A", "P1", "螺丝", 10, 25);
+        addStock("仓库A", "P2", "垫片", 4, 5);
+        sql::insertRow(db(), "货品信息表", {{"bm", "P1"}, {"jm", "螺丝"}, {"rbdj", 2.5}});
+        sql::insertRow(db(), "货品信息表", {{"bm", "P2"}, {"jm", "垫片"}, {"rbdj", 1.25}});
+        Model m = model("M1", "组件", {line("螺丝", "P1", "1", "2.5"), line("垫片", "P2", "2", "1.25")});
+        ASSERT_EQ(models().add(m).text, "货品资料添加成功！");
+    }
+    QSqlDatabase db() const { return m_set->db(); }
+    void addStock(const char* w, const char* bm, const char* jm, double sl, double je) {
+        sql::insertRow(db(), "库存信息表",
+                       {{"ckmc", QString::fromUtf8(w)},
+                        {"bm", bm},
+                        {"jm", QString::fromUtf8(jm)},
+                        {"sl", sl},
+                        {"je", je},
+                        {"pjdj", sl ? je / sl : 0}});
+    }
+    static PartLine line(const QString& jm, const QString& bm, const QString& sl, const QString& price) {
+        PartLine l;
+        l.jm = jm;
+        l.bm = bm;
+        l.sl = sl;
+        l.price = price;
+        l.je = *Models::lineAmount(l);
+        return l;
+    }
+    static Model model(const QString& code, const QString& name, const QList<PartLine>& lines) {
+        Model m;
+        m.zzbm = code;
+        m.jm = name;
+        m.sslb = "成品";
+        m.lines = lines;
+        return m;
+    }
+    Models models(const QString& set = "setA") { return Models(sc(), db(), set); }
+    Documents docs(const DocKind& kind = DocKind::assembly(), const QString& set = "setA") {
+        return Documents(kind, sc(), db(), set, "张三");
+    }
+    DocDraft assembly(const QString& zzbh, const QString& quantity, const QString& price = "30") {
+        DocDraft d;
+        d.zzbh = zzbh;
+        d.zzrq = "2026-12-13";
+        d.chck = "仓库A";
+        d.shck = "仓库B";
+        d.zzbm = "M1";
+        d.zzjm = "组件";
+        d.zzsl = quantity;
+        d.zzdj = price;
+        d.pjzs = "3";
+        d.pjje = "5.00";
+        d.lines = models().load("M1")->lines;
+        while (d.lines.size() < 14)
+            d.lines << PartLine{};
+        return d;
+    }
+    StockFigures stockOf(const QString& w, const QString& bm) {
+        const auto rows = sql::rows(db(), "SELECT sl, je, pjdj FROM 库存信息表 WHERE ckmc = ? AND bm = ?", {w, bm});
+        if (rows.isEmpty())
+            return {};
+        return {true, rows.at(0).value(0).toDouble(), rows.at(0).value(1).toDouble(), rows.at(0).value(2).toDouble()};
+    }
+    qlonglong docRows(const QString& table = "sczzd") { return count(sc(), "SELECT count(*) FROM " + table); }
+};
+
+TEST_F(Production, AssemblyWritesTheDocumentAndMovesStock) {
+    Documents d = docs();
+    EXPECT_EQ(d.nextNumber(QDate(2026, 12, 13)), "ZZD-2026-12-13-00001");
+    DocDraft draft = assembly("ZZD-2026-12-13-00001", "2");
+    draft.zzje = Documents::amount(draft.zzsl, draft.zzdj);
+    draft.syje = d.lossGain(draft.zzsl, draft.zzje, draft.pjje);
+    EXPECT_EQ(draft.zzje, "60.00");
+    EXPECT_EQ(draft.syje, "50.00");
+    const SaveOutcome out = d.save(draft);
+    ASSERT_TRUE(out.saved);
+    EXPECT_EQ(out.messages.last().text, "组装单据编号【ZZD-2026-12-13-00001】组装单已经组装成功！");
+    EXPECT_EQ(docRows("sczzd"), 1);
+    EXPECT_EQ(docRows("sczzd_xx"), 2);
+    const auto line = sql::rows(sc(), "SELECT ztmc, czy, pjzs, pjje, sl, dj, je, zzrq FROM sczzd_xx WHERE bm = 'P2'");
+    EXPECT_EQ(line.at(0).value("ztmc").toString(), "setA");
+    EXPECT_EQ(line.at(0).value("czy").toString(), "张三");
+    EXPECT_DOUBLE_EQ(line.at(0).value("pjzs").toDouble(), 6);
+    EXPECT_DOUBLE_EQ(line.at(0).value("pjje").toDouble(), 10);
+    EXPECT_EQ(line.at(0).value("zzrq").toString(), "2026-12-13");
+
+    const StockFigures p1 = stockOf("仓库A", "P1");
+    EXPECT_DOUBLE_EQ(p1.sl, 8);
+    EXPECT_DOUBLE_EQ(p1.je, 20);
+    const StockFigures p2 = stockOf("仓库A", "P2");
+    EXPECT_DOUBLE_EQ(p2.sl, 0) << "exactly the stock on hand passes";
+    EXPECT_DOUBLE_EQ(p2.je, 0);
+    const StockFigures m1 = stockOf("仓库B", "M1");
+    EXPECT_DOUBLE_EQ(m1.sl, 2);
+    EXPECT_DOUBLE_EQ(m1.je, 60);
+    EXPECT_DOUBLE_EQ(m1.pjdj, 30);
+    EXPECT_EQ(d.nextNumber(QDate(2026, 12, 14)), "ZZD-2026-12-14-00002");
+    // Numbering counts over every set.
+    EXPECT_EQ(docs(DocKind::assembly(), "setB").nextNumber(QDate(2026, 12, 14)), "ZZD-2026-12-14-00002");
+
+    // The same number again is refused before anything moves.
+    sql::exec(db(), "UPDATE 库存信息表 SET sl = 4, je = 5 WHERE bm = 'P2'");
+    const SaveOutcome again = d.save(assembly("ZZD-2026-12-13-00001", "1"));
+    EXPECT_FALSE(again.saved);
+    EXPECT_EQ(again.messages.last().text, "请注意：组装单据编号【ZZD-2026-12-13-00001】已存在，请更改单据编号！");
+    EXPECT_DOUBLE_EQ(stockOf("仓库A", "P1").sl, 8);
+}
+
+TEST_F(Production, ShortageRefusesAndTheNeedIsSummedPerCode) {
+    const SaveOutcome out = docs().save(assembly("Z1", "3"));
+    EXPECT_FALSE(out.saved);
+    EXPECT_EQ(out.messages.last().text, "请注意：货品【垫片】在仓库【仓库A】中数量不够,无法组装！");
+    EXPECT_EQ(docRows(), 0);
+    EXPECT_DOUBLE_EQ(stockOf("仓库A", "P1").sl, 10);
+
+    // One part listed twice: each line alone fits, together they do not.
+    DocDraft twice = assembly("Z2", "1");
+    twice.lines[1] = line("螺丝再", "P1", "6", "2.5");
+    twice.lines[2] = line("螺丝", "P1", "5", "2.5");
+    const SaveOutcome summed = docs().save(twice);
+    EXPECT_FALSE(summed.saved);
+    EXPECT_EQ(summed.messages.last().text, "请注意：货品【螺丝】在仓库【仓库A】中数量不够,无法组装！");
+
+    DocDraft missing = assembly("Z3", "1");
+    missing.lines[1] = line("新件", "P9", "1", "1");
+    EXPECT_EQ(docs().save(missing).messages.last().text, "请注意：货品【新件】在仓库【仓库A】中不存在，无法组装！");
+    EXPECT_EQ(docRows(), 0);
+}
+
+TEST_F(Production, BadNumbersAndDatesAreRefusedBeforeAnythingIsWritten) {
+    const struct {
+        const char* field;
+        const char* value;
+        const char* text;
+    } cases[] = {
+        {"zzrq", "2026-13-01", "组装日期为非法日期！"}, {"zzrq", "13/12/2026", "组装日期为非法日期！"},
+        {"zzsl", "2x", "数量或单价为非法数字！"},       {"zzdj", "3..0", "数量或单价为非法数字！"},
+        {"line", "1a", "数量或单价为非法数字！"},       {"zzsl", "", "请先录入组装数量！"},
+        {"zzsl", "0", "组装数理不可以小于或等于0"},     {"zzdj", "", "请先录入组装单价！"},
+        {"zzdj", "-1", "组装单价不可以小于或等于0"},    {"zzbm", "", "组装编码不可以为空！"},
+    };
+    for (const auto& c : cases) {
+        DocDraft d = assembly("Z1", "1");
+        const QString v = QString::fromUtf8(c.value);
+        if (QLatin1String(c.field) == QLatin1String("zzrq"))
+            d.zzrq = v;
+        else if (QLatin1String(c.field) == QLatin1String("zzsl"))
+            d.zzsl = v;
+        else if (QLatin1String(c.field) == QLatin1String("zzdj"))
+            d.zzdj = v;
+        else if (QLatin1String(c.field) == QLatin1String("zzbm"))
+            d.zzbm = v;
+        else
+            d.lines[0].sl = v;
+        const SaveOutcome out = docs().save(d);
+        EXPECT_FALSE(out.saved);
+        ASSERT_EQ(out.messages.size(), 1);
+        EXPECT_EQ(out.messages.at(0).text, QString::fromUtf8(c.text)) << c.field << " " << c.value;
+    }
+    EXPECT_EQ(docRows(), 0);
+    EXPECT_DOUBLE_EQ(stockOf("仓库A", "P1").sl, 10);
+    DocDraft d = assembly("C1", "1");
+    d.zzrq = "2026-02-30";
+    EXPECT_EQ(docs(DocKind::dismantling()).save(d).messages.at(0).text, "拆卸日期为非法日期！");
+}
+
+TEST_F(Production, FailuresLeaveStockAndDocumentsAsBefore) {
+    // A failure after the stock moves, while the document is written.
+    sql::exec(sc(), "CREATE TRIGGER broken BEFORE INSERT ON sczzd BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    const SaveOutcome out = docs().save(assembly("Z1", "1"));
+    EXPECT_FALSE(out.saved);
+    EXPECT_EQ(out.messages.last().text, "组装单据编号【Z1】组装单组装出错，请重新组装！");
+    EXPECT_EQ(docRows("sczzd_xx"), 0);
+    EXPECT_DOUBLE_EQ(stockOf("仓库A", "P1").sl, 10);
+    EXPECT_FALSE(stockOf("仓库B", "M1").exists);
+    sql::exec(sc(), "DROP TRIGGER broken");
+
+    // A failed server commit: the document goes again.
+    const SaveOutcome late = docs().save(assembly("Z2", "1"), [] { throw sql::Error("connection lost"); });
+    EXPECT_FALSE(late.saved);
+    EXPECT_EQ(docRows("sczzd"), 0);
+    EXPECT_EQ(docRows("sczzd_xx"), 0);
+    EXPECT_DOUBLE_EQ(stockOf("仓库A", "P1").sl, 10);
+}
+
+TEST_F(Production, DismantlingIssuesTheProductAndReceivesTheParts) {
+    addStock("仓库B", "M1", "组件", 3, 90);
+    addStock("仓库A", "P1", "螺丝", 0, 0); // a second row of the pair stays untouched
+    DocDraft d = assembly("CXD-1", "2", "30");
+    d.chck = "仓库B";
+    d.shck = "仓库A";
+    d.lines[1].je = "3.00"; // the dismantling keeps the line amounts as typed
+    d.lines[1].price = "1.5";
+    d.shck = "仓库C";
+    Documents dis = docs(DocKind::dismantling());
+    const SaveOutcome out = dis.save(d);
+    ASSERT_TRUE(out.saved) << s(out.messages.last().text);
+    EXPECT_EQ(out.messages.last().text, "拆卸单据编号【CXD-1】拆卸单已经拆卸成功！");
+    const StockFigures product = stockOf("仓库B", "M1");
+    EXPECT_DOUBLE_EQ(product.sl, 1);
+    EXPECT_DOUBLE_EQ(product.je, 30);
+    const StockFigures p1 = stockOf("仓库C", "P1");
+    EXPECT_TRUE(p1.exists);
+    EXPECT_DOUBLE_EQ(p1.sl, 2);
+    EXPECT_DOUBLE_EQ(p1.je, 5);
+    EXPECT_DOUBLE_EQ(p1.pjdj, 2.5);
+    const StockFigures p2 = stockOf("仓库C", "P2");
+    EXPECT_DOUBLE_EQ(p2.sl, 4);
+    EXPECT_DOUBLE_EQ(p2.je, 6);
+    EXPECT_DOUBLE_EQ(p2.pjdj, 1.5);
+    EXPECT_EQ(docRows("sccxd"), 1);
+    EXPECT_EQ(docs(DocKind::dismantling()).nextNumber(QDate(2026, 12, 13)), "CXD-2026-12-13-00002");
+
+    DocDraft more = d;
+    more.zzbh = "CXD-2";
+    more.zzsl = "5";
+    EXPECT_EQ(dis.save(more).messages.last().text, "请注意：货品【M1】在仓库【仓库B】中数量不够,无法拆卸！");
+
+    const auto stored = dis.load("CXD-1");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->draft.chck, "仓库B");
+    EXPECT_EQ(stored->draft.lines.size(), 2);
+    EXPECT_EQ(stored->draft.lines.at(1).je, "3.00");
+    EXPECT_FALSE(docs(DocKind::dismantling(), "setB").load("CXD-1").has_value());
+}
+
+TEST_F(Production, EvaluationFillsTheScratchTableAndListsByFilter) {
+    DocDraft d = assembly("Z1", "2");
+    d.lines[2] = line("新件", "P9", "1", "1");
+    const EvaluationOutcome out = docs().evaluate(d);
+    ASSERT_TRUE(out.filled);
+    EXPECT_EQ(out.messages.size(), 1);
+    EXPECT_EQ(out.messages.at(0).text, "请注意：货品【新件】在仓库【仓库A】中不存在！");
+    const EvaluationListing all = Documents::listEvaluation(sc(), 0);
+    ASSERT_EQ(all.rows.size(), 3);
+    EXPECT_EQ(all.rows.at(2).sl, "0");
+    EXPECT_EQ(all.rows.at(2).slce, "-2");
+    EXPECT_EQ(all.totals, "合计库存数量为：14 合计所需数量为：8  合计剩余数量为：6");
+    const EvaluationListing shortRows = Documents::listEvaluation(sc(), 1);
+    ASSERT_EQ(shortRows.rows.size(), 1);
+    EXPECT_EQ(shortRows.rows.at(0).bm, "P9");
+    EXPECT_EQ(Documents::listEvaluation(sc(), 2).rows.size(), 2) << "exactly the stock counts as sufficient";
+
+    DocDraft product = assembly("C1", "1");
+    product.chck = "仓库B";
+    const EvaluationOutcome dis = docs(DocKind::dismantling()).evaluate(product);
+    EXPECT_EQ(dis.messages.at(0).text, "请注意：货品【M1】在仓库【仓库B】中不存在！");
+    const EvaluationListing one = Documents::listEvaluation(sc(), 0);
+    ASSERT_EQ(one.rows.size(), 1);
+    EXPECT_EQ(one.rows.at(0).sl, "") << "a product without a stock row shows an empty stock";
+    EXPECT_EQ(one.rows.at(0).slce, "-1");
+}
+
+TEST_F(Production, ConcurrentSavesWaitForEachOther) {
+    const QString scPath = file("sc_model.mdb");
+    const auto saveInThread = [&](DocDraft draft, std::atomic<int>* result) {
+        return std::thread([=, this] {
+            static std::atomic<int> n{0};
+            const QString name = QStringLiteral("zel-thread-%1").arg(++n);
+            {
+                SqliteFile local = SqliteFile::open(scPath);
+                QSqlDatabase server = server::openDatabase(name, this->server(), userFragment(), database());
+                Documents d(DocKind::assembly(), local.db(), server, "setA", "李四");
+                *result = d.save(draft).saved ? 1 : 2;
+                server.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+        });
+    };
+    // Another writer holds the stock lock and takes six P1.
+    {
+        sql::Transaction other(db());
+        stock::lockForPosting(db());
+        sql::exec(db(), "UPDATE 库存信息表 SET sl = 4 WHERE bm = 'P1'");
+        DocDraft d = assembly("Z1", "1");
+        d.lines[0].sl = "5";
+        d.lines[1] = PartLine{};
+        std::atomic<int> result{0};
+        std::thread t = saveInThread(d, &result);
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        EXPECT_EQ(result.load(), 0) << "the save waits for the lock";
+        other.commit();
+        t.join();
+        EXPECT_EQ(result.load(), 2) << "and then sees the new quantity";
+    }
+    // Two saves that both create the product's stock row.
+    std::atomic<int> a{0}, b{0};
+    std::thread ta = saveInThread(assembly("Z2", "1"), &a);
+    std::thread tb = saveInThread(assembly("Z3", "1"), &b);
+    ta.join();
+    tb.join();
+    EXPECT_EQ(a.load(), 1);
+    EXPECT_EQ(b.load(), 1);
+    EXPECT_EQ(count(db(), "SELECT count(*) FROM 库存信息表 WHERE ckmc = '仓库B' AND bm = 'M1'"), 1);
+    EXPECT_DOUBLE_EQ(stockOf("仓库B", "M1").sl, 2);
+}
+
+TEST_F(Production, ModelsAddModifyDeleteAcrossSets) {
+    // The model of the fixture created its product.
+    EXPECT_EQ(count(db(), "SELECT count(*) FROM 货品信息表 WHERE bm = 'M1'"), 1);
+    const auto stored = models().load("M1");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->pjzs, "3");
+    EXPECT_EQ(stored->pjje, "5.00");
+    EXPECT_EQ(sql::scalar(sc(), "SELECT py FROM sc_model WHERE zzbm = 'M1'").toString(), "ZJ");
+
+    // A code is unique over every set, and so are short name and category.
+    Model again = model("m1", "别的", {line("螺丝", "P1", "1", "2")});
+    EXPECT_EQ(models("setB").add(again).text,
+              "组装货品编码相同的货品记录已经存在，或者货品类别和货品简名相同的货品记录已经存在！");
+    Model sameName = model("M2", "组件", {line("螺丝", "P1", "1", "2")});
+    EXPECT_EQ(models("setB").add(sameName).text,
+              "组装货品编码相同的货品记录已经存在，或者货品类别和货品简名相同的货品记录已经存在！");
+    Model goodsExists = model("P1", "螺丝组", {line("螺丝", "P1", "1", "2")});
+    EXPECT_EQ(models().add(goodsExists).text,
+              "组装货品编码相同的货品记录在货品信息表中已经存在，或者货品类别和货品简名相同的货品记录已经存在！");
+
+    // Bad boxes refuse with their texts and write nothing.
+    Model badLimit = model("M3", "新组件", {line("螺丝", "P1", "1", "2")});
+    badLimit.jjsx = "1x";
+    EXPECT_EQ(models().add(badLimit).text, "警戒上限或警戒下限为非法数字！");
+    Model badLine = model("M3", "新组件", {line("螺丝", "P1", "1", "2")});
+    badLine.lines[0].sl = "0";
+    EXPECT_EQ(models().add(badLine).text, "第【1】行有错误。数量不可以小于等于0,金额、单价不可以小于0！");
+    EXPECT_EQ(count(sc(), "SELECT count(*) FROM sc_model"), 1);
+    EXPECT_EQ(count(db(), "SELECT count(*) FROM 货品信息表 WHERE bm = 'M3'"), 0);
+
+    // Modify rewrites the lines and the goods row; empty price boxes write NULL.
+    Model changed = *stored;
+    changed.qm = "组件全称";
+    changed.dj = "";
+    changed.lines = {line("螺丝", "P1", "4", "2.5")};
+    EXPECT_EQ(models().modify(changed).text, "货品资料修改成功！");
+    EXPECT_EQ(models().load("M1")->lines.size(), 1);
+    EXPECT_EQ(models().load("M1")->pjje, "10.00");
+    EXPECT_EQ(sql::scalar(db(), "SELECT qm FROM 货品信息表 WHERE bm = 'M1'").toString(), "组件全称");
+    EXPECT_TRUE(sql::scalar(db(), "SELECT dj FROM 货品信息表 WHERE bm = 'M1'").isNull());
+
+    // A failing modify changes nothing.
+    sql::exec(sc(), "CREATE TRIGGER stop BEFORE INSERT ON sc_pl BEGIN SELECT RAISE(ABORT, 'full'); END");
+    Model failing = *models().load("M1");
+    failing.qm = "不应保存";
+    failing.lines = {line("垫片", "P2", "9", "1")};
+    EXPECT_THROW(models().modify(failing), sql::Error);
+    EXPECT_EQ(models().load("M1")->lines.at(0).bm, "P1");
+    EXPECT_EQ(sql::scalar(db(), "SELECT qm FROM 货品信息表 WHERE bm = 'M1'").toString(), "组件全称");
+    sql::exec(sc(), "DROP TRIGGER stop");
+
+    models().remove("M1");
+    EXPECT_EQ(count(sc(), "SELECT count(*) FROM sc_model"), 0);
+    EXPECT_EQ(count(sc(), "SELECT count(*) FROM sc_pl"), 0);
+    EXPECT_EQ(count(db(), "SELECT count(*) FROM 货品信息表 WHERE bm = 'M1'"), 1) << "the product stays";
+}
+
+TEST_F(Production, GoodsChooserFiltersByLevelAndSorts) {
+    CategoryService cats(db(), CategoryTexts::korvex());
+    cats.add("电子", "");
+    cats.add("板卡", "电子");
+    cats.add("主板", "板卡");
+    cats.add("外设", "");
+    sql::exec(db(), "UPDATE 货品信息表 SET sslb = '主板' WHERE bm = 'P1'");
+    sql::exec(db(), "UPDATE 货品信息表 SET sslb = '板卡' WHERE bm = 'P2'");
+    sql::insertRow(db(), "货品信息表", {{"bm", "A1"}, {"jm", "鼠标"}, {"sslb", "外设"}, {"py", "SB"}});
+    GoodsChooser g(db());
+    const auto codes = [](const QList<GoodsRow>& rows) {
+        QStringList out;
+        for (const GoodsRow& r : rows)
+            out << r.bm;
+        return out;
+    };
+    EXPECT_EQ(codes(g.byCategory("电子", "bm", false)), (QStringList{"P1", "P2"}));
+    EXPECT_EQ(codes(g.byCategory("板卡", "bm", true)), (QStringList{"P2", "P1"}));
+    EXPECT_EQ(codes(g.byCategory("主板", "jm", false)), QStringList{"P1"});
+    EXPECT_EQ(codes(g.byCategory("商品类别", "bm", false)).size(), 4);
+    EXPECT_EQ(codes(g.sorted("板卡", "bm", false)), QStringList{"P2"}) << "sorting keeps only the category itself";
+    EXPECT_EQ(codes(g.sorted("", "bm", true)).first(), "P2") << "no category: every goods item in that order";
+    EXPECT_EQ(codes(g.sorted("", "no_such; DROP", false)).size(), 4);
+    EXPECT_EQ(codes(g.lookup(GoodsChooser::Lookup::Pinyin, "sb")), QStringList{"A1"});
+    EXPECT_EQ(codes(g.lookup(GoodsChooser::Lookup::Code, "p")), (QStringList{"P1", "P2"}));
+    EXPECT_TRUE(g.lookup(GoodsChooser::Lookup::Name, "%").isEmpty());
+    QString total;
+    const auto rows = docs().stockRows("P1", 149, &total);
+    EXPECT_EQ(rows.size(), 1);
+    EXPECT_EQ(total, "10");
+    docs().stockRows("NONE", 149, &total);
+    EXPECT_EQ(total, "");
+}
+
+} // namespace

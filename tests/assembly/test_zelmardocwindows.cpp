@@ -1,0 +1,363 @@
+#include "zelmarfixture.h"
+
+#include "assembly/bom.h"
+#include "assembly/docwindow.h"
+#include "assembly/forms.h"
+#include "assembly/hplb.h"
+#include "assembly/mainscgl.h"
+#include "assembly/maintwindows.h"
+#include "assembly/zwidgets.h"
+
+#include "common/dates.h"
+#include "common/settings.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTreeWidget>
+
+namespace {
+
+using namespace zelmar;
+
+// Logged in as the super administrator on a server set with parts P1 (10 at 3.00) and P2 (10 at 2.00) in 仓库A.
+class ProductionWindows : public ZelmarServerTest {
+protected:
+    void SetUp() override {
+        ZelmarServerTest::SetUp();
+        if (IsSkipped())
+            return;
+        dates::Clock::set(QDateTime(QDate(2026, 12, 13), QTime(9, 0)));
+        const QSqlDatabase db = m_set->db();
+        for (const char* w : {"仓库A", "仓库B"})
+            sql::insertRow(db, "仓库信息表", {{"ckmc", QString::fromUtf8(w)}});
+        sql::insertRow(db, "货品信息表", {{"bm", "P1"}, {"jm", "螺丝"}, {"rbdj", 2.5}, {"py", "LS"}});
+        sql::insertRow(db, "货品信息表", {{"bm", "P2"}, {"jm", "垫片"}, {"rbdj", 1.25}, {"py", "DP"}});
+        sql::insertRow(db, "库存信息表",
+                       {{"ckmc", "仓库A"}, {"bm", "P1"}, {"jm", "螺丝"}, {"sl", 10}, {"je", 30}, {"pjdj", 3}});
+        sql::insertRow(db, "库存信息表",
+                       {{"ckmc", "仓库A"}, {"bm", "P2"}, {"jm", "垫片"}, {"sl", 10}, {"je", 20}, {"pjdj", 2}});
+        Tform_data& data = Tform_data::instance();
+        data.setServerSet(server(), userFragment(), database());
+        data.openScModel();
+        Session::instance().setOpenedSet(server(), database());
+        Session::instance().setLogin("超级管理员", "2026-12-13");
+        setEndProgramHandler([] {});
+        createWindows();
+        mainWindow()->showLoggedIn();
+    }
+    void TearDown() override {
+        if (m_pg) {
+            destroyWindows();
+            setEndProgramHandler({});
+            dates::Clock::reset();
+        }
+        ZelmarServerTest::TearDown();
+    }
+    // Types into a grid cell as the cell editor does: the text, then the echo.
+    static void type(QTableWidget* grid, QLineEdit* echo, int row, int column, const QString& text) {
+        grid->setCurrentCell(row - 1, column);
+        setCell(grid, row, column, text);
+        echoCurrentCell(grid, echo);
+    }
+    QSqlDatabase db() const { return m_set->db(); }
+    double stockQuantity(const QString& w, const QString& bm) {
+        return sql::scalar(db(), "SELECT sl FROM 库存信息表 WHERE ckmc = ? AND bm = ?", {w, bm}).toDouble();
+    }
+};
+
+TEST_F(ProductionWindows, BuildAModelAssembleItAndDismantleIt) {
+    Tform_main_scgl* main = mainWindow();
+    main->N4Click();
+    auto* list = qobject_cast<Tform_hpzl*>(window("Tform_hpzl"));
+    ASSERT_TRUE(list->isVisible());
+    EXPECT_EQ(list->windowTitle(), "生产配料单管理");
+    list->ToolButton1Click();
+    auto* editor = qobject_cast<Tform_bchp*>(window("Tform_bchp"));
+    ASSERT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->windowTitle(), "添加配料单资料");
+    EXPECT_FALSE(list->isEnabled());
+    EXPECT_EQ(editor->grid()->rowCount(), 14) << "15 rows with the title row without a sys row";
+    editor->box("Edit1")->setText("M1");
+    editor->box("Edit2")->setText("组件");
+    editor->combo("ComboBox3")->setEditText("成品");
+    auto* echo = editor->findChild<QLineEdit*>("Edit12");
+
+    // Line 1 through the drop-down list.
+    type(editor->grid(), echo, 1, 0, "螺");
+    ASSERT_TRUE(editor->dropDown()->isVisible());
+    EXPECT_EQ(editor->dropDown()->rowCount(), 1);
+    editor->DBGrid1DblClick();
+    EXPECT_EQ(cell(editor->grid(), 1, 1), "P1");
+    EXPECT_EQ(cell(editor->grid(), 1, 6), "2.5");
+    EXPECT_FALSE(editor->dropDown()->isVisible());
+    type(editor->grid(), echo, 1, 5, "1");
+    EXPECT_EQ(cell(editor->grid(), 1, 7), "2.50");
+
+    // Line 2 through the goods chooser, with its stock box.
+    editor->grid()->setCurrentCell(1, 0);
+    editor->StringGrid1DblClick();
+    auto* goods = qobject_cast<Tform_hpzl01*>(window("Tform_hpzl01"));
+    ASSERT_TRUE(goods->isVisible());
+    EXPECT_EQ(goods->windowTitle(), "配料单-选择货品");
+    EXPECT_FALSE(editor->isEnabled());
+    goods->selectRow(1);
+    EXPECT_EQ(goods->stockTotal(), "10");
+    EXPECT_EQ(goods->stockGrid()->item(0, 0)->text(), "仓库A");
+    goods->ToolButton15Click();
+    EXPECT_FALSE(goods->isVisible());
+    EXPECT_TRUE(editor->isEnabled());
+    EXPECT_EQ(cell(editor->grid(), 2, 1), "P2");
+    type(editor->grid(), echo, 2, 5, "2");
+    EXPECT_EQ(cell(editor->grid(), 2, 7), "2.50");
+    EXPECT_EQ(editor->partsAmount(), "5.00");
+    EXPECT_EQ(editor->partsQuantity(), "3");
+
+    // The same part again is refused.
+    editor->grid()->setCurrentCell(2, 0);
+    type(editor->grid(), echo, 3, 0, "垫");
+    editor->DBGrid1DblClick();
+    EXPECT_EQ(m_boxes.texts().last(), "你要录入的商品信息单据中已经存在！");
+    EXPECT_EQ(cell(editor->grid(), 3, 1), "");
+
+    m_boxes.clear();
+    editor->BitBtn1Click();
+    EXPECT_EQ(m_boxes.texts(), QStringList{"货品资料添加成功！"});
+    EXPECT_EQ(count(sc(), "SELECT count(*) FROM sc_pl WHERE zzbm = 'M1'"), 2);
+    EXPECT_EQ(count(db(), "SELECT count(*) FROM 货品信息表 WHERE bm = 'M1'"), 1);
+    EXPECT_EQ(list->grid()->rowCount(), 1) << "the list shows the new model";
+    editor->close();
+    EXPECT_TRUE(list->isEnabled());
+    list->close();
+    EXPECT_TRUE(main->isEnabled());
+
+    // Assembly with an Enter load: the parts' average costs of the outbound warehouse.
+    main->N6Click();
+    auto* assembly = qobject_cast<DocWindow*>(window("Tform_sczzd"));
+    ASSERT_TRUE(assembly->isVisible());
+    EXPECT_EQ(assembly->box("Edit13")->text(), "ZZD-2026-12-13-00001");
+    EXPECT_EQ(assembly->box("Edit14")->text(), "2026-12-13");
+    assembly->combo("ComboBox4")->setCurrentText("仓库A");
+    assembly->combo("ComboBox5")->setCurrentText("仓库B");
+    assembly->box("Edit1")->setText("M1");
+    assembly->Edit1KeyDown();
+    EXPECT_EQ(cell(assembly->grid(), 1, 6), "3");
+    EXPECT_EQ(cell(assembly->grid(), 1, 7), "3.00");
+    EXPECT_EQ(cell(assembly->grid(), 2, 7), "4.00");
+    EXPECT_EQ(assembly->partsAmount(), "5.00") << "the stored parts amount stays";
+    assembly->box("Edit15")->setText("2");
+    assembly->box("Edit16")->setText("2");
+    assembly->Edit15Exit();
+    EXPECT_EQ(assembly->box("Edit17")->text(), "4.00");
+    EXPECT_EQ(assembly->box("Edit18")->text(), "-6.00");
+    EXPECT_EQ(assembly->box("Edit18")->palette().color(QPalette::Text), QColor(Qt::red));
+    assembly->box("Edit16")->setText("30");
+    assembly->Edit15Exit();
+    EXPECT_EQ(assembly->box("Edit17")->text(), "60.00");
+    EXPECT_EQ(assembly->box("Edit18")->text(), "50.00");
+    EXPECT_EQ(assembly->box("Edit18")->palette().color(QPalette::Text), QColor(0, 128, 0));
+    m_boxes.clear();
+    assembly->BitBtn1Click();
+    EXPECT_EQ(m_boxes.texts(), QStringList{"组装单据编号【ZZD-2026-12-13-00001】组装单已经组装成功！"});
+    EXPECT_FALSE(assembly->findChild<QWidget*>("BitBtn1")->isEnabled());
+    EXPECT_DOUBLE_EQ(stockQuantity("仓库A", "P1"), 8);
+    EXPECT_DOUBLE_EQ(stockQuantity("仓库B", "M1"), 2);
+    assembly->close();
+
+    // Dismantling through a list pick: the product's price comes from its stock.
+    main->N7Click();
+    auto* dismantling = qobject_cast<DocWindow*>(window("Tform_sccxd"));
+    ASSERT_TRUE(dismantling->isVisible());
+    EXPECT_EQ(dismantling->grid()->rowCount(), 12);
+    dismantling->combo("ComboBox4")->setCurrentText("仓库B");
+    dismantling->combo("ComboBox5")->setCurrentText("仓库A");
+    dismantling->SpeedButton1Click();
+    ASSERT_TRUE(list->isVisible());
+    EXPECT_EQ(list->windowTitle(), "生产拆卸单-选择拆卸货品");
+    list->selectRow(0);
+    list->ToolButton15Click();
+    EXPECT_TRUE(dismantling->isEnabled());
+    EXPECT_EQ(dismantling->box("Edit1")->text(), "M1");
+    EXPECT_EQ(dismantling->box("Edit16")->text(), "30");
+    EXPECT_EQ(cell(dismantling->grid(), 1, 7), "2.50") << "the bill's prices stay";
+    dismantling->box("Edit15")->setText("1");
+    dismantling->Edit15Exit();
+    EXPECT_EQ(dismantling->box("Edit17")->text(), "30.00");
+    EXPECT_EQ(dismantling->box("Edit18")->text(), "-25.00");
+    m_boxes.clear();
+    dismantling->BitBtn1Click();
+    EXPECT_EQ(m_boxes.texts(), QStringList{"拆卸单据编号【CXD-2026-12-13-00001】拆卸单已经拆卸成功！"});
+    EXPECT_DOUBLE_EQ(stockQuantity("仓库B", "M1"), 1);
+    EXPECT_DOUBLE_EQ(stockQuantity("仓库A", "P1"), 9);
+    dismantling->close();
+    EXPECT_TRUE(main->isEnabled());
+}
+
+TEST_F(ProductionWindows, CategoryChooserAndEvaluation) {
+    mainWindow()->N4Click();
+    auto* list = qobject_cast<Tform_hpzl*>(window("Tform_hpzl"));
+    list->ToolButton1Click();
+    auto* editor = qobject_cast<Tform_bchp*>(window("Tform_bchp"));
+    editor->SpeedButton2Click();
+    auto* categories = qobject_cast<Tform_hplb*>(window("Tform_hplb"));
+    ASSERT_TRUE(categories->isVisible());
+    EXPECT_EQ(categories->windowTitle(), "类别资料--选择类别");
+    categories->BitBtn7Click();
+    EXPECT_EQ(m_boxes.texts().last(), "请选择商品类别！");
+    categories->BitBtn1Click();
+    categories->findChild<QLineEdit*>("Edit1")->setText("成品");
+    categories->BitBtn2Click();
+    EXPECT_EQ(m_boxes.texts().last(), "项目父类别增加成功！");
+    categories->findChild<QLineEdit*>("Edit1")->setText("成品");
+    categories->BitBtn2Click();
+    EXPECT_EQ(m_boxes.texts().last(), "录入项目类别已经存在！");
+    categories->BitBtn3Click();
+    ASSERT_TRUE(categories->selectNode("成品"));
+    categories->BitBtn7Click();
+    EXPECT_FALSE(categories->isVisible());
+    EXPECT_TRUE(editor->isEnabled());
+    EXPECT_EQ(editor->combo("ComboBox3")->currentText(), "成品");
+    editor->close();
+    list->close();
+
+    // An evaluation of a document whose second part has no stock.
+    sql::exec(db(), "DELETE FROM 库存信息表 WHERE bm = 'P2'");
+    mainWindow()->N6Click();
+    auto* assembly = qobject_cast<DocWindow*>(window("Tform_sczzd"));
+    assembly->combo("ComboBox4")->setCurrentText("仓库A");
+    assembly->combo("ComboBox5")->setCurrentText("仓库B");
+    writeLines(assembly->grid(), {PartLine{"螺丝", "P1", "", "", "", "4", "3", "12.00", "", ""},
+                                  PartLine{"垫片", "P2", "", "", "", "1", "2", "2.00", "", ""}});
+    assembly->box("Edit1")->setText("M9");
+    assembly->box("Edit2")->setText("组件");
+    assembly->box("Edit15")->setText("3");
+    m_boxes.clear();
+    m_boxes.script(dialogs::Button::Ok);
+    assembly->BitBtn3Click();
+    EXPECT_EQ(m_boxes.texts(),
+              (QStringList{"请注意：货品【螺丝】在仓库【仓库A】中数量不够！",
+                           "请注意：货品【垫片】在仓库【仓库A】中不存在！", "你现在要查看评估报表吗？"}));
+    auto* report = qobject_cast<Tform_pgxxb*>(window("Tform_pgxxb"));
+    ASSERT_TRUE(report->isVisible());
+    EXPECT_EQ(report->windowTitle(), "组装评估报表");
+    report->ActlitExecute();
+    EXPECT_EQ(report->grid()->item(1, 7)->text(), "-3");
+    EXPECT_EQ(report->totals(), "合计库存数量为：10 合计所需数量为：15  合计剩余数量为：-5");
+    report->ActbigExecute();
+    EXPECT_EQ(report->totals(), "合计库存数量为：0 合计所需数量为：0  合计剩余数量为：0");
+    report->close();
+}
+
+class QueryAndMaintenance : public ProductionWindows {
+protected:
+    void SetUp() override {
+        ProductionWindows::SetUp();
+        if (IsSkipped())
+            return;
+        setEndProgramHandler([this] { ++m_ended; });
+        Models models(sc(), db(), database());
+        Model m;
+        m.zzbm = "M1";
+        m.jm = "组件";
+        m.lines = {PartLine{"螺丝", "P1", "", "", "", "1", "3", "3.00", "", ""}};
+        ASSERT_EQ(models.add(m).text, "货品资料添加成功！");
+        for (const char* day : {"2026-10-01", "2026-12-01"}) {
+            DocDraft d;
+            d.zzbh = QStringLiteral("ZZD-%1").arg(QString::fromLatin1(day));
+            d.zzrq = QString::fromLatin1(day);
+            d.chck = "仓库A";
+            d.shck = "仓库B";
+            d.zzbm = "M1";
+            d.zzjm = "组件";
+            d.zzsl = "1";
+            d.zzdj = "10";
+            d.pjzs = "1";
+            d.pjje = "3.00";
+            d.lines = m.lines;
+            ASSERT_TRUE(Documents(DocKind::assembly(), sc(), db(), database(), "超级管理员").save(d).saved);
+        }
+    }
+    int m_ended = 0;
+};
+
+TEST_F(QueryAndMaintenance, QueryViewAndDelete) {
+    mainWindow()->N12Click();
+    auto* query = qobject_cast<QueryWindow*>(window("Tform_zzcx"));
+    ASSERT_TRUE(query->isVisible());
+    EXPECT_EQ(query->windowTitle(), "商品组装单查询");
+    EXPECT_EQ(query->rowCount(), 2);
+    EXPECT_EQ(query->totals(), "2条记录,合计总组装数2,合计总组装金额20元,合计总损溢金额14元");
+    EXPECT_EQ(query->headerText(9), "组装损溢金额");
+
+    m_boxes.clear();
+    query->ToolButton12Click();
+    EXPECT_EQ(m_boxes.texts(), QStringList{"请选择要查询的字段。（注：在要选择的字段前打√）！"});
+    query->check("CheckBox5")->setChecked(true);
+    EXPECT_EQ(query->fromDate()->date(), QDate(2026, 11, 13));
+    query->ToolButton12Click();
+    ASSERT_EQ(query->rowCount(), 1);
+    EXPECT_EQ(query->cellText(0, 0), "ZZD-2026-12-01");
+    EXPECT_EQ(query->totals(), "1条记录,,合计总组装数1合计总组装金额10元,合计总溢金额7元");
+
+    query->ToolButton9Click();
+    auto* doc = qobject_cast<DocWindow*>(window("Tform_sczzd"));
+    ASSERT_TRUE(doc->isVisible());
+    EXPECT_EQ(doc->windowTitle(), "商品组装单查询详细");
+    EXPECT_FALSE(doc->findChild<QWidget*>("BitBtn1")->isVisible());
+    EXPECT_EQ(doc->box("Edit13")->text(), "ZZD-2026-12-01");
+    EXPECT_EQ(doc->box("Edit18")->text(), "7");
+    EXPECT_EQ(cell(doc->grid(), 1, 1), "P1");
+    EXPECT_FALSE(query->isEnabled());
+    doc->close();
+    EXPECT_TRUE(query->isEnabled());
+
+    m_boxes.clear();
+    m_boxes.script(dialogs::Button::Ok);
+    query->ToolButton3Click();
+    EXPECT_EQ(m_boxes.texts().last(), "此张单据已成功被删除！");
+    EXPECT_EQ(query->rowCount(), 0);
+    EXPECT_FALSE(query->findChild<QWidget*>("ToolButton3")->isEnabled());
+    EXPECT_EQ(count(sc(), "SELECT count(*) FROM sczzd"), 1);
+    EXPECT_EQ(count(sc(), "SELECT count(*) FROM sczzd_xx WHERE zzbh = 'ZZD-2026-12-01'"), 0);
+    query->close();
+    EXPECT_TRUE(mainWindow()->isEnabled());
+}
+
+TEST_F(QueryAndMaintenance, BackupThenRestoreEndsTheProgram) {
+    const QString folder = file("bak");
+    settings::setValue("zelmar/backup_folder", folder);
+    mainWindow()->N22Click();
+    auto* backup = qobject_cast<Tform_sjbf*>(window("Tform_sjbf"));
+    ASSERT_TRUE(backup->isVisible());
+    EXPECT_EQ(backup->windowTitle(), "数据备份");
+    EXPECT_EQ(backup->folder()->text(), folder);
+    backup->name()->setText("第一次");
+    m_boxes.clear();
+    backup->BitBtn1Click();
+    EXPECT_EQ(m_boxes.texts(), QStringList{"备份数据成功"});
+    ASSERT_TRUE(QFile::exists(folder + "/第一次.scBF"));
+    backup->name()->setText("第一次");
+    backup->BitBtn1Click();
+    EXPECT_EQ(m_boxes.texts().last(), folder + "路径下【第一次】备份数据已经存在，请更改保存路径或更改备份名称!");
+    backup->close();
+
+    sql::exec(sc(), "DELETE FROM sczzd");
+    mainWindow()->N23Click();
+    auto* restore = qobject_cast<Tform_sjhf*>(window("Tform_sjhf"));
+    ASSERT_TRUE(restore->isVisible());
+    EXPECT_EQ(restore->file()->text(), folder + "/第一次.scBF");
+    m_sc.close();
+    m_boxes.clear();
+    m_boxes.script(dialogs::Button::Yes);
+    restore->BitBtn1Click();
+    EXPECT_EQ(m_boxes.texts().last(), "恢复数据成功，现在系统将退出,请重新启动您的系统！");
+    EXPECT_EQ(m_ended, 1);
+    m_sc = SqliteFile::open(file("sc_model.mdb"));
+    EXPECT_EQ(count(sc(), "SELECT count(*) FROM sczzd"), 2);
+}
+
+} // namespace

@@ -1,0 +1,288 @@
+#include "zelmarfixture.h"
+
+#include "assembly/forms.h"
+#include "assembly/mainscgl.h"
+#include "assembly/rights.h"
+#include "assembly/user.h"
+#include "assembly/yhsq.h"
+#include "assembly/ztgl.h"
+
+#include "common/dates.h"
+#include "common/pgadmin.h"
+#include "platform/launcher.h"
+#include "platform/registry.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace {
+
+using namespace zelmar;
+
+// The windows of one run, with the end of the program, PLOVA's start and web pages recorded.
+class ZelmarRun : public ZelmarServerTest {
+protected:
+    void SetUp() override {
+        ZelmarServerTest::SetUp();
+        if (IsSkipped())
+            return;
+        dates::Clock::set(QDateTime(QDate(2026, 12, 13), QTime(9, 0)));
+        setEndProgramHandler([this] { ++m_ended; });
+        launcher::setStarter([this](const launcher::Start& s) {
+            m_started << s.program;
+            return true;
+        });
+        launcher::setOpener([this](const QUrl& u) {
+            m_opened << u.toString();
+            return true;
+        });
+        createWindows();
+    }
+    void TearDown() override {
+        if (m_pg) {
+            destroyWindows();
+            setEndProgramHandler({});
+            launcher::setStarter({});
+            launcher::setOpener({});
+            dates::Clock::reset();
+        }
+        ZelmarServerTest::TearDown();
+    }
+    template <class T> T* child(QWidget* w, const QString& name) {
+        T* c = w->findChild<T*>(name);
+        EXPECT_TRUE(c) << s(name);
+        return c;
+    }
+    void click(QWidget* w, const QString& name) { child<QPushButton>(w, name)->click(); }
+    // The chooser on a list whose first server row is the test set.
+    void openChooser() {
+        addSet(database(), server(), hashOf("k"));
+        addServer(server(), "", userFragment());
+        chooser()->show();
+    }
+    void logIn(const QString& user, const QString& pw) {
+        Tform_user* login = loginWindow();
+        child<QComboBox>(login, "ComboBox1")->setEditText(user);
+        child<QLineEdit>(login, "Edit1")->setText(pw);
+        click(login, "BitBtn1");
+    }
+
+    int m_ended = 0;
+    QStringList m_started, m_opened;
+};
+
+TEST_F(ZelmarRun, ChooserLoginAndMainWindow) {
+    openChooser();
+    Tform_ztgl* z = chooser();
+    EXPECT_EQ(z->windowTitle(), "Vorda组装拆卸通用模块【帐套管理】");
+    EXPECT_EQ(z->grid()->rowCount(), 1) << "the built-in file set is not listed";
+    EXPECT_TRUE(child<QPushButton>(z, "BitBtn1")->isEnabled());
+    EXPECT_TRUE(m_boxes.boxes().isEmpty());
+
+    click(z, "BitBtn1");
+    Tform_user* login = loginWindow();
+    EXPECT_FALSE(z->isVisible());
+    ASSERT_TRUE(login->isVisible());
+    EXPECT_EQ(login->windowTitle(), "用户登陆");
+    EXPECT_EQ(child<QComboBox>(login, "ComboBox1")->count(), 2);
+
+    logIn("张三", "0999");
+    EXPECT_EQ(child<QLineEdit>(login, "Edit1")->text(), "999") << "leading zeros vanish as typed";
+    EXPECT_EQ(m_boxes.texts(), QStringList{"录入口令错误"});
+    EXPECT_TRUE(login->isVisible());
+    logIn("张三", "123");
+    EXPECT_FALSE(login->isVisible());
+    Tform_main_scgl* main = mainWindow();
+    ASSERT_TRUE(main->isVisible());
+    EXPECT_EQ(main->windowTitle(), "Vorda组装拆卸通用模块");
+    const QStringList panels{"用户名称", "张三",     "帐套路径", server(),
+                             "帐套名称", database(), "系统日期", "2026-12-13"};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(main->panelText(i), panels.at(i)) << i;
+    EXPECT_EQ(m_ended, 0);
+
+    // A refused command, then a granted one.
+    m_boxes.clear();
+    main->findChild<QAction*>("N6")->trigger();
+    ASSERT_EQ(m_boxes.boxes().size(), 1);
+    EXPECT_EQ(m_boxes.boxes().at(0).title, "警告");
+    EXPECT_EQ(m_boxes.texts(), QStringList{"你未被授权使用此功能！"});
+    EXPECT_FALSE(window("Tform_sczzd")->isVisible());
+    Rights(Tform_data::instance().sc()).grant("张三", database(), {"n6"});
+    m_boxes.clear();
+    main->findChild<QAction*>("N6")->trigger();
+    EXPECT_TRUE(m_boxes.boxes().isEmpty());
+    QWidget* doc = window("Tform_sczzd");
+    EXPECT_TRUE(doc->isVisible());
+    EXPECT_EQ(doc->windowTitle(), "商品组装单");
+    EXPECT_FALSE(main->isEnabled());
+    doc->close();
+    EXPECT_TRUE(main->isEnabled());
+
+    // 退出: Cancel keeps the run, OK ends it.
+    m_boxes.script(dialogs::Button::Cancel);
+    main->N2Click();
+    EXPECT_EQ(m_ended, 0);
+    EXPECT_TRUE(main->isVisible());
+    m_boxes.clear();
+    m_boxes.script(dialogs::Button::Ok);
+    main->N2Click();
+    EXPECT_EQ(m_boxes.texts(), QStringList{"你确定要退出Vorda通用组装拆卸模块V1.0.0吗?"});
+    EXPECT_EQ(m_ended, 1);
+    EXPECT_FALSE(main->isVisible());
+}
+
+TEST_F(ZelmarRun, CloseBoxEndsWithoutAQuestionAndHelpAsksBeforeTheWebPage) {
+    openChooser();
+    click(chooser(), "BitBtn1");
+    logIn("超级管理员", "");
+    EXPECT_EQ(m_boxes.texts(), QStringList{"录入口令错误"}) << "the set has no such user";
+    logIn("李四", "");
+    Tform_main_scgl* main = mainWindow();
+    ASSERT_TRUE(main->isVisible());
+
+    m_boxes.clear();
+    m_boxes.script(dialogs::Button::Cancel);
+    main->N17Click();
+    EXPECT_EQ(m_boxes.boxes().size(), 1);
+    EXPECT_TRUE(m_opened.isEmpty());
+    m_boxes.script(dialogs::Button::Ok);
+    main->N17Click();
+    EXPECT_EQ(m_opened, QStringList{"https://www.vorda.example/download/help/"});
+
+    m_boxes.clear();
+    main->close();
+    EXPECT_TRUE(m_boxes.boxes().isEmpty());
+    EXPECT_EQ(m_ended, 1);
+}
+
+TEST_F(ZelmarRun, ThirdWrongPasswordAndTheLoginsCloseBoxEndTheProgram) {
+    openChooser();
+    click(chooser(), "BitBtn1");
+    logIn("张三", "1");
+    logIn("王五", "");
+    EXPECT_EQ(m_ended, 0);
+    logIn("张三", "3");
+    EXPECT_EQ(m_boxes.texts().last(), "对不起，录入口令三次错误，你无权登陆本系统");
+    EXPECT_EQ(m_ended, 1);
+    EXPECT_FALSE(mainWindow()->isVisible());
+}
+
+TEST_F(ZelmarRun, ChooserRefusalsAndThePasswordBoxes) {
+    // Only the file set: nothing to open.
+    chooser()->show();
+    EXPECT_FALSE(child<QPushButton>(chooser(), "BitBtn1")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>(chooser(), "BitBtn4")->isEnabled());
+    EXPECT_EQ(m_boxes.texts(), QStringList{"系统现在无可用帐套，请先创建帐套以后再登录系统!"});
+    destroyWindows();
+    createWindows();
+    m_boxes.clear();
+
+    // A server without a login row: the exact refusal and nothing opens.
+    addSet(database(), "nohost", hashOf("k"));
+    chooser()->show();
+    click(chooser(), "BitBtn1");
+    EXPECT_EQ(m_boxes.texts(), QStringList{"服务器【 nohost　】暂时不可用，请先测试连接后再进入系统！"});
+    EXPECT_FALSE(loginWindow()->isVisible());
+    EXPECT_TRUE(chooser()->isVisible());
+
+    // Removing the row: a wrong password keeps the box open, the right one removes the row.
+    m_boxes.clear();
+    m_boxes.script(dialogs::Button::Yes);
+    click(chooser(), "BitBtn4");
+    auto* box = child<QGroupBox>(chooser(), "GroupBox1");
+    EXPECT_TRUE(box->isVisible());
+    child<QLineEdit>(chooser(), "Edit1")->setText("K");
+    click(chooser(), "BitBtn5");
+    EXPECT_EQ(m_boxes.texts().last(), "帐套口令错误");
+    EXPECT_TRUE(box->isVisible());
+    child<QLineEdit>(chooser(), "Edit1")->setText("k");
+    click(chooser(), "BitBtn5");
+    EXPECT_EQ(m_boxes.texts().last(), "此帐套在帐套列表中已成功被删除");
+    EXPECT_FALSE(box->isVisible());
+    EXPECT_EQ(chooser()->grid()->rowCount(), 0);
+    EXPECT_EQ(count(system(), "SELECT count(*) FROM 帐套信息表 WHERE zjmc = 'nohost'"), 0);
+
+    // 新增&N starts PLOVA from the program folder and ends.
+    click(chooser(), "BitBtn3");
+    EXPECT_EQ(m_started, QStringList{paths::programFolder() + "/PLOVA"});
+    EXPECT_EQ(m_ended, 1);
+}
+
+TEST_F(ZelmarRun, NetworkEntryFromThePopUpMenuTwice) {
+    openChooser();
+    Tform_ztgl* z = chooser();
+    m_boxes.script(dialogs::Button::Yes);
+    z->N1Click();
+    child<QLineEdit>(z, "Edit2")->setText("k");
+    click(z, "BitBtn7");
+    EXPECT_EQ(m_boxes.texts().last(), "此帐套已成功的增加为网络帐套");
+    m_boxes.clear();
+    z->N1Click();
+    EXPECT_EQ(m_boxes.texts(), QStringList{"此帐套已是网络帐套！"});
+    pgadmin::Connection admin(server(), userFragment(), "postgres");
+    EXPECT_EQ(sql::scalar(admin.db(), "SELECT count(*) FROM mvckdatebase WHERE ztmc = ?", {database()}).toInt(), 1);
+    sql::exec(admin.db(), "DROP TABLE mvckdatebase");
+}
+
+TEST_F(ZelmarRun, MissingSystemDatabaseRepairsTheDataSourceAndEnds) {
+    m_system.close();
+    QFile::remove(file("data/KORVEX.mdb"));
+    chooser()->show();
+    EXPECT_EQ(m_boxes.texts(), QStringList{"系统无法预知的错误,请重新启动本系统，如有问题请联系Vorda软件开发商！"});
+    EXPECT_EQ(m_boxes.boxes().at(0).title, "错误");
+    EXPECT_EQ(registry::value("software\\odbc\\odbc.ini\\marvistal", "DriverID").toString(), "25");
+    EXPECT_EQ(m_ended, 1);
+    EXPECT_FALSE(QFile::exists(file("data/KORVEX.mdb")));
+}
+
+TEST_F(ZelmarRun, MissingScModelKeepsTheUserInTheChooser) {
+    m_sc.close();
+    QFile::remove(file("sc_model.mdb"));
+    openChooser();
+    click(chooser(), "BitBtn1");
+    EXPECT_EQ(m_boxes.texts(), QStringList{"无法预知的严重系统错误!!"});
+    EXPECT_TRUE(chooser()->isVisible());
+    EXPECT_FALSE(loginWindow()->isVisible());
+}
+
+TEST_F(ZelmarRun, RightsWindowGrantsAndDeletes) {
+    openChooser();
+    click(chooser(), "BitBtn1");
+    logIn("超级管理员", "");
+    logIn("张三", "123");
+    Rights(Tform_data::instance().sc()).grant("张三", database(), {"n1"});
+    mainWindow()->N1Click();
+    Tform_yhsq* w = rightsWindow();
+    ASSERT_TRUE(w->isVisible());
+    EXPECT_FALSE(mainWindow()->isEnabled());
+    auto* user = child<QComboBox>(w, "ComboBox1");
+    user->setCurrentText("李四");
+    w->ComboBox1Click();
+    w->box("n6")->setChecked(true);
+    w->box("n12")->setChecked(true);
+    m_boxes.clear();
+    click(w, "BitBtn1");
+    EXPECT_EQ(m_boxes.texts(), QStringList{"此用户已成功被授权!"});
+    EXPECT_EQ(Rights(Tform_data::instance().sc()).granted("李四", database()), (QStringList{"n6", "n12"}));
+
+    m_boxes.clear();
+    m_boxes.script(dialogs::Button::Ok);
+    click(w, "BitBtn3");
+    child<QLineEdit>(w, "Edit1")->setText("5");
+    click(w, "BitBtn11");
+    EXPECT_EQ(m_boxes.texts().last(), "用户口令错误，无法删除。");
+    child<QLineEdit>(w, "Edit1")->clear();
+    click(w, "BitBtn11");
+    EXPECT_EQ(m_boxes.texts().last(), "删除用户权限成功");
+    EXPECT_TRUE(Rights(Tform_data::instance().sc()).granted("李四", database()).isEmpty());
+    w->close();
+    EXPECT_TRUE(mainWindow()->isEnabled());
+}
+
+} // namespace
