@@ -30,6 +30,9 @@ inline QString printHint() {
 inline QString nothingToPrint() {
     return QStringLiteral("对不起，暂时没有记录可以打印！");
 }
+inline QString nothingToPrintOrUnsaved() {
+    return QStringLiteral("对不起，暂时没有记录可以打印或者数据还没有保存！");
+}
 inline QString nothingToStage() {
     return QStringLiteral("对不起，现在没有记录可以打印！");
 }
