@@ -5,14 +5,17 @@
 #include "platform/launcher.h"
 #include "printing/reportconnections.h"
 #include "printing/reportproject.h"
+#include "queries/headerquery.h"
 #include "shell/printentry.h"
 
+#include "common/dates.h"
 #include "common/schema.h"
 #include "common/sql.h"
 #include "tests/support/korvexfixture.h"
 #include "tests/support/printrecorder.h"
 #include "tests/support/testsupport.h"
 
+#include <QCheckBox>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -407,6 +410,37 @@ TEST_F(PrintProtocol, GoodsAndPartnerListsPrintTheirRowsAndSayWhichModeRan) {
     EXPECT_EQ(partners->status(), "启用报表设计模式");
     EXPECT_EQ(m_started.size(), 2);
     EXPECT_TRUE(m_boxes.boxes().isEmpty());
+}
+
+TEST_F(PrintProtocol, TheGoodsInQueryPrintsItsListWithItsPeriodAndStagesIt) {
+    testsupport::PrintRecorder printing;
+    dates::Clock::set(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
+    loginAsAdministrator();
+    main()->runCommand("N41");
+    auto* w = forms::get<Tform_rkcx>();
+    ASSERT_TRUE(w->isVisible());
+    ASSERT_FALSE(w->findChild<QCheckBox*>("CheckBox5")->isChecked());
+    const int rows = w->rowCount();
+    ASSERT_GT(rows, 0);
+    w->PopupMenurkcxPopup(); // no period: "0000-00-00"
+    w->N1Click();
+    ASSERT_EQ(printing.runs().size(), 1);
+    const reports::ReportRun& run = printing.runs().first();
+    EXPECT_EQ(run.report, "rerkcx");
+    EXPECT_EQ(run.rowsRead, rows);
+    EXPECT_EQ(run.header.date1, "0000-00-00");
+    EXPECT_FALSE(texts(run.model.document.pages.first()).join("|").contains("日期："));
+    EXPECT_FALSE(run.model.totals.isEmpty());
+
+    const int before = staged();
+    w->N2Click();
+    EXPECT_EQ(staged(), before + 1 + rows + 1);
+    const auto last = sql::rows(data()->conn(), "SELECT * FROM 打印内容表 ORDER BY seq DESC LIMIT 1");
+    EXPECT_EQ(last.first().value("1").toString(), " 合  计");
+    EXPECT_EQ(last.first().value("8").toString(), w->amountTotal()); // 合计金额 is the eighth default column
+    EXPECT_EQ(m_started.size(), 1);
+    EXPECT_TRUE(m_boxes.boxes().isEmpty());
+    dates::Clock::reset();
 }
 
 } // namespace
