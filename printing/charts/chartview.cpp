@@ -56,7 +56,7 @@ void ChartView::paintEvent(QPaintEvent*) {
     const int titleHeight = QFontMetrics(titleFont).height() + 6;
     p.drawText(QRect(all.left(), all.top(), all.width(), titleHeight), Qt::AlignCenter, m_model->title);
     p.setFont(font);
-    const QFontMetrics fm(font);
+    const QFontMetrics fm = p.fontMetrics();
 
     // Legend on the left: one entry per point.
     QStringList lines;
@@ -72,7 +72,7 @@ void ChartView::paintEvent(QPaintEvent*) {
     }
     int legendWidth = 0;
     for (const QString& l : lines)
-        legendWidth = qMax(legendWidth, fm.horizontalAdvance(l) + 22);
+        legendWidth = qMax(legendWidth, fm.horizontalAdvance(l) + 30);
     legendWidth = qMin(legendWidth, all.width() * 2 / 5);
     const QRect body(all.left(), all.top() + titleHeight, all.width(), all.height() - titleHeight);
     if (!lines.isEmpty()) {
@@ -164,6 +164,7 @@ void ChartView::paintEvent(QPaintEvent*) {
                 p.fillRect(bar.translated(depth, -depth), shadow);
             p.fillRect(bar, pt.colour);
             p.setPen(Qt::black);
+            p.setBrush(Qt::NoBrush);
             p.drawRect(bar);
             const QString mark = s == ChartModel::amountSeries(Kind::Bar)
                                      ? num::plainNumber(pt.value)

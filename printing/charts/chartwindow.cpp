@@ -558,6 +558,7 @@ Tform_kcfx::Tform_kcfx(QWidget* parent) : ChartWindow(memberOf("Tform_kcfx"), pa
 Tform_chfx::Tform_chfx(QWidget* parent)
     : ChartFrame(QStringLiteral("入库、出库、调库、损耗、库存综合统计分析"), parent) {
     setObjectName(QStringLiteral("form_chfx"));
+    toolPanel()->insertStretch(0, 1);
     auto* other = new QGroupBox(QStringLiteral("其它分析条件"), this);
     auto* h = new QHBoxLayout(other);
     h->addWidget(stateRadios(true));
