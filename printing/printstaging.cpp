@@ -118,6 +118,11 @@ void PrintStaging::stage(const Run& run) {
 }
 
 void PrintStaging::stageRows(const QList<QStringList>& rows) {
+    // A wider grid would lose its last columns without a word.
+    for (const QStringList& row : rows)
+        if (row.size() > printcat::kMaxColumns)
+            throw sql::Error(
+                QStringLiteral("打印内容表最多只有%1列，不能打印%2列。").arg(printcat::kMaxColumns).arg(row.size()));
     sql::Transaction t(m_db);
     for (const QStringList& row : rows)
         append(row);

@@ -69,9 +69,19 @@ private:
     void setTabs(bool shaded) {
         m_canvas.clearTabs();
         m_canvas.setTabsLeft(m_left);
-        for (const ReportColumn& c : m_model.def.columns)
-            m_canvas.addTab({c.width * m_scale, shaded ? canvas::Align::Center : alignOf(c.kind), canvas::BorderAll,
-                             shaded ? 12 : 0});
+        // Each cell draws its left and bottom border, the last one its right, the caption row its top: no line
+        // is drawn twice.
+        const qsizetype last = m_model.def.columns.size() - 1;
+        for (qsizetype i = 0; i <= last; ++i) {
+            const ReportColumn& c = m_model.def.columns.at(i);
+            int borders = canvas::BorderLeft | canvas::BorderBottom;
+            if (i == last)
+                borders |= canvas::BorderRight;
+            if (shaded)
+                borders |= canvas::BorderTop;
+            m_canvas.addTab(
+                {c.width * m_scale, shaded ? canvas::Align::Center : alignOf(c.kind), borders, shaded ? 12 : 0});
+        }
     }
 
     void pageHeader() {

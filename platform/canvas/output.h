@@ -5,9 +5,11 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QComboBox;
 class QPrinter;
+class QPrintPreviewDialog;
 class QRadioButton;
 class QSpinBox;
 
@@ -60,6 +62,9 @@ bool output(QWidget* parent, const Document& doc);
 // Straight to the default printer without the set-up dialog (a PDF file the user names when there is no
 // printer); the Recorder and File modes still apply.
 bool printDirect(QWidget* parent, const Document& doc);
+
+// The preview of a document on a printer, with a 保存 button offering the four file forms.
+std::unique_ptr<QPrintPreviewDialog> createPreview(QWidget* parent, const Document& doc, QPrinter& printer);
 
 // True when the system has a printer to print on.
 bool hasPrinter();
