@@ -5,14 +5,17 @@
 #include "common/dates.h"
 #include "common/sql.h"
 #include "platform/application.h"
+#include "platform/canvas/output.h"
 #include "tests/support/korvexfixture.h"
 #include "tests/support/printrecorder.h"
 #include "tests/support/testsupport.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <tuple>
@@ -395,6 +398,73 @@ TEST_F(ChartWindows, TheOverallChartOpensWithItsDatesAndDrawsFivePoints) {
     EXPECT_EQ(w->model().amounts(Kind::Bar).last().value,
               sql::scalar(data()->conn(), "SELECT sum(je) FROM 库存信息表 WHERE sl>=0").toDouble());
     grab(w, "chfx");
+}
+
+TEST_F(ChartWindows, AGroupingKeepsItsDisabledConditionFilteringAndTypedTextRefillsByTheRememberedColumn) {
+    const QSqlDatabase set = data()->conn();
+    for (const auto& [ckmc, jsr, je] :
+         {std::tuple{"北仓", "张三", 10.0}, std::tuple{"南仓", "张三", 20.0}, std::tuple{"南仓", "李四", 40.0}})
+        sql::insertRow(set, "入库信息详表",
+                       {{"djbh", "RK-Y"},
+                        {"rdrq", "2027-06-05"},
+                        {"shbz", "已审核"},
+                        {"ckmc", QString::fromUtf8(ckmc)},
+                        {"jsr", QString::fromUtf8(jsr)},
+                        {"bm", "0001"},
+                        {"sl", 1},
+                        {"je", je}});
+    main()->runCommand("N55");
+    auto* w = forms::get<Tform_rkfx>();
+    w->setCondition("CheckBox3", true, "南仓");
+    w->chooseGrouping("仓库名称");
+    auto* warehouseBox = w->findChild<QCheckBox*>("CheckBox3");
+    EXPECT_FALSE(warehouseBox->isEnabled());
+    EXPECT_TRUE(warehouseBox->isChecked());
+    for (const char* name : {"北仓", "南仓"}) {
+        select(w->candidates(), QString::fromUtf8(name));
+        w->SpeedButton1Click();
+    }
+    w->analysisList()->setCurrentRow(1);
+    w->BitBtn1Click();
+    EXPECT_EQ(values(w->model().amounts(Kind::Bar)), (QList<double>{0, 60})) << "北仓 is filtered by 南仓 too";
+
+    // Typed text keeps the warehouse column: the candidates are listed again, the analysis list emptied.
+    w->chooseGrouping("仓");
+    EXPECT_EQ(w->groupingColumn(), "ckmc");
+    EXPECT_TRUE(w->candidates()->findItems("北仓", Qt::MatchExactly).size() == 1);
+    EXPECT_EQ(w->analysisList()->count(), 0);
+    EXPECT_FALSE(warehouseBox->isEnabled());
+    EXPECT_TRUE(m_boxes.events().isEmpty());
+
+    // SpeedButton3 twice with the last candidate selected: every candidate twice, each drawn.
+    const int n = w->candidates()->count();
+    w->candidates()->setCurrentRow(n - 1);
+    w->SpeedButton3Click();
+    w->SpeedButton3Click();
+    EXPECT_EQ(w->analysisList()->count(), 2 * n);
+    EXPECT_EQ(w->candidates()->count(), n);
+    w->analysisList()->setCurrentRow(2 * n - 1);
+    w->BitBtn1Click();
+    EXPECT_EQ(w->model().amounts(Kind::Bar).size(), 2 * n);
+    w->SpeedButton4Click();
+    EXPECT_EQ(w->analysisList()->count(), 0);
+    EXPECT_EQ(w->candidates()->count(), n);
+}
+
+TEST_F(ChartWindows, PrintingWithoutAPrinterWritesThePageToAPdfFileTheUserNames) {
+    if (canvas::hasPrinter())
+        GTEST_SKIP() << "a printer is installed; the page would go to it";
+    QTemporaryDir dir;
+    const QString file = dir.filePath("chart");
+    canvas::setFileChooser([&file](QWidget*, const QString&, const QString&) { return file; });
+    main()->runCommand("N61");
+    auto* w = forms::get<Tform_kcfx>();
+    ASSERT_TRUE(w->isVisible());
+    w->BitBtn2Click();
+    canvas::setFileChooser({});
+    QFile pdf(file + ".pdf");
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(5) == "%PDF-");
 }
 
 } // namespace
