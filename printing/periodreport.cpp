@@ -100,48 +100,46 @@ PeriodReportWindow::PeriodReportWindow(bool daily, QWidget* parent) : KWindow(pa
     m_kinds->button(0)->setChecked(true);
     grid->addWidget(kindBox, 0, 0, 3, 1);
 
+    const auto picker = [](const char* name, QWidget* parent) {
+        auto* d = new QDateEdit(parent);
+        d->setObjectName(QLatin1String(name));
+        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        d->setCalendarPopup(true);
+        return d;
+    };
+    const auto radio = [](const char* name, const char* caption, QWidget* parent) {
+        auto* r = new QRadioButton(QString::fromUtf8(caption), parent);
+        r->setObjectName(QLatin1String(name));
+        parent->layout()->addWidget(r);
+        return r;
+    };
+
     auto* dateBox = new QGroupBox(QStringLiteral("选择打印日期"), this);
     auto* dateLayout = new QHBoxLayout(dateBox);
-    m_from = new QDateEdit(dateBox);
-    m_from->setObjectName(QStringLiteral("DateTimePicker1"));
-    m_from->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    m_from->setCalendarPopup(true);
-    if (daily) {
-        dateLayout->addWidget(m_from);
-    } else {
-        m_to = new QDateEdit(dateBox);
-        m_to->setObjectName(QStringLiteral("DateTimePicker2"));
-        m_to->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        m_to->setCalendarPopup(true);
+    if (!daily)
         dateLayout->addWidget(new QLabel(QStringLiteral("从"), dateBox));
-        dateLayout->addWidget(m_from);
+    m_from = picker("DateTimePicker1", dateBox);
+    dateLayout->addWidget(m_from);
+    if (!daily) {
         dateLayout->addWidget(new QLabel(QStringLiteral("到"), dateBox));
+        m_to = picker("DateTimePicker2", dateBox);
         dateLayout->addWidget(m_to);
     }
     grid->addWidget(dateBox, 0, 1);
 
     auto* styleBox = new QGroupBox(QStringLiteral("报表样式"), this);
-    auto* styleLayout = new QHBoxLayout(styleBox);
-    m_headers = new QRadioButton(QStringLiteral("单据"), styleBox);
-    m_headers->setObjectName(QStringLiteral("RadioButton1"));
-    m_lines = new QRadioButton(QStringLiteral("单据明细"), styleBox);
-    m_lines->setObjectName(QStringLiteral("RadioButton2"));
+    new QHBoxLayout(styleBox);
+    m_headers = radio("RadioButton1", "单据", styleBox);
+    m_lines = radio("RadioButton2", "单据明细", styleBox);
     m_lines->setChecked(true);
-    styleLayout->addWidget(m_headers);
-    styleLayout->addWidget(m_lines);
     grid->addWidget(styleBox, 1, 1);
 
     auto* stateBox = new QGroupBox(QStringLiteral("状态"), this);
-    auto* stateLayout = new QHBoxLayout(stateBox);
-    m_all = new QRadioButton(QStringLiteral("全部"), stateBox);
-    m_all->setObjectName(QStringLiteral("qb"));
-    m_unaudited = new QRadioButton(QStringLiteral("未审核"), stateBox);
-    m_unaudited->setObjectName(QStringLiteral("wsh"));
-    m_audited = new QRadioButton(QStringLiteral("已审核"), stateBox);
-    m_audited->setObjectName(QStringLiteral("ysh"));
+    new QHBoxLayout(stateBox);
+    m_all = radio("qb", "全部", stateBox);
+    m_unaudited = radio("wsh", "未审核", stateBox);
+    m_audited = radio("ysh", "已审核", stateBox);
     m_all->setChecked(true);
-    for (QRadioButton* r : {m_all, m_unaudited, m_audited})
-        stateLayout->addWidget(r);
     grid->addWidget(stateBox, 2, 1);
 
     auto* commandBox = new QGroupBox(QStringLiteral("打印方式"), this);

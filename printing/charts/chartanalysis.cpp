@@ -49,12 +49,17 @@ Grouping grouping(const char* item, const char* column, const char* disables) {
     return {QString::fromUtf8(item), QLatin1String(column), QLatin1String(disables)};
 }
 
+ChartMember head(const char* className, const char* rightKey, const char* title, const char* table) {
+    ChartMember m;
+    m.className = QLatin1String(className);
+    m.rightKey = QLatin1String(rightKey);
+    m.title = QString::fromUtf8(title);
+    m.table = QString::fromUtf8(table);
+    return m;
+}
+
 QList<ChartMember> buildMembers() {
-    ChartMember rk;
-    rk.className = QStringLiteral("Tform_rkfx");
-    rk.rightKey = QStringLiteral("N55");
-    rk.title = QStringLiteral("入库图形分析");
-    rk.table = QStringLiteral("入库信息详表");
+    ChartMember rk = head("Tform_rkfx", "N55", "入库图形分析", "入库信息详表");
     rk.groupings = {grouping("仓库名称", "ckmc", "CheckBox3"), grouping("发货单位", "dwjc", "CheckBox2"),
                     grouping("经手人", "jsr", "CheckBox4")};
     rk.conditions = {period(),
@@ -65,40 +70,27 @@ QList<ChartMember> buildMembers() {
                      condition("CheckBox10", "单据类型", "ComboBox5", "djlx", "入库单据类型表", "rkdj")};
     rk.busyOverBoxes = true;
 
-    ChartMember ck = rk;
-    ck.className = QStringLiteral("Tform_ckfx");
-    ck.rightKey = QStringLiteral("N56");
-    ck.title = QStringLiteral("出库图形分析");
-    ck.table = QStringLiteral("出库信息详表");
+    ChartMember ck = head("Tform_ckfx", "N56", "出库图形分析", "出库信息详表");
+    ck.groupings = rk.groupings;
+    ck.conditions = rk.conditions;
+    ck.busyOverBoxes = true;
     ck.groupings[1].item = QStringLiteral("收货单位");
     ck.conditions[2].caption = QStringLiteral("收货单位");
     ck.conditions[5].listTable = QStringLiteral("出库单据类型表");
     ck.conditions[5].listColumn = QStringLiteral("ckdj");
 
-    ChartMember tk;
-    tk.className = QStringLiteral("Tform_tkfx");
-    tk.rightKey = QStringLiteral("N58");
-    tk.title = QStringLiteral("调库图形分析");
-    tk.table = QStringLiteral("调库信息详表");
+    ChartMember tk = head("Tform_tkfx", "N58", "调库图形分析", "调库信息详表");
     tk.groupings = {grouping("出货仓库", "chck", "CheckBox2"), grouping("收货仓库", "shck", "CheckBox3"),
                     grouping("经手人", "jsr", "CheckBox4")};
     tk.conditions = {period(), goods(), warehouse("CheckBox2", "出货仓库", "ComboBox2", "chck"),
                      warehouse("CheckBox3", "收货仓库", "ComboBox3", "shck"), handler()};
     tk.busyOverBoxes = true;
 
-    ChartMember sh;
-    sh.className = QStringLiteral("Tform_shfx");
-    sh.rightKey = QStringLiteral("N57");
-    sh.title = QStringLiteral("损耗图形分析");
-    sh.table = QStringLiteral("损耗信息详表");
+    ChartMember sh = head("Tform_shfx", "N57", "损耗图形分析", "损耗信息详表");
     sh.groupings = {grouping("损耗仓库", "ckmc", "CheckBox2"), grouping("经手人", "jsr", "CheckBox4")};
     sh.conditions = {period(), goods(), warehouse("CheckBox2", "出货仓库", "ComboBox2", "ckmc"), handler()};
 
-    ChartMember kc;
-    kc.className = QStringLiteral("Tform_kcfx");
-    kc.rightKey = QStringLiteral("N61");
-    kc.title = QStringLiteral("库存图形分析");
-    kc.table = QStringLiteral("库存信息表");
+    ChartMember kc = head("Tform_kcfx", "N61", "库存图形分析", "库存信息表");
     kc.groupings = {grouping("仓库名称", "ckmc", "")};
     kc.conditions = {goods()};
     kc.hasState = false;

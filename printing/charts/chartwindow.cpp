@@ -486,27 +486,23 @@ void ChartWindow::ComboBox1Change() {
 }
 
 void ChartWindow::SpeedButton1Click() {
-    const int row = m_candidates->currentRow();
-    if (row < 0) {
-        dialogs::beep();
-        dialogs::information(this, QStringLiteral("请选择要移至右边的对象！"));
-        return;
-    }
-    m_analysis->addItem(m_candidates->item(row)->text());
-    delete m_candidates->takeItem(row);
-    m_candidates->setCurrentRow(-1);
+    moveSelected(m_candidates, m_analysis, QStringLiteral("请选择要移至右边的对象！"));
 }
 
 void ChartWindow::SpeedButton2Click() {
-    const int row = m_analysis->currentRow();
+    moveSelected(m_analysis, m_candidates, QStringLiteral("请选择要移至左边的对象！"));
+}
+
+void ChartWindow::moveSelected(QListWidget* from, QListWidget* to, const QString& refusal) {
+    const int row = from->currentRow();
     if (row < 0) {
         dialogs::beep();
-        dialogs::information(this, QStringLiteral("请选择要移至左边的对象！"));
+        dialogs::information(this, refusal);
         return;
     }
-    m_candidates->addItem(m_analysis->item(row)->text());
-    delete m_analysis->takeItem(row);
-    m_analysis->setCurrentRow(-1);
+    to->addItem(from->item(row)->text());
+    delete from->takeItem(row);
+    from->setCurrentRow(-1);
 }
 
 void ChartWindow::SpeedButton3Click() {

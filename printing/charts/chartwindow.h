@@ -111,6 +111,7 @@ protected:
 
 private:
     void fillValueLists();
+    void moveSelected(QListWidget* from, QListWidget* to, const QString& refusal);
     const ChartMember& m_member;
     QString m_column; // the grouping column last set
     QString m_handledText;
