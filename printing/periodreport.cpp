@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -222,6 +223,10 @@ QDate PeriodReportWindow::toDate() const {
 
 void PeriodReportWindow::showEvent(QShowEvent* event) {
     KWindow::showEvent(event);
+    if (!m_placed && screen()) {
+        m_placed = true;
+        move(screen()->availableGeometry().center() - rect().center());
+    }
     const QDate today = dates::Clock::today();
     setDates(m_daily ? today : today.addDays(-30), today);
 }

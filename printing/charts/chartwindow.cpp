@@ -140,7 +140,11 @@ QDateEdit* ChartFrame::datePicker(const QString& name, QWidget* parent) {
 }
 
 void ChartFrame::drawChecked(Kind kind) {
-    drawKind(kind);
+    try {
+        drawKind(kind);
+    } catch (const sql::Error& e) {
+        reportFailure(e); // the points drawn so far stay
+    }
     m_view->update();
 }
 
@@ -167,12 +171,7 @@ void ChartFrame::kindBoxClicked(Kind kind, QCheckBox* b) {
         m_view->update();
         return;
     }
-    try {
-        drawKind(kind);
-    } catch (const sql::Error& e) {
-        reportFailure(e);
-    }
-    m_view->update();
+    drawChecked(kind);
 }
 
 void ChartFrame::CheckBox6Click() {
@@ -208,27 +207,15 @@ void ChartFrame::CheckBox12Click() {
 }
 
 void ChartFrame::ActzxExecute() {
-    try {
-        drawChecked(Kind::Bar);
-    } catch (const sql::Error& e) {
-        reportFailure(e);
-    }
+    drawChecked(Kind::Bar);
 }
 
 void ChartFrame::ActtxExecute() {
-    try {
-        drawChecked(Kind::Line);
-    } catch (const sql::Error& e) {
-        reportFailure(e);
-    }
+    drawChecked(Kind::Line);
 }
 
 void ChartFrame::ActdzExecute() {
-    try {
-        drawChecked(Kind::Point);
-    } catch (const sql::Error& e) {
-        reportFailure(e);
-    }
+    drawChecked(Kind::Point);
 }
 
 void ChartFrame::BitBtn2Click() {
