@@ -12,7 +12,9 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QImage>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -381,6 +383,20 @@ TEST_F(ChartWindows, GoodsInChartGroupsMovesDrawsReopensOnItsGroupingAndPrintsOn
     EXPECT_EQ(op.kind, canvas::PageOp::Image);
     EXPECT_NEAR(op.box.width() / op.box.height(), double(w->width()) / w->height(), 0.01);
     EXPECT_LE(op.box.right(), doc.paper.width());
+    // Drawn on paper, the page shows the window.
+    QImage paper(QSize(int(doc.paper.width() * 96), int(doc.paper.height() * 96)), QImage::Format_RGB32);
+    paper.setDotsPerMeterX(3780);
+    paper.setDotsPerMeterY(3780);
+    paper.fill(Qt::white);
+    {
+        QPainter painter(&paper);
+        canvas::renderPage(painter, doc.pages.first(), doc.paper);
+    }
+    int inked = 0;
+    for (int y = 0; y < paper.height(); y += 4)
+        for (int x = 0; x < paper.width(); x += 4)
+            inked += paper.pixel(x, y) != qRgb(255, 255, 255);
+    EXPECT_GT(inked, 1000);
     EXPECT_TRUE(m_boxes.events().isEmpty());
 }
 
