@@ -1,7 +1,10 @@
 #include "forms.h"
 
+#include "charts/chartwindow.h"
 #include "content/dysz_01.h"
 #include "dyty.h"
+#include "rbb.h"
+#include "wbb.h"
 
 #include "shell/datamodule.h"
 #include "shell/formfactory.h"
@@ -24,6 +27,22 @@ QObject* createPrintingForm(const QString& className) {
         return new Tform_dyty;
     if (className == QLatin1String("Tform_dysz_01"))
         return new Tform_dysz_01([] { return Tform_data::current()->conn(); }, [] { return mainWidget(); });
+    if (className == QLatin1String("Tform_rbb"))
+        return new Tform_rbb;
+    if (className == QLatin1String("Tform_wbb"))
+        return new Tform_wbb;
+    if (className == QLatin1String("Tform_rkfx"))
+        return new Tform_rkfx;
+    if (className == QLatin1String("Tform_ckfx"))
+        return new Tform_ckfx;
+    if (className == QLatin1String("Tform_tkfx"))
+        return new Tform_tkfx;
+    if (className == QLatin1String("Tform_shfx"))
+        return new Tform_shfx;
+    if (className == QLatin1String("Tform_kcfx"))
+        return new Tform_kcfx;
+    if (className == QLatin1String("Tform_chfx"))
+        return new Tform_chfx;
     for (const FormSpec& s : specs())
         if (s.className == className)
             return makePlaceholder(s);

@@ -227,6 +227,15 @@ bool hasPrinter() {
     return !QPrinterInfo::availablePrinterNames().isEmpty();
 }
 
+bool printDirect(QWidget* parent, const Document& doc) {
+    const OutputMode m = mode();
+    if (m.mode == Mode::Recorder || m.mode == Mode::File)
+        return output(parent, doc);
+    PrintSetup s;
+    s.destination = Destination::Printer;
+    return toPrinter(parent, doc, s);
+}
+
 bool output(QWidget* parent, const Document& doc) {
     const OutputMode m = mode();
     switch (m.mode) {

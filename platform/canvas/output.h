@@ -59,6 +59,10 @@ void clearRecorded();
 // Sends a document to its destination; false when the user cancelled or nothing could be written.
 bool output(QWidget* parent, const Document& doc);
 
+// Straight to the default printer without the set-up dialog (a PDF file the user names when there is no
+// printer); the Recorder and File modes still apply.
+bool printDirect(QWidget* parent, const Document& doc);
+
 // The preview of a document on a printer, with a 保存 button offering the four file forms.
 std::unique_ptr<QPrintPreviewDialog> createPreview(QWidget* parent, const Document& doc, QPrinter& printer);
 

@@ -224,6 +224,14 @@ void PrintCanvas::shade(const QRectF& area, int percent) {
     page().ops.append(op);
 }
 
+void PrintCanvas::image(const QRectF& area, const QImage& picture) {
+    PageOp op;
+    op.kind = PageOp::Image;
+    op.box = area;
+    op.image = picture;
+    page().ops.append(op);
+}
+
 void PrintCanvas::newPage() {
     Page p;
     p.number = m_doc.pages.size() + 1;
@@ -254,6 +262,10 @@ void renderPage(QPainter& painter, const Page& page, const QSizeF& paper) {
         case PageOp::Line:
             painter.setPen(QPen(Qt::black, qMax(1.0, op.lineWidth * sx)));
             painter.drawLine(px(op.from), px(op.to));
+            break;
+        case PageOp::Image:
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(rect(op.box), op.image);
             break;
         case PageOp::Text:
             painter.setPen(Qt::black);

@@ -1,5 +1,6 @@
 #pragma once
 #include <QFont>
+#include <QImage>
 #include <QList>
 #include <QPointF>
 #include <QRectF>
@@ -30,7 +31,7 @@ enum Border { NoBorder = 0, BorderLeft = 1, BorderTop = 2, BorderRight = 4, Bord
 
 // One recorded drawing step. Positions and sizes are in inches from the page's top left corner.
 struct PageOp {
-    enum Kind { Text, Line, Shade };
+    enum Kind { Text, Line, Shade, Image };
     Kind kind = Text;
     QRectF box;   // Text: the cell the text sits in (already cut to fit); Shade: the filled area
     QPointF from; // Line
@@ -40,6 +41,7 @@ struct PageOp {
     Align align = Align::Left;
     FontSpec font;
     int shade = 0; // Shade: percent of black
+    QImage image;  // Image: drawn into `box`
     bool operator==(const PageOp&) const = default;
 };
 
@@ -116,6 +118,8 @@ public:
 
     void line(double x1, double y1, double x2, double y2, double width = 0.01);
     void shade(const QRectF& area, int percent);
+    // A picture drawn into the area (a window's image printed as it is shown).
+    void image(const QRectF& area, const QImage& picture);
 
     // Ends the current page and starts the next one at the top margin.
     void newPage();

@@ -103,6 +103,8 @@ QByteArray toHtml(const Document& doc) {
                          .arg(grey);
                 break;
             }
+            case PageOp::Image: // pictures go to paper and PDF only
+                break;
             }
         }
         h += QStringLiteral("</div>\n");
