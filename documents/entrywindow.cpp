@@ -93,7 +93,6 @@ QLineEdit* captionBox(const char* name, const QString& text, QWidget* parent) {
     return e;
 }
 
-
 } // namespace
 
 EntryWindow::EntryWindow(QWidget* parent) : KWindow(parent) {}
@@ -1014,40 +1013,74 @@ void EntryWindow::fillFromLoad(const LoadedDocument& doc) {
 
 // ---- printing ----
 
+printentry::Job EntryWindow::printJob() const {
+    using printentry::Rows;
+    const QString number = m_number->text();
+    switch (kind().kind) {
+    case Kind::GoodsIn:
+        return {QStringLiteral("rehprk"),
+                QStringLiteral("ActhprkExecute"),
+                QStringLiteral("ADOhprk"),
+                {number},
+                Rows::DocumentIn};
+    case Kind::GoodsOut:
+        return {QStringLiteral("rehpck"),
+                QStringLiteral("ActhpckExecute"),
+                QStringLiteral("ADOhpck"),
+                {number},
+                Rows::DocumentOut};
+    case Kind::Transfer:
+        return {QStringLiteral("rehptk"),
+                QStringLiteral("ActhptkExecute"),
+                QStringLiteral("ADOhptk"),
+                {number},
+                Rows::DocumentOut};
+    case Kind::Loss:
+        return {QStringLiteral("rehpsh"),
+                QStringLiteral("ActhpshExecute"),
+                QStringLiteral("ADOhpsh"),
+                {number},
+                Rows::DocumentIn};
+    case Kind::ReturnIn:
+        return {QStringLiteral("rethrk"), {}, QStringLiteral("ADOthrk"), {number}, Rows::DocumentIn};
+    case Kind::ReturnOut:
+        return {QStringLiteral("rethck"), {}, QStringLiteral("ADOthck"), {number}, Rows::DocumentIn};
+    case Kind::LendOut:
+    case Kind::ReturnLent:
+        break;
+    }
+    return {{}, {}, QStringLiteral("ADOhprk"), {number}, Rows::DocumentIn};
+}
+
 bool EntryWindow::printableRows() {
     const QString order = kind().orderedLines ? QStringLiteral("bh") : QStringLiteral("seq");
     Tform_data::current()->reopen(
         printDataset(), QStringLiteral("SELECT * FROM %1 WHERE djbh=? ORDER BY %2").arg(kind().lineTable, order),
         {m_number->text()});
-    return Tform_data::current()->dataset(printDataset())->rowCount() > 0;
+    return printentry::rowCount(printDataset()) > 0;
 }
 
 void EntryWindow::ToolButton10Click() {
-    dialogs::beep();
-    dialogs::information(this, msg::printHint(), QStringLiteral("打印提示"));
+    printentry::showFaceHint(this);
 }
 
 void EntryWindow::PopupMenuhprkPopup() {
-    runHandler(mainWidget(), QStringLiteral("ActxtdyExecute"));
+    printentry::stampOperator();
 }
 
 void EntryWindow::N15Click() {
-    if (!printableRows()) {
-        dialogs::beep();
-        dialogs::information(this, QStringLiteral("对不起，暂时没有记录可以打印或者数据还没有保存！"));
-        return;
-    }
-    runHandler(mainWidget(), QStringLiteral("ActxtdyExecute"));
+    // The lines are read again for every print.
+    printableRows();
+    printentry::Job job = printJob();
+    job.dataset = printDataset();
+    printentry::runStandardReport(this, job);
 }
 
 void EntryWindow::N16Click() {
-    if (!printableRows()) {
-        dialogs::beep();
-        dialogs::information(this, msg::nothingToStage());
-        return;
-    }
-    runHandler(mainWidget(), QStringLiteral("ActxtdyExecute"));
-    launcher::PrintManagerLauncher::launch();
+    printableRows();
+    printentry::Job job = printJob();
+    job.dataset = printDataset();
+    printentry::runReportSettings(this, job);
 }
 
 } // namespace documents

@@ -3,6 +3,7 @@
 #include "documentkind.h"
 #include "documentsave.h"
 #include "entrychecks.h"
+#include "shell/printentry.h"
 
 #include "shell/kwindow.h"
 
@@ -98,7 +99,9 @@ protected:
     virtual int lineRows() const { return 12; }
     virtual QList<RequiredBox> requiredBoxes() const;
     virtual QString typeItemsStatement() const;
-    virtual QString printDataset() const { return QStringLiteral("ADOhprk"); }
+    // What 标准报表 and 报表设置 print: the kind's report, staging and line dataset, with the number on screen.
+    virtual printentry::Job printJob() const;
+    virtual QString printDataset() const { return printJob().dataset; }
     // The unit price a pick from the drop-down writes; nothing leaves the cell as it is.
     virtual std::optional<QString> pickPrice(const QSqlRecord& goods) const;
     // Typing in the quantity or price of a line (a stock warning in the issuing kinds).

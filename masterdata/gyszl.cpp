@@ -281,51 +281,23 @@ void Tform_gyszl::pickWithoutTarget() {
 }
 
 void Tform_gyszl::ToolButton10Click() {
-    dialogs::beep();
-    dialogs::information(
-        this,
-        QStringLiteral("你可通过点击打印按钮右边的小黑三角形，将出现两种打印方式:1.标准报表,2.报表设置。"
-                       "第一种是系统设定的报表。而第二种是根据使用者情况可以设定其要打印的模式。"),
-        QStringLiteral("打印提示"));
+    printentry::showFaceHint(this);
 }
 
 void Tform_gyszl::PopupMenu1Popup() {
-    try {
-        if (auto* main = forms::get<Tform_main>())
-            main->ActxtdyExecute();
-    } catch (const sql::Error& e) {
-        reportFailure(e);
-    }
+    printentry::stampOperator();
 }
 
-bool Tform_gyszl::printable() {
-    if (rowCount() == 0) {
-        dialogs::beep();
-        dialogs::information(this, QStringLiteral("对不起，暂时没有记录可以打印！"));
-        return false;
-    }
-    try {
-        if (auto* main = forms::get<Tform_main>())
-            main->ActxtdyExecute();
-    } catch (const sql::Error& e) {
-        reportFailure(e);
-        return false;
-    }
-    return true;
+printentry::Job Tform_gyszl::printJob() const {
+    return {QStringLiteral("regys"), QStringLiteral("ActwldwExecute"), datasetName(), {}, printentry::Rows::MasterList};
 }
 
 void Tform_gyszl::N1Click() {
-    // The report "regys" of the program folder's report project, on the rows listed, is run by the printing
-    // module once it is there.
-    if (printable())
-        setStatus(QStringLiteral("按标准模式打印报表"));
+    if (printentry::runStandardReport(this, printJob()))
+        setStatus(printentry::standardModeStatus());
 }
 
 void Tform_gyszl::N2Click() {
-    if (!printable())
-        return;
-    // The print staging takes the listed rows under "wldw" (its handler comes with the printing module).
-    runHandler(forms::object(QStringLiteral("Tform_dyty")), QStringLiteral("ActwldwExecute"));
-    launcher::PrintManagerLauncher::launch();
-    setStatus(QStringLiteral("启用报表设计模式"));
+    if (printentry::runReportSettings(this, printJob()))
+        setStatus(printentry::designModeStatus());
 }

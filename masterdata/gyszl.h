@@ -1,6 +1,8 @@
 #pragma once
 #include "listwindow.h"
+
 #include "partnerservice.h"
+#include "shell/printentry.h"
 
 #include <optional>
 
@@ -48,7 +50,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    bool printable();
+    printentry::Job printJob() const;
     QIdentityProxyModel* m_titles;
     QStringList m_titleTexts;
 };

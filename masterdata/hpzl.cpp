@@ -10,6 +10,7 @@
 #include "shell/forms.h"
 #include "shell/loginstate.h"
 #include "shell/main_window.h"
+#include "shell/printentry.h"
 #include "shell/rightsgate.h"
 
 #include "common/categorytree.h"
@@ -118,14 +119,7 @@ Tform_hpzl::Tform_hpzl(QWidget* parent)
     design->setObjectName(QStringLiteral("N2"));
     print->setMenu(printMenu);
     connect(print, &QToolButton::clicked, this, &Tform_hpzl::ToolButton10Click);
-    connect(printMenu, &QMenu::aboutToShow, this, [this] {
-        try {
-            if (auto* main = forms::get<Tform_main>())
-                main->ActxtdyExecute();
-        } catch (const sql::Error& e) {
-            reportFailure(e);
-        }
-    });
+    connect(printMenu, &QMenu::aboutToShow, this, [] { printentry::stampOperator(); });
     connect(standard, &QAction::triggered, this, &Tform_hpzl::N1Click);
     connect(design, &QAction::triggered, this, &Tform_hpzl::N2Click);
 
@@ -416,40 +410,21 @@ void Tform_hpzl::ToolButton8Click() {
 }
 
 void Tform_hpzl::ToolButton10Click() {
-    dialogs::beep();
-    dialogs::information(
-        this,
-        QStringLiteral("你可通过点击打印按钮右边的小黑三角形，将出现两种打印方式:1.标准报表,2.报表设置。"
-                       "第一种是系统设定的报表。而第二种是根据使用者情况可以设定其要打印的模式。"),
-        QStringLiteral("打印提示"));
+    printentry::showFaceHint(this);
 }
 
-bool Tform_hpzl::printable() {
-    if (rowCount() > 0) {
-        try {
-            if (auto* main = forms::get<Tform_main>())
-                main->ActxtdyExecute();
-        } catch (const sql::Error& e) {
-            reportFailure(e);
-            return false;
-        }
-        return true;
-    }
-    dialogs::beep();
-    dialogs::information(this, QStringLiteral("对不起，暂时没有记录可以打印！"));
-    return false;
+printentry::Job Tform_hpzl::printJob() const {
+    return {QStringLiteral("rehp"), QStringLiteral("ActhpExecute"), datasetName(), {}, printentry::Rows::MasterList};
 }
 
 void Tform_hpzl::N1Click() {
-    // The report "rehp" on the goods query is run by the printing module once it is there.
-    if (printable())
-        setStatus(QStringLiteral("按标准模式打印报表"));
+    if (printentry::runStandardReport(this, printJob()))
+        setStatus(printentry::standardModeStatus());
 }
 
 void Tform_hpzl::N2Click() {
-    // The staging of the goods rows and the start of the print manager come with the printing module.
-    if (printable())
-        setStatus(QStringLiteral("启用报表设计模式"));
+    if (printentry::runReportSettings(this, printJob()))
+        setStatus(printentry::designModeStatus());
 }
 
 void Tform_hpzl::TreeView1Click(QTreeWidgetItem* item) {

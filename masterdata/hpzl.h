@@ -2,6 +2,8 @@
 #include "goodslistservice.h"
 #include "listwindow.h"
 
+#include "shell/printentry.h"
+
 class QCheckBox;
 class QComboBox;
 class QDockWidget;
@@ -59,7 +61,7 @@ protected:
 private:
     void runStatement(const Statement& statement);
     void hideStockPanel();
-    bool printable();
+    printentry::Job printJob() const;
 
     QString m_filter;
     QRadioButton* m_categoryMode;

@@ -8,6 +8,7 @@
 #include "shell/datamodule.h"
 #include "shell/forms.h"
 #include "shell/main_window.h"
+#include "shell/printentry.h"
 #include "shell/rightsgate.h"
 
 #include "common/paths.h"
@@ -96,7 +97,7 @@ void Tform_ygzl::reloadRows() {
 }
 
 QString Tform_ygzl::reportProject() {
-    return paths::programFolder() + QStringLiteral("/KORVEX.rav");
+    return printentry::projectFile();
 }
 
 void Tform_ygzl::ToolButton1Click() {
@@ -173,16 +174,10 @@ void Tform_ygzl::ToolButton13Click() {
 }
 
 void Tform_ygzl::ToolButton10Click() {
-    try {
-        if (auto* main = forms::get<Tform_main>())
-            main->ActxtdyExecute();
-    } catch (const sql::Error& e) {
-        reportFailure(e);
-        return;
-    }
-    // The report "reyg" of reportProject() on the rows listed is run by the printing module once it is there;
-    // an empty list prints too.
-    setStatus(QStringLiteral("打印记录"));
+    // At once, without a menu and without a row test: an empty list prints an empty report.
+    printentry::stampOperator();
+    printentry::executeReport(this, reportProject(), QStringLiteral("reyg"));
+    setStatus(printentry::printedStatus());
 }
 
 void Tform_ygzl::pickWithoutTarget() {

@@ -1,6 +1,11 @@
 #include "forms.h"
 
+#include "content/dysz_01.h"
+#include "dyty.h"
+
+#include "shell/datamodule.h"
 #include "shell/formfactory.h"
+#include "shell/loginstate.h"
 
 namespace {
 const QList<FormSpec>& specs() {
@@ -15,6 +20,10 @@ const QList<FormSpec>& specs() {
 } // namespace
 
 QObject* createPrintingForm(const QString& className) {
+    if (className == QLatin1String("Tform_dyty"))
+        return new Tform_dyty;
+    if (className == QLatin1String("Tform_dysz_01"))
+        return new Tform_dysz_01([] { return Tform_data::current()->conn(); }, [] { return mainWidget(); });
     for (const FormSpec& s : specs())
         if (s.className == className)
             return makePlaceholder(s);

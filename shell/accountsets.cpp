@@ -130,8 +130,9 @@ void recordLogin(const QSqlDatabase& set, const QSqlDatabase& system, const QStr
 void stampOperator(const QSqlDatabase& set, const QString& user) {
     try {
         sql::editFirstOrAppend(set, QStringLiteral("系统信息表"), {{QStringLiteral("yhmc"), user}});
-    } catch (const sql::Error&) {
-        // the print goes on with whatever operator the row holds
+    } catch (const sql::Error& e) {
+        // the print goes on with whatever operator the row holds; the user is not told
+        qWarning("operator stamp failed: %s", qUtf8Printable(e.text()));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "documents/shzxplaceholder.h"
 #include "masterdata/listwindow.h"
 #include "tests/support/korvexfixture.h"
+#include "tests/support/printrecorder.h"
 
 #include "common/dates.h"
 #include "common/sql.h"
@@ -665,6 +666,7 @@ TEST_F(GoodsInWindow, PickersOpenUnderTheirCaptions) {
 }
 
 TEST_F(GoodsInWindow, PrintingNeedsAStoredDocument) {
+    testsupport::PrintRecorder printing;
     w->N15Click();
     w->N16Click();
     w->ToolButton10Click();
@@ -682,12 +684,26 @@ TEST_F(GoodsInWindow, PrintingNeedsAStoredDocument) {
     w->ToolButton2Click();
     m_boxes.clear();
     sql::exec(db(), "UPDATE 系统信息表 SET yhmc='someone'");
+    EXPECT_TRUE(printing.runs().isEmpty());
     w->N15Click();
     EXPECT_EQ(sql::scalar(db(), "SELECT yhmc FROM 系统信息表").toString(), "超级管理员");
+    ASSERT_EQ(printing.runs().size(), 1);
+    EXPECT_EQ(printing.runs().first().report, "rehprk");
+    EXPECT_EQ(printing.runs().first().rowsRead, 1);
+    EXPECT_EQ(printing.runs().first().model.rows.first().at(2), "0001");
+    const int before = sql::scalar(db(), "SELECT count(*) FROM 打印内容表").toInt();
     w->N16Click();
     EXPECT_EQ(m_boxes.texts(), QStringList());
     ASSERT_EQ(m_started.size(), 1);
     EXPECT_TRUE(m_started.first().endsWith("qxprinter"));
+    // Caption row, the line and the total row over the default columns (金额 is the last of them).
+    const auto staged = sql::rows(db(), "SELECT * FROM 打印内容表 ORDER BY seq");
+    ASSERT_EQ(staged.size(), before + 3);
+    EXPECT_EQ(staged.at(before).value("1").toString(), "单据编号");
+    EXPECT_EQ(staged.at(before + 1).value("1").toString(), w->findChild<QLineEdit*>("Edit3")->text());
+    EXPECT_EQ(staged.at(before + 2).value("1").toString(), " 合  计");
+    EXPECT_EQ(staged.at(before + 2).value("7").toString(), "1");
+    EXPECT_EQ(data()->dataset("ADOhprk")->rowCount(), 1);
 }
 
 } // namespace

@@ -1,0 +1,61 @@
+#pragma once
+#include "common/printcatalogue.h"
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QSqlDatabase>
+#include <QWidget>
+#include <functional>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
+
+// 打印内容设置: which columns each of the fifteen lists prints through the print manager. The same window in
+// KORVEX and in the print manager: it is given the connection to work on and the window to enable when it closes.
+class Tform_dysz_01 : public QWidget {
+    Q_OBJECT
+public:
+    using Connection = std::function<QSqlDatabase()>;
+    using Opener = std::function<QWidget*()>;
+    explicit Tform_dysz_01(Connection connection, Opener opener = {}, QWidget* parent = nullptr);
+
+    void setOpener(Opener opener) { m_opener = std::move(opener); }
+
+    // The list the chooser names, nullptr for the empty entry or a text that names no list.
+    const printcat::PrintList* chosenList() const;
+    QGroupBox* groupOf(const QString& key) const { return m_groups.value(key); }
+    QList<QCheckBox*> boxesOf(const QString& key) const { return m_boxes.value(key); }
+    QList<bool> ticksOf(const QString& key) const;
+
+public slots:
+    void ComboBox1Change(); // a list chosen
+    void BitBtn1Click();    // 保存
+    void BitBtn6Click();    // 默认值
+    void BitBtn2Click();    // 全选
+    void BitBtn3Click();    // 全清
+    void BitBtn4Click();    // 退出
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void setTicks(const QString& key, const QList<bool>& ticks);
+    void loadList(const QString& key);
+    void saveList(const QString& key);
+
+    Connection m_connection;
+    Opener m_opener;
+    QComboBox* m_chooser;
+    QPlainTextEdit* m_memo;
+    QStackedWidget* m_stack;
+    QHash<QString, QGroupBox*> m_groups;
+    QHash<QString, QList<QCheckBox*>> m_boxes;
+    QHash<QString, QAction*> m_saveActions;
+    QHash<QString, QAction*> m_loadActions;
+};

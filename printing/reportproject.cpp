@@ -1,0 +1,92 @@
+#include "reportproject.h"
+
+#include "reportconnections.h"
+
+#include "common/sql.h"
+#include "platform/canvas/output.h"
+#include "platform/dialogs.h"
+
+#include <QFile>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+
+namespace reports {
+
+namespace {
+
+QList<ReportRun>& runs() {
+    static QList<ReportRun> r;
+    return r;
+}
+
+} // namespace
+
+const QList<ReportRun>& recordedRuns() {
+    return runs();
+}
+
+void clearRecordedRuns() {
+    runs().clear();
+}
+
+ReportProject::ReportProject(ReportData data) : m_data(std::move(data)) {}
+
+ReportHeader ReportProject::readHeader(const QSqlDatabase& db) {
+    ReportHeader h;
+    try {
+        const auto settings =
+            sql::rows(db, QStringLiteral("SELECT ksmc, yhmc, xsdcd FROM 系统信息表 ORDER BY seq LIMIT 1"));
+        if (!settings.isEmpty()) {
+            h.company = settings.first().value(0).toString();
+            h.operatorName = settings.first().value(1).toString();
+            h.amountMask = settings.first().value(2).toString();
+        }
+        const auto period = sql::rows(db, QStringLiteral("SELECT date1, date2 FROM 日期表 ORDER BY seq LIMIT 1"));
+        if (!period.isEmpty()) {
+            h.date1 = period.first().value(0).toString();
+            h.date2 = period.first().value(1).toString();
+        }
+    } catch (const sql::Error& e) {
+        // A report still prints without its heading values.
+        qWarning("report heading not read: %s", qUtf8Printable(e.text()));
+    }
+    if (h.amountMask.isEmpty())
+        h.amountMask = QStringLiteral("0.00");
+    return h;
+}
+
+bool ReportProject::execute(const QString& name, QWidget* parent) {
+    QFile file(m_projectFile);
+    const auto unreadable = [&] {
+        dialogs::error(parent, QStringLiteral("无法读取报表文件“%1”，不能打印。").arg(m_projectFile));
+        return false;
+    };
+    if (m_projectFile.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return unreadable();
+    const auto defs = parseProject(file.readAll());
+    if (!defs)
+        return unreadable();
+    const ReportDef* def = nullptr;
+    for (const ReportDef& d : *defs)
+        if (d.name == name)
+            def = &d;
+    if (!def)
+        return false;
+
+    QSqlQueryModel* model = m_data.dataset ? m_data.dataset(datasetOf(def->connection)) : nullptr;
+    if (!model)
+        return false;
+    while (model->canFetchMore())
+        model->fetchMore();
+    QList<QSqlRecord> records;
+    records.reserve(model->rowCount());
+    for (int r = 0; r < model->rowCount(); ++r)
+        records << model->record(r);
+    const ReportHeader header = m_data.connection ? readHeader(m_data.connection()) : ReportHeader{};
+    ReportModel built = buildReport(*def, header, records);
+    if (canvas::outputMode().mode == canvas::Mode::Recorder)
+        runs().append({m_projectFile, name, int(records.size()), header, built});
+    return canvas::output(parent, built.document);
+}
+
+} // namespace reports

@@ -1,0 +1,53 @@
+#pragma once
+#include "reportmodel.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <functional>
+
+class QSqlQueryModel;
+class QWidget;
+
+// RvKORVEX: the report project. It is given its project file, then runs a named report of it over the dataset
+// its report connection names, with the set's settings row and period read afresh, and sends the pages to the
+// canvas's destination.
+namespace reports {
+
+// Where a run reads: the set's connection and the data module's datasets by name.
+struct ReportData {
+    std::function<QSqlDatabase()> connection;
+    std::function<QSqlQueryModel*(const QString& dataset)> dataset;
+};
+
+// One run as the recorder keeps it (while the canvas's output mode is Recorder).
+struct ReportRun {
+    QString projectFile;
+    QString report;
+    int rowsRead = 0;
+    ReportHeader header; // 系统信息表 and 日期表 as read
+    ReportModel model;
+};
+const QList<ReportRun>& recordedRuns();
+void clearRecordedRuns();
+
+class ReportProject {
+public:
+    explicit ReportProject(ReportData data);
+
+    void setProjectFile(const QString& path) { m_projectFile = path; }
+    QString projectFile() const { return m_projectFile; }
+
+    // Runs the named report. A name the project lacks prints nothing and says nothing; a project file that is
+    // missing or cannot be read shows one box naming it and prints nothing. True when pages went out.
+    bool execute(const QString& name, QWidget* parent = nullptr);
+
+    // The set's settings row and period as a run reads them.
+    static ReportHeader readHeader(const QSqlDatabase& db);
+
+private:
+    ReportData m_data;
+    QString m_projectFile;
+};
+
+} // namespace reports

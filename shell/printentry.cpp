@@ -1,0 +1,172 @@
+#include "printentry.h"
+
+#include "accountsets.h"
+#include "datamodule.h"
+#include "loginstate.h"
+
+#include "common/paths.h"
+#include "common/sql.h"
+#include "platform/application.h"
+#include "platform/dialogs.h"
+#include "platform/launcher.h"
+
+#include <QAction>
+#include <QDir>
+#include <QMenu>
+#include <QSqlQueryModel>
+#include <QToolButton>
+
+namespace printentry {
+
+namespace {
+
+Engine& engine() {
+    static Engine e;
+    return e;
+}
+
+bool hasRows(QWidget* window, const Job& job, const QString& noRows) {
+    if (rowCount(job.dataset) > 0)
+        return true;
+    dialogs::beep();
+    dialogs::information(window, noRows);
+    return false;
+}
+
+} // namespace
+
+QString noRowsForReport(Rows rows) {
+    switch (rows) {
+    case Rows::DocumentIn:
+    case Rows::DocumentOut:
+        return QStringLiteral("对不起，暂时没有记录可以打印或者数据还没有保存！");
+    case Rows::Query:
+    case Rows::MasterList:
+        break;
+    }
+    return QStringLiteral("对不起，暂时没有记录可以打印！");
+}
+
+QString noRowsForStaging(Rows rows) {
+    switch (rows) {
+    case Rows::DocumentOut:
+        return QStringLiteral("对不起，暂时没有记录可以打印或者数据还没有保存！");
+    case Rows::MasterList:
+        return QStringLiteral("对不起，暂时没有记录可以打印！");
+    case Rows::Query:
+    case Rows::DocumentIn:
+        break;
+    }
+    return QStringLiteral("对不起，现在没有记录可以打印！");
+}
+
+QString faceHint() {
+    return QStringLiteral("你可通过点击打印按钮右边的小黑三角形，将出现两种打印方式:1.标准报表,2.报表设置。"
+                          "第一种是系统设定的报表。而第二种是根据使用者情况可以设定其要打印的模式。");
+}
+
+QString standardModeStatus() {
+    return QStringLiteral("按标准模式打印报表");
+}
+
+QString designModeStatus() {
+    return QStringLiteral("启用报表设计模式");
+}
+
+QString printedStatus() {
+    return QStringLiteral("打印记录");
+}
+
+void showFaceHint(QWidget* window) {
+    dialogs::beep();
+    dialogs::information(window, faceHint(), QStringLiteral("打印提示"));
+}
+
+void stampOperator() {
+    Tform_data* data = Tform_data::current();
+    if (!data || !data->isConnected())
+        return;
+    login::stampOperator(data->conn(), LoginState::instance().operatorName());
+}
+
+int rowCount(const QString& dataset) {
+    Tform_data* data = Tform_data::current();
+    QSqlQueryModel* model = data ? data->dataset(dataset) : nullptr;
+    if (!model)
+        return 0;
+    while (model->canFetchMore())
+        model->fetchMore();
+    return model->rowCount();
+}
+
+QString projectFile() {
+    return QDir(paths::programFolder()).filePath(QStringLiteral("KORVEX.rav"));
+}
+
+void executeReport(QWidget* window, const QString& file, const QString& report) {
+    if (engine().execute)
+        engine().execute(window, file, report);
+}
+
+bool runStandardReport(QWidget* window, const Job& job) {
+    if (!hasRows(window, job, noRowsForReport(job.rows)))
+        return false;
+    stampOperator();
+    executeReport(window, projectFile(), job.report);
+    return true;
+}
+
+bool runReportSettings(QWidget* window, const Job& job) {
+    if (!hasRows(window, job, noRowsForStaging(job.rows)))
+        return false;
+    stampOperator();
+    if (engine().stage) {
+        try {
+            engine().stage(job.staging, job.values);
+        } catch (const sql::Error& e) {
+            platform::Application::reportError(e.text());
+            return false;
+        }
+    }
+    launcher::PrintManagerLauncher::launch();
+    return true;
+}
+
+void attach(QToolButton* button, QWidget* window, std::function<Job()> job, std::function<void()> onPopup) {
+    QMenu* menu = button->menu();
+    if (!menu) {
+        menu = new QMenu(button);
+        button->setMenu(menu);
+    }
+    button->setPopupMode(QToolButton::MenuButtonPopup);
+    QAction* report = nullptr;
+    QAction* settings = nullptr;
+    for (QAction* a : menu->actions()) {
+        if (a->text() == QLatin1String("标准报表"))
+            report = a;
+        else if (a->text() == QLatin1String("报表设置"))
+            settings = a;
+    }
+    if (!report)
+        report = menu->addAction(QStringLiteral("标准报表"));
+    if (!settings)
+        settings = menu->addAction(QStringLiteral("报表设置"));
+    QObject::connect(button, &QToolButton::clicked, window, [window] { showFaceHint(window); });
+    QObject::connect(menu, &QMenu::aboutToShow, window, [onPopup] {
+        stampOperator();
+        if (onPopup)
+            onPopup();
+    });
+    QObject::connect(report, &QAction::triggered, window, [window, job] { runStandardReport(window, job()); });
+    QObject::connect(settings, &QAction::triggered, window, [window, job] { runReportSettings(window, job()); });
+}
+
+void install(Engine e) {
+    engine() = std::move(e);
+}
+
+bool installed() {
+    return bool(engine().execute);
+}
+
+} // namespace printentry

@@ -1,0 +1,412 @@
+#include "masterdata/gyszl.h"
+#include "masterdata/hpzl.h"
+#include "masterdata/ygzl.h"
+#include "platform/canvas/writers.h"
+#include "platform/launcher.h"
+#include "printing/reportconnections.h"
+#include "printing/reportproject.h"
+#include "shell/printentry.h"
+
+#include "common/schema.h"
+#include "common/sql.h"
+#include "tests/support/korvexfixture.h"
+#include "tests/support/printrecorder.h"
+#include "tests/support/testsupport.h"
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+
+namespace {
+
+using reports::ReportDef;
+
+QList<ReportDef> shippedReports() {
+    QFile f(PROJECT_SOURCE_DIR "/printing/reports/KORVEX.rav");
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QString why;
+    const auto defs = reports::parseProject(f.readAll(), &why);
+    return defs ? *defs : QList<ReportDef>{};
+}
+
+QStringList texts(const canvas::Page& page) {
+    QStringList t;
+    for (const canvas::PageOp& op : page.ops)
+        if (op.kind == canvas::PageOp::Text)
+            t << op.text;
+    return t;
+}
+
+// A set with its settings row and period, and datasets filled with literal rows for a report's columns.
+class ReportBench {
+public:
+    ReportBench() {
+        sql::updateWhere(db(), "系统信息表", {{"ksmc", "维达公司"}, {"yhmc", "王五"}, {"xsdcd", "0.00"}}, {});
+        setPeriod("2026-01-01", "2026-01-31");
+    }
+    QSqlDatabase db() const { return m_set.db(); }
+    void setPeriod(const QString& a, const QString& b) {
+        sql::editFirstOrAppend(db(), "日期表", {{"date1", a}, {"date2", b}});
+    }
+    // Rows i = 1..n: text fields "f<i>", numbers i + 0.5.
+    void fill(const ReportDef& def, int n) {
+        QStringList selects;
+        QVariantList values;
+        for (int i = 1; i <= n; ++i) {
+            QStringList fields;
+            for (const reports::ReportColumn& c : def.columns) {
+                fields << QStringLiteral("? AS %1").arg(c.field);
+                values << (c.kind == reports::ReportColumn::Text ? QVariant(QStringLiteral("%1%2").arg(c.field).arg(i))
+                                                                 : QVariant(i + 0.5));
+            }
+            selects << QStringLiteral("SELECT ") + fields.join(", ");
+        }
+        QSqlQuery q(db());
+        q.prepare(selects.join(" UNION ALL "));
+        for (const QVariant& v : values)
+            q.addBindValue(v);
+        q.exec();
+        m_model.setQuery(std::move(q));
+        m_asked.clear();
+    }
+    reports::ReportProject project(const QString& file) {
+        reports::ReportProject p({[this] { return db(); },
+                                  [this](const QString& name) {
+                                      m_asked << name;
+                                      return &m_model;
+                                  }});
+        p.setProjectFile(file);
+        return p;
+    }
+    QStringList m_asked;
+
+private:
+    testsupport::TempAccountSet m_set{true};
+    QSqlQueryModel m_model;
+};
+
+// Reports go to the recorder; the project is read from the source tree.
+struct RecorderMode : testsupport::PrintRecorder {
+    RecorderMode() : PrintRecorder(false) {}
+};
+
+const QString kProject = QStringLiteral(PROJECT_SOURCE_DIR "/printing/reports/KORVEX.rav");
+
+TEST(ReportProjectFile, HoldsTheTwentyFiveReportsOnFieldsTheirDatasetsHave) {
+    const QList<ReportDef> defs = shippedReports();
+    QStringList names;
+    for (const ReportDef& d : defs)
+        names << d.name;
+    EXPECT_EQ(names, (QStringList{"rehp",    "regys",    "reyg",    "rehprk",  "rehpck",  "rehptk",  "rehpsh",
+                                  "rehppd",  "rethrk",   "rethck",  "rerkcx",  "reckcx",  "retkcx",  "reshcx",
+                                  "repdcx",  "rehprk1",  "rehpck1", "rehptk1", "rehpsh1", "rehppd1", "rekccx",
+                                  "rekcjjx", "recsrkcx", "rekctjb", "rewplx"}));
+    EXPECT_EQ(reports::reportConnections().size(), 27);
+    Tform_data data; // only for its catalogue of datasets and tables
+    for (const ReportDef& d : defs) {
+        SCOPED_TRACE(d.name.toStdString());
+        const QString dataset = reports::datasetOf(d.connection);
+        ASSERT_FALSE(dataset.isEmpty()) << d.connection.toStdString();
+        const schema::Table* table = schema::findTable(schema::Database::AccountSet, data.tableOf(dataset));
+        ASSERT_NE(table, nullptr);
+        double width = 0;
+        for (const reports::ReportColumn& c : d.columns) {
+            EXPECT_NE(table->column(c.field), nullptr) << c.field.toStdString();
+            width += c.width;
+        }
+        // Landscape exactly where the columns need it.
+        EXPECT_EQ(d.landscape, width > 8.27 - 1.0) << width;
+    }
+    EXPECT_EQ(reports::datasetOf("RvDatasetkctjb"), "ADOkctjb");
+    EXPECT_EQ(reports::datasetOf("RvDataSetthrk_cx"), "ADOthrkcx");
+}
+
+TEST(ReportRuns, EveryNamedReportPrintsTitlePeriodCaptionsRowsTotalAndFooter) {
+    RecorderMode recorder;
+    testsupport::Boxes boxes;
+    ReportBench bench;
+    for (const ReportDef& d : shippedReports()) {
+        SCOPED_TRACE(d.name.toStdString());
+        bench.fill(d, 3);
+        reports::ReportProject p = bench.project(kProject);
+        ASSERT_TRUE(p.execute(d.name));
+        EXPECT_EQ(bench.m_asked, QStringList{reports::datasetOf(d.connection)});
+        const reports::ReportRun& run = reports::recordedRuns().last();
+        EXPECT_EQ(run.report, d.name);
+        EXPECT_EQ(run.projectFile, kProject);
+        EXPECT_EQ(run.rowsRead, 3);
+        EXPECT_EQ(run.header.operatorName, "王五");
+        ASSERT_EQ(run.model.document.pages.size(), 1);
+        const QStringList t = texts(run.model.document.pages.first());
+        ASSERT_FALSE(t.isEmpty());
+        EXPECT_EQ(t.first(), "维达公司" + d.title);
+        EXPECT_EQ(t.contains("日期：2026-01-01 至 2026-01-31"), d.period);
+        // Captions in order, then the rows in query order.
+        qsizetype at = t.indexOf(d.columns.first().caption);
+        ASSERT_GE(at, 0);
+        for (const reports::ReportColumn& c : d.columns)
+            EXPECT_EQ(t.value(at++), c.caption);
+        const reports::ReportColumn& first = d.columns.first();
+        if (first.kind == reports::ReportColumn::Text) {
+            EXPECT_LT(t.indexOf(first.field + "1"), t.indexOf(first.field + "2"));
+            EXPECT_LT(t.indexOf(first.field + "2"), t.indexOf(first.field + "3"));
+        }
+        bool totalled = false;
+        for (qsizetype i = 0; i < d.columns.size(); ++i) {
+            const reports::ReportColumn& c = d.columns.at(i);
+            if (c.kind == reports::ReportColumn::Amount) {
+                EXPECT_EQ(run.model.rows.at(0).at(i), "1.50");
+            }
+            if (c.total) {
+                totalled = true;
+                EXPECT_EQ(run.model.totals.at(i), c.kind == reports::ReportColumn::Amount ? "7.50" : "7.5");
+            }
+        }
+        EXPECT_EQ(t.contains("合计"), totalled);
+        EXPECT_EQ(t.at(t.size() - 2), "制表人：王五");
+        EXPECT_EQ(t.last(), "第 1 页");
+    }
+    EXPECT_TRUE(boxes.events().isEmpty());
+
+    // "0000-00-00" means no period.
+    bench.setPeriod("0000-00-00", "0000-00-00");
+    const ReportDef query = shippedReports().at(10);
+    bench.fill(query, 1);
+    bench.project(kProject).execute(query.name);
+    EXPECT_FALSE(texts(reports::recordedRuns().last().model.document.pages.first()).join("|").contains("日期："));
+}
+
+TEST(ReportRuns, UnknownNamePrintsNothingSilentlyAndAMissingFileSaysSo) {
+    RecorderMode recorder;
+    testsupport::Boxes boxes;
+    ReportBench bench;
+    EXPECT_FALSE(bench.project(kProject).execute("renothing"));
+    EXPECT_TRUE(boxes.events().isEmpty());
+    EXPECT_TRUE(reports::recordedRuns().isEmpty());
+    EXPECT_TRUE(canvas::recorded().isEmpty());
+
+    QTemporaryDir dir;
+    const QString missing = dir.filePath("KORVEX.rav");
+    EXPECT_FALSE(bench.project(missing).execute("rehp"));
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.boxes().first().title, "错误");
+    EXPECT_TRUE(boxes.boxes().first().text.contains(missing));
+    QFile broken(missing);
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("{ not json");
+    broken.close();
+    EXPECT_FALSE(bench.project(missing).execute("rehp"));
+    EXPECT_EQ(boxes.boxes().size(), 2);
+    EXPECT_TRUE(canvas::recorded().isEmpty());
+}
+
+TEST(ReportRuns, ALongReportRepeatsItsCaptionsOnEveryPageAndEveryFileFormHoldsItsRows) {
+    RecorderMode recorder;
+    ReportBench bench;
+    const ReportDef goods = shippedReports().first(); // rehp
+    bench.fill(goods, 200);
+    ASSERT_TRUE(bench.project(kProject).execute("rehp"));
+    // Rows that fit one page, and the count that makes three pages.
+    const auto& firstPage = reports::recordedRuns().last().model.document.pages.first();
+    const int perPage = int(texts(firstPage).filter(QRegularExpression("^jm\\d+$")).size());
+    ASSERT_GT(perPage, 10);
+    const int n = 2 * perPage + 1;
+    bench.fill(goods, n);
+    ASSERT_TRUE(bench.project(kProject).execute("rehp"));
+    const canvas::Document doc = reports::recordedRuns().last().model.document;
+    ASSERT_EQ(doc.pages.size(), 3);
+    for (const canvas::Page& page : doc.pages) {
+        const QStringList t = texts(page);
+        EXPECT_EQ(t.first(), "维达公司货品资料");
+        EXPECT_TRUE(t.contains("货品简称"));
+        EXPECT_EQ(t.last(), QString("第 %1 页").arg(page.number));
+    }
+    EXPECT_EQ(texts(doc.pages.last()).last(), "第 3 页");
+
+    // Drawn on an image the way the preview draws it: something is on the page.
+    QImage image(int(doc.paper.width() * 90), int(doc.paper.height() * 90), QImage::Format_RGB32);
+    image.setDotsPerMeterX(int(90 / 0.0254));
+    image.setDotsPerMeterY(int(90 / 0.0254));
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        canvas::renderPage(painter, doc.pages.first(), doc.paper);
+    }
+    int inked = 0; // in the title's band
+    for (int y = int(0.5 * 90); y < int(0.8 * 90); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            inked += image.pixel(x, y) != QColor(Qt::white).rgb();
+    EXPECT_GT(inked, 100);
+    image.save(QDir::temp().filePath("report_page1.png"));
+
+    QTemporaryDir dir;
+    const QString pdfPath = dir.filePath("r.pdf");
+    ASSERT_TRUE(canvas::writeFile(doc, canvas::FileType::Pdf, pdfPath));
+    QFile pdf(pdfPath);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    const QByteArray bytes = pdf.readAll();
+    EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page ") + bytes.count("/Type /Page>") +
+                  bytes.count("/Type /Page/"),
+              3);
+    const QString html = QString::fromUtf8(canvas::toHtml(doc));
+    const QString rtf = QString::fromLatin1(canvas::toRtf(doc));
+    const QString txt = QString::fromUtf8(canvas::toText(doc));
+    const auto rtfText = [](const QString& s) {
+        QString out;
+        for (QChar c : s)
+            out += c.unicode() < 0x80 ? QString(c) : QString("\\u%1?").arg(int(qint16(c.unicode())));
+        return out;
+    };
+    for (const QString& form : {html, txt})
+        EXPECT_TRUE(form.contains("维达公司货品资料"));
+    EXPECT_TRUE(rtf.contains(rtfText("维达公司货品资料")));
+    for (int i = 1; i <= n; ++i) {
+        const QString cell = QString("jm%1").arg(i);
+        EXPECT_TRUE(html.contains(">" + cell + "<")) << i;
+        EXPECT_TRUE(rtf.contains(" " + cell + "\\par")) << i;
+        EXPECT_TRUE(txt.contains(cell)) << i;
+    }
+}
+
+// The print commands as every window runs them, on the demo set.
+class PrintProtocol : public KorvexFixture {
+protected:
+    void SetUp() override {
+        KorvexFixture::SetUp();
+        launcher::setStarter([this](const launcher::Start& s) {
+            m_started << s.program;
+            return true;
+        });
+    }
+    void TearDown() override {
+        launcher::setStarter({});
+        KorvexFixture::TearDown();
+    }
+    int staged() { return sql::scalar(data()->conn(), "SELECT count(*) FROM 打印内容表").toInt(); }
+    QString stamped() { return sql::scalar(data()->conn(), "SELECT yhmc FROM 系统信息表").toString(); }
+    QStringList m_started;
+};
+
+TEST_F(PrintProtocol, NoRowsGivesTheWindowsTextAndStampsStagesAndLaunchesNothing) {
+    testsupport::PrintRecorder printing;
+    loginAsAdministrator();
+    QWidget window;
+    using printentry::Rows;
+    struct Case {
+        Rows rows;
+        const char* report;
+        const char* staging;
+    };
+    const Case cases[] = {
+        {Rows::Query, "对不起，暂时没有记录可以打印！", "对不起，现在没有记录可以打印！"},
+        {Rows::DocumentIn, "对不起，暂时没有记录可以打印或者数据还没有保存！", "对不起，现在没有记录可以打印！"},
+        {Rows::DocumentOut, "对不起，暂时没有记录可以打印或者数据还没有保存！",
+         "对不起，暂时没有记录可以打印或者数据还没有保存！"},
+        {Rows::MasterList, "对不起，暂时没有记录可以打印！", "对不起，暂时没有记录可以打印！"},
+    };
+    data()->reopen("ADOrkcx", "SELECT * FROM 入库信息表 WHERE djbh=?", {"none"});
+    sql::exec(data()->conn(), "UPDATE 系统信息表 SET yhmc='nobody'");
+    const int before = staged();
+    for (const Case& c : cases) {
+        const printentry::Job job{"rerkcx", "ActrkcxExecute", "ADOrkcx", {"0"}, c.rows};
+        m_boxes.clear();
+        EXPECT_FALSE(printentry::runStandardReport(&window, job));
+        EXPECT_FALSE(printentry::runReportSettings(&window, job));
+        EXPECT_EQ(m_boxes.texts(), (QStringList{c.report, c.staging}));
+        EXPECT_EQ(m_boxes.beeps(), 2);
+        EXPECT_EQ(m_boxes.boxes().first().title, "提示");
+    }
+    EXPECT_EQ(stamped(), "nobody");
+    EXPECT_EQ(staged(), before);
+    EXPECT_TRUE(m_started.isEmpty());
+    EXPECT_TRUE(printing.runs().isEmpty());
+}
+
+TEST_F(PrintProtocol, ReportSettingsStagesAndLaunchesThePrintManagerOnceAndAFailureLaunchesNothing) {
+    testsupport::PrintRecorder printing;
+    loginAsAdministrator();
+    QWidget window;
+    data()->reopen("ADOkccx");
+    const int rows = printentry::rowCount("ADOkccx");
+    ASSERT_GT(rows, 0);
+    sql::exec(data()->conn(), "UPDATE 系统信息表 SET yhmc='nobody'");
+    const int before = staged();
+    const printentry::Job job{"rekccx", "ActkccxExecute", "ADOkccx", {"123.45"}, printentry::Rows::Query};
+    EXPECT_TRUE(printentry::runReportSettings(&window, job));
+    EXPECT_EQ(stamped(), "超级管理员");
+    EXPECT_EQ(staged(), before + rows + 2);
+    EXPECT_EQ(m_started, QStringList{QDir(m_folder.path()).filePath("qxprinter")});
+
+    EXPECT_TRUE(printentry::runStandardReport(&window, job));
+    ASSERT_EQ(printing.runs().size(), 1);
+    EXPECT_EQ(printing.runs().first().report, "rekccx");
+    EXPECT_EQ(printing.runs().first().rowsRead, rows);
+    EXPECT_EQ(printing.runs().first().header.operatorName, "超级管理员");
+
+    // A column the stock list lacks: the database's message, nothing staged, nothing started.
+    sql::updateWhere(data()->conn(), "打印初始表", {{"2", "nosuch"}}, {{"dyll", "kccxyw"}});
+    m_boxes.clear();
+    EXPECT_FALSE(printentry::runReportSettings(&window, job));
+    EXPECT_EQ(staged(), before + rows + 2);
+    EXPECT_EQ(m_started.size(), 1);
+    ASSERT_EQ(m_boxes.boxes().size(), 1);
+    EXPECT_TRUE(m_boxes.boxes().first().text.contains("nosuch"));
+}
+
+TEST_F(PrintProtocol, TheEmployeeListFindsItsProjectInTheProgramFolderWhateverTheWorkingFolder) {
+    testsupport::PrintRecorder printing;
+    loginAsAdministrator();
+    QTemporaryDir elsewhere;
+    const QString kept = QDir::currentPath();
+    QDir::setCurrent(elsewhere.path());
+    main()->runCommand("N31");
+    auto* list = forms::get<Tform_ygzl>();
+    ASSERT_TRUE(list->isVisible());
+    list->ToolButton10Click();
+    QDir::setCurrent(kept);
+    ASSERT_EQ(printing.runs().size(), 1);
+    EXPECT_EQ(printing.runs().first().report, "reyg");
+    EXPECT_EQ(printing.runs().first().projectFile, QDir(m_folder.path()).filePath("KORVEX.rav"));
+    EXPECT_EQ(list->status(), "打印记录");
+    EXPECT_TRUE(m_boxes.events().isEmpty());
+}
+
+TEST_F(PrintProtocol, GoodsAndPartnerListsPrintTheirRowsAndSayWhichModeRan) {
+    testsupport::PrintRecorder printing;
+    loginAsAdministrator();
+    main()->runCommand("N27");
+    auto* goods = forms::get<Tform_hpzl>();
+    ASSERT_TRUE(goods->isVisible());
+    goods->N1Click();
+    ASSERT_EQ(printing.runs().size(), 1);
+    EXPECT_EQ(printing.runs().first().report, "rehp");
+    EXPECT_EQ(printing.runs().first().rowsRead, goods->rowCount());
+    EXPECT_EQ(goods->status(), "按标准模式打印报表");
+    const int before = staged();
+    goods->N2Click();
+    EXPECT_EQ(staged(), before + 1 + goods->rowCount());
+    EXPECT_EQ(goods->status(), "启用报表设计模式");
+    EXPECT_EQ(m_started.size(), 1);
+    goods->close();
+
+    main()->runCommand("N18");
+    auto* partners = forms::get<Tform_gyszl>();
+    ASSERT_TRUE(partners->isVisible());
+    partners->N1Click();
+    EXPECT_EQ(printing.runs().last().report, "regys");
+    EXPECT_EQ(partners->status(), "按标准模式打印报表");
+    partners->N2Click();
+    EXPECT_EQ(partners->status(), "启用报表设计模式");
+    EXPECT_EQ(m_started.size(), 2);
+    EXPECT_TRUE(m_boxes.boxes().isEmpty());
+}
+
+} // namespace
