@@ -45,7 +45,7 @@ Tform_kccx::Tform_kccx(QWidget* parent) : StockListWindow(parent) {
     addHandler<Tform_kccx>("ToolButton3", "树形目录&V", &Tform_kccx::ToolButton3Click);
     addNavigationTools();
     addPrintTool(QStringLiteral("PopupMenurkcx"));
-    addHandler<Tform_kccx>("ToolButton11", "退出&X", &Tform_kccx::ToolButton11Click);
+    addHandler<StockListWindow>("ToolButton11", "退出&X", &StockListWindow::ToolButton11Click);
     setToolsEnabled(navigationTools() + QStringList{QStringLiteral("ToolButton10"), QStringLiteral("ToolButton11")},
                     false);
 
@@ -74,64 +74,25 @@ Tform_kccx::Tform_kccx(QWidget* parent) : StockListWindow(parent) {
 QWidget* Tform_kccx::buildCriteria() {
     auto* top = new QWidget(this);
     auto* outer = new QVBoxLayout(top);
-    outer->setContentsMargins(6, 4, 6, 2);
-    auto* criteria = new QWidget(top);
-    criteria->setObjectName(QStringLiteral("Panel1"));
-    auto* g = new QGridLayout(criteria);
-    g->setContentsMargins(0, 0, 0, 0);
-    m_codeBox = panel::box(criteria, "CheckBox1", "货品编码");
-    m_code = panel::edit(criteria, "Edit1");
-    auto* pick = new QToolButton(criteria);
-    pick->setObjectName(QStringLiteral("SButton"));
-    pick->setText(QStringLiteral("…"));
-    connect(pick, &QToolButton::clicked, this, &Tform_kccx::SButtonClick);
-    auto* code = new QHBoxLayout;
-    code->setSpacing(2);
-    code->addWidget(m_code);
-    code->addWidget(pick);
-    m_warehouseBox = panel::box(criteria, "CheckBox2", "仓库名称");
-    m_warehouse = panel::list(criteria, "ComboBox1");
-    m_unitBox = panel::box(criteria, "CheckBox3", "单  位");
-    m_unit = panel::list(criteria, "ComboBox2", 90);
+    outer->setContentsMargins(0, 0, 0, 0);
+    QWidget* criteria = m_goods.build(top, true);
+    connect(m_goods.pick, &QToolButton::clicked, this, &Tform_kccx::SButtonClick);
     m_categoryBox = panel::box(criteria, "CheckBox6", "货品类别");
     m_category = panel::list(criteria, "ComboBox6");
     m_subCategories = panel::box(criteria, "CheckBox4", "汇总下级类别");
-    g->addWidget(m_codeBox, 0, 0);
-    g->addLayout(code, 0, 1);
-    g->addWidget(m_warehouseBox, 0, 2);
-    g->addWidget(m_warehouse, 0, 3);
-    g->addWidget(m_unitBox, 0, 4);
-    g->addWidget(m_unit, 0, 5);
-    g->addWidget(m_categoryBox, 1, 0);
-    g->addWidget(m_category, 1, 1);
-    g->addWidget(m_subCategories, 1, 2);
-
-    auto* sort = new QHBoxLayout;
-    sort->addWidget(new QLabel(QStringLiteral("排序字段"), criteria));
-    m_sortBox = panel::list(criteria, "ComboBox4", 90);
-    for (const SortEntry& e : StockQuery::sortEntries())
-        m_sortBox->addItem(e.caption);
-    m_sortBox->setCurrentIndex(0);
-    sort->addWidget(m_sortBox);
-    m_ascending = new QRadioButton(QStringLiteral("升序"), criteria);
-    m_ascending->setObjectName(QStringLiteral("radiorkcx1"));
-    m_descending = new QRadioButton(QStringLiteral("降序"), criteria);
-    m_descending->setObjectName(QStringLiteral("radiorkcx2"));
-    auto* direction = new QButtonGroup(criteria);
-    direction->addButton(m_ascending);
-    direction->addButton(m_descending);
-    m_ascending->setChecked(true);
-    sort->addWidget(m_ascending);
-    sort->addWidget(m_descending);
+    m_goods.grid->addWidget(m_categoryBox, 1, 0);
+    m_goods.grid->addWidget(m_category, 1, 1);
+    m_goods.grid->addWidget(m_subCategories, 1, 2);
+    QHBoxLayout* sort = m_sortControls.build(criteria, StockQuery::sortEntries());
     auto* helper = new QToolButton(criteria);
     helper->setObjectName(QStringLiteral("SpeedButton3"));
     helper->setText(QStringLiteral("辅助"));
     helper->setToolTip(QStringLiteral("显示/隐藏数量辅助查询条件"));
     sort->addWidget(helper);
     sort->addStretch();
-    g->addLayout(sort, 1, 3, 1, 3);
-    connect(m_ascending, &QRadioButton::clicked, this, &Tform_kccx::radiorkcx1Click);
-    connect(m_descending, &QRadioButton::clicked, this, &Tform_kccx::radiorkcx2Click);
+    m_goods.grid->addLayout(sort, 1, 3, 1, 4);
+    connect(m_sortControls.ascending, &QRadioButton::clicked, this, &Tform_kccx::radiorkcx1Click);
+    connect(m_sortControls.descending, &QRadioButton::clicked, this, &Tform_kccx::radiorkcx2Click);
     connect(helper, &QToolButton::clicked, this, &Tform_kccx::SpeedButton3Click);
     outer->addWidget(criteria);
 
@@ -177,9 +138,10 @@ void Tform_kccx::setValueTotal(const QString& text) {
 
 StockCriteria Tform_kccx::criteria() const {
     StockCriteria c;
-    c.code = panel::criterion(m_codeBox, m_code);
-    c.warehouse = panel::criterion(m_warehouseBox, m_warehouse);
-    c.unit = panel::criterion(m_unitBox, m_unit);
+    const GoodsFilter goods = m_goods.filter();
+    c.code = goods.code;
+    c.warehouse = goods.warehouse;
+    c.unit = goods.unit;
     c.category = panel::criterion(m_categoryBox, m_category);
     c.includeSubCategories = m_subCategories->isChecked();
     NumericLimit* limits[3] = {&c.quantity, &c.cost, &c.value};
@@ -188,17 +150,11 @@ StockCriteria Tform_kccx::criteria() const {
     return c;
 }
 
-void Tform_kccx::showEvent(QShowEvent* event) {
-    StockListWindow::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
-
 void Tform_kccx::FormShow() {
-    for (QLineEdit* e : {m_code, m_limits[0], m_limits[1], m_limits[2]})
+    m_goods.clearTexts();
+    for (QLineEdit* e : m_limits)
         e->clear();
-    for (QComboBox* c : {m_warehouse, m_unit, m_category})
-        c->setEditText(QString());
+    m_category->setEditText(QString());
     setToolsEnabled({QStringLiteral("ToolButton10"), QStringLiteral("ToolButton11")}, true);
     try {
         const QSqlDatabase db = Tform_data::current()->conn();
@@ -206,7 +162,7 @@ void Tform_kccx::FormShow() {
         runList(StockQuery::everyRowStatement());
         showTotals(StockQuery::countEveryRow(db));
         setToolsEnabled(navigationTools(), rowCount() > 0);
-        panel::fillWarehousesAndUnits(db, m_warehouse, m_unit);
+        panel::fillWarehousesAndUnits(db, m_goods.warehouse, m_goods.unit);
         panel::fill(m_category, db, QStringLiteral("货品类别表"), QStringLiteral("hplb"));
     } catch (const std::exception& e) {
         reportFailure(e);
@@ -219,7 +175,7 @@ void Tform_kccx::showTotals(const StockTotals& totals) {
 }
 
 void Tform_kccx::Actfind1Execute() {
-    const QString column = m_sort.columnFor(StockQuery::sortEntries(), m_sortBox->currentText());
+    const QString column = m_sort.columnFor(StockQuery::sortEntries(), m_sortControls.box->currentText());
     const StockCriteria c = criteria();
     // A pasted text gets past the key filter: it is checked before anything runs.
     if (const auto bad = StockQuery::badLimit(c)) {
@@ -232,7 +188,7 @@ void Tform_kccx::Actfind1Execute() {
         const QSqlDatabase db = Tform_data::current()->conn();
         const Condition w = StockQuery::condition(db, c);
         showTotals(StockQuery::count(db, w));
-        runList(StockQuery::listStatement(w, column, m_descending->isChecked()));
+        runList(StockQuery::listStatement(w, column, m_sortControls.descending->isChecked()));
     } catch (const std::exception& e) {
         reportFailure(e);
     }
@@ -307,24 +263,11 @@ void Tform_kccx::rowSaved() {
     setCurrentRow(std::min(row, rowCount() - 1));
 }
 
-void Tform_kccx::PopupMenurkcxPopup() {
-    stampOperator();
-}
-
-void Tform_kccx::N1Click() {
+PrintJob Tform_kccx::printJob() const {
     PrintJob job;
     job.report = QStringLiteral("rekccx");
-    printRows(true, job);
-}
-
-void Tform_kccx::N2Click() {
-    PrintJob job;
     job.stagingKey = QStringLiteral("kccx");
     job.stagingAction = QStringLiteral("ActkccxExecute");
     job.totals = {m_total->text()};
-    printRows(false, job);
-}
-
-void Tform_kccx::ToolButton11Click() {
-    close();
+    return job;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "stockcorrection.h"
 #include "stocklistwindow.h"
+#include "stockpanel.h"
 #include "stockquery.h"
 
 class QCheckBox;
@@ -24,26 +25,19 @@ public:
     void setValueTotal(const QString& text);
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void ToolButton12Click(); // 查询&F
     void Actfind1Execute();
     void radiorkcx1Click();  // 升序
     void radiorkcx2Click();  // 降序
     void ToolButton3Click(); // 树形目录&V
     void TreeView1Click(QTreeWidgetItem* item);
-    void SButtonClick();       // the goods picker
-    void SpeedButton3Click();  // 辅助: the numeric panel
-    void ToolButton2Click();   // the edit button
-    void PopupMenurkcxPopup(); // opening the print menu
-    void N1Click();            // 标准报表
-    void N2Click();            // 报表设置
-    void ToolButton11Click();  // 退出&X
+    void SButtonClick();      // the goods picker
+    void SpeedButton3Click(); // 辅助: the numeric panel
+    void ToolButton2Click();  // the edit button
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void printMenuOpened() override { PopupMenurkcxPopup(); }
-    void standardReport() override { N1Click(); }
-    void stagedReport() override { N2Click(); }
+    queries::PrintJob printJob() const override;
 
 private:
     QWidget* buildCriteria();
@@ -52,18 +46,11 @@ private:
     void rowSaved();
 
     queries::SortMemory m_sort;
-    QCheckBox* m_codeBox;
-    QLineEdit* m_code;
-    QCheckBox* m_warehouseBox;
-    QComboBox* m_warehouse;
-    QCheckBox* m_unitBox;
-    QComboBox* m_unit;
+    queries::panel::GoodsCriteria m_goods;
     QCheckBox* m_categoryBox;
     QComboBox* m_category;
     QCheckBox* m_subCategories;
-    QComboBox* m_sortBox;
-    QRadioButton* m_ascending;
-    QRadioButton* m_descending;
+    queries::panel::SortControls m_sortControls;
     QWidget* m_numbers;
     QCheckBox* m_limitBoxes[3];
     QComboBox* m_operators[3];

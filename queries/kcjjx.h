@@ -9,19 +9,12 @@ public:
     explicit Tform_kcjjx(QWidget* parent = nullptr);
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void ToolButton12Click(); // 查询&F: rebuild and list
     void ToolButton13Click(); // 刷新&R: list the table as it stands
-    void PopupMenurkcxPopup();
-    void N1Click();
-    void N2Click();
-    void ToolButton11Click();
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void printMenuOpened() override { PopupMenurkcxPopup(); }
-    void standardReport() override { N1Click(); }
-    void stagedReport() override { N2Click(); }
+    queries::PrintJob printJob() const override;
 
 private:
     queries::panel::GoodsCriteria m_criteria;

@@ -28,19 +28,13 @@ Tform_lkccx::Tform_lkccx(QWidget* parent) : StockListWindow(parent) {
     addHandler<Tform_lkccx>("ToolButton3", "全部删除&C", &Tform_lkccx::ToolButton3Click);
     addNavigationTools();
     addPrintTool(QStringLiteral("PopupMenurkcx"));
-    addHandler<Tform_lkccx>("ToolButton11", "退出&X", &Tform_lkccx::ToolButton11Click);
+    addHandler<StockListWindow>("ToolButton11", "退出&X", &StockListWindow::ToolButton11Click);
     // The stock query's dataset: the zero-stock list and the stock list share it.
     buildFrame(QStringLiteral("ADOkccx"),
                {column("bm", "货品编码", 70), column("jm", "货品简名", 70), column("dw", "单位", 35),
                 column("xh", "型号", 64), column("gg", "规格", 64), column("ckmc", "仓库名称", 64),
                 column("sl", "数量", 60, ColumnKind::Quantity), column("pjdj", "平均单价", 100, ColumnKind::Quantity)},
-               m_criteria.build(this));
-}
-
-void Tform_lkccx::showEvent(QShowEvent* event) {
-    StockListWindow::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
+               m_criteria.build(this, false));
 }
 
 void Tform_lkccx::FormShow() {
@@ -67,10 +61,7 @@ void Tform_lkccx::list(const Condition& w) {
 }
 
 void Tform_lkccx::ToolButton12Click() {
-    ZeroCriteria c;
-    c.code = panel::criterion(m_criteria.codeBox, m_criteria.code);
-    c.warehouse = panel::criterion(m_criteria.warehouseBox, m_criteria.warehouse);
-    c.unit = panel::criterion(m_criteria.unitBox, m_criteria.unit);
+    const GoodsFilter c = m_criteria.filter();
     list(ZeroStock::condition(c));
 }
 
@@ -122,24 +113,12 @@ void Tform_lkccx::ToolButton3Click() {
     }
 }
 
-void Tform_lkccx::PopupMenurkcxPopup() {
-    stampOperator();
-}
-
-void Tform_lkccx::N1Click() {
+PrintJob Tform_lkccx::printJob() const {
+    // The stock list's staging; the zero-stock queries emptied its total.
     PrintJob job;
     job.report = QStringLiteral("rekccx");
-    printRows(true, job);
-}
-
-void Tform_lkccx::N2Click() {
-    PrintJob job;
     job.stagingKey = QStringLiteral("kccx");
     job.stagingAction = QStringLiteral("ActkccxExecute");
     job.totals = {QString()};
-    printRows(false, job);
-}
-
-void Tform_lkccx::ToolButton11Click() {
-    close();
+    return job;
 }

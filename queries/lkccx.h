@@ -11,21 +11,14 @@ public:
     explicit Tform_lkccx(QWidget* parent = nullptr);
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void ToolButton12Click(); // 查询&F
     void ToolButton13Click(); // 刷新&R
     void ToolButton2Click();  // 删除&D
     void ToolButton3Click();  // 全部删除&C
-    void PopupMenurkcxPopup();
-    void N1Click();
-    void N2Click();
-    void ToolButton11Click();
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void printMenuOpened() override { PopupMenurkcxPopup(); }
-    void standardReport() override { N1Click(); }
-    void stagedReport() override { N2Click(); }
+    queries::PrintJob printJob() const override;
 
 private:
     void list(const queries::Condition& condition);

@@ -81,10 +81,10 @@ Condition RecordQuery::condition(const RecordDescriptor& d, const RecordCriteria
         return w;
     w.text = QStringLiteral(" where bm<>'000000000'");
     if (!refresh) {
-        w.addEqual(QStringLiteral("bm"), c.code.ticked, c.code.text);
-        w.addEqual(QStringLiteral("ckmc"), c.warehouse.ticked, c.warehouse.text);
-        if (d.unitCriterion)
-            w.addEqual(QStringLiteral("dw"), c.unit.ticked, c.unit.text);
+        GoodsFilter f = c;
+        if (!d.unitCriterion)
+            f.unit = {};
+        addGoodsFilter(w, f);
     }
     if (d.dateCriterion && c.dateTicked)
         w.add(QStringLiteral("and rdrq>=? and rdrq<=?"), {dates::shortDate(c.from), dates::shortDate(c.to)});
@@ -142,38 +142,16 @@ RecordQueryWindow::RecordQueryWindow(const RecordDescriptor& d, QWidget* parent)
     addHandler<RecordQueryWindow>("ToolButton13", "刷新&R", &RecordQueryWindow::ToolButton13Click);
     addNavigationTools();
     addHandler<RecordQueryWindow>("ToolButton10", "打印&P", &RecordQueryWindow::ToolButton10Click);
-    addHandler<RecordQueryWindow>("ToolButton11", "退出&X", &RecordQueryWindow::ToolButton11Click);
+    addHandler<StockListWindow>("ToolButton11", "退出&X", &StockListWindow::ToolButton11Click);
     buildFrame(d.dataset, d.columns, buildCriteria());
 }
 
 QWidget* RecordQueryWindow::buildCriteria() {
-    auto* top = new QWidget(this);
-    top->setObjectName(QStringLiteral("Panel1"));
-    auto* g = new QGridLayout(top);
-    g->setContentsMargins(6, 4, 6, 2);
-    m_codeBox = panel::box(top, "CheckBox1", "货品编码");
-    m_code = panel::edit(top, "Edit1");
-    auto* pick = new QToolButton(top);
-    pick->setObjectName(QStringLiteral("SButton"));
-    pick->setText(QStringLiteral("…"));
-    connect(pick, &QToolButton::clicked, this, &RecordQueryWindow::SButtonClick);
-    auto* code = new QHBoxLayout;
-    code->setSpacing(2);
-    code->addWidget(m_code);
-    code->addWidget(pick);
-    m_warehouseBox = panel::box(top, "CheckBox2", "仓库名称");
-    m_warehouse = panel::list(top, "ComboBox1");
-    m_unitBox = panel::box(top, "CheckBox3", "单  位");
-    m_unit = panel::list(top, "ComboBox2", 90);
-    g->addWidget(m_codeBox, 0, 0);
-    g->addLayout(code, 0, 1);
-    g->addWidget(m_warehouseBox, 0, 2);
-    g->addWidget(m_warehouse, 0, 3);
-    g->addWidget(m_unitBox, 0, 4);
-    g->addWidget(m_unit, 0, 5);
+    QWidget* top = m_goods.build(this, true);
+    connect(m_goods.pick, &QToolButton::clicked, this, &RecordQueryWindow::SButtonClick);
     if (!m_d.unitCriterion) {
-        m_unitBox->hide();
-        m_unit->hide();
+        m_goods.unitBox->hide();
+        m_goods.unit->hide();
     }
     if (m_d.dateCriterion) {
         m_dateBox = panel::box(top, "CheckBox5", "录单日期");
@@ -185,39 +163,21 @@ QWidget* RecordQueryWindow::buildCriteria() {
         period->addWidget(new QLabel(QStringLiteral("到"), top));
         period->addWidget(m_to);
         period->addStretch();
-        g->addWidget(m_dateBox, 1, 0);
-        g->addLayout(period, 1, 1, 1, 3);
+        m_goods.grid->addWidget(m_dateBox, 1, 0);
+        m_goods.grid->addLayout(period, 1, 1, 1, 3);
         connect(m_dateBox, &QCheckBox::clicked, this, &RecordQueryWindow::CheckBox5Click);
     }
-    auto* sort = new QHBoxLayout;
-    sort->addWidget(new QLabel(QStringLiteral("排序字段"), top));
-    m_sortBox = panel::list(top, "ComboBox4", 90);
-    for (const SortEntry& e : m_d.sort)
-        m_sortBox->addItem(e.caption);
-    m_sortBox->setCurrentIndex(0);
-    sort->addWidget(m_sortBox);
-    auto* up = new QRadioButton(QStringLiteral("升序"), top);
-    up->setObjectName(QStringLiteral("radiorkcx1"));
-    m_descending = new QRadioButton(QStringLiteral("降序"), top);
-    m_descending->setObjectName(QStringLiteral("radiorkcx2"));
-    auto* direction = new QButtonGroup(top);
-    direction->addButton(up);
-    direction->addButton(m_descending);
-    up->setChecked(true);
-    sort->addWidget(up);
-    sort->addWidget(m_descending);
+    QHBoxLayout* sort = m_sortControls.build(top, m_d.sort);
     sort->addStretch();
-    g->addLayout(sort, 2, 0, 1, 6);
-    connect(up, &QRadioButton::clicked, this, &RecordQueryWindow::radiorkcx1Click);
-    connect(m_descending, &QRadioButton::clicked, this, &RecordQueryWindow::radiorkcx2Click);
+    m_goods.grid->addLayout(sort, 2, 0, 1, 6);
+    connect(m_sortControls.ascending, &QRadioButton::clicked, this, &RecordQueryWindow::radiorkcx1Click);
+    connect(m_sortControls.descending, &QRadioButton::clicked, this, &RecordQueryWindow::radiorkcx2Click);
     return top;
 }
 
 RecordCriteria RecordQueryWindow::criteria() const {
     RecordCriteria c;
-    c.code = panel::criterion(m_codeBox, m_code);
-    c.warehouse = panel::criterion(m_warehouseBox, m_warehouse);
-    c.unit = panel::criterion(m_unitBox, m_unit);
+    static_cast<GoodsFilter&>(c) = m_goods.filter();
     if (m_dateBox) {
         c.dateTicked = m_dateBox->isChecked();
         c.from = m_from->date();
@@ -226,26 +186,18 @@ RecordCriteria RecordQueryWindow::criteria() const {
     return c;
 }
 
-void RecordQueryWindow::showEvent(QShowEvent* event) {
-    StockListWindow::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
-
 void RecordQueryWindow::FormShow() {
     if (m_from) {
         const QDate today = dates::Clock::today();
         m_from->setDate(today.addDays(-30));
         m_to->setDate(today);
     }
-    m_code->clear();
-    m_warehouse->setEditText(QString());
-    m_unit->setEditText(QString());
+    m_goods.clearTexts();
     ToolButton13Click();
     setToolsEnabled(navigationTools(), rowCount() > 0);
     try {
         const QSqlDatabase db = Tform_data::current()->conn();
-        panel::fillWarehousesAndUnits(db, m_warehouse, m_unit);
+        panel::fillWarehousesAndUnits(db, m_goods.warehouse, m_goods.unit);
     } catch (const std::exception& e) {
         reportFailure(e);
     }
@@ -254,15 +206,14 @@ void RecordQueryWindow::FormShow() {
 void RecordQueryWindow::run(const Condition& where, bool refresh, const QString& sortColumn) {
     try {
         setStatus(RecordQuery::status(m_d, RecordQuery::count(Tform_data::current()->conn(), m_d, where), refresh));
-        runList(RecordQuery::listStatement(m_d, where, sortColumn, m_descending->isChecked()));
+        runList(RecordQuery::listStatement(m_d, where, sortColumn, m_sortControls.descending->isChecked()));
     } catch (const std::exception& e) {
         reportFailure(e);
     }
 }
 
 void RecordQueryWindow::ToolButton12Click() {
-    const bool ticked = m_codeBox->isChecked() || m_warehouseBox->isChecked() ||
-                        (m_d.unitCriterion && m_unitBox->isChecked()) || (m_dateBox && m_dateBox->isChecked());
+    const bool ticked = m_goods.anyTicked() || (m_dateBox && m_dateBox->isChecked());
     if (!ticked) {
         dialogs::beep();
         dialogs::information(this, QStringLiteral("请选择要查询的字段。（注：在要选择的字段前打√）！"));
@@ -272,7 +223,7 @@ void RecordQueryWindow::ToolButton12Click() {
 }
 
 void RecordQueryWindow::Actfind1Execute() {
-    const QString column = m_sort.columnFor(m_d.sort, m_sortBox->currentText());
+    const QString column = m_sort.columnFor(m_d.sort, m_sortControls.box->currentText());
     run(RecordQuery::condition(m_d, criteria()), false, column);
 }
 
@@ -309,10 +260,6 @@ void RecordQueryWindow::ToolButton10Click() {
     job.dataset = m_d.dataset;
     job.window = this;
     runStandardReport(job);
-}
-
-void RecordQueryWindow::ToolButton11Click() {
-    close();
 }
 
 } // namespace queries

@@ -25,11 +25,8 @@ struct RecordDescriptor {
     QString report; // the standard report
 };
 
-struct RecordCriteria {
-    TextCriterion code;      // 货品编码
-    TextCriterion warehouse; // 仓库名称
-    TextCriterion unit;      // 单位 (initial stock only)
-    bool dateTicked = false; // 录单日期 (price adjustment only)
+struct RecordCriteria : GoodsFilter { // the unit counts for the initial-stock log only
+    bool dateTicked = false;          // 录单日期 (price adjustment only)
     QDate from;
     QDate to;
 };
@@ -58,6 +55,7 @@ public:
 // ---- the windows ----
 
 #include "stocklistwindow.h"
+#include "stockpanel.h"
 
 class QCheckBox;
 class QComboBox;
@@ -75,7 +73,7 @@ public:
     const RecordDescriptor& descriptor() const { return m_d; }
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void ToolButton12Click(); // 查询&F
     void Actfind1Execute();
     void ToolButton13Click(); // 刷新&R
@@ -84,13 +82,9 @@ public slots:
     void CheckBox5Click(); // 录单日期 (price adjustment)
     void SButtonClick();
     void ToolButton10Click(); // 打印&P: the standard report at once
-    void ToolButton11Click();
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void printMenuOpened() override {}
     void standardReport() override { ToolButton10Click(); }
-    void stagedReport() override {}
 
 private:
     QWidget* buildCriteria();
@@ -99,17 +93,11 @@ private:
 
     const RecordDescriptor& m_d;
     SortMemory m_sort;
-    QCheckBox* m_codeBox;
-    QLineEdit* m_code;
-    QCheckBox* m_warehouseBox;
-    QComboBox* m_warehouse;
-    QCheckBox* m_unitBox;
-    QComboBox* m_unit;
+    panel::GoodsCriteria m_goods;
     QCheckBox* m_dateBox = nullptr;
     QDateEdit* m_from = nullptr;
     QDateEdit* m_to = nullptr;
-    QComboBox* m_sortBox;
-    QRadioButton* m_descending;
+    panel::SortControls m_sortControls;
 };
 
 } // namespace queries

@@ -6,9 +6,7 @@ namespace queries {
 
 void StockAlerts::rebuild(const QSqlDatabase& db, const AlertCriteria& c) {
     Condition w;
-    w.addEqual(QStringLiteral("库存信息表.bm"), c.code.ticked, c.code.text);
-    w.addEqual(QStringLiteral("库存信息表.ckmc"), c.warehouse.ticked, c.warehouse.text);
-    w.addEqual(QStringLiteral("库存信息表.dw"), c.unit.ticked, c.unit.text);
+    addGoodsFilter(w, c, QStringLiteral("库存信息表."));
     sql::Transaction tx(db);
     sql::exec(db, QStringLiteral("delete from 警戒线信息表"));
     sql::exec(db,

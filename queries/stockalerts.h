@@ -7,11 +7,7 @@
 // The work table 警戒线信息表: the stock rows outside their goods' alert limits (库存警戒线查询).
 namespace queries {
 
-struct AlertCriteria {
-    TextCriterion code;      // 货品编码
-    TextCriterion warehouse; // 仓库名称
-    TextCriterion unit;      // 单位
-};
+using AlertCriteria = GoodsFilter;
 
 class StockAlerts {
 public:

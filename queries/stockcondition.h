@@ -36,4 +36,18 @@ struct TextCriterion {
     bool applies() const { return ticked && !text.isEmpty(); }
 };
 
+// 货品编码, 仓库名称 and 单位 over the stock balance (the alert and zero-stock windows, the logs).
+struct GoodsFilter {
+    TextCriterion code;      // bm
+    TextCriterion warehouse; // ckmc
+    TextCriterion unit;      // dw
+};
+
+// The filter's pieces in that order, each column named with `prefix` ("库存信息表." where a join needs it).
+inline void addGoodsFilter(Condition& w, const GoodsFilter& f, const QString& prefix = {}) {
+    w.addEqual(prefix + QStringLiteral("bm"), f.code.ticked, f.code.text);
+    w.addEqual(prefix + QStringLiteral("ckmc"), f.warehouse.ticked, f.warehouse.text);
+    w.addEqual(prefix + QStringLiteral("dw"), f.unit.ticked, f.unit.text);
+}
+
 } // namespace queries

@@ -1,5 +1,6 @@
 #include "stocklistwindow.h"
 
+#include <QShowEvent>
 #include <QToolButton>
 
 namespace queries {
@@ -11,6 +12,28 @@ void StockListWindow::addNavigationTools() {
     addHandler<QueryWindow>("ToolButton6", "下一&N", &QueryWindow::ToolButton6Click);
     addHandler<QueryWindow>("ToolButton16", "最后&L", &QueryWindow::ToolButton16Click);
     addToolSeparator();
+}
+
+void StockListWindow::showEvent(QShowEvent* event) {
+    QueryWindow::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void StockListWindow::PopupMenurkcxPopup() {
+    stampOperator();
+}
+
+void StockListWindow::N1Click() {
+    printRows(true, printJob());
+}
+
+void StockListWindow::N2Click() {
+    printRows(false, printJob());
+}
+
+void StockListWindow::ToolButton11Click() {
+    close();
 }
 
 QStringList StockListWindow::navigationTools() {

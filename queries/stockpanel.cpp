@@ -3,15 +3,19 @@
 #include "common/schema.h"
 #include "common/sql.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QSqlRecord>
 #include <QStatusBar>
+#include <QToolButton>
 
 namespace queries::panel {
 
@@ -79,27 +83,70 @@ void fillWarehousesAndUnits(const QSqlDatabase& db, QComboBox* warehouses, QComb
     fill(units, db, QStringLiteral("计量单位信息表"), QStringLiteral("jldw"));
 }
 
-QWidget* GoodsCriteria::build(QWidget* owner) {
+QWidget* GoodsCriteria::build(QWidget* owner, bool withPicker) {
     auto* top = new QWidget(owner);
     top->setObjectName(QStringLiteral("Panel1"));
-    auto* row = new QHBoxLayout(top);
-    row->setContentsMargins(6, 4, 6, 2);
+    grid = new QGridLayout(top);
+    grid->setContentsMargins(6, 4, 6, 2);
     codeBox = box(top, "CheckBox1", "货品编码");
     code = edit(top, "Edit1");
+    auto* codeRow = new QHBoxLayout;
+    codeRow->setSpacing(2);
+    codeRow->addWidget(code);
+    if (withPicker) {
+        pick = new QToolButton(top);
+        pick->setObjectName(QStringLiteral("SButton"));
+        pick->setText(QStringLiteral("…"));
+        codeRow->addWidget(pick);
+    }
     warehouseBox = box(top, "CheckBox2", "仓库名称");
     warehouse = list(top, "ComboBox1");
     unitBox = box(top, "CheckBox3", "单  位");
     unit = list(top, "ComboBox2", 90);
-    for (QWidget* w : std::initializer_list<QWidget*>{codeBox, code, warehouseBox, warehouse, unitBox, unit})
-        row->addWidget(w);
-    row->addStretch();
+    grid->addWidget(codeBox, 0, 0);
+    grid->addLayout(codeRow, 0, 1);
+    grid->addWidget(warehouseBox, 0, 2);
+    grid->addWidget(warehouse, 0, 3);
+    grid->addWidget(unitBox, 0, 4);
+    grid->addWidget(unit, 0, 5);
+    grid->setColumnStretch(6, 1);
     return top;
+}
+
+GoodsFilter GoodsCriteria::filter() const {
+    return {criterion(codeBox, code), criterion(warehouseBox, warehouse), criterion(unitBox, unit)};
+}
+
+bool GoodsCriteria::anyTicked() const {
+    return codeBox->isChecked() || warehouseBox->isChecked() ||
+           (unitBox->isVisibleTo(unitBox->parentWidget()) && unitBox->isChecked());
 }
 
 void GoodsCriteria::clearTexts() {
     code->clear();
     warehouse->setEditText(QString());
     unit->setEditText(QString());
+}
+
+QHBoxLayout* SortControls::build(QWidget* parent, const QList<SortEntry>& entries) {
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("排序字段"), parent));
+    box = list(parent, "ComboBox4", 90);
+    for (const SortEntry& e : entries)
+        box->addItem(e.caption);
+    box->setCurrentIndex(0);
+    row->addWidget(box);
+    ascending = new QRadioButton(QStringLiteral("升序"), parent);
+    ascending->setObjectName(QStringLiteral("radiorkcx1"));
+    descending = new QRadioButton(QStringLiteral("降序"), parent);
+    descending->setObjectName(QStringLiteral("radiorkcx2"));
+    auto* direction = new QButtonGroup(parent);
+    direction->addButton(ascending);
+    direction->addButton(descending);
+    ascending->setChecked(true);
+    row->addWidget(ascending);
+    row->addWidget(descending);
+    return row;
 }
 
 TextCriterion criterion(const QCheckBox* box, const QLineEdit* edit) {

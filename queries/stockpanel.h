@@ -8,8 +8,11 @@
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QGridLayout;
+class QHBoxLayout;
 class QLineEdit;
 class QRadioButton;
+class QToolButton;
 class QWidget;
 
 // The criteria controls of the stock windows: named check boxes with their edits and lists.
@@ -31,16 +34,29 @@ void fill(QComboBox* list, const QSqlDatabase& db, const QString& table, const Q
 // 仓库名称 from 仓库信息表 and 单位 from 计量单位信息表. Throws sql::Error.
 void fillWarehousesAndUnits(const QSqlDatabase& db, QComboBox* warehouses, QComboBox* units);
 
-// 货品编码 (CheckBox1, Edit1), 仓库名称 (CheckBox2, ComboBox1) and 单位 (CheckBox3, ComboBox2) in one row.
+// 货品编码 (CheckBox1, Edit1, with the picker SButton where asked), 仓库名称 (CheckBox2, ComboBox1) and 单位
+// (CheckBox3, ComboBox2) in the first row of the criteria panel Panel1; windows add their own rows to `grid`.
 struct GoodsCriteria {
     QCheckBox* codeBox = nullptr;
     QLineEdit* code = nullptr;
+    QToolButton* pick = nullptr;
     QCheckBox* warehouseBox = nullptr;
     QComboBox* warehouse = nullptr;
     QCheckBox* unitBox = nullptr;
     QComboBox* unit = nullptr;
-    QWidget* build(QWidget* owner);
+    QGridLayout* grid = nullptr;
+    QWidget* build(QWidget* owner, bool withPicker);
     void clearTexts();
+    GoodsFilter filter() const;
+    bool anyTicked() const; // one of the three boxes (a hidden unit box counts as unticked)
+};
+
+// The sort field ComboBox4 (label 排序字段) with 升序 (radiorkcx1, chosen) and 降序 (radiorkcx2).
+struct SortControls {
+    QComboBox* box = nullptr;
+    QRadioButton* ascending = nullptr;
+    QRadioButton* descending = nullptr;
+    QHBoxLayout* build(QWidget* parent, const QList<SortEntry>& entries);
 };
 
 TextCriterion criterion(const QCheckBox* box, const QLineEdit* edit);

@@ -7,7 +7,22 @@
 
 namespace queries {
 
+namespace {
+RowsStagingRunner& runner() {
+    static RowsStagingRunner r;
+    return r;
+}
+} // namespace
+
+void setRowsStagingRunner(RowsStagingRunner r) {
+    runner() = std::move(r);
+}
+
 void stageTextRows(const QSqlDatabase& db, const QList<QStringList>& rows) {
+    if (runner()) {
+        runner()(rows);
+        return;
+    }
     sql::Transaction tx(db);
     for (const QStringList& row : rows) {
         QVariantMap values;

@@ -11,9 +11,7 @@ namespace queries {
 
 Condition ZeroStock::condition(const ZeroCriteria& c) {
     Condition w;
-    w.addEqual(QStringLiteral("bm"), c.code.ticked, c.code.text);
-    w.addEqual(QStringLiteral("ckmc"), c.warehouse.ticked, c.warehouse.text);
-    w.addEqual(QStringLiteral("dw"), c.unit.ticked, c.unit.text);
+    addGoodsFilter(w, c);
     return w;
 }
 

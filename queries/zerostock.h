@@ -9,11 +9,7 @@
 // The stock rows with quantity 0 (零库存查询): listed, deleted one or all, the balance archived in help.mdb first.
 namespace queries {
 
-struct ZeroCriteria {
-    TextCriterion code;      // 货品编码
-    TextCriterion warehouse; // 仓库名称
-    TextCriterion unit;      // 单位
-};
+using ZeroCriteria = GoodsFilter;
 
 class ZeroStock {
 public:

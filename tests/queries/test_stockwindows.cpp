@@ -360,3 +360,43 @@ TEST_F(StockWindows, ZeroStockDeletesWithoutTheArchiveAndSaysNothing) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(StockWindows, PrintsHandTheListAndItsTotalToThePrintingSide) {
+    QList<queries::PrintJob> staged, reports;
+    queries::setStagingRunner([&](const queries::PrintJob& j) { staged << j; });
+    queries::setStandardReportRunner([&](const queries::PrintJob& j) { reports << j; });
+    main()->runCommand("N47");
+    Tform_kccx* w = stock();
+    w->N2Click(); // right after opening: the total of the rows on screen
+    ASSERT_EQ(staged.size(), 1);
+    EXPECT_EQ(staged.first().stagingAction, "ActkccxExecute");
+    EXPECT_EQ(staged.first().dataset, "ADOkccx");
+    EXPECT_EQ(staged.first().totals, QStringList{w->valueTotal()});
+    EXPECT_FALSE(w->valueTotal().isEmpty());
+    w->N1Click();
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(reports.first().report, "rekccx");
+
+    // An empty list prints nothing and says so.
+    control<QCheckBox>(w, "CheckBox1")->setChecked(true);
+    control<QLineEdit>(w, "Edit1")->setText("没有");
+    w->ToolButton12Click();
+    m_boxes.clear();
+    w->N1Click();
+    w->N2Click();
+    EXPECT_EQ(m_boxes.texts(), (QStringList{"对不起，暂时没有记录可以打印！", "对不起，现在没有记录可以打印！"}));
+    EXPECT_EQ(staged.size(), 1);
+
+    w->ToolButton11Click();
+    sql::exec(db(), "update 库存信息表 set sl=0 where bm='0003'");
+    main()->runCommand("N50");
+    forms::get<Tform_lkccx>()->N2Click();
+    ASSERT_EQ(staged.size(), 2);
+    EXPECT_EQ(staged.last().totals, QStringList{QString()});
+    queries::setStagingRunner({});
+    queries::setStandardReportRunner({});
+}
+
+} // namespace
