@@ -1,6 +1,9 @@
 #include "dyty.h"
 
 #include "common/sql.h"
+#include "platform/application.h"
+#include "platform/launcher.h"
+#include "queries/printhook.h"
 #include "shell/datamodule.h"
 #include "shell/printentry.h"
 
@@ -34,6 +37,20 @@ Tform_dyty::Tform_dyty(QObject* parent) : QObject(parent) {
     };
     engine.stage = &Tform_dyty::stage;
     printentry::install(engine);
+
+    // The query windows' hook: they have tested the rows and stamped the operator (and the period) already.
+    queries::setStandardReportRunner([](const queries::PrintJob& job) {
+        printentry::executeReport(job.window, printentry::projectFile(), job.report);
+    });
+    queries::setStagingRunner([](const queries::PrintJob& job) {
+        try {
+            stage(job.stagingAction, job.totals);
+        } catch (const sql::Error& e) {
+            platform::Application::reportError(e.text());
+            return;
+        }
+        launcher::PrintManagerLauncher::launch();
+    });
 }
 
 PrintStaging Tform_dyty::staging() {

@@ -324,8 +324,9 @@ void HeaderQueryWindow::countAndList(const Bound& where, const QString& order, b
     m_lastWhere = where;
     m_lastOrder = order;
     m_lastDescending = descending;
-    showTotals(countWithSums(db(), m_d.table, m_d.sums, where));
-    runList(listStatement(m_d.table, where, order, descending));
+    const Totals totals = countWithSums(db(), m_d.table, m_d.sums, where);
+    showTotals(totals);
+    runList(listStatement(m_d.table, where, order, descending), totals.count);
 }
 
 void HeaderQueryWindow::criteriaQuery(AuditFilter audit) {

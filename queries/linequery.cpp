@@ -118,7 +118,7 @@ Totals LineQueryWindow::countAndList(const QStringList& sums, const QString& sta
         m_totals << totals.sum(s);
     m_edit1->setText(totals.sum(QStringLiteral("je")));
     setStatus(statusText(status, totals));
-    runList(listStatement(m_d.table, where));
+    runList(listStatement(m_d.table, where), totals.count);
     return totals;
 }
 

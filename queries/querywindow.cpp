@@ -180,9 +180,9 @@ void QueryWindow::ToolButton10Click() {
     dialogs::information(this, msg::printHint(), QStringLiteral("打印提示"));
 }
 
-void QueryWindow::runList(const Bound& statement) {
+void QueryWindow::runList(const Bound& statement, qint64 expectedRows) {
     Tform_data* data = Tform_data::current();
-    data->reopen(m_dataset, statement.text, statement.values, true);
+    data->reopen(m_dataset, statement.text, statement.values, expectedRows > 5000);
     if (m_columns->source() != data->dataset(m_dataset))
         m_columns->setSource(data->dataset(m_dataset));
     setCurrentRow(0);

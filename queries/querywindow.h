@@ -59,8 +59,9 @@ protected:
     void setStatus(const QString& text);
     QVBoxLayout* body() const { return m_body; }
 
-    // Runs a list statement on the dataset (rows fetched as the grid scrolls), cursor on the first row.
-    void runList(const Bound& statement);
+    // Runs a list statement on the dataset, cursor on the first row. A list longer than a few thousand rows is
+    // fetched as the grid scrolls; a shorter one at once, so that no read stays open on the set.
+    void runList(const Bound& statement, qint64 expectedRows);
     // 标准报表 and 报表设置 over the dataset's rows; without rows the matching notice. The operator is stamped first.
     void printRows(bool standard, const PrintJob& job);
     // The operator into 系统信息表 (the main window's stamp).

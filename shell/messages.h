@@ -23,11 +23,15 @@ inline QString exitQuestion() {
     return QStringLiteral("你确定要退出Vorda仓库管理系统吗？");
 }
 inline QString printHint() {
-    return QStringLiteral("你可通过点击打印按钮右边的小黑三角形，将出现两种打印方式:1.标准报表,2.报表设置。第一种是系统设定"
-                          "的报表。而第二种是根据使用者情况可以设定其要打印的模式。");
+    return QStringLiteral(
+        "你可通过点击打印按钮右边的小黑三角形，将出现两种打印方式:1.标准报表,2.报表设置。第一种是系统设定"
+        "的报表。而第二种是根据使用者情况可以设定其要打印的模式。");
 }
 inline QString nothingToPrint() {
     return QStringLiteral("对不起，暂时没有记录可以打印！");
+}
+inline QString nothingToPrintOrUnsaved() {
+    return QStringLiteral("对不起，暂时没有记录可以打印或者数据还没有保存！");
 }
 inline QString nothingToStage() {
     return QStringLiteral("对不起，现在没有记录可以打印！");

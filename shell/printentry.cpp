@@ -3,6 +3,7 @@
 #include "accountsets.h"
 #include "datamodule.h"
 #include "loginstate.h"
+#include "messages.h"
 
 #include "common/paths.h"
 #include "common/sql.h"
@@ -39,30 +40,29 @@ QString noRowsForReport(Rows rows) {
     switch (rows) {
     case Rows::DocumentIn:
     case Rows::DocumentOut:
-        return QStringLiteral("对不起，暂时没有记录可以打印或者数据还没有保存！");
+        return msg::nothingToPrintOrUnsaved();
     case Rows::Query:
     case Rows::MasterList:
         break;
     }
-    return QStringLiteral("对不起，暂时没有记录可以打印！");
+    return msg::nothingToPrint();
 }
 
 QString noRowsForStaging(Rows rows) {
     switch (rows) {
     case Rows::DocumentOut:
-        return QStringLiteral("对不起，暂时没有记录可以打印或者数据还没有保存！");
+        return msg::nothingToPrintOrUnsaved();
     case Rows::MasterList:
-        return QStringLiteral("对不起，暂时没有记录可以打印！");
+        return msg::nothingToPrint();
     case Rows::Query:
     case Rows::DocumentIn:
         break;
     }
-    return QStringLiteral("对不起，现在没有记录可以打印！");
+    return msg::nothingToStage();
 }
 
 QString faceHint() {
-    return QStringLiteral("你可通过点击打印按钮右边的小黑三角形，将出现两种打印方式:1.标准报表,2.报表设置。"
-                          "第一种是系统设定的报表。而第二种是根据使用者情况可以设定其要打印的模式。");
+    return msg::printHint();
 }
 
 QString standardModeStatus() {

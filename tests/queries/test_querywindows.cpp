@@ -316,6 +316,23 @@ TEST_F(QueryWindows, StocktakeLinesKeepTheirOwnTotals) {
     EXPECT_GE(m_boxes.beeps(), 1);
 }
 
+TEST_F(QueryWindows, LongListsAreFetchedAsTheGridMoves) {
+    {
+        sql::Transaction tx(db());
+        for (int i = 0; i < 6000; ++i)
+            sql::exec(db(), "INSERT INTO 出库信息表 (djbh, rdrq, hjje, shbz) VALUES (?, '2026-03-01', 1, '已审核')",
+                      {QString("CKD-%1").arg(i, 5, 10, QChar('0'))});
+        tx.commit();
+    }
+    main()->runCommand("N42");
+    auto* w = forms::get<Tform_ckcx>();
+    EXPECT_EQ(w->status(), "6000条记录,合计总金额6000元");
+    EXPECT_LT(w->rowCount(), 6000);
+    w->ToolButton16Click();
+    EXPECT_EQ(w->rowCount(), 6000);
+    EXPECT_EQ(w->currentRecord().value("djbh").toString(), "CKD-05999");
+}
+
 TEST_F(QueryWindows, LineDeleteChecksTheRight) {
     main()->runCommand("N41");
     forms::get<Tform_rkcx>()->openLines();
