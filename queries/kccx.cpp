@@ -159,8 +159,9 @@ void Tform_kccx::FormShow() {
     try {
         const QSqlDatabase db = Tform_data::current()->conn();
         // Every stock row, and the totals of exactly those, so that a print at once carries the right total.
-        runList(StockQuery::everyRowStatement());
-        showTotals(StockQuery::countEveryRow(db));
+        const StockTotals totals = StockQuery::countEveryRow(db);
+        runList(StockQuery::everyRowStatement(), totals.count);
+        showTotals(totals);
         setToolsEnabled(navigationTools(), rowCount() > 0);
         panel::fillWarehousesAndUnits(db, m_goods.warehouse, m_goods.unit);
         panel::fill(m_category, db, QStringLiteral("货品类别表"), QStringLiteral("hplb"));
@@ -187,8 +188,9 @@ void Tform_kccx::Actfind1Execute() {
     try {
         const QSqlDatabase db = Tform_data::current()->conn();
         const Condition w = StockQuery::condition(db, c);
-        showTotals(StockQuery::count(db, w));
-        runList(StockQuery::listStatement(w, column, m_sortControls.descending->isChecked()));
+        const StockTotals totals = StockQuery::count(db, w);
+        showTotals(totals);
+        runList(StockQuery::listStatement(w, column, m_sortControls.descending->isChecked()), totals.count);
     } catch (const std::exception& e) {
         reportFailure(e);
     }

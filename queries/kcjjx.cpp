@@ -56,8 +56,9 @@ void Tform_kcjjx::ToolButton12Click() {
 
 void Tform_kcjjx::ToolButton13Click() {
     try {
-        setStatus(StockAlerts::status(StockAlerts::count(Tform_data::current()->conn())));
-        runList({StockAlerts::listStatement(), {}});
+        const qint64 n = StockAlerts::count(Tform_data::current()->conn());
+        setStatus(StockAlerts::status(n));
+        runList({StockAlerts::listStatement(), {}}, n);
     } catch (const std::exception& e) {
         reportFailure(e);
     }

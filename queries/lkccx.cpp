@@ -54,7 +54,7 @@ void Tform_lkccx::list(const Condition& w) {
         if (auto* stock = forms::get<Tform_kccx>())
             stock->setValueTotal(QString());
         setStatus(ZeroStock::status(n));
-        runList({ZeroStock::listStatement(w), w.values});
+        runList({ZeroStock::listStatement(w), w.values}, n);
     } catch (const std::exception& e) {
         reportFailure(e);
     }

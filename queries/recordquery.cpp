@@ -205,8 +205,10 @@ void RecordQueryWindow::FormShow() {
 
 void RecordQueryWindow::run(const Condition& where, bool refresh, const QString& sortColumn) {
     try {
-        setStatus(RecordQuery::status(m_d, RecordQuery::count(Tform_data::current()->conn(), m_d, where), refresh));
-        runList(RecordQuery::listStatement(m_d, where, sortColumn, m_sortControls.descending->isChecked()));
+        const Totals totals = RecordQuery::count(Tform_data::current()->conn(), m_d, where);
+        setStatus(RecordQuery::status(m_d, totals, refresh));
+        runList(RecordQuery::listStatement(m_d, where, sortColumn, m_sortControls.descending->isChecked()),
+                totals.count);
     } catch (const std::exception& e) {
         reportFailure(e);
     }
