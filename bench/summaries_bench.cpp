@@ -219,11 +219,11 @@ int main(int argc, char** argv) {
         const QVariant busiest =
             sql::scalar(db, "select bm from 出库信息详表 group by bm order by count(*) desc limit 1");
         const int busiestLines = sql::scalar(db,
-                                             "select (select count(*) from 入库信息详表 where bm=?1)"
-                                             "+(select count(*) from 出库信息详表 where bm=?1)"
-                                             "+(select count(*) from 调库信息详表 where bm=?1)"
-                                             "+(select count(*) from 损耗信息详表 where bm=?1)",
-                                             {busiest})
+                                             "select (select count(*) from 入库信息详表 where bm=?)"
+                                             "+(select count(*) from 出库信息详表 where bm=?)"
+                                             "+(select count(*) from 调库信息详表 where bm=?)"
+                                             "+(select count(*) from 损耗信息详表 where bm=?)",
+                                             {busiest, busiest, busiest, busiest})
                                      .toInt();
         out << QStringLiteral("generated %1 goods, %2 lines in %3 s; busiest goods %4 with %5 lines; file %6 MB; "
                               "%7 cores\n")

@@ -101,8 +101,9 @@ Tform_jxchz::Tform_jxchz(QWidget* parent) : KWindow(parent) {
             [this, menu](const QPoint& at) { menu->popup(m_grid->viewport()->mapToGlobal(at)); });
     layout->addWidget(m_grid);
     auto* status = new QStatusBar(this);
-    status->showMessage(
-        QStringLiteral("提示：选择条件后点击【汇总】按钮进行汇总查询。注意：根所数据量的多少处理可能需要一段时间。"));
+    status->addWidget(new QLabel(
+        QStringLiteral("提示：选择条件后点击【汇总】按钮进行汇总查询。注意：根所数据量的多少处理可能需要一段时间。"),
+        status));
     layout->addWidget(status);
 }
 

@@ -105,12 +105,18 @@ void show(QTableWidget* table, const queries::TextGrid& grid) {
 }
 
 void setWidths(QTableWidget* table, const QList<int>& widths) {
-    // Captions in a larger font than the fixed widths allow still show whole.
-    const QFontMetrics fm(table->horizontalHeader()->font());
+    // Captions and cell texts (dates, long amounts) in a larger font than the fixed widths allow still show whole;
+    // the first rows are enough to size a column.
+    const QFontMetrics head(table->horizontalHeader()->font());
+    const QFontMetrics body(table->font());
     for (int c = 0; c < widths.size(); ++c) {
-        const QTableWidgetItem* head = table->horizontalHeaderItem(c);
-        const int text = head ? fm.horizontalAdvance(head->text().trimmed()) + 16 : 0;
-        table->setColumnWidth(c, std::max(widths.at(c), text));
+        int width = widths.at(c);
+        if (const QTableWidgetItem* h = table->horizontalHeaderItem(c))
+            width = std::max(width, head.horizontalAdvance(h->text().trimmed()) + 16);
+        for (int r = 0; r < std::min(table->rowCount(), 200); ++r)
+            if (const QTableWidgetItem* item = table->item(r, c))
+                width = std::max(width, body.horizontalAdvance(item->text()) + 12);
+        table->setColumnWidth(c, width);
     }
 }
 

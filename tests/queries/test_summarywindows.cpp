@@ -258,4 +258,23 @@ TEST_F(SummaryWindows, HistoryListsAndShowsADocument) {
     EXPECT_EQ(m_started.size(), 1);
 }
 
+TEST_F(SummaryWindows, AFailingHistoryShowsTheMessageAndKeepsNothingHalfBuilt) {
+    main()->runCommand("N95");
+    auto* w = forms::get<Tform_jylc>();
+    w->ToolButton1Click();
+    const int before = sql::scalar(db(), "select count(*) from jylc").toInt();
+    sql::exec(db(), "create trigger bad before insert on jylc when new.djbh='CK901' "
+                    "begin select raise(abort, '写入失败'); end");
+    m_boxes.clear();
+    w->ToolButton1Click();
+    ASSERT_EQ(m_boxes.texts().size(), 1);
+    EXPECT_TRUE(m_boxes.texts().first().contains("写入失败"));
+    EXPECT_EQ(column(w, 0), QStringList{});
+    EXPECT_EQ(sql::scalar(db(), "select count(*) from jylc").toInt(), before);
+    EXPECT_EQ(control<QToolButton>(w, "ToolButton1")->cursor().shape(), Qt::ArrowCursor);
+    m_boxes.clear();
+    w->ToolButton10Click();
+    EXPECT_EQ(m_boxes.texts(), QStringList{"暂时没有记录可以打印！"});
+}
+
 } // namespace
