@@ -4,6 +4,7 @@
 
 #include "common/periodstamp.h"
 #include "common/sql.h"
+#include "scripts/datagen/datagen.h"
 #include "tests/support/testsupport.h"
 
 #include <QSqlRecord>
@@ -322,6 +323,59 @@ TEST(PeriodStamp, EditsTheOneRowOrInsertsIt) {
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.first().value(0).toString(), "0000-00-00");
     EXPECT_EQ(rows.first().value(1).toString(), "0000-00-00");
+}
+
+} // namespace
+
+namespace {
+
+using namespace queries;
+
+// The same statements on a server set: bound dates, escaped prefixes, numeric sums and the deletes.
+TEST(QueryServicesOnServer, CriteriaFindSortAndDeletes) {
+    SKIP_WITHOUT_PG(server);
+    testsupport::PgDatabase pg(*server, testsupport::uniqueDatabaseName("queries"));
+    const QSqlDatabase db = pg.db();
+    datagen::createSchema(db, schema::Database::AccountSet);
+    querytest::addDocument(db, Member::GoodsIn, "D-1", "2026-01-01", "未审核", "一号库",
+                           {{"g1", 2, 10}, {"G2", 3, 20}});
+    querytest::addDocument(db, Member::GoodsIn, "D_2", "2026-01-31", "已审核", "二号库", {{"G1", 1, 5}});
+    querytest::addDocument(db, Member::GoodsIn, "0000000000", "2026-01-15", "未审核", "一号库", {{"000000000", 1, 1}});
+    const HeaderQuery& h = headerQuery(Member::GoodsIn);
+    const LineQuery& l = lineQuery(Member::GoodsIn);
+
+    CriteriaValues v;
+    v.ticked = {"CheckBox5", "CheckBox7"};
+    v.from = QDate(2026, 1, 1);
+    v.to = QDate(2026, 1, 31);
+    v.texts.insert("Edit3", "G1");
+    const Bound headerWhere =
+        whereClause({h.table, h.key, "0000000000"}, criteriaCondition(h.criteria, v, false, true), true);
+    const Totals headers = countWithSums(db, h.table, h.sums, headerWhere);
+    EXPECT_EQ(headers.count, 2);
+    EXPECT_EQ(headers.sum("hjje"), "35");
+    const Bound list = listStatement(h.table, headerWhere, "hjje", true);
+    EXPECT_EQ(sql::rows(db, list.text, list.values).first().value("djbh").toString(), "D-1");
+    const Bound lineWhere =
+        whereClause({l.table, "bm", "000000000"}, criteriaCondition(h.criteria, v, true, true), true);
+    EXPECT_EQ(countWithSums(db, l.table, l.sums, lineWhere).count, 2) << "codes compare without regard to case";
+
+    const auto found = [&](const char* comparison, const char* value) {
+        const Bound c = *findCondition(l.find, "单据编号", comparison, value);
+        return countWithSums(db, l.table, l.sums, {" WHERE " + c.text, c.values}).count;
+    };
+    EXPECT_EQ(found("like", "D_"), 1);
+    EXPECT_EQ(found("like", "D"), 3);
+    EXPECT_EQ(found("=", "D'1"), 0);
+
+    EXPECT_EQ(deleteDocument(db, {h.table, h.lineTable, h.key, true, true}, "D_2"), DocumentDelete::AlreadyAudited);
+    const LineTables lines{l.table, l.headerTable, l.key, l.headerTotals, l.queueOnLast};
+    const qint64 bh = sql::scalar(db, "SELECT bh FROM 入库信息详表 WHERE bm='G2'").toLongLong();
+    EXPECT_EQ(deleteLine(db, lines, bh, false), LineDelete::Deleted);
+    EXPECT_DOUBLE_EQ(sql::scalar(db, "SELECT hjje FROM 入库信息表 WHERE djbh='D-1'").toDouble(), 10);
+    EXPECT_EQ(deleteDocument(db, {h.table, h.lineTable, h.key, true, true}, "D-1"), DocumentDelete::Deleted);
+    EXPECT_EQ(sql::scalar(db, "SELECT count(*) FROM 入库信息详表 WHERE djbh='D-1'").toInt(), 0);
+    EXPECT_EQ(sql::scalar(db, "SELECT count(*) FROM 单据审核表 WHERE djbh='D-1'").toInt(), 0);
 }
 
 } // namespace

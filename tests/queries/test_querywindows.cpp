@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QRadioButton>
 #include <QSqlQueryModel>
 #include <QToolButton>
 
@@ -153,6 +154,11 @@ TEST_F(QueryWindows, GoodsInFromTheMenuToItsLinesDeleteAndPrint) {
 TEST_F(QueryWindows, HeaderRefusalsAndAuditRadios) {
     main()->runCommand("N41");
     auto* w = forms::get<Tform_rkcx>();
+    // Changing the sort text of the goods-in window queries at once.
+    addDocument(db(), Member::GoodsIn, "RKD-0", "2026-03-01", "未审核", "总仓库", {{"0001", 1, 99999}});
+    child<QComboBox>(w, "ComboBox4")->setCurrentText("合计金额");
+    child<QRadioButton>(w, "radiorkcx2")->click();
+    EXPECT_EQ(w->currentRecord().value("djbh").toString(), "RKD-0");
     // Only the goods code ticked: refused.
     w->setCriterion("CheckBox7", true, "0001");
     w->ToolButton12Click();
@@ -242,6 +248,7 @@ TEST_F(QueryWindows, ContractsOfTheNeighbours) {
     EXPECT_TRUE(lines->status().startsWith(QString::number(n) + "条记录,合计总数量"));
     lines->N3Click();
     EXPECT_TRUE(lines->remarkShown());
+    grab(lines, "remark");
     EXPECT_EQ(lines->remark(), lines->currentRecord().value("rkbz").toString());
     lines->close();
 
@@ -314,6 +321,13 @@ TEST_F(QueryWindows, StocktakeLinesKeepTheirOwnTotals) {
     ASSERT_TRUE(lines->find({"货品编码", "=", "none"}));
     EXPECT_EQ(lines->status(), "0条记录,合计:帐面金额0元,实际金额0元,损溢金额0元。");
     EXPECT_GE(m_boxes.beeps(), 1);
+    lines->close();
+    // Opening the print menu queries with the criteria on screen before anything is printed.
+    w->setCriterion("CheckBox1", true, "PD-none");
+    w->PopupMenurkcxPopup();
+    EXPECT_EQ(w->rowCount(), 0);
+    EXPECT_EQ(w->totals(), QStringList({"0", "0", "0"}));
+    EXPECT_EQ(scalar("SELECT date1 FROM 日期表").toString(), "0000-00-00");
 }
 
 TEST_F(QueryWindows, LongListsAreFetchedAsTheGridMoves) {

@@ -1,5 +1,7 @@
 #include "queries/recordquery.h"
 #include "queries/stockalerts.h"
+#include "queries/stockcorrection.h"
+#include "queries/stockquery.h"
 #include "queries/stocksummary.h"
 #include "queries/zerostock.h"
 #include "stockdata.h"
@@ -328,5 +330,78 @@ TEST_F(SummaryTest, StagingRows) {
     EXPECT_EQ(empty.stagingRows(),
               (QList<QStringList>{StockSummary::captions(StockSummary::Mode::ByGoods), {"", "", "", "", ""}}));
 }
+
+} // namespace
+
+// ---- both engines ----
+
+namespace {
+
+class StockOnEngine : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        if (!GetParam()) {
+            m_file = std::make_unique<testsupport::TempAccountSet>();
+            m_db = m_file->db();
+        } else {
+            QString why;
+            auto server = testsupport::PgServer::get(&why);
+            if (!server)
+                GTEST_SKIP() << why.toStdString();
+            m_pg = std::make_unique<testsupport::PgDatabase>(*server, testsupport::uniqueDatabaseName("stock"));
+            m_db = m_pg->db();
+            datagen::createSchema(m_db, schema::Database::AccountSet);
+        }
+        category(m_db, "食品", "", "1");
+        category(m_db, "饮料", "食品", "2");
+        category(m_db, "果汁", "饮料", "3");
+        goods(m_db, "G1", "食品", 0.0, 5.0, "甲");
+        goods(m_db, "G1", "食品", 0.0, 5.0, "甲二"); // a duplicate master row
+        goods(m_db, "G2", "果汁", 1.0, 0.0, "乙");
+        m_seq = stock(m_db, "仓库A", "G1", 10, 5, 50);
+        stock(m_db, "仓库B", "g2", 0, 2, 0);
+    }
+    std::unique_ptr<testsupport::TempAccountSet> m_file;
+    std::unique_ptr<testsupport::PgDatabase> m_pg;
+    QSqlDatabase m_db;
+    qint64 m_seq = 0;
+};
+
+TEST_P(StockOnEngine, QueriesAndChangesAgreeOnBothEngines) {
+    StockCriteria c;
+    c.category = {true, "食品"};
+    c.includeSubCategories = true;
+    Condition w = StockQuery::condition(m_db, c);
+    EXPECT_EQ(StockQuery::count(m_db, w).status(), "2条记录,合计总金额50元,合计总数量10");
+    c.value = {true, ">", "10"};
+    w = StockQuery::condition(m_db, c);
+    const Bound list = StockQuery::listStatement(w, "je", true);
+    EXPECT_EQ(column(m_db, list.text, list.values), QStringList{"G1"});
+
+    StockAlerts::rebuild(m_db, {});
+    EXPECT_EQ(column(m_db, "select distinct bm from 警戒线信息表 order by bm"), (QStringList{"G1", "g2"}));
+
+    const TextGrid g = StockSummary::summarize(m_db, StockSummary::Mode::ByGoods, {}, "0.00");
+    ASSERT_EQ(g.rowCount(), 4);
+    EXPECT_EQ(g.row(0), (QStringList{"G1", "甲", "个", "10", "50.00"}));
+    EXPECT_EQ(g.row(3), (QStringList{"合计", "", "", "10", "50.00"}));
+
+    EXPECT_EQ(StockCorrection::changeCost(m_db, {{m_seq, "仓库A", "G1"}, "甲", "10", "6"}, "0.00", QDate(2026, 12, 13)),
+              StockCorrection::Result::Done);
+    EXPECT_EQ(sql::scalar(m_db, "select je from 库存信息表 where bm='G1'").toDouble(), 60);
+    EXPECT_EQ(sql::scalar(m_db, "select je from kctjb").toDouble(), 10);
+
+    const Condition zero = ZeroStock::condition({});
+    EXPECT_EQ(ZeroStock::count(m_db, zero), 1);
+    const Bound zeroList{ZeroStock::listStatement(zero), zero.values};
+    QList<qint64> seqs;
+    for (const QString& s : column(m_db, zeroList.text, zeroList.values, "seq"))
+        seqs << s.toLongLong();
+    EXPECT_EQ(ZeroStock::deleteListed(m_db, seqs), 1);
+    EXPECT_EQ(sql::scalar(m_db, "select count(*) from 库存信息表").toInt(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, StockOnEngine, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "PostgreSQL" : "SQLite"; });
 
 } // namespace

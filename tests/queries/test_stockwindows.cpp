@@ -235,6 +235,7 @@ TEST_F(StockWindows, RecordQueries) {
     ASSERT_TRUE(initial->isVisible());
     EXPECT_TRUE(control<QCheckBox>(initial, "CheckBox3")->isVisible());
     EXPECT_TRUE(status(initial).contains("条记录,合计总金额"));
+    grab(initial, "csrkcx");
 }
 
 TEST_F(StockWindows, AlertWindowBuildsItsTableOnOpening) {
@@ -261,6 +262,7 @@ TEST_F(StockWindows, ZeroStockDeleteAllArchivesFirst) {
     auto* w = forms::get<Tform_lkccx>();
     ASSERT_TRUE(w->isVisible());
     EXPECT_EQ(status(w), "2条记录。");
+    grab(w, "lkccx");
     m_boxes.clear();
     m_boxes.script(dialogs::Button::Ok);
     w->ToolButton3Click();
