@@ -36,6 +36,7 @@ Tform_dyty::Tform_dyty(QObject* parent) : QObject(parent) {
         RvKORVEX().execute(report, window);
     };
     engine.stage = &Tform_dyty::stage;
+    engine.stageRows = [](const QList<QStringList>& rows) { staging().stageRows(rows); };
     printentry::install(engine);
 
     // The query windows' hook: they have tested the rows and stamped the operator (and the period) already.

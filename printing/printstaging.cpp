@@ -1,13 +1,12 @@
 #include "printstaging.h"
 
 #include "content/printcontentsettings.h"
+#include "reportmodel.h"
 
 #include "common/number.h"
 #include "common/printcatalogue.h"
 #include "common/sql.h"
 
-#include <QDate>
-#include <QDateTime>
 #include <QHash>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
@@ -42,23 +41,7 @@ int mappedColumns(const QStringList& names) {
 PrintStaging::PrintStaging(const QSqlDatabase& db, Datasets datasets) : m_db(db), m_datasets(std::move(datasets)) {}
 
 QString PrintStaging::valueText(const QVariant& value) {
-    if (value.isNull())
-        return {};
-    switch (value.typeId()) {
-    case QMetaType::QDate:
-        return value.toDate().toString(Qt::ISODate);
-    case QMetaType::QDateTime:
-        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return num::plainNumber(value.toDouble());
-    default:
-        return value.toString();
-    }
+    return reports::plainText(value);
 }
 
 void PrintStaging::append(const QStringList& cells) {
@@ -135,6 +118,11 @@ void PrintStaging::stage(const Run& run) {
 }
 
 void PrintStaging::stageRows(const QList<QStringList>& rows) {
+    // A wider grid would lose its last columns without a word.
+    for (const QStringList& row : rows)
+        if (row.size() > printcat::kMaxColumns)
+            throw sql::Error(
+                QStringLiteral("打印内容表最多只有%1列，不能打印%2列。").arg(printcat::kMaxColumns).arg(row.size()));
     sql::Transaction t(m_db);
     for (const QStringList& row : rows)
         append(row);

@@ -46,7 +46,8 @@ public:
     bool run(const QString& action, const QStringList& values);
     static QStringList actionNames();
 
-    // The summaries' own grids: rows appended as they are (first row the grid's captions), at most 20 cells each.
+    // The summaries' own grids: rows appended as they are (first row the grid's captions); a row of more than 20
+    // cells is refused before anything is written.
     void stageRows(const QList<QStringList>& rows);
 
     // The text a staged value takes: dates yyyy-MM-dd, numbers as plain numbers, NULL as nothing.

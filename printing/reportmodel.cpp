@@ -23,20 +23,6 @@ const canvas::FontSpec kCaptionFont{9, true};
 const canvas::FontSpec kRowFont{9};
 const QString kTotalLabel = QStringLiteral("合计");
 
-bool isNumber(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return true;
-    default:
-        return false;
-    }
-}
-
 std::optional<double> numberOf(const QVariant& v) {
     if (v.isNull())
         return std::nullopt;
@@ -83,9 +69,19 @@ private:
     void setTabs(bool shaded) {
         m_canvas.clearTabs();
         m_canvas.setTabsLeft(m_left);
-        for (const ReportColumn& c : m_model.def.columns)
-            m_canvas.addTab({c.width * m_scale, shaded ? canvas::Align::Center : alignOf(c.kind), canvas::BorderAll,
-                             shaded ? 12 : 0});
+        // Each cell draws its left and bottom border, the last one its right, the caption row its top: no line
+        // is drawn twice.
+        const qsizetype last = m_model.def.columns.size() - 1;
+        for (qsizetype i = 0; i <= last; ++i) {
+            const ReportColumn& c = m_model.def.columns.at(i);
+            int borders = canvas::BorderLeft | canvas::BorderBottom;
+            if (i == last)
+                borders |= canvas::BorderRight;
+            if (shaded)
+                borders |= canvas::BorderTop;
+            m_canvas.addTab(
+                {c.width * m_scale, shaded ? canvas::Align::Center : alignOf(c.kind), borders, shaded ? 12 : 0});
+        }
     }
 
     void pageHeader() {
@@ -139,6 +135,30 @@ private:
 
 } // namespace
 
+bool isNumber(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString plainText(const QVariant& value) {
+    if (value.isNull())
+        return {};
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate().toString(Qt::ISODate);
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return isNumber(value) ? num::plainNumber(value.toDouble()) : value.toString();
+}
+
 bool ReportHeader::hasPeriod() const {
     const QString none = QStringLiteral("0000-00-00");
     return !date1.isEmpty() && !date2.isEmpty() && date1 != none && date2 != none;
@@ -188,14 +208,9 @@ std::optional<QList<ReportDef>> parseProject(const QByteArray& json, QString* er
 }
 
 QString cellText(const QVariant& value, ReportColumn::Kind kind, const QString& mask) {
-    if (value.isNull())
-        return {};
-    if (value.typeId() == QMetaType::QDate)
-        return value.toDate().toString(Qt::ISODate);
-    if (value.typeId() == QMetaType::QDateTime)
-        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (kind == ReportColumn::Text)
-        return isNumber(value) ? num::plainNumber(value.toDouble()) : value.toString();
+    if (value.isNull() || kind == ReportColumn::Text || value.typeId() == QMetaType::QDate ||
+        value.typeId() == QMetaType::QDateTime)
+        return plainText(value);
     const std::optional<double> n = numberOf(value);
     if (!n)
         return value.toString(); // text that is not a number is shown as it stands

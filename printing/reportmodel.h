@@ -50,6 +50,10 @@ struct ReportModel {
     canvas::Document document;
 };
 
+// A value as plain text: dates yyyy-MM-dd, numbers as plain numbers, NULL as nothing, text as it stands.
+QString plainText(const QVariant& value);
+bool isNumber(const QVariant& value);
+
 // The printed text of a value: amounts in the set's format, quantities as plain numbers, dates yyyy-MM-dd,
 // NULL as nothing.
 QString cellText(const QVariant& value, ReportColumn::Kind kind, const QString& mask);

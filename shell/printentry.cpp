@@ -116,13 +116,13 @@ bool runStandardReport(QWidget* window, const Job& job) {
     return true;
 }
 
-bool runReportSettings(QWidget* window, const Job& job) {
-    if (!hasRows(window, job, noRowsForStaging(job.rows)))
-        return false;
+namespace {
+// The stamp, a staging step and the start of the print manager, which a failed staging does not reach.
+bool stageAndLaunch(const std::function<void()>& staging) {
     stampOperator();
-    if (engine().stage) {
+    if (staging) {
         try {
-            engine().stage(job.staging, job.values);
+            staging();
         } catch (const sql::Error& e) {
             platform::Application::reportError(e.text());
             return false;
@@ -130,6 +130,21 @@ bool runReportSettings(QWidget* window, const Job& job) {
     }
     launcher::PrintManagerLauncher::launch();
     return true;
+}
+} // namespace
+
+bool runReportSettings(QWidget* window, const Job& job) {
+    if (!hasRows(window, job, noRowsForStaging(job.rows)))
+        return false;
+    if (!engine().stage)
+        return stageAndLaunch({});
+    return stageAndLaunch([&job] { engine().stage(job.staging, job.values); });
+}
+
+bool runGridStaging(QWidget*, const QList<QStringList>& rows) {
+    if (!engine().stageRows)
+        return stageAndLaunch({});
+    return stageAndLaunch([&rows] { engine().stageRows(rows); });
 }
 
 void attach(QToolButton* button, QWidget* window, std::function<Job()> job, std::function<void()> onPopup) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -47,6 +48,9 @@ bool runStandardReport(QWidget* window, const Job& job);
 // 报表设置: no rows gives the no-rows text; else the stamp, the staging in one transaction (a failure shows the
 // database's message and starts nothing) and the start of the print manager. True when it was started.
 bool runReportSettings(QWidget* window, const Job& job);
+// The summaries' 打印&P: the stamp, their own grid's rows (first row the captions) staged in one transaction, and
+// the start of the print manager; a failure shows the database's message and starts nothing.
+bool runGridStaging(QWidget* window, const QList<QStringList>& rows);
 // A named report at once, without the row test (employee list, initial-stock and price-adjustment queries).
 void executeReport(QWidget* window, const QString& projectFile, const QString& report);
 // KORVEX.rav in the program folder.
@@ -61,6 +65,7 @@ struct Engine {
     std::function<void(QWidget* window, const QString& projectFile, const QString& report)> execute;
     // Throws sql::Error; nothing of the run stays when it does.
     std::function<void(const QString& action, const QStringList& values)> stage;
+    std::function<void(const QList<QStringList>& rows)> stageRows; // throws sql::Error
 };
 void install(Engine engine);
 bool installed();

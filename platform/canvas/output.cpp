@@ -24,6 +24,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace canvas {
 
 namespace {
@@ -78,27 +80,8 @@ bool saveAs(QWidget* parent, const Document& doc, FileType type) {
 
 bool preview(QWidget* parent, const Document& doc) {
     QPrinter printer(QPrinter::HighResolution);
-    applyPaper(printer, doc);
-    QPrintPreviewDialog dialog(&printer, parent);
-    dialog.setWindowTitle(doc.title);
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [&doc](QPrinter* p) { printDocument(doc, *p); });
-    // Saving from the preview under the four file forms.
-    if (auto* bar = dialog.findChild<QToolBar*>()) {
-        auto* save = new QToolButton(bar);
-        save->setText(QStringLiteral("保存"));
-        save->setObjectName(QStringLiteral("previewSave"));
-        save->setPopupMode(QToolButton::InstantPopup);
-        auto* menu = new QMenu(save);
-        for (FileType type : fileTypes()) {
-            QAction* a = menu->addAction(fileTypeName(type));
-            QObject::connect(a, &QAction::triggered, &dialog, [&dialog, &doc, type] { saveAs(&dialog, doc, type); });
-        }
-        save->setMenu(menu);
-        bar->addSeparator();
-        bar->addWidget(save);
-    }
-    dialog.exec();
+    const std::unique_ptr<QPrintPreviewDialog> dialog = createPreview(parent, doc, printer);
+    dialog->exec();
     return true;
 }
 
@@ -122,6 +105,33 @@ bool toPrinter(QWidget* parent, const Document& doc, const PrintSetup& s) {
 }
 
 } // namespace
+
+std::unique_ptr<QPrintPreviewDialog> createPreview(QWidget* parent, const Document& doc, QPrinter& printer) {
+    applyPaper(printer, doc);
+    auto dialog = std::make_unique<QPrintPreviewDialog>(&printer, parent);
+    dialog->setWindowTitle(doc.title);
+    QPrintPreviewDialog* d = dialog.get();
+    const auto kept = std::make_shared<Document>(doc);
+    QObject::connect(d, &QPrintPreviewDialog::paintRequested, d, [kept](QPrinter* p) { printDocument(*kept, *p); });
+    // Saving from the preview under the four file forms.
+    if (auto* bar = d->findChild<QToolBar*>()) {
+        auto* save = new QToolButton(bar);
+        save->setText(QStringLiteral("保存"));
+        save->setObjectName(QStringLiteral("previewSave"));
+        save->setPopupMode(QToolButton::InstantPopup);
+        auto* menu = new QMenu(save);
+        for (FileType type : fileTypes()) {
+            QAction* a = menu->addAction(fileTypeName(type));
+            QObject::connect(a, &QAction::triggered, d, [d, kept, type] { saveAs(d, *kept, type); });
+        }
+        save->setMenu(menu);
+        // First on the bar, so that a narrow preview does not fold it away.
+        QAction* first = bar->actions().value(0);
+        bar->insertWidget(first, save);
+        bar->insertSeparator(first);
+    }
+    return dialog;
+}
 
 QString fileTypeName(FileType type) {
     switch (type) {

@@ -5,9 +5,11 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QComboBox;
 class QPrinter;
+class QPrintPreviewDialog;
 class QRadioButton;
 class QSpinBox;
 
@@ -56,6 +58,9 @@ void clearRecorded();
 
 // Sends a document to its destination; false when the user cancelled or nothing could be written.
 bool output(QWidget* parent, const Document& doc);
+
+// The preview of a document on a printer, with a 保存 button offering the four file forms.
+std::unique_ptr<QPrintPreviewDialog> createPreview(QWidget* parent, const Document& doc, QPrinter& printer);
 
 // True when the system has a printer to print on.
 bool hasPrinter();

@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
@@ -22,6 +23,16 @@ const QImage& measureDevice() {
         return i;
     }();
     return image;
+}
+
+// Metrics per font, made once: a long report measures every cell.
+const QFontMetricsF& metrics(const FontSpec& f) {
+    static QHash<QString, QFontMetricsF> cache;
+    const QString key = QStringLiteral("%1/%2/%3").arg(f.pointSize).arg(f.bold).arg(f.italic);
+    auto it = cache.find(key);
+    if (it == cache.end())
+        it = cache.insert(key, QFontMetricsF(f.font(), &measureDevice()));
+    return it.value();
 }
 
 Qt::Alignment qtAlign(Align a) {
@@ -82,7 +93,7 @@ void PrintCanvas::setMargins(double left, double top, double right, double botto
 }
 
 double PrintCanvas::lineHeight() const {
-    return QFontMetricsF(m_font.font(), &measureDevice()).lineSpacing() * 1.15 / kMeasureDpi;
+    return metrics(m_font).lineSpacing() * 1.15 / kMeasureDpi;
 }
 
 double PrintCanvas::textWidth(const QString& text) const {
@@ -90,13 +101,13 @@ double PrintCanvas::textWidth(const QString& text) const {
 }
 
 double PrintCanvas::textWidth(const QString& text, const FontSpec& font) {
-    return QFontMetricsF(font.font(), &measureDevice()).horizontalAdvance(text) / kMeasureDpi;
+    return metrics(font).horizontalAdvance(text) / kMeasureDpi;
 }
 
 QString PrintCanvas::fit(const QString& text, double width, const FontSpec& font) {
     if (width <= 0)
         return {};
-    const QFontMetricsF fm(font.font(), &measureDevice());
+    const QFontMetricsF& fm = metrics(font);
     const double limit = width * kMeasureDpi;
     if (fm.horizontalAdvance(text) <= limit)
         return text;

@@ -5,9 +5,13 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QMenu>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -200,6 +204,31 @@ TEST(PrintCanvasOutput, SetupDialogOffersTheFourFileFormsAndKeepsItsChoice) {
     EXPECT_EQ(s.fileType, FileType::Rtf);
     EXPECT_EQ(s.copies, 3);
     EXPECT_EQ(dialog.findChild<QSpinBox*>(QStringLiteral("copies"))->isEnabled(), false);
+    if (const QString dir = qEnvironmentVariable("CANVAS_SHOTS"); !dir.isEmpty())
+        dialog.grab().save(dir + "/setup.png");
+}
+
+TEST(PrintCanvasOutput, PreviewShowsThePagesAndSavesUnderTheFourNames) {
+    OutputGuard guard;
+    QTemporaryDir dir;
+    setFileChooser([&](QWidget*, const QString&, const QString&) { return dir.filePath("saved"); });
+    QPrinter printer(QPrinter::HighResolution);
+    const auto preview = createPreview(nullptr, sample(), printer);
+    preview->resize(700, 500);
+    preview->show();
+    auto* save = preview->findChild<QToolButton*>("previewSave");
+    ASSERT_NE(save, nullptr);
+    QStringList names;
+    for (QAction* a : save->menu()->actions())
+        names << a->text();
+    EXPECT_EQ(names,
+              (QStringList{"Adobe Acrobat (PDF)", "Web Page (HTML)", "Rich Text Format (RTF)", "Plain Text (TXT)"}));
+    save->menu()->actions().at(3)->trigger();
+    QFile txt(dir.filePath("saved.txt"));
+    ASSERT_TRUE(txt.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(txt.readAll()).contains(QStringLiteral("合计")));
+    if (const QString shots = qEnvironmentVariable("CANVAS_SHOTS"); !shots.isEmpty())
+        preview->grab().save(shots + "/preview.png");
 }
 
 } // namespace

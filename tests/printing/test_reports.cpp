@@ -5,21 +5,26 @@
 #include "platform/launcher.h"
 #include "printing/reportconnections.h"
 #include "printing/reportproject.h"
+#include "queries/headerquery.h"
 #include "shell/printentry.h"
 
+#include "common/dates.h"
 #include "common/schema.h"
 #include "common/sql.h"
 #include "tests/support/korvexfixture.h"
 #include "tests/support/printrecorder.h"
 #include "tests/support/testsupport.h"
 
+#include <QCheckBox>
 #include <QFile>
 #include <QImage>
+#include <QMenu>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -43,6 +48,17 @@ QStringList texts(const canvas::Page& page) {
         if (op.kind == canvas::PageOp::Text)
             t << op.text;
     return t;
+}
+
+// A page drawn as the preview draws it, at 90 dots per inch.
+QImage pagePicture(const canvas::Document& doc, int page) {
+    QImage image(int(doc.paper.width() * 90), int(doc.paper.height() * 90), QImage::Format_RGB32);
+    image.setDotsPerMeterX(int(90 / 0.0254));
+    image.setDotsPerMeterY(int(90 / 0.0254));
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    canvas::renderPage(painter, doc.pages.at(page), doc.paper);
+    return image;
 }
 
 // A set with its settings row and period, and datasets filled with literal rows for a report's columns.
@@ -173,6 +189,8 @@ TEST(ReportRuns, EveryNamedReportPrintsTitlePeriodCaptionsRowsTotalAndFooter) {
         EXPECT_EQ(t.contains("合计"), totalled);
         EXPECT_EQ(t.at(t.size() - 2), "制表人：王五");
         EXPECT_EQ(t.last(), "第 1 页");
+        if (const QString shots = qEnvironmentVariable("REPORT_SHOTS"); !shots.isEmpty())
+            pagePicture(run.model.document, 0).save(shots + "/" + d.name + ".png");
     }
     EXPECT_TRUE(boxes.events().isEmpty());
 
@@ -232,14 +250,7 @@ TEST(ReportRuns, ALongReportRepeatsItsCaptionsOnEveryPageAndEveryFileFormHoldsIt
     EXPECT_EQ(texts(doc.pages.last()).last(), "第 3 页");
 
     // Drawn on an image the way the preview draws it: something is on the page.
-    QImage image(int(doc.paper.width() * 90), int(doc.paper.height() * 90), QImage::Format_RGB32);
-    image.setDotsPerMeterX(int(90 / 0.0254));
-    image.setDotsPerMeterY(int(90 / 0.0254));
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        canvas::renderPage(painter, doc.pages.first(), doc.paper);
-    }
+    const QImage image = pagePicture(doc, 0);
     int inked = 0; // in the title's band
     for (int y = int(0.5 * 90); y < int(0.8 * 90); ++y)
         for (int x = 0; x < image.width(); ++x)
@@ -361,6 +372,58 @@ TEST_F(PrintProtocol, ReportSettingsStagesAndLaunchesThePrintManagerOnceAndAFail
     EXPECT_TRUE(m_boxes.boxes().first().text.contains("nosuch"));
 }
 
+TEST_F(PrintProtocol, OneCallWiresAWindowsPrintButton) {
+    testsupport::PrintRecorder printing;
+    loginAsAdministrator();
+    QWidget window;
+    auto* button = new QToolButton(&window);
+    int popups = 0;
+    printentry::attach(
+        button, &window,
+        [] {
+            return printentry::Job{"rekccx", "ActkccxExecute", "ADOkccx", {"9.99"}, printentry::Rows::Query};
+        },
+        [&popups] { ++popups; });
+    ASSERT_NE(button->menu(), nullptr);
+    const QList<QAction*> items = button->menu()->actions();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items.at(0)->text(), "标准报表");
+    EXPECT_EQ(items.at(1)->text(), "报表设置");
+
+    button->click();
+    ASSERT_EQ(m_boxes.boxes().size(), 1);
+    EXPECT_EQ(m_boxes.boxes().first().title, "打印提示");
+    sql::exec(data()->conn(), "UPDATE 系统信息表 SET yhmc='nobody'");
+    emit button->menu()->aboutToShow();
+    EXPECT_EQ(popups, 1);
+    EXPECT_EQ(stamped(), "超级管理员");
+
+    data()->reopen("ADOkccx");
+    items.at(0)->trigger();
+    ASSERT_EQ(printing.runs().size(), 1);
+    EXPECT_EQ(printing.runs().first().report, "rekccx");
+    const int before = staged();
+    items.at(1)->trigger();
+    EXPECT_EQ(staged(), before + 2 + printentry::rowCount("ADOkccx"));
+    EXPECT_EQ(m_started.size(), 1);
+}
+
+TEST_F(PrintProtocol, ASummaryStagesItsOwnGridAndStartsThePrintManager) {
+    loginAsAdministrator();
+    QWidget window;
+    sql::exec(data()->conn(), "UPDATE 系统信息表 SET yhmc='nobody'");
+    const int before = staged();
+    EXPECT_TRUE(printentry::runGridStaging(&window, {{"货品", "数量"}, {"螺丝", "3"}, {}, {"合计", "3"}}));
+    EXPECT_EQ(staged(), before + 4);
+    EXPECT_EQ(stamped(), "超级管理员");
+    EXPECT_EQ(m_started.size(), 1);
+    // More than twenty cells cannot be staged: nothing of the run stays and nothing starts.
+    EXPECT_FALSE(printentry::runGridStaging(&window, {{"a"}, QStringList(21, "x")}));
+    EXPECT_EQ(staged(), before + 4);
+    EXPECT_EQ(m_started.size(), 1);
+    EXPECT_EQ(m_boxes.boxes().size(), 1);
+}
+
 TEST_F(PrintProtocol, TheEmployeeListFindsItsProjectInTheProgramFolderWhateverTheWorkingFolder) {
     testsupport::PrintRecorder printing;
     loginAsAdministrator();
@@ -407,6 +470,37 @@ TEST_F(PrintProtocol, GoodsAndPartnerListsPrintTheirRowsAndSayWhichModeRan) {
     EXPECT_EQ(partners->status(), "启用报表设计模式");
     EXPECT_EQ(m_started.size(), 2);
     EXPECT_TRUE(m_boxes.boxes().isEmpty());
+}
+
+TEST_F(PrintProtocol, TheGoodsInQueryPrintsItsListWithItsPeriodAndStagesIt) {
+    testsupport::PrintRecorder printing;
+    dates::Clock::set(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
+    loginAsAdministrator();
+    main()->runCommand("N41");
+    auto* w = forms::get<Tform_rkcx>();
+    ASSERT_TRUE(w->isVisible());
+    ASSERT_FALSE(w->findChild<QCheckBox*>("CheckBox5")->isChecked());
+    const int rows = w->rowCount();
+    ASSERT_GT(rows, 0);
+    w->PopupMenurkcxPopup(); // no period: "0000-00-00"
+    w->N1Click();
+    ASSERT_EQ(printing.runs().size(), 1);
+    const reports::ReportRun& run = printing.runs().first();
+    EXPECT_EQ(run.report, "rerkcx");
+    EXPECT_EQ(run.rowsRead, rows);
+    EXPECT_EQ(run.header.date1, "0000-00-00");
+    EXPECT_FALSE(texts(run.model.document.pages.first()).join("|").contains("日期："));
+    EXPECT_FALSE(run.model.totals.isEmpty());
+
+    const int before = staged();
+    w->N2Click();
+    EXPECT_EQ(staged(), before + 1 + rows + 1);
+    const auto last = sql::rows(data()->conn(), "SELECT * FROM 打印内容表 ORDER BY seq DESC LIMIT 1");
+    EXPECT_EQ(last.first().value("1").toString(), " 合  计");
+    EXPECT_EQ(last.first().value("8").toString(), w->amountTotal()); // 合计金额 is the eighth default column
+    EXPECT_EQ(m_started.size(), 1);
+    EXPECT_TRUE(m_boxes.boxes().isEmpty());
+    dates::Clock::reset();
 }
 
 } // namespace
