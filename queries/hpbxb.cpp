@@ -1,14 +1,12 @@
 #include "hpbxb.h"
 
-#include "stockprint.h"
-
 #include "masterdata/listwindow.h"
 #include "shell/datamodule.h"
 #include "shell/loginstate.h"
+#include "shell/printentry.h"
 
 #include "common/dates.h"
 #include "common/sql.h"
-#include "platform/launcher.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -218,15 +216,8 @@ void Tform_hpbxb::StringGrid1SelectCell(int, int column) {
 }
 
 void Tform_hpbxb::ToolButton10Click() {
-    try {
-        runHandler(mainWidget(), QStringLiteral("ActxtdyExecute"));
-        queries::stageTextRows(Tform_data::current()->conn(),
-                               SalesRanking::stagingRows(m_result, m_from->date(), m_to->date()));
-    } catch (const std::exception& e) {
-        report(e);
-        return;
-    }
-    launcher::PrintManagerLauncher::launch();
+    // No test for an empty result: the captions and the period are printed all the same.
+    printentry::runGridStaging(this, SalesRanking::stagingRows(m_result, m_from->date(), m_to->date()));
 }
 
 void Tform_hpbxb::ToolButton11Click() {

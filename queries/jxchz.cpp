@@ -1,16 +1,14 @@
 #include "jxchz.h"
 
-#include "stockprint.h"
-
 #include "masterdata/listwindow.h"
 #include "shell/datamodule.h"
 #include "shell/forms.h"
 #include "shell/loginstate.h"
+#include "shell/printentry.h"
 
 #include "common/dates.h"
 #include "common/sql.h"
 #include "platform/dialogs.h"
-#include "platform/launcher.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -161,7 +159,7 @@ void Tform_jxchz::ToolButton3Click() {
 }
 
 void Tform_jxchz::ToolButton10Click() {
-    runHandler(mainWidget(), QStringLiteral("ActxtdyExecute"));
+    printentry::stampOperator();
     if (m_result.rowCount() == 0 || m_result.cell(0, 0).isEmpty()) {
         dialogs::beep();
         dialogs::information(this, QStringLiteral("暂时没有记录可以打印！"));
@@ -170,14 +168,7 @@ void Tform_jxchz::ToolButton10Click() {
     const std::optional<int> columns = checkPrintColumns(this, m_columns, 10);
     if (!columns)
         return;
-    try {
-        queries::stageTextRows(Tform_data::current()->conn(),
-                               PeriodSummary::stagingRows(m_result, *columns, m_from->date(), m_to->date()));
-    } catch (const std::exception& e) {
-        report(e);
-        return;
-    }
-    launcher::PrintManagerLauncher::launch();
+    printentry::runGridStaging(this, PeriodSummary::stagingRows(m_result, *columns, m_from->date(), m_to->date()));
 }
 
 void Tform_jxchz::ToolButton11Click() {

@@ -1,17 +1,15 @@
 #include "jylc.h"
 
-#include "stockprint.h"
-
 #include "documents/entrywindow.h"
 #include "masterdata/listwindow.h"
 #include "shell/datamodule.h"
 #include "shell/forms.h"
 #include "shell/loginstate.h"
+#include "shell/printentry.h"
 
 #include "common/dates.h"
 #include "common/sql.h"
 #include "platform/dialogs.h"
-#include "platform/launcher.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -150,7 +148,7 @@ void Tform_jylc::ToolButton3Click() {
 }
 
 void Tform_jylc::ToolButton10Click() {
-    runHandler(mainWidget(), QStringLiteral("ActxtdyExecute"));
+    printentry::stampOperator();
     if (m_result.rowCount() == 0 || m_result.cell(0, 0).isEmpty()) {
         dialogs::beep();
         dialogs::information(this, QStringLiteral("暂时没有记录可以打印！"));
@@ -165,13 +163,7 @@ void Tform_jylc::ToolButton10Click() {
     rows << QStringList{QStringLiteral("日期：从"), dates::shortDate(m_from->date()) + QStringLiteral(" 到"),
                         dates::shortDate(m_to->date())};
     rows << QStringList{QString()};
-    try {
-        queries::stageTextRows(Tform_data::current()->conn(), rows);
-    } catch (const std::exception& e) {
-        report(e);
-        return;
-    }
-    launcher::PrintManagerLauncher::launch();
+    printentry::runGridStaging(this, rows);
 }
 
 void Tform_jylc::ToolButton11Click() {
