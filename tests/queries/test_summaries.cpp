@@ -4,11 +4,13 @@
 #include "queries/salesranking.h"
 
 #include "common/sql.h"
+#include "scripts/datagen/datagen.h"
 #include "tests/support/testsupport.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace queries;
 
@@ -479,5 +481,85 @@ TEST_F(History, AFailingRunKeepsTheLastList) {
     EXPECT_THROW(gather(AuditFilter::All), sql::Error);
     EXPECT_EQ(count("jylc"), 4);
 }
+
+} // namespace
+
+// ---- both engines ----
+
+namespace {
+
+class SummariesOnEngine : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        if (!GetParam()) {
+            m_file = std::make_unique<testsupport::TempAccountSet>();
+            m_db = m_file->db();
+        } else {
+            QString why;
+            auto server = testsupport::PgServer::get(&why);
+            if (!server)
+                GTEST_SKIP() << why.toStdString();
+            m_pg = std::make_unique<testsupport::PgDatabase>(*server, testsupport::uniqueDatabaseName("summaries"));
+            m_db = m_pg->db();
+            datagen::createSchema(m_db, schema::Database::AccountSet);
+        }
+        sql::insertRow(m_db, "货品信息表", {{"bm", "G1"}, {"jm", "纸"}, {"dw", "包"}, {"rbdj", 2}});
+        sql::insertRow(m_db, "货品信息表", {{"bm", ""}, {"jm", "无编码"}});
+        sql::insertRow(m_db, "库存信息表", {{"ckmc", "仓库A"}, {"bm", "G1"}, {"sl", 8}, {"pjdj", 5}, {"je", 40}});
+        const auto line = [&](const char* table, const char* djbh, const char* rdrq, double sl, double je,
+                              QVariantMap v) {
+            v.insert({{"djbh", djbh}, {"rdrq", rdrq}, {"bm", "G1"}, {"sl", sl}, {"je", je}, {"shbz", "已审核"}});
+            sql::insertRow(m_db, table, v);
+        };
+        line("入库信息详表", "RK1", "2026-12-02", 4, 20, {{"ckmc", "仓库A"}, {"jhdj", 5}});
+        line("出库信息详表", "CK1", "2026-12-03", 2, 16, {{"ckmc", "仓库A"}, {"chdj", 8}, {"dwjc", "客户"}});
+        line("调库信息详表", "TK1", "2026-12-04", 1, 5, {{"chck", "仓库A"}, {"shck", "仓库B"}, {"jhdj", 5}});
+        sql::insertRow(m_db, "出库信息表",
+                       {{"djbh", "CK1"},
+                        {"rdrq", "2026-12-03"},
+                        {"hjje", 16},
+                        {"djlx", "销售出库"},
+                        {"dwjc", "客户"},
+                        {"shbz", "已审核"}});
+        sql::insertRow(
+            m_db, "调库信息表",
+            {{"djbh", "TK1"}, {"rdrq", "2026-12-04"}, {"hjje", 5}, {"djlx", "货品调库"}, {"shbz", "已审核"}});
+    }
+    std::unique_ptr<testsupport::TempAccountSet> m_file;
+    std::unique_ptr<testsupport::PgDatabase> m_pg;
+    QSqlDatabase m_db;
+};
+
+TEST_P(SummariesOnEngine, SameResultsOnBothEngines) {
+    SalesRanking::Criteria r;
+    r.from = kFrom;
+    r.to = kTo;
+    r.topN = "全部";
+    TextGrid g = SalesRanking::rank(m_db, SalesRanking::Mode::Goods, r, "0.00");
+    ASSERT_EQ(g.rowCount(), 3);
+    EXPECT_EQ(g.row(0), (QStringList{"1", "G1", "纸", "包", "2", "16.00", "100.00", "6.00", "100.00"}));
+    EXPECT_EQ(sql::scalar(m_db, "select count(*) from 货品信息表 where bm='0000000'").toInt(), 1);
+
+    PeriodSummary::Criteria p;
+    p.from = kFrom;
+    p.to = kTo;
+    g = PeriodSummary::summarize(m_db, p, "0.00");
+    // Opening 8 + 2 + 1 − 4 − 1 = 6 at (3 + 8) × 5 − 25.
+    EXPECT_EQ(g.row(0), (QStringList{"G1", "纸", "6", "30.00", "5", "25.00", "3", "21.00", "8", "34.00"}));
+
+    g = GoodsFlowLedger::build(m_db, {kFrom, kTo, "G1", "纸", "包", "2", ""});
+    ASSERT_EQ(g.rowCount(), 5);
+    EXPECT_EQ(g.row(0).mid(11), (QStringList{"6", "5.00", "30.00"}));
+    EXPECT_EQ(g.row(4).mid(11), (QStringList{"8", "5.00", "40"}));
+    EXPECT_EQ(sql::scalar(m_db, "select rdrq from 物品流向信息表 order by seq").toString(), "2026-12-01");
+
+    const BusinessHistory::Result h = BusinessHistory::gather(m_db, {kFrom, kTo, AuditFilter::Audited, {}, {}}, "0.00");
+    EXPECT_EQ(h.grid.row(0), (QStringList{"CK1", "客户", "销售出库", "16.00", "2026-12-03"}));
+    EXPECT_EQ(h.grid.row(1).mid(0, 2), (QStringList{"TK1", ""}));
+    EXPECT_EQ(h.total, "21.00");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SummariesOnEngine, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "PostgreSQL" : "SQLite"; });
 
 } // namespace
