@@ -180,6 +180,19 @@ TEST_F(SummaryWindows, PeriodSummaryBarcodeColumnCountAndPrint) {
     EXPECT_EQ(rows.first(), (QStringList{"商品编码", "商品名称", "上期数量", ""}));
     EXPECT_EQ(rows.at(4), (QStringList{"日期从", "2026-11-13", "   到2026-12-13", ""}));
     EXPECT_EQ(m_started.size(), 1);
+
+    // The detail commands fill the goods-out header query and the stock query and run them.
+    w->N4Click();
+    auto* out = forms::window("Tform_ckcx");
+    EXPECT_TRUE(control<QCheckBox>(out, "CheckBox7")->isChecked());
+    EXPECT_EQ(control<QLineEdit>(out, "Edit3")->text(), "0003");
+    EXPECT_TRUE(control<QCheckBox>(out, "CheckBox5")->isChecked());
+    EXPECT_TRUE(forms::window("Tform_ckcx_qb")->isVisible());
+    w->N7Click();
+    auto* stock = forms::window("Tform_kccx");
+    ASSERT_TRUE(stock->isVisible());
+    EXPECT_EQ(control<QLineEdit>(stock, "Edit1")->text(), "0003");
+    EXPECT_TRUE(control<QCheckBox>(stock, "CheckBox1")->isChecked());
 }
 
 TEST_F(SummaryWindows, LedgerNeedsAGoodsPrintsAndRunsItsReport) {
