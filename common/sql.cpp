@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <atomic>
 #include <mutex>
 
 namespace sql {
@@ -39,12 +40,31 @@ struct TxState {
     int depth = 0;
     bool doomed = false;
 };
+std::atomic<qint64> statements{0};
 std::mutex txMutex;
 QHash<QString, TxState> txStates;
 
 } // namespace
 
+qint64 statementCount() {
+    return statements.load();
+}
+
+Prepared::Prepared(const QSqlDatabase& db, const QString& statement) : m_query(db), m_statement(statement) {
+    ++statements;
+    if (!m_query.prepare(statement))
+        throw Error(describe(m_query.lastError(), statement));
+}
+
+void Prepared::run(const QVariantList& values) {
+    for (int i = 0; i < values.size(); ++i)
+        m_query.bindValue(i, values.at(i));
+    if (!m_query.exec())
+        throw Error(describe(m_query.lastError(), m_statement));
+}
+
 QSqlQuery exec(const QSqlDatabase& db, const QString& statement, const QVariantList& values) {
+    ++statements;
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (values.isEmpty()) {

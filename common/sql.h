@@ -43,6 +43,20 @@ QString likeLiteral(const QString& text);
 
 bool isPostgres(const QSqlDatabase& db);
 
+// Statements prepared or run so far through these helpers; a test compares it around a service call.
+qint64 statementCount();
+
+// One statement prepared once and run once per row with fresh values (a write-back of many rows).
+class Prepared {
+public:
+    Prepared(const QSqlDatabase& db, const QString& statement);
+    void run(const QVariantList& values);
+
+private:
+    QSqlQuery m_query;
+    QString m_statement;
+};
+
 // One transaction per change that writes more than one row: all of it lands or none of it does. Guards on the
 // same connection nest; only the outermost one commits, and an inner guard left without commit dooms the whole.
 class Transaction {

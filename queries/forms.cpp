@@ -1,6 +1,9 @@
 #include "forms.h"
 
 #include "headerquery.h"
+#include "hpbxb.h"
+#include "jxchz.h"
+#include "jylc.h"
 #include "kccx.h"
 #include "kchz.h"
 #include "kcjjx.h"
@@ -8,6 +11,7 @@
 #include "lkccx.h"
 #include "pjdjxg.h"
 #include "recordquery.h"
+#include "wplx.h"
 
 #include "shell/formfactory.h"
 
@@ -38,7 +42,9 @@ QObject* createQueriesForm(const QString& className) {
         {"Tform_kccx", [] { return new Tform_kccx; }},     {"Tform_pjdjxg", [] { return new Tform_pjdjxg; }},
         {"Tform_csrkcx", [] { return new Tform_csrkcx; }}, {"Tform_kctjb", [] { return new Tform_kctjb; }},
         {"Tform_kcjjx", [] { return new Tform_kcjjx; }},   {"Tform_lkccx", [] { return new Tform_lkccx; }},
-        {"Tform_kchz", [] { return new Tform_kchz; }},
+        {"Tform_kchz", [] { return new Tform_kchz; }},     {"Tform_hpbxb", [] { return new Tform_hpbxb; }},
+        {"Tform_jxchz", [] { return new Tform_jxchz; }},   {"Tform_wplx", [] { return new Tform_wplx; }},
+        {"Tform_jylc", [] { return new Tform_jylc; }},
     };
     if (const auto make = built.value(className))
         return make();

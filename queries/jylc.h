@@ -1,0 +1,39 @@
+#pragma once
+#include "businesshistory.h"
+#include "summarywindow.h"
+
+class QLabel;
+
+// 经营历程: a period's goods-in, goods-out, transfer and loss documents by date with their totals; a double-click
+// shows a document in its entry window's view mode.
+class Tform_jylc : public KWindow {
+    Q_OBJECT
+public:
+    explicit Tform_jylc(QWidget* parent = nullptr);
+    const queries::TextGrid& result() const { return m_result; }
+
+public slots:
+    void FormShow();
+    void ToolButton1Click();  // 汇总&F
+    void ToolButton3Click();  // 取消&C
+    void ToolButton10Click(); // 打印&P
+    void ToolButton11Click(); // 退出&X
+    void StringGrid1DblClick();
+    void N3Click(); // 查看单据详细
+    void ComboBox6Change();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void showResult();
+
+    queries::TextGrid m_result;
+    QCheckBox *m_typeBox, *m_partnerBox;
+    QComboBox *m_type, *m_partner, *m_columns;
+    QDateEdit *m_from, *m_to;
+    summarywin::AuditRadios m_audit;
+    QTableWidget* m_grid;
+    QLabel* m_total; // Label4
+    QToolButton* m_run;
+};

@@ -1,0 +1,244 @@
+#include "salesranking.h"
+
+#include "summarytext.h"
+
+#include "common/dates.h"
+#include "common/sql.h"
+
+#include <QHash>
+#include <QSqlQuery>
+
+namespace queries {
+
+using summary::codeKey;
+using summary::number;
+
+namespace {
+
+constexpr int kColumns = 9;
+
+QString keyColumn(SalesRanking::Mode mode) {
+    switch (mode) {
+    case SalesRanking::Mode::Customers:
+        return QStringLiteral("dwjc");
+    case SalesRanking::Mode::Salesmen:
+        return QStringLiteral("jsr");
+    case SalesRanking::Mode::Goods:
+        break;
+    }
+    return QStringLiteral("bm");
+}
+
+// The master read of the enrichment: key, column 2, column 3 in the order written.
+QString masterStatement(SalesRanking::Mode mode) {
+    switch (mode) {
+    case SalesRanking::Mode::Customers:
+        return QStringLiteral("select dwjc, nsr, tel from 往来单位信息表 order by seq");
+    case SalesRanking::Mode::Salesmen:
+        return QStringLiteral("select ygmc, ygbh, sj from 员工信息表 order by seq");
+    case SalesRanking::Mode::Goods:
+        break;
+    }
+    return QStringLiteral("select bm, jm, dw from 货品信息表 order by seq");
+}
+
+// The period, audit and criteria condition of the goods-out lines.
+Bound lineCondition(const SalesRanking::Criteria& c) {
+    Bound b{QStringLiteral(" where rdrq>=? and rdrq<=?"), {dates::shortDate(c.from), dates::shortDate(c.to)}};
+    const Bound audit = summary::auditCondition(c.audit);
+    b.text += audit.text;
+    b.values += audit.values;
+    summary::addEquals(b, QStringLiteral("djbh"), c.number);
+    summary::addEquals(b, QStringLiteral("dwjc"), c.customer);
+    summary::addEquals(b, QStringLiteral("jsr"), c.handler);
+    summary::addEquals(b, QStringLiteral("ckmc"), c.warehouse);
+    summary::addEquals(b, QStringLiteral("bm"), c.code);
+    return b;
+}
+
+// Every goods' current average stock cost (of the chosen warehouse): Σje/Σsl, else Σpjdj/count, else 0.
+QHash<QString, double> unitCosts(const QSqlDatabase& db, const QString& warehouse) {
+    Bound b{QStringLiteral("select bm, count(*), sum(sl), sum(je), sum(pjdj) from 库存信息表 where 1=1"), {}};
+    summary::addEquals(b, QStringLiteral("ckmc"), warehouse);
+    b.text += QStringLiteral(" group by bm");
+    QHash<QString, double> out;
+    QSqlQuery q = sql::exec(db, b.text, b.values);
+    while (q.next()) {
+        const double count = q.value(1).toDouble();
+        const double sl = q.value(2).toDouble();
+        double cost = 0;
+        if (sl != 0)
+            cost = q.value(3).toDouble() / sl;
+        else if (count != 0)
+            cost = q.value(4).toDouble() / count;
+        out.insert(codeKey(q.value(0).toString()), cost);
+    }
+    return out;
+}
+
+QString sortField(SalesRanking::Sort sort) {
+    switch (sort) {
+    case SalesRanking::Sort::Profit:
+        return QStringLiteral("xm7");
+    case SalesRanking::Sort::Quantity:
+        return QStringLiteral("xm4");
+    case SalesRanking::Sort::Amount:
+        break;
+    }
+    return QStringLiteral("xm5");
+}
+
+} // namespace
+
+SalesRanking::Mode SalesRanking::modeOf(const QString& caption) {
+    if (caption.contains(QStringLiteral("客户")))
+        return Mode::Customers;
+    if (caption.contains(QStringLiteral("业务员")))
+        return Mode::Salesmen;
+    return Mode::Goods;
+}
+
+QStringList SalesRanking::captions(Mode mode) {
+    QStringList key{QStringLiteral("商品编码"), QStringLiteral("商品名称"), QStringLiteral("单位")};
+    if (mode == Mode::Customers)
+        key = {QStringLiteral("客户名称"), QStringLiteral("联系人"), QStringLiteral("电话")};
+    else if (mode == Mode::Salesmen)
+        key = {QStringLiteral("业务员名称"), QStringLiteral("员工编号"), QStringLiteral("手机")};
+    return QStringList{QStringLiteral("排名")} + key +
+           QStringList{QStringLiteral("出库数量"), QStringLiteral("出库金额"), QStringLiteral("出库比例(%)"),
+                       QStringLiteral("出库利润"), QStringLiteral("利润比例(%)")};
+}
+
+QList<int> SalesRanking::widths(Mode mode) {
+    const bool goods = mode == Mode::Goods;
+    return {30, goods ? 80 : 100, goods ? 140 : 80, goods ? 50 : 100, 70, 70, 70, 70, 70};
+}
+
+SalesRanking::Sort SalesRanking::sortOf(const QString& text) {
+    if (text == QStringLiteral("利润"))
+        return Sort::Profit;
+    if (text == QStringLiteral("数量"))
+        return Sort::Quantity;
+    return Sort::Amount;
+}
+
+int SalesRanking::sortColumn(Sort sort) {
+    return sort == Sort::Quantity ? 4 : sort == Sort::Profit ? 7 : 5;
+}
+
+TextGrid SalesRanking::rank(const QSqlDatabase& db, Mode mode, const Criteria& c, const QString& mask) {
+    const QString key = keyColumn(mode);
+    const Bound where = lineCondition(c);
+
+    // Sums per key, one grouped statement.
+    TextGrid sums(captions(mode));
+    QSqlQuery q = sql::exec(db,
+                            QStringLiteral("select %1, sum(sl), sum(je) from 出库信息详表").arg(key) + where.text +
+                                QStringLiteral(" group by %1 order by %1").arg(key),
+                            where.values);
+    while (q.next())
+        sums.appendRow({QString(), q.value(0).toString(), QString(), QString(), num::plainNumber(q.value(1)),
+                        num::formatAmount(q.value(2).toDouble(), mask)});
+
+    // Enrichment: the master's two columns, and the profit at today's cost.
+    QHash<QString, QPair<QString, QString>> master;
+    for (QSqlQuery m = sql::exec(db, masterStatement(mode)); m.next();) {
+        const QString k = codeKey(m.value(0).toString());
+        if (!master.contains(k))
+            master.insert(k, {m.value(1).toString(), m.value(2).toString()});
+    }
+    const QHash<QString, double> cost = unitCosts(db, c.warehouse);
+    QHash<QString, double> keyCost; // customers and salesmen: Σ quantity × cost over the goods of each key
+    if (mode != Mode::Goods) {
+        QSqlQuery g = sql::exec(db,
+                                QStringLiteral("select %1, bm, sum(sl) from 出库信息详表").arg(key) + where.text +
+                                    QStringLiteral(" group by %1, bm order by %1, bm").arg(key),
+                                where.values);
+        while (g.next())
+            keyCost[codeKey(g.value(0).toString())] +=
+                g.value(2).toDouble() * cost.value(codeKey(g.value(1).toString()));
+    }
+    for (int r = 0; r < sums.rowCount(); ++r) {
+        const QString k = sums.cell(r, 1);
+        if (k.isEmpty())
+            continue;
+        const auto found = master.constFind(codeKey(k));
+        if (found != master.constEnd()) {
+            sums.setCell(r, 2, found->first);
+            sums.setCell(r, 3, found->second);
+        }
+        const double amount = number(sums.cell(r, 5));
+        const double spent =
+            mode == Mode::Goods ? number(sums.cell(r, 4)) * cost.value(codeKey(k)) : keyCost.value(codeKey(k));
+        sums.setCell(r, 7, num::formatAmount(amount - spent, mask));
+    }
+
+    // The scratch table sorts; its rewrite and read-back land together or not at all.
+    TextGrid grid(captions(mode));
+    sql::Transaction tx(db);
+    sql::exec(db, QStringLiteral("delete from bxb"));
+    sql::exec(db, QStringLiteral("update 货品信息表 set bm='0000000' where bm=''"));
+    {
+        sql::Prepared insert(db, QStringLiteral("insert into bxb(xm1,xm2,xm3,xm4,xm5,xm6,xm7,xm8) "
+                                                "values(?,?,?,?,?,?,?,?)"));
+        for (int r = 0; r < sums.rowCount(); ++r) {
+            // A row without its description (no key, no master row, or an empty field there) is not ranked.
+            if (sums.cell(r, 2).isEmpty())
+                continue;
+            insert.run({sums.cell(r, 1), sums.cell(r, 2), sums.cell(r, 3), number(sums.cell(r, 4)),
+                        number(sums.cell(r, 5)), QString(), number(sums.cell(r, 7)), QString()});
+        }
+    }
+    bool ok = false;
+    const int limit = c.topN.trimmed().toInt(&ok);
+    const int shown = ok && limit >= 1 ? limit : -1;
+    // Ties keep the order written.
+    QSqlQuery ranked =
+        sql::exec(db, QStringLiteral("select xm1,xm2,xm3,xm4,xm5,xm6,xm7,xm8 from bxb order by %1%2, seq")
+                          .arg(sortField(c.sort), c.descending ? QStringLiteral(" desc") : QString()));
+    while ((shown < 0 || grid.rowCount() < shown) && ranked.next())
+        grid.appendRow({QString::number(grid.rowCount() + 1), ranked.value(0).toString(), ranked.value(1).toString(),
+                        ranked.value(2).toString(), num::plainNumber(ranked.value(3)),
+                        num::formatAmount(ranked.value(4).toDouble(), mask), ranked.value(5).toString(),
+                        num::formatAmount(ranked.value(6).toDouble(), mask), ranked.value(7).toString()});
+    ranked.finish();
+    tx.commit();
+
+    if (grid.rowCount() == 0)
+        return grid;
+    double quantity = 0, amount = 0, profit = 0;
+    for (int r = 0; r < grid.rowCount(); ++r) {
+        quantity += number(grid.cell(r, 4));
+        amount += number(grid.cell(r, 5));
+        profit += number(grid.cell(r, 7));
+    }
+    grid.appendRow();
+    const int total =
+        grid.appendRow({QString(), QStringLiteral("合计"), QString(), QString(), num::plainNumber(quantity),
+                        num::formatAmount(amount, mask), QString(), num::formatAmount(profit, mask)});
+    const double totalAmount = number(grid.cell(total, 5));
+    const double totalProfit = number(grid.cell(total, 7));
+    for (int r = 0; r < grid.rowCount(); ++r) {
+        if (grid.cell(r, 1).isEmpty())
+            continue;
+        if (totalAmount != 0)
+            grid.setCell(r, 6, num::formatAmount(number(grid.cell(r, 5)) * 100 / totalAmount, mask));
+        if (totalProfit != 0)
+            grid.setCell(r, 8, num::formatAmount(number(grid.cell(r, 7)) * 100 / totalProfit, mask));
+    }
+    grid.emptyZeroTexts(1, kColumns - 1);
+    grid.setCell(total, 6, QString());
+    grid.setCell(total, 8, QString());
+    return grid;
+}
+
+QList<QStringList> SalesRanking::stagingRows(const TextGrid& grid, const QDate& from, const QDate& to) {
+    QList<QStringList> rows{grid.captions()};
+    for (int r = 0; r < grid.rowCount(); ++r)
+        rows << grid.row(r);
+    rows << QStringList{QString(), QStringLiteral("日期从"), dates::shortDate(from),
+                        QStringLiteral("   到") + dates::shortDate(to)};
+    return rows;
+}
+
+} // namespace queries

@@ -1,0 +1,84 @@
+#pragma once
+#include "querycriteria.h"
+#include "textgrid.h"
+
+#include "shell/kwindow.h"
+
+#include <QColor>
+#include <QHash>
+#include <QPointer>
+#include <QStyledItemDelegate>
+
+class QBoxLayout;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QRadioButton;
+class QTableWidget;
+class QToolBar;
+class QToolButton;
+
+// What the four period summaries' windows share: tool buttons, date pickers, audit radios, the grid filled from a
+// text grid with column colours, the wait cursor on a button, the print column count and the detail openers.
+namespace summarywin {
+
+QToolButton* addTool(QToolBar* bar, const char* name, const char* caption);
+QDateEdit* datePicker(const char* name, QWidget* parent);
+// A tick box with its value control.
+QCheckBox* tick(const char* name, const char* caption, QWidget* parent);
+QComboBox* combo(const char* name, QWidget* parent, bool editable = true);
+
+// 全部 / 已审核 / 未审核 under "单据审核状态：", 已审核 at first.
+class AuditRadios {
+public:
+    void build(QWidget* parent, QBoxLayout* into);
+    queries::AuditFilter filter() const;
+    QRadioButton *all = nullptr, *audited = nullptr, *unaudited = nullptr;
+};
+
+// Paints whole columns in their colours, text at the cell's left edge.
+class ColumnColours : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QHash<int, QColor> colours;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
+
+QTableWidget* grid(QWidget* parent, int columns, const char* hint);
+void show(QTableWidget* table, const queries::TextGrid& grid);
+void setWidths(QTableWidget* table, const QList<int>& widths);
+
+// The hourglass over the button that started a long step, back on every way out.
+class WaitCursor {
+public:
+    explicit WaitCursor(QWidget* button);
+    ~WaitCursor();
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    QPointer<QWidget> m_button;
+};
+
+// The database's message, in the box every window uses.
+void report(const std::exception& e);
+
+// The print column count as typed: a whole number from 3 to `high`, else the two messages (the count reset to
+// `high` when it is a number out of range). Returns the count or nothing.
+std::optional<int> checkPrintColumns(QWidget* window, QComboBox* box, int high);
+// Keeps only backspace, "-", "." and digits as typed keys.
+void numberKeysOnly(QComboBox* box);
+
+// The goods list as a picker, behind the goods right (N27): refusal says so, nothing else happens.
+void pickGoods(QWidget* window, const QString& caption);
+// Writes the values into a header query window's criteria, ticks their boxes, chooses the audit radio, ticks and
+// sets the period and runs its 详表&S. `criteria`: box -> (value control, value); empty values are skipped.
+struct Criterion {
+    QString box, control, value;
+};
+void openHeaderDetail(const QString& window, const QStringList& emptied, const QList<Criterion>& criteria,
+                      queries::AuditFilter audit, const QDate& from, const QDate& to);
+// Ticks and fills a window's box and value control when the value is not empty.
+void copyCriterion(QWidget* target, const Criterion& c);
+
+} // namespace summarywin
