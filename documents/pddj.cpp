@@ -1,6 +1,7 @@
 #include "pddj.h"
 
 #include "shell/messages.h"
+#include "shell/printentry.h"
 
 #include "docgrid.h"
 #include "entrywindow.h"
@@ -608,25 +609,21 @@ void Tform_pddj::PopupMenurkcxPopup() {
     runHandler(mainWidget(), QStringLiteral("ActxtdyExecute"));
 }
 
+printentry::Job Tform_pddj::printJob() {
+    printableRows();
+    return {QStringLiteral("rehppd"),
+            QStringLiteral("ActhppdExecute"),
+            QStringLiteral("ADOhppd"),
+            {m_book->text(), m_counted->text(), m_difference->text()},
+            printentry::Rows::DocumentIn};
+}
+
 void Tform_pddj::N1Click() {
-    if (!printableRows()) {
-        dialogs::beep();
-        dialogs::information(this, QStringLiteral("对不起，暂时没有记录可以打印或者数据还没有保存！"));
-        return;
-    }
-    // The standard report "rehppd" is drawn by the report engine once it is there.
-    runHandler(mainWidget(), QStringLiteral("ActxtdyExecute"));
+    printentry::runStandardReport(this, printJob());
 }
 
 void Tform_pddj::N2Click() {
-    if (!printableRows()) {
-        dialogs::beep();
-        dialogs::information(this, QStringLiteral("对不起，现在没有记录可以打印！"));
-        return;
-    }
-    runHandler(mainWidget(), QStringLiteral("ActxtdyExecute"));
-    runHandler(forms::object(QStringLiteral("Tform_dyty")), QStringLiteral("ActhppdExecute"));
-    launcher::PrintManagerLauncher::launch();
+    printentry::runReportSettings(this, printJob());
 }
 
 void Tform_pddj::ToolButton11Click() {

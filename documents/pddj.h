@@ -2,6 +2,7 @@
 #include "stocktakemodel.h"
 
 #include "shell/kwindow.h"
+#include "shell/printentry.h"
 
 #include <QTableView>
 #include <functional>
@@ -94,6 +95,7 @@ private:
     void takeNumber();
     bool gridKey(QKeyEvent* event);
     bool printableRows();
+    printentry::Job printJob(); // what 标准报表 and 报表设置 print: the lines with the three totals
     QString mask() const;
     QString today() const;
     documents::Progress progress();

@@ -4,6 +4,7 @@
 #include "platform/application.h"
 #include "platform/launcher.h"
 #include "queries/printhook.h"
+#include "queries/stockprint.h"
 #include "shell/datamodule.h"
 #include "shell/printentry.h"
 
@@ -43,6 +44,8 @@ Tform_dyty::Tform_dyty(QObject* parent) : QObject(parent) {
     queries::setStandardReportRunner([](const queries::PrintJob& job) {
         printentry::executeReport(job.window, printentry::projectFile(), job.report);
     });
+    // The stock summary's own grid.
+    queries::setRowsStagingRunner([](const QList<QStringList>& rows) { staging().stageRows(rows); });
     queries::setStagingRunner([](const queries::PrintJob& job) {
         try {
             stage(job.stagingAction, job.totals);
