@@ -123,12 +123,7 @@ void Tform_jxchz::FormShow() {
     m_to->setDate(dates::Clock::today());
     m_from->setDate(m_to->date().addDays(-30));
     try {
-        m_warehouse->clear();
-        if (Tform_data* data = Tform_data::current(); data && data->isConnected())
-            for (const QSqlRecord& r :
-                 sql::rows(data->conn(), QStringLiteral("select ckmc from 仓库信息表 order by seq")))
-                m_warehouse->addItem(r.value(0).toString());
-        m_warehouse->setEditText(QString());
+        summarywin::fillWarehouses(m_warehouse);
     } catch (const std::exception& e) {
         report(e);
     }

@@ -1,6 +1,7 @@
 #include "kchz.h"
 
 #include "stockprint.h"
+#include "summarywindow.h"
 
 #include "masterdata/hpzl.h"
 #include "masterdata/listwindow.h"
@@ -119,12 +120,7 @@ void Tform_kchz::FormShow() {
     m_warehouse->setEditText(QString());
     m_code->clear();
     try {
-        m_warehouse->clear();
-        if (Tform_data* data = Tform_data::current(); data && data->isConnected())
-            for (const QSqlRecord& r :
-                 sql::rows(data->conn(), QStringLiteral("select ckmc from 仓库信息表 order by seq")))
-                m_warehouse->addItem(r.value(0).toString());
-        m_warehouse->setEditText(QString());
+        summarywin::fillWarehouses(m_warehouse);
     } catch (const std::exception& e) {
         report(e);
     }

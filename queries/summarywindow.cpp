@@ -2,6 +2,7 @@
 
 #include "masterdata/hpzl.h"
 #include "masterdata/listwindow.h"
+#include "shell/datamodule.h"
 #include "shell/forms.h"
 #include "shell/loginstate.h"
 
@@ -56,6 +57,14 @@ QComboBox* combo(const char* name, QWidget* parent, bool editable) {
     c->setEditable(editable);
     c->setMinimumWidth(100);
     return c;
+}
+
+void fillWarehouses(QComboBox* box) {
+    box->clear();
+    if (Tform_data* data = Tform_data::current(); data && data->isConnected())
+        for (const QSqlRecord& r : sql::rows(data->conn(), QStringLiteral("select ckmc from 仓库信息表 order by seq")))
+            box->addItem(r.value(0).toString());
+    box->setEditText(QString());
 }
 
 void AuditRadios::build(QWidget* parent, QBoxLayout* into) {

@@ -27,6 +27,8 @@ QDateEdit* datePicker(const char* name, QWidget* parent);
 // A tick box with its value control.
 QCheckBox* tick(const char* name, const char* caption, QWidget* parent);
 QComboBox* combo(const char* name, QWidget* parent, bool editable = true);
+// The warehouse box: every warehouse of the open set in the set's order, nothing typed. Throws sql::Error.
+void fillWarehouses(QComboBox* box);
 
 // 全部 / 已审核 / 未审核 under "单据审核状态：", 已审核 at first.
 class AuditRadios {
