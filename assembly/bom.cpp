@@ -538,8 +538,6 @@ Tform_bchp::Tform_bchp(QWidget* parent) : ModelForm(parent) {
         {"Edit10", "备注："}};
     addFields(head, boxes, nullptr);
     head->addWidget(category, 3, 3);
-    for (const char* n : {"Edit6", "Edit7", "Edit8", "Edit9"})
-        numericKeysOnly(m_boxes.value(QString::fromLatin1(n)));
     m_boxes.insert(QStringLiteral("Edit11"), new QLineEdit(this));
     m_boxes.value(QStringLiteral("Edit11"))->hide();
     m_echo = new QLineEdit(this);
@@ -598,17 +596,7 @@ Tform_bchp::Tform_bchp(QWidget* parent) : ModelForm(parent) {
     connect(category, &QPushButton::clicked, this, &Tform_bchp::SpeedButton2Click);
     connect(m_drop, &QTableWidget::cellDoubleClicked, this, &Tform_bchp::DBGrid1DblClick);
     connect(m_grid, &QTableWidget::cellDoubleClicked, this, &Tform_bchp::StringGrid1DblClick);
-    for (const char* n : {"Edit6", "Edit7"}) {
-        QLineEdit* e = m_boxes.value(QString::fromLatin1(n));
-        connect(e, &QLineEdit::textChanged, this, [this, e](const QString& text) {
-            if (text.isEmpty() || num::parseNumber(text))
-                return;
-            dialogs::beep();
-            dialogs::information(this, QStringLiteral("价格为非法数字！"));
-            e->clear();
-            e->setFocus();
-        });
-    }
+    installHeaderKeys({QStringLiteral("Edit1")});
 }
 
 void Tform_bchp::setCategory(const QString& category) {

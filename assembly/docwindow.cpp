@@ -30,25 +30,6 @@ Tform_data& dm() {
     return Tform_data::instance();
 }
 
-// Enter in the code box loads the model.
-class EnterFilter : public QObject {
-public:
-    EnterFilter(QObject* parent, std::function<void()> onEnter) : QObject(parent), m_onEnter(std::move(onEnter)) {}
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                m_onEnter();
-                return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> m_onEnter;
-};
-
 } // namespace
 
 DocWindow::DocWindow(DocKind::Id id, QWidget* parent) : ModelForm(parent), m_kind(DocKind::of(id)) {
@@ -98,6 +79,11 @@ DocWindow::DocWindow(DocKind::Id id, QWidget* parent) : ModelForm(parent), m_kin
         m_boxes.value(QStringLiteral("Edit16"))->setReadOnly(true);
     numericKeysOnly(m_boxes.value(QStringLiteral("Edit15")));
     numericKeysOnly(m_boxes.value(QStringLiteral("Edit16")));
+    // The dismantling price comes from stock, so Enter in the quantity passes it by.
+    const QStringList operations =
+        assembly ? QStringList{QStringLiteral("Edit15"), QStringLiteral("Edit16"), QStringLiteral("Edit19"),
+                               QStringLiteral("BitBtn1")}
+                 : QStringList{QStringLiteral("Edit15"), QStringLiteral("Edit19"), QStringLiteral("BitBtn1")};
 
     m_echo = new QLineEdit(this);
     m_echo->setObjectName(QStringLiteral("Edit12"));
@@ -109,11 +95,11 @@ DocWindow::DocWindow(DocKind::Id id, QWidget* parent) : ModelForm(parent), m_kin
     } else {
         installGridEcho(m_grid, m_echo);
         // Enter goes to the quantity of the next line, and stays in its line from line 12 on.
-        m_grid->installEventFilter(new EnterFilter(this, [this] {
+        onEnter(m_grid, [this] {
             const int row = m_grid->currentRow() + 1;
             const int next = row < 12 ? std::min(row + 1, m_grid->rowCount()) : row;
             m_grid->setCurrentCell(next - 1, 5);
-        }));
+        });
         connect(m_echo, &QLineEdit::textChanged, this, &DocWindow::Edit12Change);
         connect(m_grid, &QTableWidget::cellClicked, this, [this] { m_echo->setText(QStringLiteral("0")); });
     }
@@ -151,7 +137,9 @@ DocWindow::DocWindow(DocKind::Id id, QWidget* parent) : ModelForm(parent), m_kin
     layout->addLayout(totals);
     layout->addLayout(buttons);
 
-    m_boxes.value(QStringLiteral("Edit1"))->installEventFilter(new EnterFilter(this, [this] { Edit1KeyDown(); }));
+    onEnter(m_boxes.value(QStringLiteral("Edit1")), [this] { Edit1KeyDown(); });
+    installHeaderKeys({});
+    enterChain(operations);
     connect(pick, &QPushButton::clicked, this, &DocWindow::SpeedButton1Click);
     connect(m_combos.value(QStringLiteral("ComboBox4")), &QComboBox::activated, this, &DocWindow::ComboBox4Change);
     connect(m_boxes.value(QStringLiteral("Edit15")), &QLineEdit::editingFinished, this, &DocWindow::Edit15Exit);

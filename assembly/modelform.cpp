@@ -15,6 +15,68 @@
 
 namespace zelmar {
 
+QWidget* ModelForm::control(const QString& name) const {
+    if (QLineEdit* e = m_boxes.value(name))
+        return e;
+    if (QComboBox* c = m_combos.value(name))
+        return c;
+    if (m_grid && m_grid->objectName() == name)
+        return m_grid;
+    return findChild<QWidget*>(name);
+}
+
+void ModelForm::focusAlong(const QStringList& chain, qsizetype from) {
+    for (qsizetype i = from; i < chain.size(); ++i) {
+        QWidget* w = control(chain[i]);
+        // A disabled or hidden control cannot take the focus; the next one in the chain does.
+        if (w && w->isEnabled() && w->isVisibleTo(this) && w->focusPolicy() != Qt::NoFocus) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
+void ModelForm::enterChain(const QStringList& chain) {
+    for (qsizetype i = 0; i + 1 < chain.size(); ++i) {
+        QWidget* w = control(chain[i]);
+        if (!w)
+            continue;
+        QObject* step = onEnter(w, [this, chain, i] { focusAlong(chain, i + 1); });
+        // An editable combo box types into its own line box.
+        if (auto* c = qobject_cast<QComboBox*>(w); c && c->lineEdit())
+            c->lineEdit()->installEventFilter(step);
+    }
+}
+
+void ModelForm::installHeaderKeys(const QStringList& leading) {
+    const QStringList chain =
+        leading + QStringList{QStringLiteral("Edit2"), QStringLiteral("Edit3"),     QStringLiteral("Edit4"),
+                              QStringLiteral("Edit5"), QStringLiteral("ComboBox1"), QStringLiteral("Edit6"),
+                              QStringLiteral("Edit7"), QStringLiteral("ComboBox2"), QStringLiteral("ComboBox3"),
+                              QStringLiteral("Edit8"), QStringLiteral("Edit9"),     QStringLiteral("Edit10"),
+                              m_grid->objectName()};
+    enterChain(chain);
+    const QList<QPair<QString, QString>> picks{{QStringLiteral("ComboBox1"), QStringLiteral("Edit6")},
+                                               {QStringLiteral("ComboBox2"), QStringLiteral("ComboBox3")},
+                                               {QStringLiteral("ComboBox3"), QStringLiteral("Edit8")}};
+    for (const auto& [combo, next] : picks)
+        connect(m_combos.value(combo), &QComboBox::activated, this,
+                [this, chain, next] { focusAlong(chain, chain.indexOf(next)); });
+    for (const char* n : {"Edit6", "Edit7", "Edit8", "Edit9"})
+        numericKeysOnly(m_boxes.value(QString::fromLatin1(n)));
+    for (const char* n : {"Edit6", "Edit7"}) {
+        QLineEdit* e = m_boxes.value(QString::fromLatin1(n));
+        connect(e, &QLineEdit::textChanged, this, [this, e](const QString& text) {
+            if (text.isEmpty() || num::parseNumber(text))
+                return;
+            dialogs::beep();
+            dialogs::information(this, QStringLiteral("价格为非法数字！"));
+            e->clear();
+            e->setFocus();
+        });
+    }
+}
+
 QString ModelForm::partsQuantity() const {
     return m_quantity->text();
 }

@@ -7,6 +7,7 @@
 #include "platform/dialogs.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -213,6 +214,35 @@ void colourLossGain(QLineEdit* box) {
     QPalette p = box->palette();
     p.setColor(QPalette::Text, *v < 0 ? Qt::red : QColor(0, 128, 0));
     box->setPalette(p);
+}
+
+namespace {
+
+// Enter in a watched control runs the step; the key goes no further.
+class EnterStep : public QObject {
+public:
+    EnterStep(QObject* parent, std::function<void()> step) : QObject(parent), m_step(std::move(step)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                m_step();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_step;
+};
+
+} // namespace
+
+QObject* onEnter(QObject* watched, std::function<void()> step) {
+    auto* filter = new EnterStep(watched, std::move(step));
+    watched->installEventFilter(filter);
+    return filter;
 }
 
 void numericKeysOnly(QLineEdit* box) {

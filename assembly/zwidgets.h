@@ -1,7 +1,10 @@
 #pragma once
 #include "models.h"
 
+#include <functional>
+
 #include <QList>
+#include <QObject>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -57,5 +60,7 @@ void showMessage(QWidget* parent, const Message& m);
 void colourLossGain(QLineEdit* box);
 // A box that takes only backspace, "-", "." and digits.
 void numericKeysOnly(QLineEdit* box);
+// Enter in `watched` runs `step` and goes no further; the filter returned can watch further objects.
+QObject* onEnter(QObject* watched, std::function<void()> step);
 
 } // namespace zelmar
