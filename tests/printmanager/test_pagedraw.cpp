@@ -9,7 +9,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 
 using namespace qxprinter;
 
@@ -283,6 +285,17 @@ TEST_F(Printing, TheTableColourFontsAndUnderlinesOfTheWindowReachThePages) {
     EXPECT_EQ(title.family, QStringLiteral("DejaVu Serif"));
     EXPECT_TRUE(title.underline);
     EXPECT_TRUE(textOps(page, "R").value(0).font.family.isEmpty()); // a family not installed: the CJK one
+    if (const QString shots = qEnvironmentVariable("CANVAS_SHOTS"); !shots.isEmpty()) {
+        const QSizeF paper = canvas::recorded().last().paper;
+        QImage img(int(paper.width() * 100), int(paper.height() * 100), QImage::Format_RGB32);
+        img.fill(Qt::white);
+        img.setDotsPerMeterX(int(100 / 0.0254));
+        img.setDotsPerMeterY(int(100 / 0.0254));
+        QPainter painter(&img);
+        canvas::renderPage(painter, page, paper);
+        painter.end();
+        img.save(shots + "/pagedraw.png");
+    }
 }
 
 TEST_F(Printing, ABadNumberEndsTheRunNamingTheField) {
