@@ -704,6 +704,7 @@ PageSettings Tform_dysz::pageSettings() const {
         s.headerArea = d->headerAreaHeight();
         s.headerGridHeight = headerGridHeight(d->RuvoStringGrid1()->grid());
         s.headerAlign = d->cellAlign();
+        s.headerFamily = installed.contains(d->cellFont()) ? d->cellFont() : QString();
     }
     if (s.printCompany)
         s.company = sql::scalar(m_source.setDb(), QStringLiteral("SELECT ksmc FROM 系统信息表 ORDER BY seq LIMIT 1"))

@@ -157,7 +157,7 @@ void drawHeader(PageWriter& w, const PageSettings& s, const GridModel& header) {
         return;
     double y = s.tableTop;
     for (int r = 1; r < header.rowCount(); ++r) {
-        const canvas::FontSpec f = font(header.rowHeight(r) / 2.0);
+        const canvas::FontSpec f = font(header.rowHeight(r) / 2.0, false, s.headerFamily);
         y += lineHeight(f);
         double x = s.tableLeft;
         for (int c = 1; c < header.columnCount(); ++c) {

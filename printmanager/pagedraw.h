@@ -42,6 +42,7 @@ struct PageSettings {
     int headerArea = 10;      // the designer's header area height in pixels
     int headerGridHeight = 0; // its header grid's row heights
     QString headerAlign = QStringLiteral("居中");
+    QString headerFamily; // the designer's cell font; empty: the CJK family
 };
 
 // 表尾跟随: the footer line under a short table.

@@ -142,7 +142,13 @@ TEST(PageDraw, FontFamiliesAndUnderlinesReachTheirTexts) {
     s.footFamily = QStringLiteral("DejaVu Sans");
     s.footUnderline = true;
     s.colTitleFamily = QStringLiteral("DejaVu Sans Mono");
-    const canvas::Page page = drawPages(s, printGrid(2), noHeader()).document.pages.first();
+    s.headerFamily = QStringLiteral("DejaVu Sans Condensed");
+    GridModel header = noHeader();
+    header.setRowHeight(1, 20);
+    header.setColumnWidth(1, 80);
+    header.setCell(1, 1, "单号：");
+    const canvas::Page page = drawPages(s, printGrid(2), header).document.pages.first();
+    EXPECT_EQ(textOps(page, "单号").value(0).font.family, QStringLiteral("DejaVu Sans Condensed"));
     const canvas::FontSpec title = textOps(page, "报表").value(0).font;
     EXPECT_EQ(title.family, QStringLiteral("DejaVu Serif"));
     EXPECT_TRUE(title.underline);
