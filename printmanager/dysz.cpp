@@ -669,6 +669,17 @@ PageSettings Tform_dysz::pageSettings() const {
     s.note2Pos = text("ComboBox19");
     s.footSize = number("ComboBox6");
     s.footBold = ticked("CheckBox6");
+    s.titleUnderline = ticked("CheckBox2");
+    s.footUnderline = ticked("CheckBox5");
+    // A family this system does not have prints in the CJK family.
+    const QStringList installed = QFontDatabase::families();
+    const auto family = [&](const char* key) { return installed.contains(text(key)) ? text(key) : QString(); };
+    s.titleFamily = family("ComboBox2");
+    s.footFamily = family("ComboBox5");
+    s.colTitleFamily = family("ComboBox10");
+    s.bodyFamily = family("ComboBox8");
+    const int colour = m_colorBox->selected();
+    s.tableColour = QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
     s.titleTop = number("Edit1");
     s.left = number("Edit3");
     s.right = number("Edit6");
@@ -693,6 +704,7 @@ PageSettings Tform_dysz::pageSettings() const {
         s.headerArea = d->headerAreaHeight();
         s.headerGridHeight = headerGridHeight(d->RuvoStringGrid1()->grid());
         s.headerAlign = d->cellAlign();
+        s.headerFamily = installed.contains(d->cellFont()) ? d->cellFont() : QString();
     }
     if (s.printCompany)
         s.company = sql::scalar(m_source.setDb(), QStringLiteral("SELECT ksmc FROM 系统信息表 ORDER BY seq LIMIT 1"))

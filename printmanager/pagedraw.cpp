@@ -21,10 +21,12 @@ canvas::Align alignOf(const QString& word) {
     return canvas::Align::Center;
 }
 
-canvas::FontSpec font(double size, bool bold = false) {
+canvas::FontSpec font(double size, bool bold = false, const QString& family = {}, bool underline = false) {
     canvas::FontSpec f;
     f.pointSize = std::max(1.0, size);
     f.bold = bold;
+    f.family = family;
+    f.underline = underline;
     return f;
 }
 
@@ -45,7 +47,7 @@ public:
         // No glyph of the print fonts is wider than 1.1 em: short texts need no measuring.
         if (s.size() * f.pointSize / 72 * 1.1 <= width)
             return s;
-        std::unique_ptr<QFontMetricsF>& fm = m_metrics[{f.pointSize, f.bold, f.italic}];
+        std::unique_ptr<QFontMetricsF>& fm = m_metrics[{f.pointSize, f.bold, f.italic, f.family}];
         if (!fm)
             fm = std::make_unique<QFontMetricsF>(f.font(), &m_device);
         if (fm->horizontalAdvance(s) / kDpi <= width * 0.9)
@@ -56,7 +58,7 @@ public:
 private:
     static constexpr int kDpi = 1200;
     QImage m_device;
-    std::map<std::tuple<double, bool, bool>, std::unique_ptr<QFontMetricsF>> m_metrics;
+    std::map<std::tuple<double, bool, bool, QString>, std::unique_ptr<QFontMetricsF>> m_metrics;
 };
 
 class PageWriter {
@@ -77,21 +79,26 @@ public:
         op.text = m_fit(s, width, f);
         m_page.ops << op;
     }
-    void line(double x1, double y1, double x2, double y2, double width) {
+    void line(double x1, double y1, double x2, double y2, double width, const QColor& colour) {
         canvas::PageOp op;
         op.kind = canvas::PageOp::Line;
         op.from = QPointF(x1, y1);
         op.to = QPointF(x2, y2);
         op.lineWidth = width;
+        op.colour = colour;
         m_page.ops << op;
+    }
+    // A side of a table cell: the outer sides thick and black, the inner ones thin in the table colour.
+    void side(double x1, double y1, double x2, double y2, bool thick, const QColor& inner) {
+        line(x1, y1, x2, y2, thick ? kThick : kThin, thick ? QColor(Qt::black) : inner);
     }
     // A table cell: four sides, each thick or thin, and its text inside the margin.
     void cell(const QRectF& box, bool thickLeft, bool thickTop, bool thickRight, bool thickBottom, const QString& s,
-              canvas::Align align, const canvas::FontSpec& f) {
-        line(box.left(), box.top(), box.right(), box.top(), thickTop ? kThick : kThin);
-        line(box.left(), box.bottom(), box.right(), box.bottom(), thickBottom ? kThick : kThin);
-        line(box.left(), box.top(), box.left(), box.bottom(), thickLeft ? kThick : kThin);
-        line(box.right(), box.top(), box.right(), box.bottom(), thickRight ? kThick : kThin);
+              canvas::Align align, const canvas::FontSpec& f, const QColor& inner) {
+        side(box.left(), box.top(), box.right(), box.top(), thickTop, inner);
+        side(box.left(), box.bottom(), box.right(), box.bottom(), thickBottom, inner);
+        side(box.left(), box.top(), box.left(), box.bottom(), thickLeft, inner);
+        side(box.right(), box.top(), box.right(), box.bottom(), thickRight, inner);
         text(box.left() + kMargin, box.width() - 2 * kMargin, box.bottom(), s, align, f);
     }
 
@@ -125,9 +132,10 @@ Columns columnsOf(const GridModel& print, double tableLeft) {
 
 void drawFrame(PageWriter& w, const PageSettings& s, double footLine, int pageNo, double pageWidth) {
     const QString title = (s.printCompany ? s.company : QString()) + s.reportName;
-    w.text(0, pageWidth, s.titleTop, title, canvas::Align::Center, font(s.titleSize, s.titleBold));
+    w.text(0, pageWidth, s.titleTop, title, canvas::Align::Center,
+           font(s.titleSize, s.titleBold, s.titleFamily, s.titleUnderline));
 
-    const canvas::FontSpec foot = font(s.footSize, s.footBold);
+    const canvas::FontSpec foot = font(s.footSize, s.footBold, s.footFamily, s.footUnderline);
     const double span = s.right - s.left;
     w.text(s.left, span, footLine, s.note2, alignOf(s.note2Pos), foot);
     w.text(s.left, span, footLine - s.footSize / 45, s.note1, alignOf(s.note1Pos), foot);
@@ -140,7 +148,7 @@ void drawFrame(PageWriter& w, const PageSettings& s, double footLine, int pageNo
         const double centre = s.datePos == QStringLiteral("靠左") ? s.tableLeft + 0.5 : s.right - 0.5;
         w.text(centre - 2, 4, s.tableTop - 0.03,
                QStringLiteral("日期:") + s.today.toString(QStringLiteral("yyyy-MM-dd")), canvas::Align::Center,
-               font(s.footSize));
+               font(s.footSize, false, s.footFamily));
     }
 }
 
@@ -149,7 +157,7 @@ void drawHeader(PageWriter& w, const PageSettings& s, const GridModel& header) {
         return;
     double y = s.tableTop;
     for (int r = 1; r < header.rowCount(); ++r) {
-        const canvas::FontSpec f = font(header.rowHeight(r) / 2.0);
+        const canvas::FontSpec f = font(header.rowHeight(r) / 2.0, false, s.headerFamily);
         y += lineHeight(f);
         double x = s.tableLeft;
         for (int c = 1; c < header.columnCount(); ++c) {
@@ -170,11 +178,13 @@ double followedFootLine(const PageSettings& s, int printRows) {
 DrawnPages drawPages(const PageSettings& settings, const GridModel& print, const GridModel& header) {
     DrawnPages out;
     out.document.title = QStringLiteral("Vorda打印管理器");
+    out.document.setupTitle = QStringLiteral("打印设置");
+    out.document.previewTitle = QStringLiteral("Vorda报表打印预览");
     const double pageWidth = out.document.paper.width();
     double footLine = settings.footLine;
     const Columns cols = columnsOf(print, settings.tableLeft);
-    const canvas::FontSpec titleFont = font(settings.colTitleSize, settings.colTitleBold);
-    const canvas::FontSpec bodyFont = font(settings.bodySize);
+    const canvas::FontSpec titleFont = font(settings.colTitleSize, settings.colTitleBold, settings.colTitleFamily);
+    const canvas::FontSpec bodyFont = font(settings.bodySize, false, settings.bodyFamily);
     const double titleHeight = lineHeight(titleFont), bodyHeight = lineHeight(bodyFont);
     const int lastRow = print.rowCount() - 1; // grid rows 1 .. last are the body
     const int perPage = std::max(settings.rowsPerPage, 1);
@@ -202,7 +212,7 @@ DrawnPages drawPages(const PageSettings& settings, const GridModel& print, const
             if (cols.width[c] <= 0)
                 continue;
             w.cell(QRectF(cols.left[c], top, cols.width[c], titleHeight), c == cols.first, true, c == cols.last, false,
-                   print.cell(c, 0), alignOf(settings.colTitleAlign), titleFont);
+                   print.cell(c, 0), alignOf(settings.colTitleAlign), titleFont, settings.tableColour);
         }
         top += titleHeight;
 
@@ -212,7 +222,7 @@ DrawnPages drawPages(const PageSettings& settings, const GridModel& print, const
                 if (cols.width[c] <= 0)
                     continue;
                 w.cell(QRectF(cols.left[c], top, cols.width[c], bodyHeight), c == cols.first, false, c == cols.last,
-                       closing, print.cell(c, row), alignOf(settings.bodyAlign), bodyFont);
+                       closing, print.cell(c, row), alignOf(settings.bodyAlign), bodyFont, settings.tableColour);
             }
             top += bodyHeight;
         }

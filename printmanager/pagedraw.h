@@ -19,6 +19,10 @@ struct PageSettings {
     QDate today;
     double titleSize = 20; // ComboBox3
     bool titleBold = false, printCompany = false;
+    bool titleUnderline = false, footUnderline = false; // CheckBox2, CheckBox5
+    // ComboBox2, ComboBox5, ComboBox10, ComboBox8; empty: the CJK family
+    QString titleFamily, footFamily, colTitleFamily, bodyFamily;
+    QColor tableColour = Qt::black;                                               // ColorBox1: the inner table lines
     QString note1, note2;                                                         // ComboBox4, ComboBox17
     QString note1Pos = QStringLiteral("靠左"), note2Pos = QStringLiteral("靠左"); // ComboBox7, ComboBox19
     double footSize = 10;                                                         // ComboBox6
@@ -38,6 +42,7 @@ struct PageSettings {
     int headerArea = 10;      // the designer's header area height in pixels
     int headerGridHeight = 0; // its header grid's row heights
     QString headerAlign = QStringLiteral("居中");
+    QString headerFamily; // the designer's cell font; empty: the CJK family
 };
 
 // 表尾跟随: the footer line under a short table.

@@ -50,7 +50,10 @@ FileChooser& chooser() {
 }
 
 void applyPaper(QPrinter& printer, const Document& doc) {
-    printer.setPageSize(QPageSize(QPageSize::A4));
+    // The page size is named upright; the orientation turns it.
+    const QSizeF upright(qMin(doc.paper.width(), doc.paper.height()), qMax(doc.paper.width(), doc.paper.height()));
+    printer.setPageSize(upright.isEmpty() ? QPageSize(QPageSize::A4)
+                                          : QPageSize(upright, QPageSize::Inch, QString(), QPageSize::FuzzyMatch));
     printer.setPageOrientation(doc.landscape() ? QPageLayout::Landscape : QPageLayout::Portrait);
     printer.setFullPage(true);
     printer.setDocName(doc.title);
@@ -109,7 +112,7 @@ bool toPrinter(QWidget* parent, const Document& doc, const PrintSetup& s) {
 std::unique_ptr<QPrintPreviewDialog> createPreview(QWidget* parent, const Document& doc, QPrinter& printer) {
     applyPaper(printer, doc);
     auto dialog = std::make_unique<QPrintPreviewDialog>(&printer, parent);
-    dialog->setWindowTitle(doc.title);
+    dialog->setWindowTitle(doc.previewTitle.isEmpty() ? doc.title : doc.previewTitle);
     QPrintPreviewDialog* d = dialog.get();
     const auto kept = std::make_shared<Document>(doc);
     QObject::connect(d, &QPrintPreviewDialog::paintRequested, d, [kept](QPrinter* p) { printDocument(*kept, *p); });
@@ -256,7 +259,7 @@ bool output(QWidget* parent, const Document& doc) {
         break;
     }
     PrintSetupDialog dialog(parent);
-    dialog.setWindowTitle(doc.title);
+    dialog.setWindowTitle(doc.setupTitle.isEmpty() ? doc.title : doc.setupTitle);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     const PrintSetup s = dialog.setup();

@@ -28,7 +28,8 @@ const QImage& measureDevice() {
 // Metrics per font, made once: a long report measures every cell.
 const QFontMetricsF& metrics(const FontSpec& f) {
     static QHash<QString, QFontMetricsF> cache;
-    const QString key = QStringLiteral("%1/%2/%3").arg(f.pointSize).arg(f.bold).arg(f.italic);
+    const QString key =
+        QStringLiteral("%1/%2/%3/%4/%5").arg(f.pointSize).arg(f.bold).arg(f.italic).arg(f.underline).arg(f.family);
     auto it = cache.find(key);
     if (it == cache.end())
         it = cache.insert(key, QFontMetricsF(f.font(), &measureDevice()));
@@ -63,15 +64,24 @@ QString cjkFamily() {
 
 QFont FontSpec::font() const {
     QFont f(cjkFamily());
+    if (!family.isEmpty() && family != cjkFamily())
+        f.setFamilies({family, cjkFamily()});
     f.setPointSizeF(pointSize);
     f.setBold(bold);
     f.setItalic(italic);
+    f.setUnderline(underline);
     return f;
 }
 
 PrintCanvas::PrintCanvas(bool landscape) {
     if (landscape)
         m_doc.paper.transpose();
+    newPage();
+}
+
+PrintCanvas::PrintCanvas(const QSizeF& paper) {
+    if (paper.width() > 0 && paper.height() > 0)
+        m_doc.paper = paper;
     newPage();
 }
 
@@ -197,22 +207,24 @@ void PrintCanvas::printTab(const QString& t) {
     // A small inset keeps the text off the cell's borders.
     const double inset = 0.04;
     text(cell.adjusted(inset, 0, -inset, 0), t, tab.align);
+    const QColor& c = tab.borderColour;
     if (tab.borders & BorderLeft)
-        line(cell.left(), cell.top(), cell.left(), cell.bottom());
+        line(cell.left(), cell.top(), cell.left(), cell.bottom(), 0.01, c);
     if (tab.borders & BorderTop)
-        line(cell.left(), cell.top(), cell.right(), cell.top());
+        line(cell.left(), cell.top(), cell.right(), cell.top(), 0.01, c);
     if (tab.borders & BorderRight)
-        line(cell.right(), cell.top(), cell.right(), cell.bottom());
+        line(cell.right(), cell.top(), cell.right(), cell.bottom(), 0.01, c);
     if (tab.borders & BorderBottom)
-        line(cell.left(), cell.bottom(), cell.right(), cell.bottom());
+        line(cell.left(), cell.bottom(), cell.right(), cell.bottom(), 0.01, c);
 }
 
-void PrintCanvas::line(double x1, double y1, double x2, double y2, double width) {
+void PrintCanvas::line(double x1, double y1, double x2, double y2, double width, const QColor& colour) {
     PageOp op;
     op.kind = PageOp::Line;
     op.from = QPointF(x1, y1);
     op.to = QPointF(x2, y2);
     op.lineWidth = width;
+    op.colour = colour;
     page().ops.append(op);
 }
 
@@ -260,7 +272,7 @@ void renderPage(QPainter& painter, const Page& page, const QSizeF& paper) {
             break;
         }
         case PageOp::Line:
-            painter.setPen(QPen(Qt::black, qMax(1.0, op.lineWidth * sx)));
+            painter.setPen(QPen(op.colour.isValid() ? op.colour : QColor(Qt::black), qMax(1.0, op.lineWidth * sx)));
             painter.drawLine(px(op.from), px(op.to));
             break;
         case PageOp::Image:

@@ -1,4 +1,5 @@
 #pragma once
+#include <QColor>
 #include <QFont>
 #include <QImage>
 #include <QList>
@@ -20,6 +21,8 @@ struct FontSpec {
     double pointSize = 10;
     bool bold = false;
     bool italic = false;
+    bool underline = false;
+    QString family; // empty: the CJK family; a chosen family falls back to it for the glyphs it lacks
     QFont font() const;
     bool operator==(const FontSpec&) const = default;
 };
@@ -37,6 +40,7 @@ struct PageOp {
     QPointF from; // Line
     QPointF to;   // Line
     double lineWidth = 0.01;
+    QColor colour = Qt::black; // Line
     QString text;
     Align align = Align::Left;
     FontSpec font;
@@ -54,7 +58,10 @@ struct Page {
 // The pages of one run with the paper they are laid out on.
 struct Document {
     QString title;
-    QSizeF paper{8.27, 11.69}; // inches, A4 portrait
+    // The captions of the set-up dialog and the preview; empty: the title.
+    QString setupTitle;
+    QString previewTitle;
+    QSizeF paper{8.27, 11.69}; // inches, A4 portrait; the printer and the PDF take this paper
     QList<Page> pages;
     bool landscape() const { return paper.width() > paper.height(); }
 };
@@ -65,11 +72,14 @@ struct TabStop {
     Align align = Align::Left;
     int borders = NoBorder;
     int shade = 0;
+    QColor borderColour = Qt::black;
 };
 
 class PrintCanvas {
 public:
     explicit PrintCanvas(bool landscape = false);
+    // A canvas on other paper (inches, as it lies: wider than high is landscape).
+    explicit PrintCanvas(const QSizeF& paper);
 
     const Document& document() const { return m_doc; }
     Document takeDocument();
@@ -116,7 +126,7 @@ public:
     void resetTab() { m_tabIndex = 0; }
     double tabsWidth() const;
 
-    void line(double x1, double y1, double x2, double y2, double width = 0.01);
+    void line(double x1, double y1, double x2, double y2, double width = 0.01, const QColor& colour = Qt::black);
     void shade(const QRectF& area, int percent);
     // A picture drawn into the area (a window's image printed as it is shown).
     void image(const QRectF& area, const QImage& picture);

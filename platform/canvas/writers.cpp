@@ -48,6 +48,20 @@ QString rtfEscape(const QString& text) {
     return out;
 }
 
+QString fontStyle(const FontSpec& f) {
+    QString css;
+    if (f.bold)
+        css += QStringLiteral(";font-weight:bold");
+    if (f.italic)
+        css += QStringLiteral(";font-style:italic");
+    if (f.underline)
+        css += QStringLiteral(";text-decoration:underline");
+    if (!f.family.isEmpty())
+        css += QStringLiteral(";font-family:'%1','%2',sans-serif")
+                   .arg(QString(f.family).remove(QLatin1Char('\'')).toHtmlEscaped(), cjkFamily());
+    return css;
+}
+
 } // namespace
 
 int cellWidth(char32_t c) {
@@ -76,22 +90,22 @@ QByteArray toHtml(const Document& doc) {
         for (const PageOp& op : page.ops) {
             switch (op.kind) {
             case PageOp::Text:
-                h += QStringLiteral("<div class=\"t\" style=\"left:%1;top:%2;width:%3;height:%4;padding-top:%5;"
-                                    "text-align:%6;font-size:%7pt%8\">%9</div>\n")
-                         .arg(inches(op.box.left()), inches(op.box.top()), inches(op.box.width()),
-                              inches(op.box.height()), inches(op.box.height() * 0.1),
-                              QLatin1String(htmlAlign(op.align)), QString::number(op.font.pointSize),
-                              op.font.bold ? QStringLiteral(";font-weight:bold") : QString(), op.text.toHtmlEscaped());
+                h +=
+                    QStringLiteral("<div class=\"t\" style=\"left:%1;top:%2;width:%3;height:%4;padding-top:%5;"
+                                   "text-align:%6;font-size:%7pt%8\">%9</div>\n")
+                        .arg(inches(op.box.left()), inches(op.box.top()), inches(op.box.width()),
+                             inches(op.box.height()), inches(op.box.height() * 0.1), QLatin1String(htmlAlign(op.align)),
+                             QString::number(op.font.pointSize), fontStyle(op.font), op.text.toHtmlEscaped());
                 break;
             case PageOp::Line: {
                 const double left = qMin(op.from.x(), op.to.x());
                 const double top = qMin(op.from.y(), op.to.y());
                 const double w = std::fabs(op.to.x() - op.from.x());
                 const double hgt = std::fabs(op.to.y() - op.from.y());
-                h +=
-                    QStringLiteral("<div style=\"position:absolute;left:%1;top:%2;width:%3;height:%4;"
-                                   "background:#000\"></div>\n")
-                        .arg(inches(left), inches(top), inches(qMax(w, op.lineWidth)), inches(qMax(hgt, op.lineWidth)));
+                h += QStringLiteral("<div style=\"position:absolute;left:%1;top:%2;width:%3;height:%4;"
+                                    "background:%5\"></div>\n")
+                         .arg(inches(left), inches(top), inches(qMax(w, op.lineWidth)), inches(qMax(hgt, op.lineWidth)),
+                              op.colour.isValid() ? op.colour.name() : QStringLiteral("#000000"));
                 break;
             }
             case PageOp::Shade: {
@@ -135,7 +149,8 @@ QByteArray toRtf(const Document& doc) {
                          .arg(twips(op.box.height()))
                          .arg(QLatin1String(q))
                          .arg(int(std::lround(op.font.pointSize * 2)))
-                         .arg(op.font.bold ? QStringLiteral("\\b") : QString())
+                         .arg((op.font.bold ? QStringLiteral("\\b") : QString()) +
+                              (op.font.underline ? QStringLiteral("\\ul") : QString()))
                          .arg(rtfEscape(op.text));
             } else if (op.kind == PageOp::Line && std::fabs(op.from.y() - op.to.y()) < 1e-6) {
                 // A horizontal rule: an empty frame with a bottom border.

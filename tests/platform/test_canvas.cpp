@@ -3,14 +3,18 @@
 #include "platform/canvas/writers.h"
 #include "tests/support/testsupport.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QMenu>
+#include <QPageLayout>
+#include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -229,6 +233,119 @@ TEST(PrintCanvasOutput, PreviewShowsThePagesAndSavesUnderTheFourNames) {
     EXPECT_TRUE(QString::fromUtf8(txt.readAll()).contains(QStringLiteral("合计")));
     if (const QString shots = qEnvironmentVariable("CANVAS_SHOTS"); !shots.isEmpty())
         preview->grab().save(shots + "/preview.png");
+}
+
+TEST(PrintCanvasOutput, SetupDialogAndPreviewTakeTheCaptionsTheDocumentAsksFor) {
+    OutputGuard guard;
+    Document d = sample();
+    QPrinter printer(QPrinter::HighResolution);
+    EXPECT_EQ(createPreview(nullptr, d, printer)->windowTitle(), QStringLiteral("货品报表"));
+    d.setupTitle = QStringLiteral("打印设置");
+    d.previewTitle = QStringLiteral("Vorda报表打印预览");
+    EXPECT_EQ(createPreview(nullptr, d, printer)->windowTitle(), QStringLiteral("Vorda报表打印预览"));
+
+    // The set-up dialog is answered with Cancel as soon as it shows.
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            shown = dialog->windowTitle();
+            dialog->reject();
+        }
+    });
+    EXPECT_FALSE(output(nullptr, d));
+    EXPECT_EQ(shown, QStringLiteral("打印设置"));
+}
+
+TEST(PrintCanvasOutput, PrinterAndPdfTakeTheDocumentsPaper) {
+    OutputGuard guard;
+    QTemporaryDir dir;
+    struct Case {
+        QSizeF paper;
+        QPageSize::PageSizeId id;
+        QPageLayout::Orientation orientation;
+    } cases[] = {
+        {{8.27, 11.69}, QPageSize::A4, QPageLayout::Portrait},
+        {{11.69, 8.27}, QPageSize::A4, QPageLayout::Landscape},
+        {{8.5, 11}, QPageSize::Letter, QPageLayout::Portrait},
+        {{14, 8.5}, QPageSize::Legal, QPageLayout::Landscape},
+    };
+    for (const Case& c : cases) {
+        Document d = sample();
+        d.paper = c.paper;
+        QPrinter printer(QPrinter::HighResolution);
+        createPreview(nullptr, d, printer);
+        EXPECT_EQ(printer.pageLayout().pageSize().id(), c.id) << c.paper.width();
+        EXPECT_EQ(printer.pageLayout().orientation(), c.orientation) << c.paper.width();
+        // The PDF's page box is the paper, in points.
+        const QString path = dir.filePath(QStringLiteral("p.pdf"));
+        ASSERT_TRUE(writeFile(d, FileType::Pdf, path));
+        QFile pdf(path);
+        ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+        const QByteArray bytes = pdf.readAll();
+        const QRegularExpression box(QStringLiteral("/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]"));
+        const QRegularExpressionMatch m = box.match(QString::fromLatin1(bytes));
+        ASSERT_TRUE(m.hasMatch());
+        EXPECT_NEAR(m.captured(1).toDouble(), c.paper.width() * 72, 2);
+        EXPECT_NEAR(m.captured(2).toDouble(), c.paper.height() * 72, 2);
+    }
+    PrintCanvas other(QSizeF(8.5, 14));
+    EXPECT_EQ(other.document().paper, QSizeF(8.5, 14));
+    EXPECT_DOUBLE_EQ(other.pageHeight(), 14);
+}
+
+TEST(PrintCanvas, LinesAndBordersCarryTheirColourBlackByDefault) {
+    PrintCanvas c;
+    c.line(1, 1, 2, 1);
+    c.line(1, 2, 2, 2, 0.02, Qt::red);
+    c.clearTabs();
+    TabStop tab{1.0, Align::Left, BorderAll};
+    tab.borderColour = QColor(0, 0, 255);
+    c.addTab(tab);
+    c.printTab(QStringLiteral("蓝"));
+    QList<QColor> colours;
+    for (const PageOp& op : c.document().pages.first().ops)
+        if (op.kind == PageOp::Line)
+            colours << op.colour;
+    ASSERT_EQ(colours.size(), 6);
+    EXPECT_EQ(colours.at(0), QColor(Qt::black));
+    EXPECT_EQ(colours.at(1), QColor(Qt::red));
+    for (int i = 2; i < 6; ++i)
+        EXPECT_EQ(colours.at(i), QColor(0, 0, 255));
+
+    // Drawn in its colour on paper and in the web page.
+    QImage img(850, 1100, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    img.setDotsPerMeterX(int(100 / 0.0254));
+    img.setDotsPerMeterY(int(100 / 0.0254));
+    QPainter p(&img);
+    renderPage(p, c.document().pages.first(), c.document().paper);
+    p.end();
+    EXPECT_EQ(img.pixelColor(150, 100), QColor(Qt::black));
+    EXPECT_EQ(img.pixelColor(150, 200), QColor(Qt::red));
+    const QString html = QString::fromUtf8(toHtml(c.document()));
+    EXPECT_TRUE(html.contains(QStringLiteral("background:#ff0000")));
+    EXPECT_TRUE(html.contains(QStringLiteral("background:#0000ff")));
+}
+
+TEST(PrintCanvas, FontFamilyAndUnderlineReachTheFontAndTheFiles) {
+    FontSpec plain;
+    EXPECT_EQ(plain.font().family(), cjkFamily());
+    EXPECT_FALSE(plain.font().underline());
+    FontSpec chosen;
+    chosen.family = QStringLiteral("DejaVu Serif");
+    chosen.underline = true;
+    const QFont f = chosen.font();
+    EXPECT_EQ(f.families().value(0), QStringLiteral("DejaVu Serif"));
+    EXPECT_EQ(f.families().value(1), cjkFamily()); // the glyphs the family lacks
+    EXPECT_TRUE(f.underline());
+
+    PrintCanvas c;
+    c.setFont(chosen);
+    c.printLeft(1, QStringLiteral("下划线"));
+    const Document d = c.takeDocument();
+    EXPECT_TRUE(QString::fromUtf8(toHtml(d)).contains(QStringLiteral("text-decoration:underline")));
+    EXPECT_TRUE(QString::fromUtf8(toHtml(d)).contains(QStringLiteral("font-family:'DejaVu Serif'")));
+    EXPECT_TRUE(QString::fromUtf8(toRtf(d)).contains(QStringLiteral("\\ul ")));
 }
 
 } // namespace

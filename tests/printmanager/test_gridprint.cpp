@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 
 using namespace qxprinter;
@@ -163,4 +164,21 @@ TEST_F(GridPrint, SetUpMapsAlignmentsAndWritesTheSettingsFile) {
     ASSERT_TRUE(back.readSettings(m_folder.file("test.PRN")));
     EXPECT_EQ(back.printSettings.title.text, "新标题");
     EXPECT_FALSE(back.printFlag(0));
+}
+
+TEST_F(GridPrint, ThePaperChosenInTheSetUpReachesThePdf) {
+    struct PaperGuard {
+        ~PaperGuard() { gridPrinterPage().setPageSize(QPageSize(QPageSize::A4)); }
+    } guard;
+    gridPrinterPage().setPageSize(QPageSize(QPageSize::Letter));
+    TRuvoStringGrid grid;
+    fill(grid.grid(), 5);
+    grid.grid().printSettings.orientation = QStringLiteral("poLandscape");
+    grid.refresh();
+    grid.print(false);
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]")).match(QString::fromLatin1(pdf()));
+    ASSERT_TRUE(m.hasMatch());
+    EXPECT_NEAR(m.captured(1).toDouble(), 11 * 72, 2); // Letter, lying
+    EXPECT_NEAR(m.captured(2).toDouble(), 8.5 * 72, 2);
 }

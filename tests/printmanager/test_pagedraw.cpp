@@ -8,7 +8,10 @@
 #include "platform/canvas/writers.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 
 using namespace qxprinter;
 
@@ -114,6 +117,48 @@ TEST(PageDraw, HiddenColumnsTakeNoWidthAndTheOuterSidesAreThick) {
                 xs.insert(std::round(op.from.x() * 1000) / 1000);
         EXPECT_EQ(xs, (QSet<double>{0.4, 5.4}));
     }
+}
+
+TEST(PageDraw, InnerLinesTakeTheTableColourOuterSidesStayBlack) {
+    PageSettings s;
+    s.tableColour = QColor(0, 128, 0);
+    const DrawnPages drawn = drawPages(s, printGrid(3), noHeader());
+    EXPECT_EQ(drawn.document.setupTitle, QStringLiteral("打印设置"));
+    EXPECT_EQ(drawn.document.previewTitle, QStringLiteral("Vorda报表打印预览"));
+    const canvas::Page& page = drawn.document.pages.first();
+    ASSERT_FALSE(lines(page, 0.01).isEmpty());
+    ASSERT_FALSE(lines(page, 0.02).isEmpty());
+    for (const canvas::PageOp& op : lines(page, 0.01))
+        EXPECT_EQ(op.colour, QColor(0, 128, 0));
+    for (const canvas::PageOp& op : lines(page, 0.02))
+        EXPECT_EQ(op.colour, QColor(Qt::black));
+}
+
+TEST(PageDraw, FontFamiliesAndUnderlinesReachTheirTexts) {
+    PageSettings s;
+    s.reportName = QStringLiteral("报表");
+    s.titleFamily = QStringLiteral("DejaVu Serif");
+    s.titleUnderline = true;
+    s.footFamily = QStringLiteral("DejaVu Sans");
+    s.footUnderline = true;
+    s.colTitleFamily = QStringLiteral("DejaVu Sans Mono");
+    s.headerFamily = QStringLiteral("DejaVu Sans Condensed");
+    GridModel header = noHeader();
+    header.setRowHeight(1, 20);
+    header.setColumnWidth(1, 80);
+    header.setCell(1, 1, "单号：");
+    const canvas::Page page = drawPages(s, printGrid(2), header).document.pages.first();
+    EXPECT_EQ(textOps(page, "单号").value(0).font.family, QStringLiteral("DejaVu Sans Condensed"));
+    const canvas::FontSpec title = textOps(page, "报表").value(0).font;
+    EXPECT_EQ(title.family, QStringLiteral("DejaVu Serif"));
+    EXPECT_TRUE(title.underline);
+    const canvas::FontSpec foot = textOps(page, "第").value(0).font;
+    EXPECT_EQ(foot.family, QStringLiteral("DejaVu Sans"));
+    EXPECT_TRUE(foot.underline);
+    EXPECT_EQ(textOps(page, "列").value(0).font.family, QStringLiteral("DejaVu Sans Mono"));
+    const canvas::FontSpec body = textOps(page, "R").value(0).font;
+    EXPECT_TRUE(body.family.isEmpty()); // the CJK family
+    EXPECT_FALSE(body.underline);
 }
 
 TEST(PageDraw, FooterAndDateLinesAndTheFollowingFooterMovesOnce) {
@@ -226,6 +271,36 @@ TEST_F(Printing, PrintToPdfAndTheFileFormsHoldEveryPage) {
         EXPECT_TRUE(html.contains(QString::fromLatin1(marker))) << marker;
         EXPECT_TRUE(text.contains(QString::fromLatin1(marker))) << marker;
         EXPECT_TRUE(rtf.contains(marker)) << marker;
+    }
+}
+
+TEST_F(Printing, TheTableColourFontsAndUnderlinesOfTheWindowReachThePages) {
+    canvas::setOutputMode({canvas::Mode::Recorder, {}, {}});
+    canvas::clearRecorded();
+    Tform_dysz* w = m_app->dysz();
+    w->colorBox()->select(0x0000FF); // red, stored blue-green-red
+    qobject_cast<QCheckBox*>(w->control("CheckBox2"))->setChecked(true);
+    qobject_cast<QComboBox*>(w->control("ComboBox2"))->setCurrentText(QStringLiteral("DejaVu Serif"));
+    qobject_cast<QComboBox*>(w->control("ComboBox8"))->setCurrentText(QStringLiteral("无此字体"));
+    w->BitBtn1Click();
+    ASSERT_EQ(canvas::recorded().size(), 1);
+    const canvas::Page& page = canvas::recorded().last().pages.first();
+    for (const canvas::PageOp& op : lines(page, 0.01))
+        EXPECT_EQ(op.colour, QColor(Qt::red));
+    const canvas::FontSpec title = textOps(page, w->text("Edit8")).value(0).font;
+    EXPECT_EQ(title.family, QStringLiteral("DejaVu Serif"));
+    EXPECT_TRUE(title.underline);
+    EXPECT_TRUE(textOps(page, "R").value(0).font.family.isEmpty()); // a family not installed: the CJK one
+    if (const QString shots = qEnvironmentVariable("CANVAS_SHOTS"); !shots.isEmpty()) {
+        const QSizeF paper = canvas::recorded().last().paper;
+        QImage img(int(paper.width() * 100), int(paper.height() * 100), QImage::Format_RGB32);
+        img.fill(Qt::white);
+        img.setDotsPerMeterX(int(100 / 0.0254));
+        img.setDotsPerMeterY(int(100 / 0.0254));
+        QPainter painter(&img);
+        canvas::renderPage(painter, page, paper);
+        painter.end();
+        img.save(shots + "/pagedraw.png");
     }
 }
 
