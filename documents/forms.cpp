@@ -13,15 +13,6 @@
 #include "returnlinelist.h"
 #include "shzx.h"
 
-#include "shell/formfactory.h"
-
-namespace {
-const QList<FormSpec>& specs() {
-    static const QList<FormSpec> s{};
-    return s;
-}
-} // namespace
-
 QObject* createDocumentsForm(const QString& className) {
     if (className == QLatin1String("Tform_hprk"))
         return new Tform_hprk;
@@ -49,8 +40,5 @@ QObject* createDocumentsForm(const QString& className) {
         return new Tform_pddj;
     if (className == QLatin1String("Tform_shzx"))
         return new Tform_shzx;
-    for (const FormSpec& s : specs())
-        if (s.className == className)
-            return makePlaceholder(s);
     return nullptr;
 }

@@ -13,24 +13,7 @@
 #include "recordquery.h"
 #include "wplx.h"
 
-#include "shell/formfactory.h"
-
 #include <functional>
-
-namespace {
-const QList<FormSpec>& specs() {
-    static const QList<FormSpec> s{
-        {"Tform_rkcx", "入库单查询", {}},       {"Tform_rkcx_qb", "入库单明细查询", {}},
-        {"Tform_ckcx", "出库单查询", {}},       {"Tform_ckcx_qb", "出库单明细查询", {}},
-        {"Tform_tkcx", "调库单查询", {}},       {"Tform_tkcx_qb", "调库单明细查询", {}},
-        {"Tform_shcx", "损耗单查询", {}},       {"Tform_shcx_qb", "损耗单明细查询", {}},
-        {"Tform_pdcx", "盘点单查询", {}},       {"Tform_pdcx_qb", "盘点单明细查询", {}},
-        {"Tform_wplx", "物品流向查询统计", {}}, {"Tform_hpbxb", "出库排行榜", {}},
-        {"Tform_jylc", "经营历程", {}},         {"Tform_jxchz", "进销存汇总", {}},
-    };
-    return s;
-}
-} // namespace
 
 QObject* createQueriesForm(const QString& className) {
     static const QHash<QString, std::function<QObject*()>> built{
@@ -48,8 +31,5 @@ QObject* createQueriesForm(const QString& className) {
     };
     if (const auto make = built.value(className))
         return make();
-    for (const FormSpec& s : specs())
-        if (s.className == className)
-            return makePlaceholder(s);
     return nullptr;
 }

@@ -2,7 +2,6 @@
 
 #include "bqxx.h"
 #include "datamodule.h"
-#include "formfactory.h"
 #include "main_window.h"
 #include "sjbf.h"
 #include "sjhf.h"
@@ -20,10 +19,6 @@
 #include <functional>
 
 namespace {
-const QList<FormSpec>& placeholders() {
-    static const QList<FormSpec> s{};
-    return s;
-}
 
 const QList<QPair<QString, std::function<QObject*()>>>& windows() {
     static const QList<QPair<QString, std::function<QObject*()>>> w{
@@ -44,8 +39,5 @@ QObject* createShellForm(const QString& className) {
     for (const auto& [name, make] : windows())
         if (name == className)
             return make();
-    for (const FormSpec& s : placeholders())
-        if (s.className == className)
-            return makePlaceholder(s);
     return nullptr;
 }
