@@ -20,18 +20,15 @@ namespace {
 
 QTextStream out(stdout);
 
-QString goods(int g)
-{
+QString goods(int g) {
     return QStringLiteral("G%1").arg(g, 5, 10, QLatin1Char('0'));
 }
 
-QString warehouse(int w)
-{
+QString warehouse(int w) {
     return QStringLiteral("仓库%1").arg(w, 2, 10, QLatin1Char('0'));
 }
 
-void batch(const QSqlDatabase& db, const QString& statement, int rows, const std::function<QVariantList(int)>& row)
-{
+void batch(const QSqlDatabase& db, const QString& statement, int rows, const std::function<QVariantList(int)>& row) {
     QSqlQuery q(db);
     if (!q.prepare(statement))
         throw sql::Error(q.lastError().text());
@@ -43,8 +40,7 @@ void batch(const QSqlDatabase& db, const QString& statement, int rows, const std
     }
 }
 
-void generate(const QSqlDatabase& db)
-{
+void generate(const QSqlDatabase& db) {
     QRandomGenerator rng(1213);
     sql::Transaction tx(db);
     for (int w = 1; w <= 20; ++w)
@@ -65,27 +61,42 @@ void generate(const QSqlDatabase& db)
         batch(db, QStringLiteral("INSERT INTO %1 (djbh, ckmc, bm, jm, dw, sl, je) VALUES (?,?,?,?,?,?,?)").arg(table),
               200000, [&](int i) {
                   const int g = lineGoods(i);
-                  return QVariantList{QStringLiteral("D%1").arg(i / 5), warehouse(lineWarehouse(i)), goods(g),
-                                      QStringLiteral("货品%1").arg(g), "个", 1.0, 1.0};
+                  return QVariantList{QStringLiteral("D%1").arg(i / 5),
+                                      warehouse(lineWarehouse(i)),
+                                      goods(g),
+                                      QStringLiteral("货品%1").arg(g),
+                                      "个",
+                                      1.0,
+                                      1.0};
               });
     }
     batch(db, "INSERT INTO 调库信息详表 (djbh, chck, shck, bm, jm, dw, sl, je) VALUES (?,?,?,?,?,?,?,?)", 200000,
           [&](int i) {
               const int g = lineGoods(i);
               const int w = lineWarehouse(i);
-              return QVariantList{QStringLiteral("T%1").arg(i / 5), warehouse(w), warehouse(w == 1 ? 2 : 1 + w % 20),
-                                  goods(g), QStringLiteral("货品%1").arg(g), "个", 1.0, 1.0};
+              return QVariantList{QStringLiteral("T%1").arg(i / 5),
+                                  warehouse(w),
+                                  warehouse(w == 1 ? 2 : 1 + w % 20),
+                                  goods(g),
+                                  QStringLiteral("货品%1").arg(g),
+                                  "个",
+                                  1.0,
+                                  1.0};
           });
     batch(db, "INSERT INTO 盘点信息详表 (pdhm, ckmc, bm, jm, dw, sl, je) VALUES (?,?,?,?,?,?,?)", 200000, [&](int i) {
         const int g = lineGoods(i);
-        return QVariantList{QStringLiteral("P%1").arg(i / 50), warehouse(lineWarehouse(i)), goods(g),
-                            QStringLiteral("货品%1").arg(g), "个", 1.0, 1.0};
+        return QVariantList{QStringLiteral("P%1").arg(i / 50),
+                            warehouse(lineWarehouse(i)),
+                            goods(g),
+                            QStringLiteral("货品%1").arg(g),
+                            "个",
+                            1.0,
+                            1.0};
     });
     tx.commit();
 }
 
-template <typename F> double median(F run)
-{
+template <typename F> double median(F run) {
     QList<double> ms;
     for (int i = 0; i < 21; ++i) {
         QElapsedTimer t;
@@ -100,8 +111,7 @@ template <typename F> double median(F run)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir temp;
     QString folder = temp.path();

@@ -1,5 +1,7 @@
 // The document header and line queries on a generated account set of ten years of goods-in documents.
 //   docquery_bench [--folder DIR]
+#include "benchutil.h"
+
 #include "queries/documentkinds.h"
 #include "queries/documentqueries.h"
 
@@ -105,19 +107,6 @@ qint64 countAndFirstRows(const QSqlDatabase& db, const QString& table, const QSt
     return t.count + fetched;
 }
 
-double medianMs(const std::function<void()>& run) {
-    run(); // warm-up
-    QList<double> ms;
-    for (int i = 0; i < 5; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        run();
-        ms << timer.nsecsElapsed() / 1e6;
-    }
-    std::sort(ms.begin(), ms.end());
-    return ms.at(2);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -152,11 +141,13 @@ int main(int argc, char** argv) {
         month.to = kLastDay;
         const Bound monthWhere =
             whereClause({h.table, h.key, "0000000000"}, criteriaCondition(h.criteria, month, false, true), true);
-        out << "header criteria query, last calendar month, by 合计金额 descending: "
-            << medianMs([&] { seen += countAndFirstRows(db, h.table, h.sums, monthWhere, "hjje", true); }) << " ms\n";
+        out << "header criteria query, last calendar month, by 合计金额 descending: " << bench::medianMs(5, [&] {
+            seen += countAndFirstRows(db, h.table, h.sums, monthWhere, "hjje", true);
+        }) << " ms\n";
 
         const Bound all = whereClause({h.table, h.key, {}}, {}, false);
-        out << "header refresh: " << medianMs([&] { seen += countAndFirstRows(db, h.table, h.sums, all); }) << " ms\n";
+        out << "header refresh: " << bench::medianMs(5, [&] { seen += countAndFirstRows(db, h.table, h.sums, all); })
+            << " ms\n";
 
         CriteriaValues goods;
         goods.ticked.insert("CheckBox7");
@@ -164,7 +155,8 @@ int main(int argc, char** argv) {
         const Bound goodsWhere =
             whereClause({l.table, "bm", "000000000"}, criteriaCondition(h.criteria, goods, true, true), true);
         out << "line criteria query, one goods code (" << kHeaders * kLinesPerHeader / kGoods
-            << " lines): " << medianMs([&] { seen += countAndFirstRows(db, l.table, l.sums, goodsWhere); }) << " ms\n";
+            << " lines): " << bench::medianMs(5, [&] { seen += countAndFirstRows(db, l.table, l.sums, goodsWhere); })
+            << " ms\n";
         out << "(rows seen " << seen << ")\n";
     } catch (const sql::Error& e) {
         out << "failed: " << e.text() << "\n";

@@ -25,8 +25,7 @@ namespace {
 
 QTextStream out(stdout);
 
-double medianOfSaves(const QSqlDatabase& db, QRandomGenerator& rng, const QDate& day)
-{
+double medianOfSaves(const QSqlDatabase& db, QRandomGenerator& rng, const QDate& day) {
     QList<double> ms;
     for (int i = 0; i < 21; ++i) {
         Draft d = makeDraft(db, rng, day, 100, true);
@@ -45,10 +44,7 @@ double medianOfSaves(const QSqlDatabase& db, QRandomGenerator& rng, const QDate&
 
 } // namespace
 
-
-
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     int docs = 200000;
     QString folder;

@@ -1,6 +1,8 @@
 // Return-in documents on a generated set: 200,000 documents of 5 lines over 5,000 goods, each code on 200 lines
 // (a shuffle with a fixed seed). Times 新单's numbering and the line list's search 货品编码 "=" one code.
 //   returns_bench [--folder DIR]
+#include "benchutil.h"
+
 #include "documents/numbering.h"
 #include "documents/returnlines.h"
 
@@ -65,19 +67,6 @@ void generate(const QSqlDatabase& db) {
     tx.commit();
 }
 
-template <class F> double median(F f) {
-    f(); // warm-up
-    QList<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        times << t.nsecsElapsed() / 1e6;
-    }
-    std::sort(times.begin(), times.end());
-    return (times.at(runs / 2 - 1) + times.at(runs / 2)) / 2;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -99,8 +88,8 @@ int main(int argc, char** argv) {
         out << QStringLiteral("generated in %1 s\n").arg(t.nsecsElapsed() / 1e9, 0, 'f', 1);
 
         DocumentNumber number;
-        const double numbering =
-            median([&] { number = DocumentNumbering::next(db, kind(Kind::ReturnIn), QDate(2026, 12, 13)); });
+        const double numbering = bench::medianMs(
+            runs, [&] { number = DocumentNumbering::next(db, kind(Kind::ReturnIn), QDate(2026, 12, 13)); });
         out << QStringLiteral("新单 numbering (%1), median of %2: %3 ms\n")
                    .arg(number.number)
                    .arg(runs)
@@ -109,7 +98,7 @@ int main(int argc, char** argv) {
         const ReturnLineFilter f = *ReturnLines::filter(Kind::ReturnIn, {"货品编码", "=", goods(2613)});
         ReturnLineTotals totals;
         int listed = 0;
-        const double search = median([&] {
+        const double search = bench::medianMs(runs, [&] {
             totals = ReturnLines::totals(db, Kind::ReturnIn, f);
             listed = int(sql::rows(db, ReturnLines::listStatement(Kind::ReturnIn, f), {f.value}).size());
         });

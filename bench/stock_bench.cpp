@@ -1,5 +1,7 @@
 // Stock query, alert rebuild and stock summary on a generated account set of 500,000 stock rows.
 //   stock_bench [--folder DIR]
+#include "benchutil.h"
+
 #include "queries/stockalerts.h"
 #include "queries/stockquery.h"
 #include "queries/stocksummary.h"
@@ -103,20 +105,6 @@ void generate(const QSqlDatabase& db) {
     sql::exec(db, "analyze");
 }
 
-// Median of five timed runs after one warm-up, in milliseconds.
-double median(const std::function<void()>& step) {
-    step();
-    QList<double> ms;
-    for (int i = 0; i < 5; ++i) {
-        QElapsedTimer t;
-        t.start();
-        step();
-        ms << t.nsecsElapsed() / 1e6;
-    }
-    std::sort(ms.begin(), ms.end());
-    return ms.at(2);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -148,7 +136,7 @@ int main(int argc, char** argv) {
         c.category = {true, QStringLiteral("类3")};
         c.includeSubCategories = true;
         qint64 count = 0;
-        const double query = median([&] {
+        const double query = bench::medianMs(5, [&] {
             const Condition w = StockQuery::condition(db, c);
             count = StockQuery::count(db, w).count;
             const Bound list = StockQuery::listStatement(w, "bm", false);
@@ -162,15 +150,15 @@ int main(int argc, char** argv) {
                    .arg(query, 0, 'f', 1);
         out.flush();
 
-        const double alerts = median([&] { StockAlerts::rebuild(db, {}); });
+        const double alerts = bench::medianMs(5, [&] { StockAlerts::rebuild(db, {}); });
         out << QStringLiteral("alert rebuild over all warehouses (%1 rows): %2 ms\n")
                    .arg(StockAlerts::count(db))
                    .arg(alerts, 0, 'f', 1);
         out.flush();
 
         int groups = 0;
-        const double summary =
-            median([&] { groups = StockSummary::summarize(db, StockSummary::Mode::ByGoods, {}, "0.00").rowCount(); });
+        const double summary = bench::medianMs(
+            5, [&] { groups = StockSummary::summarize(db, StockSummary::Mode::ByGoods, {}, "0.00").rowCount(); });
         out << QStringLiteral("stock summary by goods (%1 grid rows): %2 ms\n").arg(groups).arg(summary, 0, 'f', 1);
     } catch (const sql::Error& e) {
         out << "error: " << e.text() << "\n";

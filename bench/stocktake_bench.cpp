@@ -1,6 +1,8 @@
 // Stocktaking on a generated account set whose every goods is stocked in every warehouse (200,000 stock rows):
 // showing the window (listing, status and in-progress test), 临时存盘, and 结束盘点 with posting.
 //   stocktake_bench [--folder DIR]   (a set left in DIR by an earlier run is used again)
+#include "benchutil.h"
+
 #include "benchset.h"
 #include "documents/stocktakemodel.h"
 
@@ -22,20 +24,6 @@ using namespace documents;
 namespace {
 
 QTextStream out(stdout);
-
-// Milliseconds of each run after a warm-up run; the median of `runs`.
-double median(int runs, const std::function<void()>& work) {
-    work();
-    QList<double> ms;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        ms << t.nsecsElapsed() / 1e6;
-    }
-    std::sort(ms.begin(), ms.end());
-    return ms.at(ms.size() / 2);
-}
 
 } // namespace
 
@@ -71,11 +59,11 @@ int main(int argc, char** argv) {
         // working cells of every row.
         StocktakeModel model;
         bool inProgress = false;
-        const double status = median(3, [&] { Stocktake::statusText(db, {}); });
-        const double listing = median(3, [&] { model.setRows(Stocktake::list(db, {}, mask)); });
-        const double test = median(3, [&] { inProgress = Stocktake::inProgress(db); });
-        const double cells =
-            median(3, [&] { model.changeAll([&](StocktakeRow& r) { Stocktake::resetCount(r, mask, today); }); });
+        const double status = bench::medianMs(3, [&] { Stocktake::statusText(db, {}); });
+        const double listing = bench::medianMs(3, [&] { model.setRows(Stocktake::list(db, {}, mask)); });
+        const double test = bench::medianMs(3, [&] { inProgress = Stocktake::inProgress(db); });
+        const double cells = bench::medianMs(
+            3, [&] { model.changeAll([&](StocktakeRow& r) { Stocktake::resetCount(r, mask, today); }); });
         out << QStringLiteral("showing: %1 ms (status %2, listing %3, in-progress test %4 (%5), working cells %6)\n")
                    .arg(status + listing + test + cells, 0, 'f', 1)
                    .arg(status, 0, 'f', 1)
@@ -87,13 +75,13 @@ int main(int argc, char** argv) {
 
         // 新盘点: the counted figures copied from the book.
         model.changeAll([&](StocktakeRow& r) { Stocktake::startCount(r, mask, today); });
-        const double keep = median(3, [&] { Stocktake::saveTemporary(db, model.rows()); });
+        const double keep = bench::medianMs(3, [&] { Stocktake::saveTemporary(db, model.rows()); });
         out << QStringLiteral("临时存盘 of %1 rows: %2 ms\n").arg(model.rowCount()).arg(keep, 0, 'f', 1);
         out.flush();
 
         double stored = 0;
         double posted = 0;
-        const double end = median(3, [&] {
+        const double end = bench::medianMs(3, [&] {
             QElapsedTimer t;
             t.start();
             const DocumentNumber n = Stocktake::nextNumber(db, QDate(2026, 3, 10));
@@ -109,7 +97,7 @@ int main(int argc, char** argv) {
                    .arg(end, 0, 'f', 1)
                    .arg(stored, 0, 'f', 1)
                    .arg(posted, 0, 'f', 1);
-        const double after = median(3, [&] { inProgress = Stocktake::inProgress(db); });
+        const double after = bench::medianMs(3, [&] { inProgress = Stocktake::inProgress(db); });
         out << QStringLiteral("in-progress test after the posting: %1 ms (%2)\n")
                    .arg(after, 0, 'f', 1)
                    .arg(inProgress ? "in progress" : "none");

@@ -1,6 +1,8 @@
 // Sales ranking, in-out-stock period summary and goods-flow ledger on a generated account set of 1,000,000
 // document lines over two years.
 //   summaries_bench [--folder DIR]
+#include "benchutil.h"
+
 #include "queries/goodsflow.h"
 #include "queries/periodsummary.h"
 #include "queries/salesranking.h"
@@ -183,20 +185,6 @@ void generate(const QSqlDatabase& db) {
     sql::exec(db, "analyze");
 }
 
-// Median of five timed runs after one warm-up, in milliseconds.
-double median(const std::function<void()>& step) {
-    step();
-    QList<double> ms;
-    for (int i = 0; i < 5; ++i) {
-        QElapsedTimer t;
-        t.start();
-        step();
-        ms << t.nsecsElapsed() / 1e6;
-    }
-    std::sort(ms.begin(), ms.end());
-    return ms.at(2);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -241,7 +229,7 @@ int main(int argc, char** argv) {
             c.from = kLastDay.addDays(-days);
             c.to = kLastDay;
             int rows = 0;
-            const double ms = median([&] { rows = PeriodSummary::summarize(db, c, "0.00").rowCount(); });
+            const double ms = bench::medianMs(5, [&] { rows = PeriodSummary::summarize(db, c, "0.00").rowCount(); });
             out << QStringLiteral("period summary, last %1 days, all goods, audited (%2 grid rows): %3 ms\n")
                        .arg(days)
                        .arg(rows)
@@ -252,7 +240,7 @@ int main(int argc, char** argv) {
         GoodsFlowLedger::Criteria l{kLastDay.addDays(-365), kLastDay, busiest.toString(), {}, QStringLiteral("个"),
                                     QStringLiteral("1"),    {}};
         int ledger = 0;
-        const double flow = median([&] { ledger = GoodsFlowLedger::build(db, l).rowCount(); });
+        const double flow = bench::medianMs(5, [&] { ledger = GoodsFlowLedger::build(db, l).rowCount(); });
         out << QStringLiteral("goods-flow ledger of the busiest goods, last 365 days, written back (%1 rows): %2 ms\n")
                    .arg(ledger)
                    .arg(flow, 0, 'f', 1);
@@ -264,7 +252,7 @@ int main(int argc, char** argv) {
             c.to = kLastDay;
             c.topN = QStringLiteral("全部");
             int rows = 0;
-            const double ms = median([&] { rows = SalesRanking::rank(db, mode, c, "0.00").rowCount(); });
+            const double ms = bench::medianMs(5, [&] { rows = SalesRanking::rank(db, mode, c, "0.00").rowCount(); });
             out << QStringLiteral("sales ranking by %1, last %2 days (%3 grid rows): %4 ms\n")
                        .arg(QLatin1String(what))
                        .arg(days)
