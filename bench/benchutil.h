@@ -1,6 +1,8 @@
 #pragma once
 #include <QElapsedTimer>
 #include <QList>
+#include <QStringList>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <functional>
 
@@ -19,6 +21,15 @@ inline double medianMs(int runs, const std::function<void()>& step) {
     std::sort(ms.begin(), ms.end());
     const qsizetype mid = ms.size() / 2;
     return ms.size() % 2 ? ms.at(mid) : (ms.at(mid - 1) + ms.at(mid)) / 2;
+}
+
+// Where a benchmark writes its generated set: the folder after "--folder", else the temporary folder.
+inline QString setPath(const QStringList& args, const QTemporaryDir& temp, const QString& fileName) {
+    QString folder = temp.path();
+    for (int i = 1; i + 1 < args.size(); ++i)
+        if (args.at(i) == QLatin1String("--folder"))
+            folder = args.at(i + 1);
+    return folder + QLatin1Char('/') + fileName;
 }
 
 } // namespace bench

@@ -109,13 +109,8 @@ void generate(const QSqlDatabase& db) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QString folder;
-    const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); ++i)
-        if (args.at(i) == "--folder")
-            folder = args.at(i + 1);
     QTemporaryDir temp;
-    const QString path = (folder.isEmpty() ? temp.path() : folder) + "/stock_bench.mdb";
+    const QString path = bench::setPath(app.arguments(), temp, QStringLiteral("stock_bench.mdb"));
     try {
         QFile::remove(path);
         SqliteFile set = SqliteFile::create(path);
