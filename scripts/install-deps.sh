@@ -2,7 +2,8 @@
 # Installs the Debian packages the suite needs to build, test and run; does nothing when all are present.
 set -euo pipefail
 
-packages=(g++ cmake ninja-build pkg-config qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql qt6-charts-dev
+packages=(g++ cmake ninja-build pkg-config qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql qt6-charts-dev libqt6opengl6-dev
+          qt6-translations-l10n poppler-utils
           libsodium-dev libxlsxwriter-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-noto-cjk
           postgresql xvfb xauth x11-xserver-utils)
 
