@@ -44,6 +44,7 @@ QList<int> StocktakeModel::widths() {
 void StocktakeModel::setRows(StocktakeRows rows) {
     beginResetModel();
     m_rows = std::move(rows);
+    m_changed.assign(m_rows.size(), false);
     recount();
     endResetModel();
 }
@@ -73,16 +74,34 @@ void StocktakeModel::setCell(int row, int column, const QString& text) {
         account(text, s, +1);
     }
     stored = text;
+    m_changed[row] = true;
     const QModelIndex i = index(row, column);
     emit dataChanged(i, i, {Qt::DisplayRole, Qt::EditRole});
 }
 
 void StocktakeModel::changeAll(const std::function<void(StocktakeRow&)>& change) {
-    for (StocktakeRow& r : m_rows)
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        StocktakeRow& r = m_rows[i];
+        const StocktakeRow before = r;
         change(r);
+        if (r != before)
+            m_changed[i] = true;
+    }
     recount();
     if (!m_rows.isEmpty())
         emit dataChanged(index(0, 0), index(int(m_rows.size()) - 1, pd::Columns - 1), {Qt::DisplayRole, Qt::EditRole});
+}
+
+QList<int> StocktakeModel::changedRows() const {
+    QList<int> out;
+    for (size_t i = 0; i < m_changed.size(); ++i)
+        if (m_changed[i])
+            out << int(i);
+    return out;
+}
+
+void StocktakeModel::clearChanged() {
+    m_changed.assign(m_rows.size(), false);
 }
 
 void StocktakeModel::recount() {

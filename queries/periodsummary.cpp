@@ -17,6 +17,12 @@ namespace {
 
 enum Col { Code = 0, Name, OpenQty, OpenAmt, InQty, InAmt, OutQty, OutAmt, StockQty, StockAmt, Count };
 
+// One code's quantity and amount sums of one source, as the database gave them (NULL when every value was).
+struct Sums {
+    QString code;
+    QVariant qty, amt;
+};
+
 // The grid being built, with the row of each code (codes compared as the database compares them).
 class Builder {
 public:
@@ -24,12 +30,11 @@ public:
 
     enum class Merge { Add, OnlyPresent, Write };
 
-    void merge(const QSqlDatabase& db, const Bound& statement, int qtyCol, Merge how) {
-        QSqlQuery q = sql::exec(db, statement.text, statement.values);
-        while (q.next()) {
-            const QString code = q.value(0).toString();
-            const QString qty = num::plainNumber(q.value(1));
-            const double amt = q.value(2).toDouble();
+    void merge(const QList<Sums>& sums, int qtyCol, Merge how) {
+        for (const Sums& s : sums) {
+            const QString& code = s.code;
+            const QString qty = num::plainNumber(s.qty);
+            const double amt = s.amt.toDouble();
             int r = m_rows.value(codeKey(code), -1);
             if (r < 0) {
                 if (how == Merge::OnlyPresent)
@@ -72,43 +77,91 @@ private:
     QHash<QString, int> m_rows;
 };
 
-struct Pieces {
-    QString code, warehouse;
+// Where the movements come from, in the order they merge into the grid.
+enum Source { In = 0, Out, Loss, TransferOut, TransferIn, Stocktake, Stock, Sources };
+
+struct SourceTable {
+    const char* table;
+    const char* date;      // empty for the stock rows
+    const char* quantity;  // the summed columns
+    const char* amount;
+    const char* warehouse; // the column the warehouse criterion compares
+    bool audited;          // lines carrying an audit state
+    int column;            // the grid's quantity column the source adds to
 };
 
-// "select bm,sum(q),sum(a) from table where date>=? [and date<=?]" + audit + code + warehouse " group by bm".
-Bound movement(const QString& table, const QString& dateColumn, const QString& sums, const PeriodSummary::Criteria& c,
-               bool period, const Bound& audit, const QString& warehouseColumn) {
-    Bound b{QStringLiteral("select bm,%1 from %2 where %3>=?").arg(sums, table, dateColumn),
-            {dates::shortDate(c.from)}};
-    if (period) {
-        b.text += QStringLiteral(" and %1<=?").arg(dateColumn);
-        b.values << dates::shortDate(c.to);
+const SourceTable kSources[Sources] = {
+    {"入库信息详表", "rdrq", "sl", "je", "ckmc", true, InQty},
+    {"出库信息详表", "rdrq", "sl", "je", "ckmc", true, OutQty},
+    {"损耗信息详表", "rdrq", "sl", "je", "ckmc", true, OutQty},
+    {"调库信息详表", "rdrq", "sl", "je", "chck", true, OutQty},
+    {"调库信息详表", "rdrq", "sl", "je", "shck", true, InQty},
+    {"盘点信息详表", "pdrq", "sysl", "syje", "ckmc", false, InQty},
+    {"库存信息表", "", "sl", "je", "ckmc", false, StockQty},
+};
+
+// The sums per code of every source, for the two passes: since the start date (audited lines) and the period
+// (lines of the chosen audit state). Stock rows count in the first pass only.
+struct Passes {
+    QList<Sums> since[Sources];
+    QList<Sums> period[Sources];
+};
+
+// One grouped statement over every source: each line is read once, the period and the audit state are conditions
+// inside the sums, and the small grouped result comes back ordered by code.
+Passes readPasses(const QSqlDatabase& db, const PeriodSummary::Criteria& c) {
+    const QString from = dates::shortDate(c.from);
+    const QString to = dates::shortDate(c.to);
+    const Bound audit = summary::auditCondition(c.audit);
+    Bound b{QStringLiteral("select bm,src,count(a),sum(case when a=1 then q end),sum(case when a=1 then m end),"
+                           "count(p),sum(case when p=1 then q end),sum(case when p=1 then m end) from ("),
+            {}};
+    for (int s = 0; s < Sources; ++s) {
+        const SourceTable& t = kSources[s];
+        const QString date = QString::fromLatin1(t.date);
+        if (s > 0)
+            b.text += QStringLiteral(" union all ");
+        b.text += QStringLiteral("select bm,%1 src,%2 q,%3 m,").arg(s).arg(QLatin1String(t.quantity),
+                                                                         QLatin1String(t.amount));
+        if (s == Stock) {
+            b.text += QStringLiteral("1 a,null p from 库存信息表 where bm<>'00000000000'");
+        } else {
+            b.text += t.audited ? QStringLiteral("case when shbz=? then 1 end a,") : QStringLiteral("1 a,");
+            if (t.audited)
+                b.values << QStringLiteral("已审核");
+            b.text += QStringLiteral("case when %1<=?").arg(date);
+            b.values << to;
+            if (t.audited) {
+                b.text += audit.text;
+                b.values += audit.values;
+            }
+            b.text += QStringLiteral(" then 1 end p from %1 where %2>=?").arg(QString::fromUtf8(t.table), date);
+            b.values << from;
+        }
+        summary::addEquals(b, QStringLiteral("bm"), c.code);
+        summary::addEquals(b, QString::fromLatin1(t.warehouse), c.warehouse);
     }
-    b.text += audit.text;
-    b.values += audit.values;
-    summary::addEquals(b, QStringLiteral("bm"), c.code);
-    summary::addEquals(b, warehouseColumn, c.warehouse);
-    b.text += QStringLiteral(" group by bm order by bm");
-    return b;
+    b.text += QStringLiteral(") t group by bm,src order by bm,src");
+
+    Passes out;
+    for (QSqlQuery q = sql::exec(db, b.text, b.values); q.next();) {
+        const int s = q.value(1).toInt();
+        if (s < 0 || s >= Sources)
+            continue;
+        const QString code = q.value(0).toString();
+        if (q.value(2).toLongLong() > 0)
+            out.since[s].append({code, q.value(3), q.value(4)});
+        if (q.value(5).toLongLong() > 0)
+            out.period[s].append({code, q.value(6), q.value(7)});
+    }
+    return out;
 }
 
 // The five line movements and the stocktake of one pass, in the order they merge.
-void movements(Builder& b, const QSqlDatabase& db, const PeriodSummary::Criteria& c, bool period) {
-    const Bound audit = period ? summary::auditCondition(c.audit) : summary::auditCondition(AuditFilter::Audited);
-    const QString lines = QStringLiteral("sum(sl),sum(je)");
+void movements(Builder& b, const QList<Sums> (&sums)[Sources], bool period) {
     using M = Builder::Merge;
-    b.merge(db, movement(QStringLiteral("入库信息详表"), "rdrq", lines, c, period, audit, "ckmc"), InQty,
-            period ? M::OnlyPresent : M::Add);
-    b.merge(db, movement(QStringLiteral("出库信息详表"), "rdrq", lines, c, period, audit, "ckmc"), OutQty, M::Add);
-    b.merge(db, movement(QStringLiteral("损耗信息详表"), "rdrq", lines, c, period, audit, "ckmc"), OutQty, M::Add);
-    b.merge(db, movement(QStringLiteral("调库信息详表"), "rdrq", lines, c, period, audit, "chck"), OutQty, M::Add);
-    b.merge(db, movement(QStringLiteral("调库信息详表"), "rdrq", lines, c, period, audit, "shck"), InQty, M::Add);
-    // Stocktake lines carry no audit state.
-    b.merge(
-        db,
-        movement(QStringLiteral("盘点信息详表"), "pdrq", QStringLiteral("sum(sysl),sum(syje)"), c, period, {}, "ckmc"),
-        InQty, M::Add);
+    for (int s = In; s <= Stocktake; ++s)
+        b.merge(sums[s], kSources[s].column, s == In && period ? M::OnlyPresent : M::Add);
 }
 
 } // namespace
@@ -126,13 +179,10 @@ QList<int> PeriodSummary::widths() {
 
 TextGrid PeriodSummary::summarize(const QSqlDatabase& db, const Criteria& c, const QString& mask) {
     Builder b(captions(), mask);
+    const Passes passes = readPasses(db, c);
     // Since the start date, always audited lines.
-    movements(b, db, c, false);
-    Bound stock{QStringLiteral("select bm,sum(sl),sum(je) from 库存信息表 where bm<>'00000000000'"), {}};
-    summary::addEquals(stock, QStringLiteral("bm"), c.code);
-    summary::addEquals(stock, QStringLiteral("ckmc"), c.warehouse);
-    stock.text += QStringLiteral(" group by bm order by bm");
-    b.merge(db, stock, StockQty, Builder::Merge::Write);
+    movements(b, passes.since, false);
+    b.merge(passes.since[Stock], StockQty, Builder::Merge::Write);
 
     // The goods' names and in prices, one read.
     QHash<QString, QPair<QString, double>> goods;
@@ -161,7 +211,7 @@ TextGrid PeriodSummary::summarize(const QSqlDatabase& db, const Criteria& c, con
             g.setCell(r, col, QStringLiteral("0"));
     }
 
-    movements(b, db, c, true);
+    movements(b, passes.period, true);
     for (int r = 0; r < g.rowCount(); ++r)
         if (const auto found = goods.constFind(codeKey(g.cell(r, Code))); found != goods.constEnd())
             g.setCell(r, Name, found->first);
