@@ -288,12 +288,15 @@ bool storeStocktake(const QSqlDatabase& db, const StocktakeHeader& header, const
     return true;
 }
 
-// The counted figures into the stock rows, inside the caller's transaction.
-void postStocktake(const QSqlDatabase& db, const StocktakeRows& rows, const Progress& progress) {
-    QSqlQuery q = prepared(db, QStringLiteral("UPDATE 库存信息表 SET sjsl=coalesce(?,sjsl), sjdj=coalesce(?,sjdj), "
-                                              "sjje=coalesce(?,sjje), sysl=coalesce(?,sysl), syje=coalesce(?,syje), "
-                                              "sl=coalesce(?,sl), pjdj=coalesce(?,pjdj), je=coalesce(?,je) "
-                                              "WHERE ckmc=? AND bm=?"));
+QSqlQuery preparePosting(const QSqlDatabase& db) {
+    return prepared(db, QStringLiteral("UPDATE 库存信息表 SET sjsl=coalesce(?,sjsl), sjdj=coalesce(?,sjdj), "
+                                       "sjje=coalesce(?,sjje), sysl=coalesce(?,sysl), syje=coalesce(?,syje), "
+                                       "sl=coalesce(?,sl), pjdj=coalesce(?,pjdj), je=coalesce(?,je) "
+                                       "WHERE ckmc=? AND bm=?"));
+}
+
+// The counted figures into the stock rows through `q` (preparePosting), inside the caller's transaction.
+void postStocktake(QSqlQuery& q, const StocktakeRows& rows, const Progress& progress) {
     const int total = int(rows.size());
     for (int i = 0; i < total; ++i) {
         const StocktakeRow& r = rows.at(i);
@@ -319,7 +322,8 @@ Stocktake::EndStatus Stocktake::end(const QSqlDatabase& db, const StocktakeHeade
 
 void Stocktake::post(const QSqlDatabase& db, const StocktakeRows& rows, const Progress& progress) {
     sql::Transaction tx(db);
-    postStocktake(db, rows, progress);
+    QSqlQuery q = preparePosting(db);
+    postStocktake(q, rows, progress);
     tx.commit();
 }
 
@@ -334,9 +338,11 @@ Stocktake::EndResult Stocktake::endAndPost(const QSqlDatabase& db, const Stockta
     }
     if (post) {
         // A savepoint lets a failed posting go back to the stored stocktake without losing it.
+        // The statement outlives the rollback, so that a server can release it afterwards.
+        QSqlQuery q = preparePosting(db);
         sql::exec(db, QStringLiteral("SAVEPOINT stocktake_post"));
         try {
-            postStocktake(db, rows, progress);
+            postStocktake(q, rows, progress);
             sql::exec(db, QStringLiteral("RELEASE SAVEPOINT stocktake_post"));
             result.posted = true;
         } catch (const sql::Error& e) {

@@ -282,6 +282,27 @@ TEST_P(StocktakeService, AFailedPostingKeepsTheStocktakeAndTheStock) {
     EXPECT_EQ(sql::scalar(db(), "SELECT count(*) FROM 盘点信息详表").toInt(), 2);
 }
 
+TEST_P(StocktakeService, EndingWithAFailedPostingKeepsTheEndedStocktakeAndTheStock) {
+    stock("总仓库", "G1", 10, 3);
+    stock("总仓库", "G2", 4, 2.5);
+    StocktakeRows rows = started();
+    count(rows[0], "12", "3");
+    failUpdatesOf("G2");
+    const Stocktake::EndResult failed =
+        Stocktake::endAndPost(db(), {"PDD-1", 1, "2026-03-10", "甲"}, rows, "0.00", true);
+    EXPECT_EQ(failed.status, Stocktake::EndStatus::Ended);
+    EXPECT_FALSE(failed.posted);
+    EXPECT_FALSE(failed.postError.isEmpty());
+    EXPECT_EQ(sql::scalar(db(), "SELECT count(*) FROM 盘点信息详表").toInt(), 2);
+    EXPECT_EQ(stockRow("总仓库", "G1").value("sl").toDouble(), 10);
+    // The connection goes on as usual: the number is taken now, and a new one ends and posts.
+    EXPECT_EQ(Stocktake::endAndPost(db(), {"PDD-1", 1, "2026-03-10", "甲"}, rows, "0.00", true).status,
+              Stocktake::EndStatus::NumberTaken);
+    sql::exec(db(), "DROP TRIGGER fail_post" + QString(GetParam() ? " ON 库存信息表" : ""));
+    EXPECT_TRUE(Stocktake::endAndPost(db(), {"PDD-2", 2, "2026-03-10", "甲"}, rows, "0.00", true).posted);
+    EXPECT_EQ(stockRow("总仓库", "G1").value("sl").toDouble(), 12);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, StocktakeService, ::testing::Values(false, true),
                          [](const auto& info) { return std::string(info.param ? "Postgres" : "Sqlite"); });
 
