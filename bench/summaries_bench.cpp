@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 
 using namespace queries;
 
@@ -193,38 +194,58 @@ struct Figures {
     double openQty = 0, inQty = 0, inAmt = 0, outQty = 0, outAmt = 0, closeQty = 0;
 };
 
-// The period summary's figures per goods (audited lines) by one statement: every movement once, its direction and
-// the period as conditions inside the sums.
-QHash<QString, Figures> handPeriod(const QSqlDatabase& db, const QDate& from, const QDate& to) {
-    const QString f = dates::shortDate(from);
-    const QString t = dates::shortDate(to);
+// The period summary's sums by hand (audited lines), in one statement: every movement and stock row read once,
+// grouped by goods, with the period as a condition inside the sums. `perSource` keeps each source's sums apart, as
+// figures identical to the cent need (each source's amount is rounded as it is added); otherwise only the
+// direction counts, which is the least a statement can do for these figures.
+QHash<QString, Figures> handPeriod(const QSqlDatabase& db, const QDate& from, const QDate& to, bool perSource) {
+    struct Source {
+        const char* select;
+        int direction; // 0 stock, 1 in, 2 out
+    };
+    const Source sources[] = {
+        {"select bm,%1 k,sl q,je m,rdrq<=:to p from 入库信息详表 where rdrq>=:from and shbz='已审核'", 1},
+        {"select bm,%1 k,sl q,je m,rdrq<=:to p from 出库信息详表 where rdrq>=:from and shbz='已审核'", 2},
+        {"select bm,%1 k,sl q,je m,rdrq<=:to p from 损耗信息详表 where rdrq>=:from and shbz='已审核'", 2},
+        {"select bm,%1 k,sl q,je m,rdrq<=:to p from 调库信息详表 where rdrq>=:from and shbz='已审核'", 2},
+        {"select bm,%1 k,sl q,je m,rdrq<=:to p from 调库信息详表 where rdrq>=:from and shbz='已审核'", 1},
+        {"select bm,%1 k,sysl q,syje m,pdrq<=:to p from 盘点信息详表 where pdrq>=:from", 1},
+        {"select bm,%1 k,sl q,je m,0 p from 库存信息表 where bm<>'00000000000'", 0},
+    };
+    const int count = int(std::size(sources));
+    QStringList parts, sums;
+    for (int s = 0; s < count; ++s) {
+        const int key = perSource ? s : sources[s].direction;
+        parts << QString::fromUtf8(sources[s].select).arg(key);
+    }
+    const int keys = perSource ? count : 3;
+    for (int k = 0; k < keys; ++k)
+        sums << QStringLiteral("sum(case when k=%1 then q end),sum(case when k=%1 and p then q end),"
+                               "sum(case when k=%1 and p then m end)")
+                    .arg(k);
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    const QString line = QStringLiteral(
-        "select bm,%1 k,sl q,je m,1 a,rdrq<=:to p from %2 where rdrq>=:from and shbz='已审核'");
-    q.prepare(QStringLiteral("select bm,"
-                             "sum(case when k=0 then q end),"
-                             "sum(case when k=1 and a then q end),sum(case when k=2 and a then q end),"
-                             "sum(case when k=1 and p then q end),sum(case when k=1 and p then m end),"
-                             "sum(case when k=2 and p then q end),sum(case when k=2 and p then m end) from ("
-                             "select bm,0 k,sl q,je m,1 a,0 p from 库存信息表 where bm<>'00000000000' union all ") +
-              line.arg(1).arg("入库信息详表") + " union all " + line.arg(2).arg("出库信息详表") + " union all " +
-              line.arg(2).arg("损耗信息详表") + " union all " + line.arg(2).arg("调库信息详表") + " union all " +
-              line.arg(1).arg("调库信息详表") +
-              " union all select bm,1,sysl,syje,1,pdrq<=:to from 盘点信息详表 where pdrq>=:from) group by bm");
-    q.bindValue(":from", f);
-    q.bindValue(":to", t);
+    q.prepare(QStringLiteral("select bm,") + sums.join(',') + QStringLiteral(" from (") +
+              parts.join(QStringLiteral(" union all ")) + QStringLiteral(") group by bm"));
+    q.bindValue(":from", dates::shortDate(from));
+    q.bindValue(":to", dates::shortDate(to));
     if (!q.exec())
         throw sql::Error(q.lastError().text());
     QHash<QString, Figures> out;
     while (q.next()) {
+        double since[3] = {}, inQty = 0, inAmt = 0, outQty = 0, outAmt = 0;
+        for (int k = 0; k < keys; ++k) {
+            const int direction = perSource ? sources[k].direction : k;
+            since[direction] += q.value(1 + 3 * k).toDouble();
+            (direction == 2 ? outQty : inQty) += direction ? q.value(2 + 3 * k).toDouble() : 0;
+            (direction == 2 ? outAmt : inAmt) += direction ? q.value(3 + 3 * k).toDouble() : 0;
+        }
         Figures g;
-        const double stock = q.value(1).toDouble();
-        g.openQty = stock - q.value(2).toDouble() + q.value(3).toDouble();
-        g.inQty = q.value(4).toDouble();
-        g.inAmt = q.value(5).toDouble();
-        g.outQty = q.value(6).toDouble();
-        g.outAmt = q.value(7).toDouble();
+        g.openQty = since[0] - since[1] + since[2];
+        g.inQty = inQty;
+        g.inAmt = inAmt;
+        g.outQty = outQty;
+        g.outAmt = outAmt;
         g.closeQty = g.openQty + g.inQty - g.outQty;
         out.insert(q.value(0).toString().toLower(), g);
     }
@@ -356,15 +377,19 @@ int main(int argc, char** argv) {
             c.to = kLastDay;
             TextGrid grid;
             const double ms = bench::medianMs(runs, [&] { grid = PeriodSummary::summarize(db, c, "0.00"); });
-            QHash<QString, Figures> hand;
-            const double handMs = bench::medianMs(runs, [&] { hand = handPeriod(db, c.from, c.to); });
-            const QString differs = comparePeriod(grid, hand);
+            QHash<QString, Figures> hand, net;
+            const double handMs = bench::medianMs(runs, [&] { hand = handPeriod(db, c.from, c.to, true); });
+            const double netMs = bench::medianMs(runs, [&] { net = handPeriod(db, c.from, c.to, false); });
+            QString differs = comparePeriod(grid, hand);
+            if (differs.isEmpty())
+                differs = comparePeriod(grid, net);
             out << QStringLiteral("period summary, last %1 days, all goods, audited (%2 grid rows): %3 ms; "
-                                  "hand statement %4 ms; figures %5\n")
+                                  "hand statement per source %4 ms, by direction only %5 ms; figures %6\n")
                        .arg(days)
                        .arg(grid.rowCount())
                        .arg(ms, 0, 'f', 1)
                        .arg(handMs, 0, 'f', 1)
+                       .arg(netMs, 0, 'f', 1)
                        .arg(differs.isEmpty() ? QStringLiteral("agree") : differs);
             out.flush();
             if (!differs.isEmpty())
