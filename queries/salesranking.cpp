@@ -61,12 +61,16 @@ Bound lineCondition(const SalesRanking::Criteria& c) {
 // The current average stock cost (of the chosen warehouse) of every goods the lines sell: Σje/Σsl, else
 // Σpjdj/count, else 0.
 QHash<QString, double> unitCosts(const QSqlDatabase& db, const QString& warehouse, const Bound& lines) {
-    Bound b{QStringLiteral("select bm, count(*), sum(sl), sum(je), sum(pjdj) from 库存信息表 where bm in "
-                           "(select bm from 出库信息详表") +
+    // SQLite would look every sold goods up through the code index; "+" makes it scan the stock rows once and sort
+    // the groups, which is several times faster here.
+    const QString bm = sql::isPostgres(db) ? QStringLiteral("bm") : QStringLiteral("+bm");
+    Bound b{QStringLiteral("select bm, count(*), sum(sl), sum(je), sum(pjdj) from 库存信息表 where %1 in "
+                           "(select bm from 出库信息详表")
+                    .arg(bm) +
                 lines.text + QStringLiteral(")"),
             lines.values};
     summary::addEquals(b, QStringLiteral("ckmc"), warehouse);
-    b.text += QStringLiteral(" group by bm");
+    b.text += QStringLiteral(" group by ") + bm;
     QHash<QString, double> out;
     QSqlQuery q = sql::exec(db, b.text, b.values);
     while (q.next()) {
