@@ -143,7 +143,7 @@ StocktakeRows Stocktake::list(const QSqlDatabase& db, const StocktakeCriteria& c
         for (int c : {pd::BookAmount, pd::Amount, pd::DiffAmount})
             r[c] = texts.amount(q.value(c));
         r[pd::Date] = q.value(pd::Date).toString();
-        out << r;
+        out.append(std::move(r));
     }
     return out;
 }

@@ -3,6 +3,8 @@
 #include "common/number.h"
 
 #include <QColor>
+#include <algorithm>
+#include <array>
 
 namespace documents {
 namespace {
@@ -80,12 +82,22 @@ void StocktakeModel::setCell(int row, int column, const QString& text) {
 }
 
 void StocktakeModel::changeAll(const std::function<void(StocktakeRow&)>& change) {
+    // A row counts as changed when one of its working cells (what 临时存盘 writes) does.
+    constexpr int first = pd::Quantity;
+    constexpr int count = pd::Date - pd::Quantity + 1;
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
         StocktakeRow& r = m_rows[i];
-        const StocktakeRow before = r;
+        if (m_changed[i]) {
+            change(r);
+            continue;
+        }
+        std::array<QString, count> before;
+        std::copy_n(r.begin() + first, count, before.begin());
         change(r);
-        if (r != before)
-            m_changed[i] = true;
+        // A cell the change left alone still shares its text: no need to compare the characters.
+        m_changed[i] = !std::equal(before.begin(), before.end(), r.begin() + first, [](const QString& a, const QString& b) {
+            return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+        });
     }
     recount();
     if (!m_rows.isEmpty())
