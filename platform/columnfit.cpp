@@ -71,6 +71,16 @@ void fitColumns(QTableView* view) {
     }
 }
 
+void widenToColumns(QTableView* view) {
+    int width = 2 * view->frameWidth() + view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+    if (view->verticalHeader()->isVisible())
+        width += view->verticalHeader()->sizeHint().width();
+    for (int c = 0; c < view->horizontalHeader()->count(); ++c)
+        if (!view->isColumnHidden(c))
+            width += view->columnWidth(c);
+    view->setMinimumWidth(width);
+}
+
 void keepColumnsFitted(QTableView* view) {
     fitColumns(view);
     QAbstractItemModel* model = view->model();

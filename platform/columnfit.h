@@ -12,4 +12,7 @@ void fitColumns(QTableView* view);
 // Fits the columns now and again whenever the grid's rows are loaded anew.
 void keepColumnsFitted(QTableView* view);
 
+// Keeps the grid at least as wide as its columns, so that a side panel holding it shows every column.
+void widenToColumns(QTableView* view);
+
 } // namespace platform

@@ -16,6 +16,18 @@
 
 namespace {
 
+// Rows a list or query window shows at its opening size: a screenful worth reading without enlarging the window.
+constexpr int kUsefulRows = 15;
+
+const QStringList& listAndQueryWindows() {
+    static const QStringList names{
+        "Tform_gyszl",   "TForm_ckzl",  "Tform_ygzl",  "Tform_hpzl",    "Tform_rkcx",  "Tform_rkcx_qb", "Tform_ckcx",
+        "Tform_ckcx_qb", "Tform_tkcx",  "Tform_tkcx_qb", "Tform_shcx",  "Tform_shcx_qb", "Tform_pdcx",  "Tform_pdcx_qb",
+        "Tform_kccx",    "Tform_pjdjxg", "Tform_csrkcx", "Tform_kctjb", "Tform_kcjjx",  "Tform_lkccx", "Tform_kchz",
+        "Tform_hpbxb",   "Tform_jxchz", "Tform_wplx",  "Tform_jylc"};
+    return names;
+}
+
 // Every KORVEX window opened as a clerk opens it (the menu command after logging in to the demo set), then the
 // windows that only other windows open, shown on their own.
 class KorvexWindows : public KorvexFixture {
@@ -92,6 +104,8 @@ TEST_F(KorvexWindows, EveryWindowShowsItsWholeText) {
         settle();
         if (QWidget* w = forms::window(c.target); w && w->isVisible()) {
             m_sheet.look(w, c.target);
+            if (listAndQueryWindows().contains(c.target))
+                m_sheet.expectRows(w, c.target, kUsefulRows);
             if (c.target == QLatin1String("Tform_hpzl"))
                 lookAtStockPanel(w);
         }

@@ -107,8 +107,14 @@ TEST_F(ZelmarWindows, EveryWindowShowsItsWholeText) {
         action->trigger();
         settle();
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w != main && w->isVisible())
-                sheet.look(w, nameOf(w));
+            if (w != main && w->isVisible()) {
+                const QString name = nameOf(w);
+                sheet.look(w, name);
+                // The bills of materials and the two document queries are lists to read.
+                if (name == QLatin1String("Tform_hpzl") || name == QLatin1String("Tform_zzcx") ||
+                    name == QLatin1String("Tform_cxcx"))
+                    sheet.expectRows(w, name, 15);
+            }
         closeAllBut(main);
     }
     for (const QString& name : names) {

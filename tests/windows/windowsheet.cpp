@@ -37,3 +37,7 @@ void WindowSheet::add(const QList<windowtext::Offence>& found) {
             m_offences << o;
         }
 }
+
+void WindowSheet::expectRows(QWidget* window, const QString& name, int least) {
+    add(windowtext::rowsInView(window, m_program + QLatin1Char(' ') + name, least));
+}

@@ -18,6 +18,8 @@ public:
     // Checks the window again in another state (another current row), without a picture; a control already found
     // at fault under this name is not listed twice.
     void lookAgain(QWidget* window, const QString& name);
+    // A list or query window shows at least `least` rows of its grid.
+    void expectRows(QWidget* window, const QString& name, int least);
     bool seen(const QString& name) const { return m_seen.contains(name); }
 
     const QList<windowtext::Offence>& offences() const { return m_offences; }

@@ -361,6 +361,28 @@ QList<Offence> check(QWidget* window, const QString& windowName) {
     return Checker(window, windowName).run();
 }
 
+QList<Offence> rowsInView(QWidget* window, const QString& windowName, int least) {
+    QAbstractItemView* largest = nullptr;
+    for (QAbstractItemView* v : window->findChildren<QAbstractItemView*>())
+        if (v->isVisible() && v->window() == window &&
+            (!largest || v->width() * v->height() > largest->width() * largest->height()))
+            largest = v;
+    if (!largest)
+        return {Offence{windowName, QStringLiteral("-"), QStringLiteral("没有可见的表格")}};
+    int rowHeight = largest->fontMetrics().height();
+    if (auto* t = qobject_cast<QTableView*>(largest))
+        rowHeight = t->verticalHeader()->defaultSectionSize();
+    const int rows = largest->viewport()->height() / qMax(1, rowHeight);
+    if (rows >= least)
+        return {};
+    return {Offence{windowName, nameOf(largest),
+                    QStringLiteral("表格只容 %1 行（窗口 %2×%3），至少应容 %4 行")
+                        .arg(rows)
+                        .arg(window->width())
+                        .arg(window->height())
+                        .arg(least)}};
+}
+
 QString describe(const QList<Offence>& offences) {
     QStringList lines;
     for (const Offence& o : offences)

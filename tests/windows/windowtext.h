@@ -17,6 +17,9 @@ struct Offence {
 // text does not fit, and every pair of visible controls that overlap.
 QList<Offence> check(QWidget* window, const QString& windowName);
 
+// A list or query window: its largest grid has room for at least `least` rows at the size the window opened with.
+QList<Offence> rowsInView(QWidget* window, const QString& windowName, int least);
+
 // One line per offence.
 QString describe(const QList<Offence>& offences);
 
