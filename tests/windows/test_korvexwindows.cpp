@@ -92,6 +92,9 @@ TEST_F(KorvexWindows, EveryWindowShowsItsWholeText) {
     login()->BitBtn1Click();
     ASSERT_TRUE(main()->setOpen());
     m_sheet.look(main(), QStringLiteral("Tform_main"));
+    main()->N112Click(); // 显示简洁操作台
+    m_sheet.look(main(), QStringLiteral("Tform_main-简洁操作台"));
+    main()->N112Click();
 
     for (const korvex::CommandSpec& c : korvex::commands()) {
         if (c.target.isEmpty() || c.hidden || c.placeholder || m_sheet.seen(c.target))
