@@ -72,9 +72,12 @@ void fitColumns(QTableView* view) {
 }
 
 void widenToColumns(QTableView* view) {
+    // Frame, row numbers and scroll bar: as laid out once shown, else as the style gives them.
     int width = 2 * view->frameWidth() + view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
-    if (view->verticalHeader()->isVisible())
-        width += view->verticalHeader()->sizeHint().width();
+    if (!view->verticalHeader()->isHidden())
+        width += qMax(view->verticalHeader()->sizeHint().width(), view->verticalHeader()->width());
+    if (view->isVisible())
+        width = qMax(width, view->width() - view->viewport()->width());
     for (int c = 0; c < view->horizontalHeader()->count(); ++c)
         if (!view->isColumnHidden(c))
             width += view->columnWidth(c);

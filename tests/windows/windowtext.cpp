@@ -32,6 +32,8 @@ namespace {
 
 // A pixel of slack for rounding in the style's own arithmetic.
 constexpr int kSlack = 1;
+// Grids of at most this many columns are expected to show them all.
+constexpr int kFewColumns = 4;
 
 QString nameOf(const QWidget* w) {
     return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
@@ -216,6 +218,7 @@ private:
         if (auto* table = qobject_cast<QTableView*>(v)) {
             header(table->horizontalHeader());
             cells(table);
+            allColumnsInView(table);
         } else if (auto* header = v->findChild<QHeaderView*>(QString(), Qt::FindDirectChildrenOnly)) {
             this->header(header);
         }
@@ -256,6 +259,21 @@ private:
                 m_out << Offence{m_windowName, column,
                                  QStringLiteral("列头需高 %1，只有 %2：%3").arg(needed.height()).arg(h->height()).arg(quoted(text))};
         }
+    }
+
+    // A grid of a few columns (a side panel, a small list) shows all of them without scrolling sideways.
+    void allColumnsInView(QTableView* t) {
+        QHeaderView* h = t->horizontalHeader();
+        int columns = 0;
+        int width = 0;
+        for (int c = 0; c < h->count(); ++c)
+            if (!h->isSectionHidden(c) && h->sectionSize(c) > 0) {
+                ++columns;
+                width += h->sectionSize(c);
+            }
+        if (columns == 0 || columns > kFewColumns || width <= t->viewport()->width() + kSlack)
+            return;
+        add(t, QStringLiteral("%1 列需宽 %2，表格只显示 %3").arg(columns).arg(width).arg(t->viewport()->width()));
     }
 
     // The cells in view: a value cut to "1322.5…" is as unreadable as a cut caption.
