@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # Contact sheet: every window of the five programs, opened offscreen at its opening size on the demo data, grabbed
 # to one PNG each in FOLDER (default build/contact-sheet), with an index.html that shows them all on one page.
-#   scripts/contact-sheet.sh [FOLDER]
+#   scripts/contact-sheet.sh [FOLDER]        (BUILD_DIR names another build folder than build/)
 # The window-text findings of the same run are printed at the end; they do not stop the sheet.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-folder=$(realpath -m "${1:-build/contact-sheet}")
+build=${BUILD_DIR:-build}
+folder=$(realpath -m "${1:-$build/contact-sheet}")
 
-if [ ! -f build/build.ninja ]; then
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo || exit 1
+if [ ! -f "$build/build.ninja" ]; then
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo || exit 1
 fi
-cmake --build build -j"${BUILD_JOBS:-$(nproc)}" --target test_korvexwindows test_toolwindows || exit 1
+cmake --build "$build" -j"${BUILD_JOBS:-$(nproc)}" --target test_korvexwindows test_toolwindows || exit 1
 
 rm -rf "$folder"
 mkdir -p "$folder"
@@ -26,7 +27,7 @@ export QT_QPA_PLATFORM="offscreen:configfile=$root/tests/windows/screen.json"
 log="$folder/findings.txt"
 : > "$log"
 for t in test_korvexwindows test_toolwindows; do
-    "build/tests/$t" >> "$log" 2>&1 || true
+    "$build/tests/$t" >> "$log" 2>&1 || true
 done
 
 {
