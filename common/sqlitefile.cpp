@@ -128,9 +128,10 @@ void SqliteFile::close() {
             // connection to close also removes the log). The last one also leaves the file in the rollback journal,
             // as files were before, so that a copy of it opens anywhere, on read-only media too; with other
             // connections open that fails at once and the file stays in the log.
+            // Neither waits: a reader or writer elsewhere keeps what it needs and the next close does the rest.
             QSqlQuery q(db);
-            q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
             q.exec(QStringLiteral("PRAGMA busy_timeout=0"));
+            q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
             q.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
             q.finish();
             db.close();

@@ -629,12 +629,16 @@ TEST_F(Backups, ModesTwoAndThreeRefuseOrFailWithoutWriting) {
         SqliteFile set = SqliteFile::open(m_setPath);
         sql::insertRow(set.db(), "仓库信息表", {{"ckmc", "后来的仓库"}});
     }
-    const QByteArray setBytes = bytes(m_setPath);
+    const QStringList setContent = contentOf(m_setPath);
     const auto listBefore = sql::rows(system(), "SELECT * FROM 帐套信息表 ORDER BY seq");
     const auto unchanged = [&] {
-        EXPECT_EQ(bytes(m_setPath), setBytes);
+        EXPECT_EQ(contentOf(m_setPath), setContent);
         EXPECT_EQ(sql::rows(system(), "SELECT * FROM 帐套信息表 ORDER BY seq"), listBefore);
-        EXPECT_EQ(filesIn(m_out.path()), QStringList{"仓库.mdb"});
+        // The set's log files while a connection has it open are SQLite's own.
+        QStringList files = filesIn(m_out.path());
+        files.removeAll("仓库.mdb-wal");
+        files.removeAll("仓库.mdb-shm");
+        EXPECT_EQ(files, QStringList{"仓库.mdb"});
     };
 
     backup::BackupRow noPath = b;
@@ -666,11 +670,11 @@ TEST_F(Backups, ModesTwoAndThreeRefuseOrFailWithoutWriting) {
     sql::exec(system(), "DELETE FROM 帐套信息表 WHERE bclj=?", {m_setPath});
     const qlonglong rows = listRows();
     EXPECT_EQ(backup::restoreOver(system(), b, "x", QString()), backup::Restored::RowMissing);
-    EXPECT_EQ(bytes(m_setPath), setBytes);
+    EXPECT_EQ(contentOf(m_setPath), setContent);
     EXPECT_EQ(listRows(), rows);
     backup::relist(system(), b, "x");
     EXPECT_EQ(listed(b.bclj).ztmc, "x");
-    EXPECT_EQ(bytes(m_setPath), setBytes);
+    EXPECT_EQ(contentOf(m_setPath), setContent);
 }
 
 TEST_F(Backups, CheckingAndDeletingRegisterRows) {
