@@ -207,7 +207,8 @@ void ModuleBackup::backup(const QString& folder, const QString& name, const file
             sql::exec(m_sc, QStringLiteral("UPDATE sjbf SET bfmc = ?, bflj = ?, bfrq = ? WHERE seq = ?"),
                       {name, target, today, before.first().value(0)});
         } else {
-            sql::exec(m_sc, QStringLiteral("INSERT INTO sjbf (bfmc, bflj, bfrq) VALUES (?, ?, ?)"), {name, target, today});
+            sql::exec(m_sc, QStringLiteral("INSERT INTO sjbf (bfmc, bflj, bfrq) VALUES (?, ?, ?)"),
+                      {name, target, today});
             inserted = sql::scalar(m_sc, QStringLiteral("SELECT max(seq) FROM sjbf"));
         }
         tx.commit();

@@ -48,7 +48,8 @@ public:
     qint64 pageSize() {
         qint64 size = 0;
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(m_db, "PRAGMA page_size", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        if (sqlite3_prepare_v2(m_db, "PRAGMA page_size", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
             size = sqlite3_column_int64(st, 0);
         sqlite3_finalize(st);
         return size;
@@ -89,7 +90,8 @@ void copy(const QString& source, const QString& target, const Progress& progress
                     QLatin1Char(')'));
     QFile existing(target);
     if (existing.exists() && !existing.resize(0))
-        throw Error(QStringLiteral("无法创建目标文件：") + target + QStringLiteral(" (") + existing.errorString() + ')');
+        throw Error(QStringLiteral("无法创建目标文件：") + target + QStringLiteral(" (") + existing.errorString() +
+                    ')');
     Connection to(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     if (!to.opened())
         throw Error(QStringLiteral("无法创建目标文件：") + target + QStringLiteral(" (") + lastError(to.get()) + ')');
@@ -167,8 +169,7 @@ void removeJournalFiles(const QString& databasePath) {
 
 PendingFile::PendingFile(const QString& folder) {
     removeStale(folder);
-    m_path = createUniqueFile(folder,
-                              QStringLiteral(".vorda-%1@%2-").arg(qint64(::getpid())).arg(thisHost()),
+    m_path = createUniqueFile(folder, QStringLiteral(".vorda-%1@%2-").arg(qint64(::getpid())).arg(thisHost()),
                               QStringLiteral(".part"));
 }
 

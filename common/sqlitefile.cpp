@@ -17,7 +17,8 @@ std::atomic<int> connectionCounter{0};
 // where every program that opens the file runs on this computer, that is on a local file system.
 bool writeAheadLogAllowed(const QString& path) {
     const QFileInfo info(path);
-    return !onNetworkFileSystem(path) && QFileInfo(info.absolutePath()).isWritable() && (!info.exists() || info.isWritable());
+    return !onNetworkFileSystem(path) && QFileInfo(info.absolutePath()).isWritable() &&
+           (!info.exists() || info.isWritable());
 }
 } // namespace
 
@@ -86,7 +87,8 @@ SqliteFile SqliteFile::openWith(const QString& path, bool create) {
     }
     const bool wal = writeAheadLogAllowed(path);
     try {
-        sql::exec(f.db(), wal ? QStringLiteral("PRAGMA journal_mode=WAL") : QStringLiteral("PRAGMA journal_mode=DELETE"));
+        sql::exec(f.db(),
+                  wal ? QStringLiteral("PRAGMA journal_mode=WAL") : QStringLiteral("PRAGMA journal_mode=DELETE"));
     } catch (const sql::Error&) {
         // A file that can only be read keeps the journal it has; writing to it fails later with its own message.
         if (QFileInfo(path).isWritable())

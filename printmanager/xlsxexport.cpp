@@ -26,7 +26,8 @@ QString XlsxExport::write(const QList<QStringList>& rows, const QString& sheetNa
     try {
         path = filecopy::createUniqueFile(folder, QStringLiteral("qxprinter-"), QStringLiteral(".xlsx"));
     } catch (const filecopy::Error&) {
-        throw sql::Error(QStringLiteral("无法建立文件：") + QDir(folder).filePath(QStringLiteral("qxprinter-XXXXXX.xlsx")));
+        throw sql::Error(QStringLiteral("无法建立文件：") +
+                         QDir(folder).filePath(QStringLiteral("qxprinter-XXXXXX.xlsx")));
     }
     const QByteArray file = QFile::encodeName(path);
     const QByteArray sheet = sheetName.toUtf8();

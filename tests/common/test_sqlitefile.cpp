@@ -9,15 +9,15 @@ namespace {
 
 TEST(SqliteJournal, NetworkFileSystemsAreKnownByTheirType) {
     const QList<std::pair<long, bool>> types{
-        {0x6969, true},               // NFS
-        {0x517B, true},               // SMB
-        {long(0xFF534D42), true},     // CIFS
-        {long(0xFE534D42), true},     // SMB2
-        {0x65735546, true},           // FUSE
-        {0xEF53, false},              // ext2/3/4
-        {0x58465342, false},          // XFS
-        {long(0x9123683E), false},    // Btrfs
-        {0x01021994, false},          // tmpfs
+        {0x6969, true},            // NFS
+        {0x517B, true},            // SMB
+        {long(0xFF534D42), true},  // CIFS
+        {long(0xFE534D42), true},  // SMB2
+        {0x65735546, true},        // FUSE
+        {0xEF53, false},           // ext2/3/4
+        {0x58465342, false},       // XFS
+        {long(0x9123683E), false}, // Btrfs
+        {0x01021994, false},       // tmpfs
     };
     for (const auto& [type, network] : types)
         EXPECT_EQ(isNetworkFileSystemType(type), network) << std::hex << type;

@@ -36,9 +36,9 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTest>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -731,9 +731,9 @@ void fillDocuments(const QSqlDatabase& db, const QStringList& days) {
 QFile::Permissions underUmask(mode_t mask) {
     const mode_t mode = 0666 & ~mask;
     QFile::Permissions p;
-    const QList<std::pair<mode_t, QFile::Permission>> bits{
-        {S_IRUSR, QFile::ReadOwner}, {S_IWUSR, QFile::WriteOwner}, {S_IRGRP, QFile::ReadGroup},
-        {S_IWGRP, QFile::WriteGroup}, {S_IROTH, QFile::ReadOther}, {S_IWOTH, QFile::WriteOther}};
+    const QList<std::pair<mode_t, QFile::Permission>> bits{{S_IRUSR, QFile::ReadOwner}, {S_IWUSR, QFile::WriteOwner},
+                                                           {S_IRGRP, QFile::ReadGroup}, {S_IWGRP, QFile::WriteGroup},
+                                                           {S_IROTH, QFile::ReadOther}, {S_IWOTH, QFile::WriteOther}};
     for (const auto& [bit, permission] : bits)
         if (mode & bit)
             p |= permission;
@@ -741,9 +741,8 @@ QFile::Permissions underUmask(mode_t mask) {
 }
 
 QFile::Permissions permissionsOf(const QString& path) {
-    return QFileInfo(path).permissions() &
-           (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther |
-            QFile::WriteOther);
+    return QFileInfo(path).permissions() & (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                            QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther);
 }
 
 TEST_F(Backups, SetsBackupsAndRestoredSetsHaveTheUmasksPermissions) {
