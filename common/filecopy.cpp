@@ -174,8 +174,10 @@ PendingFile::PendingFile(const QString& folder) {
 }
 
 PendingFile::~PendingFile() {
-    if (!m_moved && !m_path.isEmpty())
+    if (!m_moved && !m_path.isEmpty()) {
         QFile::remove(m_path);
+        removeJournalFiles(m_path); // a pending copy is opened before it is moved (new sets, restores)
+    }
 }
 
 void PendingFile::moveTo(const QString& target, bool replace) {
@@ -208,8 +210,10 @@ int PendingFile::removeStale(const QString& folder) {
             stale = processGone(m.captured(1).toLongLong());
         else
             stale = f.lastModified().toUTC() < dayAgo; // another computer's copy: no copy takes a day
-        if (stale && QFile::remove(f.filePath()))
+        if (stale && QFile::remove(f.filePath())) {
+            removeJournalFiles(f.filePath());
             ++removed;
+        }
     }
     return removed;
 }

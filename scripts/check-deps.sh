@@ -41,6 +41,11 @@ while IFS= read -r lib; do
     [ -e "$lib" ] && files+=("$lib")
 done < <(sed -n 's/^pkgcfg_lib_[^:]*:FILEPATH=//p' "$cache")
 
+if [ ${#files[@]} -eq 0 ]; then
+    echo "check-deps: found no file that the configure step read in $ninja_file" >&2
+    exit 2
+fi
+
 # Each file's package(s), as "path<TAB>package package..."; a file no package owns under its own name is looked up
 # under its real path.
 declare -A owners=()
