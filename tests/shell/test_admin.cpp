@@ -1066,12 +1066,16 @@ TEST_F(AdminWindows, EnterWalksOntoCreateAndPressesIt) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(w));
     auto* number = child<QLineEdit>(w, "Edit1");
     number->setFocus();
-    // Number, name, (date as proposed), password: Enter after each, then Enter on 创建.
-    for (const char* typed : {"07", "回车帐套", nullptr, "5"}) {
-        if (typed)
-            QTest::keyClicks(QApplication::focusWidget(), QString::fromUtf8(typed));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    }
+    // Number, name (Chinese comes through the input method, not as key strokes), the date as proposed, password:
+    // Enter after each, then Enter on 创建.
+    QTest::keyClicks(number, "07");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), child<QLineEdit>(w, "Edit2"));
+    child<QLineEdit>(w, "Edit2")->setText("回车帐套");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClicks(QApplication::focusWidget(), "5");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     ASSERT_EQ(QApplication::focusWidget(), child<QPushButton>(w, "BitBtn1"));
     m_boxes.clear();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
