@@ -1,11 +1,14 @@
 #include "filecopy.h"
 
+#include "dberror.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSqlError>
 #include <QSysInfo>
 #include <cerrno>
 #include <csignal>
@@ -26,8 +29,12 @@ std::filesystem::path fsPath(const QString& path) {
     return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
-QString lastError(sqlite3* db) {
-    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+// The short line a clerk reads for the connection's last error; the detail goes to the program's log.
+QString lastError(sqlite3* db, const QString& context) {
+    const QSqlError error(QString(), db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory"),
+                          QSqlError::StatementError,
+                          db ? QString::number(sqlite3_extended_errcode(db)) : QString::number(SQLITE_NOMEM));
+    return dberror::clerkText(error, context);
 }
 
 // A connection of the sqlite3 library itself, closed when the object goes away.
@@ -86,21 +93,23 @@ void copy(const QString& source, const QString& target, const Progress& progress
     Connection from(source, (QFileInfo(source).isWritable() ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY));
     // The first read takes the read transaction that the whole copy then keeps: one committed state.
     if (!from.opened() || !from.exec("BEGIN") || !from.exec("SELECT count(*) FROM sqlite_master"))
-        throw Error(QStringLiteral("无法读取数据库文件：") + source + QStringLiteral(" (") + lastError(from.get()) +
-                    QLatin1Char(')'));
+        throw Error(QStringLiteral("无法读取数据库文件：") + source + QStringLiteral(" (") +
+                    lastError(from.get(), QStringLiteral("copy from ") + source) + QLatin1Char(')'));
     QFile existing(target);
     if (existing.exists() && !existing.resize(0))
         throw Error(QStringLiteral("无法创建目标文件：") + target + QStringLiteral(" (") + existing.errorString() +
                     ')');
     Connection to(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     if (!to.opened())
-        throw Error(QStringLiteral("无法创建目标文件：") + target + QStringLiteral(" (") + lastError(to.get()) + ')');
+        throw Error(QStringLiteral("无法创建目标文件：") + target + QStringLiteral(" (") +
+                    lastError(to.get(), QStringLiteral("copy to ") + target) + ')');
     // Finished however the copy ends (a progress callback may throw): an unfinished backup keeps both files open.
     std::unique_ptr<sqlite3_backup, int (*)(sqlite3_backup*)> guard(
         sqlite3_backup_init(to.get(), "main", from.get(), "main"), &sqlite3_backup_finish);
     sqlite3_backup* backup = guard.get();
     if (!backup)
-        throw Error(QStringLiteral("无法复制数据库文件：") + source + QStringLiteral(" (") + lastError(to.get()) + ')');
+        throw Error(QStringLiteral("无法复制数据库文件：") + source + QStringLiteral(" (") +
+                    lastError(to.get(), QStringLiteral("copy to ") + target) + ')');
     const qint64 pageSize = from.pageSize();
     int rc = SQLITE_OK;
     bool first = true;
@@ -120,12 +129,14 @@ void copy(const QString& source, const QString& target, const Progress& progress
         }
     }
     if (rc != SQLITE_DONE)
-        throw Error(QStringLiteral("复制数据库文件出错：") + target + QStringLiteral(" (") + lastError(to.get()) + ')');
+        throw Error(QStringLiteral("复制数据库文件出错：") + target + QStringLiteral(" (") +
+                    lastError(to.get(), QStringLiteral("copy to ") + target) + ')');
     guard.reset();
     // The copy carries the source's journal mode in its header; a copy is a closed file and keeps the rollback
     // journal until a program opens it.
     if (!to.exec("PRAGMA journal_mode=DELETE"))
-        throw Error(QStringLiteral("复制数据库文件出错：") + target + QStringLiteral(" (") + lastError(to.get()) + ')');
+        throw Error(QStringLiteral("复制数据库文件出错：") + target + QStringLiteral(" (") +
+                    lastError(to.get(), QStringLiteral("copy to ") + target) + ')');
 }
 
 bool isPlainFileName(const QString& name) {
