@@ -665,6 +665,20 @@ TEST_F(GoodsInWindow, PickersOpenUnderTheirCaptions) {
     EXPECT_EQ(cell(1, 1), picked.value("bm").toString());
 }
 
+TEST_F(GoodsInWindow, EnterOnAHeaderButtonOpensItsPicker) {
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    auto* button = control<QToolButton>("SpeedButton3");
+    button->setFocus();
+    ASSERT_TRUE(button->hasFocus());
+    QTest::keyClick(button, Qt::Key_Return);
+    QWidget* list = forms::window("TForm_ckzl");
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(list->windowTitle(), "入库单-选择仓库");
+    EXPECT_FALSE(w->isEnabled());
+}
+
 TEST_F(GoodsInWindow, PrintingNeedsAStoredDocument) {
     testsupport::PrintRecorder printing;
     w->N15Click();
