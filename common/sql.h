@@ -8,16 +8,27 @@
 #include <QVariantMap>
 #include <stdexcept>
 
+class QSqlError;
+
 // Small SQL helpers shared by all programs: every value is bound, every failure throws with the driver's text.
+// Statements run through them are prepared once per connection and statement text and reused; the prepared
+// statements go with the connection.
 namespace sql {
 
 class Error : public std::runtime_error {
 public:
-    explicit Error(const QString& text) : std::runtime_error(text.toStdString()), m_text(text) {}
-    QString text() const { return m_text; }
+    // What made a statement fail, as far as a clerk can act on it.
+    enum class Cause { Other, Busy, ReadOnly, DiskFull, ConnectionLost };
+    explicit Error(const QString& text, Cause cause = Cause::Other);
+    Cause cause() const { return m_cause; }
+    // The text for the caller: the driver's text, or for a busy database the short sentence a clerk reads.
+    QString text() const;
+    // The cause a driver error stands for (SQLite busy/locked, PostgreSQL lock timeout ...).
+    static Cause causeOf(const QSqlError& error);
 
 private:
     QString m_text;
+    Cause m_cause = Cause::Other;
 };
 
 // Runs a statement with positional "?" values; the query is positioned before the first row.
@@ -26,6 +37,9 @@ QSqlQuery exec(const QSqlDatabase& db, const QString& statement, const QVariantL
 QVariant scalar(const QSqlDatabase& db, const QString& statement, const QVariantList& values = {});
 // Every row of a result, each as a record (fields by name).
 QList<QSqlRecord> rows(const QSqlDatabase& db, const QString& statement, const QVariantList& values = {});
+
+// Runs a statement that returns no rows; the count of rows it changed.
+int run(const QSqlDatabase& db, const QString& statement, const QVariantList& values = {});
 
 // Writes take table and column names from the schema catalogue only; an unknown name throws.
 void insertRow(const QSqlDatabase& db, const QString& table, const QVariantMap& values);
@@ -58,7 +72,8 @@ private:
 };
 
 // One transaction per change that writes more than one row: all of it lands or none of it does. Guards on the
-// same connection nest; only the outermost one commits, and an inner guard left without commit dooms the whole.
+// same connection nest: the outermost one begins and commits the transaction; an inner one is a savepoint, so an
+// inner guard left without commit undoes its own part only and the outer change goes on.
 class Transaction {
 public:
     explicit Transaction(const QSqlDatabase& db);
@@ -66,12 +81,13 @@ public:
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
     void commit();
+    bool isOuter() const { return m_level == 0; }
 
 private:
+    QString savepoint() const;
     QSqlDatabase m_db;
-    bool m_outer = false;
+    int m_level = 0;
     bool m_done = false;
-    bool m_released = false;
 };
 
 } // namespace sql
