@@ -4,6 +4,8 @@
 #include "common/sql.h"
 #include "common/stocksteps.h"
 
+#include <optional>
+
 namespace documents {
 namespace {
 
@@ -51,6 +53,77 @@ void AuditService::mark(const QString& number, bool inBatch) const {
 
 PostResult AuditService::post(const QString& number, const QString& djmc, bool checkStock, bool batchOnly) const {
     return StockPosting::postQueued(m_db, number, djmc, checkStock, batchOnly);
+}
+
+QString AuditService::stoppedText(int posted, const QString& why) {
+    return QStringLiteral("过帐中止，此前已过帐 %1 张单据。\n").arg(posted) + why;
+}
+
+BatchOutcome AuditService::postBatch(const QList<QueueEntry>& worklist, bool checkStock, bool batchOnly,
+                                     const std::function<void(const BatchStep&)>& tell,
+                                     const std::function<void(int, int)>& progress, int chunk) const {
+    BatchOutcome out;
+    std::optional<sql::Transaction> tx;
+    int inChunk = 0;
+    int postedInChunk = 0;
+    const auto commit = [&] {
+        if (tx) {
+            tx->commit();
+            tx.reset();
+        }
+        out.posted += postedInChunk;
+        postedInChunk = 0;
+        inChunk = 0;
+    };
+    const auto stop = [&](const sql::Error& e) {
+        // What the chunk posted before the failure is kept where the transaction can still commit.
+        try {
+            commit();
+        } catch (const sql::Error&) {
+            tx.reset();
+        }
+        out.stopped = true;
+        out.stopText = e.text();
+    };
+    for (int i = 0; i < worklist.size() && !out.stopped; ++i) {
+        const QueueEntry& entry = worklist.at(i);
+        try {
+            if (!tx)
+                tx.emplace(m_db);
+            BatchStep step{entry, {}, {}};
+            try {
+                step.result = StockPosting::postQueued(m_db, entry.djbh, entry.djmc, checkStock, batchOnly);
+            } catch (const sql::Error& e) {
+                if (e.cause() != sql::Error::Cause::Other)
+                    throw;
+                // The document's own savepoint is rolled back; the others go on.
+                step.failure = e.text();
+            }
+            postedInChunk += step.result.status == PostResult::Posted && step.failure.isEmpty();
+            ++inChunk;
+            const bool told = !step.failure.isEmpty() || step.result.status == PostResult::Refused ||
+                              (step.result.status == PostResult::Posted && !step.result.message.isEmpty());
+            if (told || inChunk >= chunk) {
+                commit();
+                if (told && tell)
+                    tell(step);
+            }
+        } catch (const sql::Error& e) {
+            stop(e);
+        }
+        if (progress)
+            progress(i + 1, worklist.size());
+    }
+    if (!out.stopped) {
+        try {
+            commit();
+        } catch (const sql::Error& e) {
+            tx.reset();
+            out.stopped = true;
+            out.stopText = e.text();
+        }
+    }
+    return out;
 }
 
 VoidResult AuditService::voidDocument(const QString& number, const QString& djmc) const {
