@@ -118,11 +118,10 @@ double refresh(const QSqlDatabase& db, int* listed) {
 
 // 全部过帐 as the audit centre runs it on the listed worklist; returns how many were posted.
 int projectPostAll(const QSqlDatabase& db, const QList<QueueEntry>& worklist) {
-    const AuditService audit(db);
-    int posted = 0;
-    for (const QueueEntry& e : worklist)
-        posted += audit.post(e.djbh, e.djmc, true).status == PostResult::Posted;
-    return posted;
+    const BatchOutcome outcome = AuditService(db).postBatch(worklist, true, false, {});
+    if (outcome.stopped)
+        throw sql::Error("全部过帐 stopped: " + outcome.stopText);
+    return outcome.posted;
 }
 
 } // namespace
