@@ -376,8 +376,9 @@ SaveOutcome Documents::save(DocDraft d, const std::function<void()>& beforeCommi
             undo.commit();
             throw;
         }
-    } catch (const sql::Error&) {
-        out.messages << plain(failed);
+    } catch (const sql::Error& e) {
+        // A lock another clerk held past the lock timeout (or a busy file) says so after the failure.
+        out.messages << plain(e.cause() == sql::Error::Cause::Busy ? failed + QLatin1Char('\n') + e.text() : failed);
         return out;
     }
     out.saved = true;

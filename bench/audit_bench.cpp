@@ -32,7 +32,7 @@ constexpr int warehouses = 5;
 constexpr int linesPerDocument = 5;
 int queueRows = 500000;
 int pending = 10000;
-int documents = 1000000 / linesPerDocument;
+int documentCount = 1000000 / linesPerDocument;
 
 // One prepared insert run for many rows.
 class Inserter {
@@ -77,8 +77,8 @@ void generate(const QSqlDatabase& db) {
     Inserter line(db, "INSERT INTO 出库信息详表 (djbh, dwjc, czy, ckmc, rdrq, shbz, jm, bm, dw, sl, chdj, je) "
                       "VALUES (?, '客户', '超级管理员', ?, ?, ?, ?, ?, '个', 1, 10, 10)");
     Inserter queue(db, "INSERT INTO 单据审核表 (djbh, djmc, shbz, zy) VALUES (?, ?, ?, ?)");
-    for (int d = 0; d < documents; ++d) {
-        const bool open = d >= documents - pending;
+    for (int d = 0; d < documentCount; ++d) {
+        const bool open = d >= documentCount - pending;
         const QString number = QStringLiteral("CKD-%1").arg(d, 7, 10, QLatin1Char('0'));
         const QString state = open ? QStringLiteral("未审核") : QStringLiteral("已审核");
         const QString day = QStringLiteral("2025-%1-%2")
@@ -93,7 +93,7 @@ void generate(const QSqlDatabase& db) {
         queue({number, QStringLiteral("出库单据"), state, QStringLiteral("发货")});
     }
     // The rest of the queue: posted documents of the other kinds.
-    for (int q = documents; q < queueRows; ++q)
+    for (int q = documentCount; q < queueRows; ++q)
         queue({QStringLiteral("RKD-%1").arg(q, 7, 10, QLatin1Char('0')), QStringLiteral("入库单据"),
                QStringLiteral("已审核"), QString()});
     tx.commit();
@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
     if (args.contains("--quick")) {
         queueRows = 50000;
         pending = 2000;
-        documents = 20000;
+        documentCount = 20000;
     }
     QTemporaryDir temp;
     const QString base = folder.isEmpty() ? temp.path() : folder;

@@ -70,27 +70,29 @@ QPair<double, double> saves(const QSqlDatabase& projectDb, const QSqlDatabase& b
     return {median(project), median(baseline)};
 }
 
-// Grows the set to `docs` documents of 5 random lines, saved and posted one by one.
+// Grows the set to `docs` documents of 5 random lines, saved and posted one by one, a thousand to a transaction
+// (the generation is not what is measured).
 void grow(const QSqlDatabase& db, QRandomGenerator& rng, int from, int docs, int total) {
     const QDate first(2025, 1, 1);
-    const int perBlock = std::max(1, std::min(20000, (docs - from) / 5));
-    QElapsedTimer block;
-    block.start();
-    for (int i = from; i < docs; ++i) {
-        const QDate day = first.addDays(qint64(i) * 400 / total);
-        const Draft d = makeDraft(db, rng, day, 5, false);
-        const SaveOutcome o = DocumentSave::saveNew(db, kind(Kind::GoodsIn), d, {SaveMode::Direct, "0.00", true});
-        if (o.status != SaveOutcome::Saved)
-            throw sql::Error("save failed: " + o.text);
-        if ((i + 1 - from) % perBlock == 0) {
-            out << QStringLiteral("documents %1-%2: %3 saved and posted per second\n")
-                       .arg(i + 2 - perBlock)
-                       .arg(i + 1)
-                       .arg(perBlock / (block.nsecsElapsed() / 1e9), 0, 'f', 1);
-            out.flush();
-            block.restart();
+    QElapsedTimer t;
+    t.start();
+    for (int start = from; start < docs; start += 1000) {
+        sql::Transaction tx(db);
+        for (int i = start; i < std::min(docs, start + 1000); ++i) {
+            const QDate day = first.addDays(qint64(i) * 400 / total);
+            const Draft d = makeDraft(db, rng, day, 5, false);
+            const SaveOutcome o =
+                DocumentSave::saveNew(db, kind(Kind::GoodsIn), d, {SaveMode::Direct, "0.00", true});
+            if (o.status != SaveOutcome::Saved)
+                throw sql::Error("save failed: " + o.text);
         }
+        tx.commit();
     }
+    out << QStringLiteral("documents %1-%2 generated: %3 per second\n")
+               .arg(from + 1)
+               .arg(docs)
+               .arg((docs - from) / (t.nsecsElapsed() / 1e9), 0, 'f', 1);
+    out.flush();
 }
 
 // Copies the closed set twice and measures 100-line saves on the copies.
