@@ -129,7 +129,7 @@ int postGoodsOut(const QSqlDatabase& db, const QStringList& numbers) {
                 double sl, je;
             };
             QList<Line> lines;
-            QSqlQuery& read = run(db, "SELECT ckmc, bm, jm, dw, sl, je FROM 出库信息详表 WHERE djbh=? ORDER BY seq",
+            QSqlQuery& read = run(db, "SELECT ckmc, bm, jm, dw, sl, je FROM 出库信息详表 WHERE djbh=? ORDER BY bh",
                                   {number});
             while (read.next())
                 lines << Line{read.value(0).toString(), read.value(1).toString(), read.value(2).toString(),

@@ -170,24 +170,27 @@ int main(int argc, char** argv) {
             SqliteFile set = SqliteFile::open(setPath);
             grow(set.db(), rng, small, docs, docs);
 
+            const int queuedCount = quick ? 300 : 1000;
             QStringList queued;
             QElapsedTimer t;
             t.start();
-            for (int i = 0; i < 1000; ++i) {
+            for (int i = 0; i < queuedCount; ++i) {
                 const Draft d = makeDraft(set.db(), rng, later.addDays(-1), 5, false);
                 if (DocumentSave::saveNew(set.db(), kind(Kind::GoodsIn), d, {SaveMode::AfterAudit, "0.00", true})
                         .status != SaveOutcome::Saved)
                     throw sql::Error("queue save failed");
                 queued << d.number;
             }
-            out << QStringLiteral("1000 documents queued: %1 per second\n")
-                       .arg(1000 / (t.nsecsElapsed() / 1e9), 0, 'f', 1);
+            out << QStringLiteral("%1 documents queued: %2 per second\n")
+                       .arg(queuedCount)
+                       .arg(queuedCount / (t.nsecsElapsed() / 1e9), 0, 'f', 1);
             t.restart();
             for (const QString& n : queued)
                 if (StockPosting::postQueued(set.db(), n, "入库单据", true).status != PostResult::Posted)
                     throw sql::Error("posting failed");
-            out << QStringLiteral("1000 documents posted one by one: %1 per second\n")
-                       .arg(1000 / (t.nsecsElapsed() / 1e9), 0, 'f', 1);
+            out << QStringLiteral("%1 documents posted one by one: %2 per second\n")
+                       .arg(queuedCount)
+                       .arg(queuedCount / (t.nsecsElapsed() / 1e9), 0, 'f', 1);
         }
         largeSet = measureCopies(base, setPath, "large", rng, later.addDays(1));
         out << QStringLiteral("100-line direct save with %1 lines: %2 ms (baseline %3 ms)\n")

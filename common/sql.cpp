@@ -77,7 +77,10 @@ StatementCache* cacheOf(const QSqlDatabase& db) {
     QSqlDriver* driver = db.driver();
     if (!driver)
         return nullptr;
-    auto* cache = driver->findChild<StatementCache*>(QString(), Qt::FindDirectChildrenOnly);
+    StatementCache* cache = nullptr;
+    for (QObject* child : driver->children())
+        if ((cache = dynamic_cast<StatementCache*>(child)))
+            break;
     if (!db.isOpen()) {
         if (cache)
             cache->clear();

@@ -113,7 +113,9 @@ TEST_P(BatchPosting, AFailedOrRefusedDocumentIsLeftAloneAndTheOthersGoOn) {
     EXPECT_EQ(stateOf(db, refused), "未审核");
     EXPECT_EQ(stateOf(db, last), "已审核");
     // Nothing is left open: the connection takes the next change as usual.
+    sql::exec(db, sql::isPostgres(db) ? "DROP TRIGGER refuse_bad ON 库存信息表" : "DROP TRIGGER refuse_bad");
     EXPECT_EQ(AuditService(db).post(failing, "出库单据", true).status, PostResult::Posted);
+    EXPECT_DOUBLE_EQ(stockOf(db, "BAD"), 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, BatchPosting, ::testing::Values(false, true),
