@@ -229,6 +229,23 @@ QList<QSqlRecord> rows(const QSqlDatabase& db, const QString& statement, const Q
     });
 }
 
+QList<QVariantList> rowValues(const QSqlDatabase& db, const QString& statement, const QVariantList& values) {
+    return cached(db, statement, values, [](QSqlQuery& q) {
+        QList<QVariantList> out;
+        int columns = -1;
+        while (q.next()) {
+            if (columns < 0)
+                columns = q.record().count();
+            QVariantList row;
+            row.reserve(columns);
+            for (int i = 0; i < columns; ++i)
+                row << q.value(i);
+            out << row;
+        }
+        return out;
+    });
+}
+
 int run(const QSqlDatabase& db, const QString& statement, const QVariantList& values) {
     return cached(db, statement, values, [](QSqlQuery& q) { return q.numRowsAffected(); });
 }

@@ -37,6 +37,8 @@ QSqlQuery exec(const QSqlDatabase& db, const QString& statement, const QVariantL
 QVariant scalar(const QSqlDatabase& db, const QString& statement, const QVariantList& values = {});
 // Every row of a result, each as a record (fields by name).
 QList<QSqlRecord> rows(const QSqlDatabase& db, const QString& statement, const QVariantList& values = {});
+// The same with each row as its values in column order (cheaper where a loop reads many rows).
+QList<QVariantList> rowValues(const QSqlDatabase& db, const QString& statement, const QVariantList& values = {});
 
 // Runs a statement that returns no rows; the count of rows it changed.
 int run(const QSqlDatabase& db, const QString& statement, const QVariantList& values = {});

@@ -4,6 +4,7 @@
 #include "common/sql.h"
 #include "common/stocksteps.h"
 
+#include <QElapsedTimer>
 #include <optional>
 
 namespace documents {
@@ -64,6 +65,7 @@ BatchOutcome AuditService::postBatch(const QList<QueueEntry>& worklist, bool che
                                      const std::function<void(int, int)>& progress, int chunk) const {
     BatchOutcome out;
     std::optional<sql::Transaction> tx;
+    QElapsedTimer open; // how long the current transaction has held the set
     int inChunk = 0;
     int postedInChunk = 0;
     const auto commit = [&] {
@@ -88,8 +90,10 @@ BatchOutcome AuditService::postBatch(const QList<QueueEntry>& worklist, bool che
     for (int i = 0; i < worklist.size() && !out.stopped; ++i) {
         const QueueEntry& entry = worklist.at(i);
         try {
-            if (!tx)
+            if (!tx) {
                 tx.emplace(m_db);
+                open.start();
+            }
             BatchStep step{entry, {}, {}};
             try {
                 step.result = StockPosting::postQueued(m_db, entry.djbh, entry.djmc, checkStock, batchOnly);
@@ -103,7 +107,7 @@ BatchOutcome AuditService::postBatch(const QList<QueueEntry>& worklist, bool che
             ++inChunk;
             const bool told = !step.failure.isEmpty() || step.result.status == PostResult::Refused ||
                               (step.result.status == PostResult::Posted && !step.result.message.isEmpty());
-            if (told || inChunk >= chunk) {
+            if (told || inChunk >= chunk || open.elapsed() >= 2000) {
                 commit();
                 if (told && tell)
                     tell(step);

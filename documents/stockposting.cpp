@@ -16,14 +16,13 @@ const QString lentTable = QStringLiteral("借货统计表");
 StockRows::Keyed readKeyed(const QSqlDatabase& db, const QString& table, const QString& keyColumn, const QString& key,
                            const QString& code)
 {
-    const auto rows =
-        sql::rows(db,
-                  QStringLiteral("SELECT seq, sl, je, pjdj FROM %1 WHERE %2=? AND bm=? ORDER BY seq LIMIT 1").arg(table, keyColumn),
-                  {key, code});
+    const auto rows = sql::rowValues(
+        db, QStringLiteral("SELECT seq, sl, je, pjdj FROM %1 WHERE %2=? AND bm=? ORDER BY seq LIMIT 1").arg(table, keyColumn),
+        {key, code});
     if (rows.isEmpty())
         return {};
-    const QSqlRecord& r = rows.first();
-    return {r.value(0), {true, r.value(1).toDouble(), r.value(2).toDouble(), r.value(3).toDouble()}};
+    const QVariantList& r = rows.first();
+    return {r.at(0), {true, r.at(1).toDouble(), r.at(2).toDouble(), r.at(3).toDouble()}};
 }
 
 double inPrice(const QSqlDatabase& db, const QString& code)
@@ -162,19 +161,19 @@ QList<PostingLine> StockPosting::storedLines(const QSqlDatabase& db, const Docum
             .arg(warehouse, target, partner, kind.priceColumn, schema::quoteIdentifier(kind.lineTable),
                  orderOf(kind));
     QList<PostingLine> out;
-    for (const QSqlRecord& r : sql::rows(db, statement, {number})) {
+    for (const QVariantList& r : sql::rowValues(db, statement, {number})) {
         PostingLine l;
-        l.warehouse = r.value(0).toString();
-        l.target = r.value(1).toString();
-        l.partner = r.value(2).toString();
-        l.jm = r.value(3).toString();
-        l.bm = r.value(4).toString();
-        l.xh = r.value(5).toString();
-        l.gg = r.value(6).toString();
-        l.dw = r.value(7).toString();
-        l.sl = r.value(8).toDouble();
-        l.je = r.value(9).toDouble();
-        l.price = r.value(10).toDouble();
+        l.warehouse = r.at(0).toString();
+        l.target = r.at(1).toString();
+        l.partner = r.at(2).toString();
+        l.jm = r.at(3).toString();
+        l.bm = r.at(4).toString();
+        l.xh = r.at(5).toString();
+        l.gg = r.at(6).toString();
+        l.dw = r.at(7).toString();
+        l.sl = r.at(8).toDouble();
+        l.je = r.at(9).toDouble();
+        l.price = r.at(10).toDouble();
         out << l;
     }
     return out;
