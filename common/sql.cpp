@@ -149,7 +149,7 @@ QString Error::text() const {
 Error::Cause Error::causeOf(const QSqlError& error) {
     const QString code = error.nativeErrorCode();
     if (code.size() == 5) { // PostgreSQL's SQLSTATE (SQLite's codes have at most four digits)
-        if (code == QLatin1String("55P03") || code == QLatin1String("55006"))
+        if (code == QLatin1String("55P03")) // lock_not_available: lock_timeout ran out
             return Cause::Busy;
         if (code == QLatin1String("25006"))
             return Cause::ReadOnly;
