@@ -142,7 +142,7 @@ VoidResult AuditService::voidDocument(const QString& number, const QString& djmc
         return {VoidResult::NotPending, QString()};
     }
     for (const QString& table : {kind->lineTable, kind->headerTable, queue})
-        sql::exec(m_db, QStringLiteral("DELETE FROM %1 WHERE djbh=?").arg(schema::quoteIdentifier(table)), {number});
+        sql::run(m_db, QStringLiteral("DELETE FROM %1 WHERE djbh=?").arg(schema::quoteIdentifier(table)), {number});
     tx.commit();
     return {VoidResult::Voided, kind->voidNotice};
 }

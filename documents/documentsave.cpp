@@ -223,7 +223,7 @@ SaveOutcome DocumentSave::saveModify(const QSqlDatabase& db, const DocumentKind&
             tx.commit();
             return {SaveOutcome::AlreadyAudited, QString()};
         }
-        sql::exec(db, QStringLiteral("DELETE FROM %1 WHERE djbh=?").arg(schema::quoteIdentifier(kind.lineTable)),
+        sql::run(db, QStringLiteral("DELETE FROM %1 WHERE djbh=?").arg(schema::quoteIdentifier(kind.lineTable)),
                   {d.number});
         if (kind.fixesEmptyCodes)
             fixEmptyCodes(db);
