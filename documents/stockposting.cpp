@@ -199,7 +199,7 @@ PostResult StockPosting::postQueued(const QSqlDatabase& db, const QString& numbe
     QString pending = QStringLiteral("SELECT count(*) FROM 单据审核表 WHERE djbh=? AND shbz='未审核'");
     if (batchOnly)
         pending += QStringLiteral(" AND plgz='true'");
-    // Returns without a change commit the empty transaction, so that an outer one is not doomed.
+    // Returns without a change commit the empty transaction (or release the savepoint inside a batch).
     if (sql::scalar(db, pending, {number}).toInt() == 0) {
         tx.commit();
         return {PostResult::NotPending, QString()};

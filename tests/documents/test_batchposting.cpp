@@ -118,6 +118,52 @@ TEST_P(BatchPosting, AFailedOrRefusedDocumentIsLeftAloneAndTheOthersGoOn) {
     EXPECT_DOUBLE_EQ(stockOf(db, "BAD"), 4);
 }
 
+// A direct save reads each stock row once and writes it by its key; lines of one row (however the code is
+// spelled) go on from the figures the line before wrote, and a row made by one line is found by the next.
+TEST_P(BatchPosting, ADirectSaveTouchesEachStockRowOnce) {
+    EngineSet set;
+    QString whyNot;
+    if (!set.open(GetParam(), "once", &whyNot))
+        GTEST_SKIP() << whyNot.toStdString();
+    const QSqlDatabase db = set.db();
+    stockUp(db, 30);
+    Draft d;
+    d.number = "RKD-1";
+    d.serial = 1;
+    d.warehouse = "总仓";
+    d.date = "2026-12-13";
+    for (int g = 1; g <= 30; ++g)
+        d.lines << DraftLine{"螺丝", QStringLiteral("G%1").arg(g), "", "", "个", 1, 12, 12, "", ""};
+    const qint64 before = sql::statementCount();
+    ASSERT_EQ(DocumentSave::saveNew(db, kind(Kind::GoodsIn), d, {SaveMode::Direct, "0.00", true}).status,
+              SaveOutcome::Saved);
+    EXPECT_LE(sql::statementCount() - before, 3 * 30 + 10); // a line: its row, the stock read, the stock write
+    EXPECT_DOUBLE_EQ(stockOf(db, "G30"), 21);
+
+    d.number = "RKD-2";
+    d.serial = 2;
+    d.lines = {DraftLine{"螺丝", "G1", "", "", "个", 2, 12, 24, "", ""},
+               DraftLine{"螺丝", "g1", "", "", "个", 3, 12, 36, "", ""},
+               DraftLine{"新货", "NEW", "", "", "个", 1, 5, 5, "", ""},
+               DraftLine{"新货", "NEW", "", "", "个", 1, 5, 5, "", ""}};
+    ASSERT_EQ(DocumentSave::saveNew(db, kind(Kind::GoodsIn), d, {SaveMode::Direct, "0.00", true}).status,
+              SaveOutcome::Saved);
+    const auto g1 = sql::rows(db, "SELECT sl, je, pjdj FROM 库存信息表 WHERE ckmc='总仓' AND bm='G1'");
+    ASSERT_EQ(g1.size(), 1);
+    EXPECT_DOUBLE_EQ(g1.first().value(0).toDouble(), 26);
+    EXPECT_DOUBLE_EQ(g1.first().value(1).toDouble(), 272);
+    EXPECT_DOUBLE_EQ(g1.first().value(2).toDouble(), 10.46);
+    const auto fresh = sql::rows(db, "SELECT sl, je, pjdj FROM 库存信息表 WHERE ckmc='总仓' AND bm='NEW'");
+    ASSERT_EQ(fresh.size(), 1);
+    EXPECT_DOUBLE_EQ(fresh.first().value(0).toDouble(), 2);
+    EXPECT_DOUBLE_EQ(fresh.first().value(1).toDouble(), 10);
+    EXPECT_DOUBLE_EQ(fresh.first().value(2).toDouble(), 5);
+    // Header and lines are stored posted, with the totals of the lines.
+    EXPECT_EQ(sql::scalar(db, "SELECT shbz FROM 入库信息表 WHERE djbh='RKD-2'").toString(), "已审核");
+    EXPECT_EQ(sql::scalar(db, "SELECT count(*) FROM 入库信息详表 WHERE djbh='RKD-2' AND shbz='已审核'").toInt(), 4);
+    EXPECT_DOUBLE_EQ(sql::scalar(db, "SELECT hjsl FROM 入库信息表 WHERE djbh='RKD-2'").toDouble(), 7);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, BatchPosting, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Postgres" : "Sqlite"; });
 
