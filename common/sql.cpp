@@ -13,15 +13,9 @@
 namespace sql {
 namespace {
 
-QString describe(const QSqlError& e, const QString& statement) {
-    QString text = e.text().trimmed();
-    if (text.isEmpty())
-        text = QStringLiteral("database error");
-    return text + QStringLiteral(" [") + statement + QLatin1Char(']');
-}
-
+// Every failure the driver reports goes through the one classifier and log of Error.
 [[noreturn]] void fail(const QSqlError& e, const QString& statement) {
-    throw Error(describe(e, statement), Error::causeOf(e));
+    throw Error(e, statement);
 }
 
 // The catalogue table of that name that has every one of `columns`.
@@ -136,48 +130,6 @@ template <typename Use> auto cached(const QSqlDatabase& db, const QString& state
 }
 
 } // namespace
-
-Error::Error(const QString& text, Cause cause)
-    : std::runtime_error(text.toStdString()), m_text(text), m_cause(cause) {}
-
-QString Error::text() const {
-    if (m_cause == Cause::Busy)
-        return QStringLiteral("数据库正被其他用户或程序使用，请稍后再试！");
-    return m_text;
-}
-
-Error::Cause Error::causeOf(const QSqlError& error) {
-    const QString code = error.nativeErrorCode();
-    if (code.size() == 5) { // PostgreSQL's SQLSTATE (SQLite's codes have at most four digits)
-        if (code == QLatin1String("55P03")) // lock_not_available: lock_timeout ran out
-            return Cause::Busy;
-        if (code == QLatin1String("25006"))
-            return Cause::ReadOnly;
-        if (code == QLatin1String("53100"))
-            return Cause::DiskFull;
-        if (code.startsWith(QLatin1String("08")) || code.startsWith(QLatin1String("57P0")))
-            return Cause::ConnectionLost;
-        return Cause::Other;
-    }
-    bool ok = false;
-    const int sqlite = code.toInt(&ok);
-    if (ok) {
-        switch (sqlite & 0xff) {
-        case 5: // SQLITE_BUSY
-        case 6: // SQLITE_LOCKED
-            return Cause::Busy;
-        case 8: // SQLITE_READONLY
-            return Cause::ReadOnly;
-        case 13: // SQLITE_FULL
-            return Cause::DiskFull;
-        default:
-            return Cause::Other;
-        }
-    }
-    if (error.type() == QSqlError::ConnectionError && error.databaseText().contains(QLatin1String("server closed")))
-        return Cause::ConnectionLost;
-    return Cause::Other;
-}
 
 qint64 statementCount() {
     return statements.load();

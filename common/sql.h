@@ -1,5 +1,6 @@
 #pragma once
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
@@ -8,26 +9,31 @@
 #include <QVariantMap>
 #include <stdexcept>
 
-class QSqlError;
-
-// Small SQL helpers shared by all programs: every value is bound, every failure throws with the driver's text.
-// Statements run through them are prepared once per connection and statement text and reused; the prepared
-// statements go with the connection.
+// Small SQL helpers shared by all programs: every value is bound, every failure throws an Error whose text a
+// clerk can read (see dberror.h). Statements run through them are prepared once per connection and statement text
+// and reused; the prepared statements go with the connection.
 namespace sql {
 
 class Error : public std::runtime_error {
 public:
-    // What made a statement fail, as far as a clerk can act on it.
+    // What went wrong, as far as a clerk needs to know.
     enum class Cause { Other, Busy, ReadOnly, DiskFull, ConnectionLost };
+
+    // A message of our own, shown as it stands (cut when huge).
     explicit Error(const QString& text, Cause cause = Cause::Other);
+    // A failure the database reported while running `statement`: classified, and its detail written to the
+    // program's log. `lead` (our own words, e.g. which file) comes before the short line.
+    Error(const QSqlError& error, const QString& statement, const QString& lead = QString());
+
     Cause cause() const { return m_cause; }
-    // The text for the caller: the driver's text, or for a busy database the short sentence a clerk reads.
-    QString text() const;
-    // The cause a driver error stands for (SQLite busy/locked, PostgreSQL lock timeout ...).
-    static Cause causeOf(const QSqlError& error);
+    // What a clerk may see: one short line, never the statement or the driver's boilerplate.
+    QString text() const { return m_text; }
+    // The statement and the driver's full text, for the log.
+    QString detail() const { return m_detail; }
 
 private:
     QString m_text;
+    QString m_detail;
     Cause m_cause = Cause::Other;
 };
 

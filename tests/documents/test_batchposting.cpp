@@ -5,6 +5,7 @@
 #include "documents/numbering.h"
 
 #include "common/connection.h"
+#include "common/dberror.h"
 #include "common/dates.h"
 #include "common/settings.h"
 #include "common/sql.h"
@@ -246,7 +247,7 @@ TEST(BusyBatch, StopsAndSaysHowManyWerePosted) {
     EXPECT_LT(t.elapsed(), 5000);
     EXPECT_TRUE(outcome.stopped);
     EXPECT_EQ(outcome.posted, 2);
-    EXPECT_EQ(outcome.stopText, sql::Error("", sql::Error::Cause::Busy).text());
+    EXPECT_EQ(outcome.stopText, dberror::causeText(sql::Error::Cause::Busy));
     const QString told = AuditService::stoppedText(outcome.posted, outcome.stopText);
     EXPECT_TRUE(told.contains("2")) << told.toStdString();
     EXPECT_FALSE(told.contains("BEGIN"));
@@ -274,7 +275,7 @@ TEST(BusySave, AFailedSaveWaitsOnce) {
         const SaveOutcome o = DocumentSave::saveNew(db, kind(k), d, {SaveMode::Direct, "0.00", true});
         EXPECT_LT(t.elapsed(), 1800); // one busy wait of a second, not two
         EXPECT_EQ(o.status, SaveOutcome::Failed);
-        EXPECT_EQ(o.text, sql::Error("", sql::Error::Cause::Busy).text());
+        EXPECT_EQ(o.text, dberror::causeText(sql::Error::Cause::Busy));
     }
 }
 
@@ -326,7 +327,7 @@ TEST_F(ServerClerks, AHeldLockEndsInTheBusyText) {
                                                 {SaveMode::Direct, "0.00", true, true});
     EXPECT_LT(t.elapsed(), 5000);
     EXPECT_EQ(o.status, SaveOutcome::Failed);
-    EXPECT_EQ(o.text, sql::Error("", sql::Error::Cause::Busy).text());
+    EXPECT_EQ(o.text, dberror::causeText(sql::Error::Cause::Busy));
     holder.commit();
     EXPECT_EQ(DocumentSave::saveNew(second, kind(Kind::GoodsIn), draft(second), {SaveMode::Direct, "0.00", true, true})
                   .status,
