@@ -348,7 +348,7 @@ SaveOutcome Documents::save(DocDraft d, const std::function<void()>& beforeCommi
                 QVariantList values = head;
                 values << stock::round15(pjzs * q) << stock::round15(pjje * q) << l.jm << l.bm << l.xh << l.gg << l.dw
                        << *number(l.sl) << *number(l.price) << round2(*number(l.je)) << l.bz;
-                sql::exec(m_sc,
+                sql::run(m_sc,
                           QStringLiteral("INSERT INTO %1 (zzbh, ztmc, czy, chck, shck, zzrq, zy, zzjm, zzbm, zzsl, "
                                          "zzdj, zzje, syje, pjzs, pjje, jm, bm, xh, gg, dw, sl, dj, je, bz) "
                                          "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
@@ -376,8 +376,9 @@ SaveOutcome Documents::save(DocDraft d, const std::function<void()>& beforeCommi
             undo.commit();
             throw;
         }
-    } catch (const sql::Error&) {
-        out.messages << plain(failed);
+    } catch (const sql::Error& e) {
+        // A lock another clerk held past the lock timeout (or a busy file) says so after the failure.
+        out.messages << plain(e.cause() == sql::Error::Cause::Busy ? failed + QLatin1Char('\n') + e.text() : failed);
         return out;
     }
     out.saved = true;
