@@ -3,8 +3,10 @@
 #include "shell/datamodule.h"
 #include "shell/forms.h"
 #include "shell/loginstate.h"
+#include "shell/rightsgate.h"
 
 #include "common/number.h"
+#include "common/sql.h"
 #include "platform/application.h"
 #include "platform/columnfit.h"
 
@@ -338,4 +340,16 @@ void MasterListWindow::closeEvent(QCloseEvent* event)
     for (const QString& name : menuOnlyTools())
         setControlVisible(this, name, false);
     KWindow::closeEvent(event);
+}
+
+bool MasterListWindow::allowedOutsideMenu(bool menu, const QString& key)
+{
+    if (menu)
+        return true;
+    try {
+        return rights::check(this, key);
+    } catch (const sql::Error& e) {
+        platform::Application::reportError(e.text());
+        return false;
+    }
 }

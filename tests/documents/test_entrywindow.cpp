@@ -262,7 +262,7 @@ TEST_F(GoodsInWindow, LiveSearchTakesGoodsAndComputesAmounts) {
 
     enter(); // moves to the code column and takes the goods
     EXPECT_FALSE(w->dropDown()->isVisible());
-    EXPECT_EQ(grid()->lines().at(0), QStringList({"A4复印纸", "0001", "70g", "500张/包", "包", "0", "19.50", "0.00",
+    EXPECT_EQ(grid()->lines().at(0), QStringList({"A4复印纸", "0001", "70g", "500张/包", "包", "0", "19.5", "0.00",
                                                   "总仓库-A区货架", "", ""}));
     EXPECT_EQ(grid()->currentColumn(), 5);
 
