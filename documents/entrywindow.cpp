@@ -449,7 +449,7 @@ std::optional<QString> EntryWindow::pickPrice(const QSqlRecord& goods) const {
     if (!pick)
         return std::nullopt;
     for (const PickWrite& w :
-         GoodsListService(db()).pickWrites(*pick, goods, issuingBox()->currentText(), amountFormat()))
+         GoodsListService(db()).pickWrites(*pick, goods, issuingBox()->currentText()))
         if (w.column == cell::Price)
             return w.text;
     return std::nullopt;
@@ -480,11 +480,11 @@ bool EntryWindow::stockAllows(int line) {
     if (kind().checkEnding.isEmpty())
         return true;
     const int current = m_grid->currentLine();
+    // A refused quantity empties its cells and leaves the totals as they were.
     const auto refuse = [&] {
         dialogs::beep();
         m_grid->setText(current, cell::Quantity, QString());
         m_grid->setText(current, cell::Amount, QString());
-        recomputeTotals(false);
         return false;
     };
     // The quantity is read whatever the switch says: one that is no number (or none) is emptied.
@@ -969,6 +969,8 @@ SaveOptions EntryWindow::saveOptions() const {
     o.mode = m_direct->isChecked() ? SaveMode::Direct : SaveMode::AfterAudit;
     o.mask = amountFormat();
     o.checkStock = stockCheckRequired(LoginState::instance().fkc());
+    // On a server set clerks save at the same time: a number taken meanwhile is replaced by the next free one.
+    o.retakeNumber = sql::isPostgres(db());
     return o;
 }
 
@@ -1055,6 +1057,10 @@ void EntryWindow::saveNew() {
     const SaveOutcome o = DocumentSave::saveNew(db(), kind(), draft(), options);
     switch (o.status) {
     case SaveOutcome::Saved:
+        if (!o.number.isEmpty() && o.number != m_number->text()) {
+            m_number->setText(o.number);
+            m_serial = o.serial;
+        }
         setButtons(true, false, false);
         setPanelEnabled(false);
         dialogs::information(this, options.mode == SaveMode::Direct ? t.savedDirect : t.savedQueued);

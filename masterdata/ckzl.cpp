@@ -163,6 +163,8 @@ void TForm_ckzl::ToolButton1Click() {
 }
 
 void TForm_ckzl::ToolButton2Click() {
+    if (!allowedOutsideMenu(isMenuMode(), QStringLiteral("N24")))
+        return;
     auto* dialog = forms::get<Tform_bcck>();
     if (!dialog || rowCount() == 0)
         return;
@@ -174,6 +176,8 @@ void TForm_ckzl::ToolButton2Click() {
 }
 
 void TForm_ckzl::ToolButton3Click() {
+    if (!allowedOutsideMenu(isMenuMode(), QStringLiteral("N24")))
+        return;
     dialogs::beep();
     if (rowCount() == 0) {
         dialogs::beep();

@@ -21,6 +21,8 @@ public:
     static std::optional<PartnerKind> tickedKind();
     // Opened by the 供应商资料 or 客户资料 command (not as a picker).
     bool menuMode() const;
+    // The right of the current row's kind (the ticked kind when there is no row).
+    QString rowRightKey() const;
 
     // 修改, 删除, 上一, 下一, 详情 and 查询, which need a row.
     void setRowToolsEnabled(bool enabled);

@@ -16,6 +16,7 @@
 #include "common/categorytree.h"
 #include "common/sql.h"
 #include "platform/application.h"
+#include "platform/columnfit.h"
 #include "platform/dialogs.h"
 
 #include <QButtonGroup>
@@ -256,8 +257,7 @@ QList<PickTarget> Tform_hpzl::pickTargets() const {
         t.nextFocus = pick.line ? QStringLiteral("StringGrid1") : QString();
         t.write = [pick](QObject* caller, const QSqlRecord& row) {
             const GoodsListService service(Tform_data::current()->conn());
-            const QList<PickWrite> writes = service.pickWrites(pick, row, readControl(caller, pick.warehouseControl),
-                                                               LoginState::instance().xsdcd());
+            const QList<PickWrite> writes = service.pickWrites(pick, row, readControl(caller, pick.warehouseControl));
             if (pick.line) {
                 writeLine(caller, writes);
                 return;
@@ -287,6 +287,8 @@ void Tform_hpzl::showEvent(QShowEvent* event) {
 void Tform_hpzl::FormShow() {
     try {
         const QSqlDatabase db = Tform_data::current()->conn();
+        // Goods added since the list last ran (by another clerk, too) are there whenever it is shown.
+        Tform_data::current()->rerun(datasetName());
         trees::fill(m_categoryTree, categorytree::build(db));
         trees::fill(m_locationTree, trees::locationTree(db));
     } catch (const sql::Error& e) {
@@ -336,6 +338,8 @@ void Tform_hpzl::ToolButton1Click() {
 }
 
 void Tform_hpzl::ToolButton2Click() {
+    if (!allowedOutsideMenu(isMenuMode(), QStringLiteral("N27")))
+        return;
     if (rowCount() == 0) {
         dialogs::beep();
         dialogs::information(this, QStringLiteral("当前没有记录可以修改！"));
@@ -350,6 +354,8 @@ void Tform_hpzl::ToolButton2Click() {
 }
 
 void Tform_hpzl::ToolButton3Click() {
+    if (!allowedOutsideMenu(isMenuMode(), QStringLiteral("N27")))
+        return;
     dialogs::beep();
     if (rowCount() == 0) {
         dialogs::beep();
@@ -490,9 +496,16 @@ void Tform_hpzl::CheckBox1Click() {
     }
     m_stockGrid->setHorizontalHeaderLabels(
         {QStringLiteral("    仓库名称"), QStringLiteral("库存数量"), QStringLiteral("平均单价")});
+    fitStockPanel();
+    m_stockDock->show();
+}
+
+void Tform_hpzl::fitStockPanel() {
+    // The given widths are the least; an amount or a warehouse name that needs more widens its column and the panel.
     for (const auto& [column, width] : {std::pair{0, 100}, std::pair{1, 63}, std::pair{2, 63}})
         m_stockGrid->setColumnWidth(column, width);
-    m_stockDock->show();
+    platform::fitColumns(m_stockGrid);
+    platform::widenToColumns(m_stockGrid);
 }
 
 void Tform_hpzl::hideStockPanel() {
@@ -517,6 +530,7 @@ void Tform_hpzl::DatahpDataChange() {
             m_stockGrid->setItem(r, 2, new QTableWidgetItem(s.pjdj));
             ++r;
         }
+        fitStockPanel();
     } catch (const sql::Error& e) {
         reportFailure(e);
     }

@@ -3,9 +3,12 @@
 #include "shell/datamodule.h"
 #include "shell/forms.h"
 #include "shell/loginstate.h"
+#include "shell/rightsgate.h"
 
 #include "common/number.h"
+#include "common/sql.h"
 #include "platform/application.h"
+#include "platform/columnfit.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -154,6 +157,8 @@ MasterListWindow::MasterListWindow(const QString& dataset, const QList<ColumnSpe
     m_grid->verticalHeader()->setDefaultSectionSize(22);
     for (int i = 0; i < columns.size(); ++i)
         m_grid->setColumnWidth(i, columns.at(i).width);
+    // The given widths are the least: a longer title or name widens its column.
+    platform::keepColumnsFitted(m_grid);
     m_grid->horizontalHeader()->setStretchLastSection(true);
     m_body->addWidget(m_grid, 1);
     connect(m_grid, &QTableView::doubleClicked, this, &MasterListWindow::pickCurrent);
@@ -335,4 +340,16 @@ void MasterListWindow::closeEvent(QCloseEvent* event)
     for (const QString& name : menuOnlyTools())
         setControlVisible(this, name, false);
     KWindow::closeEvent(event);
+}
+
+bool MasterListWindow::allowedOutsideMenu(bool menu, const QString& key)
+{
+    if (menu)
+        return true;
+    try {
+        return rights::check(this, key);
+    } catch (const sql::Error& e) {
+        platform::Application::reportError(e.text());
+        return false;
+    }
 }

@@ -116,6 +116,9 @@ protected:
     virtual QStringList menuOnlyTools() const { return {"ToolButton2", "ToolButton3", "ToolButton10"}; }
     QVBoxLayout* body() const { return m_body; }
     void rebind();
+    // A write reached outside the list's menu command (`menu` false: a picker) asks for that command's right
+    // first, as the menu's gate would. False when refused or when the right could not be asked (both said).
+    bool allowedOutsideMenu(bool menu, const QString& key);
 
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

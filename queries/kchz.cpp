@@ -1,5 +1,6 @@
 #include "kchz.h"
 
+#include "kccx.h"
 #include "stockprint.h"
 #include "summarywindow.h"
 
@@ -49,7 +50,7 @@ void report(const std::exception& e) {
 
 Tform_kchz::Tform_kchz(QWidget* parent) : KWindow(parent) {
     setObjectName(QStringLiteral("form_kchz"));
-    resize(640, 460);
+    resize(640, 600);
     auto* layout = new QVBoxLayout(this);
     auto* bar = new QToolBar(this);
     connect(addTool(bar, "ToolButton1", "汇总&A"), &QToolButton::clicked, this, &Tform_kchz::ToolButton1Click);
@@ -206,6 +207,8 @@ void Tform_kchz::SpeedButton6Click() {
             box->setChecked(true);
         writeControl(stock, QStringLiteral("Edit1"), m_code->text());
     }
+    if (auto* kccx = qobject_cast<Tform_kccx*>(window))
+        kccx->setModeFromRights();
     if (auto* kw = qobject_cast<KWindow*>(window))
         kw->setMode(QStringLiteral("库存汇总--库存明细查询"), mainWidget());
     else
