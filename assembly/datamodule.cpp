@@ -69,15 +69,15 @@ QSqlDatabase Tform_data::conn() {
             return db;
         QSqlDatabase::removeDatabase(serverConnection);
     }
-    QString error;
+    QSqlError error;
     {
         QSqlDatabase db = server::configureDatabase(serverConnection, m_server, m_fragment, m_database);
         if (db.open())
             return db;
-        error = db.lastError().text();
+        error = db.lastError();
     }
     QSqlDatabase::removeDatabase(serverConnection);
-    throw sql::Error(error);
+    throw sql::Error(error, QStringLiteral("connect %1/%2").arg(m_server, m_database));
 }
 
 void Tform_data::openScModel() {

@@ -150,8 +150,8 @@ Tform_yhsq* rightsWindow() {
 void endProgram() {
     if (endHandler())
         endHandler()();
-    else
-        QApplication::quit();
+    else // queued: a run that ends while it starts (before the event loop runs) must still end
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
 void setEndProgramHandler(std::function<void()> handler) {

@@ -78,11 +78,11 @@ QSqlQuery DocumentQuery::listQuery(const QueryCriteria* c) const {
             .arg(m_kind.header, f.condition);
     QSqlQuery q(m_sc);
     if (!q.prepare(statement))
-        throw sql::Error(q.lastError().text());
+        throw sql::Error(q.lastError(), statement);
     for (const QVariant& v : f.values)
         q.addBindValue(v);
     if (!q.exec())
-        throw sql::Error(q.lastError().text());
+        throw sql::Error(q.lastError(), statement);
     return q;
 }
 

@@ -135,6 +135,7 @@ QString detailOf(const QSqlError& error, const QString& context) {
     d += QStringLiteral("database: ") + error.databaseText().trimmed();
     if (!error.nativeErrorCode().isEmpty())
         d += QStringLiteral("\ncode: ") + error.nativeErrorCode();
+    d += QStringLiteral("\ncause: ") + causeName(classify(error));
     return d;
 }
 

@@ -1,5 +1,6 @@
 #include "initialstock.h"
 
+#include "common/dberror.h"
 #include "common/number.h"
 #include "common/sql.h"
 
@@ -23,7 +24,7 @@ int earlierLine(const GridLines& lines, int line, const QString& code) {
 double figure(const QString& text) {
     const std::optional<double> v = num::parseNumber(text);
     if (!v)
-        throw sql::Error(QStringLiteral("“%1”不是有效的数字").arg(text));
+        throw sql::Error(QStringLiteral("“%1”不是有效的数字").arg(dberror::cutForMessage(text)));
     return *v;
 }
 

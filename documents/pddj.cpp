@@ -1,5 +1,6 @@
 #include "pddj.h"
 
+#include "common/dberror.h"
 #include "shell/messages.h"
 #include "shell/printentry.h"
 
@@ -546,7 +547,8 @@ void Tform_pddj::Edit6Change() {
                 m_grid->setText(row, column, QStringLiteral("0"));
                 m_grid->setCurrent(row, pd::Quantity);
             } else {
-                platform::Application::reportError(QStringLiteral("“%1”不是有效的数字").arg(bad));
+                platform::Application::reportError(
+                    QStringLiteral("“%1”不是有效的数字").arg(dberror::cutForMessage(bad)));
             }
             return;
         }

@@ -1,5 +1,6 @@
 #include "stocktake.h"
 
+#include "common/dberror.h"
 #include "common/number.h"
 #include "common/sql.h"
 
@@ -61,7 +62,7 @@ QVariant figure(const QString& text) {
         return QVariant(QMetaType::fromType<double>());
     const std::optional<double> v = num::parseNumber(text);
     if (!v)
-        throw sql::Error(QStringLiteral("“%1”不是有效的数字").arg(text));
+        throw sql::Error(QStringLiteral("“%1”不是有效的数字").arg(dberror::cutForMessage(text)));
     return *v;
 }
 
@@ -76,7 +77,7 @@ double valueOr0(const QString& text) {
 QSqlQuery prepared(const QSqlDatabase& db, const QString& statement) {
     QSqlQuery q(db);
     if (!q.prepare(statement))
-        throw sql::Error(q.lastError().text());
+        throw sql::Error(q.lastError(), statement);
     return q;
 }
 
@@ -84,7 +85,7 @@ void run(QSqlQuery& q, const QVariantList& values) {
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, values.at(i));
     if (!q.exec())
-        throw sql::Error(q.lastError().text());
+        throw sql::Error(q.lastError(), q.lastQuery());
 }
 
 void report(const Progress& progress, int done, int total) {

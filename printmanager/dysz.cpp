@@ -2,6 +2,7 @@
 
 #include "app.h"
 #include "bgsz.h"
+#include "common/dberror.h"
 #include "designerrules.h"
 #include "modal.h"
 #include "ruvogrid.h"
@@ -653,7 +654,8 @@ PageSettings Tform_dysz::pageSettings() const {
         const QString key = QString::fromLatin1(name);
         const auto value = num::parseNumber(text(key).trimmed());
         if (!value)
-            throw sql::Error(QStringLiteral("“%1”不是有效的数字：%2").arg(captions.value(key), text(key)));
+            throw sql::Error(
+                QStringLiteral("“%1”不是有效的数字：%2").arg(captions.value(key), dberror::cutForMessage(text(key))));
         return *value;
     };
     PageSettings s;

@@ -64,13 +64,14 @@ void PrintSource::copyStaged() {
     sql::exec(report, QStringLiteral("DELETE FROM report1"));
     QStringList marks(kFields, QStringLiteral("?"));
     QSqlQuery insert(report);
-    if (!insert.prepare(QStringLiteral("INSERT INTO report1 (%1) VALUES (%2)").arg(fieldList(), marks.join(','))))
-        throw sql::Error(insert.lastError().text());
+    const QString statement = QStringLiteral("INSERT INTO report1 (%1) VALUES (%2)").arg(fieldList(), marks.join(','));
+    if (!insert.prepare(statement))
+        throw sql::Error(insert.lastError(), statement);
     for (const QVariantList& values : rows) {
         for (int i = 0; i < kFields; ++i)
             insert.bindValue(i, values[i]);
         if (!insert.exec())
-            throw sql::Error(insert.lastError().text());
+            throw sql::Error(insert.lastError(), statement);
     }
     tx.commit();
     m_loaded = seqs;

@@ -1,5 +1,6 @@
 #include "xlsxexport.h"
 
+#include "common/dberror.h"
 #include "common/filecopy.h"
 #include "common/sql.h"
 
@@ -21,7 +22,7 @@ bool XlsxExport::validSheetName(const QString& name) {
 
 QString XlsxExport::write(const QList<QStringList>& rows, const QString& sheetName, const QString& folder) {
     if (!validSheetName(sheetName))
-        throw sql::Error(QStringLiteral("工作表名称无效：") + sheetName);
+        throw sql::Error(QStringLiteral("工作表名称无效：") + dberror::cutForMessage(sheetName));
     QString path;
     try {
         path = filecopy::createUniqueFile(folder, QStringLiteral("qxprinter-"), QStringLiteral(".xlsx"));

@@ -120,12 +120,12 @@ void copyTemplates(const QSqlDatabase& sysbase, const QSqlDatabase& target) {
                                    .arg(schema::quoteIdentifier(dest->name), list, marks.join(QLatin1Char(',')));
         QSqlQuery q(target);
         if (!q.prepare(insert))
-            throw sql::Error(q.lastError().text() + QStringLiteral(" [") + insert + QLatin1Char(']'));
+            throw sql::Error(q.lastError(), insert);
         for (const QSqlRecord& r : rows) {
             for (int i = 0; i < kinds.size(); ++i)
                 q.bindValue(i, templateValue(r.value(i), kinds.at(i)));
             if (!q.exec())
-                throw sql::Error(q.lastError().text() + QStringLiteral(" [") + insert + QLatin1Char(']'));
+                throw sql::Error(q.lastError(), insert);
         }
     }
 }

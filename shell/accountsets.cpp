@@ -1,6 +1,7 @@
 #include "accountsets.h"
 
 #include "common/dates.h"
+#include "common/dberror.h"
 #include "common/password.h"
 #include "common/paths.h"
 #include "common/schema.h"
@@ -43,7 +44,7 @@ Deleted deleteSet(const QSqlDatabase& system, const SetRow& row, const QString& 
 QString isoDate(const QString& typed) {
     const auto date = dates::parseShortDate(typed.trimmed());
     if (!date)
-        throw sql::Error(QStringLiteral("“") + typed + QStringLiteral("”不是有效的日期"));
+        throw sql::Error(QStringLiteral("“") + dberror::cutForMessage(typed) + QStringLiteral("”不是有效的日期"));
     return dates::shortDate(*date);
 }
 

@@ -78,21 +78,20 @@ void Tform_data::reopen(const QString& name, const QString& statement, const QVa
                              : statement;
     QSqlQuery q(conn());
     if (!q.prepare(text))
-        throw sql::Error(q.lastError().text() + QStringLiteral(" [") + text + QLatin1Char(']'));
+        throw sql::Error(q.lastError(), text);
     for (const QVariant& v : values)
         q.addBindValue(v);
     if (!q.exec())
-        throw sql::Error(q.lastError().text() + QStringLiteral(" [") + text + QLatin1Char(']'));
+        throw sql::Error(q.lastError(), text);
     model->setQuery(std::move(q));
     if (model->lastError().isValid())
-        throw sql::Error(model->lastError().text());
+        throw sql::Error(model->lastError(), text);
     while (!lazy && model->canFetchMore())
         model->fetchMore();
     m_statements.insert(name, {text, values});
 }
 
-void Tform_data::rerun(const QString& name)
-{
+void Tform_data::rerun(const QString& name) {
     const auto it = m_statements.constFind(name);
     if (it == m_statements.constEnd())
         reopen(name);

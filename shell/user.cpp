@@ -140,17 +140,21 @@ void Tform_user::BitBtn1Click() {
                 main->close();
             return;
         }
+        // The login is written first: a set that can only be read (or is held by another program) is refused
+        // here, before the menus open, instead of failing at the clerk's first save.
+        {
+            SqliteFile system = SqliteFile::open(paths::systemDatabase());
+            login::recordLogin(set, system.db(), user, m_listPath);
+        }
         if (MainWindowApi* main = mainWindow())
             main->Actvisible_trueExecute();
         state.setLogin(user, m_listPath, dates::shortDate(dates::Clock::today()));
         if (QWidget* main = mainWidget())
             main->setEnabled(true);
-        SqliteFile system = SqliteFile::open(paths::systemDatabase());
-        login::recordLogin(set, system.db(), user, m_listPath);
         close();
-    } catch (const sql::Error&) {
+    } catch (const sql::Error& e) {
         dialogs::beep();
-        dialogs::error(this, QStringLiteral("无法预知的系统错误！！"));
+        dialogs::error(this, QStringLiteral("无法预知的系统错误！！") + QLatin1Char('\n') + e.text());
     }
 }
 

@@ -12,6 +12,7 @@
 #include "platform/registry.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -108,8 +109,10 @@ const accountsets::SetRow* Tform_ztgl::currentRow() const {
 
 void Tform_ztgl::showEvent(QShowEvent* event) {
     KWindow::showEvent(event);
-    if (!event->spontaneous())
-        loadList();
+    // A list that cannot be read closes the window once it is fully shown and its opener has disabled itself;
+    // closing it from inside the showing leaves an unpainted window and a disabled main window behind.
+    if (!event->spontaneous() && !fillList())
+        QMetaObject::invokeMethod(this, &Tform_ztgl::failLoad, Qt::QueuedConnection);
 }
 
 void Tform_ztgl::closeEvent(QCloseEvent* event) {
@@ -120,13 +123,23 @@ void Tform_ztgl::closeEvent(QCloseEvent* event) {
 }
 
 void Tform_ztgl::loadList() {
+    if (!fillList())
+        failLoad();
+}
+
+bool Tform_ztgl::fillList() {
     setWindowTitle(platform::Application::title() + QStringLiteral("【帐套管理】"));
+    m_rows.clear();
+    m_grid->setRowCount(0);
     try {
         m_system = SqliteFile::open(paths::systemDatabase());
         m_rows = accountsets::list(m_system.db());
-    } catch (const sql::Error&) {
-        failLoad();
-        return;
+    } catch (const std::exception&) { // missing, empty, truncated or not a database at all
+        m_system.close();
+        m_rows.clear();
+        m_open->setEnabled(false);
+        m_delete->setEnabled(false);
+        return false;
     }
     m_grid->setRowCount(int(m_rows.size()));
     for (int i = 0; i < m_rows.size(); ++i) {
@@ -145,11 +158,13 @@ void Tform_ztgl::loadList() {
         dialogs::information(this, QStringLiteral("系统现在无可用帐套，请先创建帐套以后再登录系统!"),
                              QStringLiteral("系统提示"));
     }
+    return true;
 }
 
 void Tform_ztgl::failLoad() {
     dialogs::beep();
-    registry::repairDataSource();
+    if (QFileInfo(paths::dataFolder()).isDir()) // the repair never makes a data folder that is not there
+        registry::repairDataSource();
     dialogs::error(this, QStringLiteral("系统无法预知的错误,请重新启动本系统，如有问题请联系Vorda软件开发商！"));
     if (QWidget* main = mainWidget())
         main->setEnabled(true);

@@ -37,6 +37,7 @@ protected:
 
 private:
     const accountsets::SetRow* currentRow() const;
+    bool fillList();
     void failLoad();
 
     QTableWidget* m_grid;

@@ -1,13 +1,17 @@
 #include "zelmarfixture.h"
 
+#include "assembly/forms.h"
 #include "assembly/rights.h"
 #include "assembly/setchooser.h"
+#include "assembly/ztgl.h"
 
 #include "common/connection.h"
 #include "common/pgadmin.h"
 #include "platform/registry.h"
 
+#include <QCoreApplication>
 #include <QSqlError>
+#include <QTimer>
 
 namespace {
 
@@ -350,6 +354,24 @@ TEST_F(NetworkEntry, ServerConnectionOpensOnTheFirstQuery) {
     zelmar::Tform_data& data = zelmar::Tform_data::instance();
     data.setServerSet(server(), userFragment(), database());
     EXPECT_EQ(Login::userNames(data.conn()), (QStringList{"张三", "李四"}));
+}
+
+// ZELMAR started on a damaged system database says so and ends, even though the list fails before the event loop
+// runs; it never stays as a process without a window.
+TEST_F(Chooser, ADamagedSystemDatabaseAtStartEndsTheProgram) {
+    m_system.close();
+    QFile damaged(file("data/KORVEX.mdb"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write(QByteArray("not a database\n").repeated(400));
+    damaged.close();
+    zelmar::setEndProgramHandler({});
+    zelmar::createWindows();
+    zelmar::chooser()->show();
+    EXPECT_EQ(m_boxes.texts(), QStringList{"系统无法预知的错误,请重新启动本系统，如有问题请联系Vorda软件开发商！"});
+    QObject guard;
+    QTimer::singleShot(5000, &guard, [] { QCoreApplication::exit(99); }); // a hang ends the test instead
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    zelmar::destroyWindows();
 }
 
 } // namespace

@@ -214,7 +214,10 @@ TEST_F(Sets, AnExistingNameOrABrokenScriptLeavesNoTrace) {
         ServerSets(sysbase()).create(input(broken));
         ADD_FAILURE() << "a broken script must fail";
     } catch (const sql::Error& e) {
-        EXPECT_TRUE(e.text().contains("broken")) << s(e.text());
+        // The clerk reads the server's message; the script itself goes to the log only.
+        EXPECT_TRUE(e.detail().contains("broken")) << s(e.detail());
+        EXPECT_FALSE(e.text().contains("CREATE TABLE")) << s(e.text());
+        EXPECT_FALSE(e.text().isEmpty());
     }
     EXPECT_FALSE(exists(broken));
 

@@ -1,0 +1,149 @@
+#include "tests/support/korvexfixture.h"
+
+#include "common/dberror.h"
+#include "common/sql.h"
+#include "common/sqlitefile.h"
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QTest>
+#include <unistd.h>
+
+namespace {
+
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+class StartFiles : public KorvexFixture {
+protected:
+    // KORVEX as it starts: every window created anew, the main window shown, the queued work done.
+    void start() {
+        forms::clear();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        forms::createAll(korvexstart::entries());
+        main()->show();
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(StartFiles, AMissingOrDamagedSystemDatabaseLeavesAUsableMainWindow) {
+    const QString system = paths::systemDatabase();
+    const QByteArray good = bytesOf(system);
+    ASSERT_GT(good.size(), 4096);
+    struct Case {
+        const char* name;
+        std::optional<QByteArray> bytes; // no bytes: the file is missing
+    };
+    const QList<Case> cases = {
+        {"missing", std::nullopt},
+        {"empty", QByteArray()},
+        {"truncated", good.left(good.size() / 3)},
+        {"not SQLite", QByteArray("KORVEX system database\n").repeated(300)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(system);
+        if (c.bytes)
+            writeBytes(system, *c.bytes);
+        m_boxes.clear();
+        start();
+
+        EXPECT_EQ(m_boxes.texts(), QStringList{"系统无法预知的错误,请重新启动本系统，如有问题请联系Vorda软件开发商！"});
+        EXPECT_TRUE(main()->isEnabled());
+        EXPECT_FALSE(list()->isVisible());
+        if (const QString shots = qEnvironmentVariable("VORDA_SCREENSHOTS"); !shots.isEmpty())
+            main()->grab().save(shots + "/start-" + QString(c.name).replace(' ', '-') + ".png");
+        // Nothing is made in place of the file, and a damaged file is left as it was.
+        EXPECT_EQ(QFileInfo::exists(system), c.bytes.has_value());
+        if (c.bytes) {
+            EXPECT_EQ(bytesOf(system), *c.bytes);
+        }
+
+        // Keyboard: 打开账套 (Ctrl+O) tries again and gives the window back again; 退出 (Ctrl+E) asks.
+        m_boxes.clear();
+        QApplication::setActiveWindow(main());
+        QTest::keyClick(main(), Qt::Key_O, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(m_boxes.texts().size(), 1);
+        EXPECT_TRUE(main()->isEnabled());
+        m_boxes.clear();
+        m_boxes.script(dialogs::Button::Cancel);
+        QApplication::setActiveWindow(main());
+        QTest::keyClick(main(), Qt::Key_E, Qt::ControlModifier);
+        EXPECT_EQ(m_boxes.texts(), QStringList{"你确定要退出Vorda仓库管理系统吗？"});
+        EXPECT_TRUE(main()->isVisible());
+
+        // Mouse: 文件 → 新增帐套 opens the new-set window.
+        QMenuBar* bar = main()->menuBar();
+        QAction* file = main()->menu("N1")->menuAction();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file).center());
+        QMenu* menu = main()->menu("N1");
+        ASSERT_TRUE(menu->isVisible());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(main()->action("N2")).center());
+        QWidget* newSet = forms::window("Tform_xzzt");
+        EXPECT_TRUE(newSet->isVisible());
+        newSet->close();
+        EXPECT_TRUE(main()->isEnabled());
+    }
+}
+
+// A set whose file cannot be written is refused at login, with the reason; the operator is not logged in.
+TEST_F(StartFiles, ASetThatCanOnlyBeReadIsRefusedAtLogin) {
+    main()->show();
+    const QString folder = m_folder.file("ro");
+    QDir().mkpath(folder);
+    // Root writes any file whatever its mode; a read-only mount is what a clerk's shared folder would be then.
+    const bool root = geteuid() == 0;
+    bool mounted = false;
+    if (root) {
+        mounted = QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=8m", "tmpfs", folder}) == 0;
+        if (!mounted)
+            GTEST_SKIP() << "cannot make a read-only folder as root without a mount";
+    }
+    const QString set = folder + "/只读帐套.mdb";
+    ASSERT_TRUE(QFile::copy(paths::builtinSetPath(), set));
+    {
+        SqliteFile system = SqliteFile::open(paths::systemDatabase());
+        sql::exec(system.db(), "INSERT INTO 帐套信息表 (ztbh, ztmc, bclj) VALUES (?,?,?)", {"009", "只读帐套", set});
+    }
+    if (mounted)
+        ASSERT_EQ(QProcess::execute("mount", {"-o", "remount,ro", folder}), 0);
+    else
+        QFile::setPermissions(set, QFileDevice::ReadOwner);
+
+    list()->close();
+    list()->show();
+    list()->selectRow(list()->rowCount() - 1);
+    ASSERT_EQ(list()->currentPath(), set);
+    list()->BitBtn1Click();
+    ASSERT_TRUE(login()->isVisible());
+    login()->findChild<QComboBox*>("ComboBox1")->setEditText("超级管理员");
+    login()->findChild<QLineEdit*>("Edit1")->setText("8888");
+    m_boxes.clear();
+    login()->BitBtn1Click();
+
+    EXPECT_EQ(m_boxes.texts(),
+              QStringList{QStringLiteral("无法预知的系统错误！！\n") + dberror::causeText(dberror::Cause::ReadOnly)});
+    EXPECT_FALSE(main()->setOpen());
+    EXPECT_TRUE(LoginState::instance().operatorName().isEmpty());
+    EXPECT_TRUE(login()->isVisible()); // the clerk may cancel or pick another set
+    login()->BitBtn2Click();
+    EXPECT_TRUE(main()->isEnabled());
+    EXPECT_FALSE(main()->setOpen());
+
+    forms::clear(); // closes the set before the mount goes
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (mounted)
+        QProcess::execute("umount", {"-l", folder});
+}
+
+} // namespace
