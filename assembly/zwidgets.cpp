@@ -4,6 +4,7 @@
 
 #include "common/categorytree.h"
 #include "common/number.h"
+#include "platform/columnfit.h"
 #include "platform/dialogs.h"
 
 #include <QHeaderView>
@@ -98,6 +99,8 @@ QTableWidget* makeLineGrid(QWidget* parent, int rows) {
     grid->setColumnHidden(10, true);
     grid->verticalHeader()->setDefaultSectionSize(22);
     grid->horizontalHeader()->setStretchLastSection(false);
+    // The widths above are the least: a longer title or value widens its column.
+    platform::keepColumnsFitted(grid);
     return grid;
 }
 
@@ -179,6 +182,7 @@ QTableWidget* listGrid(QWidget* parent, const QStringList& titles, const QList<i
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->verticalHeader()->setDefaultSectionSize(22);
+    platform::keepColumnsFitted(g);
     return g;
 }
 
