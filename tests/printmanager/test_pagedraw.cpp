@@ -470,7 +470,7 @@ TEST_F(StagedColumns, TheDefaultWidthsHoldTheTextsAndFitThePaper) {
     canvas::setOutputMode({});
     const QString pdf = testsupport::pdfText(out.filePath(QStringLiteral("Vorda打印管理器.pdf")));
     ASSERT_FALSE(pdf.isNull()) << "pdftotext";
-    for (const char* whole : {"入库单查询", "RKD-20240305-00001", "RKD-20240305-00012", "2024-03-05", "1.111", "合  计"})
+    for (const char* whole : {"入库单查询", "RKD-20240305-00001", "RKD-20240305-00012", "2024-03-05", "1.111", "86.66"})
         EXPECT_TRUE(pdf.contains(QString::fromUtf8(whole))) << whole << "\n" << pdf.toStdString();
 
     // On screen the grid reads as the page: a row is a line of text, a column its printed width at the screen's inch.
