@@ -194,6 +194,7 @@ std::optional<QList<ReportDef>> parseProject(const QByteArray& json, QString* er
             const QString kind = co.value(QStringLiteral("kind")).toString();
             c.kind = kind == QLatin1String("amount")     ? ReportColumn::Amount
                      : kind == QLatin1String("quantity") ? ReportColumn::Quantity
+                     : kind == QLatin1String("price")    ? ReportColumn::Price
                                                          : ReportColumn::Text;
             c.total = co.value(QStringLiteral("total")).toBool();
             if (c.field.isEmpty() || c.width <= 0)
@@ -239,9 +240,9 @@ ReportModel buildReport(const ReportDef& def, const ReportHeader& header, const 
     if (anyTotal) {
         for (qsizetype i = 0; i < def.columns.size(); ++i) {
             const ReportColumn& c = def.columns.at(i);
-            m.totals << (!c.total                           ? QString()
-                         : c.kind == ReportColumn::Quantity ? num::plainNumber(sums.at(i))
-                                                            : num::formatAmount(sums.at(i), header.amountMask));
+            m.totals << (!c.total                         ? QString()
+                         : c.kind == ReportColumn::Amount ? num::formatAmount(sums.at(i), header.amountMask)
+                                                          : num::plainNumber(sums.at(i)));
         }
     }
     m.document = Layout(m).run();

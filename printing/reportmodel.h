@@ -12,7 +12,8 @@
 namespace reports {
 
 struct ReportColumn {
-    enum Kind { Text, Quantity, Amount };
+    // Price: a unit price, printed as the set holds it (the amount format would round 1.111 to 1.11).
+    enum Kind { Text, Quantity, Amount, Price };
     QString caption;
     QString field;
     double width = 1; // inches
@@ -54,8 +55,8 @@ struct ReportModel {
 QString plainText(const QVariant& value);
 bool isNumber(const QVariant& value);
 
-// The printed text of a value: amounts in the set's format, quantities as plain numbers, dates yyyy-MM-dd,
-// NULL as nothing.
+// The printed text of a value: amounts in the set's format, quantities and unit prices as plain numbers, dates
+// yyyy-MM-dd, NULL as nothing.
 QString cellText(const QVariant& value, ReportColumn::Kind kind, const QString& mask);
 
 // Builds the rows, totals and pages of a run.

@@ -4,6 +4,7 @@
 #include "bgsz.h"
 #include "data.h"
 #include "dysz.h"
+#include "xlsxexport.h"
 
 #include "printing/content/dysz_01.h"
 
@@ -14,6 +15,8 @@ App* running = nullptr;
 
 App::App() {
     running = this;
+    // The workbooks of the last run were read by now.
+    XlsxExport::clearWorkbookFolder();
     m_dysz = std::make_unique<Tform_dysz>();
     m_bgsz = std::make_unique<Tform_bgsz>();
     Tform_dysz* main = m_dysz.get();

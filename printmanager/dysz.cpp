@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -271,7 +272,13 @@ void Tform_dysz::buildControls() {
     m_grid = new TRuvoStringGrid(page3);
     m_grid->setObjectName(QStringLiteral("stringdysz"));
     m_grid->grid().setDefaultColumnWidth(20);
-    m_grid->grid().setDefaultRowHeight(3);
+    // The widths are print measures, 10 to the inch: the grid shows them at the screen's inch, in the CJK family at
+    // the body's default size, one line to a row, so that it reads as the page will print.
+    QFont gridFont(canvas::cjkFamily());
+    gridFont.setPointSize(10);
+    m_grid->setFont(gridFont);
+    m_grid->setUnitPixels(m_grid->logicalDpiX() / 10.0);
+    m_grid->grid().setDefaultRowHeight(QFontMetrics(gridFont).height() + 4);
     m_grid->grid().setSize(1, 1);
     m_grid->grid().setFixed(0, 0);
     m_grid->refresh();
@@ -311,6 +318,12 @@ void Tform_dysz::buildControls() {
     m_controls.insert(QStringLiteral("ColorBox1"), m_colorBox);
     g4->addWidget(m_colorBox, 1, 3);
     g4->addWidget(check("CheckBox9", QStringLiteral("表尾跟随"), false, page4), 2, 2);
+    // Said when the paper holds fewer rows than 每页打印最多行数 asks for.
+    m_rowsNote = new QLabel(page4);
+    m_rowsNote->setObjectName(QStringLiteral("rowsNote"));
+    m_rowsNote->setStyleSheet(QStringLiteral("color: #b00000"));
+    m_rowsNote->setWordWrap(true);
+    g4->addWidget(m_rowsNote, 3, 2, 2, 2);
     g4->setRowStretch(5, 1);
     m_tabs->addTab(page4, QStringLiteral("其它设置"));
     control("CheckBox3")->hide();
@@ -327,6 +340,21 @@ void Tform_dysz::buildControls() {
     }
     connect(qobject_cast<QLineEdit*>(control("Edit2")), &QLineEdit::textChanged, this,
             [this] { qobject_cast<QCheckBox*>(control("CheckBox9"))->setChecked(false); });
+    for (const char* name : {"ComboBox3", "ComboBox6", "ComboBox9", "ComboBox11", "ComboBox4", "Edit2", "Edit4",
+                             "Edit7"}) {
+        QWidget* w = control(QString::fromLatin1(name));
+        auto* e = qobject_cast<QLineEdit*>(w);
+        if (auto* c = qobject_cast<QComboBox*>(w))
+            e = c->lineEdit();
+        if (e)
+            connect(e, &QLineEdit::textChanged, this, &Tform_dysz::updateRowsNote);
+    }
+    for (const char* name : {"CheckBox8", "CheckBox9", "CheckBox12", "CheckBox13"})
+        connect(qobject_cast<QCheckBox*>(control(QString::fromLatin1(name))), &QCheckBox::toggled, this,
+                &Tform_dysz::updateRowsNote);
+    // The designer's header changes the rows a page holds: the note is said afresh when its page is shown.
+    connect(m_tabs, &QTabWidget::currentChanged, this, &Tform_dysz::updateRowsNote);
+    updateRowsNote();
 
     // 操作
     auto* ops = new QGroupBox(QStringLiteral("操作"), central);
@@ -383,6 +411,7 @@ void Tform_dysz::showEvent(QShowEvent* event) {
     if (!m_shown) {
         m_shown = true;
         FormShow();
+        updateRowsNote(); // the template and the designer's header are known now
     }
 }
 
@@ -424,6 +453,32 @@ void Tform_dysz::fillGrid(const QList<QStringList>& rows) {
         for (int c = 0; c < n; ++c)
             g.setCell(c, r, rows[r].value(c));
     g.setFixed(0, rows.size() > 1 ? 1 : 0);
+    m_grid->refresh();
+    // Widths follow the contents until a template gives its own.
+    fitGridToPaper(n - 1);
+}
+
+void Tform_dysz::fitGridToPaper(int extra) {
+    m_grid->fitAllColumns(true, extra);
+    // The table is no wider than the paper's printable width from the table's left edge to the footer's right one;
+    // wider columns are narrowed together.
+    double room = 73;
+    try {
+        const PageSettings s = pageSettings();
+        if (s.right > s.tableLeft)
+            room = std::min(s.right, s.paper.width()) * 10 - s.tableLeft * 10;
+    } catch (const sql::Error&) {
+        // A field without a number: the default page.
+    }
+    GridModel& g = m_grid->grid();
+    double total = 0;
+    for (int c = 0; c < g.columnCount(); ++c)
+        total += std::max(0, g.columnWidth(c));
+    if (total <= room)
+        return;
+    for (int c = 0; c < g.columnCount(); ++c)
+        if (g.columnWidth(c) > 0)
+            g.setColumnWidth(c, std::max(3, int(std::floor(g.columnWidth(c) * room / total))));
     m_grid->refresh();
 }
 
@@ -714,6 +769,22 @@ PageSettings Tform_dysz::pageSettings() const {
     return s;
 }
 
+void Tform_dysz::updateRowsNote() {
+    if (!m_rowsNote)
+        return;
+    QString note;
+    try {
+        PageSettings s = pageSettings();
+        const int fit = rowsThatFit(s);
+        if (fit < s.rowsPerPage)
+            note = QStringLiteral("纸张每页只能打印%1行，超出的行打印在下一页。").arg(fit);
+    } catch (const sql::Error&) {
+        // A field without a number: the print run names it.
+    }
+    m_rowsNote->setText(note);
+    m_rowsNote->setVisible(!note.isEmpty());
+}
+
 void Tform_dysz::ActyyssExecute() {
     const PageSettings s = pageSettings();
     qobject_cast<QLineEdit*>(control("Edit2"))
@@ -775,7 +846,7 @@ void Tform_dysz::BitBtn3Click() {
             dialogs::information(this, QStringLiteral("报表内没有打印内容！"));
             return;
         }
-        const QString path = XlsxExport::write(rows, text("ComboBox1"), QDir::tempPath());
+        const QString path = XlsxExport::write(rows, text("ComboBox1"), XlsxExport::workbookFolder());
         if (!launcher::open(QUrl::fromLocalFile(path))) {
             QFile::remove(path);
             throw sql::Error(QStringLiteral("没有打开表格文件的程序"));
@@ -830,7 +901,7 @@ void Tform_dysz::N1Click() {
 }
 
 void Tform_dysz::N2Click() {
-    m_grid->fitAllColumns(true, m_grid->grid().columnCount() - 1);
+    fitGridToPaper(m_grid->grid().columnCount() - 1);
 }
 
 void Tform_dysz::BitBtn4Click() {

@@ -12,6 +12,8 @@ class QPushButton;
 class QTabWidget;
 class QToolButton;
 
+class QLabel;
+
 namespace qxprinter {
 
 class TRuvoStringGrid;
@@ -75,6 +77,7 @@ public slots:
     void SpeedButton1Click(); // 设置表格
     void N1Click();           // 设置打印列
     void N2Click();           // 自动列宽
+    void updateRowsNote();    // says when the paper holds fewer rows than asked for
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -83,6 +86,8 @@ protected:
 private:
     void buildControls();
     void fillGrid(const QList<QStringList>& rows);
+    // Fits the print grid's columns to their texts, then narrows them together to the printable width.
+    void fitGridToPaper(int extra);
     void fillTemplateList();
     void loadTemplate();
     void fillHeaderPlaceholders();
@@ -98,6 +103,7 @@ private:
     QLineEdit* m_server;
     ColorBox* m_colorBox;
     QMenu* m_gridMenu;
+    QLabel* m_rowsNote = nullptr;
     QHash<QString, QWidget*> m_controls;
     bool m_shown = false;
     bool m_loading = false;

@@ -97,6 +97,10 @@ public:
     void setAlignmentHorz(int align);
     bool printFlag(int col) const { return m_print.value(col); }
     void setPrintFlag(int col, bool on);
+    // A column of width 0 or less is hidden (the column chooser gives −1): no print road prints it.
+    bool hiddenColumn(int col) const { return columnWidth(col) <= 0; }
+    // Printed: its print flag is set and it is not hidden.
+    bool printedColumn(int col) const { return printFlag(col) && !hiddenColumn(col); }
     bool sortFlag(int col) const { return m_sortable.value(col); }
     void setSortFlag(int col, bool on);
 

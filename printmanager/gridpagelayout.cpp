@@ -29,7 +29,7 @@ GridPageLayout GridPageLayout::compute(const GridModel& grid, const GridPrintSet
     QVector<double> natural(cols, 0);
     int printed = 0;
     for (int c = 0; c < cols; ++c) {
-        if (!grid.printFlag(c))
+        if (!grid.printedColumn(c))
             continue;
         ++printed;
         int longest = 0;
@@ -44,7 +44,7 @@ GridPageLayout GridPageLayout::compute(const GridModel& grid, const GridPrintSet
     double x = g.left;
     for (int c = 0; c < cols; ++c) {
         g.columnLeft[c] = x;
-        g.columnWidth[c] = grid.printFlag(c) ? natural[c] + share : 0;
+        g.columnWidth[c] = grid.printedColumn(c) ? natural[c] + share : 0;
         x += g.columnWidth[c];
     }
 

@@ -1,6 +1,8 @@
 #include "pagedraw.h"
 
 #include <QFontMetricsF>
+#include <algorithm>
+#include <cmath>
 #include <QImage>
 #include <map>
 #include <memory>
@@ -12,6 +14,7 @@ namespace {
 constexpr double kThick = 0.02;
 constexpr double kThin = 0.01; // one device pixel at the canvas's finest
 constexpr double kMargin = 0.02;
+constexpr double kPaperFoot = 0.4; // the strip at the paper's foot no printer prints on
 
 canvas::Align alignOf(const QString& word) {
     if (word == QStringLiteral("靠左"))
@@ -168,7 +171,42 @@ void drawHeader(PageWriter& w, const PageSettings& s, const GridModel& header) {
     }
 }
 
+// The lowest a footer line may stand: the footer stays on the paper.
+double lowestFootLine(const PageSettings& s) {
+    return s.paper.height() - kPaperFoot;
+}
+
+double footLineOnPaper(const PageSettings& s, double footLine) {
+    return std::min(footLine, lowestFootLine(s));
+}
+
+// The top of the footer texts drawn on the footer line (the paper's foot when none is).
+double footerTop(const PageSettings& s, double footLine) {
+    const double h = lineHeight(font(s.footSize, s.footBold, s.footFamily));
+    if (!s.note1.isEmpty())
+        return footLine - s.footSize / 45 - h;
+    if (!s.note2.isEmpty() || s.printPageNo || s.printOperator)
+        return footLine - h;
+    return s.paper.height() - kPaperFoot;
+}
+
+double bodyTop(const PageSettings& s) {
+    return s.tableTop + s.headerArea / 150.0 + lineHeight(font(s.colTitleSize, s.colTitleBold, s.colTitleFamily));
+}
+
+int rowsAbove(const PageSettings& s, double limit) {
+    const double bodyHeight = lineHeight(font(s.bodySize, false, s.bodyFamily));
+    const int fit = int(std::floor((limit - bodyTop(s)) / bodyHeight + 1e-9));
+    return std::clamp(fit, 1, std::max(s.rowsPerPage, 1));
+}
+
 } // namespace
+
+int rowsThatFit(const PageSettings& s) {
+    // With 表尾跟随 the footer moves under the table: the paper's foot is the limit.
+    const double foot = s.footFollow ? lowestFootLine(s) : footLineOnPaper(s, s.footLine);
+    return rowsAbove(s, std::min(footerTop(s, foot), s.paper.height() - kPaperFoot));
+}
 
 double followedFootLine(const PageSettings& s, int printRows) {
     const int k = printRows < s.rowsPerPage ? printRows - 1 : s.rowsPerPage;
@@ -180,14 +218,16 @@ DrawnPages drawPages(const PageSettings& settings, const GridModel& print, const
     out.document.title = QStringLiteral("Vorda打印管理器");
     out.document.setupTitle = QStringLiteral("打印设置");
     out.document.previewTitle = QStringLiteral("Vorda报表打印预览");
+    if (settings.paper.width() > 0 && settings.paper.height() > 0)
+        out.document.paper = settings.paper;
     const double pageWidth = out.document.paper.width();
-    double footLine = settings.footLine;
+    double footLine = footLineOnPaper(settings, settings.footLine);
     const Columns cols = columnsOf(print, settings.tableLeft);
     const canvas::FontSpec titleFont = font(settings.colTitleSize, settings.colTitleBold, settings.colTitleFamily);
     const canvas::FontSpec bodyFont = font(settings.bodySize, false, settings.bodyFamily);
     const double titleHeight = lineHeight(titleFont), bodyHeight = lineHeight(bodyFont);
     const int lastRow = print.rowCount() - 1; // grid rows 1 .. last are the body
-    const int perPage = std::max(settings.rowsPerPage, 1);
+    const int perPage = rowsThatFit(settings);
     bool follow = settings.footFollow;
     Fitter fit;
 
@@ -199,7 +239,13 @@ DrawnPages drawPages(const PageSettings& settings, const GridModel& print, const
         page.number = pageNo;
         PageWriter w(page, fit);
         if (follow) {
-            footLine = followedFootLine(settings, print.rowCount());
+            PageSettings fitted = settings;
+            fitted.rowsPerPage = perPage;
+            footLine = followedFootLine(fitted, print.rowCount());
+            // The footer follows the table: never above the last row of the first page, never off the paper.
+            const int rows = std::min(perPage, lastRow);
+            const double under = bodyTop(settings) + rows * bodyHeight + (footLine - footerTop(settings, footLine));
+            footLine = footLineOnPaper(settings, std::max(footLine, under));
             out.movedFootLine = footLine;
             follow = false; // the window's change of the footer line unticks 表尾跟随
         }

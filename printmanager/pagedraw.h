@@ -4,6 +4,7 @@
 #include "platform/canvas/printcanvas.h"
 
 #include <QDate>
+#include <QSizeF>
 #include <optional>
 
 // The print manager's pages on the page canvas: page title, footer lines, date line, designed header and the
@@ -36,7 +37,8 @@ struct PageSettings {
     QString bodyAlign = QStringLiteral("居中");                         // ComboBox13
     bool printOperator = true, printPageNo = true, printDate = false;
     QString operatorPos = QStringLiteral("靠左"), pageNoPos = QStringLiteral("居中"), datePos = QStringLiteral("靠右");
-    int rowsPerPage = 55;    // Edit7
+    int rowsPerPage = 55;    // Edit7: the most rows a page holds; fewer when the paper holds fewer
+    QSizeF paper{8.27, 11.69}; // inches, as the paper lies
     bool footFollow = false; // CheckBox9
     bool headerVisible = true;
     int headerArea = 10;      // the designer's header area height in pixels
@@ -47,6 +49,10 @@ struct PageSettings {
 
 // 表尾跟随: the footer line under a short table.
 double followedFootLine(const PageSettings& s, int printRows);
+
+// The body rows one page holds: the rows-per-page setting at most, and no more than fit between the column titles
+// and the footer (or the paper's foot).
+int rowsThatFit(const PageSettings& s);
 
 struct DrawnPages {
     canvas::Document document;

@@ -2,6 +2,8 @@
 
 #include "modal.h"
 
+#include <cmath>
+
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -166,7 +168,7 @@ TRuvoStringGrid::TRuvoStringGrid(QWidget* parent) : QTableView(parent), m_model(
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int col, int, int size) {
         if (m_applying)
             return;
-        grid().setColumnWidth(col, size > 0 ? size : -1);
+        grid().setColumnWidth(col, size > 0 ? std::max(1, int(std::lround(size / m_unit))) : -1);
         emit columnWidthsChanged();
     });
     connect(verticalHeader(), &QHeaderView::sectionResized, this, [this](int row, int, int size) {
@@ -191,7 +193,7 @@ void TRuvoStringGrid::applySizes() {
         const int w = g.columnWidth(c);
         setColumnHidden(c, w <= 0);
         if (w > 0)
-            setColumnWidth(c, w);
+            setColumnWidth(c, std::max(1, int(std::lround(w * m_unit))));
     }
     for (int r = 0; r < g.rowCount(); ++r) {
         const int h = g.rowHeight(r);
@@ -236,7 +238,20 @@ QFont TRuvoStringGrid::cellFont(int, int) const {
 }
 
 int TRuvoStringGrid::textWidth(int col, int row, const QString& text) const {
-    return QFontMetrics(cellFont(col, row)).horizontalAdvance(text);
+    return units(QFontMetrics(cellFont(col, row)).horizontalAdvance(text));
+}
+
+void TRuvoStringGrid::setUnitPixels(double pixels) {
+    m_unit = pixels > 0 ? pixels : 1;
+    refresh();
+}
+
+int TRuvoStringGrid::units(double pixels) const {
+    return int(std::ceil(pixels / m_unit - 1e-9));
+}
+
+int TRuvoStringGrid::xWidth() const {
+    return units(QFontMetrics(font()).horizontalAdvance(QLatin1Char('X')));
 }
 
 int TRuvoStringGrid::sortedColumn() const {
@@ -254,17 +269,16 @@ void TRuvoStringGrid::sortColumn(int col, SortOptions options) {
 }
 
 void TRuvoStringGrid::fitColumn(int col, int extra) {
-    const int xWidth = QFontMetrics(font()).horizontalAdvance(QLatin1Char('X'));
     grid().fitColumn(
-        col, extra, [this](int c, int r, const QString& t) { return textWidth(c, r, t); }, xWidth);
+        col, units(extra), [this](int c, int r, const QString& t) { return textWidth(c, r, t); }, xWidth());
     refresh();
     emit columnWidthsChanged();
 }
 
 void TRuvoStringGrid::fitAllColumns(bool includeFixed, int extra) {
-    const int xWidth = QFontMetrics(font()).horizontalAdvance(QLatin1Char('X'));
     grid().fitAllColumns(
-        includeFixed, extra, [this](int c, int r, const QString& t) { return textWidth(c, r, t); }, xWidth);
+        includeFixed, units(extra), [this](int c, int r, const QString& t) { return textWidth(c, r, t); },
+        xWidth());
     refresh();
     emit columnWidthsChanged();
 }
@@ -273,9 +287,8 @@ void TRuvoStringGrid::chooseColumns() {
     TColumnChooser dialog(grid().chooserCaptions(), grid().chooserTicks(), this);
     if (execModal(dialog) != QDialog::Accepted)
         return;
-    const int xWidth = QFontMetrics(font()).horizontalAdvance(QLatin1Char('X'));
     grid().applyChooser(
-        dialog.ticks(), [this](int c, int r, const QString& t) { return textWidth(c, r, t); }, xWidth);
+        dialog.ticks(), [this](int c, int r, const QString& t) { return textWidth(c, r, t); }, xWidth());
     refresh();
     emit columnWidthsChanged();
 }
@@ -357,7 +370,7 @@ void TRuvoStringGrid::mouseReleaseEvent(QMouseEvent* event) {
             sortColumn(at.column(), options);
         }
         const int last = grid().fixedRows() - 1;
-        grid().setColumnWidth(at.column(), textWidth(at.column(), last, grid().cell(at.column(), last)) + 28);
+        grid().setColumnWidth(at.column(), textWidth(at.column(), last, grid().cell(at.column(), last)) + units(28));
         refresh();
         return;
     }

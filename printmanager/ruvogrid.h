@@ -75,6 +75,10 @@ public:
     bool multiLines() const { return m_multiLines; }
     void setMultiLines(bool on);
     void setEditable(bool on);
+    // Screen pixels per unit of the column widths (1: widths are pixels). A grid whose widths are print measures
+    // shows them at this scale, and fits them to texts measured in the same units.
+    void setUnitPixels(double pixels);
+    double unitPixels() const { return m_unit; }
 
     // Sorts unless a cell is being edited or fewer than two data rows exist; beginSort may change the options.
     void sortColumn(int col, SortOptions options);
@@ -118,6 +122,8 @@ protected:
 
 private:
     void applySizes();
+    int units(double pixels) const; // screen pixels as whole units, rounded up
+    int xWidth() const;
     void changed(int oldColumns, int oldRows);
     bool editing() const { return state() == QAbstractItemView::EditingState; }
 
@@ -127,6 +133,7 @@ private:
     VertAlignment m_vert = VertAlignment::Middle;
     bool m_clickSorting = false, m_clickDown = false, m_extendedKeys = false, m_multiLines = false;
     bool m_applying = false;
+    double m_unit = 1;
     int m_pressedCol = -1, m_pressedRow = -1;
 };
 

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <cmath>
@@ -78,20 +79,28 @@ TFCOM_PRINTSETUP::TFCOM_PRINTSETUP(const GridModel& grid, QWidget* parent)
     m_align->setHorizontalHeaderLabels({QStringLiteral("左"), QStringLiteral("中"), QStringLiteral("右")});
     m_align->verticalHeader()->hide();
     m_align->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_align->horizontalHeader()->setDefaultSectionSize(28);
+    // Three columns the width of their captions, all in view beside the vertical scroll bar a long list brings.
+    const int alignColumn = std::max(28, m_align->fontMetrics().horizontalAdvance(QStringLiteral("右")) + 16);
+    m_align->horizontalHeader()->setMinimumSectionSize(alignColumn);
+    m_align->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_align->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_align->setFixedWidth(3 * 28 + 2 * m_align->frameWidth() + 2);
+    m_align->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_align->setFixedWidth(3 * alignColumn + 2 * m_align->frameWidth() +
+                           m_align->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_align) + 2);
     m_align->verticalHeader()->setDefaultSectionSize(m_columns->fontMetrics().height() + 4);
     for (int c = 0; c < grid.columnCount(); ++c) {
         auto* item = new QListWidgetItem(
             QStringLiteral("第%1列  %2").arg(c + 1, 2, 10, QLatin1Char('0')).arg(grid.chooserCaptions().value(c)),
             m_columns);
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        item->setCheckState(grid.printFlag(c) ? Qt::Checked : Qt::Unchecked);
+        // A column hidden in the grid prints on no road: it shows unticked and cannot be ticked here.
+        item->setFlags(grid.hiddenColumn(c) ? Qt::ItemFlags()
+                                            : Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        item->setCheckState(grid.printedColumn(c) ? Qt::Checked : Qt::Unchecked);
         item->setSizeHint(QSize(0, m_columns->fontMetrics().height() + 4));
         m_aligns << grid.alignment(c);
         m_numberFormats << grid.numberFormat(c);
-        m_printed << grid.printFlag(c);
+        m_printed << grid.printedColumn(c);
+        m_hidden << grid.hiddenColumn(c);
         refreshStars(c);
     }
     connect(m_columns, &QListWidget::itemDoubleClicked, this,
@@ -220,6 +229,8 @@ void TFCOM_PRINTSETUP::refreshStars(int col) {
 }
 
 void TFCOM_PRINTSETUP::toggleColumn(int col) {
+    if (m_hidden.value(col))
+        return;
     if (QListWidgetItem* item = m_columns->item(col))
         item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
 }
@@ -268,6 +279,8 @@ void TFCOM_PRINTSETUP::apply(GridModel& grid) const {
     s.bodyRow = m_bodyRow->isChecked();
     grid.printSettings = s;
     for (int c = 0; c < grid.columnCount() && c < m_printed.size(); ++c) {
+        if (m_hidden.value(c))
+            continue; // keeps its flag for when the column chooser shows it again
         grid.setPrintFlag(c, m_printed[c]);
         if (m_printed[c])
             grid.setFormatCode(c, 3 * m_numberFormats[c] + m_aligns[c]);

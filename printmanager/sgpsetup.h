@@ -48,6 +48,7 @@ private:
     QList<int> m_aligns; // per column 0 left, 1 centre, 2 right
     QList<int> m_numberFormats;
     QList<bool> m_printed;
+    QList<bool> m_hidden; // hidden in the grid (width 0 or less)
     QListWidget* m_columns;
     QTableWidget* m_align;
     QCheckBox* m_bodyRow;

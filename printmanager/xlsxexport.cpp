@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <xlsxwriter.h>
 
 namespace qxprinter {
@@ -49,6 +50,20 @@ QString XlsxExport::write(const QList<QStringList>& rows, const QString& sheetNa
                          QString::fromUtf8(lxw_strerror(closed)) + QLatin1Char(')'));
     }
     return path;
+}
+
+QString XlsxExport::workbookFolder() {
+    const QString folder =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(QStringLiteral("workbooks"));
+    QDir().mkpath(folder);
+    return folder;
+}
+
+void XlsxExport::clearWorkbookFolder() {
+    QDir folder(workbookFolder());
+    // Only the workbooks this program names: nothing else is touched.
+    for (const QString& name : folder.entryList({QStringLiteral("qxprinter-*.xlsx")}, QDir::Files))
+        folder.remove(name);
 }
 
 } // namespace qxprinter

@@ -14,6 +14,12 @@ public:
     // Writes a file with a new unique name in `folder` (an earlier export is never overwritten) and returns its
     // path. Throws sql::Error, leaving no file, on a bad sheet name or any write failure.
     static QString write(const QList<QStringList>& rows, const QString& sheetName, const QString& folder);
+
+    // The print manager's own folder for the workbooks it hands to the spreadsheet program (in the user's cache
+    // folder, made when missing). The spreadsheet program may read a workbook after the print manager has ended, so
+    // the folder is emptied when the print manager next starts.
+    static QString workbookFolder();
+    static void clearWorkbookFolder();
 };
 
 } // namespace qxprinter

@@ -1,5 +1,7 @@
 #include "printcanvas.h"
 
+#include "printfont.h"
+
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QHash>
@@ -63,9 +65,13 @@ QString cjkFamily() {
 }
 
 QFont FontSpec::font() const {
-    QFont f(cjkFamily());
-    if (!family.isEmpty() && family != cjkFamily())
-        f.setFamilies({family, cjkFamily()});
+    // The print face first; the CJK family draws the few characters the print face leaves to it.
+    QStringList families{printFamily(bold), cjkFamily()};
+    if (!family.isEmpty() && family != cjkFamily() && family != printFamily())
+        families.prepend(family);
+    families.removeDuplicates();
+    QFont f;
+    f.setFamilies(families);
     f.setPointSizeF(pointSize);
     f.setBold(bold);
     f.setItalic(italic);

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 namespace canvas {
@@ -167,8 +168,25 @@ QByteArray toRtf(const Document& doc) {
     return r.toLatin1();
 }
 
+// Characters per inch of the text form: 10, or as many as the fullest cell needs (up to 20), so that a text the page
+// shows whole (a document number in its column) is written whole.
+static int charactersPerInch(const Document& doc) {
+    double needed = 10;
+    for (const Page& page : doc.pages)
+        for (const PageOp& op : page.ops) {
+            if (op.kind != PageOp::Text || op.box.width() <= 0)
+                continue;
+            int cells = 0;
+            for (char32_t c : op.text.toUcs4())
+                cells += cellWidth(c);
+            needed = std::max(needed, cells / op.box.width());
+        }
+    return int(std::ceil(std::min(needed, 20.0) - 1e-9));
+}
+
 QByteArray toText(const Document& doc) {
-    const int columns = int(std::lround(doc.paper.width() * 10));
+    const int perInch = charactersPerInch(doc);
+    const int columns = int(std::lround(doc.paper.width() * perInch));
     const int lines = int(std::lround(doc.paper.height() * 6));
     QString out;
     for (const Page& page : doc.pages) {
@@ -180,8 +198,8 @@ QByteArray toText(const Document& doc) {
             if (op.kind != PageOp::Text)
                 continue;
             const int row = rowOf(op.box.top());
-            const int first = qMax(0, int(std::lround(op.box.left() * 10)));
-            const int last = qMin(columns, int(std::lround(op.box.right() * 10)));
+            const int first = qMax(0, int(std::lround(op.box.left() * perInch)));
+            const int last = qMin(columns, int(std::lround(op.box.right() * perInch)));
             const QList<uint> chars = op.text.toUcs4();
             int width = 0;
             for (char32_t c : chars)
@@ -211,8 +229,8 @@ QByteArray toText(const Document& doc) {
             if (op.kind != PageOp::Line || std::fabs(op.from.y() - op.to.y()) > 1e-6)
                 continue;
             const int row = rowOf(op.from.y());
-            const int a = qBound(0, int(std::lround(qMin(op.from.x(), op.to.x()) * 10)), columns);
-            const int b = qBound(0, int(std::lround(qMax(op.from.x(), op.to.x()) * 10)), columns);
+            const int a = qBound(0, int(std::lround(qMin(op.from.x(), op.to.x()) * perInch)), columns);
+            const int b = qBound(0, int(std::lround(qMax(op.from.x(), op.to.x()) * perInch)), columns);
             bool empty = true;
             for (int c = 0; c < columns && empty; ++c)
                 empty = !used[row][c] || grid[row][c] == U'-';

@@ -104,8 +104,12 @@ void ChartView::paintEvent(QPaintEvent*) {
     const double step = niceStep(hi - lo);
     lo = std::floor(lo / step) * step;
     hi = std::ceil(hi / step) * step;
-    const int axisLabelWidth =
-        qMax(fm.horizontalAdvance(num::plainNumber(hi)), fm.horizontalAdvance(num::plainNumber(lo))) + 8;
+    // Every label of the axis is measured: a step such as 0.2 gives labels wider than both ends ("0.8" past "1").
+    const auto axisLabel = [&](double v) { return num::plainNumber(std::abs(v) < step / 1e6 ? 0 : v); };
+    int widest = 0;
+    for (double v = lo; v <= hi + step / 2; v += step)
+        widest = qMax(widest, fm.horizontalAdvance(axisLabel(v)));
+    const int axisLabelWidth = widest + 8;
     const int depth = m_model->view3D ? 8 : 0;
     const QRect plot(body.left() + (lines.isEmpty() ? 0 : legendWidth + 10) + axisLabelWidth, body.top() + depth + 4, 0,
                      0);
@@ -124,7 +128,7 @@ void ChartView::paintEvent(QPaintEvent*) {
         p.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
         p.setPen(Qt::black);
         p.drawText(QRectF(area.left() - axisLabelWidth, y - fm.height() / 2.0, axisLabelWidth - 4, fm.height()),
-                   Qt::AlignRight | Qt::AlignVCenter, num::plainNumber(std::abs(v) < step / 1e6 ? 0 : v));
+                   Qt::AlignRight | Qt::AlignVCenter, axisLabel(v));
     }
     p.setPen(Qt::black);
     p.drawLine(area.bottomLeft(), area.bottomRight());

@@ -1,5 +1,6 @@
 #include "platform/canvas/output.h"
 #include "platform/canvas/printcanvas.h"
+#include "platform/canvas/printfont.h"
 #include "platform/canvas/writers.h"
 #include "tests/support/testsupport.h"
 
@@ -11,6 +12,7 @@
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -112,12 +114,22 @@ TEST(PrintCanvasWriters, TextFormPlacesWideCharactersOnTwoCells) {
     c.setY(0.5); // line 3 at 6 lines per inch
     c.printIn(1.0, 0.5, QStringLiteral("合计"), Align::Left);
     c.printIn(1.5, 0.5, QStringLiteral("AB"), Align::Left);
-    c.printIn(3.0, 0.3, QStringLiteral("货品编码"), Align::Left); // three cells: one character fits
-    const QString text = QString::fromUtf8(toText(c.takeDocument()));
+    c.printIn(3.0, 0.4, QStringLiteral("货品"), Align::Left);
+    const Document tenToTheInch = c.document();
+    const QString text = QString::fromUtf8(toText(tenToTheInch));
     const QStringList lines = text.split(QLatin1Char('\n'));
     ASSERT_GE(lines.size(), 4);
-    EXPECT_EQ(lines.at(3), QStringLiteral("          合计 AB") + QString(13, QLatin1Char(' ')) + QStringLiteral("货"));
+    EXPECT_EQ(lines.at(3), QStringLiteral("          合计 AB") + QString(13, QLatin1Char(' ')) + QStringLiteral("货品"));
     EXPECT_TRUE(text.endsWith(QStringLiteral("\f")));
+
+    // A cell the page shows whole but ten characters to the inch cannot hold: the whole text form takes a finer
+    // pitch (here 14 to the inch) rather than cut it.
+    c.printIn(4.0, 0.3, QStringLiteral("货品编码"), Align::Left);
+    const QList<PageOp> ops = c.document().pages.first().ops;
+    ASSERT_EQ(ops.last().text, QStringLiteral("货品")); // what fits 0.3 inch at 10 points
+    const QString finer = QString::fromUtf8(toText(c.takeDocument())).split(QLatin1Char('\n')).value(3);
+    EXPECT_EQ(finer, QString(14, QLatin1Char(' ')) + QStringLiteral("合计   AB") + QString(19, QLatin1Char(' ')) +
+                         QStringLiteral("货品") + QString(10, QLatin1Char(' ')) + QStringLiteral("货品"));
     EXPECT_EQ(cellWidth(U'合'), 2);
     EXPECT_EQ(cellWidth(U'A'), 1);
 }
@@ -329,14 +341,15 @@ TEST(PrintCanvas, LinesAndBordersCarryTheirColourBlackByDefault) {
 
 TEST(PrintCanvas, FontFamilyAndUnderlineReachTheFontAndTheFiles) {
     FontSpec plain;
-    EXPECT_EQ(plain.font().family(), cjkFamily());
+    EXPECT_EQ(plain.font().families(), QStringList({printFamily(), cjkFamily()}));
     EXPECT_FALSE(plain.font().underline());
     FontSpec chosen;
     chosen.family = QStringLiteral("DejaVu Serif");
     chosen.underline = true;
     const QFont f = chosen.font();
     EXPECT_EQ(f.families().value(0), QStringLiteral("DejaVu Serif"));
-    EXPECT_EQ(f.families().value(1), cjkFamily()); // the glyphs the family lacks
+    EXPECT_EQ(f.families().value(1), printFamily()); // the glyphs the family lacks
+    EXPECT_EQ(f.families().value(2), cjkFamily());
     EXPECT_TRUE(f.underline());
 
     PrintCanvas c;
@@ -349,3 +362,52 @@ TEST(PrintCanvas, FontFamilyAndUnderlineReachTheFontAndTheFiles) {
 }
 
 } // namespace
+
+// The print face draws every character with the CJK family's own glyph, each glyph reached by one character: the
+// ideograph, not the radical sharing its glyph; the digits by their character, not by a layout substitution.
+TEST(PrintFont, EachGlyphIsReachedByTheOrdinaryCharacterOnly) {
+    ASSERT_NE(printFamily(), cjkFamily()) << "the print face could not be made";
+    for (bool bold : {false, true}) {
+        QFont source(cjkFamily());
+        source.setBold(bold);
+        QFont print(printFamily(bold));
+        print.setBold(bold);
+        const QRawFont original = QRawFont::fromFont(source);
+        const QRawFont face = QRawFont::fromFont(print);
+        ASSERT_EQ(face.familyName(), printFamily());
+        EXPECT_EQ(face.weight() >= QFont::Bold, bold);
+        const QString ordinary = QStringLiteral("入库示日手页RKD-0123456789W.,:（）合计￥");
+        EXPECT_EQ(face.glyphIndexesForString(ordinary), original.glyphIndexesForString(ordinary));
+        EXPECT_FALSE(face.glyphIndexesForString(ordinary).contains(0));
+        // The radicals are left to the CJK family, which still draws them.
+        for (char32_t radical : {U'\u2F0A', U'\u2EDA', U'\u2F70'}) {
+            const QString r = QString::fromUcs4(&radical, 1);
+            EXPECT_EQ(face.glyphIndexesForString(r).value(0), 0u) << int(radical);
+            EXPECT_NE(original.glyphIndexesForString(r).value(0), 0u) << int(radical);
+        }
+    }
+}
+
+// A PDF of the canvas gives its text back as drawn: document numbers with their digits, ideographs as themselves,
+// in the regular and the bold face and behind a chosen Latin family.
+TEST(PrintFont, APdfGivesItsTextBackAsDrawn) {
+    const QString lines[] = {QStringLiteral("RKD-20240305-00001 入库单 W1"), QStringLiteral("示日手页 0.8 1.111 ⼊")};
+    PrintCanvas c;
+    for (int variant = 0; variant < 3; ++variant) {
+        FontSpec f;
+        f.bold = variant == 1;
+        f.family = variant == 2 ? QStringLiteral("DejaVu Serif") : QString();
+        c.setFont(f);
+        for (const QString& line : lines) {
+            c.printLeft(1, line);
+            c.newLine();
+        }
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("text.pdf"));
+    ASSERT_TRUE(writeFile(c.document(), FileType::Pdf, path));
+    const QString text = testsupport::pdfText(path);
+    ASSERT_FALSE(text.isNull()) << "pdftotext";
+    for (const QString& line : lines)
+        EXPECT_EQ(text.count(line), 3) << text.toStdString();
+}

@@ -74,14 +74,20 @@ public:
     }
     // Rows i = 1..n: text fields "f<i>", numbers i + 0.5.
     void fill(const ReportDef& def, int n) {
+        QList<QVariantMap> rows(n);
+        fill(def, rows);
+    }
+    // Rows with the given values; the fields a row leaves out as above.
+    void fill(const ReportDef& def, const QList<QVariantMap>& rows) {
         QStringList selects;
         QVariantList values;
-        for (int i = 1; i <= n; ++i) {
+        for (int i = 1; i <= rows.size(); ++i) {
             QStringList fields;
             for (const reports::ReportColumn& c : def.columns) {
                 fields << QStringLiteral("? AS %1").arg(c.field);
-                values << (c.kind == reports::ReportColumn::Text ? QVariant(QStringLiteral("%1%2").arg(c.field).arg(i))
-                                                                 : QVariant(i + 0.5));
+                values << rows.at(i - 1).value(
+                    c.field, c.kind == reports::ReportColumn::Text ? QVariant(QStringLiteral("%1%2").arg(c.field).arg(i))
+                                                                   : QVariant(i + 0.5));
             }
             selects << QStringLiteral("SELECT ") + fields.join(", ");
         }
@@ -284,6 +290,52 @@ TEST(ReportRuns, ALongReportRepeatsItsCaptionsOnEveryPageAndEveryFileFormHoldsIt
         EXPECT_TRUE(html.contains(">" + cell + "<")) << i;
         EXPECT_TRUE(rtf.contains(" " + cell + "\\par")) << i;
         EXPECT_TRUE(txt.contains(cell)) << i;
+    }
+}
+
+// A goods-in document and the goods-in query list with the longest numbers and dates the suite gives: the PDF's
+// text, the text file and the page all hold them whole; the unit price prints as the set holds it.
+TEST(ReportRuns, DocumentNumbersDatesAndUnitPricesPrintWholeInEveryForm) {
+    RecorderMode recorder;
+    ReportBench bench;
+    const QString number = QStringLiteral("RKD-20240305-0000001"); // 20 characters
+    QTemporaryDir dir;
+    for (const QString& name : {QStringLiteral("rehprk"), QStringLiteral("rerkcx")}) {
+        SCOPED_TRACE(name.toStdString());
+        ReportDef def;
+        for (const ReportDef& d : shippedReports())
+            if (d.name == name)
+                def = d;
+        ASSERT_FALSE(def.columns.isEmpty());
+        bench.fill(def, QList<QVariantMap>{{{"djbh", number},
+                                            {"rdrq", QStringLiteral("2024-12-31")},
+                                            {"jhdj", 1.111},
+                                            {"sl", 3},
+                                            {"je", 3.333},
+                                            {"hjsl", 3},
+                                            {"hjje", 3.333}}});
+        ASSERT_TRUE(bench.project(kProject).execute(name));
+        const reports::ReportModel& model = reports::recordedRuns().last().model;
+        const QStringList page = texts(model.document.pages.first());
+        EXPECT_TRUE(page.contains(number)) << page.join("|").toStdString();
+        if (name == QStringLiteral("rehprk")) {
+            EXPECT_TRUE(page.contains("1.111")); // 单价 as the set holds it
+            EXPECT_TRUE(page.contains("3.33"));  // 金额 in the set's amount format
+        } else {
+            EXPECT_TRUE(page.contains("2024-12-31"));
+        }
+
+        const QString txt = QString::fromUtf8(canvas::toText(model.document));
+        EXPECT_TRUE(txt.contains(number)) << txt.toStdString();
+        const QString pdfPath = dir.filePath(name + ".pdf");
+        ASSERT_TRUE(canvas::writeFile(model.document, canvas::FileType::Pdf, pdfPath));
+        const QString pdf = testsupport::pdfText(pdfPath);
+        ASSERT_FALSE(pdf.isNull()) << "pdftotext";
+        EXPECT_TRUE(pdf.contains(number)) << pdf.toStdString();
+        EXPECT_TRUE(pdf.contains(QStringLiteral("入库"))) << pdf.toStdString();
+        if (name == QStringLiteral("rehprk")) {
+            EXPECT_TRUE(pdf.contains("1.111")) << pdf.toStdString();
+        }
     }
 }
 

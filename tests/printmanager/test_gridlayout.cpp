@@ -40,8 +40,14 @@ TEST(GridLayout, ConvertedSizesAreWholeMillimetresOfTheScreen) {
 }
 
 TEST(GridLayout, PrintedColumnsShareTheRestOfThePrintableWidth) {
+    // Column 2 left out by its print flag, or hidden in the grid by the column chooser (width −1) or by width 0.
+    for (int way = 0; way < 3; ++way) {
     GridModel g = grid({10, 20, 5, 30}, 3);
-    g.setPrintFlag(2, false);
+    if (way == 0)
+        g.setPrintFlag(2, false);
+    else
+        g.setColumnWidth(2, way == 1 ? -1 : 0);
+    SCOPED_TRACE(way);
     const GridPageLayout l = GridPageLayout::compute(g, mmSettings(), kA4);
     EXPECT_DOUBLE_EQ(l.printable, 180);
     EXPECT_DOUBLE_EQ(l.centre, 105);
@@ -55,6 +61,7 @@ TEST(GridLayout, PrintedColumnsShareTheRestOfThePrintableWidth) {
     EXPECT_DOUBLE_EQ(l.columnLeft[3], l.columnLeft[2]);
     EXPECT_DOUBLE_EQ(l.columnLeft[3] + l.columnWidth[3], 195);
     EXPECT_TRUE(l.fits());
+    }
 }
 
 TEST(GridLayout, BandsAndLimits) {

@@ -182,3 +182,49 @@ TEST_F(GridPrint, ThePaperChosenInTheSetUpReachesThePdf) {
     EXPECT_NEAR(m.captured(1).toDouble(), 11 * 72, 2); // Letter, lying
     EXPECT_NEAR(m.captured(2).toDouble(), 8.5 * 72, 2);
 }
+
+TEST_F(GridPrint, AHiddenColumnPrintsOnNoRoad) {
+    TRuvoStringGrid grid;
+    fill(grid.grid(), 3);
+    grid.grid().setColumnWidth(1, -1); // 名称, hidden by the column chooser
+    grid.refresh();
+
+    // The set-up shows it unticked and cannot tick it; applying keeps its flag for when it is shown again.
+    TFCOM_PRINTSETUP setup(grid.grid());
+    EXPECT_EQ(setup.columns()->item(1)->checkState(), Qt::Unchecked);
+    EXPECT_FALSE(setup.columns()->item(1)->flags() & Qt::ItemIsUserCheckable);
+    setup.toggleColumn(1);
+    EXPECT_EQ(setup.columns()->item(1)->checkState(), Qt::Unchecked);
+    setup.apply(grid.grid());
+    EXPECT_TRUE(grid.grid().printFlag(1));
+
+    TFCOM_PREVIEW preview(grid.grid());
+    preview.activate();
+    EXPECT_DOUBLE_EQ(preview.job().layout.columnWidth[1], 0);
+    grid.print(false);
+    const QStringList files = QDir(m_out.path()).entryList({"*.pdf"});
+    ASSERT_EQ(files.size(), 1);
+    const QString text = testsupport::pdfText(QDir(m_out.path()).filePath(files.first()));
+    EXPECT_TRUE(text.contains(QStringLiteral("序号")) && text.contains(QStringLiteral("金额"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("名称")) || text.contains(QStringLiteral("商品"))) << text.toStdString();
+}
+
+TEST_F(GridPrint, TheAlignmentGridShowsItsThreeColumns) {
+    TRuvoStringGrid grid;
+    fill(grid.grid(), 2);
+    grid.grid().setSize(30, 3); // a long list brings the vertical scroll bar
+    grid.refresh();
+    TFCOM_PRINTSETUP setup(grid.grid());
+    setup.show();
+    QTableWidget* align = setup.alignments();
+    const int viewport = align->viewport()->width();
+    for (int a = 0; a < 3; ++a) {
+        const QRect cell = align->visualRect(align->model()->index(0, a));
+        EXPECT_GE(cell.left(), 0) << a;
+        EXPECT_LE(cell.right(), viewport) << a;
+        EXPECT_GE(cell.width(), align->fontMetrics().horizontalAdvance(QStringLiteral("右"))) << a;
+    }
+    EXPECT_EQ(align->horizontalHeaderItem(2)->text(), QStringLiteral("右"));
+    if (const QString shots = qEnvironmentVariable("CANVAS_SHOTS"); !shots.isEmpty())
+        setup.grab().save(shots + "/28-printsetup.png");
+}

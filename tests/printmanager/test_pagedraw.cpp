@@ -3,6 +3,7 @@
 #include "printmanager/app.h"
 #include "printmanager/dysz.h"
 #include "printmanager/pagedraw.h"
+#include "printmanager/ruvogrid.h"
 
 #include "platform/canvas/output.h"
 #include "platform/canvas/writers.h"
@@ -11,7 +12,12 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QLabel>
 #include <QPainter>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QApplication>
 
 using namespace qxprinter;
 
@@ -61,10 +67,11 @@ QList<canvas::PageOp> lines(const canvas::Page& page, double width) {
 
 TEST(PageDraw, RowsPerPageAndNoEmptyTrailingPage) {
     PageSettings s;
+    s.rowsPerPage = 40; // fewer than the paper holds
     struct Case {
         int rows;
         QList<int> perPage;
-    } cases[] = {{120, {55, 55, 10}}, {55, {55}}, {1, {1}}};
+    } cases[] = {{90, {40, 40, 10}}, {40, {40}}, {1, {1}}};
     for (const Case& c : cases) {
         const DrawnPages d = drawPages(s, printGrid(c.rows), noHeader());
         ASSERT_EQ(d.document.pages.size(), c.perPage.size()) << c.rows;
@@ -73,8 +80,8 @@ TEST(PageDraw, RowsPerPageAndNoEmptyTrailingPage) {
             EXPECT_EQ(textOps(d.document.pages[p], "第").first().text, QStringLiteral("第  %1  页").arg(p + 1));
         }
     }
-    // The thick bottom closes the 55th row of a full page and the last row of the table.
-    const DrawnPages d = drawPages(s, printGrid(120), noHeader());
+    // The thick bottom closes the last row of a full page and the last row of the table.
+    const DrawnPages d = drawPages(s, printGrid(90), noHeader());
     for (const canvas::Page& page : d.document.pages) {
         double lowest = 0;
         for (const canvas::PageOp& op : textOps(page, "R") + textOps(page, " 合"))
@@ -171,11 +178,18 @@ TEST(PageDraw, FooterAndDateLinesAndTheFollowingFooterMovesOnce) {
     s.today = QDate(2026, 12, 13);
     s.footFollow = true;
     s.headerGridHeight = 63;
+    // A short table: the footer comes up under it.
+    const DrawnPages shortTable = drawPages(s, printGrid(10), noHeader());
+    ASSERT_TRUE(shortTable.movedFootLine);
+    EXPECT_NEAR(*shortTable.movedFootLine, 10.0 * 10 / 51.282 + 10.0 / 51.282 + 63 / 51.282 + 0.35, 1e-9);
+    // A long one: the footer would follow the table off the paper; it stops at the paper's foot, under the rows.
     const DrawnPages d = drawPages(s, printGrid(60), noHeader());
-    const double moved = 10.0 * 55 / 51.282 + 10.0 / 51.282 + 63 / 51.282 + 0.35;
+    const double moved = 11.69 - 0.4;
     ASSERT_TRUE(d.movedFootLine);
     EXPECT_NEAR(*d.movedFootLine, moved, 1e-9);
     for (const canvas::Page& page : d.document.pages) {
+        for (const canvas::PageOp& row : textOps(page, "R"))
+            EXPECT_LE(row.box.bottom(), textOps(page, "备注一").first().box.top() + 1e-9) << row.text.toStdString();
         const canvas::PageOp two = textOps(page, "备注二").first();
         EXPECT_NEAR(two.box.bottom(), moved, 1e-9);
         EXPECT_EQ(two.align, canvas::Align::Left);
@@ -304,6 +318,22 @@ TEST_F(Printing, TheTableColourFontsAndUnderlinesOfTheWindowReachThePages) {
     }
 }
 
+TEST_F(Printing, TheSetUpSaysWhenThePaperHoldsFewerRowsThanAskedFor) {
+    Tform_dysz* w = m_app->dysz();
+    auto* note = w->findChild<QLabel*>(QStringLiteral("rowsNote"));
+    ASSERT_TRUE(note);
+    qobject_cast<QLineEdit*>(w->control("Edit7"))->setText(QStringLiteral("55"));
+    EXPECT_FALSE(note->isHidden());
+    EXPECT_TRUE(note->text().contains(QString::number(rowsThatFit(w->pageSettings())))) << note->text().toStdString();
+    if (const QString shots = qEnvironmentVariable("CANVAS_SHOTS"); !shots.isEmpty()) {
+        w->findChild<QTabWidget*>("TabbedNotebook1")->setCurrentIndex(3);
+        QApplication::processEvents();
+        w->grab().save(shots + "/28-rowsnote.png");
+    }
+    qobject_cast<QLineEdit*>(w->control("Edit7"))->setText(QStringLiteral("20"));
+    EXPECT_TRUE(note->isHidden());
+}
+
 TEST_F(Printing, ABadNumberEndsTheRunNamingTheField) {
     canvas::setOutputMode({canvas::Mode::Recorder, {}, {}});
     canvas::clearRecorded();
@@ -319,4 +349,151 @@ TEST_F(Printing, ABadNumberEndsTheRunNamingTheField) {
     m_app->dysz()->BitBtn1Click();
     EXPECT_FALSE(m_app->dysz()->ticked("CheckBox9"));
     EXPECT_NE(m_app->dysz()->text("Edit2"), "10.75");
+}
+
+// 110 staged rows and the total on A4 both ways with the default settings: every row once, each page's rows
+// between the column titles and the footer, nothing off the paper; the PDF's text gives every row back once.
+TEST(PageDraw, EveryRowPrintsOnceAboveTheFooterOnPortraitAndLandscape) {
+    QTemporaryDir out;
+    for (const QSizeF paper : {QSizeF(8.27, 11.69), QSizeF(11.69, 8.27)}) {
+        PageSettings s;
+        s.paper = paper;
+        s.note1 = QStringLiteral("备注");
+        s.operatorName = QStringLiteral("张三");
+        const int fit = rowsThatFit(s);
+        EXPECT_LT(fit, s.rowsPerPage) << paper.height(); // the default of 55 rows does not fit A4 at 10 pt
+        const DrawnPages d = drawPages(s, printGrid(111), noHeader());
+        QList<QString> printed;
+        for (const canvas::Page& page : d.document.pages) {
+            double footTop = paper.height();
+            for (const QString& foot : {QStringLiteral("备注"), QStringLiteral("第"), QStringLiteral("[制表]")})
+                for (const canvas::PageOp& op : textOps(page, foot))
+                    footTop = std::min(footTop, op.box.top());
+            ASSERT_LT(footTop, paper.height()) << "the footer is on the paper";
+            const QList<canvas::PageOp> rows = textOps(page, "R") + textOps(page, " 合");
+            EXPECT_LE(rows.size(), fit);
+            for (const canvas::PageOp& op : rows) {
+                printed << op.text;
+                EXPECT_LE(op.box.bottom(), footTop + 1e-9) << op.text.toStdString();
+            }
+            for (const canvas::PageOp& op : page.ops) {
+                const QRectF box = op.kind == canvas::PageOp::Line ? QRectF(op.from, op.to).normalized() : op.box;
+                EXPECT_LE(box.bottom(), paper.height()) << op.text.toStdString();
+                EXPECT_LE(box.right(), paper.width()) << op.text.toStdString();
+            }
+        }
+        QList<QString> expected;
+        for (int r = 1; r <= 110; ++r)
+            expected << QStringLiteral("R%1").arg(r);
+        expected << QStringLiteral(" 合  计");
+        EXPECT_EQ(printed, expected);
+
+        const QString pdf = out.filePath(QStringLiteral("rows%1.pdf").arg(paper.width()));
+        ASSERT_TRUE(canvas::writeFile(d.document, canvas::FileType::Pdf, pdf));
+        const QString text = testsupport::pdfText(pdf);
+        ASSERT_FALSE(text.isNull()) << "pdftotext";
+        for (int r = 1; r <= 110; ++r)
+            EXPECT_EQ(text.count(QRegularExpression(QStringLiteral("\\bR%1\\b").arg(r))), 1) << r;
+        EXPECT_EQ(text.count(QStringLiteral("[制表]操作员:张三")), d.document.pages.size());
+    }
+}
+
+TEST(PageDraw, TheWindowSaysWhenThePaperHoldsFewerRows) {
+    PageSettings s;
+    s.rowsPerPage = 20;
+    EXPECT_EQ(rowsThatFit(s), 20);
+    s.rowsPerPage = 55;
+    const int portrait = rowsThatFit(s);
+    s.paper = QSizeF(11.69, 8.27);
+    const int landscape = rowsThatFit(s);
+    EXPECT_LT(landscape, portrait);
+    s.bodySize = 20; // bigger rows, fewer of them
+    EXPECT_LT(rowsThatFit(s), landscape);
+}
+
+namespace {
+
+// Seven staged columns as a goods-in list stages them.
+class StagedColumns : public PrintManagerTest {
+protected:
+    void SetUp() override {
+        PrintManagerTest::SetUp();
+        const QString set = makeSet("a.mdb");
+        nameCurrent({{"sjlj", set}});
+        QList<QStringList> rows{{"单据编号", "录单日期", "发货单位", "收货仓库", "数量", "单价", "金额"}};
+        for (int i = 1; i <= 12; ++i)
+            rows << QStringList{QStringLiteral("RKD-20240305-%1").arg(i, 5, 10, QLatin1Char('0')), "2024-03-05",
+                                "示例供应商", "一号仓库", QString::number(i), "1.111", QString::number(i * 1.111)};
+        rows << QStringList{" 合  计", "", "", "", "78", "", "86.66"};
+        stageIn(set, rows);
+        m_app = std::make_unique<App>();
+        m_app->dysz()->show();
+    }
+    void TearDown() override {
+        m_app.reset();
+        PrintManagerTest::TearDown();
+    }
+    double printedWidth(const GridModel& g) const {
+        double total = 0;
+        for (int c = 0; c < g.columnCount(); ++c)
+            total += std::max(0, g.columnWidth(c)) / 10.0;
+        return total;
+    }
+    testsupport::Boxes m_boxes;
+    std::unique_ptr<App> m_app;
+};
+
+} // namespace
+
+TEST_F(StagedColumns, TheDefaultWidthsHoldTheTextsAndFitThePaper) {
+    Tform_dysz* w = m_app->dysz();
+    TRuvoStringGrid* view = w->stringdysz();
+    const GridModel& g = view->grid();
+    ASSERT_EQ(g.columnCount(), 7);
+    const PageSettings s = w->pageSettings();
+    const double room = s.right - s.tableLeft;
+    EXPECT_LE(printedWidth(g), room + 1e-9);
+    // Every column prints its widest text whole at the body's size.
+    const DrawnPages drawn = drawPages(s, g, GridModel(1, 1, 0, 0));
+    QStringList printed;
+    for (const canvas::PageOp& op : drawn.document.pages.first().ops)
+        if (op.kind == canvas::PageOp::Text)
+            printed << op.text;
+    for (const char* whole : {"RKD-20240305-00012", "2024-03-05", "示例供应商", "一号仓库", "13.332", "单据编号"})
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(whole))) << whole;
+
+    // Printed to PDF through the window: the text layer gives the numbers, dates and prices back whole.
+    QTemporaryDir out;
+    canvas::setOutputMode({canvas::Mode::File, out.path(), canvas::FileType::Pdf});
+    qobject_cast<QLineEdit*>(w->control("Edit8"))->setText(QStringLiteral("入库单查询"));
+    w->BitBtn1Click();
+    canvas::setOutputMode({});
+    const QString pdf = testsupport::pdfText(out.filePath(QStringLiteral("Vorda打印管理器.pdf")));
+    ASSERT_FALSE(pdf.isNull()) << "pdftotext";
+    for (const char* whole : {"入库单查询", "RKD-20240305-00001", "RKD-20240305-00012", "2024-03-05", "1.111", "86.66"})
+        EXPECT_TRUE(pdf.contains(QString::fromUtf8(whole))) << whole << "\n" << pdf.toStdString();
+
+    // On screen the grid reads as the page: a row is a line of text, a column its printed width at the screen's inch.
+    EXPECT_GE(view->rowHeight(1), view->fontMetrics().height());
+    EXPECT_NEAR(view->columnWidth(0), g.columnWidth(0) * view->logicalDpiX() / 10.0, 1);
+
+    // 自动列宽 on three short columns gives a table of about their texts, not a page and a half.
+    GridModel& model = view->grid();
+    for (int c = 3; c < 7; ++c)
+        model.setColumnWidth(c, -1);
+    view->refresh();
+    w->N2Click();
+    EXPECT_LT(printedWidth(model), 4.0);
+    EXPECT_GT(printedWidth(model), 2.0);
+
+    if (const QString shots = qEnvironmentVariable("CANVAS_SHOTS"); !shots.isEmpty()) {
+        for (int c = 3; c < 7; ++c)
+            model.setColumnWidth(c, 10);
+        w->N2Click();
+        auto* tabs = w->findChild<QTabWidget*>("TabbedNotebook1");
+        tabs->setCurrentIndex(2);
+        w->resize(820, 560);
+        QApplication::processEvents();
+        w->grab().save(shots + "/28-grid.png");
+    }
 }

@@ -251,10 +251,12 @@ TEST_F(Designer, HeaderDesignFillsPlaceholdersAndSavesThem) {
 }
 
 TEST_F(Designer, TheDataGridCopiesBackOrKeepsOnlyInsertedRowsOnCancel) {
+    const int printWidth = main()->stringdysz()->grid().columnWidth(0); // fitted to its texts
+    ASSERT_GT(printWidth, 0);
     main()->SpeedButton1Click();
     TRuvoStringGrid* data = designer()->stringGrid1();
     EXPECT_EQ(data->grid().rowCount(), 4);
-    EXPECT_EQ(data->grid().columnWidth(0), 160);
+    EXPECT_EQ(data->grid().columnWidth(0), printWidth * 8);
     setModalHook([](QDialog& d) {
         d.findChild<QLineEdit*>()->setText("备注");
         return int(QDialog::Accepted);
@@ -270,7 +272,7 @@ TEST_F(Designer, TheDataGridCopiesBackOrKeepsOnlyInsertedRowsOnCancel) {
     data->grid().setColumnWidth(0, 333);
     designer()->ToolButton11Click(); // cancel: widths and texts are lost, the inserted row stays
     EXPECT_EQ(main()->stringdysz()->grid().rowCount(), 5);
-    EXPECT_EQ(main()->stringdysz()->grid().columnWidth(0), 20);
+    EXPECT_EQ(main()->stringdysz()->grid().columnWidth(0), printWidth);
     EXPECT_EQ(main()->stringdysz()->grid().cell(2, 0), "");
 
     main()->SpeedButton1Click();

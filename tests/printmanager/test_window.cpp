@@ -68,7 +68,14 @@ TEST_F(Window, StartFillsTheGridWithTheStagedRowsAndShowsTheDefaults) {
     EXPECT_EQ(g.rowCount(), 4);
     EXPECT_EQ(g.cell(0, 0), "单据编号");
     EXPECT_EQ(g.cell(0, 3), " 合  计");
-    EXPECT_EQ(g.columnWidth(2), 20);
+    // The widths follow the texts: they are what 自动列宽 gives.
+    QList<int> widths;
+    for (int c = 0; c < g.columnCount(); ++c)
+        widths << g.columnWidth(c);
+    EXPECT_GT(widths.value(0), 0);
+    w->N2Click();
+    for (int c = 0; c < g.columnCount(); ++c)
+        EXPECT_EQ(g.columnWidth(c), widths.value(c)) << c;
     EXPECT_EQ(w->text("ComboBox1"), "入库单查询"); // the report name of report3
     const struct {
         const char* name;

@@ -7,7 +7,9 @@
 #include "platform/launcher.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QXmlStreamReader>
 #include <sys/stat.h>
@@ -99,7 +101,7 @@ class Export : public PrintManagerTest {
 protected:
     void SetUp() override {
         PrintManagerTest::SetUp();
-        qputenv("TMPDIR", m_temp.path().toUtf8());
+        qputenv("XDG_CACHE_HOME", m_temp.path().toUtf8());
         launcher::setOpener([this](const QUrl& url) {
             m_opened << url.toLocalFile();
             return m_openerWorks;
@@ -112,7 +114,7 @@ protected:
     void TearDown() override {
         launcher::setOpener({});
         m_app.reset();
-        qunsetenv("TMPDIR");
+        qunsetenv("XDG_CACHE_HOME");
         PrintManagerTest::TearDown();
     }
     Tform_dysz* start() {
@@ -120,7 +122,7 @@ protected:
         m_app->dysz()->show();
         return m_app->dysz();
     }
-    QStringList exported() const { return QDir(m_temp.path()).entryList({"*.xlsx"}); }
+    QStringList exported() const { return QDir(XlsxExport::workbookFolder()).entryList({"*.xlsx"}); }
 
     QTemporaryDir m_temp;
     QStringList m_opened;
@@ -194,4 +196,23 @@ TEST_F(Export, AnEmptyReport1WritesNothing) {
     EXPECT_EQ(m_boxes.beeps(), 1);
     EXPECT_TRUE(m_opened.isEmpty());
     EXPECT_TRUE(exported().isEmpty());
+}
+
+TEST_F(Export, TheWorkbooksLiveInTheProgramsOwnFolderEmptiedAtTheNextStart) {
+    Tform_dysz* w = start();
+    qobject_cast<QComboBox*>(w->control("ComboBox1"))->setEditText("入库单查询");
+    w->BitBtn3Click();
+    ASSERT_EQ(m_opened.size(), 1);
+    EXPECT_TRUE(m_opened.first().startsWith(m_temp.path() + "/")) << m_opened.first().toStdString();
+    EXPECT_EQ(QFileInfo(m_opened.first()).absolutePath(), XlsxExport::workbookFolder());
+    QFile other(QDir(XlsxExport::workbookFolder()).filePath("notes.txt"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.close();
+
+    m_app.reset(); // the spreadsheet program may still read it
+    EXPECT_TRUE(QFile::exists(m_opened.first()));
+    start();
+    EXPECT_FALSE(QFile::exists(m_opened.first()));
+    EXPECT_TRUE(exported().isEmpty());
+    EXPECT_TRUE(other.exists()); // only its own workbooks go
 }

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSqlError>
 #include <QUuid>
 #include <atomic>
@@ -120,5 +121,17 @@ Boxes::Boxes()
     : dialogs::Recorder([](const dialogs::Event& e) {
           ADD_FAILURE() << "unanswered question: " << e.title.toStdString() << ": " << e.text.toStdString();
       }) {}
+
+} // namespace testsupport
+
+namespace testsupport {
+
+QString pdfText(const QString& path) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
 
 } // namespace testsupport

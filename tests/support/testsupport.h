@@ -60,6 +60,10 @@ private:
 // A unique database name for this test.
 QString uniqueDatabaseName(const QString& stem);
 
+// The text layer of a PDF file as an independent reader gives it back (pdftotext, in reading order); a null string
+// when the file cannot be read.
+QString pdfText(const QString& path);
+
 // Records message boxes; a question without a scripted answer fails the test.
 class Boxes : public dialogs::Recorder {
 public:
