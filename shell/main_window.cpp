@@ -8,7 +8,6 @@
 #include "kwindow.h"
 #include "messages.h"
 #include "rightsgate.h"
-#include "startup.h"
 #include "user.h"
 
 #include "common/sql.h"
@@ -496,10 +495,8 @@ void Tform_main::runGeneric(const CommandSpec& c) {
 
 void Tform_main::openTarget(const CommandSpec& c) {
     QWidget* w = forms::window(c.target);
-    if (!w) {
-        const QString target = c.target;
-        w = qobject_cast<QWidget*>(forms::ensure(target, [target] { return korvexstart::createForm(target); }));
-    }
+    if (!w)
+        w = qobject_cast<QWidget*>(forms::ensureByName(c.target));
     if (!w)
         throw sql::Error(QStringLiteral("此功能尚未提供：") + c.caption);
     const QString caption = c.plainCaption ? c.windowCaption : platform::Application::title() + c.windowCaption;
