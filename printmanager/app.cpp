@@ -5,7 +5,7 @@
 #include "data.h"
 #include "dysz.h"
 
-#include "printing/content/dysz_01.h"
+#include "widgets/dysz_01.h"
 
 namespace qxprinter {
 namespace {
