@@ -5,6 +5,7 @@
 #include "common/categorytree.h"
 #include "common/number.h"
 #include "platform/dialogs.h"
+#include "widgets/formkit.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -183,9 +184,7 @@ QTableWidget* listGrid(QWidget* parent, const QStringList& titles, const QList<i
 }
 
 QPushButton* makeButton(const QString& text, const QString& name, QWidget* parent) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    return b;
+    return kit::button(text, name, parent);
 }
 
 void showMessage(QWidget* parent, const Message& m) {

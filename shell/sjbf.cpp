@@ -12,6 +12,7 @@
 #include "common/sql.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
+#include "widgets/formkit.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -66,17 +67,12 @@ Tform_sjbf::Tform_sjbf(QWidget* parent) : KWindow(parent) {
     m_progress->setObjectName(QStringLiteral("ProgressBar1"));
     m_progress->hide();
 
-    auto* grid = new QGridLayout(content);
-    grid->addWidget(new QLabel(QStringLiteral("备份名称："), content), 0, 0);
-    grid->addWidget(m_name, 0, 1, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("保存路径："), content), 1, 0);
-    grid->addWidget(m_folderLabel, 1, 1);
-    grid->addWidget(folderButton, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("备份日期："), content), 2, 0);
-    grid->addWidget(m_date, 2, 1, 1, 2);
-    grid->addWidget(line, 3, 0, 1, 3);
-    grid->addWidget(state, 4, 0, 1, 3);
-    grid->addWidget(m_progress, 5, 0, 1, 3);
+    kit::FormGrid form(new QGridLayout(content), content, 3);
+    form.row(QStringLiteral("备份名称："), m_name);
+    form.row(QStringLiteral("保存路径："), m_folderLabel, folderButton);
+    form.row(QStringLiteral("备份日期："), m_date);
+    for (QWidget* w : {static_cast<QWidget*>(line), static_cast<QWidget*>(state), static_cast<QWidget*>(m_progress)})
+        form.across(w);
 
     auto* actions = new QGroupBox(QStringLiteral("操作"), this);
     actions->setObjectName(QStringLiteral("GroupBox2"));

@@ -13,6 +13,7 @@
 #include "common/sql.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
+#include "widgets/formkit.h"
 
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -81,21 +82,14 @@ Tform_xzzt::Tform_xzzt(QWidget* parent) : KWindow(parent) {
     m_progress->setObjectName(QStringLiteral("ProgressBar1"));
     m_progress->hide();
 
-    auto* grid = new QGridLayout(content);
-    grid->addWidget(new QLabel(QStringLiteral("帐套编号："), content), 0, 0);
-    grid->addWidget(m_number, 0, 1, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("帐套名称："), content), 1, 0);
-    grid->addWidget(m_name, 1, 1, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("保存路径："), content), 2, 0);
-    grid->addWidget(m_folderLabel, 2, 1);
-    grid->addWidget(folderButton, 2, 2);
-    grid->addWidget(new QLabel(QStringLiteral("创建日期："), content), 3, 0);
-    grid->addWidget(m_date, 3, 1, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("帐套口令："), content), 4, 0);
-    grid->addWidget(m_password, 4, 1, 1, 2);
-    grid->addWidget(line, 5, 0, 1, 3);
-    grid->addWidget(state, 6, 0, 1, 3);
-    grid->addWidget(m_progress, 7, 0, 1, 3);
+    kit::FormGrid form(new QGridLayout(content), content, 3);
+    form.row(QStringLiteral("帐套编号："), m_number);
+    form.row(QStringLiteral("帐套名称："), m_name);
+    form.row(QStringLiteral("保存路径："), m_folderLabel, folderButton);
+    form.row(QStringLiteral("创建日期："), m_date);
+    form.row(QStringLiteral("帐套口令："), m_password);
+    for (QWidget* w : {static_cast<QWidget*>(line), static_cast<QWidget*>(state), static_cast<QWidget*>(m_progress)})
+        form.across(w);
 
     auto* actions = new QGroupBox(QStringLiteral("操作"), this);
     actions->setObjectName(QStringLiteral("GroupBox2"));
