@@ -162,14 +162,6 @@ void installGridEcho(QTableWidget* grid, QLineEdit* echo) {
     grid->setItemDelegate(new EchoDelegate(grid, echo));
 }
 
-BusyCursor::BusyCursor(QWidget* w) : m_w(w) {
-    m_w->setCursor(Qt::WaitCursor);
-}
-
-BusyCursor::~BusyCursor() {
-    m_w->unsetCursor();
-}
-
 QTableWidget* listGrid(QWidget* parent, const QStringList& titles, const QList<int>& widths) {
     auto* g = new QTableWidget(0, int(titles.size()), parent);
     g->setObjectName(QStringLiteral("DBGrid1"));

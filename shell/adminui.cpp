@@ -8,18 +8,6 @@
 
 namespace adminui {
 
-BusyCursor::BusyCursor(QWidget* over) : m_over(over) {
-    m_over->setCursor(Qt::WaitCursor);
-}
-
-BusyCursor::~BusyCursor() {
-    m_over->unsetCursor();
-}
-
-void plainMessage(QWidget* parent, const QString& text) {
-    dialogs::show(parent, platform::Application::title(), text, dialogs::Icon::None, dialogs::Buttons::Ok);
-}
-
 filecopy::Progress progressOn(QProgressBar* bar) {
     return [bar](qint64 done, qint64 total) {
         // The bar counts in thousandths, since a file may be larger than an int can count.

@@ -1,5 +1,6 @@
 #pragma once
 #include "common/filecopy.h"
+#include "widgets/formkit.h"
 
 #include <QString>
 
@@ -11,19 +12,10 @@ class QWidget;
 namespace adminui {
 
 // The hourglass over a control while the guarded work runs.
-class BusyCursor {
-public:
-    explicit BusyCursor(QWidget* over);
-    ~BusyCursor();
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-
-private:
-    QWidget* m_over;
-};
+using kit::BusyCursor;
 
 // A box without icon titled with the application title (the plain message box).
-void plainMessage(QWidget* parent, const QString& text);
+using kit::plainMessage;
 
 // Drives a progress bar from a copy: shown at the start, advanced with the bytes copied.
 filecopy::Progress progressOn(QProgressBar* bar);

@@ -1,5 +1,8 @@
 #include "formkit.h"
 
+#include "platform/application.h"
+#include "platform/dialogs.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,6 +35,18 @@ QHBoxLayout* buttonRow(const QList<QPushButton*>& buttons) {
     for (QPushButton* b : buttons)
         row->addWidget(b);
     return row;
+}
+
+BusyCursor::BusyCursor(QWidget* over) : m_over(over) {
+    m_over->setCursor(Qt::WaitCursor);
+}
+
+BusyCursor::~BusyCursor() {
+    m_over->unsetCursor();
+}
+
+void plainMessage(QWidget* parent, const QString& text) {
+    dialogs::show(parent, platform::Application::title(), text, dialogs::Icon::None, dialogs::Buttons::Ok);
 }
 
 FormGrid::FormGrid(QGridLayout* grid, QWidget* captionParent, int columns)

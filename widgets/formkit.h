@@ -38,6 +38,21 @@ private:
     int m_row = 0;
 };
 
+// The hourglass over the control that started a long step, put back however the step ends.
+class BusyCursor {
+public:
+    explicit BusyCursor(QWidget* over);
+    ~BusyCursor();
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+
+private:
+    QWidget* m_over;
+};
+
+// A plain message box: the program's title, no icon, OK.
+void plainMessage(QWidget* parent, const QString& text);
+
 // 确定&A (BitBtn1) and 取消&C (BitBtn2), the buttons under a dialog's fields.
 struct OkCancel {
     QPushButton* ok;
