@@ -4,8 +4,12 @@
 
 #include <QString>
 
+class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QProgressBar;
+class QPushButton;
+class QToolButton;
 class QWidget;
 
 // Small pieces the administration windows share.
@@ -22,6 +26,21 @@ filecopy::Progress progressOn(QProgressBar* bar);
 
 // Enter in `from` moves the focus to `to`.
 void enterMovesTo(QLineEdit* from, QWidget* to);
+
+// The folder row of the new-set and backup forms: the blue folder label (Label6) of a fixed width and the "..."
+// button beside it (SpeedButton1).
+constexpr int folderLabelWidth = 170;
+struct FolderRow {
+    QLabel* label;
+    QToolButton* button;
+};
+FolderRow folderRow(QWidget* parent);
+// Under the fields of those forms: a line, the state caption and the progress bar (ProgressBar1, hidden).
+QProgressBar* progressBlock(kit::FormGrid& form, QWidget* parent, const QString& stateCaption,
+                            const QString& stateName);
+// The 操作 group (GroupBox2) at the right of those forms, its buttons one under another.
+QGroupBox* actionColumn(QWidget* window, const QList<QPair<QString, QString>>& buttons,
+                        QList<QPushButton*>* made);
 
 // The label text of a folder shortened with an ellipsis in the middle to fit `width` pixels.
 QString elided(const QWidget* label, const QString& text, int width);
