@@ -38,11 +38,13 @@ QHBoxLayout* buttonRow(const QList<QPushButton*>& buttons) {
 }
 
 BusyCursor::BusyCursor(QWidget* over) : m_over(over) {
-    m_over->setCursor(Qt::WaitCursor);
+    if (m_over)
+        m_over->setCursor(Qt::WaitCursor);
 }
 
 BusyCursor::~BusyCursor() {
-    m_over->unsetCursor();
+    if (m_over)
+        m_over->unsetCursor();
 }
 
 void plainMessage(QWidget* parent, const QString& text) {

@@ -38,7 +38,7 @@ private:
     int m_row = 0;
 };
 
-// The hourglass over the control that started a long step, put back however the step ends.
+// The hourglass over the control that started a long step, put back however the step ends (nothing without one).
 class BusyCursor {
 public:
     explicit BusyCursor(QWidget* over);
