@@ -1,5 +1,6 @@
 #include "connection.h"
 
+#include "dberror.h"
 #include "sql.h"
 
 #include <QDir>
@@ -133,7 +134,7 @@ QSqlDatabase configureDatabase(const QString& connectionName, const QString& ser
         throw sql::Error(f.error.isEmpty() ? QStringLiteral("没有登录服务器的方式") : f.error);
     const Address a = parseServerName(serverName);
     if (!a.valid)
-        throw sql::Error(QStringLiteral("服务器名称无效：") + serverName);
+        throw sql::Error(QStringLiteral("服务器名称无效：") + dberror::cutForMessage(serverName));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
     db.setHostName(a.host);
     db.setPort(a.port);
@@ -148,7 +149,7 @@ QSqlDatabase openDatabase(const QString& connectionName, const QString& serverNa
                           const QString& database) {
     QSqlDatabase db = configureDatabase(connectionName, serverName, fragment, database);
     if (!db.open())
-        throw sql::Error(db.lastError().text());
+        throw sql::Error(db.lastError(), QStringLiteral("connect %1/%2").arg(serverName, database));
     return db;
 }
 
@@ -160,7 +161,7 @@ QString passwordFilePath() {
 void storePassword(const QString& serverName, const QString& user, const QString& password) {
     const Address a = parseServerName(serverName);
     if (!a.valid)
-        throw sql::Error(QStringLiteral("服务器名称无效：") + serverName);
+        throw sql::Error(QStringLiteral("服务器名称无效：") + dberror::cutForMessage(serverName));
     const QString host = a.host.startsWith(QLatin1Char('/')) ? QStringLiteral("localhost") : a.host;
     const QString port = QString::number(a.port);
     const QString path = passwordFilePath();

@@ -1,5 +1,7 @@
 #include "filecopy.h"
 
+#include "dberror.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -35,17 +37,17 @@ public:
                                QStringLiteral("?mode=ro"));
             db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=10000"));
             if (!db.open()) {
-                why = db.lastError().text();
+                why = dberror::clerkText(db.lastError(), QStringLiteral("open ") + path);
             } else {
                 QSqlQuery q(db);
                 if (!q.exec(QStringLiteral("BEGIN"))) {
-                    why = q.lastError().text();
+                    why = dberror::clerkText(q.lastError(), QStringLiteral("read lock on ") + path);
                 } else {
                     m_begun = true;
                     // The first read takes the shared lock that the transaction then keeps.
                     locked = q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) && q.next();
                     if (!locked)
-                        why = q.lastError().text();
+                        why = dberror::clerkText(q.lastError(), QStringLiteral("read lock on ") + path);
                 }
             }
         }

@@ -1,6 +1,7 @@
 #include "pgadmin.h"
 
 #include "connection.h"
+#include "dberror.h"
 #include "settings.h"
 #include "sql.h"
 
@@ -34,8 +35,11 @@ void runTool(const QString& settingKey, const QStringList& arguments) {
         throw sql::Error(QStringLiteral("无法启动 %1：%2").arg(program, p.errorString()));
     p.waitForFinished(-1);
     const QString err = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        throw sql::Error(err.isEmpty() ? QStringLiteral("%1 失败（退出码 %2）").arg(program).arg(p.exitCode()) : err);
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        dberror::log(program + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')) + QLatin1Char('\n') + err);
+        throw sql::Error(err.isEmpty() ? QStringLiteral("%1 失败（退出码 %2）").arg(program).arg(p.exitCode())
+                                       : dberror::shortLine(QSqlError(QString(), err, QSqlError::UnknownError)));
+    }
 }
 
 QString absoluteFile(const QString& file) {
@@ -84,7 +88,7 @@ Connection::Connection(const QString& server, const Credentials& login, const QS
 void Connection::open(const QString& serverName, const Credentials& login, const QString& database) {
     const server::Address a = server::parseServerName(serverName);
     if (!a.valid)
-        throw sql::Error(QStringLiteral("服务器名称无效：") + serverName);
+        throw sql::Error(QStringLiteral("服务器名称无效：") + dberror::cutForMessage(serverName));
     m_name = QStringLiteral("pgadmin-%1").arg(++connectionCounter);
     bool opened = false;
     QString error;
@@ -100,7 +104,7 @@ void Connection::open(const QString& serverName, const Credentials& login, const
         db.setConnectOptions(QStringLiteral("connect_timeout=5"));
         opened = db.open();
         if (!opened)
-            error = db.lastError().text();
+            error = dberror::clerkText(db.lastError(), QStringLiteral("connect %1/%2").arg(a.host, database));
     }
     if (!opened) {
         QSqlDatabase::removeDatabase(m_name);
@@ -181,7 +185,7 @@ QStringList connectionArguments(const QString& serverName, const QString& fragme
     const Credentials login = credentialsOf(fragment);
     const server::Address a = server::parseServerName(serverName);
     if (!a.valid)
-        throw sql::Error(QStringLiteral("服务器名称无效：") + serverName);
+        throw sql::Error(QStringLiteral("服务器名称无效：") + dberror::cutForMessage(serverName));
     QStringList args{QStringLiteral("--host=") + a.host, QStringLiteral("--port=") + QString::number(a.port)};
     if (!login.integrated)
         args << QStringLiteral("--username=") + login.user;

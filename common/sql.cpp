@@ -11,13 +11,6 @@
 namespace sql {
 namespace {
 
-QString describe(const QSqlError& e, const QString& statement) {
-    QString text = e.text().trimmed();
-    if (text.isEmpty())
-        text = QStringLiteral("database error");
-    return text + QStringLiteral(" [") + statement + QLatin1Char(']');
-}
-
 // The catalogue table of that name that has every one of `columns`.
 const schema::Table& catalogueTable(const QString& table, const QStringList& columns) {
     const QList<const schema::Table*> candidates = schema::findTables(table);
@@ -53,14 +46,14 @@ qint64 statementCount() {
 Prepared::Prepared(const QSqlDatabase& db, const QString& statement) : m_query(db), m_statement(statement) {
     ++statements;
     if (!m_query.prepare(statement))
-        throw Error(describe(m_query.lastError(), statement));
+        throw Error(m_query.lastError(), statement);
 }
 
 void Prepared::run(const QVariantList& values) {
     for (int i = 0; i < values.size(); ++i)
         m_query.bindValue(i, values.at(i));
     if (!m_query.exec())
-        throw Error(describe(m_query.lastError(), m_statement));
+        throw Error(m_query.lastError(), m_statement);
 }
 
 QSqlQuery exec(const QSqlDatabase& db, const QString& statement, const QVariantList& values) {
@@ -70,15 +63,15 @@ QSqlQuery exec(const QSqlDatabase& db, const QString& statement, const QVariantL
     if (values.isEmpty()) {
         // Statements without values run as they stand (some, like CREATE DATABASE, cannot be prepared).
         if (!q.exec(statement))
-            throw Error(describe(q.lastError(), statement));
+            throw Error(q.lastError(), statement);
         return q;
     }
     if (!q.prepare(statement))
-        throw Error(describe(q.lastError(), statement));
+        throw Error(q.lastError(), statement);
     for (const QVariant& v : values)
         q.addBindValue(v);
     if (!q.exec())
-        throw Error(describe(q.lastError(), statement));
+        throw Error(q.lastError(), statement);
     return q;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
@@ -8,16 +9,31 @@
 #include <QVariantMap>
 #include <stdexcept>
 
-// Small SQL helpers shared by all programs: every value is bound, every failure throws with the driver's text.
+// Small SQL helpers shared by all programs: every value is bound, every failure throws an Error whose text a
+// clerk can read (see dberror.h).
 namespace sql {
 
 class Error : public std::runtime_error {
 public:
-    explicit Error(const QString& text) : std::runtime_error(text.toStdString()), m_text(text) {}
+    // What went wrong, as far as a clerk needs to know.
+    enum class Cause { Other, Busy, ReadOnly, DiskFull, ConnectionLost };
+
+    // A message of our own, shown as it stands (cut when huge).
+    explicit Error(const QString& text, Cause cause = Cause::Other);
+    // A failure the database reported while running `statement`: classified, and its detail written to the
+    // program's log. `lead` (our own words, e.g. which file) comes before the short line.
+    Error(const QSqlError& error, const QString& statement, const QString& lead = QString());
+
+    Cause cause() const { return m_cause; }
+    // What a clerk may see: one short line, never the statement or the driver's boilerplate.
     QString text() const { return m_text; }
+    // The statement and the driver's full text, for the log.
+    QString detail() const { return m_detail; }
 
 private:
     QString m_text;
+    QString m_detail;
+    Cause m_cause = Cause::Other;
 };
 
 // Runs a statement with positional "?" values; the query is positioned before the first row.

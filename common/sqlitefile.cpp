@@ -36,11 +36,10 @@ SqliteFile SqliteFile::openWith(const QString& path, bool create) {
         db.setDatabaseName(sqliteUri(path, create));
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=10000"));
         if (!db.open()) {
-            const QString text = db.lastError().text();
+            const QSqlError error = db.lastError();
             db = QSqlDatabase();
             f.close();
-            throw sql::Error(QStringLiteral("无法打开数据库文件：") + path + QStringLiteral(" (") + text +
-                             QLatin1Char(')'));
+            throw sql::Error(error, QStringLiteral("open ") + path, QStringLiteral("无法打开数据库文件：") + path);
         }
     }
     sql::exec(f.db(), QStringLiteral("PRAGMA journal_mode=DELETE"));

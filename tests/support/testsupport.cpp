@@ -73,7 +73,7 @@ QSqlDatabase openOnSocket(const PgServer& s, const QString& connection, const QS
     db.setUserName(s.user);
     db.setDatabaseName(database);
     if (!db.open())
-        throw sql::Error(db.lastError().text());
+        throw sql::Error(db.lastError(), QStringLiteral("connect ") + database);
     return db;
 }
 } // namespace

@@ -1,0 +1,36 @@
+#pragma once
+#include "sql.h"
+
+#include <QSqlError>
+#include <QString>
+
+// Database errors as a clerk reads them: one short line after the window's own message, a Chinese sentence of
+// ours for the common causes. The full detail (time, program, statement, driver text) goes to the program's log,
+// data/<program>.log, never to the screen.
+namespace dberror {
+
+using Cause = sql::Error::Cause;
+
+// About how long a line a message box may echo from the database or from typed text.
+inline constexpr int messageLimit = 200;
+
+// The cause behind a driver error: SQLite result codes, PostgreSQL SQLSTATEs, or a connection that is gone.
+Cause classify(const QSqlError& error);
+// Our sentence for a common cause; empty for Cause::Other.
+QString causeText(Cause cause);
+// The short line for a driver error: our sentence for a common cause, else the database's own message in one
+// line, without Qt's boilerplate and without any statement.
+QString shortLine(const QSqlError& error);
+// For errors caught outside sql:: (opening a connection): logs the detail with `context` and returns the short
+// line, after `lead` when one is given.
+QString clerkText(const QSqlError& error, const QString& context, const QString& lead = QString());
+// Text echoed in a message (a typed value, a driver message): one line, cut at `limit` characters with "…".
+QString cutForMessage(const QString& text, int limit = messageLimit);
+
+// Appends one entry to the program's log; nothing is written when the data folder does not exist.
+void log(const QString& detail);
+// The log of this program: data/<program>.log, the program being the executable's name unless set.
+QString logFile();
+void setLogName(const QString& program);
+
+} // namespace dberror
