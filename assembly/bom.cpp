@@ -8,6 +8,7 @@
 
 #include "common/number.h"
 #include "common/sql.h"
+#include "platform/columnfit.h"
 #include "platform/dialogs.h"
 
 #include <QCheckBox>
@@ -343,6 +344,7 @@ Tform_hpzl01::Tform_hpzl01(QWidget* parent) : ModuleWindow(parent) {
     m_stock->setColumnWidth(1, 63);
     m_stock->setColumnWidth(2, 63);
     m_stock->verticalHeader()->setDefaultSectionSize(20);
+    platform::keepColumnsFitted(m_stock);
     m_stockTotal = new QLabel(m_stockBox);
     m_stockTotal->setObjectName(QStringLiteral("StatusBar2"));
     bl->addLayout(nameRow);

@@ -8,6 +8,7 @@
 #include "common/dates.h"
 #include "common/number.h"
 #include "common/sql.h"
+#include "platform/columnfit.h"
 #include "platform/dialogs.h"
 
 #include <QCloseEvent>
@@ -461,6 +462,7 @@ Tform_pgxxb::Tform_pgxxb(QWidget* parent) : ModuleWindow(parent) {
     for (int c = 0; c < 8; ++c)
         m_grid->setColumnWidth(c, widths[c]);
     m_grid->verticalHeader()->setDefaultSectionSize(22);
+    platform::keepColumnsFitted(m_grid);
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("StatusBar1"));
     auto* layout = new QVBoxLayout(this);

@@ -122,6 +122,15 @@ QWidget* window(const QString& className) {
     return registry().byClass.value(className).data();
 }
 
+QStringList windowNames() {
+    QStringList out;
+    for (const QPointer<QWidget>& w : registry().order)
+        for (auto it = registry().byClass.cbegin(); it != registry().byClass.cend(); ++it)
+            if (it.value() == w)
+                out << it.key();
+    return out;
+}
+
 Tform_ztgl* chooser() {
     return typed<Tform_ztgl>(QStringLiteral("Tform_ztgl"));
 }

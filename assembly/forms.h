@@ -1,6 +1,7 @@
 #pragma once
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 
@@ -37,6 +38,8 @@ private:
 void createWindows();
 void destroyWindows();
 QWidget* window(const QString& className);
+// Class names in creation order.
+QStringList windowNames();
 Tform_ztgl* chooser();
 Tform_user* loginWindow();
 Tform_main_scgl* mainWindow();

@@ -10,6 +10,7 @@
 
 #include "common/dates.h"
 #include "common/sql.h"
+#include "platform/columnfit.h"
 #include "platform/dialogs.h"
 #include "widgets/foldertree.h"
 #include "widgets/formkit.h"
@@ -63,7 +64,7 @@ std::function<QString(QWidget*)>& fileChooser() {
 QueryWindow::QueryWindow(DocKind::Id id, QWidget* parent) : ModuleWindow(parent), m_kind(DocKind::of(id)) {
     const QString& v = m_kind.verb;
     setObjectName(id == DocKind::Assembly ? QStringLiteral("Tform_zzcx") : QStringLiteral("Tform_cxcx"));
-    resize(980, 520);
+    resize(980, 600);
     auto* bar = new QHBoxLayout;
     const QList<QPair<const char*, QString>> buttons{
         {"ToolButton12", QStringLiteral("查询&F")}, {"ToolButton9", QStringLiteral("查看详细&O")},
@@ -114,6 +115,11 @@ QueryWindow::QueryWindow(DocKind::Id id, QWidget* parent) : ModuleWindow(parent)
     m_inbound = new QComboBox(this);
     m_inbound->setObjectName(QStringLiteral("ComboBox3"));
     m_inbound->setEditable(true);
+    // A warehouse name reads whole in the box.
+    for (QComboBox* c : {m_outbound, m_inbound}) {
+        c->setMinimumContentsLength(10);
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    }
     m_from = new QDateEdit(this);
     m_from->setObjectName(QStringLiteral("DateTimePicker1"));
     m_to = new QDateEdit(this);
@@ -145,6 +151,8 @@ QueryWindow::QueryWindow(DocKind::Id id, QWidget* parent) : ModuleWindow(parent)
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->verticalHeader()->setDefaultSectionSize(22);
+    // The widths a listing sets are the least: a longer title or value widens its column.
+    platform::keepColumnsFitted(m_grid);
     connect(m_grid, &QTableView::doubleClicked, this, &QueryWindow::ToolButton9Click);
 
     m_status = new QLabel(this);

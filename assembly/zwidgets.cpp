@@ -4,6 +4,7 @@
 
 #include "common/categorytree.h"
 #include "common/number.h"
+#include "platform/columnfit.h"
 #include "platform/dialogs.h"
 #include "widgets/formkit.h"
 
@@ -99,6 +100,8 @@ QTableWidget* makeLineGrid(QWidget* parent, int rows) {
     grid->setColumnHidden(10, true);
     grid->verticalHeader()->setDefaultSectionSize(22);
     grid->horizontalHeader()->setStretchLastSection(false);
+    // The widths above are the least: a longer title or value widens its column.
+    platform::keepColumnsFitted(grid);
     return grid;
 }
 
@@ -172,6 +175,7 @@ QTableWidget* listGrid(QWidget* parent, const QStringList& titles, const QList<i
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->verticalHeader()->setDefaultSectionSize(22);
+    platform::keepColumnsFitted(g);
     return g;
 }
 

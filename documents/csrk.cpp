@@ -58,7 +58,6 @@ bool isEnter(const QKeyEvent* e) {
 Tform_csrk::Tform_csrk(QWidget* parent) : KWindow(parent) {
     setObjectName(QStringLiteral("form_csrk"));
     setWindowTitle(QStringLiteral("初始入库"));
-    setFixedSize(617, 426);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
@@ -166,6 +165,8 @@ Tform_csrk::Tform_csrk(QWidget* parent) : KWindow(parent) {
     m_saveButton->setEnabled(false);
     m_cancelButton->setEnabled(false);
     m_panel->setEnabled(false);
+    // The given size is the least; text in the installed faces that needs more room gets it.
+    setFixedSize(QSize(617, 426).expandedTo(sizeHint()));
 }
 
 void Tform_csrk::showEvent(QShowEvent* event) {

@@ -7,5 +7,5 @@ Tform_hphr::Tform_hphr(QWidget* parent) : LendingWindow(documents::giveBackSide(
     setWindowTitle(QStringLiteral("还货单录入"));
     build();
     m_byName->setChecked(true);
-    setFixedSize(size());
+    setFixedSize(size().expandedTo(sizeHint()));
 }

@@ -85,7 +85,6 @@ const QString listName = QStringLiteral("ADOdjsh");
 Tform_shzx::Tform_shzx(QWidget* parent) : KWindow(parent) {
     setObjectName(QStringLiteral("form_shzx"));
     setWindowTitle(QStringLiteral("单据审核中心"));
-    setFixedSize(502, 356);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_pages = new QTabWidget(this);
@@ -231,6 +230,8 @@ Tform_shzx::Tform_shzx(QWidget* parent) : KWindow(parent) {
     form->setRowStretch(4, 1);
     connect(start, &QPushButton::clicked, this, &Tform_shzx::BitBtn4Click);
     connect(leave, &QPushButton::clicked, this, &Tform_shzx::BitBtn3Click);
+    // The given size is the least; text in the installed faces that needs more room gets it.
+    setFixedSize(QSize(502, 356).expandedTo(sizeHint()));
 }
 
 AuditService Tform_shzx::service() const {

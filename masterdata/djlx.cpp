@@ -9,6 +9,7 @@
 
 #include "common/sql.h"
 #include "platform/application.h"
+#include "platform/columnfit.h"
 #include "platform/dialogs.h"
 
 #include <QCloseEvent>
@@ -73,6 +74,8 @@ Tform_djlx::Tform_djlx(QWidget* parent) : KWindow(parent) {
     auto* layout = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
     m_grid = new QTableWidget(kTypeRows, 2, this);
+    // The widths the header sets are the least: a longer type or remark widens its column.
+    platform::keepColumnsFitted(m_grid);
     m_grid->setObjectName(QStringLiteral("StringGrid1"));
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionMode(QAbstractItemView::ContiguousSelection);

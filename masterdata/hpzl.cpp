@@ -16,6 +16,7 @@
 #include "common/categorytree.h"
 #include "common/sql.h"
 #include "platform/application.h"
+#include "platform/columnfit.h"
 #include "platform/dialogs.h"
 
 #include <QButtonGroup>
@@ -485,9 +486,16 @@ void Tform_hpzl::CheckBox1Click() {
     }
     m_stockGrid->setHorizontalHeaderLabels(
         {QStringLiteral("    仓库名称"), QStringLiteral("库存数量"), QStringLiteral("平均单价")});
+    fitStockPanel();
+    m_stockDock->show();
+}
+
+void Tform_hpzl::fitStockPanel() {
+    // The given widths are the least; an amount or a warehouse name that needs more widens its column and the panel.
     for (const auto& [column, width] : {std::pair{0, 100}, std::pair{1, 63}, std::pair{2, 63}})
         m_stockGrid->setColumnWidth(column, width);
-    m_stockDock->show();
+    platform::fitColumns(m_stockGrid);
+    platform::widenToColumns(m_stockGrid);
 }
 
 void Tform_hpzl::hideStockPanel() {
@@ -512,6 +520,7 @@ void Tform_hpzl::DatahpDataChange() {
             m_stockGrid->setItem(r, 2, new QTableWidgetItem(s.pjdj));
             ++r;
         }
+        fitStockPanel();
     } catch (const sql::Error& e) {
         reportFailure(e);
     }

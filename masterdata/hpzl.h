@@ -61,6 +61,7 @@ protected:
 private:
     void runStatement(const Statement& statement);
     void hideStockPanel();
+    void fitStockPanel();
     printentry::Job printJob() const;
 
     QString m_filter;

@@ -9,6 +9,7 @@
 #include "common/number.h"
 #include "common/sql.h"
 #include "platform/application.h"
+#include "platform/columnfit.h"
 #include "platform/dialogs.h"
 
 #include <QAbstractButton>
@@ -158,6 +159,8 @@ MasterListWindow::MasterListWindow(const QString& dataset, const QList<ColumnSpe
     m_grid->verticalHeader()->setDefaultSectionSize(22);
     for (int i = 0; i < columns.size(); ++i)
         m_grid->setColumnWidth(i, columns.at(i).width);
+    // The given widths are the least: a longer title or name widens its column.
+    platform::keepColumnsFitted(m_grid);
     m_grid->horizontalHeader()->setStretchLastSection(true);
     m_body->addWidget(m_grid, 1);
     connect(m_grid, &QTableView::doubleClicked, this, &MasterListWindow::pickCurrent);

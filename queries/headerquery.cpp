@@ -59,7 +59,7 @@ HeaderQueryWindow::HeaderQueryWindow(const HeaderQuery& descriptor, QWidget* par
     : QueryWindow(parent), m_d(descriptor) {
     setObjectName(QStringLiteral("form_") + m_d.shortName);
     setWindowTitle(m_d.className);
-    resize(900, 560);
+    resize(900, 670);
     const bool stocktake = m_d.editCaption.isEmpty();
     const auto tool = [this](const char* name, const char* caption, void (HeaderQueryWindow::*slot)()) {
         QToolButton* b = addTool(QLatin1String(name), QString::fromUtf8(caption));

@@ -40,7 +40,7 @@ QString ticked(const QCheckBox* box, const QString& text) {
 
 Tform_hpbxb::Tform_hpbxb(QWidget* parent) : KWindow(parent) {
     setObjectName(QStringLiteral("form_hpbxb"));
-    resize(860, 520);
+    resize(860, 660);
     auto* layout = new QVBoxLayout(this);
     auto* bar = new QToolBar(this);
     m_run = addTool(bar, "ToolButton1", "汇总&A");

@@ -30,7 +30,7 @@ using namespace summarywin;
 
 Tform_jxchz::Tform_jxchz(QWidget* parent) : KWindow(parent) {
     setObjectName(QStringLiteral("form_jxchz"));
-    resize(900, 520);
+    resize(900, 660);
     auto* layout = new QVBoxLayout(this);
     auto* bar = new QToolBar(this);
     m_run = addTool(bar, "ToolButton1", "汇总&A");

@@ -29,7 +29,7 @@ using namespace summarywin;
 
 Tform_jylc::Tform_jylc(QWidget* parent) : KWindow(parent) {
     setObjectName(QStringLiteral("form_jylc"));
-    resize(720, 520);
+    resize(720, 660);
     auto* layout = new QVBoxLayout(this);
     auto* bar = new QToolBar(this);
     m_run = addTool(bar, "ToolButton1", "汇总&F");

@@ -49,7 +49,7 @@ void report(const std::exception& e) {
 
 Tform_kchz::Tform_kchz(QWidget* parent) : KWindow(parent) {
     setObjectName(QStringLiteral("form_kchz"));
-    resize(640, 460);
+    resize(640, 600);
     auto* layout = new QVBoxLayout(this);
     auto* bar = new QToolBar(this);
     connect(addTool(bar, "ToolButton1", "汇总&A"), &QToolButton::clicked, this, &Tform_kchz::ToolButton1Click);

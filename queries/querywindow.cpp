@@ -9,6 +9,7 @@
 #include "common/periodstamp.h"
 #include "common/sql.h"
 #include "platform/application.h"
+#include "platform/columnfit.h"
 #include "platform/dialogs.h"
 
 #include <QAction>
@@ -69,6 +70,8 @@ void QueryWindow::buildFrame(const QString& dataset, const QList<GridColumn>& co
             c.kind == ColumnKind::Date && c.sample.isEmpty() ? QStringLiteral("0000-00-00") : c.sample;
         m_grid->setColumnWidth(i, std::max(c.width, sample.isEmpty() ? 0 : metrics.horizontalAdvance(sample) + 16));
     }
+    // The given widths are the least: a longer title or value widens its column.
+    platform::keepColumnsFitted(m_grid);
     m_body->addWidget(m_grid, 1);
     auto* bar = new QStatusBar(this);
     bar->setObjectName(QStringLiteral("StatusBar1"));

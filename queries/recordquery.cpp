@@ -137,7 +137,7 @@ QString RecordQuery::status(const RecordDescriptor& d, const Totals& t, bool ref
 namespace queries {
 
 RecordQueryWindow::RecordQueryWindow(const RecordDescriptor& d, QWidget* parent) : StockListWindow(parent), m_d(d) {
-    resize(820, 520);
+    resize(820, 600);
     addHandler<RecordQueryWindow>("ToolButton12", "查询&F", &RecordQueryWindow::ToolButton12Click);
     addHandler<RecordQueryWindow>("ToolButton13", "刷新&R", &RecordQueryWindow::ToolButton13Click);
     addNavigationTools();

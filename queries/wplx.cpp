@@ -31,7 +31,7 @@ using namespace summarywin;
 
 Tform_wplx::Tform_wplx(QWidget* parent) : KWindow(parent) {
     setObjectName(QStringLiteral("form_wplx"));
-    resize(1000, 520);
+    resize(1000, 660);
     auto* layout = new QVBoxLayout(this);
     auto* bar = new QToolBar(this);
     m_run = addTool(bar, "ToolButton12", "统计&T");

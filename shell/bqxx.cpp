@@ -1,6 +1,7 @@
 #include "bqxx.h"
 
 #include "platform/application.h"
+#include "platform/fonts.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -25,7 +26,7 @@ Tform_bqxx::Tform_bqxx(QWidget* parent) : KWindow(parent) {
     picture->setStyleSheet(QStringLiteral("background: #1d4f91;"));
     m_title = new QLabel(panel);
     m_title->setObjectName(QStringLiteral("Label1"));
-    QFont big(QStringLiteral("楷体_GB2312"));
+    QFont big = platform::kaiFont();
     big.setPointSize(18);
     big.setBold(true);
     m_title->setFont(big);

@@ -2,6 +2,8 @@
 
 #include "korvextitle.h"
 
+#include "platform/fonts.h"
+
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -30,7 +32,7 @@ void Tform_plash::paintEvent(QPaintEvent*) {
     g.setColorAt(0, QColor(0x1d, 0x4f, 0x91));
     g.setColorAt(1, QColor(0x8f, 0xb8, 0xe8));
     p.fillRect(rect(), g);
-    QFont f = font();
+    QFont f = platform::kaiFont();
     f.setPixelSize(19);
     f.setBold(true);
     p.setFont(f);

@@ -64,7 +64,6 @@ Tform_dysz_01::Tform_dysz_01(Connection connection, Opener opener, QWidget* pare
       m_connection(std::move(connection)), m_opener(std::move(opener)) {
     setObjectName(QStringLiteral("form_dysz_01"));
     setWindowTitle(QStringLiteral("打印内容设置"));
-    setFixedSize(467, 313);
 
     auto* root = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
@@ -150,6 +149,8 @@ Tform_dysz_01::Tform_dysz_01(Connection connection, Opener opener, QWidget* pare
 
     connect(m_chooser, &QComboBox::currentTextChanged, this, &Tform_dysz_01::ComboBox1Change);
 
+    // The given size is the least; text in the installed faces that needs more room gets it.
+    setFixedSize(QSize(467, 313).expandedTo(sizeHint()));
     if (QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
 }

@@ -1032,8 +1032,9 @@ TEST_F(PartnerWindows, TypesAreAddedChangedAndDeletedInTheMenuWindow) {
     EXPECT_EQ(djlx()->windowTitle(), platform::Application::title() + "【入库单据类型资料】");
     EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), "     入库单据");
     EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), "     说明");
-    EXPECT_EQ(grid->columnWidth(0), 100);
-    EXPECT_EQ(grid->columnWidth(1), 150);
+    // The given widths are the least; a longer remark widens its column.
+    EXPECT_GE(grid->columnWidth(0), 100);
+    EXPECT_GE(grid->columnWidth(1), 150);
     EXPECT_EQ(grid->rowCount(), 99);
     EXPECT_EQ(grid->item(0, 0)->text(), "采购入库");
     EXPECT_EQ(grid->item(1, 0)->text(), "其它入库");

@@ -1,0 +1,24 @@
+#include "fonts.h"
+
+#include <QFontDatabase>
+
+namespace platform {
+
+QStringList kaiFamilies() {
+    return {QStringLiteral("楷体_GB2312"), QStringLiteral("KaiTi"),          QStringLiteral("AR PL UKai CN"),
+            QStringLiteral("AR PL KaitiM GB"), QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Serif CJK")};
+}
+
+QFont kaiFont() {
+    QStringList installed;
+    const QStringList families = QFontDatabase::families();
+    for (const QString& family : kaiFamilies())
+        if (families.contains(family, Qt::CaseInsensitive))
+            installed << family;
+    QFont font;
+    // Asked by name even when absent, so that a face installed later is found the same way.
+    font.setFamilies(installed.isEmpty() ? kaiFamilies() : installed);
+    return font;
+}
+
+} // namespace platform

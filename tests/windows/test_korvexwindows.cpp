@@ -1,0 +1,145 @@
+#include "windowsheet.h"
+
+#include "tests/support/korvexfixture.h"
+
+#include "shell/commands.h"
+#include "shell/plash.h"
+
+#include "platform/fonts.h"
+#include "platform/launcher.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFontInfo>
+#include <QLabel>
+#include <QTableView>
+
+namespace {
+
+// Rows a list or query window shows at its opening size: a screenful worth reading without enlarging the window.
+constexpr int kUsefulRows = 15;
+
+const QStringList& listAndQueryWindows() {
+    static const QStringList names{
+        "Tform_gyszl",   "TForm_ckzl",  "Tform_ygzl",  "Tform_hpzl",    "Tform_rkcx",  "Tform_rkcx_qb", "Tform_ckcx",
+        "Tform_ckcx_qb", "Tform_tkcx",  "Tform_tkcx_qb", "Tform_shcx",  "Tform_shcx_qb", "Tform_pdcx",  "Tform_pdcx_qb",
+        "Tform_kccx",    "Tform_pjdjxg", "Tform_csrkcx", "Tform_kctjb", "Tform_kcjjx",  "Tform_lkccx", "Tform_kchz",
+        "Tform_hpbxb",   "Tform_jxchz", "Tform_wplx",  "Tform_jylc"};
+    return names;
+}
+
+// Every KORVEX window opened as a clerk opens it (the menu command after logging in to the demo set), then the
+// windows that only other windows open, shown on their own.
+class KorvexWindows : public KorvexFixture {
+protected:
+    void SetUp() override {
+        KorvexFixture::SetUp();
+        launcher::setStarter([](const launcher::Start&) { return true; });
+        launcher::setOpener([](const QUrl&) { return true; });
+    }
+    void TearDown() override {
+        launcher::setStarter({});
+        launcher::setOpener({});
+        KorvexFixture::TearDown();
+    }
+
+    // Closes every window but the main window, as the clerk does before the next command.
+    void closeOthers() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != main() && w->isVisible())
+                w->close();
+        main()->setEnabled(true);
+        settle();
+    }
+
+    // The goods list with 显示库存量 ticked, its stock panel filled for every goods in turn.
+    void lookAtStockPanel(QWidget* goodsList) {
+        auto* tick = goodsList->findChild<QCheckBox*>(QStringLiteral("CheckBox1"));
+        auto* goods = goodsList->findChild<QTableView*>(QStringLiteral("DBGrid1"));
+        ASSERT_TRUE(tick && goods);
+        tick->click();
+        const QString name = QStringLiteral("Tform_hpzl-显示库存量");
+        m_sheet.look(goodsList, name);
+        for (int r = 0; r < goods->model()->rowCount(); ++r) {
+            goods->selectRow(r);
+            m_sheet.lookAgain(goodsList, name);
+        }
+    }
+
+    WindowSheet m_sheet{QStringLiteral("KORVEX")};
+};
+
+TEST_F(KorvexWindows, EveryWindowShowsItsWholeText) {
+    // Questions some commands ask on the way are answered with their default.
+    dialogs::Recorder answers;
+
+    {
+        Tform_plash splash;
+        splash.show();
+        m_sheet.look(&splash, QStringLiteral("Tform_plash"));
+    }
+
+    main()->showMaximized();
+    settle();
+    ASSERT_TRUE(list()->isVisible());
+    m_sheet.look(list(), QStringLiteral("Tform_ztgl"));
+    list()->selectRow(0);
+    list()->BitBtn1Click();
+    ASSERT_TRUE(login()->isVisible());
+    m_sheet.look(login(), QStringLiteral("Tform_user"));
+    login()->findChild<QComboBox*>("ComboBox1")->setEditText("超级管理员");
+    login()->findChild<QLineEdit*>("Edit1")->setText("8888");
+    login()->BitBtn1Click();
+    ASSERT_TRUE(main()->setOpen());
+    m_sheet.look(main(), QStringLiteral("Tform_main"));
+    main()->N112Click(); // 显示简洁操作台
+    m_sheet.look(main(), QStringLiteral("Tform_main-简洁操作台"));
+    main()->N112Click();
+
+    for (const korvex::CommandSpec& c : korvex::commands()) {
+        if (c.target.isEmpty() || c.hidden || c.placeholder || m_sheet.seen(c.target))
+            continue;
+        try {
+            main()->runCommand(c.name);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << c.name.toStdString() << ": " << e.what();
+        }
+        settle();
+        if (QWidget* w = forms::window(c.target); w && w->isVisible()) {
+            m_sheet.look(w, c.target);
+            if (listAndQueryWindows().contains(c.target))
+                m_sheet.expectRows(w, c.target, kUsefulRows);
+            if (c.target == QLatin1String("Tform_hpzl"))
+                lookAtStockPanel(w);
+        }
+        closeOthers();
+    }
+
+    // Pickers, record dialogs and the other windows that windows open.
+    for (const QString& name : forms::names()) {
+        QWidget* w = forms::window(name);
+        if (!w || m_sheet.seen(name) || name == QLatin1String("Tform_dyty"))
+            continue;
+        w->show();
+        m_sheet.look(w, name);
+        closeOthers();
+    }
+
+    EXPECT_GE(m_sheet.looked(), 60);
+    EXPECT_TRUE(m_sheet.offences().isEmpty())
+        << m_sheet.offences().size() << " offences:\n" << windowtext::describe(m_sheet.offences()).toStdString();
+}
+
+// 楷体_GB2312 is not a Debian face: the title takes the nearest installed face of its kind, not whatever the font
+// system falls back to.
+TEST_F(KorvexWindows, VersionTitleUsesTheNearestInstalledRegularScriptFace) {
+    QWidget* version = forms::window(QStringLiteral("Tform_bqxx"));
+    ASSERT_TRUE(version);
+    auto* title = version->findChild<QLabel*>(QStringLiteral("Label1"));
+    ASSERT_TRUE(title);
+    const QString family = QFontInfo(title->font()).family();
+    EXPECT_TRUE(platform::kaiFamilies().contains(family, Qt::CaseInsensitive)) << family.toStdString();
+    EXPECT_TRUE(title->font().bold());
+}
+
+} // namespace

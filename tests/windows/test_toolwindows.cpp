@@ -1,0 +1,209 @@
+#include "windowsheet.h"
+
+#include "tests/assembly/zelmarfixture.h"
+
+#include "assembly/forms.h"
+#include "assembly/mainscgl.h"
+#include "assembly/rights.h"
+#include "assembly/user.h"
+#include "assembly/ztgl.h"
+#include "printmanager/app.h"
+#include "printmanager/bdzd.h"
+#include "printmanager/bgsz.h"
+#include "printmanager/dysz.h"
+#include "servertools/backupdisk.h"
+#include "servertools/hjfw.h"
+#include "servertools/plovaforms.h"
+#include "servertools/server.h"
+#include "servertools/xzzt.h"
+#include "widgets/dysz_01.h"
+
+#include "common/dates.h"
+#include "platform/launcher.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+void expectNoOffences(const WindowSheet& sheet) {
+    EXPECT_TRUE(sheet.offences().isEmpty())
+        << sheet.offences().size() << " offences:\n" << windowtext::describe(sheet.offences()).toStdString();
+}
+
+// Closes every shown window but `keep`.
+void closeAllBut(QWidget* keep) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != keep && w->isVisible())
+            w->close();
+    if (keep)
+        keep->setEnabled(true);
+    settle();
+}
+
+// ZELMAR on a server set with the demo content, every command of its main window granted.
+class ZelmarWindows : public ZelmarServerTest {
+protected:
+    void SetUp() override {
+        ZelmarServerTest::SetUp();
+        if (IsSkipped())
+            return;
+        dates::Clock::set(QDateTime(QDate(2026, 12, 13), QTime(9, 0)));
+        zelmar::setEndProgramHandler([] {});
+        launcher::setStarter([](const launcher::Start&) { return true; });
+        launcher::setOpener([](const QUrl&) { return true; });
+        datagen::fillDemoContent(m_set->db());
+        zelmar::createWindows();
+    }
+    void TearDown() override {
+        if (m_pg) {
+            zelmar::destroyWindows();
+            zelmar::setEndProgramHandler({});
+            launcher::setStarter({});
+            launcher::setOpener({});
+            dates::Clock::reset();
+        }
+        ZelmarServerTest::TearDown();
+    }
+};
+
+TEST_F(ZelmarWindows, EveryWindowShowsItsWholeText) {
+    dialogs::Recorder answers;
+    WindowSheet sheet(QStringLiteral("ZELMAR"));
+    const QStringList names = zelmar::windowNames();
+    const auto nameOf = [&](QWidget* w) {
+        for (const QString& n : names)
+            if (zelmar::window(n) == w)
+                return n;
+        return QString::fromLatin1(w->metaObject()->className());
+    };
+
+    addSet(database(), server(), hashOf("k"));
+    addServer(server(), "", userFragment());
+    zelmar::chooser()->show();
+    sheet.look(zelmar::chooser(), QStringLiteral("Tform_ztgl"));
+    zelmar::chooser()->findChild<QPushButton*>("BitBtn1")->click();
+    zelmar::Tform_user* login = zelmar::loginWindow();
+    ASSERT_TRUE(login->isVisible());
+    sheet.look(login, QStringLiteral("Tform_user"));
+    login->findChild<QComboBox*>("ComboBox1")->setEditText("张三");
+    login->findChild<QLineEdit*>("Edit1")->setText("123");
+    login->findChild<QPushButton*>("BitBtn1")->click();
+    zelmar::Tform_main_scgl* main = zelmar::mainWindow();
+    ASSERT_TRUE(main->isVisible());
+    sheet.look(main, QStringLiteral("Tform_main_scgl"));
+
+    const QStringList commands{"N1", "N19", "N20", "N22", "N23", "N4", "N6", "N7", "N12", "N13", "N18"};
+    QStringList keys;
+    for (const QString& c : commands)
+        keys << c.toLower();
+    zelmar::Rights(zelmar::Tform_data::instance().sc()).grant("张三", database(), keys);
+    for (const QString& c : commands) {
+        auto* action = main->findChild<QAction*>(c);
+        ASSERT_TRUE(action) << s(c);
+        action->trigger();
+        settle();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != main && w->isVisible()) {
+                const QString name = nameOf(w);
+                sheet.look(w, name);
+                // The bills of materials and the two document queries are lists to read.
+                if (name == QLatin1String("Tform_hpzl") || name == QLatin1String("Tform_zzcx") ||
+                    name == QLatin1String("Tform_cxcx"))
+                    sheet.expectRows(w, name, 15);
+            }
+        closeAllBut(main);
+    }
+    for (const QString& name : names) {
+        QWidget* w = zelmar::window(name);
+        if (!w || sheet.seen(name))
+            continue;
+        w->show();
+        sheet.look(w, name);
+        closeAllBut(main);
+    }
+    EXPECT_EQ(sheet.looked(), names.size());
+    expectNoOffences(sheet);
+}
+
+// The print manager on staged rows of a goods list.
+class PrintManagerWindows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        datagen::writeDefaultSettings(m_folder.file("data/settings.ini"));
+        const QString set = m_folder.file("sets/demo.mdb");
+        QDir().mkpath(QFileInfo(set).absolutePath());
+        {
+            SqliteFile system = SqliteFile::create(m_folder.file("data/KORVEX.mdb"));
+            datagen::createSchema(system.db(), schema::Database::System);
+            sql::insertRow(system.db(), "系统信息表", {{"yhmc", "超级管理员"}, {"sjlj", set}});
+            SqliteFile report = SqliteFile::create(m_folder.file("data/report.mdb"));
+            datagen::createSchema(report.db(), schema::Database::Report);
+            SqliteFile file = SqliteFile::create(set);
+            datagen::createSchema(file.db(), schema::Database::AccountSet);
+            const QList<QStringList> rows{
+                {"货品编码", "货品名称", "规格", "单位", "数量", "平均单价", "金额"},
+                {"HP0001", "强力双面胶带", "24mm×10m", "卷", "120", "1322.5", "158700.00"},
+                {"HP0002", "不锈钢角码", "40×40", "个", "3000", "0.85", "2550.00"},
+                {" 合  计", "", "", "", "3120", "", "161250.00"}};
+            for (const QStringList& row : rows) {
+                QVariantMap values;
+                for (int i = 0; i < row.size(); ++i)
+                    values.insert(QString::number(i + 1), row.at(i));
+                sql::insertRow(file.db(), "打印内容表", values);
+            }
+        }
+    }
+    testsupport::ProgramFolder m_folder;
+};
+
+TEST_F(PrintManagerWindows, EveryWindowShowsItsWholeText) {
+    dialogs::Recorder answers;
+    WindowSheet sheet(QStringLiteral("qxprinter"));
+    qxprinter::App app;
+    app.dysz()->show();
+    sheet.look(app.dysz(), QStringLiteral("Tform_dysz"));
+    const QList<QPair<QString, QWidget*>> others{{"Tform_bgsz", app.bgsz()},
+                                                 {"Tform_dysz_01", app.dysz01()},
+                                                 {"Tform_crlbt", app.crlbt()},
+                                                 {"Tform_bdzd", app.bdzd()}};
+    for (const auto& [name, w] : others) {
+        w->show();
+        sheet.look(w, name);
+        closeAllBut(app.dysz());
+    }
+    expectNoOffences(sheet);
+}
+
+TEST(ServerToolWindows, EveryWindowShowsItsWholeText) {
+    dialogs::Recorder answers;
+    testsupport::ProgramFolder folder;
+    datagen::writeDefaultSettings(folder.file("data/settings.ini"));
+    datagen::buildSystemDatabase(folder.file("data/KORVEX.mdb"));
+    {
+        WindowSheet sheet(QStringLiteral("PLOVA"));
+        plova::Forms forms;
+        const QList<QPair<QString, QWidget*>> windows{{"Tform_server", forms.server()},
+                                                      {"Tform_xzzt", forms.xzzt()},
+                                                      {"TForm_HJFW", forms.hjfw()}};
+        for (const auto& [name, w] : windows) {
+            w->show();
+            sheet.look(w, name);
+            closeAllBut(nullptr);
+        }
+        expectNoOffences(sheet);
+    }
+    {
+        WindowSheet sheet(QStringLiteral("VIVA"));
+        viva::TBackup_Disk window;
+        window.show();
+        sheet.look(&window, QStringLiteral("TBackup_Disk"));
+        window.close();
+        expectNoOffences(sheet);
+    }
+}
+
+} // namespace
