@@ -121,12 +121,9 @@ QString Documents::numberFor(const QString& prefix, const QDate& day, qint64 las
 }
 
 QString Documents::nextNumber(const QDate& day) const {
-    // The counter's high-water mark: deleting the newest document gives no number back.
+    // Counted from the documents that exist: the newest one's counter plus one.
     const qint64 highest = sql::scalar(m_sc, QStringLiteral("SELECT max(id) FROM %1").arg(m_kind.header)).toLongLong();
-    const qint64 given =
-        sql::scalar(m_sc, QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"), {m_kind.header})
-            .toLongLong();
-    return numberFor(m_kind.prefix, day, std::max(highest, given));
+    return numberFor(m_kind.prefix, day, highest);
 }
 
 std::optional<StockRow> Documents::stock(const QString& warehouse, const QString& bm) const {
@@ -180,6 +177,17 @@ QString Documents::lossGain(const QString& quantity, const QString& amountText, 
         return {};
     const double v = m_kind.id == DocKind::Assembly ? *a - *q * *parts : *q * *parts - *a;
     return num::formatAmount(v, twoDecimals);
+}
+
+QString Documents::missingModelText() const {
+    return QStringLiteral("没有此") + m_kind.verb + QStringLiteral("编码的配料单信息，请先登记配料单资料！");
+}
+
+std::optional<Model> Documents::storedModel(const QString& zzbm) const {
+    const Models models(m_sc, m_server, m_set);
+    if (auto m = models.load(zzbm))
+        return m;
+    return models.findAnySet(zzbm);
 }
 
 std::optional<Message> Documents::firstChecks(const DocDraft& d, bool forSave) const {
@@ -244,6 +252,17 @@ SaveOutcome Documents::save(DocDraft d, const std::function<void()>& beforeCommi
         return out;
     }
     const QString& v = m_kind.verb;
+    // The product is the model stored under the code at this moment, never what the boxes still show of another.
+    const std::optional<Model> model = storedModel(d.zzbm);
+    if (!model) {
+        out.messages << notice(missingModelText(), QStringLiteral("Edit1"));
+        return out;
+    }
+    d.zzbm = model->zzbm;
+    d.zzjm = model->jm;
+    d.xh = model->xh;
+    d.gg = model->gg;
+    d.dw = model->dw;
     const QString failed = v + QStringLiteral("单据编号【") + d.zzbh + QStringLiteral("】") + v + QStringLiteral("单") +
                            v + QStringLiteral("出错，请重新") + v + QStringLiteral("！");
     sql::exec(m_sc, QStringLiteral("DELETE FROM pgxxb"));
@@ -348,7 +367,7 @@ SaveOutcome Documents::save(DocDraft d, const std::function<void()>& beforeCommi
                 QVariantList values = head;
                 values << stock::round15(pjzs * q) << stock::round15(pjje * q) << l.jm << l.bm << l.xh << l.gg << l.dw
                        << *number(l.sl) << *number(l.price) << round2(*number(l.je)) << l.bz;
-                sql::exec(m_sc,
+                sql::run(m_sc,
                           QStringLiteral("INSERT INTO %1 (zzbh, ztmc, czy, chck, shck, zzrq, zy, zzjm, zzbm, zzsl, "
                                          "zzdj, zzje, syje, pjzs, pjje, jm, bm, xh, gg, dw, sl, dj, je, bz) "
                                          "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
@@ -376,8 +395,9 @@ SaveOutcome Documents::save(DocDraft d, const std::function<void()>& beforeCommi
             undo.commit();
             throw;
         }
-    } catch (const sql::Error&) {
-        out.messages << plain(failed);
+    } catch (const sql::Error& e) {
+        // A lock another clerk held past the lock timeout (or a busy file) says so after the failure.
+        out.messages << plain(e.cause() == sql::Error::Cause::Busy ? failed + QLatin1Char('\n') + e.text() : failed);
         return out;
     }
     out.saved = true;
@@ -465,11 +485,12 @@ std::optional<StoredDocument> Documents::load(const QString& zzbh) const {
     d.zzrq = h.value(4).toString();
     d.zzsl = numberText(h.value(5));
     d.zzdj = numberText(h.value(6));
-    d.zzje = numberText(h.value(7));
-    d.syje = numberText(h.value(8));
+    // Amounts read as the entry window writes them ("0.00"), wherever the document is opened.
+    d.zzje = amountText(h.value(7));
+    d.syje = amountText(h.value(8));
     d.zy = h.value(9).toString();
     d.pjzs = numberText(h.value(10));
-    d.pjje = numberText(h.value(11));
+    d.pjje = amountText(h.value(11));
     if (const auto model = Models(m_sc, m_server, m_set).load(d.zzbm)) {
         doc.model = *model;
         doc.model.lines.clear();

@@ -85,7 +85,8 @@ public:
     Documents(const DocKind& kind, const QSqlDatabase& sc, const QSqlDatabase& server, const QString& set,
               const QString& user);
 
-    // "ZZD-2026-12-13-00001": the highest counter ever given, over every set, plus one, padded to five digits.
+    // "ZZD-2026-12-13-00001": the highest counter of the documents that exist, over every set, plus one, padded to
+    // five digits.
     QString nextNumber(const QDate& day) const;
     static QString numberFor(const QString& prefix, const QDate& day, qint64 lastId);
 
@@ -109,6 +110,11 @@ public:
     static EvaluationListing listEvaluation(const QSqlDatabase& sc, int filter); // 0 all, 1 short, 2 sufficient
 
     std::optional<StoredDocument> load(const QString& zzbh) const;
+
+    // The model stored under a code: the set's own, else any set's (as Enter in the code box finds it).
+    std::optional<Model> storedModel(const QString& zzbm) const;
+    // "没有此组装编码的配料单信息，请先登记配料单资料！" and its dismantling twin.
+    QString missingModelText() const;
 
 private:
     std::optional<Message> firstChecks(const DocDraft& d, bool forSave) const;

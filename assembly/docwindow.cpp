@@ -105,6 +105,7 @@ DocWindow::DocWindow(DocKind::Id id, QWidget* parent) : ModelForm(parent), m_kin
         connect(m_grid, &QTableWidget::cellClicked, this, [this] { m_echo->setText(QStringLiteral("0")); });
     }
 
+    m_entryTriggers = m_grid->editTriggers();
     makeTotals();
     auto* totals = new QHBoxLayout;
     auto* note = new QLabel(assembly ? QStringLiteral("注:按当前出库仓库计算当前所需原材料金额。 ")
@@ -159,6 +160,7 @@ Documents DocWindow::service() const {
 }
 
 void DocWindow::openEntry(QWidget* main) {
+    setViewOnly(false);
     openFrom(main, m_kind.caption);
 }
 
@@ -167,6 +169,33 @@ void DocWindow::openView(QWidget* query, const QString& number) {
     m_save->hide();
     m_boxes.value(QStringLiteral("Edit13"))->setText(number);
     Actdisplay01Execute();
+    setViewOnly(true);
+}
+
+void DocWindow::setViewOnly(bool viewOnly) {
+    for (const char* name : {"Edit1", "Edit13", "Edit14", "Edit15", "Edit19"})
+        m_boxes.value(QString::fromLatin1(name))->setReadOnly(viewOnly);
+    // The dismantling price always comes from stock.
+    m_boxes.value(QStringLiteral("Edit16"))->setReadOnly(viewOnly || m_kind.id == DocKind::Dismantling);
+    for (const char* name : {"ComboBox4", "ComboBox5"})
+        m_combos.value(QString::fromLatin1(name))->setEnabled(!viewOnly);
+    if (QWidget* pick = findChild<QWidget*>(QStringLiteral("SpeedButton1")))
+        pick->setEnabled(!viewOnly);
+    if (m_kind.id == DocKind::Dismantling)
+        m_grid->setEditTriggers(viewOnly ? QAbstractItemView::NoEditTriggers : m_entryTriggers);
+}
+
+void DocWindow::showLoaded(const Model& m) {
+    showModel(m);
+    m_loaded = m.zzbm;
+}
+
+void DocWindow::dropModel() {
+    const QString code = m_boxes.value(QStringLiteral("Edit1"))->text();
+    Model none;
+    none.zzbm = code;
+    showModel(none);
+    m_loaded.clear();
 }
 
 void DocWindow::number() {
@@ -185,6 +214,7 @@ void DocWindow::FormShow() {
     } catch (const sql::Error&) {
     }
     clearForm();
+    m_loaded.clear();
     m_save->setEnabled(true);
     m_new->setEnabled(false);
     try {
@@ -237,6 +267,8 @@ void DocWindow::recomputeLossGain() {
 }
 
 void DocWindow::Edit1KeyDown() {
+    if (viewing())
+        return;
     const DocDraft d = draft();
     if (d.chck.isEmpty() || d.shck.isEmpty()) {
         dialogs::information(this, QStringLiteral("请选择出库仓库和入库仓库！"));
@@ -246,12 +278,13 @@ void DocWindow::Edit1KeyDown() {
         Documents docs = service();
         std::optional<Model> m = Models(dm().sc(), dm().conn(), Session::instance().set()).findAnySet(d.zzbm);
         if (!m) {
-            dialogs::information(this, QStringLiteral("没有此") + m_kind.verb +
-                                           QStringLiteral("编码的配料单信息，请先登记配料单资料！"));
+            // The lines of a model loaded before must not stay to be saved under this code.
+            dropModel();
+            dialogs::information(this, docs.missingModelText());
             return;
         }
         const QList<Message> warnings = docs.pricesFromStock(m->lines, d.chck);
-        showModel(*m);
+        showLoaded(*m);
         for (const Message& w : warnings)
             showMessage(this, w);
         recomputeLossGain();
@@ -282,7 +315,7 @@ void DocWindow::modelChosen(const QString& caption, const Model& chosen) {
     try {
         Model m = chosen;
         m.lines = Models(dm().sc(), dm().conn(), Session::instance().set()).lines(m.zzbm);
-        showModel(m);
+        showLoaded(m);
         if (m_kind.id == DocKind::Dismantling) {
             const QString warehouse = m_combos.value(QStringLiteral("ComboBox4"))->currentText();
             if (const auto row = service().stock(warehouse, m.zzbm))
@@ -306,11 +339,11 @@ void DocWindow::ComboBox4Change() {
     try {
         const auto m = Models(dm().sc(), dm().conn(), Session::instance().set()).load(code);
         if (!m) {
-            dialogs::information(this, QStringLiteral("没有此") + m_kind.verb +
-                                           QStringLiteral("编码的配料单信息，请先登记配料单资料！"));
+            dropModel();
+            dialogs::information(this, service().missingModelText());
             return;
         }
-        showModel(*m);
+        showLoaded(*m);
         recomputeLossGain();
     } catch (const sql::Error& e) {
         dialogs::error(this, e.text());
@@ -318,6 +351,8 @@ void DocWindow::ComboBox4Change() {
 }
 
 void DocWindow::Edit15Exit() {
+    if (viewing())
+        return;
     const QString q = m_boxes.value(QStringLiteral("Edit15"))->text();
     const QString p = m_boxes.value(QStringLiteral("Edit16"))->text();
     if (q.isEmpty() || p.isEmpty())
@@ -330,6 +365,8 @@ void DocWindow::Edit17Change() {
 }
 
 void DocWindow::Edit12Change() {
+    if (viewing())
+        return;
     if (m_grid->currentColumn() != 5 && m_echo->text() != QLatin1String("0"))
         return;
     if (!recalcLine(m_grid->currentRow() + 1))
@@ -342,7 +379,17 @@ void DocWindow::Edit12Change() {
 }
 
 void DocWindow::BitBtn1Click() {
+    if (viewing())
+        return;
     try {
+        // A code changed without Enter: the lines shown belong to another model, so the box's model is loaded
+        // first and saved as stored; a code that names no model is refused by the save.
+        const QString code = m_boxes.value(QStringLiteral("Edit1"))->text();
+        if (!code.isEmpty() && code.compare(m_loaded, Qt::CaseInsensitive) != 0)
+            if (const auto m = service().storedModel(code)) {
+                showLoaded(*m);
+                recomputeLossGain();
+            }
         const SaveOutcome out = service().save(draft());
         for (const Message& m : out.messages) {
             showMessage(this, m);
@@ -384,6 +431,7 @@ void DocWindow::BitBtn4Click() {
     if (!dialogs::ask(this, QStringLiteral("你确定要进行新的") + m_kind.verb + QStringLiteral("单吗？")))
         return;
     clearForm();
+    m_loaded.clear();
     number();
     m_new->setEnabled(false);
     m_save->setEnabled(true);
@@ -400,7 +448,7 @@ void DocWindow::Actdisplay01Execute() {
         m.pjzs = doc->draft.pjzs;
         m.pjje = doc->draft.pjje;
         m.lines = doc->draft.lines;
-        showModel(m);
+        showLoaded(m);
         m_combos.value(QStringLiteral("ComboBox4"))->setEditText(doc->draft.chck);
         m_combos.value(QStringLiteral("ComboBox4"))->setCurrentText(doc->draft.chck);
         m_combos.value(QStringLiteral("ComboBox5"))->setCurrentText(doc->draft.shck);
@@ -415,6 +463,7 @@ void DocWindow::Actdisplay01Execute() {
 }
 
 void DocWindow::closeEvent(QCloseEvent* event) {
+    setViewOnly(false);
     m_save->show();
     m_boxes.value(QStringLiteral("Edit1"))->setEnabled(true);
     ModuleWindow::closeEvent(event);

@@ -2,6 +2,8 @@
 #include "documents.h"
 #include "modelform.h"
 
+#include <QAbstractItemView>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -45,6 +47,15 @@ private:
     DocDraft draft() const;
     void number();
     void recomputeLossGain();
+    // The model's boxes and lines, remembered as the model the lines belong to.
+    void showLoaded(const Model& m);
+    // A model that could not be loaded: its boxes, totals and lines emptied; the typed code stays.
+    void dropModel();
+    // The view mode takes no typing: boxes read-only, warehouses, chooser and grid closed.
+    void setViewOnly(bool viewOnly);
+    bool viewing() const { return windowTitle() == m_kind.viewCaption; }
+    QString m_loaded; // code of the model whose lines the grid holds
+    QAbstractItemView::EditTriggers m_entryTriggers;
     const DocKind& m_kind;
     QLineEdit* m_echo;
     QPushButton *m_save, *m_evaluate, *m_new;

@@ -191,23 +191,38 @@ void ModuleBackup::backup(const QString& folder, const QString& name, const file
     if (const auto refusal = check(folder, name))
         throw sql::Error(refusal->text);
     const QString target = targetPath(folder, name);
-    try {
-        if (!QDir().mkpath(folder))
-            throw filecopy::Error(QStringLiteral("无法建立文件夹：") + folder);
-        filecopy::copy(ScModelSchema::path(), target, progress);
-        // The register keeps the latest backup in its first row.
+    if (!QDir().mkpath(folder))
+        throw filecopy::Error(QStringLiteral("无法建立文件夹：") + folder);
+    filecopy::PendingFile pending(folder);
+    filecopy::copy(ScModelSchema::path(), pending.path(), progress);
+    // The register keeps the latest backup in its first row. It is written first and the finished file renamed
+    // into place after it; a rename that fails puts the row back as it was.
+    const QList<QSqlRecord> before =
+        sql::rows(m_sc, QStringLiteral("SELECT seq, bfmc, bflj, bfrq FROM sjbf ORDER BY seq LIMIT 1"));
+    const QString today = dates::shortDate(dates::Clock::today());
+    QVariant inserted;
+    {
         sql::Transaction tx(m_sc);
-        const QVariant first = sql::scalar(m_sc, QStringLiteral("SELECT seq FROM sjbf ORDER BY seq LIMIT 1"));
-        const QString today = dates::shortDate(dates::Clock::today());
-        if (first.isValid())
+        if (!before.isEmpty()) {
             sql::exec(m_sc, QStringLiteral("UPDATE sjbf SET bfmc = ?, bflj = ?, bfrq = ? WHERE seq = ?"),
-                      {name, target, today, first});
-        else
+                      {name, target, today, before.first().value(0)});
+        } else {
             sql::exec(m_sc, QStringLiteral("INSERT INTO sjbf (bfmc, bflj, bfrq) VALUES (?, ?, ?)"),
                       {name, target, today});
+            inserted = sql::scalar(m_sc, QStringLiteral("SELECT max(seq) FROM sjbf"));
+        }
         tx.commit();
+    }
+    try {
+        pending.moveTo(target, false);
     } catch (...) {
-        QFile::remove(target);
+        if (!before.isEmpty()) {
+            const QSqlRecord& r = before.first();
+            sql::exec(m_sc, QStringLiteral("UPDATE sjbf SET bfmc = ?, bflj = ?, bfrq = ? WHERE seq = ?"),
+                      {r.value(1), r.value(2), r.value(3), r.value(0)});
+        } else {
+            sql::exec(m_sc, QStringLiteral("DELETE FROM sjbf WHERE seq = ?"), {inserted});
+        }
         throw;
     }
 }

@@ -102,8 +102,8 @@ public:
     static QString targetPath(const QString& folder, const QString& name);
     // Name and folder checks in order, with their texts; nothing when the backup may go ahead.
     static std::optional<Message> check(const QString& folder, const QString& name);
-    // Copies sc_model.mdb into the target (a whole database), then records it as the register's one row. The
-    // partial target goes on failure. Throws filecopy::Error or sql::Error.
+    // Copies sc_model.mdb beside the target (a whole database), records it as the register's one row, then renames
+    // the copy into place. Nothing is left on failure. Throws filecopy::Error or sql::Error.
     void backup(const QString& folder, const QString& name, const filecopy::Progress& progress = {});
     // The register's last row by date; nothing when it is empty.
     std::optional<BackupEntry> latest() const;

@@ -215,7 +215,7 @@ void Models::writeModel(const Model& m) {
         if (!l.used())
             continue;
         const auto sl = numberValue(l.sl), price = numberValue(l.price), je = numberValue(l.je);
-        sql::exec(m_sc,
+        sql::run(m_sc,
                   QStringLiteral("INSERT INTO sc_pl (ztmc, zzbm, zzmc, bm, jm, xh, gg, dw, sl, rbdj, je, bz) "
                                  "VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"),
                   {m_set, m.zzbm, m.jm, l.bm, l.jm, l.xh, l.gg, l.dw, sl ? *sl : nullNumber(),

@@ -47,12 +47,12 @@ void Rights::grant(const QString& user, const QString& set, const QStringList& t
     if (!sql::scalar(m_sc, QStringLiteral("SELECT 1 FROM yhqxb WHERE yhmc = ? AND ztmc = ? LIMIT 1"), {user, set})
              .isValid()) {
         for (int n = 1; n <= 50; ++n)
-            sql::exec(m_sc, QStringLiteral("INSERT INTO yhqxb (ztmc, yhmc, yhqx, pd) VALUES (?, ?, ?, 'false')"),
+            sql::run(m_sc, QStringLiteral("INSERT INTO yhqxb (ztmc, yhmc, yhqx, pd) VALUES (?, ?, ?, 'false')"),
                       {set, user, QStringLiteral("n%1").arg(n)});
     }
     for (const QString& key : keys()) {
         const bool on = ticked.contains(key, Qt::CaseInsensitive);
-        sql::exec(m_sc, QStringLiteral("UPDATE yhqxb SET pd = ? WHERE yhmc = ? AND ztmc = ? AND yhqx = ?"),
+        sql::run(m_sc, QStringLiteral("UPDATE yhqxb SET pd = ? WHERE yhmc = ? AND ztmc = ? AND yhqx = ?"),
                   {on ? QStringLiteral("true") : QStringLiteral("false"), user, set, key});
     }
     tx.commit();

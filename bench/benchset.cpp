@@ -62,11 +62,11 @@ Draft makeDraft(const QSqlDatabase& db, QRandomGenerator& rng, const QDate& day,
     return d;
 }
 
-void stockEveryGoods(const QSqlDatabase& db, QRandomGenerator& rng, const QDate& day) {
+void stockEveryGoods(const QSqlDatabase& db, QRandomGenerator& rng, const QDate& day, int goods) {
     for (int w = 1; w <= kWarehouses; ++w)
-        for (int first = 1; first <= kGoods; first += 100) {
+        for (int first = 1; first <= goods; first += 100) {
             Draft d = header(db, rng, day, w);
-            for (int g = first; g < first + 100 && g <= kGoods; ++g)
+            for (int g = first; g < first + 100 && g <= goods; ++g)
                 d.lines << goodsLine(rng, g);
             const SaveOutcome o = DocumentSave::saveNew(db, kind(Kind::GoodsIn), d, {SaveMode::Direct, "0.00", true});
             if (o.status != SaveOutcome::Saved)

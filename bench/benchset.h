@@ -15,7 +15,8 @@ void masterData(const QSqlDatabase& db);
 // A goods-in document of `lineCount` lines into a random warehouse: goods 1, 2 ... when distinctFrom1, else random.
 documents::Draft makeDraft(const QSqlDatabase& db, QRandomGenerator& rng, const QDate& day, int lineCount,
                            bool distinctFrom1);
-// Posts goods-in documents of 100 lines until every goods has a stock row in every warehouse (200,000 rows).
-void stockEveryGoods(const QSqlDatabase& db, QRandomGenerator& rng, const QDate& day);
+// Posts goods-in documents of 100 lines until each of the first `goods` goods has a stock row in every warehouse
+// (200,000 rows for all of them).
+void stockEveryGoods(const QSqlDatabase& db, QRandomGenerator& rng, const QDate& day, int goods = kGoods);
 
 } // namespace benchset

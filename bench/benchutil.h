@@ -1,6 +1,7 @@
 #pragma once
 #include <QElapsedTimer>
 #include <QList>
+#include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -30,6 +31,21 @@ inline QString setPath(const QStringList& args, const QTemporaryDir& temp, const
         if (args.at(i) == QLatin1String("--folder"))
             folder = args.at(i + 1);
     return folder + QLatin1Char('/') + fileName;
+}
+
+// True when the arguments ask for the small set ("--quick").
+inline bool quick(const QStringList& args) {
+    return args.contains(QStringLiteral("--quick"));
+}
+
+// The closing line of one measure against its hand-written baseline: "RATIO <measure> project=<ms> baseline=<ms>
+// ratio=<project/baseline>".
+inline QString ratioLine(const QString& measure, double project, double baseline) {
+    return QStringLiteral("RATIO %1 project=%2 baseline=%3 ratio=%4\n")
+        .arg(measure)
+        .arg(project, 0, 'f', 1)
+        .arg(baseline, 0, 'f', 1)
+        .arg(baseline > 0 ? project / baseline : 0.0, 0, 'f', 2);
 }
 
 } // namespace bench

@@ -1,6 +1,7 @@
 // Sales ranking, in-out-stock period summary and goods-flow ledger on a generated account set of 1,000,000
-// document lines over two years.
-//   summaries_bench [--folder DIR]
+// document lines over two years (--quick: 200,000 lines of 5,000 goods), each summary beside a hand-written
+// statement of the same work whose figures it must match.
+//   summaries_bench [--quick] [--folder DIR] [--reuse]   (--reuse: a set left in DIR by an earlier run is used again)
 #include "benchutil.h"
 
 #include "queries/goodsflow.h"
@@ -8,6 +9,7 @@
 #include "queries/salesranking.h"
 
 #include "common/dates.h"
+#include "common/number.h"
 #include "common/sql.h"
 #include "common/sqlitefile.h"
 #include "scripts/datagen/datagen.h"
@@ -25,6 +27,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 
 using namespace queries;
 
@@ -32,11 +35,11 @@ namespace {
 
 QTextStream out(stdout);
 
-constexpr int kGoods = 20000;
+int kGoods = 20000;
 constexpr int kWarehouses = 10;
 constexpr int kPartners = 300;
 constexpr int kEmployees = 30;
-constexpr int kLines = 1000000;
+int kLines = 1000000;
 const QDate kLastDay(2026, 12, 13);
 
 QString code(int g) {
@@ -185,20 +188,169 @@ void generate(const QSqlDatabase& db) {
     sql::exec(db, "analyze");
 }
 
+// ---- hand-written baselines ----
+
+struct Figures {
+    double openQty = 0, inQty = 0, inAmt = 0, outQty = 0, outAmt = 0, closeQty = 0;
+};
+
+// The period summary's sums by hand (audited lines), in one statement: every movement and stock row read once,
+// grouped by goods, with the period as a condition inside the sums. `perSource` keeps each source's sums apart, as
+// figures identical to the cent need (each source's amount is rounded as it is added); otherwise only the
+// direction counts, which is the least a statement can do for these figures.
+QHash<QString, Figures> handPeriod(const QSqlDatabase& db, const QDate& from, const QDate& to, bool perSource) {
+    struct Source {
+        const char* select;
+        int direction; // 0 stock, 1 in, 2 out
+    };
+    const Source sources[] = {
+        {"select bm,%1 k,sl q,je m,rdrq<=:to p from 入库信息详表 where rdrq>=:from and shbz='已审核'", 1},
+        {"select bm,%1 k,sl q,je m,rdrq<=:to p from 出库信息详表 where rdrq>=:from and shbz='已审核'", 2},
+        {"select bm,%1 k,sl q,je m,rdrq<=:to p from 损耗信息详表 where rdrq>=:from and shbz='已审核'", 2},
+        {"select bm,%1 k,sl q,je m,rdrq<=:to p from 调库信息详表 where rdrq>=:from and shbz='已审核'", 2},
+        {"select bm,%1 k,sl q,je m,rdrq<=:to p from 调库信息详表 where rdrq>=:from and shbz='已审核'", 1},
+        {"select bm,%1 k,sysl q,syje m,pdrq<=:to p from 盘点信息详表 where pdrq>=:from", 1},
+        {"select bm,%1 k,sl q,je m,0 p from 库存信息表 where bm<>'00000000000'", 0},
+    };
+    const int count = int(std::size(sources));
+    QStringList parts, sums;
+    for (int s = 0; s < count; ++s) {
+        const int key = perSource ? s : sources[s].direction;
+        parts << QString::fromUtf8(sources[s].select).arg(key);
+    }
+    const int keys = perSource ? count : 3;
+    for (int k = 0; k < keys; ++k)
+        sums << QStringLiteral("sum(case when k=%1 then q end),sum(case when k=%1 and p then q end),"
+                               "sum(case when k=%1 and p then m end)")
+                    .arg(k);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("select bm,") + sums.join(',') + QStringLiteral(" from (") +
+              parts.join(QStringLiteral(" union all ")) + QStringLiteral(") group by bm"));
+    q.bindValue(":from", dates::shortDate(from));
+    q.bindValue(":to", dates::shortDate(to));
+    if (!q.exec())
+        throw sql::Error(q.lastError().text());
+    QHash<QString, Figures> out;
+    while (q.next()) {
+        double since[3] = {}, inQty = 0, inAmt = 0, outQty = 0, outAmt = 0;
+        for (int k = 0; k < keys; ++k) {
+            const int direction = perSource ? sources[k].direction : k;
+            since[direction] += q.value(1 + 3 * k).toDouble();
+            (direction == 2 ? outQty : inQty) += direction ? q.value(2 + 3 * k).toDouble() : 0;
+            (direction == 2 ? outAmt : inAmt) += direction ? q.value(3 + 3 * k).toDouble() : 0;
+        }
+        Figures g;
+        g.openQty = since[0] - since[1] + since[2];
+        g.inQty = inQty;
+        g.inAmt = inAmt;
+        g.outQty = outQty;
+        g.outAmt = outAmt;
+        g.closeQty = g.openQty + g.inQty - g.outQty;
+        out.insert(q.value(0).toString().toLower(), g);
+    }
+    return out;
+}
+
+bool near(double a, double b, double tolerance) {
+    return std::abs(a - b) <= tolerance;
+}
+
+// The grid's rows (totals left out) against the hand figures: the same goods, quantities and amounts.
+QString comparePeriod(const TextGrid& g, const QHash<QString, Figures>& hand) {
+    int rows = 0;
+    for (int r = 0; r < g.rowCount(); ++r) {
+        const QString code = g.cell(r, 0);
+        if (code.isEmpty() || code == QStringLiteral("合计"))
+            continue;
+        ++rows;
+        const auto number = [&](int c) { return num::parseNumber(g.cell(r, c)).value_or(0); };
+        const auto h = hand.constFind(code.toLower());
+        if (h == hand.constEnd())
+            return QStringLiteral("goods %1 is not in the hand figures").arg(code);
+        if (!near(number(2), h->openQty, 1e-6) || !near(number(4), h->inQty, 1e-6) ||
+            !near(number(6), h->outQty, 1e-6) || !near(number(8), h->closeQty, 1e-6) ||
+            !near(number(5), h->inAmt, 0.015) || !near(number(7), h->outAmt, 0.015))
+            return QStringLiteral("goods %1 differs: %2").arg(code, g.row(r).join(' '));
+    }
+    if (rows != hand.size())
+        return QStringLiteral("%1 grid rows against %2 hand rows").arg(rows).arg(hand.size());
+    return {};
+}
+
+struct RankedFigures {
+    double qty = 0, amt = 0, profit = 0;
+};
+
+// The ranking by goods in one statement: the period's sums joined to the goods and to their average stock cost.
+QList<QPair<QString, RankedFigures>> handRanking(const QSqlDatabase& db, const QDate& from, const QDate& to) {
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare("select o.bm,o.q,o.m,o.m-o.q*coalesce(c.cost,0) from "
+              "(select bm,sum(sl) q,sum(je) m from 出库信息详表 where rdrq>=? and rdrq<=? and shbz='已审核' "
+              "group by bm) o join 货品信息表 g on g.bm=o.bm and g.jm<>'' left join "
+              "(select bm,case when sum(sl)<>0 then sum(je)/sum(sl) else sum(pjdj)/count(*) end cost "
+              "from 库存信息表 group by bm) c on c.bm=o.bm order by o.m desc");
+    q.addBindValue(dates::shortDate(from));
+    q.addBindValue(dates::shortDate(to));
+    if (!q.exec())
+        throw sql::Error(q.lastError().text());
+    QList<QPair<QString, RankedFigures>> out;
+    while (q.next())
+        out.append({q.value(0).toString(), {q.value(1).toDouble(), q.value(2).toDouble(), q.value(3).toDouble()}});
+    return out;
+}
+
+QString compareRanking(const TextGrid& g, const QList<QPair<QString, RankedFigures>>& hand) {
+    QHash<QString, RankedFigures> byCode;
+    for (const auto& h : hand)
+        byCode.insert(h.first, h.second);
+    int rows = 0;
+    for (int r = 0; r < g.rowCount(); ++r) {
+        if (g.cell(r, 0).isEmpty())
+            continue;
+        ++rows;
+        const auto number = [&](int c) { return num::parseNumber(g.cell(r, c)).value_or(0); };
+        const auto h = byCode.constFind(g.cell(r, 1));
+        if (h == byCode.constEnd())
+            return QStringLiteral("goods %1 is not in the hand ranking").arg(g.cell(r, 1));
+        if (!near(number(4), h->qty, 1e-6) || !near(number(5), h->amt, 0.005) || !near(number(7), h->profit, 0.005))
+            return QStringLiteral("goods %1 differs: %2").arg(g.cell(r, 1), g.row(r).join(' '));
+        if (r > 0 && number(5) > num::parseNumber(g.cell(r - 1, 5)).value_or(0))
+            return QStringLiteral("row %1 is out of order").arg(r + 1);
+    }
+    if (rows != hand.size())
+        return QStringLiteral("%1 ranked rows against %2 hand rows").arg(rows).arg(hand.size());
+    return {};
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir temp;
-    const QString path = bench::setPath(app.arguments(), temp, QStringLiteral("summaries_bench.mdb"));
+    const bool quick = bench::quick(app.arguments());
+    if (quick) {
+        kGoods = 5000;
+        kLines = 200000;
+    }
+    const QString path = bench::setPath(app.arguments(), temp,
+                                        quick ? QStringLiteral("summaries_bench_quick.mdb")
+                                              : QStringLiteral("summaries_bench.mdb"));
+    const bool reuse = app.arguments().contains(QStringLiteral("--reuse")) && QFile::exists(path);
+    const int runs = quick ? 3 : 5;
+    QString ratios;
     try {
-        QFile::remove(path);
-        SqliteFile set = SqliteFile::create(path);
+        if (!reuse)
+            QFile::remove(path);
+        SqliteFile set = reuse ? SqliteFile::open(path) : SqliteFile::create(path);
         const QSqlDatabase db = set.db();
-        datagen::createSchema(db, schema::Database::AccountSet);
         QElapsedTimer t;
         t.start();
-        generate(db);
+        if (!reuse) {
+            datagen::createSchema(db, schema::Database::AccountSet);
+            generate(db);
+        }
         const QVariant busiest =
             sql::scalar(db, "select bm from 出库信息详表 group by bm order by count(*) desc limit 1");
         const int busiestLines = sql::scalar(db,
@@ -223,19 +375,32 @@ int main(int argc, char** argv) {
             PeriodSummary::Criteria c;
             c.from = kLastDay.addDays(-days);
             c.to = kLastDay;
-            int rows = 0;
-            const double ms = bench::medianMs(5, [&] { rows = PeriodSummary::summarize(db, c, "0.00").rowCount(); });
-            out << QStringLiteral("period summary, last %1 days, all goods, audited (%2 grid rows): %3 ms\n")
+            TextGrid grid;
+            const double ms = bench::medianMs(runs, [&] { grid = PeriodSummary::summarize(db, c, "0.00"); });
+            QHash<QString, Figures> hand, net;
+            const double handMs = bench::medianMs(runs, [&] { hand = handPeriod(db, c.from, c.to, true); });
+            const double netMs = bench::medianMs(runs, [&] { net = handPeriod(db, c.from, c.to, false); });
+            QString differs = comparePeriod(grid, hand);
+            if (differs.isEmpty())
+                differs = comparePeriod(grid, net);
+            out << QStringLiteral("period summary, last %1 days, all goods, audited (%2 grid rows): %3 ms; "
+                                  "hand statement per source %4 ms, by direction only %5 ms; figures %6\n")
                        .arg(days)
-                       .arg(rows)
-                       .arg(ms, 0, 'f', 1);
+                       .arg(grid.rowCount())
+                       .arg(ms, 0, 'f', 1)
+                       .arg(handMs, 0, 'f', 1)
+                       .arg(netMs, 0, 'f', 1)
+                       .arg(differs.isEmpty() ? QStringLiteral("agree") : differs);
             out.flush();
+            if (!differs.isEmpty())
+                return 1;
+            ratios += bench::ratioLine(QStringLiteral("period_summary_%1d").arg(days), ms, handMs);
         }
 
         GoodsFlowLedger::Criteria l{kLastDay.addDays(-365), kLastDay, busiest.toString(), {}, QStringLiteral("个"),
                                     QStringLiteral("1"),    {}};
         int ledger = 0;
-        const double flow = bench::medianMs(5, [&] { ledger = GoodsFlowLedger::build(db, l).rowCount(); });
+        const double flow = bench::medianMs(runs, [&] { ledger = GoodsFlowLedger::build(db, l).rowCount(); });
         out << QStringLiteral("goods-flow ledger of the busiest goods, last 365 days, written back (%1 rows): %2 ms\n")
                    .arg(ledger)
                    .arg(flow, 0, 'f', 1);
@@ -246,17 +411,30 @@ int main(int argc, char** argv) {
             c.from = kLastDay.addDays(-days);
             c.to = kLastDay;
             c.topN = QStringLiteral("全部");
-            int rows = 0;
-            const double ms = bench::medianMs(5, [&] { rows = SalesRanking::rank(db, mode, c, "0.00").rowCount(); });
-            out << QStringLiteral("sales ranking by %1, last %2 days (%3 grid rows): %4 ms\n")
+            TextGrid grid;
+            const double ms = bench::medianMs(runs, [&] { grid = SalesRanking::rank(db, mode, c, "0.00"); });
+            out << QStringLiteral("sales ranking by %1, last %2 days (%3 grid rows): %4 ms")
                        .arg(QLatin1String(what))
                        .arg(days)
-                       .arg(rows)
+                       .arg(grid.rowCount())
                        .arg(ms, 0, 'f', 1);
+            if (mode == SalesRanking::Mode::Goods) {
+                QList<QPair<QString, RankedFigures>> hand;
+                const double handMs = bench::medianMs(runs, [&] { hand = handRanking(db, c.from, c.to); });
+                const QString differs = compareRanking(grid, hand);
+                out << QStringLiteral("; hand statement %1 ms; figures %2")
+                           .arg(handMs, 0, 'f', 1)
+                           .arg(differs.isEmpty() ? QStringLiteral("agree") : differs);
+                if (!differs.isEmpty())
+                    throw sql::Error(differs);
+                ratios += bench::ratioLine(QStringLiteral("sales_ranking_goods_%1d").arg(days), ms, handMs);
+            }
+            out << "\n";
             out.flush();
         };
         ranking(SalesRanking::Mode::Goods, 30, "goods");
         ranking(SalesRanking::Mode::Customers, 365, "customer");
+        out << ratios;
     } catch (const sql::Error& e) {
         out << "error: " << e.text() << "\n";
         return 1;

@@ -1,6 +1,7 @@
 #include "connection.h"
 
 #include "dberror.h"
+#include "settings.h"
 #include "sql.h"
 
 #include <QDir>
@@ -127,6 +128,12 @@ Address parseServerName(const QString& rawName) {
     return a;
 }
 
+int lockTimeoutMs() {
+    bool ok = false;
+    const int seconds = settings::value(QStringLiteral("server/lock_timeout_seconds")).trimmed().toInt(&ok);
+    return ok && seconds > 0 && seconds <= 3600 ? seconds * 1000 : 10000;
+}
+
 QSqlDatabase configureDatabase(const QString& connectionName, const QString& serverName, const QString& fragment,
                                const QString& database) {
     const FragmentResult f = parseFragment(fragment);
@@ -141,7 +148,8 @@ QSqlDatabase configureDatabase(const QString& connectionName, const QString& ser
     if (!f.login->integrated)
         db.setUserName(f.login->user);
     db.setDatabaseName(database);
-    db.setConnectOptions(QStringLiteral("connect_timeout=5"));
+    // A held lock ends in an error instead of a window that waits for ever (the value is a number we made).
+    db.setConnectOptions(QStringLiteral("connect_timeout=5;options='-c lock_timeout=%1'").arg(lockTimeoutMs()));
     return db;
 }
 

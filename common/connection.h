@@ -29,8 +29,13 @@ struct Address {
 // "host", "host:port", "[v6addr]:port", "v6addr" or a socket folder ("/run/postgresql", "/run/postgresql:5433").
 Address parseServerName(const QString& name);
 
+// How long a statement on a server set waits for a lock another session holds before it fails as busy: the
+// setting server/lock_timeout_seconds (10 s when missing or not a positive number).
+int lockTimeoutMs();
+
 // The connection that openDatabase opens, set up with setters but not yet opened (the first query opens it).
-// Throws sql::Error when the fragment names no login method or the server name is invalid.
+// Every statement on it waits at most lockTimeoutMs() for a lock. Throws sql::Error when the fragment names no
+// login method or the server name is invalid.
 QSqlDatabase configureDatabase(const QString& connectionName, const QString& serverName, const QString& fragment,
                                const QString& database);
 

@@ -11,6 +11,7 @@ QList<QPair<QString, QString>> declaredDefaults() {
         {QStringLiteral("database/password"), QStringLiteral("quimbertz8270916")},
         {QStringLiteral("superadmin/initial_password"), QStringLiteral("8888")},
         {QStringLiteral("server/maintenance_database"), QStringLiteral("postgres")},
+        {QStringLiteral("server/lock_timeout_seconds"), QStringLiteral("10")},
         {QStringLiteral("tools/calculator"), QStringLiteral("gnome-calculator")},
         {QStringLiteral("tools/pg_dump"), QStringLiteral("pg_dump")},
         {QStringLiteral("tools/pg_restore"), QStringLiteral("pg_restore")},

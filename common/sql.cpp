@@ -6,10 +6,17 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <atomic>
+#include <memory>
 #include <mutex>
+#include <unordered_map>
 
 namespace sql {
 namespace {
+
+// Every failure the driver reports goes through the one classifier and log of Error.
+[[noreturn]] void fail(const QSqlError& e, const QString& statement) {
+    throw Error(e, statement);
+}
 
 // The catalogue table of that name that has every one of `columns`.
 const schema::Table& catalogueTable(const QString& table, const QStringList& columns) {
@@ -29,13 +36,98 @@ QString catalogueColumn(const schema::Table& t, const QString& column) {
     return schema::quoteIdentifier(c->name);
 }
 
-struct TxState {
-    int depth = 0;
-    bool doomed = false;
-};
 std::atomic<qint64> statements{0};
 std::mutex txMutex;
-QHash<QString, TxState> txStates;
+QHash<QString, int> txDepth; // open guards per connection
+
+// The texts insertRow and updateWhere build, by table and column set: the catalogue is asked once per shape.
+std::mutex textMutex;
+QHash<QString, QString> writeTexts;
+
+// A connection's prepared statements by text. It is a child of the connection's driver, so it goes when the
+// connection is removed (the driver has finalised the statements by then).
+class StatementCache : public QObject {
+public:
+    explicit StatementCache(QObject* driver) : QObject(driver) {}
+    QSqlQuery* find(const QSqlDatabase& db, const QString& statement) {
+        auto it = m_queries.find(statement);
+        if (it != m_queries.end())
+            return it->second.get();
+        if (m_queries.size() >= 256) // texts built from varying lists: start again rather than grow
+            m_queries.clear();
+        auto q = std::make_unique<QSqlQuery>(db);
+        q->setForwardOnly(true);
+        if (!q->prepare(statement))
+            fail(q->lastError(), statement);
+        return m_queries.emplace(statement, std::move(q)).first->second.get();
+    }
+    void clear() { m_queries.clear(); }
+
+private:
+    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_queries;
+};
+
+StatementCache* cacheOf(const QSqlDatabase& db) {
+    QSqlDriver* driver = db.driver();
+    if (!driver)
+        return nullptr;
+    StatementCache* cache = nullptr;
+    for (QObject* child : driver->children())
+        if ((cache = dynamic_cast<StatementCache*>(child)))
+            break;
+    if (!db.isOpen()) {
+        if (cache)
+            cache->clear();
+        return nullptr;
+    }
+    return cache ? cache : new StatementCache(driver);
+}
+
+// Statements that both engines can prepare (PostgreSQL prepares no SHOW, SET, CREATE ...).
+bool preparable(const QString& statement) {
+    static const QLatin1String heads[] = {QLatin1String("SELECT"), QLatin1String("INSERT"), QLatin1String("UPDATE"),
+                                          QLatin1String("DELETE"), QLatin1String("WITH")};
+    const QStringView s = QStringView(statement).trimmed();
+    for (const QLatin1String& h : heads)
+        if (s.startsWith(h, Qt::CaseInsensitive) && (s.size() == h.size() || !s.at(h.size()).isLetterOrNumber()))
+            return true;
+    return false;
+}
+
+// Runs a statement through the connection's cache; `use` reads what it needs before the statement is reset.
+template <typename Use> auto cached(const QSqlDatabase& db, const QString& statement, const QVariantList& values, Use use) {
+    ++statements;
+    StatementCache* cache = preparable(statement) ? cacheOf(db) : nullptr;
+    if (!cache) {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (values.isEmpty()) {
+            if (!q.exec(statement))
+                fail(q.lastError(), statement);
+        } else {
+            if (!q.prepare(statement))
+                fail(q.lastError(), statement);
+            for (const QVariant& v : values)
+                q.addBindValue(v);
+            if (!q.exec())
+                fail(q.lastError(), statement);
+        }
+        return use(q);
+    }
+    QSqlQuery* q = cache->find(db, statement);
+    for (int i = 0; i < values.size(); ++i)
+        q->bindValue(i, values.at(i));
+    if (!q->exec()) {
+        const QSqlError e = q->lastError();
+        q->finish();
+        fail(e, statement);
+    }
+    struct Reset {
+        QSqlQuery* q;
+        ~Reset() { q->finish(); } // no statement stays open between calls (a read would hold its snapshot)
+    } reset{q};
+    return use(*q);
+}
 
 } // namespace
 
@@ -46,89 +138,133 @@ qint64 statementCount() {
 Prepared::Prepared(const QSqlDatabase& db, const QString& statement) : m_query(db), m_statement(statement) {
     ++statements;
     if (!m_query.prepare(statement))
-        throw Error(m_query.lastError(), statement);
+        fail(m_query.lastError(), statement);
 }
 
 void Prepared::run(const QVariantList& values) {
     for (int i = 0; i < values.size(); ++i)
         m_query.bindValue(i, values.at(i));
     if (!m_query.exec())
-        throw Error(m_query.lastError(), m_statement);
+        fail(m_query.lastError(), m_statement);
 }
 
 QSqlQuery exec(const QSqlDatabase& db, const QString& statement, const QVariantList& values) {
+    // The caller keeps the query and reads it at its pace: a statement of its own, not a shared one.
     ++statements;
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (values.isEmpty()) {
         // Statements without values run as they stand (some, like CREATE DATABASE, cannot be prepared).
         if (!q.exec(statement))
-            throw Error(q.lastError(), statement);
+            fail(q.lastError(), statement);
         return q;
     }
     if (!q.prepare(statement))
-        throw Error(q.lastError(), statement);
+        fail(q.lastError(), statement);
     for (const QVariant& v : values)
         q.addBindValue(v);
     if (!q.exec())
-        throw Error(q.lastError(), statement);
+        fail(q.lastError(), statement);
     return q;
 }
 
 QVariant scalar(const QSqlDatabase& db, const QString& statement, const QVariantList& values) {
-    QSqlQuery q = exec(db, statement, values);
-    return q.next() ? q.value(0) : QVariant();
+    return cached(db, statement, values, [](QSqlQuery& q) { return q.next() ? q.value(0) : QVariant(); });
 }
 
 QList<QSqlRecord> rows(const QSqlDatabase& db, const QString& statement, const QVariantList& values) {
-    QSqlQuery q = exec(db, statement, values);
-    QList<QSqlRecord> out;
-    while (q.next())
-        out << q.record();
-    return out;
+    return cached(db, statement, values, [](QSqlQuery& q) {
+        QList<QSqlRecord> out;
+        while (q.next())
+            out << q.record();
+        return out;
+    });
 }
 
-void insertRow(const QSqlDatabase& db, const QString& table, const QVariantMap& values) {
-    const schema::Table& t = catalogueTable(table, values.keys());
-    QStringList cols, marks;
-    QVariantList binds;
-    for (auto it = values.begin(); it != values.end(); ++it) {
-        cols << catalogueColumn(t, it.key());
-        marks << QStringLiteral("?");
-        binds << it.value();
+QList<QVariantList> rowValues(const QSqlDatabase& db, const QString& statement, const QVariantList& values) {
+    return cached(db, statement, values, [](QSqlQuery& q) {
+        QList<QVariantList> out;
+        int columns = -1;
+        while (q.next()) {
+            if (columns < 0)
+                columns = q.record().count();
+            QVariantList row;
+            row.reserve(columns);
+            for (int i = 0; i < columns; ++i)
+                row << q.value(i);
+            out << row;
+        }
+        return out;
+    });
+}
+
+int run(const QSqlDatabase& db, const QString& statement, const QVariantList& values) {
+    return cached(db, statement, values, [](QSqlQuery& q) { return q.numRowsAffected(); });
+}
+
+namespace {
+
+// A write's text from the cache of texts, or built (and the names checked) by `build`.
+template <typename Build> QString writeText(const QString& key, Build build) {
+    {
+        std::lock_guard lock(textMutex);
+        const auto it = writeTexts.constFind(key);
+        if (it != writeTexts.constEnd())
+            return *it;
     }
+    const QString text = build();
+    std::lock_guard lock(textMutex);
+    writeTexts.insert(key, text);
+    return text;
+}
+
+} // namespace
+
+void insertRow(const QSqlDatabase& db, const QString& table, const QVariantMap& values) {
+    const QStringList names = values.keys();
     const QString statement =
-        cols.isEmpty()
-            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(schema::quoteIdentifier(t.name))
-            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                  .arg(schema::quoteIdentifier(t.name), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
-    exec(db, statement, binds);
+        writeText(QStringLiteral("I\x1f") + table + QChar(0x1f) + names.join(QChar(0x1f)), [&] {
+            const schema::Table& t = catalogueTable(table, names);
+            QStringList cols, marks;
+            for (const QString& name : names) {
+                cols << catalogueColumn(t, name);
+                marks << QStringLiteral("?");
+            }
+            return cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(schema::quoteIdentifier(t.name))
+                                  : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                        .arg(schema::quoteIdentifier(t.name), cols.join(QLatin1Char(',')),
+                                             marks.join(QLatin1Char(',')));
+        });
+    run(db, statement, values.values());
 }
 
 int updateWhere(const QSqlDatabase& db, const QString& table, const QVariantMap& values, const QVariantMap& where) {
-    const schema::Table& t = catalogueTable(table, values.keys() + where.keys());
-    if (values.isEmpty())
-        return 0;
-    QStringList sets, conds;
-    QVariantList binds;
-    for (auto it = values.begin(); it != values.end(); ++it) {
-        sets << catalogueColumn(t, it.key()) + QStringLiteral("=?");
-        binds << it.value();
-    }
+    QString key = QStringLiteral("U\x1f") + table + QChar(0x1f) + values.keys().join(QChar(0x1f)) + QChar(0x1e);
+    QVariantList binds = values.values();
     for (auto it = where.begin(); it != where.end(); ++it) {
-        if (it.value().isNull()) {
-            conds << catalogueColumn(t, it.key()) + QStringLiteral(" IS NULL");
-        } else {
-            conds << catalogueColumn(t, it.key()) + QStringLiteral("=?");
+        key += it.key() + (it.value().isNull() ? QStringLiteral("\x1fN\x1f") : QStringLiteral("\x1f=\x1f"));
+        if (!it.value().isNull())
             binds << it.value();
-        }
     }
-    QString statement =
-        QStringLiteral("UPDATE %1 SET %2").arg(schema::quoteIdentifier(t.name), sets.join(QLatin1Char(',')));
-    if (!conds.isEmpty())
-        statement += QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "));
-    QSqlQuery q = exec(db, statement, binds);
-    return q.numRowsAffected();
+    const QString statement = writeText(key, [&] {
+        const schema::Table& t = catalogueTable(table, values.keys() + where.keys());
+        if (values.isEmpty())
+            return QString();
+        QStringList sets, conds;
+        for (auto it = values.begin(); it != values.end(); ++it)
+            sets << catalogueColumn(t, it.key()) + QStringLiteral("=?");
+        for (auto it = where.begin(); it != where.end(); ++it)
+            conds << catalogueColumn(t, it.key()) +
+                         (it.value().isNull() ? QStringLiteral(" IS NULL") : QStringLiteral("=?"));
+        QString text =
+            QStringLiteral("UPDATE %1 SET %2").arg(schema::quoteIdentifier(t.name), sets.join(QLatin1Char(',')));
+        if (!conds.isEmpty())
+            text += QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "));
+        return text;
+    });
+    if (statement.isEmpty())
+        return 0;
+    return run(db, statement, binds);
 }
 
 void editFirstOrAppend(const QSqlDatabase& db, const QString& table, const QVariantMap& values) {
@@ -164,63 +300,54 @@ bool isPostgres(const QSqlDatabase& db) {
     return db.driverName() == QLatin1String("QPSQL");
 }
 
+QString Transaction::savepoint() const {
+    return QStringLiteral("tx_level_%1").arg(m_level);
+}
+
 Transaction::Transaction(const QSqlDatabase& db) : m_db(db) {
     {
         std::lock_guard lock(txMutex);
-        TxState& s = txStates[db.connectionName()];
-        m_outer = s.depth == 0;
-        ++s.depth;
-        if (m_outer)
-            s.doomed = false;
+        m_level = txDepth[db.connectionName()]++;
     }
-    if (m_outer) {
-        try {
+    try {
+        if (m_level == 0)
             exec(m_db, isPostgres(m_db) ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
-        } catch (...) {
-            std::lock_guard lock(txMutex);
-            txStates.remove(m_db.connectionName());
-            throw;
-        }
+        else
+            exec(m_db, QStringLiteral("SAVEPOINT ") + savepoint());
+    } catch (...) {
+        std::lock_guard lock(txMutex);
+        if (--txDepth[m_db.connectionName()] <= 0)
+            txDepth.remove(m_db.connectionName());
+        throw;
     }
 }
 
 void Transaction::commit() {
     if (m_done)
         return;
-    if (!m_outer) {
-        m_done = true;
-        return;
-    }
-    {
-        std::lock_guard lock(txMutex);
-        if (txStates[m_db.connectionName()].doomed)
-            throw Error(QStringLiteral("the change was abandoned by an inner step and has been rolled back"));
-    }
-    exec(m_db, QStringLiteral("COMMIT"));
+    exec(m_db, m_level == 0 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE SAVEPOINT ") + savepoint());
     m_done = true;
-    // Committed: the connection is free for the next transaction even while this guard stays in scope.
+    // Committed: the connection is free for the next transaction (or savepoint) even while this guard stays in scope.
     std::lock_guard lock(txMutex);
-    TxState& st = txStates[m_db.connectionName()];
-    if (--st.depth <= 0)
-        txStates.remove(m_db.connectionName());
-    m_released = true;
+    if (--txDepth[m_db.connectionName()] <= 0)
+        txDepth.remove(m_db.connectionName());
 }
 
 Transaction::~Transaction() {
-    bool rollback = false;
+    if (m_done)
+        return;
     {
         std::lock_guard lock(txMutex);
-        TxState& s = txStates[m_db.connectionName()];
-        if (!m_done)
-            s.doomed = true;
-        --s.depth;
-        rollback = m_outer && !m_done;
-        if (s.depth <= 0)
-            txStates.remove(m_db.connectionName());
+        if (--txDepth[m_db.connectionName()] <= 0)
+            txDepth.remove(m_db.connectionName());
     }
-    if (rollback) {
-        QSqlQuery q(m_db);
+    QSqlQuery q(m_db);
+    if (m_level == 0) {
         q.exec(QStringLiteral("ROLLBACK"));
+    } else {
+        // Undoes this guard's part only (and on PostgreSQL clears a failed statement's abort).
+        q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint());
+        q.exec(QStringLiteral("RELEASE SAVEPOINT ") + savepoint());
     }
 }
 

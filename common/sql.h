@@ -10,7 +10,8 @@
 #include <stdexcept>
 
 // Small SQL helpers shared by all programs: every value is bound, every failure throws an Error whose text a
-// clerk can read (see dberror.h).
+// clerk can read (see dberror.h). Statements run through them are prepared once per connection and statement text
+// and reused; the prepared statements go with the connection.
 namespace sql {
 
 class Error : public std::runtime_error {
@@ -42,6 +43,11 @@ QSqlQuery exec(const QSqlDatabase& db, const QString& statement, const QVariantL
 QVariant scalar(const QSqlDatabase& db, const QString& statement, const QVariantList& values = {});
 // Every row of a result, each as a record (fields by name).
 QList<QSqlRecord> rows(const QSqlDatabase& db, const QString& statement, const QVariantList& values = {});
+// The same with each row as its values in column order (cheaper where a loop reads many rows).
+QList<QVariantList> rowValues(const QSqlDatabase& db, const QString& statement, const QVariantList& values = {});
+
+// Runs a statement that returns no rows; the count of rows it changed.
+int run(const QSqlDatabase& db, const QString& statement, const QVariantList& values = {});
 
 // Writes take table and column names from the schema catalogue only; an unknown name throws.
 void insertRow(const QSqlDatabase& db, const QString& table, const QVariantMap& values);
@@ -74,7 +80,8 @@ private:
 };
 
 // One transaction per change that writes more than one row: all of it lands or none of it does. Guards on the
-// same connection nest; only the outermost one commits, and an inner guard left without commit dooms the whole.
+// same connection nest: the outermost one begins and commits the transaction; an inner one is a savepoint, so an
+// inner guard left without commit undoes its own part only and the outer change goes on.
 class Transaction {
 public:
     explicit Transaction(const QSqlDatabase& db);
@@ -82,12 +89,13 @@ public:
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
     void commit();
+    bool isOuter() const { return m_level == 0; }
 
 private:
+    QString savepoint() const;
     QSqlDatabase m_db;
-    bool m_outer = false;
+    int m_level = 0;
     bool m_done = false;
-    bool m_released = false;
 };
 
 } // namespace sql

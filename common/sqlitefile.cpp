@@ -2,13 +2,55 @@
 
 #include "sql.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QUrl>
 #include <atomic>
+#include <sys/vfs.h>
 
 namespace {
 std::atomic<int> connectionCounter{0};
+
+// The write-ahead log keeps its index in memory shared between the processes of one computer: it is only safe
+// where every program that opens the file runs on this computer, that is on a local file system.
+bool writeAheadLogAllowed(const QString& path) {
+    const QFileInfo info(path);
+    return !onNetworkFileSystem(path) && QFileInfo(info.absolutePath()).isWritable() &&
+           (!info.exists() || info.isWritable());
+}
+} // namespace
+
+bool isNetworkFileSystemType(long type) {
+    switch (static_cast<unsigned long>(type) & 0xFFFFFFFFUL) {
+    case 0x6969UL:     // NFS
+    case 0x517BUL:     // SMB
+    case 0xFF534D42UL: // CIFS
+    case 0xFE534D42UL: // SMB2
+    case 0x65735546UL: // FUSE (sshfs, network drives mounted through FUSE)
+    case 0x73757245UL: // Coda
+    case 0x5346414FUL: // AFS
+    case 0x6B414653UL: // kAFS
+    case 0x00C36400UL: // Ceph
+    case 0x01021997UL: // 9P
+    case 0x564CUL:     // NCP
+    case 0x01161970UL: // GFS2
+    case 0x7461636FUL: // OCFS2
+    case 0x0BD00BD0UL: // Lustre
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool onNetworkFileSystem(const QString& path) {
+    struct statfs fs {};
+    QFileInfo info(path);
+    const QString probe = info.exists() ? info.absoluteFilePath() : info.absolutePath();
+    if (::statfs(QFile::encodeName(probe).constData(), &fs) != 0)
+        return false;
+    return isNetworkFileSystemType(long(fs.f_type));
 }
 
 QString sqliteUri(const QString& path, bool create) {
@@ -42,7 +84,18 @@ SqliteFile SqliteFile::openWith(const QString& path, bool create) {
             throw sql::Error(error, QStringLiteral("open ") + path, QStringLiteral("无法打开数据库文件：") + path);
         }
     }
-    sql::exec(f.db(), QStringLiteral("PRAGMA journal_mode=DELETE"));
+    const bool wal = writeAheadLogAllowed(path);
+    try {
+        sql::exec(f.db(),
+                  wal ? QStringLiteral("PRAGMA journal_mode=WAL") : QStringLiteral("PRAGMA journal_mode=DELETE"));
+    } catch (const sql::Error&) {
+        // A file that can only be read keeps the journal it has; writing to it fails later with its own message.
+        if (QFileInfo(path).isWritable())
+            throw;
+    }
+    // FULL: a committed document survives a power cut in either journal. The page cache (64 MiB) holds a batch.
+    sql::exec(f.db(), QStringLiteral("PRAGMA synchronous=FULL"));
+    sql::exec(f.db(), QStringLiteral("PRAGMA cache_size=-65536"));
     return f;
 }
 
@@ -71,8 +124,19 @@ void SqliteFile::close() {
         return;
     {
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-        if (db.isOpen())
+        if (db.isOpen()) {
+            // Pages still in the write-ahead log go into the file, so that a closed set is one file again (the last
+            // connection to close also removes the log). The last one also leaves the file in the rollback journal,
+            // as files were before, so that a copy of it opens anywhere, on read-only media too; with other
+            // connections open that fails at once and the file stays in the log.
+            // Neither waits: a reader or writer elsewhere keeps what it needs and the next close does the rest.
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("PRAGMA busy_timeout=0"));
+            q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+            q.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+            q.finish();
             db.close();
+        }
     }
     QSqlDatabase::removeDatabase(m_connection);
     m_connection.clear();

@@ -3,7 +3,8 @@
 #include <QString>
 
 // An open SQLite database file (account sets, the system database, report.mdb ...). The connection is removed
-// when the object goes away.
+// when the object goes away. Files on a local file system use the write-ahead log, files on a network file system
+// the rollback journal; both with synchronous=FULL. Closing checkpoints the log into the file.
 class SqliteFile {
 public:
     // Opens an existing file read-write; a missing file is an error (sql::Error), never a new empty database.
@@ -31,3 +32,9 @@ private:
 
 // The URI by which SQLite opens a path that may hold blanks, "#", "?", "%" or Chinese.
 QString sqliteUri(const QString& path, bool create);
+
+// Whether a statfs file-system type is a network or user-space file system, where SQLite's write-ahead log is not
+// safe (NFS, SMB/CIFS, FUSE and the like).
+bool isNetworkFileSystemType(long type);
+// Whether `path` (or, while it does not exist, its folder) lies on such a file system.
+bool onNetworkFileSystem(const QString& path);

@@ -4,6 +4,9 @@
 #include "common/sql.h"
 #include "common/stocksteps.h"
 
+#include <QElapsedTimer>
+#include <optional>
+
 namespace documents {
 namespace {
 
@@ -53,6 +56,80 @@ PostResult AuditService::post(const QString& number, const QString& djmc, bool c
     return StockPosting::postQueued(m_db, number, djmc, checkStock, batchOnly);
 }
 
+QString AuditService::stoppedText(int posted, const QString& why) {
+    return QStringLiteral("过帐中止，此前已过帐 %1 张单据。\n").arg(posted) + why;
+}
+
+BatchOutcome AuditService::postBatch(const QList<QueueEntry>& worklist, bool checkStock, bool batchOnly,
+                                     const std::function<void(const BatchStep&)>& tell,
+                                     const std::function<void(int, int)>& progress, int chunk) const {
+    BatchOutcome out;
+    std::optional<sql::Transaction> tx;
+    QElapsedTimer open; // how long the current transaction has held the set
+    int inChunk = 0;
+    int postedInChunk = 0;
+    const auto commit = [&] {
+        if (tx) {
+            tx->commit();
+            tx.reset();
+        }
+        out.posted += postedInChunk;
+        postedInChunk = 0;
+        inChunk = 0;
+    };
+    const auto stop = [&](const sql::Error& e) {
+        // What the chunk posted before the failure is kept where the transaction can still commit.
+        try {
+            commit();
+        } catch (const sql::Error&) {
+            tx.reset();
+        }
+        out.stopped = true;
+        out.stopText = e.text();
+    };
+    for (int i = 0; i < worklist.size() && !out.stopped; ++i) {
+        const QueueEntry& entry = worklist.at(i);
+        try {
+            if (!tx) {
+                tx.emplace(m_db);
+                open.start();
+            }
+            BatchStep step{entry, {}, {}};
+            try {
+                step.result = StockPosting::postQueued(m_db, entry.djbh, entry.djmc, checkStock, batchOnly);
+            } catch (const sql::Error& e) {
+                if (e.cause() != sql::Error::Cause::Other)
+                    throw;
+                // The document's own savepoint is rolled back; the others go on.
+                step.failure = e.text();
+            }
+            postedInChunk += step.result.status == PostResult::Posted && step.failure.isEmpty();
+            ++inChunk;
+            const bool told = !step.failure.isEmpty() || step.result.status == PostResult::Refused ||
+                              (step.result.status == PostResult::Posted && !step.result.message.isEmpty());
+            if (told || inChunk >= chunk || open.elapsed() >= 2000) {
+                commit();
+                if (told && tell)
+                    tell(step);
+            }
+        } catch (const sql::Error& e) {
+            stop(e);
+        }
+        if (progress)
+            progress(i + 1, worklist.size());
+    }
+    if (!out.stopped) {
+        try {
+            commit();
+        } catch (const sql::Error& e) {
+            tx.reset();
+            out.stopped = true;
+            out.stopText = e.text();
+        }
+    }
+    return out;
+}
+
 VoidResult AuditService::voidDocument(const QString& number, const QString& djmc) const {
     sql::Transaction tx(m_db);
     stock::lockForPosting(m_db); // a posting of the same document waits, then finds it gone
@@ -65,7 +142,7 @@ VoidResult AuditService::voidDocument(const QString& number, const QString& djmc
         return {VoidResult::NotPending, QString()};
     }
     for (const QString& table : {kind->lineTable, kind->headerTable, queue})
-        sql::exec(m_db, QStringLiteral("DELETE FROM %1 WHERE djbh=?").arg(schema::quoteIdentifier(table)), {number});
+        sql::run(m_db, QStringLiteral("DELETE FROM %1 WHERE djbh=?").arg(schema::quoteIdentifier(table)), {number});
     tx.commit();
     return {VoidResult::Voided, kind->voidNotice};
 }

@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariantList>
+#include <functional>
 
 namespace documents {
 
@@ -30,6 +31,20 @@ struct UnauditResult {
     const DocumentKind* kind = nullptr; // the kind named by the type text (Ready)
 };
 
+// One document of a batch as it went: its result, or why it failed (rolled back alone).
+struct BatchStep {
+    QueueEntry entry;
+    PostResult result;
+    QString failure; // non-empty: the document failed and was left as it was
+};
+
+// How a batch ended.
+struct BatchOutcome {
+    int posted = 0;     // documents posted and committed
+    bool stopped = false; // the database could not be used (busy, lost ...): the rest was not tried
+    QString stopText;   // why, for the clerk
+};
+
 // The audit centre's work on the queue 单据审核表, without widgets: the lists and counts by kind, batch marks,
 // posting, voiding and un-audit. Posting and reversal are StockPosting's; each document commits on its own.
 class AuditService {
@@ -51,6 +66,14 @@ public:
     // Posts one queued document: its queue row re-read "未审核" (and batch-marked when batchOnly), the stock check
     // when required, the steps and the marks in one transaction. An unknown djmc is not pending.
     PostResult post(const QString& number, const QString& djmc, bool checkStock, bool batchOnly = false) const;
+    // Posts a worklist as 批量过帐 / 全部过帐 do: in transactions of up to `chunk` documents (or two seconds), each in a
+    // savepoint of its own, so that a refused or failed one is left alone and the others go on. Before a step that
+    // the clerk is to be told of (a refusal, a kind's notice, a failure) is handed to `tell`, the work so far is
+    // committed, so no lock is held while a message is read. `progress` gets the count done after each document.
+    // A busy or lost database stops the batch; what was posted before stays posted.
+    BatchOutcome postBatch(const QList<QueueEntry>& worklist, bool checkStock, bool batchOnly,
+                           const std::function<void(const BatchStep&)>& tell,
+                           const std::function<void(int done, int total)>& progress = {}, int chunk = 500) const;
     // Voids an unaudited document: lines, header and queue row in one transaction; no stock row changes.
     VoidResult voidDocument(const QString& number, const QString& djmc) const;
 
@@ -61,6 +84,8 @@ public:
     UnauditResult unaudit(const DocumentKind& kind, const QString& number) const;
 
     static QString failureText() { return QStringLiteral("对不起，反审核除单据出错，请重新选择后再反审核！"); }
+    // The text after a batch that stopped: how many documents were posted before, and why.
+    static QString stoppedText(int posted, const QString& why);
 
 private:
     QSqlDatabase m_db;

@@ -360,7 +360,7 @@ void Tform_csrk::DBGrid1DblClick() {
     m_grid->takeGoods(line, goods,
                       rbdj.isNull() || rbdj.toString().isEmpty()
                           ? std::nullopt
-                          : std::optional(num::formatAmount(rbdj.toDouble(), LoginState::instance().xsdcd())));
+                          : std::optional(num::plainNumber(rbdj.toDouble())));
     m_keptLine = line;
     m_dropDown->hide();
     m_echo->clear();

@@ -2,6 +2,9 @@
 
 #include "masterdata/codes.h"
 
+#include "numbering.h"
+
+#include "common/dates.h"
 #include "common/number.h"
 #include "common/schema.h"
 #include "common/sql.h"
@@ -12,6 +15,7 @@ namespace documents {
 namespace {
 
 const QString open = QStringLiteral("未审核");
+const QString posted = QStringLiteral("已审核");
 
 // The kinds posted in the amount format keep their amounts in it; the others store them as typed.
 double stored(const DocumentKind& kind, double amount, const QString& mask)
@@ -55,7 +59,9 @@ QVariantMap headerValues(const DocumentKind& kind, const Draft& d, const QString
     return v;
 }
 
-void writeLines(const QSqlDatabase& db, const DocumentKind& kind, const Draft& d, const QString& mask)
+// The lines as they are to stay: "未审核" when queued, "已审核" when posted with the save.
+void writeLines(const QSqlDatabase& db, const DocumentKind& kind, const Draft& d, const QString& mask,
+                const QString& state)
 {
     for (const DraftLine& l : d.lines) {
         QVariantMap v{{"djbh", d.number}, {"jm", l.jm}, {"bm", l.bm}, {"xh", l.xh}, {"gg", l.gg}, {"dw", l.dw},
@@ -73,7 +79,7 @@ void writeLines(const QSqlDatabase& db, const DocumentKind& kind, const Draft& d
             v.insert("ckmc", d.warehouse);
         }
         if (kind.linesCarryState)
-            v.insert("shbz", open);
+            v.insert("shbz", state);
         if (kind.linesCarryType)
             v.insert("djlx", kind.fixedType.isEmpty() ? d.type : kind.fixedType);
         QVariantMap always;
@@ -93,20 +99,30 @@ stock::Precision precisionOf(const DocumentKind& kind, const QString& mask)
     return kind.directMasked ? stock::Precision::amounts(mask) : stock::Precision::full();
 }
 
-// The refusal of the stock check over every named row; empty when the draft may be written.
-QString stockRefusal(const QSqlDatabase& db, const DocumentKind& kind, const Draft& d, const SaveOptions& o)
+// The refusal of the stock check over every named row; empty when the draft may be written. The rows read are
+// kept in `rows` for the posting.
+QString stockRefusal(const QSqlDatabase& db, const DocumentKind& kind, const Draft& d, const SaveOptions& o,
+                     StockRows& rows)
 {
     if (!o.checkStock)
         return {};
     const QList<DraftLine>& checked = d.namedLines.isEmpty() ? d.lines : d.namedLines;
-    return StockPosting::checkStock(db, kind, DocumentSave::postingLines(kind, d, checked));
+    return StockPosting::checkStock(db, kind, DocumentSave::postingLines(kind, d, checked), &rows);
 }
 
-// Direct posting of the draft's lines, already checked.
-void post(const QSqlDatabase& db, const DocumentKind& kind, const Draft& d, const SaveOptions& o)
+// Direct posting of the draft's lines, already checked and written "已审核" with their header: the stock steps
+// and the queue row (where the document was queued before).
+void post(const QSqlDatabase& db, const DocumentKind& kind, const Draft& d, const SaveOptions& o, StockRows& rows)
 {
-    StockPosting::applyLines(db, kind, DocumentSave::postingLines(kind, d), precisionOf(kind, o.mask));
-    StockPosting::markPosted(db, kind, d.number);
+    StockPosting::applyLines(db, kind, DocumentSave::postingLines(kind, d), precisionOf(kind, o.mask), &rows);
+    sql::updateWhere(db, QStringLiteral("单据审核表"), {{"shbz", posted}}, {{"djbh", d.number}});
+}
+
+// A repair after a failed save runs only where the failure was the statement's own: after a busy or lost
+// database it would wait (or fail) a second time.
+bool worthRepair(const sql::Error& e)
+{
+    return e.cause() == sql::Error::Cause::Other;
 }
 
 } // namespace
@@ -141,33 +157,45 @@ QList<PostingLine> DocumentSave::postingLines(const DocumentKind& kind, const Dr
     return out;
 }
 
-SaveOutcome DocumentSave::saveNew(const QSqlDatabase& db, const DocumentKind& kind, const Draft& d,
+SaveOutcome DocumentSave::saveNew(const QSqlDatabase& db, const DocumentKind& kind, const Draft& draft,
                                   const SaveOptions& o)
 {
+    Draft d = draft;
     try {
         checkDate(d);
         sql::Transaction tx(db);
         stock::lockForPosting(db);
-        if (const QString refusal = stockRefusal(db, kind, d, o); !refusal.isEmpty())
+        StockRows rows(db);
+        if (const QString refusal = stockRefusal(db, kind, d, o, rows); !refusal.isEmpty())
             return {SaveOutcome::StockRefused, refusal}; // nothing written; the transaction rolls back
         const QString exists = QStringLiteral("SELECT count(*) FROM %1 WHERE djbh=?")
                                    .arg(schema::quoteIdentifier(kind.headerTable));
         if (sql::scalar(db, exists, {d.number}).toInt() > 0) {
-            tx.commit();
-            return {SaveOutcome::NumberTaken, QString()};
+            // Another clerk saved this number first. Where the window may renumber, the next number is taken
+            // here, under the posting lock, once.
+            const DocumentNumber next =
+                o.retakeNumber ? DocumentNumbering::next(db, kind, dates::Clock::today()) : DocumentNumber{};
+            if (next.number.isEmpty() || sql::scalar(db, exists, {next.number}).toInt() > 0) {
+                tx.commit();
+                return {SaveOutcome::NumberTaken, QString()};
+            }
+            d.number = next.number;
+            d.serial = next.serial;
         }
-        writeLines(db, kind, d, o.mask);
+        const bool direct = o.mode == SaveMode::Direct;
+        writeLines(db, kind, d, o.mask, direct ? posted : open);
         records::addFilled(db, kind.headerTable, headerValues(kind, d, o.mask),
-                           {{"djbh", d.number}, {"bh", d.serial}, {"czy", d.operatorName}, {"shbz", open}});
-        if (o.mode == SaveMode::AfterAudit)
+                           {{"djbh", d.number}, {"bh", d.serial}, {"czy", d.operatorName},
+                            {"shbz", direct ? posted : open}});
+        if (!direct)
             records::addFilled(db, QStringLiteral("单据审核表"), {{"zy", d.summary}},
                                {{"djbh", d.number}, {"djmc", kind.djmc}, {"shbz", open}});
         else
-            post(db, kind, d, o);
+            post(db, kind, d, o, rows);
         tx.commit();
-        return {SaveOutcome::Saved, QString()};
+        return {SaveOutcome::Saved, QString(), d.number, d.serial};
     } catch (const sql::Error& e) {
-        if (kind.fixesEmptyCodes) {
+        if (kind.fixesEmptyCodes && worthRepair(e)) {
             try {
                 fixEmptyCodes(db);
             } catch (const sql::Error&) {
@@ -184,7 +212,8 @@ SaveOutcome DocumentSave::saveModify(const QSqlDatabase& db, const DocumentKind&
         checkDate(d);
         sql::Transaction tx(db);
         stock::lockForPosting(db);
-        if (const QString refusal = stockRefusal(db, kind, d, o); !refusal.isEmpty())
+        StockRows rows(db);
+        if (const QString refusal = stockRefusal(db, kind, d, o, rows); !refusal.isEmpty())
             return {SaveOutcome::StockRefused, refusal};
         const QVariant state = sql::scalar(
             db, QStringLiteral("SELECT shbz FROM %1 WHERE djbh=? ORDER BY seq LIMIT 1")
@@ -194,13 +223,16 @@ SaveOutcome DocumentSave::saveModify(const QSqlDatabase& db, const DocumentKind&
             tx.commit();
             return {SaveOutcome::AlreadyAudited, QString()};
         }
-        sql::exec(db, QStringLiteral("DELETE FROM %1 WHERE djbh=?").arg(schema::quoteIdentifier(kind.lineTable)),
+        sql::run(db, QStringLiteral("DELETE FROM %1 WHERE djbh=?").arg(schema::quoteIdentifier(kind.lineTable)),
                   {d.number});
         if (kind.fixesEmptyCodes)
             fixEmptyCodes(db);
-        writeLines(db, kind, d, o.mask);
-        records::modifyFilled(db, kind.headerTable, headerValues(kind, d, o.mask), {{"djbh", d.number}},
-                              {{"djbh", d.number}, {"czy", d.operatorName}});
+        const bool direct = o.mode == SaveMode::Direct;
+        writeLines(db, kind, d, o.mask, direct ? posted : open);
+        QVariantMap always{{"djbh", d.number}, {"czy", d.operatorName}};
+        if (direct)
+            always.insert("shbz", posted);
+        records::modifyFilled(db, kind.headerTable, headerValues(kind, d, o.mask), {{"djbh", d.number}}, always);
         if (o.mode == SaveMode::AfterAudit) {
             const int queued = sql::scalar(db, QStringLiteral("SELECT count(*) FROM 单据审核表 WHERE djbh=?"),
                                            {d.number})
@@ -211,7 +243,7 @@ SaveOutcome DocumentSave::saveModify(const QSqlDatabase& db, const DocumentKind&
             else
                 records::modifyFilled(db, QStringLiteral("单据审核表"), {{"zy", d.summary}}, {{"djbh", d.number}});
         } else {
-            post(db, kind, d, o);
+            post(db, kind, d, o, rows);
         }
         tx.commit();
         return {SaveOutcome::Saved, QString()};

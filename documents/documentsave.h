@@ -51,14 +51,21 @@ struct SaveOutcome {
         StockRefused,   // direct posting refused for want of stock; `text` says why
         Failed,         // a database error; everything rolled back; `text` is the error's own text
     };
+    SaveOutcome(Status s = Saved, const QString& t = QString(), const QString& n = QString(), int sn = 0)
+        : status(s), text(t), number(n), serial(sn) {}
     Status status = Saved;
     QString text;
+    QString number; // the number saved under (Saved): the draft's, or the one taken in its place
+    int serial = 0;
 };
 
 struct SaveOptions {
     SaveMode mode = SaveMode::AfterAudit;
     QString mask = QStringLiteral("0.00"); // the set's amount format
     bool checkStock = true;                // negative stock forbidden
+    // A new document whose number another clerk saved meanwhile takes the next free number instead (once, under
+    // the posting lock) rather than being refused.
+    bool retakeNumber = false;
 };
 
 // Saving a stock document: lines, header and either a queue row or the posting, all in one transaction opened

@@ -34,6 +34,8 @@ SaveOptions EntryWindow::saveOptions() const {
     o.mode = m_direct->isChecked() ? SaveMode::Direct : SaveMode::AfterAudit;
     o.mask = amountFormat();
     o.checkStock = stockCheckRequired(LoginState::instance().fkc());
+    // On a server set clerks save at the same time: a number taken meanwhile is replaced by the next free one.
+    o.retakeNumber = sql::isPostgres(db());
     return o;
 }
 
@@ -120,6 +122,10 @@ void EntryWindow::saveNew() {
     const SaveOutcome o = DocumentSave::saveNew(db(), kind(), draft(), options);
     switch (o.status) {
     case SaveOutcome::Saved:
+        if (!o.number.isEmpty() && o.number != m_number->text()) {
+            m_number->setText(o.number);
+            m_serial = o.serial;
+        }
         setButtons(true, false, false);
         setPanelEnabled(false);
         dialogs::information(this, options.mode == SaveMode::Direct ? t.savedDirect : t.savedQueued);

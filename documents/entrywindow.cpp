@@ -440,7 +440,7 @@ std::optional<QString> EntryWindow::pickPrice(const QSqlRecord& goods) const {
     if (!pick)
         return std::nullopt;
     for (const PickWrite& w :
-         GoodsListService(db()).pickWrites(*pick, goods, issuingBox()->currentText(), amountFormat()))
+         GoodsListService(db()).pickWrites(*pick, goods, issuingBox()->currentText()))
         if (w.column == cell::Price)
             return w.text;
     return std::nullopt;
@@ -471,11 +471,11 @@ bool EntryWindow::stockAllows(int line) {
     if (kind().checkEnding.isEmpty())
         return true;
     const int current = m_grid->currentLine();
+    // A refused quantity empties its cells and leaves the totals as they were.
     const auto refuse = [&] {
         dialogs::beep();
         m_grid->setText(current, cell::Quantity, QString());
         m_grid->setText(current, cell::Amount, QString());
-        recomputeTotals(false);
         return false;
     };
     // The quantity is read whatever the switch says: one that is no number (or none) is emptied.

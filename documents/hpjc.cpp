@@ -128,6 +128,12 @@ std::optional<TypedCheck> LendingWindow::typedCheck(int line, double quantity) c
     return TypedCheck{goodsQuantity(line, quantity), row.sl, refusal};
 }
 
+std::optional<QString> LendingWindow::pickPrice(const QSqlRecord& goods) const {
+    const std::optional<QString> price = EntryWindow::pickPrice(goods);
+    const std::optional<double> v = price ? num::parseNumber(*price) : std::nullopt;
+    return v ? std::optional(num::formatAmount(*v, amountFormat())) : price;
+}
+
 void LendingWindow::ActbdExecute() {
     const int line = grid()->currentLine();
     if (balanceOf(line).exists)

@@ -27,6 +27,8 @@ protected:
     QList<GridColumn> columns() const override;
     QString partnerItemsStatement() const override { return m_side.partnerItems; }
     std::optional<TypedCheck> typedCheck(int line, double quantity) const override;
+    // The drop-down writes the in price in the fixed "0.00"; the goods picker writes it as stored.
+    std::optional<QString> pickPrice(const QSqlRecord& goods) const override;
 
 private:
     // The balance row of a line's goods: the stock row, or the unit's lent-goods row.

@@ -11,10 +11,11 @@ bool stocked(const QSqlDatabase& db, const QString& warehouse, const QString& co
         .isValid();
 }
 
-// The earlier line holding the code, or 0.
+// The earlier line holding the code, or 0. Codes compare without letter case, as the account set compares them:
+// "G1" and "g1" would be two stock rows with one key.
 int earlierLine(const GridLines& lines, int line, const QString& code) {
     for (int l = 1; l < line; ++l)
-        if (cellText(lines, l, cell::Code) == code)
+        if (cellText(lines, l, cell::Code).compare(code, Qt::CaseInsensitive) == 0)
             return l;
     return 0;
 }

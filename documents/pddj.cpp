@@ -418,7 +418,8 @@ void Tform_pddj::ToolButton9Click() {
     m_grid->finishEditing();
     try {
         const WaitCursor wait;
-        Stocktake::saveTemporary(db(), m_model->rows(), progress());
+        Stocktake::saveTemporary(db(), m_model->rows(), m_model->changedRows(), progress());
+        m_model->clearChanged();
     } catch (const sql::Error& e) {
         dialogs::error(this, e.text());
         return;
@@ -470,29 +471,25 @@ void Tform_pddj::ToolButton15Click() {
     m_difference->setText(t.difference);
     m_status->setText(Stocktake::totalsText(m_model->rowCount(), t));
     const StocktakeHeader header{m_number->text(), m_serial, m_date->text(), LoginState::instance().operatorName()};
-    Stocktake::EndStatus ended;
+    // The answer comes first, so that storing and posting land together or not at all.
+    const bool post = dialogs::confirm(this, QStringLiteral("你要将此次盘点数据过帐到当前库存吗？"));
+    Stocktake::EndResult ended;
     try {
         const WaitCursor wait;
-        ended = Stocktake::end(db(), header, m_model->rows(), mask(), progress());
+        ended = Stocktake::endAndPost(db(), header, m_model->rows(), mask(), post, progress());
     } catch (const sql::Error& e) {
         dialogs::error(this, e.text());
         return;
     }
-    if (ended == Stocktake::EndStatus::NumberTaken) {
+    if (ended.status == Stocktake::EndStatus::NumberTaken) {
         dialogs::beep();
         dialogs::information(this, QStringLiteral("你刚才的单据号在上一时刻已被其它用户登记，请重新登记新单据！"));
         return;
     }
-    bool posted = true;
-    if (dialogs::confirm(this, QStringLiteral("你要将此次盘点数据过帐到当前库存吗？"))) {
-        try {
-            const WaitCursor wait;
-            Stocktake::post(db(), m_model->rows(), progress());
-        } catch (const sql::Error& e) {
-            posted = false;
-            dialogs::beep();
-            dialogs::error(this, QStringLiteral("盘点过帐出错！") + e.text());
-        }
+    const bool posted = !post || ended.posted;
+    if (!posted) {
+        dialogs::beep();
+        dialogs::error(this, QStringLiteral("盘点过帐出错！") + ended.postError);
     }
     if (posted) {
         dialogs::beep();

@@ -14,6 +14,8 @@
 #include "platform/dialogs.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QProgressDialog>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
@@ -318,7 +320,12 @@ void Tform_shzx::markCurrent(bool inBatch) {
         return;
     }
     const int row = m_grid->currentIndex().row();
-    service().mark(entry->djbh, inBatch);
+    try {
+        service().mark(entry->djbh, inBatch);
+    } catch (const sql::Error& e) {
+        dialogs::warning(this, e.text());
+        return;
+    }
     Tform_data::current()->rerun(listName);
     setCurrentRow(row);
 }
@@ -358,7 +365,15 @@ void Tform_shzx::ToolButton2Click() {
     if (!dialogs::ask(this, QStringLiteral("过帐以后单据不可以修改,你确定此号码的单据过帐？")))
         return;
     const auto entry = currentEntry();
-    const PostResult r = entry ? postDocument(*entry) : PostResult{PostResult::NotPending, QString()};
+    PostResult r{PostResult::NotPending, QString()};
+    try {
+        if (entry)
+            r = postDocument(*entry);
+    } catch (const sql::Error& e) {
+        // Rolled back: the document stays queued.
+        dialogs::warning(this, e.text());
+        return;
+    }
     switch (r.status) {
     case PostResult::Posted:
         dialogs::information(this, QStringLiteral("此单据过帐成功！"));
@@ -373,15 +388,42 @@ void Tform_shzx::ToolButton2Click() {
     }
 }
 
-void Tform_shzx::postWorklist(const QList<QueueEntry>& worklist, bool batchOnly) {
-    // The list is run again once at the end (刷新); in between nobody could see it.
-    for (const QueueEntry& entry : worklist) {
-        const PostResult r = service().post(entry.djbh, entry.djmc, checksStock(), batchOnly);
-        if (r.status == PostResult::Refused)
-            showStockRefusal(r.message);
-        else if (r.status == PostResult::Posted && !r.message.isEmpty())
-            dialogs::information(this, r.message);
+bool Tform_shzx::postWorklist(const QList<QueueEntry>& worklist, bool batchOnly) {
+    // The list is run again once at the end (刷新); in between nobody could see it. A long batch shows the wait
+    // cursor and its count, and the window is painted as it goes.
+    QProgressDialog progress(QStringLiteral("正在过帐单据……"), QString(), 0, worklist.size(), this);
+    progress.setWindowTitle(platform::Application::title());
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    progress.setAutoClose(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Cursor {
+        ~Cursor() { QApplication::restoreOverrideCursor(); }
+    } cursor;
+    const auto tell = [&](const BatchStep& step) {
+        QApplication::restoreOverrideCursor();
+        if (!step.failure.isEmpty())
+            dialogs::warning(this, QStringLiteral("单据【%1】过帐失败：").arg(step.entry.djbh) + step.failure);
+        else if (step.result.status == PostResult::Refused)
+            showStockRefusal(step.result.message);
+        else
+            dialogs::information(this, step.result.message);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    };
+    const auto count = [&](int done, int total) {
+        progress.setLabelText(QStringLiteral("正在过帐单据：%1 / %2").arg(done).arg(total));
+        progress.setValue(done);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    const BatchOutcome outcome = service().postBatch(worklist, checksStock(), batchOnly, tell, count);
+    progress.reset();
+    if (outcome.stopped) {
+        QApplication::restoreOverrideCursor();
+        dialogs::warning(this, AuditService::stoppedText(outcome.posted, outcome.stopText));
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        return false;
     }
+    return true;
 }
 
 void Tform_shzx::ToolButton3Click() {
@@ -395,8 +437,8 @@ void Tform_shzx::ToolButton3Click() {
         dialogs::information(this, QStringLiteral("没有单据可以过帐！"));
         return;
     }
-    postWorklist(worklist, true);
-    dialogs::information(this, QStringLiteral("单据批量过帐成功！"));
+    if (postWorklist(worklist, true))
+        dialogs::information(this, QStringLiteral("单据批量过帐成功！"));
     ToolButton8Click();
 }
 
@@ -411,8 +453,8 @@ void Tform_shzx::ToolButton5Click() {
         dialogs::information(this, QStringLiteral("没有单据可以过帐！"));
         return;
     }
-    postWorklist(worklist, false);
-    dialogs::information(this, QStringLiteral("单据全部过帐成功！"));
+    if (postWorklist(worklist, false))
+        dialogs::information(this, QStringLiteral("单据全部过帐成功！"));
     ToolButton8Click();
 }
 
@@ -423,7 +465,14 @@ void Tform_shzx::ToolButton7Click() {
     if (!dialogs::ask(this, QStringLiteral("你确定要作废此张单据？")))
         return;
     const auto entry = currentEntry();
-    const VoidResult r = entry ? service().voidDocument(entry->djbh, entry->djmc) : VoidResult{};
+    VoidResult r;
+    try {
+        if (entry)
+            r = service().voidDocument(entry->djbh, entry->djmc);
+    } catch (const sql::Error& e) {
+        dialogs::warning(this, e.text());
+        return;
+    }
     if (r.status != VoidResult::Voided) {
         dialogs::beep();
         dialogs::information(this, QStringLiteral("没有单据作废，此单据被审核或已被作废！"));
@@ -489,8 +538,10 @@ void Tform_shzx::BitBtn4Click() {
                 return;
             r = service().unaudit(*r.kind, number);
         }
-    } catch (const sql::Error&) {
-        r = {UnauditResult::Refused, AuditService::failureText(), QString()};
+    } catch (const sql::Error& e) {
+        // A busy database says so; any other failure keeps the window's own text.
+        r = {UnauditResult::Refused,
+             e.cause() == sql::Error::Cause::Busy ? e.text() : AuditService::failureText(), QString()};
     }
     dialogs::information(this, r.text);
     if (!r.focus.isEmpty())

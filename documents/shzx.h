@@ -71,8 +71,9 @@ private:
     void runList(const QString& statement, const QVariantList& values);
     std::optional<documents::QueueEntry> currentEntry() const;
     void refreshAfterPosting(const documents::DocumentKind& kind, const QString& number);
-    // Posts a worklist one document at a time; refusals are told and the work goes on.
-    void postWorklist(const QList<documents::QueueEntry>& worklist, bool batchOnly);
+    // Posts a worklist in batch transactions; refusals and failures are told and the work goes on. False when a
+    // busy or lost database stopped it (the clerk has been told how many were posted).
+    bool postWorklist(const QList<documents::QueueEntry>& worklist, bool batchOnly);
     void showStockRefusal(const QString& text);
     documents::AuditService service() const;
     bool checksStock() const;

@@ -12,41 +12,17 @@ namespace {
 const QString stockTable = QStringLiteral("库存信息表");
 const QString lentTable = QStringLiteral("借货统计表");
 
-stock::Row readRow(const QSqlDatabase& db, const QString& table, const QString& keyColumn, const QString& key,
-                   const QString& code)
+// The first row of a key and goods with its key column.
+StockRows::Keyed readKeyed(const QSqlDatabase& db, const QString& table, const QString& keyColumn, const QString& key,
+                           const QString& code)
 {
-    const auto rows = sql::rows(db,
-                                QStringLiteral("SELECT sl, je, pjdj FROM %1 WHERE %2=? AND bm=? ORDER BY seq LIMIT 1")
-                                    .arg(table, keyColumn),
-                                {key, code});
+    const auto rows = sql::rowValues(
+        db, QStringLiteral("SELECT seq, sl, je, pjdj FROM %1 WHERE %2=? AND bm=? ORDER BY seq LIMIT 1").arg(table, keyColumn),
+        {key, code});
     if (rows.isEmpty())
         return {};
-    const QSqlRecord& r = rows.first();
-    return {true, r.value(0).toDouble(), r.value(1).toDouble(), r.value(2).toDouble()};
-}
-
-// Writes a row's figures back: the first row of the key, or a new row with the line's names.
-void writeRow(const QSqlDatabase& db, const QString& table, const QString& keyColumn, const QString& key,
-              const PostingLine& line, const stock::Row& before, const stock::Row& after)
-{
-    if (!after.exists)
-        return;
-    const QVariantMap figures{{"sl", after.sl}, {"je", after.je}, {"pjdj", after.pjdj}};
-    if (before.exists) {
-        const QVariant seq = sql::scalar(
-            db, QStringLiteral("SELECT seq FROM %1 WHERE %2=? AND bm=? ORDER BY seq LIMIT 1").arg(table, keyColumn),
-            {key, line.bm});
-        sql::updateWhere(db, table, figures, {{"seq", seq}});
-        return;
-    }
-    QVariantMap row = figures;
-    row.insert(keyColumn, key);
-    row.insert("bm", line.bm);
-    row.insert("jm", line.jm);
-    row.insert("xh", line.xh);
-    row.insert("gg", line.gg);
-    row.insert("dw", line.dw);
-    sql::insertRow(db, table, row);
+    const QVariantList& r = rows.first();
+    return {r.at(0), {true, r.at(1).toDouble(), r.at(2).toDouble(), r.at(3).toDouble()}};
 }
 
 double inPrice(const QSqlDatabase& db, const QString& code)
@@ -56,10 +32,11 @@ double inPrice(const QSqlDatabase& db, const QString& code)
     return v.isValid() ? v.toDouble() : 0;
 }
 
-template <typename Step> void onStock(const QSqlDatabase& db, const QString& warehouse, const PostingLine& line, Step step)
+template <typename Step>
+void onStock(StockRows& rows, const QString& warehouse, const PostingLine& line, Step step)
 {
-    const stock::Row before = readRow(db, stockTable, QStringLiteral("ckmc"), warehouse, line.bm);
-    writeRow(db, stockTable, QStringLiteral("ckmc"), warehouse, line, before, step(before));
+    const StockRows::Keyed before = rows.read(stockTable, QStringLiteral("ckmc"), warehouse, line.bm);
+    rows.write(stockTable, QStringLiteral("ckmc"), warehouse, line, before, step(before.row));
 }
 
 QString orderOf(const DocumentKind& kind)
@@ -69,6 +46,37 @@ QString orderOf(const DocumentKind& kind)
 
 } // namespace
 
+StockRows::Keyed StockRows::read(const QString& table, const QString& keyColumn, const QString& key, const QString& code)
+{
+    const QString names = table + QChar(0x1f) + key + QChar(0x1f) + code;
+    if (const auto seq = m_keys.constFind(names); seq != m_keys.constEnd())
+        return {*seq, m_rows.value(table + QChar(0x1f) + seq->toString())};
+    const Keyed r = readKeyed(m_db, table, keyColumn, key, code);
+    if (r.row.exists) {
+        m_keys.insert(names, r.seq);
+        m_rows.insert(table + QChar(0x1f) + r.seq.toString(), r.row);
+    }
+    return r;
+}
+
+void StockRows::write(const QString& table, const QString& keyColumn, const QString& key, const PostingLine& line,
+                      const Keyed& before, const stock::Row& after)
+{
+    if (!after.exists)
+        return;
+    if (before.row.exists) {
+        sql::run(m_db, QStringLiteral("UPDATE %1 SET sl=?, je=?, pjdj=? WHERE seq=?").arg(table),
+                 {after.sl, after.je, after.pjdj, before.seq});
+        // Every spelling of the key that found this row sees the new figures.
+        m_rows.insert(table + QChar(0x1f) + before.seq.toString(), after);
+        return;
+    }
+    // A new row: the next line of the same goods reads it from the table.
+    sql::insertRow(m_db, table,
+                   {{"sl", after.sl}, {"je", after.je}, {"pjdj", after.pjdj}, {keyColumn, key}, {"bm", line.bm},
+                    {"jm", line.jm}, {"xh", line.xh}, {"gg", line.gg}, {"dw", line.dw}});
+}
+
 bool stockCheckRequired(const QString& fkc)
 {
     return fkc != QLatin1String("true");
@@ -76,21 +84,24 @@ bool stockCheckRequired(const QString& fkc)
 
 stock::Row StockPosting::readStock(const QSqlDatabase& db, const QString& warehouse, const QString& code)
 {
-    return readRow(db, stockTable, QStringLiteral("ckmc"), warehouse, code);
+    return readKeyed(db, stockTable, QStringLiteral("ckmc"), warehouse, code).row;
 }
 
 stock::Row StockPosting::readLent(const QSqlDatabase& db, const QString& partner, const QString& code)
 {
-    return readRow(db, lentTable, QStringLiteral("dwjc"), partner, code);
+    return readKeyed(db, lentTable, QStringLiteral("dwjc"), partner, code).row;
 }
 
-QString StockPosting::checkStock(const QSqlDatabase& db, const DocumentKind& kind, const QList<PostingLine>& lines)
+QString StockPosting::checkStock(const QSqlDatabase& db, const DocumentKind& kind, const QList<PostingLine>& lines,
+                                 StockRows* read)
 {
     if (kind.checkEnding.isEmpty())
         return {};
+    StockRows own(db);
+    StockRows& rows = read ? *read : own;
     QHash<QPair<QString, QString>, double> wanted;
     for (const PostingLine& line : lines) {
-        const stock::Row row = readStock(db, line.warehouse, line.bm);
+        const stock::Row row = rows.read(stockTable, QStringLiteral("ckmc"), line.warehouse, line.bm).row;
         if (!row.exists)
             return QStringLiteral("仓库【%1】中,没有货品【%2】的信息,").arg(line.warehouse, line.jm) + kind.checkEnding;
         // Keys as the database compares them: two lines of one goods draw on one row.
@@ -105,36 +116,38 @@ QString StockPosting::checkStock(const QSqlDatabase& db, const DocumentKind& kin
 }
 
 void StockPosting::applyLines(const QSqlDatabase& db, const DocumentKind& kind, const QList<PostingLine>& lines,
-                              const stock::Precision& p)
+                              const stock::Precision& p, StockRows* read)
 {
+    StockRows own(db);
+    StockRows& rows = read ? *read : own;
     for (const PostingLine& line : lines) {
         switch (kind.step) {
         case StockStep::Receipt:
-            onStock(db, line.warehouse, line, [&](stock::Row r) { return stock::receipt(r, line.sl, line.je, p); });
+            onStock(rows, line.warehouse, line, [&](stock::Row r) { return stock::receipt(r, line.sl, line.je, p); });
             break;
         case StockStep::Issue:
-            onStock(db, line.warehouse, line, [&](stock::Row r) { return stock::issue(r, line.sl, line.je, p); });
+            onStock(rows, line.warehouse, line, [&](stock::Row r) { return stock::issue(r, line.sl, line.je, p); });
             break;
         case StockStep::ReturnedReceipt: {
             const double price = inPrice(db, line.bm);
-            onStock(db, line.warehouse, line,
+            onStock(rows, line.warehouse, line,
                     [&](stock::Row r) { return stock::returnedReceipt(r, line.sl, price, p); });
             break;
         }
         case StockStep::Removal:
-            onStock(db, line.warehouse, line, [&](stock::Row r) { return stock::removal(r, line.sl, p); });
+            onStock(rows, line.warehouse, line, [&](stock::Row r) { return stock::removal(r, line.sl, p); });
             break;
         case StockStep::Transfer:
-            onStock(db, line.warehouse, line, [&](stock::Row r) { return stock::issue(r, line.sl, line.je, p); });
-            onStock(db, line.target, line, [&](stock::Row r) { return stock::receipt(r, line.sl, line.je, p); });
+            onStock(rows, line.warehouse, line, [&](stock::Row r) { return stock::issue(r, line.sl, line.je, p); });
+            onStock(rows, line.target, line, [&](stock::Row r) { return stock::receipt(r, line.sl, line.je, p); });
             break;
         }
         if (kind.lent == LentStep::None)
             continue;
-        const stock::Row before = readRow(db, lentTable, QStringLiteral("dwjc"), line.partner, line.bm);
-        const stock::Row after = kind.lent == LentStep::Lend ? stock::lend(before, line.sl, line.je, p)
-                                                              : stock::giveBack(before, line.sl, p);
-        writeRow(db, lentTable, QStringLiteral("dwjc"), line.partner, line, before, after);
+        const StockRows::Keyed before = rows.read(lentTable, QStringLiteral("dwjc"), line.partner, line.bm);
+        const stock::Row after = kind.lent == LentStep::Lend ? stock::lend(before.row, line.sl, line.je, p)
+                                                              : stock::giveBack(before.row, line.sl, p);
+        rows.write(lentTable, QStringLiteral("dwjc"), line.partner, line, before, after);
     }
 }
 
@@ -148,19 +161,19 @@ QList<PostingLine> StockPosting::storedLines(const QSqlDatabase& db, const Docum
             .arg(warehouse, target, partner, kind.priceColumn, schema::quoteIdentifier(kind.lineTable),
                  orderOf(kind));
     QList<PostingLine> out;
-    for (const QSqlRecord& r : sql::rows(db, statement, {number})) {
+    for (const QVariantList& r : sql::rowValues(db, statement, {number})) {
         PostingLine l;
-        l.warehouse = r.value(0).toString();
-        l.target = r.value(1).toString();
-        l.partner = r.value(2).toString();
-        l.jm = r.value(3).toString();
-        l.bm = r.value(4).toString();
-        l.xh = r.value(5).toString();
-        l.gg = r.value(6).toString();
-        l.dw = r.value(7).toString();
-        l.sl = r.value(8).toDouble();
-        l.je = r.value(9).toDouble();
-        l.price = r.value(10).toDouble();
+        l.warehouse = r.at(0).toString();
+        l.target = r.at(1).toString();
+        l.partner = r.at(2).toString();
+        l.jm = r.at(3).toString();
+        l.bm = r.at(4).toString();
+        l.xh = r.at(5).toString();
+        l.gg = r.at(6).toString();
+        l.dw = r.at(7).toString();
+        l.sl = r.at(8).toDouble();
+        l.je = r.at(9).toDouble();
+        l.price = r.at(10).toDouble();
         out << l;
     }
     return out;
@@ -186,20 +199,21 @@ PostResult StockPosting::postQueued(const QSqlDatabase& db, const QString& numbe
     QString pending = QStringLiteral("SELECT count(*) FROM 单据审核表 WHERE djbh=? AND shbz='未审核'");
     if (batchOnly)
         pending += QStringLiteral(" AND plgz='true'");
-    // Returns without a change commit the empty transaction, so that an outer one is not doomed.
+    // Returns without a change commit the empty transaction (or release the savepoint inside a batch).
     if (sql::scalar(db, pending, {number}).toInt() == 0) {
         tx.commit();
         return {PostResult::NotPending, QString()};
     }
     const QList<PostingLine> lines = storedLines(db, *kind, number);
+    StockRows rows(db);
     if (checkStock) {
-        const QString refusal = StockPosting::checkStock(db, *kind, lines);
+        const QString refusal = StockPosting::checkStock(db, *kind, lines, &rows);
         if (!refusal.isEmpty()) {
             tx.commit();
             return {PostResult::Refused, refusal};
         }
     }
-    applyLines(db, *kind, lines, stock::Precision::full());
+    applyLines(db, *kind, lines, stock::Precision::full(), &rows);
     markPosted(db, *kind, number);
     tx.commit();
     static const QHash<QString, QString> notices{{"退货入库", "退货入库单过帐成功！"},
@@ -229,14 +243,15 @@ bool StockPosting::reverse(const QSqlDatabase& db, const DocumentKind& kind, con
                        {{"djbh", number}, {"djmc", kind.djmc}, {"shbz", QStringLiteral("未审核")}, {"zy", summary}});
     }
     sql::updateWhere(db, kind.headerTable, open, {{"djbh", number}});
+    StockRows rows(db);
     for (const PostingLine& line : storedLines(db, kind, number)) {
         const auto reverseReceiptAt = [&](const QString& warehouse) {
-            onStock(db, warehouse, line,
+            onStock(rows, warehouse, line,
                     [&](stock::Row r) { return stock::reverseReceipt(r, line.sl, line.je, line.price); });
         };
         const auto reverseIssueAt = [&](const QString& warehouse) {
             const double price = inPrice(db, line.bm);
-            onStock(db, warehouse, line, [&](stock::Row r) { return stock::reverseIssue(r, line.sl, price); });
+            onStock(rows, warehouse, line, [&](stock::Row r) { return stock::reverseIssue(r, line.sl, price); });
         };
         switch (kind.step) {
         case StockStep::Receipt:

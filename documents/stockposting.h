@@ -3,9 +3,11 @@
 
 #include "common/stocksteps.h"
 
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariant>
 
 namespace documents {
 
@@ -26,6 +28,27 @@ struct PostResult {
     QString message; // the refusal text, or the kind's notice after a posting ("借货单过帐成功！" ...)
 };
 
+// The stock and lent-goods rows one posting works on, inside its transaction: each row is read once (with its key)
+// and updated by that key; a later line of the same row goes on from the figures written.
+class StockRows {
+public:
+    struct Keyed {
+        QVariant seq; // the row's key; invalid for a row not in the table
+        stock::Row row;
+    };
+    explicit StockRows(const QSqlDatabase& db) : m_db(db) {}
+    // The first row of `key` (a warehouse or a unit in `keyColumn`) and goods `code`.
+    Keyed read(const QString& table, const QString& keyColumn, const QString& key, const QString& code);
+    // Writes a row's new figures: by its key, or as a new row with the line's names.
+    void write(const QString& table, const QString& keyColumn, const QString& key, const PostingLine& line,
+               const Keyed& before, const stock::Row& after);
+
+private:
+    QSqlDatabase m_db;
+    QHash<QString, QVariant> m_keys;    // table, key and goods as written -> the row's key
+    QHash<QString, stock::Row> m_rows;  // table and row key -> its figures
+};
+
 // Negative stock is allowed only when the set says "true"; any other text forbids it.
 bool stockCheckRequired(const QString& fkc);
 
@@ -34,10 +57,12 @@ class StockPosting {
 public:
     // The refusal text when the lines would take a warehouse's goods below zero (running total per warehouse and
     // goods over the lines, against the balance before posting); empty when they may be posted.
-    static QString checkStock(const QSqlDatabase& db, const DocumentKind& kind, const QList<PostingLine>& lines);
+    // The rows it reads are kept in `rows` when given, so that the posting after it reads none again.
+    static QString checkStock(const QSqlDatabase& db, const DocumentKind& kind, const QList<PostingLine>& lines,
+                              StockRows* rows = nullptr);
     // Applies each line's stock and lent-goods steps, in order, inside the caller's transaction.
     static void applyLines(const QSqlDatabase& db, const DocumentKind& kind, const QList<PostingLine>& lines,
-                           const stock::Precision& precision);
+                           const stock::Precision& precision, StockRows* rows = nullptr);
     // The stored lines of a document, in the order written.
     static QList<PostingLine> storedLines(const QSqlDatabase& db, const DocumentKind& kind, const QString& number);
     // Marks header, lines (where they carry a state) and the queue row (when there is one) "已审核".

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <numeric>
 
 namespace documents {
 namespace {
@@ -142,7 +143,7 @@ StocktakeRows Stocktake::list(const QSqlDatabase& db, const StocktakeCriteria& c
         for (int c : {pd::BookAmount, pd::Amount, pd::DiffAmount})
             r[c] = texts.amount(q.value(c));
         r[pd::Date] = q.value(pd::Date).toString();
-        out << r;
+        out.append(std::move(r));
     }
     return out;
 }
@@ -231,13 +232,20 @@ QString Stocktake::totalsText(int rows, const StocktakeTotals& t) {
 }
 
 void Stocktake::saveTemporary(const QSqlDatabase& db, const StocktakeRows& rows, const Progress& progress) {
+    QList<int> all(rows.size());
+    std::iota(all.begin(), all.end(), 0);
+    saveTemporary(db, rows, all, progress);
+}
+
+void Stocktake::saveTemporary(const QSqlDatabase& db, const StocktakeRows& rows, const QList<int>& changed,
+                              const Progress& progress) {
     sql::Transaction tx(db);
     QSqlQuery q = prepared(db, QStringLiteral("UPDATE 库存信息表 SET sjsl=coalesce(?,sjsl), sjdj=coalesce(?,sjdj), "
                                               "sjje=coalesce(?,sjje), sysl=coalesce(?,sysl), syje=coalesce(?,syje), "
                                               "pdrq=coalesce(?,pdrq) WHERE ckmc=? AND bm=?"));
-    const int total = int(rows.size());
+    const int total = int(changed.size());
     for (int i = 0; i < total; ++i) {
-        const StocktakeRow& r = rows.at(i);
+        const StocktakeRow& r = rows.at(changed.at(i));
         run(q, {figure(r[pd::Quantity]), figure(r[pd::Price]), figure(r[pd::Amount]), figure(r[pd::DiffQuantity]),
                 figure(r[pd::DiffAmount]), textOrNull(r[pd::Date]), r[pd::Warehouse], r[pd::Code]});
         report(progress, i + 1, total);
@@ -245,12 +253,14 @@ void Stocktake::saveTemporary(const QSqlDatabase& db, const StocktakeRows& rows,
     tx.commit();
 }
 
-Stocktake::EndStatus Stocktake::end(const QSqlDatabase& db, const StocktakeHeader& header, const StocktakeRows& rows,
-                                    const QString& mask, const Progress& progress) {
-    sql::Transaction tx(db);
+namespace {
+
+// The header and the lines of an ended stocktake, inside the caller's transaction; false when the number is taken.
+bool storeStocktake(const QSqlDatabase& db, const StocktakeHeader& header, const StocktakeRows& rows,
+                    const QString& mask, const Progress& progress) {
     if (sql::scalar(db, QStringLiteral("SELECT 1 FROM 盘点信息表 WHERE pdhm=? LIMIT 1"), {header.number}).isValid())
-        return EndStatus::NumberTaken;
-    const StocktakeTotals t = totals(rows, mask);
+        return false;
+    const StocktakeTotals t = Stocktake::totals(rows, mask);
     sql::insertRow(db, QStringLiteral("盘点信息表"),
                    {{"pdhm", header.number},
                     {"pdrq", textOrNull(header.date)},
@@ -275,16 +285,18 @@ Stocktake::EndStatus Stocktake::end(const QSqlDatabase& db, const StocktakeHeade
         }
         report(progress, i + 1, total);
     }
-    tx.commit();
-    return EndStatus::Ended;
+    return true;
 }
 
-void Stocktake::post(const QSqlDatabase& db, const StocktakeRows& rows, const Progress& progress) {
-    sql::Transaction tx(db);
-    QSqlQuery q = prepared(db, QStringLiteral("UPDATE 库存信息表 SET sjsl=coalesce(?,sjsl), sjdj=coalesce(?,sjdj), "
-                                              "sjje=coalesce(?,sjje), sysl=coalesce(?,sysl), syje=coalesce(?,syje), "
-                                              "sl=coalesce(?,sl), pjdj=coalesce(?,pjdj), je=coalesce(?,je) "
-                                              "WHERE ckmc=? AND bm=?"));
+QSqlQuery preparePosting(const QSqlDatabase& db) {
+    return prepared(db, QStringLiteral("UPDATE 库存信息表 SET sjsl=coalesce(?,sjsl), sjdj=coalesce(?,sjdj), "
+                                       "sjje=coalesce(?,sjje), sysl=coalesce(?,sysl), syje=coalesce(?,syje), "
+                                       "sl=coalesce(?,sl), pjdj=coalesce(?,pjdj), je=coalesce(?,je) "
+                                       "WHERE ckmc=? AND bm=?"));
+}
+
+// The counted figures into the stock rows through `q` (preparePosting), inside the caller's transaction.
+void postStocktake(QSqlQuery& q, const StocktakeRows& rows, const Progress& progress) {
     const int total = int(rows.size());
     for (int i = 0; i < total; ++i) {
         const StocktakeRow& r = rows.at(i);
@@ -295,7 +307,52 @@ void Stocktake::post(const QSqlDatabase& db, const StocktakeRows& rows, const Pr
                 amount, r[pd::Warehouse], r[pd::Code]});
         report(progress, i + 1, total);
     }
+}
+
+} // namespace
+
+Stocktake::EndStatus Stocktake::end(const QSqlDatabase& db, const StocktakeHeader& header, const StocktakeRows& rows,
+                                    const QString& mask, const Progress& progress) {
+    sql::Transaction tx(db);
+    if (!storeStocktake(db, header, rows, mask, progress))
+        return EndStatus::NumberTaken;
     tx.commit();
+    return EndStatus::Ended;
+}
+
+void Stocktake::post(const QSqlDatabase& db, const StocktakeRows& rows, const Progress& progress) {
+    sql::Transaction tx(db);
+    QSqlQuery q = preparePosting(db);
+    postStocktake(q, rows, progress);
+    tx.commit();
+}
+
+Stocktake::EndResult Stocktake::endAndPost(const QSqlDatabase& db, const StocktakeHeader& header,
+                                           const StocktakeRows& rows, const QString& mask, bool post,
+                                           const Progress& progress) {
+    EndResult result;
+    sql::Transaction tx(db);
+    if (!storeStocktake(db, header, rows, mask, progress)) {
+        result.status = EndStatus::NumberTaken;
+        return result;
+    }
+    if (post) {
+        // A savepoint lets a failed posting go back to the stored stocktake without losing it.
+        // The statement outlives the rollback, so that a server can release it afterwards.
+        QSqlQuery q = preparePosting(db);
+        sql::exec(db, QStringLiteral("SAVEPOINT stocktake_post"));
+        try {
+            postStocktake(q, rows, progress);
+            sql::exec(db, QStringLiteral("RELEASE SAVEPOINT stocktake_post"));
+            result.posted = true;
+        } catch (const sql::Error& e) {
+            sql::exec(db, QStringLiteral("ROLLBACK TO SAVEPOINT stocktake_post"));
+            sql::exec(db, QStringLiteral("RELEASE SAVEPOINT stocktake_post"));
+            result.postError = e.text();
+        }
+    }
+    tx.commit();
+    return result;
 }
 
 Stocktake::Loaded Stocktake::load(const QSqlDatabase& db, const QString& number) {

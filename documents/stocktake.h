@@ -85,6 +85,9 @@ public:
 
     // 临时存盘: the non-empty working cells of every row into its stock row, in one transaction. Throws sql::Error.
     static void saveTemporary(const QSqlDatabase& db, const StocktakeRows& rows, const Progress& progress = {});
+    // The same for the rows at `changed` only (indexes into `rows`): the other rows' stock rows already hold them.
+    static void saveTemporary(const QSqlDatabase& db, const StocktakeRows& rows, const QList<int>& changed,
+                              const Progress& progress = {});
 
     enum class EndStatus { Ended, NumberTaken };
     // The stored stocktake: header (its totals recomputed from the rows) and one line per row with a warehouse and
@@ -93,6 +96,17 @@ public:
                          const QString& mask, const Progress& progress = {});
     // The counted figures into the stock rows, in one transaction. Throws sql::Error.
     static void post(const QSqlDatabase& db, const StocktakeRows& rows, const Progress& progress = {});
+
+    struct EndResult {
+        EndStatus status = EndStatus::Ended;
+        bool posted = false;
+        QString postError; // why the posting asked for failed; the stocktake is ended all the same
+    };
+    // 结束盘点 once the user has answered whether to post: the stocktake stored and, when `post`, posted, in one
+    // transaction, so that a crash leaves it either not ended or ended and posted as chosen. A posting that fails is
+    // undone alone and the ended stocktake kept. Throws sql::Error when the stocktake cannot be stored.
+    static EndResult endAndPost(const QSqlDatabase& db, const StocktakeHeader& header, const StocktakeRows& rows,
+                                const QString& mask, bool post, const Progress& progress = {});
 
     struct Loaded {
         QString status;

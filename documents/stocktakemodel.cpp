@@ -3,6 +3,8 @@
 #include "common/number.h"
 
 #include <QColor>
+#include <algorithm>
+#include <array>
 
 namespace documents {
 namespace {
@@ -44,6 +46,7 @@ QList<int> StocktakeModel::widths() {
 void StocktakeModel::setRows(StocktakeRows rows) {
     beginResetModel();
     m_rows = std::move(rows);
+    m_changed.assign(m_rows.size(), false);
     recount();
     endResetModel();
 }
@@ -73,16 +76,44 @@ void StocktakeModel::setCell(int row, int column, const QString& text) {
         account(text, s, +1);
     }
     stored = text;
+    m_changed[row] = true;
     const QModelIndex i = index(row, column);
     emit dataChanged(i, i, {Qt::DisplayRole, Qt::EditRole});
 }
 
 void StocktakeModel::changeAll(const std::function<void(StocktakeRow&)>& change) {
-    for (StocktakeRow& r : m_rows)
+    // A row counts as changed when one of its working cells (what 临时存盘 writes) does.
+    constexpr int first = pd::Quantity;
+    constexpr int count = pd::Date - pd::Quantity + 1;
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        StocktakeRow& r = m_rows[i];
+        if (m_changed[i]) {
+            change(r);
+            continue;
+        }
+        std::array<QString, count> before;
+        std::copy_n(r.begin() + first, count, before.begin());
         change(r);
+        // A cell the change left alone still shares its text: no need to compare the characters.
+        m_changed[i] = !std::equal(before.begin(), before.end(), r.begin() + first, [](const QString& a, const QString& b) {
+            return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+        });
+    }
     recount();
     if (!m_rows.isEmpty())
         emit dataChanged(index(0, 0), index(int(m_rows.size()) - 1, pd::Columns - 1), {Qt::DisplayRole, Qt::EditRole});
+}
+
+QList<int> StocktakeModel::changedRows() const {
+    QList<int> out;
+    for (size_t i = 0; i < m_changed.size(); ++i)
+        if (m_changed[i])
+            out << int(i);
+    return out;
+}
+
+void StocktakeModel::clearChanged() {
+    m_changed.assign(m_rows.size(), false);
 }
 
 void StocktakeModel::recount() {

@@ -3,6 +3,7 @@
 
 #include <QAbstractTableModel>
 #include <functional>
+#include <vector>
 
 namespace documents {
 
@@ -18,6 +19,9 @@ public:
     void setCell(int row, int column, const QString& text);
     // Changes every row at once (new count, discard ...).
     void changeAll(const std::function<void(StocktakeRow&)>& change);
+    // The rows changed since they were listed or last saved, in row order; clearChanged() after a save.
+    QList<int> changedRows() const;
+    void clearChanged();
     // The three totals in the amount format from the running sums.
     StocktakeTotals totals(const QString& mask) const;
 
@@ -36,6 +40,7 @@ private:
     void account(const QString& text, int sum, int sign);
 
     StocktakeRows m_rows;
+    std::vector<bool> m_changed;
     double m_sums[3] = {0, 0, 0};
 };
 

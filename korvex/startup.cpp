@@ -13,8 +13,12 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QLoggingCategory>
+#include <QTimer>
 
 namespace korvexstart {
+
+Q_LOGGING_CATEGORY(startupLog, "korvex.startup", QtWarningMsg)
 
 QStringList creationOrder() {
     return {
@@ -52,11 +56,15 @@ int run(int& argc, char** argv) {
         Tform_plash splash;
         splash.show();
         splash.repaint();
+        // The windows are built while the splash shows; its timer counts from its start, so what is left of its
+        // second is waited out after them.
+        forms::createAll(entries());
         while (splash.timerRunning())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        forms::createAll(entries());
     }
     QWidget* main = forms::window(QStringLiteral("Tform_main"));
+    // Measured by the start-up benchmark: the first turn of the event loop after the main window is shown.
+    QTimer::singleShot(0, main, [] { qCDebug(startupLog) << "main window shown"; });
     main->showMaximized();
     const int code = app.exec();
     forms::clear();

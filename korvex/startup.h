@@ -11,7 +11,8 @@ QStringList creationOrder();
 QList<forms::Entry> entries();
 // A window of any folder by class name (also those made on first use); nullptr for an unknown class.
 QObject* createForm(const QString& className);
-// Start-up: splash until its timer has fired, every window created, the main window shown; returns the exit code.
+// Start-up: every window created while the splash shows (until its timer has fired), then the main window shown;
+// returns the exit code.
 int run(int& argc, char** argv);
 
 } // namespace korvexstart

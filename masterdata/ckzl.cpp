@@ -152,6 +152,8 @@ void TForm_ckzl::ToolButton1Click() {
 }
 
 void TForm_ckzl::ToolButton2Click() {
+    if (!allowedOutsideMenu(isMenuMode(), QStringLiteral("N24")))
+        return;
     auto* dialog = forms::get<Tform_bcck>();
     if (!dialog || rowCount() == 0)
         return;
@@ -163,6 +165,8 @@ void TForm_ckzl::ToolButton2Click() {
 }
 
 void TForm_ckzl::ToolButton3Click() {
+    if (!allowedOutsideMenu(isMenuMode(), QStringLiteral("N24")))
+        return;
     deleteCurrent(QStringLiteral("删除记录不能恢复，并且影响到货位记录，你确定要删除当前记录吗？"),
                   [this](const QSqlRecord& row) {
                       const bool withStock =

@@ -21,8 +21,9 @@ QString orderBy(const QString& sortCaption, bool descending) {
 
 const QString kSelect = QStringLiteral("SELECT * FROM 货品信息表");
 
-QString amountOrEmpty(const QVariant& v, const QString& mask) {
-    return v.isNull() ? QString() : num::formatAmount(v.toDouble(), mask);
+// A stored number as its plain text; empty when it has no value.
+QString plainOrEmpty(const QVariant& v) {
+    return v.isNull() || v.toString().isEmpty() ? QString() : num::plainNumber(v.toDouble());
 }
 
 } // namespace
@@ -161,15 +162,15 @@ const GoodsPick* GoodsListService::pick(const QString& caption) {
     return nullptr;
 }
 
-QList<PickWrite> GoodsListService::pickWrites(const GoodsPick& pick, const QSqlRecord& goods, const QString& warehouse,
-                                              const QString& mask) const {
+QList<PickWrite> GoodsListService::pickWrites(const GoodsPick& pick, const QSqlRecord& goods,
+                                              const QString& warehouse) const {
     const auto stored = [&goods](const QString& column) { return goods.value(column).toString(); };
     QList<PickWrite> out;
     if (!pick.line) {
         for (const auto& [control, column] : pick.fields) {
-            // Prices are handed over in the set's amount format, everything else as stored.
+            // Prices are handed over as the stored number's plain text, everything else as stored.
             const bool amount = column == QLatin1String("rbdj") || column == QLatin1String("dj");
-            out << PickWrite{-1, control, amount ? amountOrEmpty(goods.value(column), mask) : stored(column)};
+            out << PickWrite{-1, control, amount ? plainOrEmpty(goods.value(column)) : stored(column)};
         }
         return out;
     }
@@ -194,15 +195,15 @@ QList<PickWrite> GoodsListService::pickWrites(const GoodsPick& pick, const QSqlR
         switch (pick.price) {
         case P::InPrice:
             if (!rbdj.isNull())
-                price = amountOrEmpty(rbdj, mask);
+                price = plainOrEmpty(rbdj);
             break;
         case P::OutPrice:
         case P::StockOrOutPrice:
             if (!dj.isNull())
-                price = amountOrEmpty(dj, mask);
+                price = plainOrEmpty(dj);
             break;
         case P::StockOrInPrice:
-            price = amountOrEmpty(rbdj, mask);
+            price = plainOrEmpty(rbdj);
             break;
         case P::None:
             break;

@@ -80,10 +80,9 @@ public:
     static const QList<GoodsPick>& picks();
     static const GoodsPick* pick(const QString& caption);
     // Document lines: columns 0 jm, 1 bm, 2 xh, 3 gg, 4 dw, 6 price (absent when the cell keeps its text),
-    // 8 cshw. Query modes: the pick's fields. `warehouse` is the caller's warehouse for the stock-row price,
-    // `mask` the set's amount format.
-    QList<PickWrite> pickWrites(const GoodsPick& pick, const QSqlRecord& goods, const QString& warehouse,
-                                const QString& mask) const;
+    // 8 cshw. Query modes: the pick's fields. `warehouse` is the caller's warehouse for the stock-row price.
+    // Prices are written as the stored number's plain text; the caller formats them where it formats (Enter, totals).
+    QList<PickWrite> pickWrites(const GoodsPick& pick, const QSqlRecord& goods, const QString& warehouse) const;
 
 private:
     QSqlDatabase m_db;

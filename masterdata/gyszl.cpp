@@ -208,7 +208,19 @@ void Tform_gyszl::ToolButton1Click() {
     setStatus(QStringLiteral("添加记录"));
 }
 
+QString Tform_gyszl::rowRightKey() const {
+    if (rowCount() > 0)
+        return currentRecord().value("bs").toString().compare(PartnerService::prefix(PartnerKind::Customer),
+                                                              Qt::CaseInsensitive) == 0
+                   ? QStringLiteral("N19")
+                   : QStringLiteral("N18");
+    return tickedKind() == PartnerKind::Customer ? QStringLiteral("N19") : QStringLiteral("N18");
+}
+
 void Tform_gyszl::ToolButton2Click() {
+    // Outside the menu the row's own kind names the right: suppliers N18, customers N19.
+    if (!allowedOutsideMenu(menuMode(), rowRightKey()))
+        return;
     const std::optional<PartnerKind> kind = tickedKind();
     auto* dialog = forms::get<Tform_bcdw>();
     if (!dialog || !kind || rowCount() == 0)
@@ -228,6 +240,8 @@ void Tform_gyszl::ToolButton9Click() {
 }
 
 void Tform_gyszl::ToolButton3Click() {
+    if (!allowedOutsideMenu(menuMode(), rowRightKey()))
+        return;
     deleteCurrent(QStringLiteral("删除记录不能恢复，你确定要删除当前记录吗？"), [](const QSqlRecord& row) {
         PartnerService(Tform_data::current()->conn()).remove(row.value("bs").toString(), row.value("dwjc").toString());
     });

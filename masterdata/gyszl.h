@@ -21,6 +21,8 @@ public:
     static std::optional<PartnerKind> tickedKind();
     // Opened by the 供应商资料 or 客户资料 command (not as a picker).
     bool menuMode() const;
+    // The right of the current row's kind (the ticked kind when there is no row).
+    QString rowRightKey() const;
 
     // The first three column titles: "供应商", "客户" or "单位" followed by 简称, 编号, 全称.
     void setTitles(const QString& stem);

@@ -257,8 +257,7 @@ QList<PickTarget> Tform_hpzl::pickTargets() const {
         t.nextFocus = pick.line ? QStringLiteral("StringGrid1") : QString();
         t.write = [pick](QObject* caller, const QSqlRecord& row) {
             const GoodsListService service(Tform_data::current()->conn());
-            const QList<PickWrite> writes = service.pickWrites(pick, row, readControl(caller, pick.warehouseControl),
-                                                               LoginState::instance().xsdcd());
+            const QList<PickWrite> writes = service.pickWrites(pick, row, readControl(caller, pick.warehouseControl));
             if (pick.line) {
                 writeLine(caller, writes);
                 return;
@@ -288,6 +287,8 @@ void Tform_hpzl::showEvent(QShowEvent* event) {
 void Tform_hpzl::FormShow() {
     try {
         const QSqlDatabase db = Tform_data::current()->conn();
+        // Goods added since the list last ran (by another clerk, too) are there whenever it is shown.
+        Tform_data::current()->rerun(datasetName());
         trees::fill(m_categoryTree, categorytree::build(db));
         trees::fill(m_locationTree, trees::locationTree(db));
     } catch (const sql::Error& e) {
@@ -337,6 +338,8 @@ void Tform_hpzl::ToolButton1Click() {
 }
 
 void Tform_hpzl::ToolButton2Click() {
+    if (!allowedOutsideMenu(isMenuMode(), QStringLiteral("N27")))
+        return;
     if (rowCount() == 0) {
         dialogs::beep();
         dialogs::information(this, QStringLiteral("当前没有记录可以修改！"));
@@ -351,6 +354,8 @@ void Tform_hpzl::ToolButton2Click() {
 }
 
 void Tform_hpzl::ToolButton3Click() {
+    if (!allowedOutsideMenu(isMenuMode(), QStringLiteral("N27")))
+        return;
     dialogs::beep();
     if (rowCount() == 0) {
         dialogs::beep();

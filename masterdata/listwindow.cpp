@@ -5,6 +5,7 @@
 #include "shell/datamodule.h"
 #include "shell/forms.h"
 #include "shell/loginstate.h"
+#include "shell/rightsgate.h"
 
 #include "common/number.h"
 #include "common/sql.h"
@@ -381,4 +382,16 @@ void MasterListWindow::openFind(MasterFind::Kind kind) {
         return;
     find->openFor(this, MasterFind::caption(kind), MasterFind::fieldCaptions(kind));
     setStatus(QStringLiteral("查询记录"));
+}
+
+bool MasterListWindow::allowedOutsideMenu(bool menu, const QString& key)
+{
+    if (menu)
+        return true;
+    try {
+        return rights::check(this, key);
+    } catch (const sql::Error& e) {
+        platform::Application::reportError(e.text());
+        return false;
+    }
 }

@@ -130,6 +130,9 @@ protected:
     void deleteCurrent(const QString& question, const std::function<void(const QSqlRecord&)>& remove);
     // 查询: the find dialog over this list, for the fields of `kind`.
     void openFind(MasterFind::Kind kind);
+    // A write reached outside the list's menu command (`menu` false: a picker) asks for that command's right
+    // first, as the menu's gate would. False when refused or when the right could not be asked (both said).
+    bool allowedOutsideMenu(bool menu, const QString& key);
 
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

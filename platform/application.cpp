@@ -1,6 +1,7 @@
 #include "application.h"
 
 #include "common/sql.h"
+#include "desktop.h"
 #include "dialogs.h"
 
 #include <QFont>
@@ -22,6 +23,8 @@ Application::Application(int& argc, char** argv, const QString& title) : QApplic
             break;
         }
     }
+    loadQtChinese(*this);
+    installEventFilter(new EnterPressesButton(this));
 }
 
 QString Application::title() {

@@ -3,8 +3,9 @@
 
 namespace platform {
 
-// The application object of all five programs: Fusion style, a CJK font, and an exception that escapes an event
-// handler is shown in an error box titled with the program's title instead of ending the program.
+// The application object of all five programs: Fusion style, a CJK font, Qt's own dialogs in Chinese, Enter
+// pressing the focused button, and an exception that escapes an event handler is shown in an error box titled with
+// the program's title instead of ending the program.
 class Application : public QApplication {
     Q_OBJECT
 public:

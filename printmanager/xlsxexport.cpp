@@ -1,10 +1,10 @@
 #include "xlsxexport.h"
 
+#include "common/filecopy.h"
 #include "common/sql.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryFile>
 #include <xlsxwriter.h>
 
 namespace qxprinter {
@@ -23,12 +23,11 @@ QString XlsxExport::write(const QList<QStringList>& rows, const QString& sheetNa
     if (!validSheetName(sheetName))
         throw sql::Error(QStringLiteral("工作表名称无效：") + sheetName);
     QString path;
-    {
-        QTemporaryFile reserve(QDir(folder).filePath(QStringLiteral("qxprinter-XXXXXX.xlsx")));
-        reserve.setAutoRemove(false);
-        if (!reserve.open())
-            throw sql::Error(QStringLiteral("无法建立文件：") + reserve.fileName());
-        path = reserve.fileName();
+    try {
+        path = filecopy::createUniqueFile(folder, QStringLiteral("qxprinter-"), QStringLiteral(".xlsx"));
+    } catch (const filecopy::Error&) {
+        throw sql::Error(QStringLiteral("无法建立文件：") +
+                         QDir(folder).filePath(QStringLiteral("qxprinter-XXXXXX.xlsx")));
     }
     const QByteArray file = QFile::encodeName(path);
     const QByteArray sheet = sheetName.toUtf8();

@@ -58,6 +58,8 @@ BusinessHistory::Result BusinessHistory::gather(const QSqlDatabase& db, const Cr
                       where.text + QStringLiteral(" order by bh"),
                   where.values);
     sql::exec(db, QStringLiteral("update 货品信息表 set bm='0000000' where bm=''"));
+    // The work table is written; reading it back needs no write lock.
+    tx.commit();
     // A chosen partner leaves out transfers and losses: they carry none.
     Bound read{QStringLiteral("select djbh,dwjc,djlx,je,rdrq from jylc"), {}};
     if (!c.partner.isEmpty()) {
@@ -69,7 +71,6 @@ BusinessHistory::Result BusinessHistory::gather(const QSqlDatabase& db, const Cr
         g.appendRow({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
                      num::formatAmount(q.value(3).toDouble(), mask), q.value(4).toString()});
     q.finish();
-    tx.commit();
 
     double total = 0;
     for (int r = 0; r < g.rowCount(); ++r)

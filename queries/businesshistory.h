@@ -27,7 +27,7 @@ public:
     // The fixed types first, then the goods-in and the goods-out types.
     static QStringList types(const QSqlDatabase& db);
 
-    // jylc is rewritten, the goods-code fix-up runs and the rows are read back in one transaction. Throws
+    // jylc is rewritten and the goods-code fix-up runs in one transaction, then the rows are read back. Throws
     // sql::Error and leaves jylc as it was.
     static Result gather(const QSqlDatabase& db, const Criteria& criteria, const QString& mask);
 

@@ -33,34 +33,83 @@ enum Col {
 
 const QString kFixed = QStringLiteral("0.00");
 
-// The five gathering statements of one work table: goods in, goods out, transfer out, transfer in, loss, in this
-// order, so that a transfer's out row is written before its in row.
-void gather(const QSqlDatabase& db, const QString& table, const GoodsFlowLedger::Criteria& c, bool period) {
+// The line tables of the ledger in the order a goods' rows are written: goods in, goods out, transfer out,
+// transfer in, loss, so that a transfer's out row comes before its in row.
+struct FlowSource {
+    const char* table;
+    const char* warehouse; // the column that names the warehouse of the row
+    const char* price;
+    bool in;
+};
+
+const FlowSource kFlow[] = {
+    {"入库信息详表", "ckmc", "jhdj", true},  {"出库信息详表", "ckmc", "chdj", false},
+    {"调库信息详表", "chck", "jhdj", false}, {"调库信息详表", "shck", "jhdj", true},
+    {"损耗信息详表", "ckmc", "jhdj", false},
+};
+
+// " from <table> where bm=? [and <warehouse>=?] and rdrq>=? [and rdrq<=?]" with its values.
+Bound sourceRows(const FlowSource& s, const GoodsFlowLedger::Criteria& c, bool period) {
+    Bound b{QStringLiteral(" from %1 where bm=?").arg(QString::fromUtf8(s.table)), {c.code}};
+    if (!c.warehouse.isEmpty()) {
+        b.text += QStringLiteral(" and %1=?").arg(QLatin1String(s.warehouse));
+        b.values << c.warehouse;
+    }
+    b.text += QStringLiteral(" and rdrq>=?");
+    b.values << dates::shortDate(c.from);
+    if (period) {
+        b.text += QStringLiteral(" and rdrq<=?");
+        b.values << dates::shortDate(c.to);
+    }
+    return b;
+}
+
+// The work table of the movements since the start date: emptied and refilled in the order written.
+void gatherSince(const QSqlDatabase& db, const GoodsFlowLedger::Criteria& c) {
+    const QString table = QStringLiteral("物品流向信息表1");
     sql::exec(db, QStringLiteral("delete from %1").arg(table));
-    const QString in = QStringLiteral("insert into %1(bm,jm,dw,rdrq,ckmc,djbh,djlx,zy,rksl,rkdj,rkje) ").arg(table);
-    const QString out = QStringLiteral("insert into %1(bm,jm,dw,rdrq,ckmc,djbh,djlx,zy,cksl,ckdj,ckje) ").arg(table);
-    const auto run = [&](const QString& insert, const QString& from, const QString& warehouseColumn,
-                         const QString& price) {
-        QString statement = insert + QStringLiteral("select bm,jm,dw,rdrq,%1,djbh,djlx,zy,sl,%2,je from %3 where bm=?")
-                                         .arg(warehouseColumn, price, from);
-        QVariantList values{c.code};
-        if (!c.warehouse.isEmpty()) {
-            statement += QStringLiteral(" and %1=?").arg(warehouseColumn);
-            values << c.warehouse;
-        }
-        statement += QStringLiteral(" and rdrq>=?");
-        values << dates::shortDate(c.from);
-        if (period) {
-            statement += QStringLiteral(" and rdrq<=?");
-            values << dates::shortDate(c.to);
-        }
-        sql::exec(db, statement + QStringLiteral(" order by bh"), values);
-    };
-    run(in, QStringLiteral("入库信息详表"), QStringLiteral("ckmc"), QStringLiteral("jhdj"));
-    run(out, QStringLiteral("出库信息详表"), QStringLiteral("ckmc"), QStringLiteral("chdj"));
-    run(out, QStringLiteral("调库信息详表"), QStringLiteral("chck"), QStringLiteral("jhdj"));
-    run(in, QStringLiteral("调库信息详表"), QStringLiteral("shck"), QStringLiteral("jhdj"));
-    run(out, QStringLiteral("损耗信息详表"), QStringLiteral("ckmc"), QStringLiteral("jhdj"));
+    for (const FlowSource& s : kFlow) {
+        const Bound rows = sourceRows(s, c, false);
+        sql::exec(db,
+                  QStringLiteral("insert into %1(bm,jm,dw,rdrq,ckmc,djbh,djlx,zy,%2sl,%2dj,%2je) "
+                                 "select bm,jm,dw,rdrq,%3,djbh,djlx,zy,sl,%4,je")
+                          .arg(table, s.in ? QStringLiteral("rk") : QStringLiteral("ck"),
+                               QLatin1String(s.warehouse), QLatin1String(s.price)) +
+                      rows.text + QStringLiteral(" order by bh"),
+                  rows.values);
+    }
+}
+
+// Quantities in and out since the start date.
+QPair<double, double> movedSince(const QSqlDatabase& db, const GoodsFlowLedger::Criteria& c) {
+    Bound all{QStringLiteral("select sum(i),sum(o) from ("), {}};
+    for (const FlowSource& s : kFlow) {
+        const Bound rows = sourceRows(s, c, false);
+        if (!all.values.isEmpty())
+            all.text += QStringLiteral(" union all ");
+        all.text += (s.in ? QStringLiteral("select sl i,null o") : QStringLiteral("select null i,sl o")) + rows.text;
+        all.values += rows.values;
+    }
+    QSqlQuery q = sql::exec(db, all.text + QStringLiteral(") t"), all.values);
+    q.next();
+    return {q.value(0).toDouble(), q.value(1).toDouble()};
+}
+
+// The period's rows by date, a day's higher number first, ties in the order written.
+QSqlQuery periodRows(const QSqlDatabase& db, const GoodsFlowLedger::Criteria& c) {
+    Bound all{QStringLiteral("select rdrq,djbh,djlx,ckmc,zy,rksl,rkdj,rkje,cksl,ckdj,ckje from ("), {}};
+    int n = 0;
+    for (const FlowSource& s : kFlow) {
+        const Bound rows = sourceRows(s, c, true);
+        if (n > 0)
+            all.text += QStringLiteral(" union all ");
+        const QString figures = s.in ? QStringLiteral("sl rksl,%1 rkdj,je rkje,null cksl,null ckdj,null ckje")
+                                     : QStringLiteral("null rksl,null rkdj,null rkje,sl cksl,%1 ckdj,je ckje");
+        all.text += QStringLiteral("select rdrq,djbh,djlx,%1 ckmc,zy,").arg(QLatin1String(s.warehouse)) +
+                    figures.arg(QLatin1String(s.price)) + QStringLiteral(",%1 src,bh").arg(n++) + rows.text;
+        all.values += rows.values;
+    }
+    return sql::exec(db, all.text + QStringLiteral(") t order by rdrq, djbh desc, src, bh"), all.values);
 }
 
 QString asRendered(const QVariant& v) {
@@ -104,9 +153,6 @@ int GoodsFlowLedger::ledgerRows(const QSqlDatabase& db) {
 
 TextGrid GoodsFlowLedger::build(const QSqlDatabase& db, const Criteria& c) {
     TextGrid grid(captions());
-    sql::Transaction tx(db);
-    gather(db, QStringLiteral("物品流向信息表"), c, true);
-    gather(db, QStringLiteral("物品流向信息表1"), c, false);
 
     // Opening row: the first stock row's price (or the in price), the current stock less what moved since.
     Bound stock{QStringLiteral(" where bm=?"), {c.code}};
@@ -115,12 +161,7 @@ TextGrid GoodsFlowLedger::build(const QSqlDatabase& db, const Criteria& c) {
         db, QStringLiteral("select pjdj from 库存信息表") + stock.text + QStringLiteral(" order by seq limit 1"),
         stock.values);
     const double price = firstPrice.isValid() ? firstPrice.toDouble() : number(c.inPrice);
-    QSqlQuery since =
-        sql::exec(db, QStringLiteral("select sum(rksl),sum(rkje),sum(cksl),sum(ckje) from 物品流向信息表1"));
-    since.next();
-    const double sinceIn = since.value(0).toDouble();
-    const double sinceOut = since.value(2).toDouble();
-    since.finish();
+    const auto [sinceIn, sinceOut] = movedSince(db, c);
     const double stockQty =
         sql::scalar(db, QStringLiteral("select sum(sl) from 库存信息表") + stock.text, stock.values).toDouble();
     const int opening = grid.appendRow();
@@ -132,8 +173,7 @@ TextGrid GoodsFlowLedger::build(const QSqlDatabase& db, const Criteria& c) {
                  num::formatAmount(number(grid.cell(opening, Qty)) * number(grid.cell(opening, Price)), kFixed));
 
     // Ledger rows by date, a day's higher number first, ties in the order written.
-    QSqlQuery lines = sql::exec(db, QStringLiteral("select rdrq,djbh,djlx,ckmc,zy,rksl,rkdj,rkje,cksl,ckdj,ckje "
-                                                   "from 物品流向信息表 order by rdrq, djbh desc, seq"));
+    QSqlQuery lines = periodRows(db, c);
     while (lines.next())
         grid.appendRow({lines.value(0).toString(), lines.value(1).toString(), lines.value(2).toString(),
                         lines.value(3).toString(), lines.value(4).toString(), asRendered(lines.value(5)),
@@ -158,7 +198,10 @@ TextGrid GoodsFlowLedger::build(const QSqlDatabase& db, const Criteria& c) {
             if (grid.cell(r, col) == QStringLiteral("0") || grid.cell(r, col) == kFixed)
                 grid.setCell(r, col, QString());
 
-    // Write-back of the finished ledger, the opening row first; an empty number cell is NULL.
+    // The work tables in one short transaction at the end: the movements since the start date, and the finished
+    // ledger, the opening row first (an empty number cell is NULL).
+    sql::Transaction tx(db);
+    gatherSince(db, c);
     sql::exec(db, QStringLiteral("delete from 物品流向信息表"));
     sql::Prepared insert(db,
                          QStringLiteral("insert into 物品流向信息表(bm,jm,dw,rdrq,djbh,djlx,ckmc,zy,rksl,rkdj,rkje,"

@@ -23,8 +23,8 @@ public:
 
     // 日期表 takes the period; it is written on every 统计&T, with or without a goods. Throws sql::Error.
     static void stampPeriod(const QSqlDatabase& db, const QDate& from, const QDate& to);
-    // Gathers, computes and writes back in one transaction; the grid's first row is the opening row. Throws
-    // sql::Error and leaves both work tables as they were.
+    // Reads and computes, then writes both work tables in one transaction at the end; the grid's first row is the
+    // opening row. Throws sql::Error and leaves both work tables as they were.
     static TextGrid build(const QSqlDatabase& db, const Criteria& criteria);
     // Rows in 物品流向信息表 (what the two print commands test).
     static int ledgerRows(const QSqlDatabase& db);

@@ -321,13 +321,14 @@ void HeaderQueryWindow::showTotals(const Totals& totals) {
     setStatus(statusText(m_d.status, totals));
 }
 
-void HeaderQueryWindow::countAndList(const Bound& where, const QString& order, bool descending) {
+qint64 HeaderQueryWindow::countAndList(const Bound& where, const QString& order, bool descending) {
     m_lastWhere = where;
     m_lastOrder = order;
     m_lastDescending = descending;
     const Totals totals = countWithSums(db(), m_d.table, m_d.sums, where);
     showTotals(totals);
     runList(listStatement(m_d.table, where, order, descending), totals.count);
+    return totals.count;
 }
 
 void HeaderQueryWindow::criteriaQuery(AuditFilter audit) {
@@ -402,7 +403,11 @@ void HeaderQueryWindow::CheckBox5Click() {
 
 void HeaderQueryWindow::ToolButton13Click() {
     try {
-        countAndList(whereClause({m_d.table, m_d.key, {}}, {}, false), {}, false);
+        // An empty table is said with a beep, and its status text closes with "。".
+        if (countAndList(whereClause({m_d.table, m_d.key, {}}, {}, false), {}, false) == 0) {
+            dialogs::beep();
+            setStatus(status() + QStringLiteral("。"));
+        }
     } catch (const sql::Error& e) {
         reportFailure(e);
     }

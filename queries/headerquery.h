@@ -78,7 +78,8 @@ private:
     QWidget* buildCriteria();
     void criteriaQuery(AuditFilter audit);
     void showTotals(const Totals& totals);
-    void countAndList(const Bound& where, const QString& order, bool descending);
+    // The totals shown and the rows listed; the count of the totals is returned.
+    qint64 countAndList(const Bound& where, const QString& order, bool descending);
     void openDocument(bool edit);
     void fillLists();
     QStringList rowTools() const; // the eight buttons that follow whether the list has rows

@@ -7,6 +7,8 @@
 #include "masterdata/trees.h"
 #include "shell/datamodule.h"
 #include "shell/forms.h"
+#include "shell/loginstate.h"
+#include "shell/rightsgate.h"
 
 #include "common/categorytree.h"
 #include "common/sql.h"
@@ -33,6 +35,7 @@ namespace {
 
 const QString kDataset = QStringLiteral("ADOkccx");
 const QString kCostButton = QStringLiteral("改成本价&E");
+const QString kCorrectionButton = QStringLiteral("库存校正&E");
 
 } // namespace
 
@@ -126,6 +129,21 @@ QWidget* Tform_kccx::buildCriteria() {
 StockCorrection::Mode Tform_kccx::editMode() const {
     const QToolButton* b = tool(QStringLiteral("ToolButton2"));
     return b && b->text() != kCostButton ? StockCorrection::Mode::Correction : StockCorrection::Mode::CostChange;
+}
+
+void Tform_kccx::setModeFromRights() {
+    QString caption = kCostButton;
+    try {
+        const QSqlDatabase db = Tform_data::current()->conn();
+        const QString user = LoginState::instance().operatorName();
+        if (!rights::granted(db, user, StockCorrection::rightKey(StockCorrection::Mode::CostChange)) &&
+            rights::granted(db, user, StockCorrection::rightKey(StockCorrection::Mode::Correction)))
+            caption = kCorrectionButton;
+    } catch (const std::exception& e) {
+        reportFailure(e);
+    }
+    if (QToolButton* b = tool(QStringLiteral("ToolButton2")))
+        b->setText(caption);
 }
 
 QString Tform_kccx::valueTotal() const {

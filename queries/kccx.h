@@ -20,6 +20,9 @@ public:
 
     // The mode of the edit button: 改成本价&E (cost change, also when none was ever set) or 库存校正&E.
     queries::StockCorrection::Mode editMode() const;
+    // Opened from a summary, without a menu command of its own: the edit button's mode follows the operator's
+    // rights, the stock query's cost change first, the correction only for an operator who holds that right alone.
+    void setModeFromRights();
     // The value total of the last count (Edit2), read by the staging of the stock list.
     QString valueTotal() const;
     void setValueTotal(const QString& text);

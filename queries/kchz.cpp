@@ -1,5 +1,6 @@
 #include "kchz.h"
 
+#include "kccx.h"
 #include "stockprint.h"
 #include "summarywindow.h"
 
@@ -206,6 +207,8 @@ void Tform_kchz::SpeedButton6Click() {
             box->setChecked(true);
         writeControl(stock, QStringLiteral("Edit1"), m_code->text());
     }
+    if (auto* kccx = qobject_cast<Tform_kccx*>(window))
+        kccx->setModeFromRights();
     if (auto* kw = qobject_cast<KWindow*>(window))
         kw->setMode(QStringLiteral("库存汇总--库存明细查询"), mainWidget());
     else

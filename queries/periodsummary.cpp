@@ -7,108 +7,246 @@
 
 #include <QHash>
 #include <QSqlQuery>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace queries {
 
 using summary::codeKey;
-using summary::number;
 
 namespace {
 
 enum Col { Code = 0, Name, OpenQty, OpenAmt, InQty, InAmt, OutQty, OutAmt, StockQty, StockAmt, Count };
 
-// The grid being built, with the row of each code (codes compared as the database compares them).
+// One code's quantity and amount sums of one source, as the database gave them (NULL when every value was).
+struct Sums {
+    QString code;
+    QVariant qty, amt;
+};
+
+// The grid's figures are kept as the numbers their texts would read back as: a quantity as its shortest text of
+// 15 significant digits, an amount rounded to the set's format each time a cell takes one. The texts are made once
+// at the end.
+
+// The number of num::plainNumber(value).
+double asQuantity(double value) {
+    if (value == 0 || !std::isfinite(value))
+        return 0;
+    // A whole number below 10^15 reads back as itself.
+    if (std::fabs(value) < 1e15 && value == std::trunc(value))
+        return value;
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.14e", value);
+    return std::strtod(buf, nullptr);
+}
+
+// The number of num::formatAmount(value, mask) for a mask of `decimals` places: the value's 15-significant-digit
+// decimal form rounded half away from zero.
+double asAmount(double value, int decimals) {
+    if (!std::isfinite(value))
+        return 0;
+    // A value within a millionth of a unit of the format's last place rounds to that place, as long as its fifteen
+    // digits reach three places further (below 10^12 units); the quotient below is the nearest double to it.
+    static const double scales[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+    if (decimals >= 0 && decimals <= 6) {
+        const double scaled = std::fabs(value) * scales[decimals];
+        const double whole = std::round(scaled);
+        if (scaled < 1e12 && std::fabs(scaled - whole) < 1e-6)
+            return whole == 0 ? 0 : std::copysign(whole / scales[decimals], value);
+    }
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value)); // d.dddddddddddddde+XX
+    char digits[16];
+    digits[0] = buf[0];
+    std::memcpy(digits + 1, buf + 2, 14);
+    const int exponent = std::atoi(buf + 17);
+    const int keep = exponent + 1 + decimals; // digits before the cut
+    if (keep <= 0 && !(keep == 0 && digits[0] >= '5'))
+        return 0;
+    // The kept digits, scaled by 10^decimals, rounded up at the first dropped digit.
+    std::string kept(keep > 0 ? std::min(keep, 15) : 0, '0');
+    std::copy(digits, digits + kept.size(), kept.begin());
+    if (keep > 15)
+        kept.append(std::size_t(keep - 15), '0');
+    if (keep < 15 && digits[std::max(keep, 0)] >= '5') {
+        int i = int(kept.size()) - 1;
+        while (i >= 0 && kept[std::size_t(i)] == '9')
+            kept[std::size_t(i--)] = '0';
+        if (i < 0)
+            kept.insert(kept.begin(), '1');
+        else
+            ++kept[std::size_t(i)];
+    }
+    if (kept.find_first_not_of('0') == std::string::npos)
+        return 0;
+    if (kept.size() <= std::size_t(decimals))
+        kept.insert(0, std::size_t(decimals) + 1 - kept.size(), '0');
+    if (decimals > 0)
+        kept.insert(kept.size() - std::size_t(decimals), 1, '.');
+    const double v = std::strtod(kept.c_str(), nullptr);
+    return std::signbit(value) ? -v : v;
+}
+
+struct Row {
+    QString code;
+    double cell[Count] = {}; // OpenQty … StockAmt
+};
+
+// The rows being built, in the order their codes first came, with the row of each code (codes compared as the
+// database compares them).
 class Builder {
 public:
-    Builder(const QStringList& captions, const QString& mask) : grid(captions), m_mask(mask) {}
+    explicit Builder(int decimals) : m_decimals(decimals) {}
 
     enum class Merge { Add, OnlyPresent, Write };
 
-    void merge(const QSqlDatabase& db, const Bound& statement, int qtyCol, Merge how) {
-        QSqlQuery q = sql::exec(db, statement.text, statement.values);
-        while (q.next()) {
-            const QString code = q.value(0).toString();
-            const QString qty = num::plainNumber(q.value(1));
-            const double amt = q.value(2).toDouble();
-            int r = m_rows.value(codeKey(code), -1);
-            if (r < 0) {
+    double amount(double value) const { return asAmount(value, m_decimals); }
+
+    void merge(const QList<Sums>& sums, int qtyCol, Merge how) {
+        for (const Sums& s : sums) {
+            const double qty = s.qty.isNull() ? 0 : asQuantity(s.qty.toDouble());
+            const double amt = s.amt.toDouble();
+            const QString key = codeKey(s.code);
+            auto found = m_index.constFind(key);
+            if (found == m_index.constEnd()) {
                 if (how == Merge::OnlyPresent)
                     continue;
-                r = grid.appendRow({code, QString(), QString(), QString(), QStringLiteral("0"), QStringLiteral("0"),
-                                    QStringLiteral("0"), QStringLiteral("0")});
-                m_rows.insert(codeKey(code), r);
-                grid.setCell(r, qtyCol, qty);
-                grid.setCell(r, qtyCol + 1, num::formatAmount(amt, m_mask));
-            } else if (how == Merge::Write) {
-                grid.setCell(r, qtyCol, qty);
-                grid.setCell(r, qtyCol + 1, num::formatAmount(amt, m_mask));
+                m_index.insert(key, int(rows.size()));
+                // A new row takes the sums as they are.
+                rows.append(Row{s.code, {}});
+                Row& r = rows.last();
+                r.cell[qtyCol] = qty;
+                r.cell[qtyCol + 1] = amount(amt);
+                continue;
+            }
+            Row& r = rows[*found];
+            if (how == Merge::Write) {
+                r.cell[qtyCol] = qty;
+                r.cell[qtyCol + 1] = amount(amt);
             } else {
-                grid.setCell(r, qtyCol, num::plainNumber(number(grid.cell(r, qtyCol)) + number(qty)));
-                grid.setCell(r, qtyCol + 1, num::formatAmount(number(grid.cell(r, qtyCol + 1)) + amt, m_mask));
+                r.cell[qtyCol] = asQuantity(r.cell[qtyCol] + qty);
+                r.cell[qtyCol + 1] = amount(r.cell[qtyCol + 1] + amt);
             }
         }
     }
 
-    void fillEmpty(int r, int first, int last) {
-        for (int c = first; c <= last; ++c)
-            if (grid.cell(r, c).isEmpty())
-                grid.setCell(r, c, QStringLiteral("0"));
+    // Keeps the rows the test passes, in their order.
+    template <class Test> void keepRows(Test keep) {
+        QList<Row> kept;
+        m_index.clear();
+        for (const Row& r : rows)
+            if (keep(r)) {
+                m_index.insert(codeKey(r.code), int(kept.size()));
+                kept.append(r);
+            }
+        rows = kept;
     }
 
-    // Removes the rows the test picks; the rest keep their order.
-    template <class Test> void removeRows(Test drop) {
-        TextGrid kept(grid.captions());
-        m_rows.clear();
-        for (int r = 0; r < grid.rowCount(); ++r)
-            if (!drop(r))
-                m_rows.insert(codeKey(grid.cell(r, Code)), kept.appendRow(grid.row(r)));
-        grid = kept;
-    }
-
-    TextGrid grid;
+    QList<Row> rows;
 
 private:
-    QString m_mask;
-    QHash<QString, int> m_rows;
+    int m_decimals;
+    QHash<QString, int> m_index;
 };
 
-struct Pieces {
-    QString code, warehouse;
+// Where the movements come from, in the order they merge into the grid.
+enum Source { In = 0, Out, Loss, TransferOut, TransferIn, Stocktake, Stock, Sources };
+
+struct SourceTable {
+    const char* table;
+    const char* date;      // empty for the stock rows
+    const char* quantity;  // the summed columns
+    const char* amount;
+    const char* warehouse; // the column the warehouse criterion compares
+    bool audited;          // lines carrying an audit state
+    int column;            // the grid's quantity column the source adds to
 };
 
-// "select bm,sum(q),sum(a) from table where date>=? [and date<=?]" + audit + code + warehouse " group by bm".
-Bound movement(const QString& table, const QString& dateColumn, const QString& sums, const PeriodSummary::Criteria& c,
-               bool period, const Bound& audit, const QString& warehouseColumn) {
-    Bound b{QStringLiteral("select bm,%1 from %2 where %3>=?").arg(sums, table, dateColumn),
-            {dates::shortDate(c.from)}};
-    if (period) {
-        b.text += QStringLiteral(" and %1<=?").arg(dateColumn);
-        b.values << dates::shortDate(c.to);
+const SourceTable kSources[Sources] = {
+    {"入库信息详表", "rdrq", "sl", "je", "ckmc", true, InQty},
+    {"出库信息详表", "rdrq", "sl", "je", "ckmc", true, OutQty},
+    {"损耗信息详表", "rdrq", "sl", "je", "ckmc", true, OutQty},
+    {"调库信息详表", "rdrq", "sl", "je", "chck", true, OutQty},
+    {"调库信息详表", "rdrq", "sl", "je", "shck", true, InQty},
+    {"盘点信息详表", "pdrq", "sysl", "syje", "ckmc", false, InQty},
+    {"库存信息表", "", "sl", "je", "ckmc", false, StockQty},
+};
+
+// The sums per code of every source, for the two passes: since the start date (audited lines) and the period
+// (lines of the chosen audit state). Stock rows count in the first pass only.
+struct Passes {
+    QList<Sums> since[Sources];
+    QList<Sums> period[Sources];
+};
+
+// One grouped statement over every source: each line is read once, the period and the audit state are conditions
+// inside the sums, and the small grouped result comes back ordered by code.
+Passes readPasses(const QSqlDatabase& db, const PeriodSummary::Criteria& c) {
+    const QString from = dates::shortDate(c.from);
+    const QString to = dates::shortDate(c.to);
+    const Bound audit = summary::auditCondition(c.audit);
+    Bound b{QStringLiteral("select bm,src,count(a),sum(case when a=1 then q end),sum(case when a=1 then m end),"
+                           "count(p),sum(case when p=1 then q end),sum(case when p=1 then m end) from ("),
+            {}};
+    for (int s = 0; s < Sources; ++s) {
+        const SourceTable& t = kSources[s];
+        const QString date = QString::fromLatin1(t.date);
+        if (s > 0)
+            b.text += QStringLiteral(" union all ");
+        b.text += QStringLiteral("select bm,%1 src,%2 q,%3 m,").arg(s).arg(QLatin1String(t.quantity),
+                                                                         QLatin1String(t.amount));
+        if (s == Stock) {
+            b.text += QStringLiteral("1 a,null p from 库存信息表 where bm<>'00000000000'");
+        } else {
+            // With audited lines asked for, both passes read audited lines only: the others are not read at all.
+            const bool auditState = t.audited && c.audit != AuditFilter::Audited;
+            if (auditState) {
+                b.text += QStringLiteral("case when shbz=? then 1 end a,");
+                b.values << QStringLiteral("已审核");
+            } else {
+                b.text += QStringLiteral("1 a,");
+            }
+            b.text += QStringLiteral("case when %1<=?").arg(date);
+            b.values << to;
+            if (auditState) {
+                b.text += audit.text;
+                b.values += audit.values;
+            }
+            b.text += QStringLiteral(" then 1 end p from %1 where %2>=?").arg(QString::fromUtf8(t.table), date);
+            b.values << from;
+            if (t.audited && !auditState) {
+                b.text += QStringLiteral(" and shbz=?");
+                b.values << QStringLiteral("已审核");
+            }
+        }
+        summary::addEquals(b, QStringLiteral("bm"), c.code);
+        summary::addEquals(b, QString::fromLatin1(t.warehouse), c.warehouse);
     }
-    b.text += audit.text;
-    b.values += audit.values;
-    summary::addEquals(b, QStringLiteral("bm"), c.code);
-    summary::addEquals(b, warehouseColumn, c.warehouse);
-    b.text += QStringLiteral(" group by bm order by bm");
-    return b;
+    b.text += QStringLiteral(") t group by bm,src order by bm,src");
+
+    Passes out;
+    for (QSqlQuery q = sql::exec(db, b.text, b.values); q.next();) {
+        const int s = q.value(1).toInt();
+        if (s < 0 || s >= Sources)
+            continue;
+        const QString code = q.value(0).toString();
+        if (q.value(2).toLongLong() > 0)
+            out.since[s].append({code, q.value(3), q.value(4)});
+        if (q.value(5).toLongLong() > 0)
+            out.period[s].append({code, q.value(6), q.value(7)});
+    }
+    return out;
 }
 
 // The five line movements and the stocktake of one pass, in the order they merge.
-void movements(Builder& b, const QSqlDatabase& db, const PeriodSummary::Criteria& c, bool period) {
-    const Bound audit = period ? summary::auditCondition(c.audit) : summary::auditCondition(AuditFilter::Audited);
-    const QString lines = QStringLiteral("sum(sl),sum(je)");
+void movements(Builder& b, const QList<Sums> (&sums)[Sources], bool period) {
     using M = Builder::Merge;
-    b.merge(db, movement(QStringLiteral("入库信息详表"), "rdrq", lines, c, period, audit, "ckmc"), InQty,
-            period ? M::OnlyPresent : M::Add);
-    b.merge(db, movement(QStringLiteral("出库信息详表"), "rdrq", lines, c, period, audit, "ckmc"), OutQty, M::Add);
-    b.merge(db, movement(QStringLiteral("损耗信息详表"), "rdrq", lines, c, period, audit, "ckmc"), OutQty, M::Add);
-    b.merge(db, movement(QStringLiteral("调库信息详表"), "rdrq", lines, c, period, audit, "chck"), OutQty, M::Add);
-    b.merge(db, movement(QStringLiteral("调库信息详表"), "rdrq", lines, c, period, audit, "shck"), InQty, M::Add);
-    // Stocktake lines carry no audit state.
-    b.merge(
-        db,
-        movement(QStringLiteral("盘点信息详表"), "pdrq", QStringLiteral("sum(sysl),sum(syje)"), c, period, {}, "ckmc"),
-        InQty, M::Add);
+    for (int s = In; s <= Stocktake; ++s)
+        b.merge(sums[s], kSources[s].column, s == In && period ? M::OnlyPresent : M::Add);
 }
 
 } // namespace
@@ -125,14 +263,11 @@ QList<int> PeriodSummary::widths() {
 }
 
 TextGrid PeriodSummary::summarize(const QSqlDatabase& db, const Criteria& c, const QString& mask) {
-    Builder b(captions(), mask);
+    Builder b(num::maskDecimals(mask));
+    const Passes passes = readPasses(db, c);
     // Since the start date, always audited lines.
-    movements(b, db, c, false);
-    Bound stock{QStringLiteral("select bm,sum(sl),sum(je) from 库存信息表 where bm<>'00000000000'"), {}};
-    summary::addEquals(stock, QStringLiteral("bm"), c.code);
-    summary::addEquals(stock, QStringLiteral("ckmc"), c.warehouse);
-    stock.text += QStringLiteral(" group by bm order by bm");
-    b.merge(db, stock, StockQty, Builder::Merge::Write);
+    movements(b, passes.since, false);
+    b.merge(passes.since[Stock], StockQty, Builder::Merge::Write);
 
     // The goods' names and in prices, one read.
     QHash<QString, QPair<QString, double>> goods;
@@ -142,64 +277,64 @@ TextGrid PeriodSummary::summarize(const QSqlDatabase& db, const Criteria& c, con
             goods.insert(k, {q.value(1).toString(), q.value(2).toDouble()});
     }
 
-    TextGrid& g = b.grid;
-    for (int r = 0; r < g.rowCount(); ++r) {
-        b.fillEmpty(r, Name, StockAmt);
-        const double stockQty = number(g.cell(r, StockQty));
-        const double outQty = number(g.cell(r, OutQty));
-        g.setCell(r, OpenQty, num::plainNumber(stockQty + outQty - number(g.cell(r, InQty))));
+    for (Row& r : b.rows) {
+        double* v = r.cell;
+        const double stockQty = v[StockQty];
+        const double outQty = v[OutQty];
+        v[OpenQty] = asQuantity(stockQty + outQty - v[InQty]);
         double opening = 0;
-        const auto found = goods.constFind(codeKey(g.cell(r, Code)));
+        const auto found = goods.constFind(codeKey(r.code));
         if (stockQty != 0)
-            opening = (outQty + stockQty) * number(g.cell(r, StockAmt)) / stockQty - number(g.cell(r, InAmt));
+            opening = (outQty + stockQty) * v[StockAmt] / stockQty - v[InAmt];
         else if (found != goods.constEnd())
-            opening = number(g.cell(r, OpenQty)) * found->second;
+            opening = v[OpenQty] * found->second;
         else
-            opening = number(g.cell(r, StockAmt)) + number(g.cell(r, OutAmt)) - number(g.cell(r, InAmt));
-        g.setCell(r, OpenAmt, num::formatAmount(opening, mask));
+            opening = v[StockAmt] + v[OutAmt] - v[InAmt];
+        v[OpenAmt] = b.amount(opening);
         for (int col = InQty; col <= OutAmt; ++col)
-            g.setCell(r, col, QStringLiteral("0"));
+            v[col] = 0;
     }
 
-    movements(b, db, c, true);
-    for (int r = 0; r < g.rowCount(); ++r)
-        if (const auto found = goods.constFind(codeKey(g.cell(r, Code))); found != goods.constEnd())
-            g.setCell(r, Name, found->first);
+    movements(b, passes.period, true);
 
     if (c.onlyWithBusiness) {
-        g.emptyZeroTexts(Name, OutAmt);
-        b.removeRows([&g](int r) { return g.cell(r, InQty).isEmpty() && g.cell(r, OutQty).isEmpty(); });
-        for (int r = 0; r < g.rowCount(); ++r)
-            b.fillEmpty(r, Name, OutAmt);
-        if (g.rowCount() == 0)
-            return g;
+        b.keepRows([](const Row& r) { return r.cell[InQty] != 0 || r.cell[OutQty] != 0; });
+        if (b.rows.isEmpty())
+            return TextGrid(captions());
     }
 
-    for (int r = 0; r < g.rowCount(); ++r) {
-        b.fillEmpty(r, Name, StockAmt);
-        const double stockQty = number(g.cell(r, StockQty));
-        const double unitCost = stockQty != 0 ? number(g.cell(r, StockAmt)) / stockQty : 0;
-        const double openQty = number(g.cell(r, OpenQty));
-        const double inQty = number(g.cell(r, InQty));
-        const double closing = openQty + inQty - number(g.cell(r, OutQty));
-        g.setCell(r, StockQty, num::plainNumber(closing));
-        const QString closingQty = g.cell(r, StockQty);
-        g.setCell(r, StockAmt,
-                  num::formatAmount(
-                      number(closingQty) != 0 ? (inQty + openQty) * unitCost - number(g.cell(r, OutAmt)) : 0, mask));
+    for (Row& r : b.rows) {
+        double* v = r.cell;
+        const double stockQty = v[StockQty];
+        const double unitCost = stockQty != 0 ? v[StockAmt] / stockQty : 0;
+        const double closing = asQuantity(v[OpenQty] + v[InQty] - v[OutQty]);
+        v[StockQty] = closing;
+        v[StockAmt] = b.amount(closing != 0 ? (v[InQty] + v[OpenQty]) * unitCost - v[OutAmt] : 0);
     }
-    g.emptyZeroTexts(Code, OutAmt);
-    b.removeRows([&g](int r) { return g.cell(r, Code).isEmpty(); });
+    // A code that reads as zero is no goods.
+    b.keepRows([](const Row& r) { return !r.code.isEmpty() && !TextGrid::isZeroText(r.code); });
+
+    // The texts: a zero from 上期数量 to 出库金额 shows empty, as does a name that reads as zero.
+    const auto text = [&](int col, double value) {
+        return col % 2 == 0 ? num::plainNumber(value) : num::formatAmount(value, mask);
+    };
+    TextGrid g(captions());
     double sums[Count] = {};
-    for (int r = 0; r < g.rowCount(); ++r) {
-        b.fillEmpty(r, Name, OutAmt);
-        for (int col = OpenQty; col <= StockAmt; ++col)
-            sums[col] += number(g.cell(r, col));
+    for (const Row& r : b.rows) {
+        QStringList cells{r.code, QString()};
+        if (const auto found = goods.constFind(codeKey(r.code));
+            found != goods.constEnd() && !TextGrid::isZeroText(found->first))
+            cells[Name] = found->first;
+        for (int col = OpenQty; col <= StockAmt; ++col) {
+            sums[col] += r.cell[col];
+            cells << (col <= OutAmt && r.cell[col] == 0 ? QString() : text(col, r.cell[col]));
+        }
+        g.appendRow(cells);
     }
     g.appendRow();
     QStringList total{QStringLiteral("合计"), QString()};
     for (int col = OpenQty; col <= StockAmt; ++col)
-        total << (col % 2 == 0 ? num::plainNumber(sums[col]) : num::formatAmount(sums[col], mask));
+        total << text(col, sums[col]);
     g.appendRow(total);
     g.emptyZeroTexts(Name, OutAmt);
     return g;

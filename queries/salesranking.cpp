@@ -7,6 +7,8 @@
 
 #include <QHash>
 #include <QSqlQuery>
+#include <algorithm>
+#include <numeric>
 
 namespace queries {
 
@@ -56,11 +58,19 @@ Bound lineCondition(const SalesRanking::Criteria& c) {
     return b;
 }
 
-// Every goods' current average stock cost (of the chosen warehouse): Σje/Σsl, else Σpjdj/count, else 0.
-QHash<QString, double> unitCosts(const QSqlDatabase& db, const QString& warehouse) {
-    Bound b{QStringLiteral("select bm, count(*), sum(sl), sum(je), sum(pjdj) from 库存信息表 where 1=1"), {}};
+// The current average stock cost (of the chosen warehouse) of every goods the lines sell: Σje/Σsl, else
+// Σpjdj/count, else 0.
+QHash<QString, double> unitCosts(const QSqlDatabase& db, const QString& warehouse, const Bound& lines) {
+    // SQLite would look every sold goods up through the code index; "+" makes it scan the stock rows once and sort
+    // the groups, which is several times faster here.
+    const QString bm = sql::isPostgres(db) ? QStringLiteral("bm") : QStringLiteral("+bm");
+    Bound b{QStringLiteral("select bm, count(*), sum(sl), sum(je), sum(pjdj) from 库存信息表 where %1 in "
+                           "(select bm from 出库信息详表")
+                    .arg(bm) +
+                lines.text + QStringLiteral(")"),
+            lines.values};
     summary::addEquals(b, QStringLiteral("ckmc"), warehouse);
-    b.text += QStringLiteral(" group by bm");
+    b.text += QStringLiteral(" group by ") + bm;
     QHash<QString, double> out;
     QSqlQuery q = sql::exec(db, b.text, b.values);
     while (q.next()) {
@@ -76,16 +86,22 @@ QHash<QString, double> unitCosts(const QSqlDatabase& db, const QString& warehous
     return out;
 }
 
-QString sortField(SalesRanking::Sort sort) {
+// A ranked row as bxb holds it: xm1 … xm3 texts, xm4 quantity, xm5 amount, xm7 profit (xm6 and xm8 stay empty).
+struct Ranked {
+    QString key, second, third;
+    double quantity = 0, amount = 0, profit = 0;
+};
+
+double sortValue(const Ranked& r, SalesRanking::Sort sort) {
     switch (sort) {
     case SalesRanking::Sort::Profit:
-        return QStringLiteral("xm7");
+        return r.profit;
     case SalesRanking::Sort::Quantity:
-        return QStringLiteral("xm4");
+        return r.quantity;
     case SalesRanking::Sort::Amount:
         break;
     }
-    return QStringLiteral("xm5");
+    return r.amount;
 }
 
 } // namespace
@@ -147,7 +163,7 @@ TextGrid SalesRanking::rank(const QSqlDatabase& db, Mode mode, const Criteria& c
         if (!master.contains(k))
             master.insert(k, {m.value(1).toString(), m.value(2).toString()});
     }
-    const QHash<QString, double> cost = unitCosts(db, c.warehouse);
+    const QHash<QString, double> cost = unitCosts(db, c.warehouse, where);
     QHash<QString, double> keyCost; // customers and salesmen: Σ quantity × cost over the goods of each key
     if (mode != Mode::Goods) {
         QSqlQuery g = sql::exec(db,
@@ -173,36 +189,42 @@ TextGrid SalesRanking::rank(const QSqlDatabase& db, Mode mode, const Criteria& c
         sums.setCell(r, 7, num::formatAmount(amount - spent, mask));
     }
 
-    // The scratch table sorts; its rewrite and read-back land together or not at all.
-    TextGrid grid(captions(mode));
-    sql::Transaction tx(db);
-    sql::exec(db, QStringLiteral("delete from bxb"));
-    sql::exec(db, QStringLiteral("update 货品信息表 set bm='0000000' where bm=''"));
-    {
-        sql::Prepared insert(db, QStringLiteral("insert into bxb(xm1,xm2,xm3,xm4,xm5,xm6,xm7,xm8) "
-                                                "values(?,?,?,?,?,?,?,?)"));
-        for (int r = 0; r < sums.rowCount(); ++r) {
-            // A row without its description (no key, no master row, or an empty field there) is not ranked.
-            if (sums.cell(r, 2).isEmpty())
-                continue;
-            insert.run({sums.cell(r, 1), sums.cell(r, 2), sums.cell(r, 3), number(sums.cell(r, 4)),
-                        number(sums.cell(r, 5)), QString(), number(sums.cell(r, 7)), QString()});
-        }
-    }
+    // A row without its description (no key, no master row, or an empty field there) is not ranked.
+    QList<Ranked> ranked;
+    for (int r = 0; r < sums.rowCount(); ++r)
+        if (!sums.cell(r, 2).isEmpty())
+            ranked.append({sums.cell(r, 1), sums.cell(r, 2), sums.cell(r, 3), number(sums.cell(r, 4)),
+                           number(sums.cell(r, 5)), number(sums.cell(r, 7))});
+
+    // Sorted here, ties keeping the order written; bxb keeps the rows of this ranking in that order.
+    QList<int> order(ranked.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const double x = sortValue(ranked.at(a), c.sort);
+        const double y = sortValue(ranked.at(b), c.sort);
+        return c.descending ? y < x : x < y;
+    });
     bool ok = false;
     const int limit = c.topN.trimmed().toInt(&ok);
-    const int shown = ok && limit >= 1 ? limit : -1;
-    // Ties keep the order written.
-    QSqlQuery ranked =
-        sql::exec(db, QStringLiteral("select xm1,xm2,xm3,xm4,xm5,xm6,xm7,xm8 from bxb order by %1%2, seq")
-                          .arg(sortField(c.sort), c.descending ? QStringLiteral(" desc") : QString()));
-    while ((shown < 0 || grid.rowCount() < shown) && ranked.next())
-        grid.appendRow({QString::number(grid.rowCount() + 1), ranked.value(0).toString(), ranked.value(1).toString(),
-                        ranked.value(2).toString(), num::plainNumber(ranked.value(3)),
-                        num::formatAmount(ranked.value(4).toDouble(), mask), ranked.value(5).toString(),
-                        num::formatAmount(ranked.value(6).toDouble(), mask), ranked.value(7).toString()});
-    ranked.finish();
-    tx.commit();
+    const qsizetype shown = ok && limit >= 1 ? std::min<qsizetype>(limit, order.size()) : order.size();
+    TextGrid grid(captions(mode));
+    for (qsizetype i = 0; i < shown; ++i) {
+        const Ranked& r = ranked.at(order.at(i));
+        grid.appendRow({QString::number(i + 1), r.key, r.second, r.third, num::plainNumber(r.quantity),
+                        num::formatAmount(r.amount, mask), QString(), num::formatAmount(r.profit, mask), QString()});
+    }
+
+    // The scratch table and the goods-code fix-up land together or not at all, in one short write at the end.
+    {
+        sql::Transaction tx(db);
+        sql::exec(db, QStringLiteral("delete from bxb"));
+        sql::exec(db, QStringLiteral("update 货品信息表 set bm='0000000' where bm=''"));
+        sql::Prepared insert(db, QStringLiteral("insert into bxb(xm1,xm2,xm3,xm4,xm5,xm6,xm7,xm8) "
+                                                "values(?,?,?,?,?,?,?,?)"));
+        for (const Ranked& r : ranked)
+            insert.run({r.key, r.second, r.third, r.quantity, r.amount, QString(), r.profit, QString()});
+        tx.commit();
+    }
 
     if (grid.rowCount() == 0)
         return grid;

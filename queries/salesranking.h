@@ -7,8 +7,8 @@
 #include <QString>
 
 // 出库排行榜: a period's goods-out lines summed per goods, customer or salesman, valued at today's average stock
-// cost for the profit, sorted by the database through the scratch table bxb, cut after N rows, with totals and
-// each row's share of the total amount and profit.
+// cost for the profit, sorted, cut after N rows, with totals and each row's share of the total amount and profit.
+// The scratch table bxb keeps the ranked rows of the last run.
 namespace queries {
 
 class SalesRanking {
@@ -32,7 +32,7 @@ public:
     static Sort sortOf(const QString& text); // "金额", "利润", "数量"
     static int sortColumn(Sort sort);        // grid column painted for the sort
 
-    // The whole ranking; bxb is rewritten and read back in one transaction, the goods-code fix-up included.
+    // The whole ranking; bxb is rewritten at the end in one transaction, the goods-code fix-up included.
     // Throws sql::Error and leaves bxb as it was.
     static TextGrid rank(const QSqlDatabase& db, Mode mode, const Criteria& criteria, const QString& mask);
 

@@ -45,7 +45,10 @@ TextGrid StockSummary::summarize(const QSqlDatabase& db, Mode mode, const Criter
         statement += QStringLiteral(" and k.bm=?");
         values << c.code;
     }
-    statement += QStringLiteral(" group by k.%1 order by k.%1").arg(key);
+    // SQLite would walk the key's index with a table lookup per row; "+" makes it scan the rows and sort the groups,
+    // which is several times faster here.
+    const QString group = (sql::isPostgres(db) ? QStringLiteral("k.") : QStringLiteral("+k.")) + key;
+    statement += QStringLiteral(" group by %1 order by %1").arg(group);
 
     TextGrid grid(captions(mode));
     double quantity = 0;

@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the suite needs to build, test and run; does nothing when all are present.
+# With --list it prints the packages, one a line, and installs nothing (scripts/check-deps.sh reads it).
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql qt6-charts-dev libqt6opengl6-dev
           qt6-translations-l10n poppler-utils
-          libsodium-dev libxlsxwriter-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-noto-cjk
+          libsodium-dev libsqlite3-dev libxlsxwriter-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-noto-cjk
           postgresql xvfb xauth x11-xserver-utils)
+
+if [ "${1:-}" = "--list" ]; then
+    printf '%s\n' "${packages[@]}"
+    exit 0
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -2,13 +2,14 @@
 
 #include "common/currentset.h"
 #include "common/dates.h"
+#include "common/filecopy.h"
 #include "common/pgadmin.h"
 #include "common/sql.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <optional>
 
 namespace servertools {
 
@@ -52,14 +53,18 @@ ServerBackup::BackupResult ServerBackup::backup(const CurrentSet& set, const QSt
     const QString target = QDir(folder).filePath(card);
     if (QFileInfo::exists(target))
         return BackupResult::TodayExists;
-    QTemporaryFile temp(QDir(folder).filePath(QLatin1Char('.') + card + QStringLiteral(".XXXXXX.part")));
-    if (!temp.open())
+    std::optional<filecopy::PendingFile> temp;
+    try {
+        temp.emplace(folder);
+    } catch (const filecopy::Error&) {
         throw sql::Error(QStringLiteral("无法在此文件夹中写入备份卡：") + folder);
-    temp.close();
-    pgadmin::dump(set.server, set.fragment, set.database, temp.fileName());
-    if (!QFile::rename(temp.fileName(), target))
+    }
+    pgadmin::dump(set.server, set.fragment, set.database, temp->path());
+    try {
+        temp->moveTo(target, false);
+    } catch (const filecopy::Error&) {
         throw sql::Error(QStringLiteral("无法写入备份卡：") + target);
-    temp.setAutoRemove(false);
+    }
     return BackupResult::Written;
 }
 

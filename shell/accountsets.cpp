@@ -47,6 +47,12 @@ QString isoDate(const QString& typed) {
     return dates::shortDate(*date);
 }
 
+void dropRowsWithoutFile(const QSqlDatabase& system, const QString& table, const QString& path) {
+    if (QFileInfo::exists(path))
+        return;
+    sql::exec(system, QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE bclj=? COLLATE BINARY"), {path});
+}
+
 namespace {
 QVariantMap listRow(const NewSet& set, const QString& path, const QString& net) {
     return {{"ztbh", set.ztbh.trimmed()},
@@ -70,13 +76,23 @@ void createSet(const QSqlDatabase& system, const QString& templatePath, const QS
             sql::exec(copy.db(), QStringLiteral("DELETE FROM ") + schema::quoteIdentifier(table));
         tx.commit();
     }
-    sql::Transaction tx(system);
-    sql::insertRow(system, QStringLiteral("帐套信息表"), row);
-    pending.moveTo(target, false);
-    try {
+    // The list row is committed first and the finished file renamed into place after it. A program ended between
+    // the two leaves a row whose file is missing (it opens with the missing-file message and is deleted from the
+    // list like any other), never a file no row names that would refuse the next set of that name; the next
+    // creation of that path takes the row over. The half-made copy itself is a pending file, removed at the next
+    // copy into the folder.
+    qint64 seq = 0;
+    {
+        sql::Transaction tx(system);
+        dropRowsWithoutFile(system, QStringLiteral("帐套信息表"), target);
+        sql::insertRow(system, QStringLiteral("帐套信息表"), row);
+        seq = sql::scalar(system, QStringLiteral("SELECT max(seq) FROM 帐套信息表")).toLongLong();
         tx.commit();
+    }
+    try {
+        pending.moveTo(target, false);
     } catch (...) {
-        QFile::remove(target);
+        sql::exec(system, QStringLiteral("DELETE FROM 帐套信息表 WHERE seq=?"), {seq});
         throw;
     }
 }

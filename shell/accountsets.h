@@ -33,14 +33,19 @@ struct NewSet {
 
 // Makes a new file set at `target` as a copy of `templatePath` whose system-only tables are emptied, and lists it:
 // number, name and password trimmed (the password stored hashed), the date as ISO text. The copy is made under a
-// temporary name beside the target and renamed in the transaction that appends the row, so a failure leaves
-// neither the file nor the row. Throws std::exception (a date that is not a date included).
+// temporary name beside the target; the row is committed, then the file renamed into place (a rename that fails
+// takes the row away again), so a failure leaves neither the file nor the row. Throws std::exception (a date that
+// is not a date included).
 void createSet(const QSqlDatabase& system, const QString& templatePath, const QString& target, const NewSet& set,
                const filecopy::Progress& progress = {});
 
 // Lists an existing file as an attached set (net "net"); the file is neither examined nor copied, and may be
 // listed twice. Throws sql::Error (a date that is not a date included).
 void attachSet(const QSqlDatabase& system, const QString& path, const NewSet& set);
+
+// Removes the rows of `table` (the set list or the backup register) naming `path` while no file is there: rows
+// left by a copy that ended before its file was in place.
+void dropRowsWithoutFile(const QSqlDatabase& system, const QString& table, const QString& path);
 
 // The list row's date: the typed short date as ISO text; throws sql::Error for anything else.
 QString isoDate(const QString& typed);

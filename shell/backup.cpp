@@ -47,13 +47,20 @@ void backupSet(const QSqlDatabase& system, const QString& setPath, const QString
     const QVariantMap row{{"bfmc", name}, {"bclj", target}, {"bfrq", accountsets::isoDate(date)}, {"hylj", setPath}};
     filecopy::PendingFile pending(QFileInfo(target).absolutePath());
     filecopy::copy(setPath, pending.path(), progress);
-    sql::Transaction tx(system);
-    sql::insertRow(system, QStringLiteral("备份信息表"), row);
-    pending.moveTo(target, false);
-    try {
+    // The row first, then the file (see accountsets::createSet): a copy ended between the two leaves a row whose
+    // file is missing, which the next backup of that name takes over.
+    qint64 seq = 0;
+    {
+        sql::Transaction tx(system);
+        accountsets::dropRowsWithoutFile(system, QStringLiteral("备份信息表"), target);
+        sql::insertRow(system, QStringLiteral("备份信息表"), row);
+        seq = sql::scalar(system, QStringLiteral("SELECT max(seq) FROM 备份信息表")).toLongLong();
         tx.commit();
+    }
+    try {
+        pending.moveTo(target, false);
     } catch (...) {
-        QFile::remove(target);
+        sql::exec(system, QStringLiteral("DELETE FROM 备份信息表 WHERE seq=?"), {seq});
         throw;
     }
 }

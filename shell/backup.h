@@ -17,8 +17,8 @@ struct BackupRow {
 QList<BackupRow> list(const QSqlDatabase& system);
 
 // Copies the open set (`setPath` as listed) to `target` and registers it under `name` as typed with the typed
-// date, in one step: the copy is made under a temporary name beside the target and renamed in the transaction that
-// appends the register row. The built-in set's marker names no file, so its backup fails. A failure leaves neither
+// date, in one step: the copy is made under a temporary name beside the target, the register row committed, then
+// the file renamed into place. The built-in set's marker names no file, so its backup fails. A failure leaves neither
 // file nor row. Throws std::exception.
 void backupSet(const QSqlDatabase& system, const QString& setPath, const QString& target, const QString& name,
                const QString& date, const filecopy::Progress& progress = {});

@@ -81,7 +81,7 @@ Granted grant(const QSqlDatabase& set, const QString& user, const QSet<QString>&
         return Granted::Refused;
     sql::Transaction tx(set);
     for (const RightBox& b : boxes())
-        sql::exec(set, QStringLiteral("UPDATE 用户权限表 SET pd=? WHERE yhmc=? AND yhqx=? COLLATE BINARY"),
+        sql::run(set, QStringLiteral("UPDATE 用户权限表 SET pd=? WHERE yhmc=? AND yhqx=? COLLATE BINARY"),
                   {ticked.contains(b.key) ? QStringLiteral("true") : QStringLiteral("false"), user, b.key});
     tx.commit();
     return Granted::Done;

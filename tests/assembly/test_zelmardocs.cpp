@@ -50,6 +50,26 @@ TEST(Numbering, SerialPaddedToFiveDigits) {
         EXPECT_EQ(Documents::numberFor("ZZD-", day, c.last), QString(c.number)) << c.last;
 }
 
+// Numbers count from the documents that exist: the newest one deleted, its number is given again.
+using NumberingFromDocuments = ZelmarTest;
+
+TEST_F(NumberingFromDocuments, TheNewestDocumentDeletedGivesItsNumberAgain) {
+    const QDate day(2026, 12, 13);
+    for (const DocKind* kind : {&DocKind::assembly(), &DocKind::dismantling()}) {
+        SCOPED_TRACE(s(kind->header));
+        for (int i = 1; i <= 4; ++i)
+            sql::exec(sc(), QStringLiteral("INSERT INTO %1 (zzbh, ztmc) VALUES (?, 'setA')").arg(kind->header),
+                      {kind->prefix + QString::number(i)});
+        const Documents d(*kind, sc(), QSqlDatabase(), "setA", "张三");
+        EXPECT_EQ(d.nextNumber(day), kind->prefix + "2026-12-13-00005");
+        sql::exec(sc(), QStringLiteral("DELETE FROM %1 WHERE id = 4").arg(kind->header));
+        EXPECT_EQ(d.nextNumber(day), kind->prefix + "2026-12-13-00004");
+        // One deleted in the middle changes nothing.
+        sql::exec(sc(), QStringLiteral("DELETE FROM %1 WHERE id = 2").arg(kind->header));
+        EXPECT_EQ(d.nextNumber(day), kind->prefix + "2026-12-13-00004");
+    }
+}
+
 // A server set with two warehouses, parts P1 (10 at 2.5) and P2 (4 at 1.25) in 仓库A, and a model M1 made of one
 // P1 and two P2 (parts amount 5.00 per product).
 class Production : public ZelmarServerTest {
@@ -241,6 +261,50 @@ TEST_F(Production, FailuresLeaveStockAndDocumentsAsBefore) {
     EXPECT_EQ(docRows("sczzd"), 0);
     EXPECT_EQ(docRows("sczzd_xx"), 0);
     EXPECT_DOUBLE_EQ(stockOf("仓库A", "P1").sl, 10);
+}
+
+TEST_F(Production, TheSaveTakesTheModelStoredUnderTheCode) {
+    // A code that names no model is refused before anything is written or moved.
+    const struct {
+        const DocKind* kind;
+        const char* text;
+    } kinds[] = {{&DocKind::assembly(), "没有此组装编码的配料单信息，请先登记配料单资料！"},
+                 {&DocKind::dismantling(), "没有此拆卸编码的配料单信息，请先登记配料单资料！"}};
+    addStock("仓库B", "M1", "组件", 3, 90);
+    for (const auto& k : kinds) {
+        DocDraft phantom = assembly("Z0", "1");
+        phantom.zzbm = "M1x";
+        if (k.kind->id == DocKind::Dismantling)
+            phantom.chck = "仓库B";
+        const SaveOutcome out = docs(*k.kind).save(phantom);
+        EXPECT_FALSE(out.saved);
+        ASSERT_EQ(out.messages.size(), 1);
+        EXPECT_EQ(out.messages.at(0).text, QString::fromUtf8(k.text));
+        EXPECT_EQ(out.messages.at(0).focus, "Edit1");
+    }
+    EXPECT_EQ(docRows("sczzd") + docRows("sccxd"), 0);
+    EXPECT_DOUBLE_EQ(stockOf("仓库A", "P1").sl, 10);
+    EXPECT_DOUBLE_EQ(stockOf("仓库B", "M1").sl, 3);
+    EXPECT_EQ(count(db(), "SELECT count(*) FROM 库存信息表 WHERE bm = 'M1x'"), 0);
+
+    // The product's code and name are the stored model's, whatever the boxes still showed.
+    sql::exec(db(), "DELETE FROM 库存信息表 WHERE ckmc = '仓库B'");
+    DocDraft d = assembly("Z1", "1");
+    d.zzbm = "m1";
+    d.zzjm = "别的货品";
+    ASSERT_TRUE(docs().save(d).saved);
+    const auto product = sql::rows(db(), "SELECT bm, jm FROM 库存信息表 WHERE ckmc = '仓库B'");
+    ASSERT_EQ(product.size(), 1);
+    EXPECT_EQ(product.at(0).value(0).toString(), "M1");
+    EXPECT_EQ(product.at(0).value(1).toString(), "组件");
+    const auto stored = docs().load("Z1");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->draft.zzbm, "M1");
+    EXPECT_EQ(stored->draft.zzjm, "组件");
+    // Amounts read as the entry window wrote them.
+    EXPECT_EQ(stored->draft.zzje, "30.00");
+    EXPECT_EQ(stored->draft.syje, "25.00");
+    EXPECT_EQ(stored->draft.pjje, "5.00");
 }
 
 TEST_F(Production, DismantlingIssuesTheProductAndReceivesTheParts) {

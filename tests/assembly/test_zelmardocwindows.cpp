@@ -197,6 +197,62 @@ TEST_F(ProductionWindows, BuildAModelAssembleItAndDismantleIt) {
     EXPECT_TRUE(main->isEnabled());
 }
 
+TEST_F(ProductionWindows, TheSaveNeverTakesAModelTheCodeBoxNoLongerNames) {
+    Models models(sc(), db(), database());
+    for (const auto& [code, part] : {std::pair{"M1", "P1"}, std::pair{"M2", "P2"}}) {
+        Model m;
+        m.zzbm = QString::fromLatin1(code);
+        m.jm = QStringLiteral("组件") + m.zzbm;
+        m.lines = {PartLine{"件", QString::fromLatin1(part), "", "", "", "1", "3", "3.00", "", ""}};
+        ASSERT_EQ(models.add(m).text, "货品资料添加成功！");
+    }
+    mainWindow()->N6Click();
+    auto* w = qobject_cast<DocWindow*>(window("Tform_sczzd"));
+    ASSERT_TRUE(w->isVisible());
+    w->combo("ComboBox4")->setCurrentText("仓库A");
+    w->combo("ComboBox5")->setCurrentText("仓库B");
+    w->box("Edit1")->setText("M1");
+    w->Edit1KeyDown();
+    ASSERT_EQ(cell(w->grid(), 1, 1), "P1");
+    w->box("Edit15")->setText("1");
+    w->box("Edit16")->setText("10");
+    w->Edit15Exit();
+
+    // A code typed without Enter that names no model: refused; nothing issued, no stock row for that code.
+    const QString missing = "没有此组装编码的配料单信息，请先登记配料单资料！";
+    w->box("Edit1")->setText("M1x");
+    m_boxes.clear();
+    w->BitBtn1Click();
+    EXPECT_EQ(m_boxes.texts(), QStringList{missing});
+    EXPECT_EQ(count(sc(), "SELECT count(*) FROM sczzd"), 0);
+    EXPECT_DOUBLE_EQ(stockQuantity("仓库A", "P1"), 10);
+    EXPECT_EQ(count(db(), "SELECT count(*) FROM 库存信息表 WHERE bm = 'M1x'"), 0);
+
+    // Enter on it: the load fails and takes the previous model's boxes and lines away.
+    m_boxes.clear();
+    w->Edit1KeyDown();
+    EXPECT_EQ(m_boxes.texts(), QStringList{missing});
+    EXPECT_EQ(w->box("Edit1")->text(), "M1x");
+    EXPECT_EQ(w->box("Edit2")->text(), "");
+    EXPECT_EQ(cell(w->grid(), 1, 1), "");
+    m_boxes.clear();
+    w->BitBtn1Click();
+    EXPECT_EQ(m_boxes.texts(), QStringList{"无配料单资料信息，无法组装！"});
+
+    // Another model's code typed without Enter: that model is shown and saved as stored.
+    w->box("Edit1")->setText("M2");
+    m_boxes.clear();
+    w->BitBtn1Click();
+    EXPECT_EQ(m_boxes.texts(), QStringList{"组装单据编号【ZZD-2026-12-13-00001】组装单已经组装成功！"});
+    EXPECT_EQ(cell(w->grid(), 1, 1), "P2");
+    EXPECT_EQ(w->box("Edit2")->text(), "组件M2");
+    EXPECT_EQ(sql::scalar(sc(), "SELECT bm FROM sczzd_xx").toString(), "P2");
+    EXPECT_DOUBLE_EQ(stockQuantity("仓库A", "P1"), 10);
+    EXPECT_DOUBLE_EQ(stockQuantity("仓库A", "P2"), 9);
+    EXPECT_DOUBLE_EQ(stockQuantity("仓库B", "M2"), 1);
+    w->close();
+}
+
 TEST_F(ProductionWindows, CategoryChooserAndEvaluation) {
     mainWindow()->N4Click();
     auto* list = qobject_cast<Tform_hpzl*>(window("Tform_hpzl"));
@@ -309,10 +365,33 @@ TEST_F(QueryAndMaintenance, QueryViewAndDelete) {
     EXPECT_EQ(doc->windowTitle(), "商品组装单查询详细");
     EXPECT_FALSE(doc->findChild<QWidget*>("BitBtn1")->isVisible());
     EXPECT_EQ(doc->box("Edit13")->text(), "ZZD-2026-12-01");
-    EXPECT_EQ(doc->box("Edit18")->text(), "7");
+    // The amounts read as the entry window wrote them.
+    EXPECT_EQ(doc->box("Edit17")->text(), "10.00");
+    EXPECT_EQ(doc->box("Edit18")->text(), "7.00");
+    EXPECT_EQ(doc->partsAmount(), "3.00");
     EXPECT_EQ(cell(doc->grid(), 1, 1), "P1");
     EXPECT_FALSE(query->isEnabled());
+    // Viewing takes no typing.
+    const char* boxes[] = {"Edit1", "Edit13", "Edit14", "Edit15", "Edit16", "Edit19"};
+    for (const char* name : boxes)
+        EXPECT_TRUE(doc->box(name)->isReadOnly()) << name;
+    EXPECT_FALSE(doc->combo("ComboBox4")->isEnabled());
+    EXPECT_FALSE(doc->combo("ComboBox5")->isEnabled());
+    EXPECT_FALSE(doc->findChild<QWidget*>("SpeedButton1")->isEnabled());
     doc->close();
+    EXPECT_TRUE(query->isEnabled());
+    for (const char* name : boxes)
+        EXPECT_FALSE(doc->box(name)->isReadOnly()) << name;
+    EXPECT_TRUE(doc->combo("ComboBox4")->isEnabled());
+    // The dismantling grid takes typing in the entry mode only.
+    auto* dis = qobject_cast<DocWindow*>(window("Tform_sccxd"));
+    const int entryTriggers = int(dis->grid()->editTriggers());
+    ASSERT_NE(entryTriggers, int(QAbstractItemView::NoEditTriggers));
+    dis->openView(query, "none");
+    EXPECT_EQ(int(dis->grid()->editTriggers()), int(QAbstractItemView::NoEditTriggers));
+    EXPECT_TRUE(dis->box("Edit15")->isReadOnly());
+    dis->close();
+    EXPECT_EQ(int(dis->grid()->editTriggers()), entryTriggers);
     EXPECT_TRUE(query->isEnabled());
 
     m_boxes.clear();

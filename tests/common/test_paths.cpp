@@ -18,7 +18,8 @@ TEST(Paths, ProgramFolderFilesAndTheBuiltinMarker) {
     EXPECT_EQ(paths::settingsFile(), folder.path() + "/data/settings.ini");
     const QString builtin = folder.path() + "/resrore/vorda_soft 2000.mdb";
     EXPECT_EQ(paths::resolveSetPath(paths::builtinMarker()), builtin);
-    EXPECT_EQ(paths::resolveSetPath("程序默认路径\\RESRORE\\vorda_soft 2000.MDB"), "程序默认路径\\RESRORE\\vorda_soft 2000.MDB");
+    EXPECT_EQ(paths::resolveSetPath("程序默认路径\\RESRORE\\vorda_soft 2000.MDB"),
+              "程序默认路径\\RESRORE\\vorda_soft 2000.MDB");
     EXPECT_EQ(paths::resolveSetPath("/srv/sets/a.mdb"), "/srv/sets/a.mdb");
 }
 
@@ -54,7 +55,7 @@ TEST(SqliteFile, PathsWithAwkwardCharactersOpen) {
         ASSERT_TRUE(QFileInfo::exists(path)) << name.toStdString();
         SqliteFile reopened = SqliteFile::open(path);
         EXPECT_EQ(sql::scalar(reopened.db(), "SELECT v FROM t").toString(), name);
-        EXPECT_EQ(sql::scalar(reopened.db(), "PRAGMA journal_mode").toString(), "delete");
+        EXPECT_EQ(sql::scalar(reopened.db(), "PRAGMA journal_mode").toString(), "wal"); // a local disk
     }
 }
 

@@ -71,7 +71,7 @@ TEST(Sql, TransactionsCommitWholeOrNothing) {
     EXPECT_EQ(count(db, "仓库信息表"), 1);
     EXPECT_EQ(count(db, "库存信息表"), 0);
 
-    // Inner guards join the outer one; an inner step abandoned without commit dooms the whole change.
+    // Inner guards are savepoints: an inner step abandoned without commit undoes its own part only.
     {
         sql::Transaction outer(db);
         sql::insertRow(db, "仓库信息表", {{"ckmc", "三"}});
@@ -79,9 +79,24 @@ TEST(Sql, TransactionsCommitWholeOrNothing) {
             sql::Transaction inner(db);
             sql::insertRow(db, "仓库信息表", {{"ckmc", "四"}});
         }
-        EXPECT_THROW(outer.commit(), sql::Error);
+        outer.commit();
     }
-    EXPECT_EQ(count(db, "仓库信息表"), 1);
+    EXPECT_EQ(count(db, "仓库信息表"), 2);
+    EXPECT_EQ(sql::scalar(db, "SELECT count(*) FROM 仓库信息表 WHERE ckmc='四'").toInt(), 0);
+    {
+        sql::Transaction outer(db);
+        {
+            sql::Transaction inner(db);
+            sql::insertRow(db, "仓库信息表", {{"ckmc", "五"}});
+            inner.commit();
+        }
+        {
+            sql::Transaction sibling(db); // a second savepoint after the first one was released
+            sql::insertRow(db, "仓库信息表", {{"ckmc", "五乙"}});
+            sibling.commit();
+        }
+    } // the outer guard left without commit takes its committed inner steps with it
+    EXPECT_EQ(count(db, "仓库信息表"), 2);
     {
         sql::Transaction outer(db);
         {
@@ -91,7 +106,7 @@ TEST(Sql, TransactionsCommitWholeOrNothing) {
         }
         outer.commit();
     }
-    EXPECT_EQ(count(db, "仓库信息表"), 2);
+    EXPECT_EQ(count(db, "仓库信息表"), 3);
 
     // A committed guard still in scope does not swallow the next transaction.
     sql::Transaction first(db);
@@ -103,7 +118,60 @@ TEST(Sql, TransactionsCommitWholeOrNothing) {
         throw sql::Error("abandoned");
     } catch (const sql::Error&) {
     }
-    EXPECT_EQ(count(db, "仓库信息表"), 3);
+    EXPECT_EQ(count(db, "仓库信息表"), 4);
+}
+
+TEST(Sql, CachedStatementsTakeFreshValuesAndHoldNoLock) {
+    testsupport::TempAccountSet set;
+    const QSqlDatabase db = set.db();
+    sql::insertRow(db, "仓库信息表", {{"ckmc", "甲"}, {"bz", "1"}});
+    sql::insertRow(db, "仓库信息表", {{"ckmc", "乙"}});           // another column set, another text
+    sql::insertRow(db, "仓库信息表", {{"ckmc", "丙"}, {"bz", "3"}}); // the first text again
+    const QString bz = "SELECT bz FROM 仓库信息表 WHERE ckmc=?";
+    EXPECT_EQ(sql::scalar(db, bz, {"甲"}).toString(), "1");
+    EXPECT_TRUE(sql::scalar(db, bz, {"乙"}).isNull());
+    EXPECT_EQ(sql::scalar(db, bz, {"丙"}).toString(), "3");
+    EXPECT_FALSE(sql::scalar(db, bz, {"丁"}).isValid());
+    // Only the first row of a many-row read was taken: the statement must still not hold the file.
+    EXPECT_TRUE(sql::scalar(db, "SELECT ckmc FROM 仓库信息表 ORDER BY seq").isValid());
+    EXPECT_EQ(sql::updateWhere(db, "仓库信息表", {{"bz", "x"}}, {{"bz", QVariant()}}), 1);
+    EXPECT_EQ(sql::updateWhere(db, "仓库信息表", {{"bz", "y"}}, {{"bz", "x"}}), 1);
+
+    SqliteFile other = SqliteFile::open(set.path());
+    sql::exec(other.db(), "PRAGMA busy_timeout=200");
+    sql::Transaction tx(other.db());
+    sql::insertRow(other.db(), "仓库信息表", {{"ckmc", "丁"}});
+    EXPECT_NO_THROW(tx.commit());
+    EXPECT_EQ(sql::scalar(db, bz, {"乙"}).toString(), "y");
+
+    // A connection that goes away takes its statements with it; a new one on the same file prepares afresh.
+    const QString path = set.path();
+    for (int i = 0; i < 3; ++i) {
+        SqliteFile again = SqliteFile::open(path);
+        EXPECT_EQ(sql::scalar(again.db(), bz, {"丙"}).toString(), "3");
+    }
+}
+
+TEST(Sql, ABusyDatabaseSaysSoShortly) {
+    testsupport::TempAccountSet set;
+    sql::Transaction holder(set.db());
+    sql::insertRow(set.db(), "仓库信息表", {{"ckmc", "甲"}});
+    SqliteFile other = SqliteFile::open(set.path());
+    sql::exec(other.db(), "PRAGMA busy_timeout=100");
+    try {
+        sql::Transaction tx(other.db());
+        ADD_FAILURE() << "a second writer got in";
+    } catch (const sql::Error& e) {
+        EXPECT_EQ(e.cause(), sql::Error::Cause::Busy);
+        EXPECT_FALSE(e.text().contains("BEGIN"));
+        EXPECT_FALSE(e.text().isEmpty());
+    }
+    // The failed guard left nothing open: once the holder is done the second writer gets in.
+    holder.commit();
+    sql::Transaction tx(other.db());
+    sql::insertRow(other.db(), "仓库信息表", {{"ckmc", "乙"}});
+    tx.commit();
+    EXPECT_EQ(count(set.db(), "仓库信息表"), 2);
 }
 
 TEST(Sql, TransactionsOnPostgres) {
@@ -124,6 +192,21 @@ TEST(Sql, TransactionsOnPostgres) {
         tx.commit();
     }
     EXPECT_EQ(count(pg.db(), "t"), 1);
+
+    // A failed statement inside a savepoint does not spoil the rest of the transaction.
+    {
+        sql::Transaction outer(pg.db());
+        sql::exec(pg.db(), "INSERT INTO t VALUES (?)", {3.5});
+        try {
+            sql::Transaction inner(pg.db());
+            sql::exec(pg.db(), "INSERT INTO t VALUES (?)", {QStringLiteral("not a number")});
+            inner.commit();
+        } catch (const sql::Error&) {
+        }
+        EXPECT_EQ(sql::scalar(pg.db(), "SELECT count(*) FROM t WHERE v=?", {3.5}).toInt(), 1);
+        outer.commit();
+    }
+    EXPECT_EQ(count(pg.db(), "t"), 2);
 }
 
 } // namespace

@@ -262,7 +262,7 @@ TEST_F(GoodsInWindow, LiveSearchTakesGoodsAndComputesAmounts) {
 
     enter(); // moves to the code column and takes the goods
     EXPECT_FALSE(w->dropDown()->isVisible());
-    EXPECT_EQ(grid()->lines().at(0), QStringList({"A4复印纸", "0001", "70g", "500张/包", "包", "0", "19.50", "0.00",
+    EXPECT_EQ(grid()->lines().at(0), QStringList({"A4复印纸", "0001", "70g", "500张/包", "包", "0", "19.5", "0.00",
                                                   "总仓库-A区货架", "", ""}));
     EXPECT_EQ(grid()->currentColumn(), 5);
 
@@ -663,6 +663,20 @@ TEST_F(GoodsInWindow, PickersOpenUnderTheirCaptions) {
     EXPECT_EQ(m_boxes.texts(), QStringList({"你要录入的商品信息单据中已经存在！"}));
     EXPECT_EQ(cell(2, 1), "");
     EXPECT_EQ(cell(1, 1), picked.value("bm").toString());
+}
+
+TEST_F(GoodsInWindow, EnterOnAHeaderButtonOpensItsPicker) {
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    auto* button = control<QToolButton>("SpeedButton3");
+    button->setFocus();
+    ASSERT_TRUE(button->hasFocus());
+    QTest::keyClick(button, Qt::Key_Return);
+    QWidget* list = forms::window("TForm_ckzl");
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(list->windowTitle(), "入库单-选择仓库");
+    EXPECT_FALSE(w->isEnabled());
 }
 
 TEST_F(GoodsInWindow, PrintingNeedsAStoredDocument) {

@@ -84,6 +84,19 @@ TEST_F(InitialStockService, GoodsTwiceInTheGridAreRefused) {
     EXPECT_EQ(count("csrk"), 0);
 }
 
+TEST_F(InitialStockService, CodesThatDifferOnlyInLetterCaseAreOneGoods) {
+    // The set compares codes without letter case: "G1" and "g1" would be two stock rows with one key.
+    const GridLines lines{line("笔", "G1", "3", "2.5", "7.50"), line("笔", "g1", "2", "2.5", "5.00")};
+    EXPECT_EQ(InitialStock::checkPick(db(), "总仓库", lines, 2), InitialStock::duplicateText());
+    const InitialStock::Outcome o = InitialStock::save(db(), "总仓库", lines);
+    EXPECT_EQ(o.status, InitialStock::Outcome::Refused);
+    EXPECT_EQ(o.failure, (EntryFailure{"你要录入的商品信息单据中已经存在！", EntryFailure::Box::Hint, 2, 0}));
+    EXPECT_EQ(count("库存信息表"), 1);
+    // The stock check already ignores letter case through the database.
+    EXPECT_EQ(InitialStock::checkPick(db(), "总仓库", {line("已有", "s1", "1", "1", "1.00")}, 1),
+              InitialStock::stockedText());
+}
+
 TEST_F(InitialStockService, AFailedWriteLeavesBothTablesUnchanged) {
     sql::exec(db(), "CREATE TRIGGER fail_log BEFORE INSERT ON csrk BEGIN SELECT RAISE(ABORT, 'disk full'); END");
     const InitialStock::Outcome o = InitialStock::save(db(), "总仓库", {line("笔", "G1", "3", "2.5", "7.50")});

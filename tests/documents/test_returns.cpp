@@ -143,7 +143,7 @@ TEST_F(ReturnWindows, NewReturnInSavedDirectly) {
     w->grid()->setCurrent(1, 0);
     type(w, "0007");
     key(w, Qt::Key_Return);
-    EXPECT_EQ(w->grid()->text(1, 6), "18.00"); // the goods' 单价
+    EXPECT_EQ(w->grid()->text(1, 6), "18"); // the goods' 单价 as stored
     w->grid()->setText(1, 5, "2");
     w->ToolButton2Click();
     EXPECT_EQ(m_boxes.texts(), QStringList({"退货入库单录入成功！"}));

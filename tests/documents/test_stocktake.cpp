@@ -1,5 +1,6 @@
 #include "documents/pddj.h"
 #include "documents/stocktake.h"
+#include "documents/stocktakemodel.h"
 #include "tests/support/gridkeys.h"
 #include "tests/support/korvexfixture.h"
 
@@ -8,9 +9,13 @@
 #include "common/sql.h"
 #include "scripts/datagen/datagen.h"
 
+#include <QCoreApplication>
 #include <QLabel>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <csignal>
 #include <memory>
 
 using namespace documents;
@@ -175,6 +180,33 @@ TEST_P(StocktakeService, TemporarySaveWritesOnlyFilledCells) {
     EXPECT_EQ(stockRow("总仓库", "G1").value("sjsl").toDouble(), 9);
 }
 
+TEST_P(StocktakeService, TemporarySaveAfterTheFirstWritesOnlyTheRowsChangedSince) {
+    for (const char* code : {"G1", "G2", "G3"})
+        stock("总仓库", code, 10, 3);
+    StocktakeModel model;
+    model.setRows(Stocktake::list(db(), {}, "0.00"));
+    EXPECT_TRUE(model.changedRows().isEmpty());
+    // 新盘点 changes every row; one that already reads as counted stays unchanged.
+    model.changeAll([](StocktakeRow& r) {
+        if (r[pd::Code] != "G3")
+            Stocktake::startCount(r, "0.00", "2026-03-10");
+    });
+    EXPECT_EQ(model.changedRows(), (QList<int>{0, 1}));
+    Stocktake::saveTemporary(db(), model.rows(), model.changedRows());
+    model.clearChanged();
+    EXPECT_EQ(stockRow("总仓库", "G2").value("sjsl").toDouble(), 10);
+    EXPECT_TRUE(stockRow("总仓库", "G3").value("sjsl").isNull());
+
+    // Someone else's working figure of G1 stays: only G2, typed since, is written.
+    sql::exec(db(), "UPDATE 库存信息表 SET sjsl=5 WHERE bm='G1'");
+    model.setCell(1, pd::Quantity, "12");
+    model.setCell(1, pd::Quantity, "12"); // the same text again is no change
+    EXPECT_EQ(model.changedRows(), QList<int>{1});
+    Stocktake::saveTemporary(db(), model.rows(), model.changedRows());
+    EXPECT_EQ(stockRow("总仓库", "G1").value("sjsl").toDouble(), 5);
+    EXPECT_EQ(stockRow("总仓库", "G2").value("sjsl").toDouble(), 12);
+}
+
 TEST_P(StocktakeService, EndStoresHeaderAndLinesThenPostingSetsTheStock) {
     stock("总仓库", "G1", 10, 3);
     stock("总仓库", "G2", 4, 2.5);
@@ -248,6 +280,27 @@ TEST_P(StocktakeService, AFailedPostingKeepsTheStocktakeAndTheStock) {
     EXPECT_THROW(Stocktake::post(db(), rows), sql::Error);
     EXPECT_EQ(stockRow("总仓库", "G1").value("sl").toDouble(), 10);
     EXPECT_EQ(sql::scalar(db(), "SELECT count(*) FROM 盘点信息详表").toInt(), 2);
+}
+
+TEST_P(StocktakeService, EndingWithAFailedPostingKeepsTheEndedStocktakeAndTheStock) {
+    stock("总仓库", "G1", 10, 3);
+    stock("总仓库", "G2", 4, 2.5);
+    StocktakeRows rows = started();
+    count(rows[0], "12", "3");
+    failUpdatesOf("G2");
+    const Stocktake::EndResult failed =
+        Stocktake::endAndPost(db(), {"PDD-1", 1, "2026-03-10", "甲"}, rows, "0.00", true);
+    EXPECT_EQ(failed.status, Stocktake::EndStatus::Ended);
+    EXPECT_FALSE(failed.posted);
+    EXPECT_FALSE(failed.postError.isEmpty());
+    EXPECT_EQ(sql::scalar(db(), "SELECT count(*) FROM 盘点信息详表").toInt(), 2);
+    EXPECT_EQ(stockRow("总仓库", "G1").value("sl").toDouble(), 10);
+    // The connection goes on as usual: the number is taken now, and a new one ends and posts.
+    EXPECT_EQ(Stocktake::endAndPost(db(), {"PDD-1", 1, "2026-03-10", "甲"}, rows, "0.00", true).status,
+              Stocktake::EndStatus::NumberTaken);
+    sql::exec(db(), "DROP TRIGGER fail_post" + QString(GetParam() ? " ON 库存信息表" : ""));
+    EXPECT_TRUE(Stocktake::endAndPost(db(), {"PDD-2", 2, "2026-03-10", "甲"}, rows, "0.00", true).posted);
+    EXPECT_EQ(stockRow("总仓库", "G1").value("sl").toDouble(), 12);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, StocktakeService, ::testing::Values(false, true),
@@ -379,6 +432,78 @@ TEST_F(StocktakeWindow, APostingFailureShowsTheErrorAndKeepsTheStock) {
     EXPECT_TRUE(w->statusText().startsWith(QString::number(stockRows()) + "条记录,合计:帐面金额"));
     w->close();
     EXPECT_TRUE(query->isEnabled());
+}
+
+// ---- 结束盘点 as one transaction ----
+
+// Run by the test below in a child process: ends the stocktake of the set at STOCKTAKE_END_SET with the answer
+// STOCKTAKE_END_POST, and kills itself at the STOCKTAKE_END_KILL-th progress report (0: never).
+TEST(StocktakeEndChild, EndsAndMaybeDies) {
+    const QString path = qEnvironmentVariable("STOCKTAKE_END_SET");
+    if (path.isEmpty())
+        GTEST_SKIP() << "run by StocktakeEnd in a child process";
+    const SqliteFile set = SqliteFile::open(path);
+    StocktakeRows rows = Stocktake::list(set.db(), {}, "0.00");
+    for (StocktakeRow& r : rows)
+        Stocktake::startCount(r, "0.00", "2026-03-10");
+    rows[0][pd::Quantity] = "12";
+    ASSERT_TRUE(Stocktake::recompute(rows[0], "0.00"));
+    const int killAt = qEnvironmentVariableIntValue("STOCKTAKE_END_KILL");
+    int reports = 0;
+    const auto progress = [&](int done, int total) {
+        if (done == total && ++reports == killAt)
+            std::raise(SIGKILL);
+    };
+    const Stocktake::EndResult r = Stocktake::endAndPost(set.db(), {"PDD-1", 1, "2026-03-10", "甲"}, rows, "0.00",
+                                                         qEnvironmentVariableIntValue("STOCKTAKE_END_POST") != 0,
+                                                         progress);
+    EXPECT_EQ(r.status, Stocktake::EndStatus::Ended);
+}
+
+TEST(StocktakeEnd, AKillBeforeTheCommitLeavesItNotEndedOtherwiseEndedAsAnswered) {
+    const struct {
+        const char* name;
+        bool post;
+        int killAt; // the progress report the child dies at: 1 after storing, 2 after posting, 0 never
+        bool ended, posted;
+    } cases[] = {
+        {"killed after storing", true, 1, false, false},
+        {"killed after posting", true, 2, false, false},
+        {"killed, answer no", false, 1, false, false},
+        {"answer no", false, 0, true, false},
+        {"answer yes", true, 0, true, true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("set.mdb");
+        {
+            const SqliteFile set = SqliteFile::create(path);
+            datagen::createSchema(set.db(), schema::Database::AccountSet);
+            for (const char* code : {"G1", "G2"})
+                sql::insertRow(set.db(), "库存信息表",
+                               {{"ckmc", "总仓库"}, {"bm", code}, {"jm", "货"}, {"sl", 10}, {"pjdj", 3}, {"je", 30}});
+        }
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("STOCKTAKE_END_SET", path);
+        env.insert("STOCKTAKE_END_POST", k.post ? "1" : "0");
+        env.insert("STOCKTAKE_END_KILL", QString::number(k.killAt));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=StocktakeEndChild.*"});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        if (k.killAt)
+            EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+        else
+            EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+
+        const SqliteFile set = SqliteFile::open(path);
+        const int headers = sql::scalar(set.db(), "SELECT count(*) FROM 盘点信息表").toInt();
+        const int lines = sql::scalar(set.db(), "SELECT count(*) FROM 盘点信息详表").toInt();
+        EXPECT_EQ(headers, k.ended ? 1 : 0);
+        EXPECT_EQ(lines, k.ended ? 2 : 0);
+        EXPECT_EQ(sql::scalar(set.db(), "SELECT sl FROM 库存信息表 WHERE bm='G1'").toDouble(), k.posted ? 12 : 10);
+    }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "documents/hpck.h"
+#include "documents/hpsh.h"
 #include "documents/hptk.h"
 #include "documents/shzx.h"
 #include "masterdata/listwindow.h"
@@ -8,6 +9,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QToolButton>
+#include <functional>
 
 namespace {
 
@@ -64,6 +66,49 @@ TEST_F(GoodsOutWindow, ShortStockWarnsWhileTypingAndDirectSaveIssues) {
     EXPECT_DOUBLE_EQ(stockOf("总仓库", "0004", "je"), 681.5);
     EXPECT_EQ(count("SELECT count(*) FROM 出库信息详表 WHERE djbh='CKD-2026-03-10-00001' AND shbz='已审核'"), 2);
     EXPECT_EQ(count("SELECT count(*) FROM 单据审核表 WHERE djbh='CKD-2026-03-10-00001'"), 0);
+}
+
+// A quantity the typing-time stock check refuses empties its cells; the totals stay as they were.
+using TypedShortage = StockWindowFixture;
+
+TEST_F(TypedShortage, ARefusedQuantityLeavesTheTotals) {
+    LoginState& state = LoginState::instance();
+    state.setSetSettings(state.xsdcd(), state.sffs(), state.shf(), "false");
+    const struct {
+        const char* command;
+        const char* warehouseBox;
+        std::function<documents::EntryWindow*()> window;
+    } kinds[] = {
+        {"N33", "ComboBox3", [] { return forms::get<Tform_hpck>(); }},
+        {"N35", "ComboBox1", [] { return forms::get<Tform_hptk>(); }},
+        {"N29", "ComboBox3", [] { return forms::get<Tform_hpsh>(); }},
+    };
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.command);
+        main()->runCommand(k.command);
+        documents::EntryWindow* w = k.window();
+        ASSERT_NE(w, nullptr);
+        control<QComboBox>(w, k.warehouseBox)->setEditText("总仓库");
+        control<QRadioButton>(w, "radiohprk3")->setChecked(true); // goods found by code
+        enterLine(w, 1, "0001", "10");
+        // 300 of 0004 are in stock: 300 passes, 3000 is refused.
+        w->grid()->setCurrent(2, 0);
+        type(w, "0004");
+        key(w, Qt::Key_Return);
+        type(w, "300");
+        const QString quantity = control<QLabel>(w, "Label7")->text();
+        const QString amount = control<QLabel>(w, "Label8")->text();
+        EXPECT_EQ(quantity, "310");
+        m_boxes.clear();
+        type(w, "0");
+        ASSERT_EQ(m_boxes.texts().size(), 1);
+        EXPECT_TRUE(m_boxes.texts().at(0).endsWith("数量不够！"));
+        EXPECT_EQ(w->grid()->text(2, Quantity), "");
+        EXPECT_EQ(w->grid()->text(2, Amount), "");
+        EXPECT_EQ(control<QLabel>(w, "Label7")->text(), quantity);
+        EXPECT_EQ(control<QLabel>(w, "Label8")->text(), amount);
+        w->close();
+    }
 }
 
 TEST_F(GoodsOutWindow, PickWithoutStockAndSaveRefusals) {

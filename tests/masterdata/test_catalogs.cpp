@@ -915,6 +915,43 @@ TEST_F(CatalogWindows, ConversionItemsAddChangeAndDelete) {
     EXPECT_TRUE(ConversionService(db()).ofGoods("0002").isEmpty());
 }
 
+// The goods and warehouse lists as pickers: 修改 and 删除 ask for the list's menu right before anything happens.
+TEST_F(CatalogWindows, PickerModifyAndDeleteAskForTheListsRight) {
+    becomeClerk();
+    const struct {
+        const char* key;
+        MasterListWindow* list;
+        const char* caption;
+        const char* dialog;
+        const char* table;
+    } lists[] = {
+        {"N27", hpzl(), "入库单-选择货品", "Tform_bchp", "货品信息表"},
+        {"N24", ckzl(), "入库单-选择仓库", "Tform_bcck", "仓库信息表"},
+    };
+    for (const auto& l : lists) {
+        SCOPED_TRACE(l.key);
+        const int rows = sql::scalar(db(), QStringLiteral("SELECT count(*) FROM %1").arg(l.table)).toInt();
+        grant(l.key, false);
+        l.list->openAsPicker(nullptr, l.caption);
+        for (const char* slot : {"ToolButton2Click", "ToolButton3Click"}) {
+            m_boxes.clear();
+            ASSERT_TRUE(QMetaObject::invokeMethod(l.list, slot));
+            EXPECT_EQ(m_boxes.texts(), QStringList{"你未被授权使用此功能！"}) << slot;
+            EXPECT_EQ(m_boxes.boxes().value(0).title, "警告");
+        }
+        EXPECT_FALSE(forms::window(l.dialog)->isVisible());
+        EXPECT_EQ(sql::scalar(db(), QStringLiteral("SELECT count(*) FROM %1").arg(l.table)).toInt(), rows);
+        // Granted, 修改 opens the record dialog.
+        grant(l.key, true);
+        m_boxes.clear();
+        ASSERT_TRUE(QMetaObject::invokeMethod(l.list, "ToolButton2Click"));
+        EXPECT_TRUE(m_boxes.texts().isEmpty());
+        EXPECT_TRUE(forms::window(l.dialog)->isVisible());
+        forms::window(l.dialog)->close();
+        l.list->exitList();
+    }
+}
+
 TEST_F(CatalogWindows, SideRoadsAskForTheMenuCommandsRight) {
     becomeClerk();
     const QString refused = "你未被授权使用此功能！";

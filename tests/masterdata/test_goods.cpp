@@ -496,12 +496,12 @@ TEST_F(GoodsWindowTest, EveryDocumentCaptionWritesTheLineAndItsPrice) {
     const QStringList pdcf{"ActpdcfExecute:"};
     const QStringList bdPdcf{"ActbdExecute", "ActpdcfExecute:"};
     const QList<Case> cases{
-        {"入库单-选择货品", "Tform_hprk", "", "", "0001", "19.50", pdcf},
+        {"入库单-选择货品", "Tform_hprk", "", "", "0001", "19.5", pdcf},
         {"入库单-选择货品", "Tform_hprk", "", "", "0900", "old", pdcf},
         {"初始入库-选择货品", "Tform_csrk", "", "", "0005", "1.15", pdcf},
         {"初始入库-选择货品", "Tform_csrk", "", "", "0900", "old", pdcf},
         {"出库单-选择货品", "Tform_hpck", "ComboBox3", "总仓库", "0014", "1.75", bdPdcf},
-        {"出库单-选择货品", "Tform_hpck", "ComboBox3", "电子仓库", "0014", "3.00", bdPdcf},
+        {"出库单-选择货品", "Tform_hpck", "ComboBox3", "电子仓库", "0014", "3", bdPdcf},
         {"出库单-选择货品", "Tform_hpck", "ComboBox3", "电子仓库", "0900", "old", bdPdcf},
         {"出库单-选择货品", "Tform_hpck", "ComboBox3", "五金仓库", "0900", "0", bdPdcf},
         {"调库单-选择货品", "Tform_hptk", "ComboBox1", "五金仓库", "0019", "0.95", bdPdcf},
@@ -511,13 +511,13 @@ TEST_F(GoodsWindowTest, EveryDocumentCaptionWritesTheLineAndItsPrice) {
         {"损耗单-选择货品", "Tform_hpsh", "ComboBox3", "电子仓库", "0018", "318", pdcf},
         {"损耗单-选择货品", "Tform_hpsh", "ComboBox3", "总仓库", "0901", "2.345678", pdcf},
         {"损耗单-选择货品", "Tform_hpsh", "ComboBox3", "电子仓库", "0900", "", pdcf},
-        {"借货单-选择货品", "Tform_hpjc", "", "", "0009", "24.80", {}},
+        {"借货单-选择货品", "Tform_hpjc", "", "", "0009", "24.8", {}},
         {"借货单-选择货品", "Tform_hpjc", "", "", "0900", "old", {}},
-        {"还货单-选择货品", "Tform_hphr", "", "", "0009", "24.80", {}},
+        {"还货单-选择货品", "Tform_hphr", "", "", "0009", "24.8", {}},
         {"还货单-选择货品", "Tform_hphr", "", "", "0900", "old", {}},
-        {"退货入库单-选择货品", "Tform_hptk_rk", "", "", "0009", "36.00", {}},
+        {"退货入库单-选择货品", "Tform_hptk_rk", "", "", "0009", "36", {}},
         {"退货入库单-选择货品", "Tform_hptk_rk", "", "", "0900", "old", {}},
-        {"退货出库单-选择货品", "Tform_hptk_ck", "", "", "0009", "24.80", {}},
+        {"退货出库单-选择货品", "Tform_hptk_ck", "", "", "0009", "24.8", {}},
         {"退货出库单-选择货品", "Tform_hptk_ck", "", "", "0900", "old", {}},
     };
     for (const Case& c : cases) {
@@ -572,7 +572,7 @@ TEST_F(GoodsWindowTest, EveryQueryCaptionWritesItsFieldsAndEnablesOnlyItsWindows
          {{"Tform_wplx", "Edit3", "0001"},
           {"Tform_wplx", "Edit1", "A4复印纸"},
           {"Tform_wplx", "Edit2", "包"},
-          {"Tform_wplx", "Label6", "19.50"}}},
+          {"Tform_wplx", "Label6", "19.5"}}},
         {"货品流向-选择货品", "0900", {{"Tform_wplx", "Edit3", "0900"}, {"Tform_wplx", "Label6", ""}}},
         {"库存查询-选择货品", "0015", {{"Tform_kccx", "Edit1", "0015"}, {"Tform_kctjb", "Edit1", "0015"}}},
         {"初始入库查询-选择货品", "0003", {{"Tform_csrkcx", "Edit1", "0003"}}},
@@ -603,6 +603,24 @@ TEST_F(GoodsWindowTest, EveryQueryCaptionWritesItsFieldsAndEnablesOnlyItsWindows
         }
         EXPECT_FALSE(list()->isVisible());
     }
+}
+
+TEST_F(GoodsWindowTest, APickerShowsGoodsAddedSinceTheListLastRan) {
+    list()->openAsPicker(caller("Tform_hpsh"), "损耗单-选择货品");
+    const QStringList before = listed();
+    list()->exitList();
+    // Another clerk adds goods while the list is closed.
+    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "another-clerk");
+    other.setDatabaseName(m_set.path());
+    ASSERT_TRUE(other.open());
+    sql::insertRow(other, "货品信息表", {{"bm", "0950"}, {"jm", "新到货品"}});
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase("another-clerk");
+    list()->openAsPicker(caller("Tform_hpsh"), "损耗单-选择货品");
+    EXPECT_EQ(list()->rowCount(), before.size() + 1);
+    EXPECT_TRUE(listed().contains("0950"));
+    list()->exitList();
 }
 
 TEST_F(GoodsWindowTest, APickOnAnEmptyListOrOutsideAPickerWritesNothingAndTheListStays) {
@@ -974,7 +992,7 @@ TEST_F(GoodsMainRoad, MenuDialogFindRefreshAndPick) {
     EXPECT_EQ(caller->cell(0), "货品仓库");
     EXPECT_EQ(caller->cell(1), "0101");
     EXPECT_EQ(caller->cell(4), "个");
-    EXPECT_EQ(caller->cell(6), "12.50");
+    EXPECT_EQ(caller->cell(6), "12.5");
     EXPECT_FALSE(hpzl()->isVisible());
     EXPECT_TRUE(main()->isEnabled());
 }

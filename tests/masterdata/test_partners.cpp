@@ -606,6 +606,33 @@ TEST_F(PickerTest, SideRoadsAskForTheirCommandsRight) {
              forms::window("Tform_bcdw")->close();
              t->gyszl()->exitList();
          }},
+        {"supplier changed from the goods-in picker", "N18",
+         [](PickerTest* t) {
+             LoginState::instance().tickSupplier();
+             t->gyszl()->openForDocument(t->document("Tform_hprk"), "入库单-选择往来单位");
+         },
+         [](PickerTest* t) { t->gyszl()->ToolButton2Click(); }, bcdwShown,
+         [](PickerTest* t) {
+             forms::window("Tform_bcdw")->close();
+             t->gyszl()->exitList();
+         }},
+        {"customer deleted from the lending picker", "N19",
+         [](PickerTest* t) {
+             LoginState::instance().tickCustomer();
+             t->gyszl()->openAsPicker(t->document("Tform_hpjc"), "借货单-选择借货单位");
+         },
+         [](PickerTest* t) {
+             // The question comes only when the right lets it.
+             if (rights::granted(t->db(), "仓管员", "N19"))
+                 t->m_boxes.script(dialogs::Button::Ok);
+             t->gyszl()->ToolButton3Click();
+         },
+         [](PickerTest* t) { return count(t->db(), "select count(*) from 往来单位信息表 where bs='KH'") == 0; },
+         [](PickerTest* t) {
+             t->gyszl()->exitList();
+             if (count(t->db(), "select count(*) from 往来单位信息表 where bs='KH'") == 0)
+                 sql::insertRow(t->db(), "往来单位信息表", {{"bs", "KH"}, {"dwjc", "远帆物业"}, {"bh", 1}});
+         }},
         {"employee added from a picker", "N31",
          [](PickerTest* t) { t->ygzl()->openAsPicker(t->document("Tform_hpck"), "出库单-选择员工"); },
          [](PickerTest* t) { t->ygzl()->ToolButton1Click(); },

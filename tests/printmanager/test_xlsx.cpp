@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QMap>
 #include <QXmlStreamReader>
+#include <sys/stat.h>
 #include <zlib.h>
 
 using namespace qxprinter;
@@ -156,6 +157,12 @@ TEST_F(Export, RowsLandAsTextInASheetNamedAfterTheTemplate) {
     EXPECT_EQ(sheet.cells.value("A4"), " 合  计");
     EXPECT_FALSE(sheet.cells.contains("B3"));
     EXPECT_EQ(sheet.cells.size(), 10);
+    // A workbook a clerk can pass on: the permissions of any new file under the umask.
+    const mode_t mask = umask(0);
+    umask(mask);
+    struct stat made {};
+    ASSERT_EQ(stat(QFile::encodeName(m_opened.first()).constData(), &made), 0);
+    EXPECT_EQ(made.st_mode & 0777, 0666 & ~mask);
 
     w->BitBtn3Click(); // a second export is a second file
     EXPECT_EQ(exported().size(), 2);

@@ -69,6 +69,42 @@ protected:
     QList<int> m_stagedRows;
 };
 
+TEST_F(QueryWindows, RefreshOnAnEmptyTableBeepsAndEndsItsStatusWithAStop) {
+    const struct {
+        const char* command;
+        const char* window;
+        const char* table;
+        const char* status;
+    } cases[] = {
+        {"N41", "Tform_rkcx", "入库信息表", "0条记录,合计总金额0元。"},
+        {"N42", "Tform_ckcx", "出库信息表", "0条记录,合计总金额0元。"},
+        {"N44", "Tform_tkcx", "调库信息表", "0条记录,合计总金额0元。"},
+        {"N102", "Tform_shcx", "损耗信息表", "0条记录,合计总金额0元。"},
+        {"N107", "Tform_pdcx", "盘点信息表", "0条记录,合计:帐面金额0元, 实际金额0元,损溢金额0元。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        main()->runCommand(c.command);
+        auto* w = qobject_cast<HeaderQueryWindow*>(forms::object(c.window));
+        ASSERT_NE(w, nullptr);
+        // With rows: no beep, no stop.
+        sql::exec(db(), QStringLiteral("DELETE FROM %1").arg(c.table));
+        const QString key = QLatin1String(c.window) == QLatin1String("Tform_pdcx") ? "pdhm" : "djbh";
+        sql::insertRow(db(), c.table, {{key, "X-1"}});
+        int beeps = m_boxes.beeps();
+        w->ToolButton13Click();
+        EXPECT_EQ(m_boxes.beeps(), beeps);
+        EXPECT_FALSE(w->status().endsWith("。"));
+        sql::exec(db(), QStringLiteral("DELETE FROM %1").arg(c.table));
+        beeps = m_boxes.beeps();
+        w->ToolButton13Click();
+        EXPECT_EQ(m_boxes.beeps(), beeps + 1);
+        EXPECT_EQ(w->status(), c.status);
+        EXPECT_EQ(w->rowCount(), 0);
+        w->close();
+    }
+}
+
 TEST_F(QueryWindows, GoodsInFromTheMenuToItsLinesDeleteAndPrint) {
     addDocument(db(), Member::GoodsIn, "RKD-2026-03-01-00001", "2026-03-01", "未审核", "总仓库",
                 {{"0001", 2, 10}, {"0002", 3, 20}});

@@ -197,6 +197,36 @@ TEST_F(StockWindows, SummaryOpensTheStockRowsBehindIt) {
     EXPECT_EQ(w->editMode(), queries::StockCorrection::Mode::CostChange);
 }
 
+TEST_F(StockWindows, FromTheSummaryTheEditButtonFollowsTheOperatorsRights) {
+    const struct {
+        bool query, correction;
+        queries::StockCorrection::Mode mode;
+    } cases[] = {
+        {true, true, queries::StockCorrection::Mode::CostChange},
+        {false, true, queries::StockCorrection::Mode::Correction},
+        {true, false, queries::StockCorrection::Mode::CostChange},
+        {false, false, queries::StockCorrection::Mode::CostChange},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.query) + std::to_string(c.correction));
+        // The correction command was the last to open the stock window.
+        sql::exec(db(), "update 用户权限表 set pd='true' where yhqx in ('N47', 'N54')");
+        main()->runCommand("N54");
+        stock()->close();
+        sql::exec(db(), "update 用户权限表 set pd=? where yhqx='N47'", {c.query ? "true" : "false"});
+        sql::exec(db(), "update 用户权限表 set pd=? where yhqx='N54'", {c.correction ? "true" : "false"});
+        main()->runCommand("N91");
+        auto* summary = forms::get<Tform_kchz>();
+        summary->SpeedButton6Click();
+        ASSERT_TRUE(stock()->isVisible());
+        EXPECT_EQ(stock()->editMode(), c.mode);
+        EXPECT_EQ(control<QToolButton>(stock(), "ToolButton2")->text(),
+                  c.mode == queries::StockCorrection::Mode::Correction ? "库存校正&E" : "改成本价&E");
+        stock()->close();
+        summary->close();
+    }
+}
+
 TEST_F(StockWindows, RecordQueries) {
     sql::exec(db(), "delete from kctjb");
     sql::insertRow(

@@ -38,7 +38,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -61,6 +66,23 @@ qlonglong count(const QSqlDatabase& db, const QString& table, const QString& whe
 QByteArray bytes(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Every row of every table of a database file, as text: two files with the same content give the same list.
+QStringList contentOf(const QString& path) {
+    SqliteFile f = SqliteFile::open(path);
+    QStringList out;
+    for (const QSqlRecord& t : sql::rows(f.db(), "SELECT name FROM sqlite_master WHERE type='table' ORDER BY name")) {
+        const QString table = t.value(0).toString();
+        out << "[" + table + "]";
+        for (const QSqlRecord& r : sql::rows(f.db(), "SELECT * FROM " + schema::quoteIdentifier(table))) {
+            QStringList values;
+            for (int i = 0; i < r.count(); ++i)
+                values << r.value(i).toString();
+            out << values.join('|');
+        }
+    }
+    return out;
 }
 
 // Every file of a folder, hidden ones (the temporary copies) included.
@@ -108,7 +130,7 @@ protected:
 
 // ---- The block copy ----
 
-TEST(FileCopy, CopiesEveryBlockOfADatabaseByteForByteAndReportsProgress) {
+TEST(FileCopy, CopiesEveryPageOfADatabaseAndReportsProgress) {
     QTemporaryDir dir;
     const QString source = dir.filePath("source.mdb");
     {
@@ -122,7 +144,7 @@ TEST(FileCopy, CopiesEveryBlockOfADatabaseByteForByteAndReportsProgress) {
         seen << done;
         total = all;
     });
-    EXPECT_EQ(bytes(dir.filePath("copy.mdb")), bytes(source));
+    EXPECT_EQ(contentOf(dir.filePath("copy.mdb")), contentOf(source));
     EXPECT_EQ(total, QFileInfo(source).size());
     ASSERT_GE(seen.size(), 4);
     EXPECT_EQ(seen.first(), 0);
@@ -134,29 +156,62 @@ TEST(FileCopy, AFileOpenElsewhereCopiesAsItsLastCommittedState) {
     QTemporaryDir dir;
     const QString source = dir.filePath("open set.mdb");
     SqliteFile writer = SqliteFile::create(source);
+    // Committed but not yet checkpointed: the newest pages sit in the write-ahead log only.
+    sql::exec(writer.db(), "PRAGMA wal_autocheckpoint=0");
     sql::exec(writer.db(), "CREATE TABLE t (v TEXT)");
     sql::exec(writer.db(), "INSERT INTO t VALUES ('committed')");
-    // A change under way on another connection is not part of the copy, and cannot land while the copy reads.
-    sql::exec(writer.db(), "PRAGMA busy_timeout=50");
+    ASSERT_GT(QFileInfo(source + "-wal").size(), 0);
+    // A change under way on another connection is not part of the copy; it may commit while the copy reads.
     sql::exec(writer.db(), "BEGIN IMMEDIATE");
     sql::exec(writer.db(), "INSERT INTO t VALUES ('pending')");
-    bool commitWaited = false;
+    bool committedMeanwhile = false;
     filecopy::copy(source, dir.filePath("copy.mdb"), [&](qint64 done, qint64 total) {
-        if (done != total || total == 0)
+        if (done != total || total == 0 || committedMeanwhile)
             return;
-        try {
-            sql::exec(writer.db(), "COMMIT");
-        } catch (const sql::Error&) {
-            commitWaited = true;
-        }
+        sql::exec(writer.db(), "COMMIT");
+        committedMeanwhile = true;
     });
-    EXPECT_TRUE(commitWaited);
-    sql::exec(writer.db(), "COMMIT");
+    EXPECT_TRUE(committedMeanwhile);
     EXPECT_EQ(count(writer.db(), "t"), 2);
     SqliteFile copy = SqliteFile::open(dir.filePath("copy.mdb"));
     EXPECT_EQ(sql::scalar(copy.db(), "PRAGMA integrity_check").toString(), "ok");
     EXPECT_EQ(count(copy.db(), "t"), 1);
     EXPECT_EQ(sql::scalar(copy.db(), "SELECT v FROM t").toString(), "committed");
+}
+
+TEST(FileCopy, PendingFilesOfProcessesThatAreGoneAreRemoved) {
+    QTemporaryDir dir;
+    // A process id that is surely free: a child that has ended and been reaped.
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    waitpid(child, nullptr, 0);
+    filecopy::PendingFile mine(dir.path()); // names this process and computer
+    const QString host = QFileInfo(mine.path()).fileName().section('@', 1).section('-', 0, -2);
+    const QDateTime old = QDateTime::currentDateTime().addDays(-2);
+    const struct {
+        QString name;
+        bool stale;
+        bool old = false;
+    } cases[] = {
+        {".vorda-Ab12Cd.part", true},
+        {QStringLiteral(".vorda-%1@%2-Ab12Cd.part").arg(child).arg(host), true},
+        {QStringLiteral(".vorda-%1@%2-Ab12Cd.part").arg(getpid()).arg(host), false},
+        {".vorda-1@another-pc-Ab12Cd.part", false},
+        {".vorda-1@another-pc-Zz99Yy.part", true, true},
+        {".vorda-set.mdb", false},
+        {"vorda-1.part", false},
+    };
+    for (const auto& c : cases) {
+        QFile f(dir.filePath(c.name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << s(c.name);
+        if (c.old)
+            f.setFileTime(old, QFileDevice::FileModificationTime);
+    }
+    EXPECT_EQ(filecopy::PendingFile::removeStale(dir.path()), 3);
+    for (const auto& c : cases)
+        EXPECT_EQ(QFileInfo::exists(dir.filePath(c.name)), !c.stale) << s(c.name);
+    EXPECT_TRUE(QFileInfo::exists(mine.path()));
 }
 
 TEST(FileCopy, RefusesWhatIsNotADatabase) {
@@ -472,10 +527,10 @@ protected:
     QString m_backups;
 };
 
-TEST_F(Backups, ABackupIsAByteCopyRegisteredInOneStep) {
+TEST_F(Backups, ABackupIsAWholeCopyRegisteredInOneStep) {
     const QString target = filecopy::mdbPath(m_backups, " 周一 o'k ");
     backup::backupSet(system(), m_setPath, target, " 周一 o'k ", "2026-12-05");
-    EXPECT_EQ(bytes(target), bytes(m_setPath));
+    EXPECT_EQ(contentOf(target), contentOf(m_setPath));
     EXPECT_EQ(filesIn(m_backups), QStringList{" 周一 o'k .mdb"});
     const auto rows = backup::list(system());
     ASSERT_EQ(rows.size(), 1);
@@ -543,16 +598,16 @@ TEST_F(Backups, ModeOneMakesTheBackupFileASetOnce) {
 
 TEST_F(Backups, ModesTwoAndThreeCopyOverTheSetAndRenameItsRow) {
     const backup::BackupRow b = makeBackup("周一");
-    const QByteArray backupBytes = bytes(b.bclj);
+    const QStringList backupContent = contentOf(b.bclj);
     {
         SqliteFile set = SqliteFile::open(m_setPath);
         sql::insertRow(set.db(), "仓库信息表", {{"ckmc", "后来的仓库"}});
     }
-    ASSERT_NE(bytes(m_setPath), backupBytes);
+    ASSERT_NE(contentOf(m_setPath), backupContent);
     const qlonglong seq = listed(m_setPath).seq;
 
     EXPECT_EQ(backup::restoreOver(system(), b, "周一", QString()), backup::Restored::Done);
-    EXPECT_EQ(bytes(m_setPath), backupBytes);
+    EXPECT_EQ(contentOf(m_setPath), backupContent);
     const auto row = sql::rows(system(), "SELECT ztbh, ztmc, bclj, jlrq FROM 帐套信息表 WHERE seq=?", {seq});
     ASSERT_EQ(row.size(), 1);
     EXPECT_EQ(row.first().value("ztbh").toString(), "周一");
@@ -574,12 +629,16 @@ TEST_F(Backups, ModesTwoAndThreeRefuseOrFailWithoutWriting) {
         SqliteFile set = SqliteFile::open(m_setPath);
         sql::insertRow(set.db(), "仓库信息表", {{"ckmc", "后来的仓库"}});
     }
-    const QByteArray setBytes = bytes(m_setPath);
+    const QStringList setContent = contentOf(m_setPath);
     const auto listBefore = sql::rows(system(), "SELECT * FROM 帐套信息表 ORDER BY seq");
     const auto unchanged = [&] {
-        EXPECT_EQ(bytes(m_setPath), setBytes);
+        EXPECT_EQ(contentOf(m_setPath), setContent);
         EXPECT_EQ(sql::rows(system(), "SELECT * FROM 帐套信息表 ORDER BY seq"), listBefore);
-        EXPECT_EQ(filesIn(m_out.path()), QStringList{"仓库.mdb"});
+        // The set's log files while a connection has it open are SQLite's own.
+        QStringList files = filesIn(m_out.path());
+        files.removeAll("仓库.mdb-wal");
+        files.removeAll("仓库.mdb-shm");
+        EXPECT_EQ(files, QStringList{"仓库.mdb"});
     };
 
     backup::BackupRow noPath = b;
@@ -611,11 +670,11 @@ TEST_F(Backups, ModesTwoAndThreeRefuseOrFailWithoutWriting) {
     sql::exec(system(), "DELETE FROM 帐套信息表 WHERE bclj=?", {m_setPath});
     const qlonglong rows = listRows();
     EXPECT_EQ(backup::restoreOver(system(), b, "x", QString()), backup::Restored::RowMissing);
-    EXPECT_EQ(bytes(m_setPath), setBytes);
+    EXPECT_EQ(contentOf(m_setPath), setContent);
     EXPECT_EQ(listRows(), rows);
     backup::relist(system(), b, "x");
     EXPECT_EQ(listed(b.bclj).ztmc, "x");
-    EXPECT_EQ(bytes(m_setPath), setBytes);
+    EXPECT_EQ(contentOf(m_setPath), setContent);
 }
 
 TEST_F(Backups, CheckingAndDeletingRegisterRows) {
@@ -666,6 +725,123 @@ void fillDocuments(const QSqlDatabase& db, const QStringList& days) {
     }
     sql::insertRow(db, "库存信息表", {{"ckmc", "总仓库"}, {"bm", "0001"}, {"sl", 5.0}});
     tx.commit();
+}
+
+// The permissions a new file gets under `mask`, as any program of the user would make it.
+QFile::Permissions underUmask(mode_t mask) {
+    const mode_t mode = 0666 & ~mask;
+    QFile::Permissions p;
+    const QList<std::pair<mode_t, QFile::Permission>> bits{{S_IRUSR, QFile::ReadOwner}, {S_IWUSR, QFile::WriteOwner},
+                                                           {S_IRGRP, QFile::ReadGroup}, {S_IWGRP, QFile::WriteGroup},
+                                                           {S_IROTH, QFile::ReadOther}, {S_IWOTH, QFile::WriteOther}};
+    for (const auto& [bit, permission] : bits)
+        if (mode & bit)
+            p |= permission;
+    return p;
+}
+
+QFile::Permissions permissionsOf(const QString& path) {
+    return QFileInfo(path).permissions() & (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                            QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther);
+}
+
+TEST_F(Backups, SetsBackupsAndRestoredSetsHaveTheUmasksPermissions) {
+    for (const mode_t mask : {mode_t(022), mode_t(002), mode_t(027)}) {
+        SCOPED_TRACE(mask);
+        const mode_t before = umask(mask);
+        const QString name = QStringLiteral("u%1").arg(mask, 3, 8, QLatin1Char('0'));
+        const QString set = filecopy::mdbPath(m_out.path(), name);
+        accountsets::createSet(system(), paths::systemDatabase(), set, {name, name, "2026-12-01", ""});
+        const QString saved = filecopy::mdbPath(m_backups, name);
+        backup::backupSet(system(), set, saved, name, "2026-12-05");
+        const backup::BackupRow b = backup::list(system()).last();
+        ASSERT_EQ(b.bclj, saved);
+        QFile::setPermissions(set, QFile::ReadOwner | QFile::WriteOwner); // the restore makes a new file
+        EXPECT_EQ(backup::restoreOver(system(), b, name, QString()), backup::Restored::Done);
+        umask(before);
+        EXPECT_EQ(permissionsOf(set), underUmask(mask));
+        EXPECT_EQ(permissionsOf(saved), underUmask(mask));
+    }
+}
+
+TEST_F(Backups, ACopyThatFailsOrIsKilledMidwayDoesNotBlockTheNext) {
+    const QString target = filecopy::mdbPath(m_backups, "周五");
+    const auto noStaleFiles = [&] { EXPECT_EQ(filesIn(m_backups), QStringList{"周五.mdb"}); };
+
+    // An error thrown in the middle of the copy.
+    EXPECT_THROW(backup::backupSet(system(), m_setPath, target, "周五", "2026-12-05",
+                                   [](qint64, qint64) { throw std::runtime_error("interrupted"); }),
+                 std::runtime_error);
+    EXPECT_EQ(filesIn(m_backups), QStringList());
+    EXPECT_EQ(count(system(), "备份信息表"), 0);
+
+    // A process killed in the middle of its copy leaves its pending file behind.
+    const pid_t child = fork();
+    if (child == 0) {
+        try {
+            SqliteFile own = SqliteFile::open(paths::systemDatabase());
+            backup::backupSet(own.db(), m_setPath, target, "周五", "2026-12-05",
+                              [](qint64, qint64) { raise(SIGKILL); });
+        } catch (...) {
+        }
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    ASSERT_EQ(filesIn(m_backups).size(), 1);
+    EXPECT_TRUE(filesIn(m_backups).first().startsWith(".vorda-"));
+    EXPECT_EQ(count(system(), "备份信息表"), 0);
+    backup::backupSet(system(), m_setPath, target, "周五", "2026-12-05");
+    noStaleFiles();
+    EXPECT_EQ(count(system(), "备份信息表"), 1);
+
+    // Ended after its row was written but before its file was in place: the row alone is taken over.
+    QFile::remove(target);
+    backup::backupSet(system(), m_setPath, target, "周五", "2026-12-06");
+    noStaleFiles();
+    EXPECT_EQ(count(system(), "备份信息表"), 1);
+    EXPECT_EQ(backup::list(system()).first().bfrq, "2026-12-06");
+
+    // New sets the same way.
+    const QString set = filecopy::mdbPath(m_out.path(), "新");
+    EXPECT_THROW(accountsets::createSet(system(), paths::systemDatabase(), set, {"9", "新", "2026-12-01", ""},
+                                        [](qint64, qint64) { throw std::runtime_error("interrupted"); }),
+                 std::runtime_error);
+    accountsets::createSet(system(), paths::systemDatabase(), set, {"9", "新", "2026-12-01", ""});
+    QFile::remove(set);
+    accountsets::createSet(system(), paths::systemDatabase(), set, {"9", "新", "2026-12-01", ""});
+    EXPECT_EQ(count(system(), "帐套信息表", "bclj=?", {set}), 1);
+    EXPECT_EQ(filesIn(m_out.path()), QStringList({"仓库.mdb", "新.mdb"}));
+}
+
+// A backup of a set whose newest commits are still in its write-ahead log holds them; restoring it over the set
+// leaves no stale log beside the set to be played into the restored file.
+TEST_F(Backups, ALiveSetIsBackedUpWithItsLogAndRestoredWithoutAStaleOne) {
+    QByteArray staleLog;
+    {
+        SqliteFile writer = SqliteFile::open(m_setPath);
+        sql::exec(writer.db(), "PRAGMA wal_autocheckpoint=0");
+        sql::insertRow(writer.db(), "仓库信息表", {{"ckmc", "已提交的仓库"}});
+        ASSERT_GT(QFileInfo(m_setPath + "-wal").size(), 0);
+        backup::backupSet(system(), m_setPath, filecopy::mdbPath(m_backups, "在用"), "在用", "2026-12-05");
+        // Then a later change, whose log a crash would leave behind.
+        sql::insertRow(writer.db(), "仓库信息表", {{"ckmc", "之后的仓库"}});
+        staleLog = bytes(m_setPath + "-wal");
+    }
+    ASSERT_FALSE(QFileInfo::exists(m_setPath + "-wal")); // a closed set is one file
+    {
+        QFile log(m_setPath + "-wal");
+        ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+        log.write(staleLog);
+    }
+    EXPECT_EQ(backup::restoreOver(system(), backup::list(system()).last(), "仓库", QString()), backup::Restored::Done);
+    for (const char* suffix : {"-wal", "-shm"})
+        EXPECT_FALSE(QFileInfo::exists(m_setPath + suffix)) << suffix;
+    SqliteFile restored = SqliteFile::open(m_setPath);
+    EXPECT_EQ(sql::scalar(restored.db(), "PRAGMA integrity_check").toString(), "ok");
+    EXPECT_EQ(count(restored.db(), "仓库信息表", "ckmc=?", {"已提交的仓库"}), 1);
+    EXPECT_EQ(count(restored.db(), "仓库信息表", "ckmc=?", {"之后的仓库"}), 0);
 }
 
 TEST(Maintenance, BatchPurgeByKindsAndPeriodBothEndsIncluded) {
@@ -879,6 +1055,36 @@ TEST_F(AdminWindows, NewSetCreatedFromTheFileMenu) {
     EXPECT_TRUE(main()->isEnabled());
 }
 
+TEST_F(AdminWindows, EnterWalksOntoCreateAndPressesIt) {
+    main()->show();
+    list()->BitBtn2Click();
+    main()->runCommand("N2");
+    auto* w = forms::get<Tform_xzzt>();
+    ASSERT_TRUE(w->isVisible());
+    forms::get<Tform_wjlj>()->setCurrentFolder(m_out.path());
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    auto* number = child<QLineEdit>(w, "Edit1");
+    number->setFocus();
+    // Number, name (Chinese comes through the input method, not as key strokes), the date as proposed, password:
+    // Enter after each, then Enter on 创建.
+    QTest::keyClicks(number, "07");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), child<QLineEdit>(w, "Edit2"));
+    child<QLineEdit>(w, "Edit2")->setText("回车帐套");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClicks(QApplication::focusWidget(), "5");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), child<QPushButton>(w, "BitBtn1"));
+    m_boxes.clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    expectBox("帐套创建成功", "新增帐套", dialogs::Icon::Information);
+    EXPECT_TRUE(QFileInfo(m_out.filePath("回车帐套.mdb")).isFile());
+    SqliteFile system = SqliteFile::open(paths::systemDatabase());
+    EXPECT_EQ(accountsets::list(system.db()).last().ztmc, "回车帐套");
+}
+
 TEST_F(AdminWindows, AttachFromTheListsNewButton) {
     main()->show();
     list()->BitBtn3Click();
@@ -1072,7 +1278,7 @@ TEST_F(AdminWindows, BackupThenRestoreAsANewSet) {
     expectBox("备份数据成功", "备份数据", dialogs::Icon::Information, false);
     EXPECT_EQ(m_boxes.beeps(), 0);
     const QString backupFile = filecopy::mdbPath(folder, "周一");
-    EXPECT_EQ(bytes(backupFile), bytes(setPath));
+    EXPECT_EQ(contentOf(backupFile), contentOf(setPath));
     EXPECT_EQ(child<QLineEdit>(w, "Edit1")->text(), "");
 
     // The same name again is refused before copying: the first backup stays as it was.

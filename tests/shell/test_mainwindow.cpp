@@ -10,6 +10,7 @@
 #include "platform/launcher.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -150,6 +151,29 @@ TEST_F(MainRoad, OpenLoginWorkChangeOperatorCloseAndExit) {
     main()->close();
     EXPECT_FALSE(main()->isVisible());
     dates::Clock::reset();
+}
+
+TEST_F(MainRoad, EnterTwiceAfterThePasswordLogsIn) {
+    main()->show();
+    list()->BitBtn1Click();
+    ASSERT_TRUE(login()->isVisible());
+    login()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(login()));
+    auto* names = login()->findChild<QComboBox*>("ComboBox1");
+    auto* password = login()->findChild<QLineEdit*>("Edit1");
+    names->setCurrentIndex(names->findText("超级管理员"));
+    emit names->activated(names->currentIndex());
+    ASSERT_TRUE(password->hasFocus());
+    QTest::keyClicks(password, "8888");
+    // The first Enter walks onto 确定, the second presses it (keys go where the focus is).
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), login()->findChild<QPushButton*>("BitBtn1"));
+    EXPECT_TRUE(login()->isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_TRUE(m_boxes.texts().isEmpty()) << m_boxes.texts().join("|").toStdString();
+    EXPECT_FALSE(login()->isVisible());
+    EXPECT_TRUE(main()->setOpen());
+    EXPECT_EQ(LoginState::instance().operatorName(), "超级管理员");
 }
 
 TEST_F(MainRoad, ThreeWrongPasswordsEndTheLogin) {

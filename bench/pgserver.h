@@ -1,0 +1,29 @@
+#pragma once
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+// A private PostgreSQL server for a benchmark, started and stopped by the same script as the tests' one.
+namespace pgbench {
+
+class Server {
+public:
+    explicit Server(const QString& stateFile);
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+    bool ok() const { return m_ok; }
+    QString whyNot() const { return m_whyNot; }
+    // A new empty database on the server and an open connection to it (named after the database).
+    QSqlDatabase createDatabase(const QString& name);
+
+private:
+    QString m_state;
+    QString m_socket, m_user;
+    int m_port = 0;
+    bool m_ok = false;
+    QString m_whyNot;
+    QStringList m_connections;
+};
+
+} // namespace pgbench

@@ -1,0 +1,358 @@
+#include "engineset.h"
+
+#include "documents/audit_service.h"
+#include "documents/documentsave.h"
+#include "documents/numbering.h"
+
+#include "common/connection.h"
+#include "common/dberror.h"
+#include "common/dates.h"
+#include "common/settings.h"
+#include "common/sql.h"
+#include "common/sqlitefile.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace documents;
+
+namespace {
+
+// Goods G1 (20 in 总仓, value 200) and BAD (5 in 总仓), and queued goods-out documents on demand.
+void stockUp(const QSqlDatabase& db, int goods = 1) {
+    sql::Transaction tx(db);
+    for (int g = 1; g <= goods; ++g) {
+        const QString bm = QStringLiteral("G%1").arg(g);
+        sql::insertRow(db, "货品信息表", {{"bm", bm}, {"jm", "螺丝" + bm}, {"rbdj", 7.0}});
+        sql::insertRow(db, "库存信息表",
+                       {{"ckmc", "总仓"}, {"bm", bm}, {"jm", "螺丝" + bm}, {"sl", 20}, {"je", 200}, {"pjdj", 10}});
+    }
+    sql::insertRow(db, "库存信息表", {{"ckmc", "总仓"}, {"bm", "BAD"}, {"jm", "坏"}, {"sl", 5}, {"je", 5}, {"pjdj", 1}});
+    tx.commit();
+}
+
+QString queueGoodsOut(const QSqlDatabase& db, const QString& number, const QList<QPair<QString, double>>& lines) {
+    Draft d;
+    d.number = number;
+    d.partner = "客户";
+    d.warehouse = "总仓";
+    d.date = "2026-12-13";
+    for (const auto& [bm, quantity] : lines) {
+        DraftLine l;
+        l.jm = "螺丝";
+        l.bm = bm;
+        l.sl = quantity;
+        l.price = 12;
+        l.je = quantity * 12;
+        d.lines << l;
+    }
+    EXPECT_EQ(DocumentSave::saveNew(db, kind(Kind::GoodsOut), d, {SaveMode::AfterAudit, "0.00", false}).status,
+              SaveOutcome::Saved);
+    return number;
+}
+
+double stockOf(const QSqlDatabase& db, const QString& bm) {
+    return sql::scalar(db, "SELECT sl FROM 库存信息表 WHERE ckmc='总仓' AND bm=?", {bm}).toDouble();
+}
+
+QString stateOf(const QSqlDatabase& db, const QString& number) {
+    const QString queue = sql::scalar(db, "SELECT shbz FROM 单据审核表 WHERE djbh=?", {number}).toString();
+    const QString header = sql::scalar(db, "SELECT shbz FROM 出库信息表 WHERE djbh=?", {number}).toString();
+    const int lines = sql::scalar(db, "SELECT count(*) FROM 出库信息详表 WHERE djbh=? AND shbz=?", {number, queue}).toInt();
+    const int all = sql::scalar(db, "SELECT count(*) FROM 出库信息详表 WHERE djbh=?", {number}).toInt();
+    return queue == header && lines == all ? queue : QStringLiteral("mixed");
+}
+
+// A stock row of goods BAD cannot be written: the posting of a document with such a line fails half-way.
+void refuseBadGoods(const QSqlDatabase& db) {
+    if (sql::isPostgres(db)) {
+        sql::exec(db, "CREATE FUNCTION refuse_bad() RETURNS trigger AS $$ BEGIN IF NEW.bm = 'BAD' THEN "
+                      "RAISE EXCEPTION 'bad goods'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql");
+        sql::exec(db, "CREATE TRIGGER refuse_bad BEFORE UPDATE ON 库存信息表 FOR EACH ROW EXECUTE FUNCTION refuse_bad()");
+    } else {
+        sql::exec(db, "CREATE TRIGGER refuse_bad BEFORE UPDATE ON 库存信息表 WHEN NEW.bm='BAD' "
+                      "BEGIN SELECT RAISE(ABORT, 'bad goods'); END");
+    }
+}
+
+class BatchPosting : public ::testing::TestWithParam<bool> {};
+
+TEST_P(BatchPosting, AFailedOrRefusedDocumentIsLeftAloneAndTheOthersGoOn) {
+    EngineSet set;
+    QString whyNot;
+    if (!set.open(GetParam(), "batch", &whyNot))
+        GTEST_SKIP() << whyNot.toStdString();
+    const QSqlDatabase db = set.db();
+    stockUp(db);
+    refuseBadGoods(db);
+    const QString first = queueGoodsOut(db, "CKD-1", {{"G1", 2}});
+    const QString failing = queueGoodsOut(db, "CKD-2", {{"G1", 1}, {"BAD", 1}}); // its first line is undone too
+    const QString refused = queueGoodsOut(db, "CKD-3", {{"G1", 1000}});
+    const QString last = queueGoodsOut(db, "CKD-4", {{"G1", 3}});
+    QList<BatchStep> told;
+    QList<int> counts;
+    const BatchOutcome outcome = AuditService(db).postBatch(
+        {{first, "出库单据"}, {failing, "出库单据"}, {refused, "出库单据"}, {last, "出库单据"}}, true, false,
+        [&](const BatchStep& s) { told << s; }, [&](int done, int) { counts << done; }, 2);
+    EXPECT_FALSE(outcome.stopped);
+    EXPECT_EQ(outcome.posted, 2);
+    EXPECT_EQ(counts, QList<int>({1, 2, 3, 4}));
+    ASSERT_EQ(told.size(), 2);
+    EXPECT_EQ(told.at(0).entry.djbh, failing);
+    EXPECT_TRUE(told.at(0).failure.contains("bad goods")) << told.at(0).failure.toStdString();
+    EXPECT_EQ(told.at(1).entry.djbh, refused);
+    EXPECT_EQ(told.at(1).result.status, PostResult::Refused);
+    EXPECT_TRUE(told.at(1).failure.isEmpty());
+
+    EXPECT_DOUBLE_EQ(stockOf(db, "G1"), 15);
+    EXPECT_DOUBLE_EQ(stockOf(db, "BAD"), 5);
+    EXPECT_EQ(stateOf(db, first), "已审核");
+    EXPECT_EQ(stateOf(db, failing), "未审核");
+    EXPECT_EQ(stateOf(db, refused), "未审核");
+    EXPECT_EQ(stateOf(db, last), "已审核");
+    // Nothing is left open: the connection takes the next change as usual.
+    sql::exec(db, sql::isPostgres(db) ? "DROP TRIGGER refuse_bad ON 库存信息表" : "DROP TRIGGER refuse_bad");
+    EXPECT_EQ(AuditService(db).post(failing, "出库单据", true).status, PostResult::Posted);
+    EXPECT_DOUBLE_EQ(stockOf(db, "BAD"), 4);
+}
+
+// A direct save reads each stock row once and writes it by its key; lines of one row (however the code is
+// spelled) go on from the figures the line before wrote, and a row made by one line is found by the next.
+TEST_P(BatchPosting, ADirectSaveTouchesEachStockRowOnce) {
+    EngineSet set;
+    QString whyNot;
+    if (!set.open(GetParam(), "once", &whyNot))
+        GTEST_SKIP() << whyNot.toStdString();
+    const QSqlDatabase db = set.db();
+    stockUp(db, 30);
+    Draft d;
+    d.number = "RKD-1";
+    d.serial = 1;
+    d.warehouse = "总仓";
+    d.date = "2026-12-13";
+    for (int g = 1; g <= 30; ++g)
+        d.lines << DraftLine{"螺丝", QStringLiteral("G%1").arg(g), "", "", "个", 1, 12, 12, "", ""};
+    const qint64 before = sql::statementCount();
+    ASSERT_EQ(DocumentSave::saveNew(db, kind(Kind::GoodsIn), d, {SaveMode::Direct, "0.00", true}).status,
+              SaveOutcome::Saved);
+    EXPECT_LE(sql::statementCount() - before, 3 * 30 + 10); // a line: its row, the stock read, the stock write
+    EXPECT_DOUBLE_EQ(stockOf(db, "G30"), 21);
+
+    d.number = "RKD-2";
+    d.serial = 2;
+    d.lines = {DraftLine{"螺丝", "G1", "", "", "个", 2, 12, 24, "", ""},
+               DraftLine{"螺丝", "g1", "", "", "个", 3, 12, 36, "", ""},
+               DraftLine{"新货", "NEW", "", "", "个", 1, 5, 5, "", ""},
+               DraftLine{"新货", "NEW", "", "", "个", 1, 5, 5, "", ""}};
+    ASSERT_EQ(DocumentSave::saveNew(db, kind(Kind::GoodsIn), d, {SaveMode::Direct, "0.00", true}).status,
+              SaveOutcome::Saved);
+    const auto g1 = sql::rows(db, "SELECT sl, je, pjdj FROM 库存信息表 WHERE ckmc='总仓' AND bm='G1'");
+    ASSERT_EQ(g1.size(), 1);
+    EXPECT_DOUBLE_EQ(g1.first().value(0).toDouble(), 26);
+    EXPECT_DOUBLE_EQ(g1.first().value(1).toDouble(), 272);
+    EXPECT_DOUBLE_EQ(g1.first().value(2).toDouble(), 10.46);
+    const auto fresh = sql::rows(db, "SELECT sl, je, pjdj FROM 库存信息表 WHERE ckmc='总仓' AND bm='NEW'");
+    ASSERT_EQ(fresh.size(), 1);
+    EXPECT_DOUBLE_EQ(fresh.first().value(0).toDouble(), 2);
+    EXPECT_DOUBLE_EQ(fresh.first().value(1).toDouble(), 10);
+    EXPECT_DOUBLE_EQ(fresh.first().value(2).toDouble(), 5);
+    // Header and lines are stored posted, with the totals of the lines.
+    EXPECT_EQ(sql::scalar(db, "SELECT shbz FROM 入库信息表 WHERE djbh='RKD-2'").toString(), "已审核");
+    EXPECT_EQ(sql::scalar(db, "SELECT count(*) FROM 入库信息详表 WHERE djbh='RKD-2' AND shbz='已审核'").toInt(), 4);
+    EXPECT_DOUBLE_EQ(sql::scalar(db, "SELECT hjsl FROM 入库信息表 WHERE djbh='RKD-2'").toDouble(), 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, BatchPosting, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Postgres" : "Sqlite"; });
+
+// The child half of the killed-batch test: posts the set named in the environment slowly, until killed.
+TEST(KilledBatch, ChildPostsSlowly) {
+    const QString path = qEnvironmentVariable("BATCH_CHILD_SET");
+    if (path.isEmpty())
+        GTEST_SKIP() << "run by KilledBatch.LeavesEveryDocumentWholeOrUntouched";
+    SqliteFile set = SqliteFile::open(path);
+    QList<QueueEntry> work;
+    for (const QSqlRecord& r : sql::rows(set.db(), AuditService::listStatement(AuditService::allKinds())))
+        work << QueueEntry{r.value("djbh").toString(), r.value("djmc").toString()};
+    AuditService(set.db()).postBatch(work, true, false, {}, [](int, int) { QThread::msleep(30); }, 3);
+}
+
+TEST(KilledBatch, LeavesEveryDocumentWholeOrUntouched) {
+    testsupport::TempAccountSet set;
+    const QSqlDatabase db = set.db();
+    stockUp(db, 5);
+    constexpr int documents = 60;
+    for (int i = 0; i < documents; ++i)
+        queueGoodsOut(db, QStringLiteral("CKD-%1").arg(i), {{QStringLiteral("G%1").arg(1 + i % 5), 1},
+                                                         {QStringLiteral("G%1").arg(1 + (i + 1) % 5), 1}});
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("BATCH_CHILD_SET", set.path());
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=KilledBatch.ChildPostsSlowly"});
+    ASSERT_TRUE(child.waitForStarted());
+    // Killed once some documents are committed and before the batch is done.
+    QElapsedTimer waited;
+    waited.start();
+    int posted = 0;
+    while (posted < 6 && waited.elapsed() < 60000 && child.state() == QProcess::Running) {
+        QThread::msleep(20);
+        try {
+            posted = sql::scalar(db, "SELECT count(*) FROM 单据审核表 WHERE shbz='已审核'").toInt();
+        } catch (const sql::Error&) {
+        }
+    }
+    child.kill();
+    child.waitForFinished();
+    ASSERT_GE(posted, 6);
+
+    int whole = 0;
+    double expectedTaken = 0;
+    for (int i = 0; i < documents; ++i) {
+        const QString state = stateOf(db, QStringLiteral("CKD-%1").arg(i));
+        ASSERT_NE(state, "mixed") << i;
+        if (state == "已审核") {
+            ++whole;
+            expectedTaken += 2;
+        }
+    }
+    EXPECT_LT(whole, documents);
+    double taken = 0;
+    for (int g = 1; g <= 5; ++g)
+        taken += 20 - stockOf(db, QStringLiteral("G%1").arg(g));
+    EXPECT_DOUBLE_EQ(taken, expectedTaken); // the stock of exactly the posted documents
+}
+
+TEST(BusyBatch, StopsAndSaysHowManyWerePosted) {
+    testsupport::TempAccountSet set;
+    const QSqlDatabase db = set.db();
+    stockUp(db);
+    QList<QueueEntry> work;
+    for (int i = 0; i < 5; ++i)
+        work << QueueEntry{queueGoodsOut(db, QStringLiteral("CKD-%1").arg(i), {{"G1", 1}}), "出库单据"};
+    sql::exec(db, "PRAGMA busy_timeout=200");
+    SqliteFile other = SqliteFile::open(set.path());
+    std::optional<sql::Transaction> holder;
+    // After the second document (the first batch transaction is committed) another program takes the file.
+    const auto progress = [&](int done, int) {
+        if (done == 2)
+            holder.emplace(other.db());
+    };
+    QElapsedTimer t;
+    t.start();
+    const BatchOutcome outcome = AuditService(db).postBatch(work, true, false, {}, progress, 2);
+    EXPECT_LT(t.elapsed(), 5000);
+    EXPECT_TRUE(outcome.stopped);
+    EXPECT_EQ(outcome.posted, 2);
+    EXPECT_EQ(outcome.stopText, dberror::causeText(sql::Error::Cause::Busy));
+    const QString told = AuditService::stoppedText(outcome.posted, outcome.stopText);
+    EXPECT_TRUE(told.contains("2")) << told.toStdString();
+    EXPECT_FALSE(told.contains("BEGIN"));
+    holder.reset();
+    EXPECT_DOUBLE_EQ(stockOf(db, "G1"), 18);
+    EXPECT_EQ(stateOf(db, "CKD-2"), "未审核");
+}
+
+TEST(BusySave, AFailedSaveWaitsOnce) {
+    testsupport::TempAccountSet set;
+    const QSqlDatabase db = set.db();
+    stockUp(db);
+    sql::exec(db, "PRAGMA busy_timeout=1000");
+    SqliteFile other = SqliteFile::open(set.path());
+    sql::Transaction holder(other.db());
+    Draft d;
+    d.number = "RKD-1";
+    d.warehouse = "总仓";
+    d.date = "2026-12-13";
+    d.lines = {DraftLine{"螺丝", "G1", "", "", "个", 1, 10, 10, "", ""}};
+    for (const Kind k : {Kind::GoodsIn, Kind::GoodsOut, Kind::Transfer, Kind::Loss}) {
+        SCOPED_TRACE(kind(k).djmc.toStdString());
+        QElapsedTimer t;
+        t.start();
+        const SaveOutcome o = DocumentSave::saveNew(db, kind(k), d, {SaveMode::Direct, "0.00", true});
+        EXPECT_LT(t.elapsed(), 1800); // one busy wait of a second, not two
+        EXPECT_EQ(o.status, SaveOutcome::Failed);
+        EXPECT_EQ(o.text, dberror::causeText(sql::Error::Cause::Busy));
+    }
+}
+
+// Two clerks on a server set: a held posting lock ends in the busy text within the set's lock timeout, and a
+// number saved meanwhile by the other clerk is replaced by the next one.
+class ServerClerks : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QString whyNot;
+        m_server = testsupport::PgServer::get(&whyNot);
+        if (!m_server)
+            GTEST_SKIP() << whyNot.toStdString();
+        m_db = std::make_unique<testsupport::PgDatabase>(*m_server, testsupport::uniqueDatabaseName("clerks"));
+        datagen::createSchema(m_db->db(), schema::Database::AccountSet);
+        stockUp(m_db->db());
+        settings::setValue("server/lock_timeout_seconds", "1");
+        // The second clerk connects as the programs do.
+        second = server::openDatabase("second-clerk", QStringLiteral("%1:%2").arg(m_server->socket).arg(m_server->port),
+                                      QStringLiteral("User ID=%1;").arg(m_server->user), m_db->name());
+    }
+    void TearDown() override {
+        second = QSqlDatabase();
+        QSqlDatabase::removeDatabase("second-clerk");
+    }
+    Draft draft(const QSqlDatabase& db) const {
+        const DocumentNumber n = DocumentNumbering::next(db, kind(Kind::GoodsIn), dates::Clock::today());
+        Draft d;
+        d.number = n.number;
+        d.serial = n.serial;
+        d.warehouse = "总仓";
+        d.date = dates::shortDate(dates::Clock::today()); // numbers count the day's documents
+        d.lines = {DraftLine{"螺丝", "G1", "", "", "个", 1, 10, 10, "", ""}};
+        return d;
+    }
+
+    testsupport::ProgramFolder m_folder;
+    std::optional<testsupport::PgServer> m_server;
+    std::unique_ptr<testsupport::PgDatabase> m_db;
+    QSqlDatabase second;
+};
+
+TEST_F(ServerClerks, AHeldLockEndsInTheBusyText) {
+    EXPECT_EQ(sql::scalar(second, "SHOW lock_timeout").toString(), "1s");
+    sql::Transaction holder(m_db->db());
+    stock::lockForPosting(m_db->db());
+    QElapsedTimer t;
+    t.start();
+    const SaveOutcome o = DocumentSave::saveNew(second, kind(Kind::GoodsIn), draft(second),
+                                                {SaveMode::Direct, "0.00", true, true});
+    EXPECT_LT(t.elapsed(), 5000);
+    EXPECT_EQ(o.status, SaveOutcome::Failed);
+    EXPECT_EQ(o.text, dberror::causeText(sql::Error::Cause::Busy));
+    holder.commit();
+    EXPECT_EQ(DocumentSave::saveNew(second, kind(Kind::GoodsIn), draft(second), {SaveMode::Direct, "0.00", true, true})
+                  .status,
+              SaveOutcome::Saved);
+}
+
+TEST_F(ServerClerks, ANumberTakenMeanwhileIsReplacedByTheNext) {
+    const Draft mine = draft(m_db->db());
+    const Draft theirs = draft(second);
+    ASSERT_EQ(mine.number, theirs.number);
+    const SaveOptions retake{SaveMode::AfterAudit, "0.00", true, true};
+    EXPECT_EQ(DocumentSave::saveNew(second, kind(Kind::GoodsIn), theirs, retake).status, SaveOutcome::Saved);
+    const SaveOutcome o = DocumentSave::saveNew(m_db->db(), kind(Kind::GoodsIn), mine, retake);
+    ASSERT_EQ(o.status, SaveOutcome::Saved);
+    EXPECT_EQ(o.serial, mine.serial + 1);
+    EXPECT_EQ(o.number, DocumentNumbering::format(kind(Kind::GoodsIn).prefix, dates::Clock::today(), mine.serial + 1));
+    EXPECT_EQ(sql::scalar(m_db->db(), "SELECT count(*) FROM 入库信息详表 WHERE djbh=?", {o.number}).toInt(), 1);
+    EXPECT_EQ(sql::scalar(m_db->db(), "SELECT bh FROM 入库信息表 WHERE djbh=?", {o.number}).toInt(), o.serial);
+    // Without renumbering (a file set's windows) the second save is refused as before.
+    const Draft third = draft(second);
+    EXPECT_EQ(DocumentSave::saveNew(second, kind(Kind::GoodsIn), third, {SaveMode::AfterAudit, "0.00", true}).status,
+              SaveOutcome::Saved);
+    EXPECT_EQ(DocumentSave::saveNew(m_db->db(), kind(Kind::GoodsIn), third, {SaveMode::AfterAudit, "0.00", true})
+                  .status,
+              SaveOutcome::NumberTaken);
+}
+
+} // namespace
