@@ -6,7 +6,7 @@
 #include "ztgl.h"
 
 #include "platform/dialogs.h"
-#include "platform/launcher.h"
+#include "widgets/helpfile.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -342,12 +342,7 @@ void Tform_main_scgl::N13Click() {
 }
 
 void Tform_main_scgl::N17Click() {
-    if (launcher::openProgramFile(QStringLiteral("KORVEX2000.HLP")))
-        return;
-    dialogs::beep();
-    if (dialogs::ask(this, QStringLiteral("帮助文件不存在，你可以从Vorda网站上下载并复制到软件安装目录下即可，"
-                                          "你现在就登录Vorda网站吗?")))
-        launcher::openWebPage(QStringLiteral("web/help_download"));
+    kit::openHelp(this);
 }
 
 void Tform_main_scgl::N18Click() {

@@ -12,12 +12,14 @@
 #include "common/sql.h"
 #include "platform/columnfit.h"
 #include "platform/dialogs.h"
+#include "widgets/foldertree.h"
+#include "widgets/formkit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFileDialog>
-#include <QFileSystemModel>
+#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -30,7 +32,6 @@
 #include <QSqlRecord>
 #include <QTableView>
 #include <QTableWidget>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace zelmar {
@@ -512,22 +513,14 @@ Tform_sjbf::Tform_sjbf(QWidget* parent) : ModuleWindow(parent) {
     m_progress->hide();
     m_ok = makeButton(QStringLiteral("备份&A"), QStringLiteral("BitBtn1"), this);
     auto* quit = makeButton(QStringLiteral("退出&X"), QStringLiteral("BitBtn3"), this);
-    auto* grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(QStringLiteral("备份名称："), this), 0, 0);
-    grid->addWidget(m_name, 0, 1, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("保存路径："), this), 1, 0);
-    grid->addWidget(m_folder, 1, 1);
-    grid->addWidget(browse, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("备份日期："), this), 2, 0);
-    grid->addWidget(m_date, 2, 1, 1, 2);
-    grid->addWidget(m_progress, 3, 0, 1, 3);
-    grid->setColumnStretch(1, 1);
+    kit::FormGrid form(new QGridLayout(this), this, 3);
+    form.row(QStringLiteral("备份名称："), m_name);
+    form.row(QStringLiteral("保存路径："), m_folder, browse);
+    form.row(QStringLiteral("备份日期："), m_date);
+    form.across(m_progress);
+    form.grid()->setColumnStretch(1, 1);
     m_folder->setToolTip(QStringLiteral("保存路径"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(quit);
-    grid->addLayout(buttons, 4, 0, 1, 3);
+    form.across(kit::buttonRow({m_ok, quit}));
     connect(browse, &QPushButton::clicked, this, &Tform_sjbf::SpeedButton1Click);
     connect(m_ok, &QPushButton::clicked, this, &Tform_sjbf::BitBtn1Click);
     connect(quit, &QPushButton::clicked, this, &QWidget::close);
@@ -577,20 +570,12 @@ void Tform_sjbf::BitBtn1Click() {
 Tform_wjlj::Tform_wjlj(QWidget* parent) : ModuleWindow(parent) {
     setObjectName(QStringLiteral("Tform_wjlj"));
     resize(420, 420);
-    m_model = new QFileSystemModel(this);
-    m_model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-    m_model->setRootPath(QDir::rootPath());
-    m_tree = new QTreeView(this);
-    m_tree->setObjectName(QStringLiteral("DirectoryListBox1"));
-    m_tree->setModel(m_model);
-    for (int c = 1; c < m_model->columnCount(); ++c)
-        m_tree->hideColumn(c);
+    m_tree = new kit::FolderTree(this);
     auto* ok = makeButton(QStringLiteral("确定&S"), QStringLiteral("BitBtn1"), this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_tree, 1);
     layout->addWidget(ok, 0, Qt::AlignRight);
-    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& index) { choose(m_model->filePath(index)); });
+    connect(m_tree, &kit::FolderTree::folderChanged, this, &Tform_wjlj::choose);
     connect(ok, &QPushButton::clicked, this, &Tform_wjlj::BitBtn1Click);
 }
 
@@ -598,7 +583,7 @@ void Tform_wjlj::openFor(QWidget* backup, QLabel* target) {
     m_target = target;
     m_chosen = target ? target->text() : QString();
     openFrom(backup, applicationTitle() + QStringLiteral("【选择保存路径】"));
-    const QModelIndex start = m_model->index(QDir::homePath());
+    const QModelIndex start = m_tree->indexOf(QDir::homePath());
     if (start.isValid())
         m_tree->setCurrentIndex(start);
 }
@@ -633,19 +618,12 @@ Tform_sjhf::Tform_sjhf(QWidget* parent) : ModuleWindow(parent) {
     m_progress->hide();
     m_ok = makeButton(QStringLiteral("恢复&A"), QStringLiteral("BitBtn1"), this);
     auto* quit = makeButton(QStringLiteral("退出&X"), QStringLiteral("BitBtn3"), this);
-    auto* grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(QStringLiteral("备份名称："), this), 0, 0);
-    grid->addWidget(m_name, 0, 1, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("备份文件："), this), 1, 0);
-    grid->addWidget(m_file, 1, 1);
-    grid->addWidget(browse, 1, 2);
-    grid->addWidget(m_progress, 2, 0, 1, 3);
-    grid->setColumnStretch(1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(quit);
-    grid->addLayout(buttons, 3, 0, 1, 3);
+    kit::FormGrid form(new QGridLayout(this), this, 3);
+    form.row(QStringLiteral("备份名称："), m_name);
+    form.row(QStringLiteral("备份文件："), m_file, browse);
+    form.across(m_progress);
+    form.grid()->setColumnStretch(1, 1);
+    form.across(kit::buttonRow({m_ok, quit}));
     connect(browse, &QPushButton::clicked, this, &Tform_sjhf::SpeedButton1Click);
     connect(m_ok, &QPushButton::clicked, this, &Tform_sjhf::BitBtn1Click);
     connect(quit, &QPushButton::clicked, this, &QWidget::close);

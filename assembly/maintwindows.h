@@ -12,8 +12,9 @@ class QPushButton;
 class QTableView;
 class QTableWidget;
 class QSqlQueryModel;
-class QTreeView;
-class QFileSystemModel;
+namespace kit {
+class FolderTree;
+}
 
 namespace zelmar {
 
@@ -156,8 +157,7 @@ public slots:
     void BitBtn1Click();
 
 private:
-    QTreeView* m_tree;
-    QFileSystemModel* m_model;
+    kit::FolderTree* m_tree;
     QLabel* m_target = nullptr;
     QString m_chosen;
 };

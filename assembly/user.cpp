@@ -9,12 +9,10 @@
 #include "common/sql.h"
 #include "platform/dialogs.h"
 #include "platform/passwordfield.h"
+#include "widgets/loginwindow.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -29,29 +27,10 @@ Tform_user::Tform_user(QWidget* parent) : QWidget(parent, Qt::Window) {
     setWindowTitle(caption);
     resize(340, 150);
 
-    m_name = new QComboBox(this);
-    m_name->setObjectName(QStringLiteral("ComboBox1"));
-    m_name->setEditable(true);
-    m_name->setInsertPolicy(QComboBox::NoInsert);
-    m_password = new QLineEdit(this);
-    m_password->setObjectName(QStringLiteral("Edit1"));
-    m_password->setEchoMode(QLineEdit::Password);
-    m_ok = new QPushButton(QStringLiteral("确定&A"), this);
-    m_ok->setObjectName(QStringLiteral("BitBtn1"));
-    m_ok->setEnabled(false);
-    auto* cancel = new QPushButton(QStringLiteral("取消&C"), this);
-    cancel->setObjectName(QStringLiteral("BitBtn2"));
-
-    auto* grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(QStringLiteral("用户名称："), this), 0, 0);
-    grid->addWidget(m_name, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("用户口令："), this), 1, 0);
-    grid->addWidget(m_password, 1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(cancel);
-    grid->addLayout(buttons, 2, 0, 1, 2);
+    const kit::LoginControls controls = kit::buildLogin(this, false);
+    m_name = controls.name;
+    m_password = controls.password;
+    m_ok = controls.ok;
 
     // A typed name enables 确定 as a picked one does.
     connect(m_name, &QComboBox::currentTextChanged, this,
@@ -61,9 +40,8 @@ Tform_user::Tform_user(QWidget* parent) : QWidget(parent, Qt::Window) {
             m_password->setFocus();
     });
     platform::installNumericPasswordFilter(m_password, QStringLiteral("口令必须录入3-9位的数字！"));
-    connect(m_password, &QLineEdit::returnPressed, m_ok, qOverload<>(&QWidget::setFocus));
     connect(m_ok, &QPushButton::clicked, this, &Tform_user::BitBtn1Click);
-    connect(cancel, &QPushButton::clicked, this, &Tform_user::BitBtn2Click);
+    connect(controls.cancel, &QPushButton::clicked, this, &Tform_user::BitBtn2Click);
 }
 
 int Tform_user::tries() const {

@@ -9,6 +9,7 @@
 #include "common/sql.h"
 #include "platform/dialogs.h"
 #include "platform/launcher.h"
+#include "widgets/formkit.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -24,22 +25,9 @@
 #include <QVBoxLayout>
 
 namespace zelmar {
-namespace {
 
-QPushButton* button(const QString& text, const QString& name, QWidget* parent) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    return b;
-}
-
-QLineEdit* passwordEdit(const QString& name, QWidget* parent) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setEchoMode(QLineEdit::Password);
-    return e;
-}
-
-} // namespace
+using kit::button;
+using kit::passwordEdit;
 
 Tform_ztgl::Tform_ztgl(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("form_ztgl"));

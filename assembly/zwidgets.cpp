@@ -6,6 +6,7 @@
 #include "common/number.h"
 #include "platform/columnfit.h"
 #include "platform/dialogs.h"
+#include "widgets/formkit.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -164,14 +165,6 @@ void installGridEcho(QTableWidget* grid, QLineEdit* echo) {
     grid->setItemDelegate(new EchoDelegate(grid, echo));
 }
 
-BusyCursor::BusyCursor(QWidget* w) : m_w(w) {
-    m_w->setCursor(Qt::WaitCursor);
-}
-
-BusyCursor::~BusyCursor() {
-    m_w->unsetCursor();
-}
-
 QTableWidget* listGrid(QWidget* parent, const QStringList& titles, const QList<int>& widths) {
     auto* g = new QTableWidget(0, int(titles.size()), parent);
     g->setObjectName(QStringLiteral("DBGrid1"));
@@ -187,9 +180,7 @@ QTableWidget* listGrid(QWidget* parent, const QStringList& titles, const QList<i
 }
 
 QPushButton* makeButton(const QString& text, const QString& name, QWidget* parent) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    return b;
+    return kit::button(text, name, parent);
 }
 
 void showMessage(QWidget* parent, const Message& m) {

@@ -1,6 +1,8 @@
 #pragma once
 #include "models.h"
 
+#include "widgets/formkit.h"
+
 #include <functional>
 
 #include <QList>
@@ -39,16 +41,7 @@ void installGridEcho(QTableWidget* grid, QLineEdit* echo);
 void echoCurrentCell(QTableWidget* grid, QLineEdit* echo);
 
 // The hourglass over the control that started a step, not over the whole screen.
-class BusyCursor {
-public:
-    explicit BusyCursor(QWidget* w);
-    ~BusyCursor();
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-
-private:
-    QWidget* m_w;
-};
+using kit::BusyCursor;
 
 // A read-only list grid with whole-row selection ("DBGrid1").
 QTableWidget* listGrid(QWidget* parent, const QStringList& titles, const QList<int>& widths);

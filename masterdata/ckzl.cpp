@@ -47,6 +47,7 @@ TForm_ckzl::TForm_ckzl(QWidget* parent)
                         {"bz", "备注", 200}},
                        QStringLiteral("【仓库资料】"), parent) {
     setObjectName(QStringLiteral("form_ckzl"));
+    setRowTools(rowTools); // 修改, 删除, 上一, 下一, 查询 and 货位, which need a row
     setWindowTitle(QStringLiteral("仓库资料"));
     connect(addTool("ToolButton1", "添加&A"), &QToolButton::clicked, this, &TForm_ckzl::ToolButton1Click);
     connect(addTool("ToolButton2", "修改&E"), &QToolButton::clicked, this, &TForm_ckzl::ToolButton2Click);
@@ -114,18 +115,6 @@ QList<PickTarget> TForm_ckzl::pickTargets() const {
     };
 }
 
-void TForm_ckzl::setRowToolsEnabled(bool enabled) {
-    for (const QString& name : rowTools)
-        if (QToolButton* b = tool(name))
-            b->setEnabled(enabled);
-}
-
-void TForm_ckzl::reloadRows() {
-    const int row = currentRow();
-    Tform_data::current()->rerun(datasetName());
-    setCurrentRow(qMin(row, rowCount() - 1));
-}
-
 void TForm_ckzl::showEvent(QShowEvent* event) {
     MasterListWindow::showEvent(event);
     FormShow();
@@ -178,23 +167,12 @@ void TForm_ckzl::ToolButton2Click() {
 void TForm_ckzl::ToolButton3Click() {
     if (!allowedOutsideMenu(isMenuMode(), QStringLiteral("N24")))
         return;
-    dialogs::beep();
-    if (rowCount() == 0) {
-        dialogs::beep();
-        dialogs::information(this, QStringLiteral("当前没有记录可以删除！"));
-    } else if (dialogs::ask(this, QStringLiteral("删除记录不能恢复，并且影响到货位记录，你确定要删除当前记录吗？"))) {
-        const bool withStock = dialogs::ask(this, QStringLiteral("要删除和此仓库相关联的库存货品记录吗？"));
-        try {
-            WarehouseService(Tform_data::current()->conn()).remove(currentRecord().value("ckmc").toString(), withStock);
-            reloadRows();
-        } catch (const sql::Error& e) {
-            platform::Application::reportError(e.text());
-            return;
-        }
-        setStatus(QStringLiteral("删除记录"));
-    }
-    if (rowCount() == 0)
-        setRowToolsEnabled(false);
+    deleteCurrent(QStringLiteral("删除记录不能恢复，并且影响到货位记录，你确定要删除当前记录吗？"),
+                  [this](const QSqlRecord& row) {
+                      const bool withStock =
+                          dialogs::ask(this, QStringLiteral("要删除和此仓库相关联的库存货品记录吗？"));
+                      WarehouseService(Tform_data::current()->conn()).remove(row.value("ckmc").toString(), withStock);
+                  });
 }
 
 void TForm_ckzl::ToolButton14Click() {
@@ -214,12 +192,7 @@ void TForm_ckzl::ToolButton14Click() {
 }
 
 void TForm_ckzl::ToolButton12Click() {
-    auto* find = forms::get<Tform_gyscx>();
-    if (!find)
-        return;
-    find->openFor(this, MasterFind::caption(MasterFind::Kind::Warehouses),
-                  MasterFind::fieldCaptions(MasterFind::Kind::Warehouses));
-    setStatus(QStringLiteral("查询记录"));
+    openFind(MasterFind::Kind::Warehouses);
 }
 
 void TForm_ckzl::ToolButton13Click() {

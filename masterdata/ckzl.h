@@ -10,10 +10,6 @@ public:
     explicit TForm_ckzl(QWidget* parent = nullptr);
 
     QList<PickTarget> pickTargets() const override;
-    // 修改, 删除, 上一, 下一, 查询 and 货位, which need a row.
-    void setRowToolsEnabled(bool enabled);
-    // Re-reads the list's rows with its current statement, staying near the current row.
-    void reloadRows();
 
 public slots:
     void FormShow();

@@ -58,6 +58,7 @@ Tform_gyszl::Tform_gyszl(QWidget* parent)
                         {"fax", "传真", 80}},
                        QStringLiteral("【供应商资料】"), parent) {
     setObjectName(QStringLiteral("form_gyszl"));
+    setRowTools(kRowTools); // 修改, 删除, 上一, 下一, 详情 and 查询, which need a row
     setWindowTitle(QStringLiteral("供应商和客户资料"));
     m_titleTexts = {QStringLiteral("供应商简称"), QStringLiteral("供应商编号"), QStringLiteral("供应商全称"),
                     QStringLiteral("联系人"),     QStringLiteral("手机"),       QStringLiteral("电话"),
@@ -135,12 +136,6 @@ std::optional<PartnerKind> Tform_gyszl::tickedKind() {
     return std::nullopt;
 }
 
-void Tform_gyszl::setRowToolsEnabled(bool enabled) {
-    for (const QString& name : kRowTools)
-        if (QToolButton* b = tool(name))
-            b->setEnabled(enabled);
-}
-
 void Tform_gyszl::setTitles(const QString& stem) {
     m_titleTexts[0] = stem + QStringLiteral("简称");
     m_titleTexts[1] = stem + QStringLiteral("编号");
@@ -150,12 +145,6 @@ void Tform_gyszl::setTitles(const QString& stem) {
 
 QString Tform_gyszl::columnTitle(int column) const {
     return m_titles->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
-}
-
-void Tform_gyszl::reloadRows() {
-    const int row = currentRow();
-    Tform_data::current()->rerun(datasetName());
-    setCurrentRow(qMin(row, rowCount() - 1));
 }
 
 void Tform_gyszl::openForDocument(QWidget* caller, const QString& caption) {
@@ -253,33 +242,13 @@ void Tform_gyszl::ToolButton9Click() {
 void Tform_gyszl::ToolButton3Click() {
     if (!allowedOutsideMenu(menuMode(), rowRightKey()))
         return;
-    dialogs::beep();
-    if (rowCount() == 0) {
-        dialogs::beep();
-        dialogs::information(this, QStringLiteral("当前没有记录可以删除！"));
-    } else if (dialogs::ask(this, QStringLiteral("删除记录不能恢复，你确定要删除当前记录吗？"))) {
-        const QSqlRecord row = currentRecord();
-        try {
-            PartnerService(Tform_data::current()->conn())
-                .remove(row.value("bs").toString(), row.value("dwjc").toString());
-            reloadRows();
-        } catch (const sql::Error& e) {
-            reportFailure(e);
-            return;
-        }
-        setStatus(QStringLiteral("删除记录"));
-    }
-    if (rowCount() == 0)
-        setRowToolsEnabled(false);
+    deleteCurrent(QStringLiteral("删除记录不能恢复，你确定要删除当前记录吗？"), [](const QSqlRecord& row) {
+        PartnerService(Tform_data::current()->conn()).remove(row.value("bs").toString(), row.value("dwjc").toString());
+    });
 }
 
 void Tform_gyszl::ToolButton12Click() {
-    auto* find = forms::get<Tform_gyscx>();
-    if (!find)
-        return;
-    find->openFor(this, MasterFind::caption(MasterFind::Kind::Partners),
-                  MasterFind::fieldCaptions(MasterFind::Kind::Partners));
-    setStatus(QStringLiteral("查询记录"));
+    openFind(MasterFind::Kind::Partners);
 }
 
 void Tform_gyszl::ToolButton13Click() {

@@ -24,13 +24,9 @@ public:
     // The right of the current row's kind (the ticked kind when there is no row).
     QString rowRightKey() const;
 
-    // 修改, 删除, 上一, 下一, 详情 and 查询, which need a row.
-    void setRowToolsEnabled(bool enabled);
     // The first three column titles: "供应商", "客户" or "单位" followed by 简称, 编号, 全称.
     void setTitles(const QString& stem);
     QString columnTitle(int column) const;
-    // Re-reads the rows with the list's current statement, staying near the current row.
-    void reloadRows();
     // The goods-in and goods-out openers' side: both kinds listed under the "单位" titles.
     void openForDocument(QWidget* caller, const QString& caption);
 

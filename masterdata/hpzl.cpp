@@ -381,12 +381,7 @@ void Tform_hpzl::ToolButton3Click() {
 }
 
 void Tform_hpzl::ToolButton6Click() {
-    auto* find = forms::get<Tform_gyscx>();
-    if (!find)
-        return;
-    find->openFor(this, MasterFind::caption(MasterFind::Kind::Goods),
-                  MasterFind::fieldCaptions(MasterFind::Kind::Goods));
-    setStatus(QStringLiteral("查询记录"));
+    openFind(MasterFind::Kind::Goods);
 }
 
 void Tform_hpzl::ToolButton7Click() {

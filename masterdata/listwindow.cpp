@@ -1,5 +1,7 @@
 #include "listwindow.h"
 
+#include "gyscx.h"
+
 #include "shell/datamodule.h"
 #include "shell/forms.h"
 #include "shell/loginstate.h"
@@ -9,6 +11,7 @@
 #include "common/sql.h"
 #include "platform/application.h"
 #include "platform/columnfit.h"
+#include "platform/dialogs.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -340,6 +343,45 @@ void MasterListWindow::closeEvent(QCloseEvent* event)
     for (const QString& name : menuOnlyTools())
         setControlVisible(this, name, false);
     KWindow::closeEvent(event);
+}
+
+void MasterListWindow::setRowToolsEnabled(bool enabled) {
+    for (const QString& name : m_rowTools)
+        if (QToolButton* b = tool(name))
+            b->setEnabled(enabled);
+}
+
+void MasterListWindow::reloadRows() {
+    const int row = currentRow();
+    Tform_data::current()->rerun(datasetName());
+    setCurrentRow(qMin(row, rowCount() - 1));
+}
+
+void MasterListWindow::deleteCurrent(const QString& question, const std::function<void(const QSqlRecord&)>& remove) {
+    dialogs::beep();
+    if (rowCount() == 0) {
+        dialogs::beep();
+        dialogs::information(this, QStringLiteral("当前没有记录可以删除！"));
+    } else if (dialogs::ask(this, question)) {
+        try {
+            remove(currentRecord());
+            reloadRows();
+        } catch (const sql::Error& e) {
+            platform::Application::reportError(e.text());
+            return;
+        }
+        setStatus(QStringLiteral("删除记录"));
+    }
+    if (rowCount() == 0)
+        setRowToolsEnabled(false);
+}
+
+void MasterListWindow::openFind(MasterFind::Kind kind) {
+    auto* find = forms::get<Tform_gyscx>();
+    if (!find)
+        return;
+    find->openFor(this, MasterFind::caption(kind), MasterFind::fieldCaptions(kind));
+    setStatus(QStringLiteral("查询记录"));
 }
 
 bool MasterListWindow::allowedOutsideMenu(bool menu, const QString& key)

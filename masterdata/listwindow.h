@@ -1,4 +1,6 @@
 #pragma once
+#include "masterfind.h"
+
 #include "shell/kwindow.h"
 
 #include <QAbstractTableModel>
@@ -96,6 +98,11 @@ public:
     // The opener's side of the picker protocol: show, 选中 visible, caller disabled, caption.
     void openAsPicker(QWidget* caller, const QString& caption);
 
+    // The tools that need a row (the list names them), on or off together.
+    void setRowToolsEnabled(bool enabled);
+    // The dataset read again, the current row kept where the list still reaches it.
+    void reloadRows();
+
 public slots:
     void previousRow(); // 上一
     void nextRow();     // 下一
@@ -116,6 +123,13 @@ protected:
     virtual QStringList menuOnlyTools() const { return {"ToolButton2", "ToolButton3", "ToolButton10"}; }
     QVBoxLayout* body() const { return m_body; }
     void rebind();
+    void setRowTools(const QStringList& names) { m_rowTools = names; }
+    // 删除 as the lists do it: on an empty list "当前没有记录可以删除！"; otherwise `question`, then `remove` on the
+    // current record and the list read again ("删除记录"; a failure is reported and the list left as it is). The
+    // row tools go off once the list is empty.
+    void deleteCurrent(const QString& question, const std::function<void(const QSqlRecord&)>& remove);
+    // 查询: the find dialog over this list, for the fields of `kind`.
+    void openFind(MasterFind::Kind kind);
     // A write reached outside the list's menu command (`menu` false: a picker) asks for that command's right
     // first, as the menu's gate would. False when refused or when the right could not be asked (both said).
     bool allowedOutsideMenu(bool menu, const QString& key);
@@ -134,6 +148,7 @@ private:
     QToolBar* m_toolBar;
     QVBoxLayout* m_body;
     QHash<QString, QToolButton*> m_tools;
+    QStringList m_rowTools;
     QLabel* m_panel0;
     QLabel* m_panel1;
 };

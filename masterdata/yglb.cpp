@@ -1,7 +1,5 @@
 #include "yglb.h"
 
-#include "bcyg.h"
-
 #include "shell/datamodule.h"
 #include "shell/forms.h"
 #include "shell/rightsgate.h"
@@ -330,7 +328,8 @@ void Tform_yglb::closeEvent(QCloseEvent* event) {
     KWindow::closeEvent(event);
     if (!event->isAccepted())
         return;
+    // The employee dialog that opened this list takes the categories again (reached by name: it uses this list).
     if (dialog)
-        if (auto* employee = forms::get<Tform_bcyg>())
-            employee->fillCategories();
+        if (QObject* employee = forms::object(QStringLiteral("Tform_bcyg")))
+            QMetaObject::invokeMethod(employee, "fillCategories");
 }

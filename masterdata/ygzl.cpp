@@ -39,6 +39,7 @@ Tform_ygzl::Tform_ygzl(QWidget* parent)
                         {"sj", "手机号码", 120, ColumnSpec::Plain, true}},
                        QStringLiteral("【员工资料】"), parent) {
     setObjectName(QStringLiteral("form_ygzl"));
+    setRowTools(kRowTools); // 修改, 删除, 上一, 下一, 详情 and 查询, which need a row
     setWindowTitle(QStringLiteral("员工资料"));
     connect(addTool("ToolButton1", "添加&A"), &QToolButton::clicked, this, &Tform_ygzl::ToolButton1Click);
     connect(addTool("ToolButton2", "修改&E"), &QToolButton::clicked, this, &Tform_ygzl::ToolButton2Click);
@@ -84,18 +85,6 @@ QList<PickTarget> Tform_ygzl::pickTargets() const {
     };
 }
 
-void Tform_ygzl::setRowToolsEnabled(bool enabled) {
-    for (const QString& name : kRowTools)
-        if (QToolButton* b = tool(name))
-            b->setEnabled(enabled);
-}
-
-void Tform_ygzl::reloadRows() {
-    const int row = currentRow();
-    Tform_data::current()->rerun(datasetName());
-    setCurrentRow(qMin(row, rowCount() - 1));
-}
-
 QString Tform_ygzl::reportProject() {
     return printentry::projectFile();
 }
@@ -136,31 +125,13 @@ void Tform_ygzl::ToolButton9Click() {
 }
 
 void Tform_ygzl::ToolButton3Click() {
-    dialogs::beep();
-    if (rowCount() == 0) {
-        dialogs::beep();
-        dialogs::information(this, QStringLiteral("当前没有记录可以删除！"));
-    } else if (dialogs::ask(this, QStringLiteral("删除记录不能恢复，你确定要删除当前记录吗？"))) {
-        try {
-            EmployeeService(Tform_data::current()->conn()).remove(currentRecord().value("ygmc").toString());
-            reloadRows();
-        } catch (const sql::Error& e) {
-            reportFailure(e);
-            return;
-        }
-        setStatus(QStringLiteral("删除记录"));
-    }
-    if (rowCount() == 0)
-        setRowToolsEnabled(false);
+    deleteCurrent(QStringLiteral("删除记录不能恢复，你确定要删除当前记录吗？"), [](const QSqlRecord& row) {
+        EmployeeService(Tform_data::current()->conn()).remove(row.value("ygmc").toString());
+    });
 }
 
 void Tform_ygzl::ToolButton12Click() {
-    auto* find = forms::get<Tform_gyscx>();
-    if (!find)
-        return;
-    find->openFor(this, MasterFind::caption(MasterFind::Kind::Employees),
-                  MasterFind::fieldCaptions(MasterFind::Kind::Employees));
-    setStatus(QStringLiteral("查询记录"));
+    openFind(MasterFind::Kind::Employees);
 }
 
 void Tform_ygzl::ToolButton13Click() {

@@ -10,9 +10,6 @@ public:
     explicit Tform_ygzl(QWidget* parent = nullptr);
 
     QList<PickTarget> pickTargets() const override;
-    // 修改, 删除, 上一, 下一, 详情 and 查询, which need a row.
-    void setRowToolsEnabled(bool enabled);
-    void reloadRows();
     // The report project the print runs: KORVEX.rav of the program folder.
     static QString reportProject();
 

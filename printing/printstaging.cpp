@@ -1,11 +1,11 @@
 #include "printstaging.h"
 
-#include "content/printcontentsettings.h"
 #include "reportmodel.h"
 
 #include "common/number.h"
 #include "common/printcatalogue.h"
 #include "common/sql.h"
+#include "widgets/printcontentsettings.h"
 
 #include <QHash>
 #include <QSqlQueryModel>

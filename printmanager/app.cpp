@@ -6,7 +6,7 @@
 #include "dysz.h"
 #include "xlsxexport.h"
 
-#include "printing/content/dysz_01.h"
+#include "widgets/dysz_01.h"
 
 namespace qxprinter {
 namespace {

@@ -16,7 +16,7 @@
 #include "platform/canvas/output.h"
 #include "platform/dialogs.h"
 #include "platform/launcher.h"
-#include "printing/content/dysz_01.h"
+#include "widgets/dysz_01.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

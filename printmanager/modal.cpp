@@ -21,14 +21,4 @@ int execModal(QDialog& dialog) {
     return dialog.exec();
 }
 
-WaitCursor::WaitCursor(QWidget* over) : m_over(over) {
-    if (m_over)
-        m_over->setCursor(Qt::WaitCursor);
-}
-
-WaitCursor::~WaitCursor() {
-    if (m_over)
-        m_over->unsetCursor();
-}
-
 } // namespace qxprinter

@@ -1,4 +1,6 @@
 #pragma once
+#include "widgets/formkit.h"
+
 #include <QString>
 #include <functional>
 
@@ -14,15 +16,6 @@ void setModalHook(ModalHook hook); // an empty function restores exec()
 int execModal(QDialog& dialog);
 
 // The hourglass over a widget for one step, put back however the step ends.
-class WaitCursor {
-public:
-    explicit WaitCursor(QWidget* over);
-    ~WaitCursor();
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    QWidget* m_over;
-};
+using WaitCursor = kit::BusyCursor;
 
 } // namespace qxprinter

@@ -1,4 +1,6 @@
 #pragma once
+#include "widgets/formkit.h"
+
 #include <QString>
 
 class QWidget;
@@ -7,19 +9,9 @@ class QWidget;
 namespace servertools {
 
 // The hourglass over the button that started a long step, put back however the step ends.
-class BusyCursor {
-public:
-    explicit BusyCursor(QWidget* over);
-    ~BusyCursor();
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-
-private:
-    QWidget* m_over;
-};
-
+using kit::BusyCursor;
 // A plain message box: the program's title, no icon, OK.
-void plainMessage(QWidget* parent, const QString& text);
+using kit::plainMessage;
 // A plain question: the program's title, no icon, Yes and No; true on Yes.
 bool plainQuestion(QWidget* parent, const QString& text);
 

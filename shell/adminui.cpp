@@ -3,22 +3,16 @@
 #include "platform/application.h"
 #include "platform/dialogs.h"
 
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 namespace adminui {
-
-BusyCursor::BusyCursor(QWidget* over) : m_over(over) {
-    m_over->setCursor(Qt::WaitCursor);
-}
-
-BusyCursor::~BusyCursor() {
-    m_over->unsetCursor();
-}
-
-void plainMessage(QWidget* parent, const QString& text) {
-    dialogs::show(parent, platform::Application::title(), text, dialogs::Icon::None, dialogs::Buttons::Ok);
-}
 
 filecopy::Progress progressOn(QProgressBar* bar) {
     return [bar](qint64 done, qint64 total) {
@@ -32,6 +26,46 @@ filecopy::Progress progressOn(QProgressBar* bar) {
 
 void enterMovesTo(QLineEdit* from, QWidget* to) {
     QObject::connect(from, &QLineEdit::returnPressed, to, [to] { to->setFocus(); });
+}
+
+FolderRow folderRow(QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QStringLiteral("Label6"));
+    label->setFixedWidth(folderLabelWidth);
+    label->setStyleSheet(QStringLiteral("color: blue;"));
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QStringLiteral("SpeedButton1"));
+    button->setText(QStringLiteral("..."));
+    return {label, button};
+}
+
+QProgressBar* progressBlock(kit::FormGrid& form, QWidget* parent, const QString& stateCaption,
+                            const QString& stateName) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    auto* state = new QLabel(stateCaption, parent);
+    state->setObjectName(stateName);
+    auto* progress = new QProgressBar(parent);
+    progress->setObjectName(QStringLiteral("ProgressBar1"));
+    progress->hide();
+    for (QWidget* w : {static_cast<QWidget*>(line), static_cast<QWidget*>(state), static_cast<QWidget*>(progress)})
+        form.across(w);
+    return progress;
+}
+
+QGroupBox* actionColumn(QWidget* window, const QList<QPair<QString, QString>>& buttons,
+                        QList<QPushButton*>* made) {
+    auto* actions = new QGroupBox(QStringLiteral("操作"), window);
+    actions->setObjectName(QStringLiteral("GroupBox2"));
+    QList<QPushButton*> list;
+    for (const auto& [text, name] : buttons)
+        list << kit::button(text, name, actions);
+    auto* column = new QVBoxLayout(actions);
+    for (QPushButton* b : list)
+        column->addWidget(b);
+    column->addStretch();
+    *made = list;
+    return actions;
 }
 
 QString elided(const QWidget* label, const QString& text, int width) {

@@ -1,35 +1,46 @@
 #pragma once
 #include "common/filecopy.h"
+#include "widgets/formkit.h"
 
 #include <QString>
 
+class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QProgressBar;
+class QPushButton;
+class QToolButton;
 class QWidget;
 
 // Small pieces the administration windows share.
 namespace adminui {
 
 // The hourglass over a control while the guarded work runs.
-class BusyCursor {
-public:
-    explicit BusyCursor(QWidget* over);
-    ~BusyCursor();
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-
-private:
-    QWidget* m_over;
-};
+using kit::BusyCursor;
 
 // A box without icon titled with the application title (the plain message box).
-void plainMessage(QWidget* parent, const QString& text);
+using kit::plainMessage;
 
 // Drives a progress bar from a copy: shown at the start, advanced with the bytes copied.
 filecopy::Progress progressOn(QProgressBar* bar);
 
 // Enter in `from` moves the focus to `to`.
 void enterMovesTo(QLineEdit* from, QWidget* to);
+
+// The folder row of the new-set and backup forms: the blue folder label (Label6) of a fixed width and the "..."
+// button beside it (SpeedButton1).
+constexpr int folderLabelWidth = 170;
+struct FolderRow {
+    QLabel* label;
+    QToolButton* button;
+};
+FolderRow folderRow(QWidget* parent);
+// Under the fields of those forms: a line, the state caption and the progress bar (ProgressBar1, hidden).
+QProgressBar* progressBlock(kit::FormGrid& form, QWidget* parent, const QString& stateCaption,
+                            const QString& stateName);
+// The 操作 group (GroupBox2) at the right of those forms, its buttons one under another.
+QGroupBox* actionColumn(QWidget* window, const QList<QPair<QString, QString>>& buttons,
+                        QList<QPushButton*>* made);
 
 // The label text of a folder shortened with an ellipsis in the middle to fit `width` pixels.
 QString elided(const QWidget* label, const QString& text, int width);

@@ -17,6 +17,11 @@ QList<Slot>& formTable() {
     return s;
 }
 
+Maker& programMaker() {
+    static Maker m;
+    return m;
+}
+
 void release(QObject* o) {
     if (!o)
         return;
@@ -66,6 +71,19 @@ QObject* ensure(const QString& className, const Factory& make) {
     formTable().append(Slot{className, make, nullptr});
     formTable().last().instance = make();
     return formTable().last().instance.data();
+}
+
+void setMaker(Maker make) {
+    programMaker() = std::move(make);
+}
+
+QObject* ensureByName(const QString& className) {
+    if (QObject* o = object(className))
+        return o;
+    const Maker& make = programMaker();
+    if (!make)
+        return nullptr;
+    return ensure(className, [make, className] { return make(className); });
 }
 
 QStringList names() {

@@ -30,6 +30,12 @@ template <class T> T* get() {
 QObject* replace(const QString& className);
 // The instance of a class that is not created at start-up, made on first use.
 QObject* ensure(const QString& className, const Factory& make);
+// How the program makes a window by class name (nullptr for an unknown class), for the windows that a command
+// opens by name without knowing their folder. The program's start-up sets it.
+using Maker = std::function<QObject*(const QString&)>;
+void setMaker(Maker make);
+// ensure() through the program's maker; nullptr when there is none or it knows no such class.
+QObject* ensureByName(const QString& className);
 // Class names in creation order.
 QStringList names();
 // Destroys every instance (end of the program, tests).

@@ -8,7 +8,6 @@
 #include "kwindow.h"
 #include "messages.h"
 #include "rightsgate.h"
-#include "startup.h"
 #include "user.h"
 
 #include "common/sql.h"
@@ -16,6 +15,7 @@
 #include "platform/dialogs.h"
 #include "platform/display.h"
 #include "platform/launcher.h"
+#include "widgets/helpfile.h"
 
 #include <QAction>
 #include <QApplication>
@@ -496,10 +496,8 @@ void Tform_main::runGeneric(const CommandSpec& c) {
 
 void Tform_main::openTarget(const CommandSpec& c) {
     QWidget* w = forms::window(c.target);
-    if (!w) {
-        const QString target = c.target;
-        w = qobject_cast<QWidget*>(forms::ensure(target, [target] { return korvexstart::createForm(target); }));
-    }
+    if (!w)
+        w = qobject_cast<QWidget*>(forms::ensureByName(c.target));
     if (!w)
         throw sql::Error(QStringLiteral("此功能尚未提供：") + c.caption);
     const QString caption = c.plainCaption ? c.windowCaption : platform::Application::title() + c.windowCaption;
@@ -705,21 +703,14 @@ void Tform_main::ActxtdyExecute() {
 }
 
 void Tform_main::showHelp() {
-    if (launcher::openProgramFile(QStringLiteral("KORVEX2000.HLP")))
-        return;
-    dialogs::beep();
-    if (dialogs::ask(this, QStringLiteral("帮助文件不存在，你可以从Vorda网站上下载并复制到软件安装目录下即可，"
-                                          "你现在就登录Vorda网站吗?")))
-        launcher::openWebPage(QStringLiteral("web/help_download"));
+    kit::openHelp(this);
 }
 
 void Tform_main::showDemonstration() {
-    if (launcher::openProgramFile(QStringLiteral("play/play.htm")))
-        return;
-    dialogs::beep();
-    if (dialogs::ask(this, QStringLiteral("视频演示文件不存在，你可以从Vorda网站上下载并复制到软件安装目录下的play"
-                                          "文件夹下即可，你现在就登录Vorda网站吗?")))
-        launcher::openWebPage(QStringLiteral("web/demo_download"));
+    kit::openOrOfferDownload(this, QStringLiteral("play/play.htm"),
+                             QStringLiteral("视频演示文件不存在，你可以从Vorda网站上下载并复制到软件安装目录下的play"
+                                            "文件夹下即可，你现在就登录Vorda网站吗?"),
+                             QStringLiteral("web/demo_download"));
 }
 
 void Tform_main::setResolution(int width, int height) {

@@ -12,6 +12,7 @@
 #include "common/sql.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
+#include "widgets/formkit.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -29,7 +30,7 @@
 
 namespace {
 const QString title = QStringLiteral("备份数据");
-constexpr int folderLabelWidth = 170;
+using adminui::folderLabelWidth;
 
 void say(QWidget* parent, const QString& text) {
     dialogs::beep();
@@ -46,54 +47,32 @@ Tform_sjbf::Tform_sjbf(QWidget* parent) : KWindow(parent) {
     content->setObjectName(QStringLiteral("GroupBox1"));
     m_name = new QLineEdit(content);
     m_name->setObjectName(QStringLiteral("Edit1"));
-    m_folderLabel = new QLabel(content);
-    m_folderLabel->setObjectName(QStringLiteral("Label6"));
-    m_folderLabel->setFixedWidth(folderLabelWidth);
-    m_folderLabel->setStyleSheet(QStringLiteral("color: blue;"));
-    auto* folderButton = new QToolButton(content);
-    folderButton->setObjectName(QStringLiteral("SpeedButton1"));
-    folderButton->setText(QStringLiteral("..."));
+    const adminui::FolderRow folder = adminui::folderRow(content);
+    m_folderLabel = folder.label;
     m_date = new QLineEdit(content);
     m_date->setObjectName(QStringLiteral("Edit2"));
     m_target = new QLineEdit(content);
     m_target->setObjectName(QStringLiteral("Edit3"));
     m_target->hide();
-    auto* line = new QFrame(content);
-    line->setFrameShape(QFrame::HLine);
-    auto* state = new QLabel(QStringLiteral("备份状态......."), content);
-    state->setObjectName(QStringLiteral("Label4"));
-    m_progress = new QProgressBar(content);
-    m_progress->setObjectName(QStringLiteral("ProgressBar1"));
-    m_progress->hide();
 
-    auto* grid = new QGridLayout(content);
-    grid->addWidget(new QLabel(QStringLiteral("备份名称："), content), 0, 0);
-    grid->addWidget(m_name, 0, 1, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("保存路径："), content), 1, 0);
-    grid->addWidget(m_folderLabel, 1, 1);
-    grid->addWidget(folderButton, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("备份日期："), content), 2, 0);
-    grid->addWidget(m_date, 2, 1, 1, 2);
-    grid->addWidget(line, 3, 0, 1, 3);
-    grid->addWidget(state, 4, 0, 1, 3);
-    grid->addWidget(m_progress, 5, 0, 1, 3);
+    kit::FormGrid form(new QGridLayout(content), content, 3);
+    form.row(QStringLiteral("备份名称："), m_name);
+    form.row(QStringLiteral("保存路径："), m_folderLabel, folder.button);
+    form.row(QStringLiteral("备份日期："), m_date);
+    m_progress = adminui::progressBlock(form, content, QStringLiteral("备份状态......."), QStringLiteral("Label4"));
 
-    auto* actions = new QGroupBox(QStringLiteral("操作"), this);
-    actions->setObjectName(QStringLiteral("GroupBox2"));
-    m_backup = new QPushButton(QStringLiteral("备份&A"), actions);
-    m_backup->setObjectName(QStringLiteral("BitBtn1"));
-    auto* quit = new QPushButton(QStringLiteral("退出&X"), actions);
-    quit->setObjectName(QStringLiteral("BitBtn2"));
-    auto* buttons = new QVBoxLayout(actions);
-    buttons->addWidget(m_backup);
-    buttons->addWidget(quit);
-    buttons->addStretch();
+    QList<QPushButton*> buttons;
+    QGroupBox* actions = adminui::actionColumn(
+        this, {{QStringLiteral("备份&A"), QStringLiteral("BitBtn1")}, {QStringLiteral("退出&X"), QStringLiteral("BitBtn2")}},
+        &buttons);
+    m_backup = buttons.at(0);
+    QPushButton* quit = buttons.at(1);
 
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(content, 1);
     layout->addWidget(actions);
 
-    connect(folderButton, &QToolButton::clicked, this, &Tform_sjbf::SpeedButton1Click);
+    connect(folder.button, &QToolButton::clicked, this, &Tform_sjbf::SpeedButton1Click);
     connect(m_backup, &QPushButton::clicked, this, &Tform_sjbf::BitBtn1Click);
     connect(quit, &QPushButton::clicked, this, &Tform_sjbf::BitBtn2Click);
 }

@@ -12,11 +12,9 @@
 #include "common/sql.h"
 #include "common/sqlitefile.h"
 #include "platform/dialogs.h"
+#include "widgets/loginwindow.h"
 
 #include <QComboBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
@@ -32,32 +30,10 @@ Tform_user::Tform_user(QWidget* parent) : KWindow(parent) {
     setWindowTitle(loginCaption());
     resize(340, 150);
 
-    m_name = new QComboBox(this);
-    m_name->setObjectName(QStringLiteral("ComboBox1"));
-    m_name->setEditable(true);
-    m_name->setInsertPolicy(QComboBox::NoInsert);
-    m_password = new QLineEdit(this);
-    m_password->setObjectName(QStringLiteral("Edit1"));
-    m_password->setEchoMode(QLineEdit::Password);
-    QFont bold = m_password->font();
-    bold.setBold(true);
-    m_password->setFont(bold);
-    m_ok = new QPushButton(QStringLiteral("确定&A"), this);
-    m_ok->setObjectName(QStringLiteral("BitBtn1"));
-    m_ok->setEnabled(false);
-    auto* cancel = new QPushButton(QStringLiteral("取消&C"), this);
-    cancel->setObjectName(QStringLiteral("BitBtn2"));
-
-    auto* grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(QStringLiteral("用户名称："), this), 0, 0);
-    grid->addWidget(m_name, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("用户口令："), this), 1, 0);
-    grid->addWidget(m_password, 1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(cancel);
-    grid->addLayout(buttons, 2, 0, 1, 2);
+    const kit::LoginControls controls = kit::buildLogin(this, true);
+    m_name = controls.name;
+    m_password = controls.password;
+    m_ok = controls.ok;
 
     connect(m_name, &QComboBox::activated, this, [this] {
         if (!m_name->currentText().isEmpty()) {
@@ -66,9 +42,8 @@ Tform_user::Tform_user(QWidget* parent) : KWindow(parent) {
         }
     });
     installNumericPasswordFilter(m_password);
-    connect(m_password, &QLineEdit::returnPressed, m_ok, qOverload<>(&QWidget::setFocus));
     connect(m_ok, &QPushButton::clicked, this, &Tform_user::BitBtn1Click);
-    connect(cancel, &QPushButton::clicked, this, &Tform_user::BitBtn2Click);
+    connect(controls.cancel, &QPushButton::clicked, this, &Tform_user::BitBtn2Click);
 }
 
 void Tform_user::startLogin(const QString& listPath) {

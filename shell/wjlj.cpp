@@ -5,15 +5,14 @@
 #include "xzzt.h"
 
 #include "platform/application.h"
+#include "widgets/foldertree.h"
 
 #include <QDir>
-#include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 Tform_wjlj::Tform_wjlj(QWidget* parent) : KWindow(parent) {
@@ -21,14 +20,7 @@ Tform_wjlj::Tform_wjlj(QWidget* parent) : KWindow(parent) {
     setWindowFlags(Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
     resize(360, 420);
 
-    m_model = new QFileSystemModel(this);
-    m_model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-    m_model->setRootPath(QDir::rootPath());
-    m_tree = new QTreeView(this);
-    m_tree->setObjectName(QStringLiteral("DirectoryListBox1"));
-    m_tree->setModel(m_model);
-    for (int c = 1; c < m_model->columnCount(); ++c)
-        m_tree->hideColumn(c);
+    m_tree = new kit::FolderTree(this);
     m_tree->header()->hide();
     m_path = new QLabel(this);
     m_path->setObjectName(QStringLiteral("Label1"));
@@ -44,15 +36,15 @@ Tform_wjlj::Tform_wjlj(QWidget* parent) : KWindow(parent) {
     buttons->addWidget(ok);
     layout->addLayout(buttons);
 
-    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& index) {
-        if (index.isValid())
-            setCurrentFolder(m_model->filePath(index));
+    connect(m_tree, &kit::FolderTree::folderChanged, this, [this](const QString& folder) {
+        if (!folder.isEmpty())
+            setCurrentFolder(folder);
     });
     connect(ok, &QPushButton::clicked, this, &Tform_wjlj::BitBtn1Click);
     // A fresh picker starts at the process's current folder; the new-set window learns of changes only.
     m_folder = QDir::cleanPath(QDir::currentPath());
     m_path->setText(m_folder);
-    m_tree->setCurrentIndex(m_model->index(m_folder));
+    m_tree->setCurrentIndex(m_tree->indexOf(m_folder));
 }
 
 void Tform_wjlj::setCurrentFolder(const QString& folder) {
@@ -61,7 +53,7 @@ void Tform_wjlj::setCurrentFolder(const QString& folder) {
         return;
     m_folder = clean;
     m_path->setText(m_folder);
-    const QModelIndex index = m_model->index(m_folder);
+    const QModelIndex index = m_tree->indexOf(m_folder);
     if (index.isValid() && m_tree->currentIndex() != index) {
         m_tree->setCurrentIndex(index);
         m_tree->scrollTo(index);

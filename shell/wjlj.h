@@ -1,9 +1,10 @@
 #pragma once
 #include "kwindow.h"
 
-class QFileSystemModel;
 class QLabel;
-class QTreeView;
+namespace kit {
+class FolderTree;
+}
 
 // The folder picker: a folder tree whose current folder stays between showings. The new-set window follows every
 // change of folder; "确定&S" hands the folder to the backup window.
@@ -23,8 +24,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QFileSystemModel* m_model;
-    QTreeView* m_tree;
+    kit::FolderTree* m_tree;
     QLabel* m_path;
     QString m_folder;
 };

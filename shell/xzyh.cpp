@@ -8,11 +8,9 @@
 
 #include "common/sql.h"
 #include "platform/dialogs.h"
+#include "widgets/formkit.h"
 
 #include <QCloseEvent>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -31,40 +29,20 @@ Tform_xzyh::Tform_xzyh(QWidget* parent) : KWindow(parent) {
 
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("Edit1"));
-    m_password = new QLineEdit(this);
-    m_password->setObjectName(QStringLiteral("Edit2"));
-    m_confirmation = new QLineEdit(this);
-    m_confirmation->setObjectName(QStringLiteral("Edit3"));
-    for (QLineEdit* e : {m_password, m_confirmation}) {
-        e->setEchoMode(QLineEdit::Password);
-        QFont bold = e->font();
-        bold.setBold(true);
-        e->setFont(bold);
+    m_password = kit::passwordEdit(QStringLiteral("Edit2"), this, true);
+    m_confirmation = kit::passwordEdit(QStringLiteral("Edit3"), this, true);
+    for (QLineEdit* e : {m_password, m_confirmation})
         installNumericPasswordFilter(e);
-    }
-    m_ok = new QPushButton(QStringLiteral("确定&A"), this);
-    m_ok->setObjectName(QStringLiteral("BitBtn1"));
-    auto* cancel = new QPushButton(QStringLiteral("取消&C"), this);
-    cancel->setObjectName(QStringLiteral("BitBtn2"));
-
-    auto* grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(QStringLiteral("用户名称："), this), 0, 0);
-    grid->addWidget(m_name, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("用户口令："), this), 1, 0);
-    grid->addWidget(m_password, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("确认口令："), this), 2, 0);
-    grid->addWidget(m_confirmation, 2, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(cancel);
-    grid->addLayout(buttons, 3, 0, 1, 2);
+    const kit::OkCancel buttons = kit::fieldsWithOkCancel(this, {{QStringLiteral("用户名称："), m_name},
+                                                                 {QStringLiteral("用户口令："), m_password},
+                                                                 {QStringLiteral("确认口令："), m_confirmation}});
+    m_ok = buttons.ok;
 
     adminui::enterMovesTo(m_name, m_password);
     adminui::enterMovesTo(m_password, m_confirmation);
     adminui::enterMovesTo(m_confirmation, m_ok);
     connect(m_ok, &QPushButton::clicked, this, &Tform_xzyh::BitBtn1Click);
-    connect(cancel, &QPushButton::clicked, this, &Tform_xzyh::BitBtn2Click);
+    connect(buttons.cancel, &QPushButton::clicked, this, &Tform_xzyh::BitBtn2Click);
 }
 
 void Tform_xzyh::closeEvent(QCloseEvent* event) {

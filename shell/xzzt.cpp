@@ -13,6 +13,7 @@
 #include "common/sql.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
+#include "widgets/formkit.h"
 
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -31,7 +32,7 @@
 
 namespace {
 const QString title = QStringLiteral("新增帐套");
-constexpr int folderLabelWidth = 170;
+using adminui::folderLabelWidth;
 
 std::function<QString(QWidget*)>& openDialog() {
     static std::function<QString(QWidget*)> f;
@@ -55,13 +56,8 @@ Tform_xzzt::Tform_xzzt(QWidget* parent) : KWindow(parent) {
     m_number->setObjectName(QStringLiteral("Edit1"));
     m_name = new QLineEdit(content);
     m_name->setObjectName(QStringLiteral("Edit2"));
-    m_folderLabel = new QLabel(content);
-    m_folderLabel->setObjectName(QStringLiteral("Label6"));
-    m_folderLabel->setFixedWidth(folderLabelWidth);
-    m_folderLabel->setStyleSheet(QStringLiteral("color: blue;"));
-    auto* folderButton = new QToolButton(content);
-    folderButton->setObjectName(QStringLiteral("SpeedButton1"));
-    folderButton->setText(QStringLiteral("..."));
+    const adminui::FolderRow folder = adminui::folderRow(content);
+    m_folderLabel = folder.label;
     m_date = new QLineEdit(content);
     m_date->setObjectName(QStringLiteral("Edit3"));
     m_password = new QLineEdit(content);
@@ -73,43 +69,23 @@ Tform_xzzt::Tform_xzzt(QWidget* parent) : KWindow(parent) {
     m_target = new QLineEdit(content);
     m_target->setObjectName(QStringLiteral("Edit5"));
     m_target->hide();
-    auto* line = new QFrame(content);
-    line->setFrameShape(QFrame::HLine);
-    auto* state = new QLabel(QStringLiteral("创建状态......."), content);
-    state->setObjectName(QStringLiteral("Label7"));
-    m_progress = new QProgressBar(content);
-    m_progress->setObjectName(QStringLiteral("ProgressBar1"));
-    m_progress->hide();
+    kit::FormGrid form(new QGridLayout(content), content, 3);
+    form.row(QStringLiteral("帐套编号："), m_number);
+    form.row(QStringLiteral("帐套名称："), m_name);
+    form.row(QStringLiteral("保存路径："), m_folderLabel, folder.button);
+    form.row(QStringLiteral("创建日期："), m_date);
+    form.row(QStringLiteral("帐套口令："), m_password);
+    m_progress = adminui::progressBlock(form, content, QStringLiteral("创建状态......."), QStringLiteral("Label7"));
 
-    auto* grid = new QGridLayout(content);
-    grid->addWidget(new QLabel(QStringLiteral("帐套编号："), content), 0, 0);
-    grid->addWidget(m_number, 0, 1, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("帐套名称："), content), 1, 0);
-    grid->addWidget(m_name, 1, 1, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("保存路径："), content), 2, 0);
-    grid->addWidget(m_folderLabel, 2, 1);
-    grid->addWidget(folderButton, 2, 2);
-    grid->addWidget(new QLabel(QStringLiteral("创建日期："), content), 3, 0);
-    grid->addWidget(m_date, 3, 1, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("帐套口令："), content), 4, 0);
-    grid->addWidget(m_password, 4, 1, 1, 2);
-    grid->addWidget(line, 5, 0, 1, 3);
-    grid->addWidget(state, 6, 0, 1, 3);
-    grid->addWidget(m_progress, 7, 0, 1, 3);
-
-    auto* actions = new QGroupBox(QStringLiteral("操作"), this);
-    actions->setObjectName(QStringLiteral("GroupBox2"));
-    m_create = new QPushButton(QStringLiteral("创建&A"), actions);
-    m_create->setObjectName(QStringLiteral("BitBtn1"));
-    auto* attach = new QPushButton(QStringLiteral("选择帐套"), actions);
-    attach->setObjectName(QStringLiteral("BitBtn2"));
-    auto* quit = new QPushButton(QStringLiteral("退出&X"), actions);
-    quit->setObjectName(QStringLiteral("BitBtn3"));
-    auto* buttons = new QVBoxLayout(actions);
-    buttons->addWidget(m_create);
-    buttons->addWidget(attach);
-    buttons->addWidget(quit);
-    buttons->addStretch();
+    QList<QPushButton*> buttons;
+    QGroupBox* actions = adminui::actionColumn(this,
+                                               {{QStringLiteral("创建&A"), QStringLiteral("BitBtn1")},
+                                                {QStringLiteral("选择帐套"), QStringLiteral("BitBtn2")},
+                                                {QStringLiteral("退出&X"), QStringLiteral("BitBtn3")}},
+                                               &buttons);
+    m_create = buttons.at(0);
+    QPushButton* attach = buttons.at(1);
+    QPushButton* quit = buttons.at(2);
 
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(content, 1);
@@ -119,7 +95,7 @@ Tform_xzzt::Tform_xzzt(QWidget* parent) : KWindow(parent) {
     adminui::enterMovesTo(m_name, m_date);
     adminui::enterMovesTo(m_date, m_password);
     adminui::enterMovesTo(m_password, m_create);
-    connect(folderButton, &QToolButton::clicked, this, &Tform_xzzt::SpeedButton1Click);
+    connect(folder.button, &QToolButton::clicked, this, &Tform_xzzt::SpeedButton1Click);
     connect(m_create, &QPushButton::clicked, this, &Tform_xzzt::BitBtn1Click);
     connect(attach, &QPushButton::clicked, this, &Tform_xzzt::BitBtn2Click);
     connect(quit, &QPushButton::clicked, this, &Tform_xzzt::BitBtn3Click);

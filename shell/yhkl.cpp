@@ -8,11 +8,9 @@
 
 #include "platform/application.h"
 #include "platform/dialogs.h"
+#include "widgets/formkit.h"
 
 #include <QCloseEvent>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
@@ -30,42 +28,20 @@ Tform_yhkl::Tform_yhkl(QWidget* parent) : KWindow(parent) {
     setWindowTitle(QStringLiteral("修改用户口令"));
     resize(320, 170);
 
-    m_old = new QLineEdit(this);
-    m_old->setObjectName(QStringLiteral("Edit1"));
-    m_new = new QLineEdit(this);
-    m_new->setObjectName(QStringLiteral("Edit2"));
-    m_check = new QLineEdit(this);
-    m_check->setObjectName(QStringLiteral("Edit3"));
-    for (QLineEdit* e : {m_old, m_new, m_check}) {
-        e->setEchoMode(QLineEdit::Password);
-        QFont bold = e->font();
-        bold.setBold(true);
-        e->setFont(bold);
+    m_old = kit::passwordEdit(QStringLiteral("Edit1"), this, true);
+    m_new = kit::passwordEdit(QStringLiteral("Edit2"), this, true);
+    m_check = kit::passwordEdit(QStringLiteral("Edit3"), this, true);
+    for (QLineEdit* e : {m_old, m_new, m_check})
         installNumericPasswordFilter(e);
-    }
-    auto* ok = new QPushButton(QStringLiteral("确定&A"), this);
-    ok->setObjectName(QStringLiteral("BitBtn1"));
-    auto* cancel = new QPushButton(QStringLiteral("取消&C"), this);
-    cancel->setObjectName(QStringLiteral("BitBtn2"));
-
-    auto* grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(QStringLiteral("旧口令："), this), 0, 0);
-    grid->addWidget(m_old, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("新口令："), this), 1, 0);
-    grid->addWidget(m_new, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("口令校验："), this), 2, 0);
-    grid->addWidget(m_check, 2, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    grid->addLayout(buttons, 3, 0, 1, 2);
+    const kit::OkCancel buttons = kit::fieldsWithOkCancel(this, {{QStringLiteral("旧口令："), m_old},
+                                                                 {QStringLiteral("新口令："), m_new},
+                                                                 {QStringLiteral("口令校验："), m_check}});
 
     adminui::enterMovesTo(m_old, m_new);
     adminui::enterMovesTo(m_new, m_check);
-    adminui::enterMovesTo(m_check, ok);
-    connect(ok, &QPushButton::clicked, this, &Tform_yhkl::BitBtn1Click);
-    connect(cancel, &QPushButton::clicked, this, &Tform_yhkl::BitBtn2Click);
+    adminui::enterMovesTo(m_check, buttons.ok);
+    connect(buttons.ok, &QPushButton::clicked, this, &Tform_yhkl::BitBtn1Click);
+    connect(buttons.cancel, &QPushButton::clicked, this, &Tform_yhkl::BitBtn2Click);
 }
 
 void Tform_yhkl::showEvent(QShowEvent* event) {

@@ -1,5 +1,5 @@
-#include "printing/content/dysz_01.h"
-#include "printing/content/printcontentsettings.h"
+#include "widgets/dysz_01.h"
+#include "widgets/printcontentsettings.h"
 
 #include "common/sql.h"
 #include "tests/support/korvexfixture.h"

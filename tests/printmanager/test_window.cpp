@@ -1,6 +1,6 @@
 #include "printmanagerfixture.h"
 
-#include "printing/content/dysz_01.h"
+#include "widgets/dysz_01.h"
 #include "printmanager/app.h"
 #include "printmanager/dysz.h"
 #include "printmanager/modal.h"

@@ -1,9 +1,9 @@
 #pragma once
+#include "korvex/startup.h"
 #include "shell/datamodule.h"
 #include "shell/forms.h"
 #include "shell/loginstate.h"
 #include "shell/main_window.h"
-#include "shell/startup.h"
 #include "shell/user.h"
 #include "shell/ztgl.h"
 

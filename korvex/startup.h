@@ -1,5 +1,5 @@
 #pragma once
-#include "forms.h"
+#include "shell/forms.h"
 
 #include <QStringList>
 
@@ -7,6 +7,7 @@ namespace korvexstart {
 
 // The 70 windows in the order they are created at start-up (the main window first, the data module sixth).
 QStringList creationOrder();
+// Also tells the registry how to make the windows made on first use.
 QList<forms::Entry> entries();
 // A window of any folder by class name (also those made on first use); nullptr for an unknown class.
 QObject* createForm(const QString& className);

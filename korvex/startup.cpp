@@ -1,15 +1,15 @@
 #include "startup.h"
 
-#include "korvextitle.h"
-#include "main_window.h"
-#include "plash.h"
-#include "shellforms.h"
-
 #include "documents/forms.h"
 #include "masterdata/forms.h"
-#include "platform/application.h"
 #include "printing/forms.h"
 #include "queries/forms.h"
+#include "shell/korvextitle.h"
+#include "shell/main_window.h"
+#include "shell/plash.h"
+#include "shell/shellforms.h"
+
+#include "platform/application.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -43,6 +43,7 @@ QObject* createForm(const QString& className) {
 }
 
 QList<forms::Entry> entries() {
+    forms::setMaker(createForm);
     QList<forms::Entry> out;
     for (const QString& name : creationOrder())
         out << forms::Entry{name, [name] { return createForm(name); }};
