@@ -84,10 +84,14 @@ SqliteFile SqliteFile::openWith(const QString& path, bool create) {
             throw sql::Error(error, QStringLiteral("open ") + path, QStringLiteral("无法打开数据库文件：") + path);
         }
     }
-    const bool wal = writeAheadLogAllowed(path);
+    // An existing empty file is no database: choosing its journal would write a header into it, so it is left as it
+    // is and the first read reports the missing tables.
+    const bool emptyFile = !create && QFileInfo(path).size() == 0;
+    const bool wal = !emptyFile && writeAheadLogAllowed(path);
     try {
-        sql::exec(f.db(),
-                  wal ? QStringLiteral("PRAGMA journal_mode=WAL") : QStringLiteral("PRAGMA journal_mode=DELETE"));
+        if (!emptyFile)
+            sql::exec(f.db(),
+                      wal ? QStringLiteral("PRAGMA journal_mode=WAL") : QStringLiteral("PRAGMA journal_mode=DELETE"));
     } catch (const sql::Error&) {
         // A file that can only be read keeps the journal it has; writing to it fails later with its own message.
         if (QFileInfo(path).isWritable())
