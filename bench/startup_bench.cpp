@@ -21,13 +21,15 @@ double startOnce() {
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("QT_LOGGING_RULES", "korvex.startup.debug=true");
     p.setProcessEnvironment(env);
+    // The report comes on the error channel; merged, so that waiting for output sees it.
+    p.setProcessChannelMode(QProcess::MergedChannels);
     QElapsedTimer t;
     t.start();
     p.start(QStringLiteral(PROGRAM_DIR "/KORVEX"), {});
     double ms = -1;
     QByteArray seen;
     while (p.waitForReadyRead(10000)) {
-        seen += p.readAllStandardError();
+        seen += p.readAll();
         if (seen.contains("main window shown")) {
             ms = t.nsecsElapsed() / 1e6;
             break;
