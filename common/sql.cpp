@@ -94,24 +94,31 @@ bool preparable(const QString& statement) {
     return false;
 }
 
+// Prepares and runs a statement of its own (not counted: the callers count it).
+QSqlQuery fresh(const QSqlDatabase& db, const QString& statement, const QVariantList& values) {
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (values.isEmpty()) {
+        // Statements without values run as they stand (some, like CREATE DATABASE, cannot be prepared).
+        if (!q.exec(statement))
+            fail(q.lastError(), statement);
+        return q;
+    }
+    if (!q.prepare(statement))
+        fail(q.lastError(), statement);
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        fail(q.lastError(), statement);
+    return q;
+}
+
 // Runs a statement through the connection's cache; `use` reads what it needs before the statement is reset.
 template <typename Use> auto cached(const QSqlDatabase& db, const QString& statement, const QVariantList& values, Use use) {
     ++statements;
     StatementCache* cache = preparable(statement) ? cacheOf(db) : nullptr;
     if (!cache) {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        if (values.isEmpty()) {
-            if (!q.exec(statement))
-                fail(q.lastError(), statement);
-        } else {
-            if (!q.prepare(statement))
-                fail(q.lastError(), statement);
-            for (const QVariant& v : values)
-                q.addBindValue(v);
-            if (!q.exec())
-                fail(q.lastError(), statement);
-        }
+        QSqlQuery q = fresh(db, statement, values);
         return use(q);
     }
     QSqlQuery* q = cache->find(db, statement);
@@ -151,21 +158,7 @@ void Prepared::run(const QVariantList& values) {
 QSqlQuery exec(const QSqlDatabase& db, const QString& statement, const QVariantList& values) {
     // The caller keeps the query and reads it at its pace: a statement of its own, not a shared one.
     ++statements;
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (values.isEmpty()) {
-        // Statements without values run as they stand (some, like CREATE DATABASE, cannot be prepared).
-        if (!q.exec(statement))
-            fail(q.lastError(), statement);
-        return q;
-    }
-    if (!q.prepare(statement))
-        fail(q.lastError(), statement);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        fail(q.lastError(), statement);
-    return q;
+    return fresh(db, statement, values);
 }
 
 QVariant scalar(const QSqlDatabase& db, const QString& statement, const QVariantList& values) {

@@ -56,19 +56,7 @@ bool EntryWindow::gridKey(QKeyEvent* event) {
         return true;
     const int line = m_keptLine;
     // The price is rewritten in the amount format; a price that is no number keeps the cursor where it is.
-    const auto rewritePrice = [this, line] {
-        const QString price = text(line, cell::Price);
-        if (price.isEmpty())
-            return true;
-        const std::optional<double> v = num::parseNumber(price);
-        if (!v) {
-            dialogs::beep();
-            dialogs::information(this, invalidNumberText());
-            return false;
-        }
-        m_grid->setText(line, cell::Price, num::formatAmount(*v, amountFormat()));
-        return true;
-    };
+    const auto rewritePrice = [this, line] { return m_grid->rewritePrice(line, amountFormat()); };
     if (!rewritePrice())
         return true;
     const EntryShape& sh = shape();
