@@ -8,7 +8,6 @@
 #include "shell/datamodule.h"
 #include "shell/forms.h"
 #include "shell/loginstate.h"
-#include "shell/rightsgate.h"
 
 #include "common/categorytree.h"
 #include "common/sql.h"
@@ -134,10 +133,8 @@ StockCorrection::Mode Tform_kccx::editMode() const {
 void Tform_kccx::setModeFromRights() {
     QString caption = kCostButton;
     try {
-        const QSqlDatabase db = Tform_data::current()->conn();
-        const QString user = LoginState::instance().operatorName();
-        if (!rights::granted(db, user, StockCorrection::rightKey(StockCorrection::Mode::CostChange)) &&
-            rights::granted(db, user, StockCorrection::rightKey(StockCorrection::Mode::Correction)))
+        if (StockCorrection::modeFor(Tform_data::current()->conn(), LoginState::instance().operatorName()) ==
+            StockCorrection::Mode::Correction)
             caption = kCorrectionButton;
     } catch (const std::exception& e) {
         reportFailure(e);

@@ -3,6 +3,7 @@
 #include "common/dates.h"
 #include "common/number.h"
 #include "common/sql.h"
+#include "shell/rightsgate.h"
 
 #include <QSqlQuery>
 
@@ -44,6 +45,12 @@ std::optional<StockCorrection::Refusal> StockCorrection::check(Mode mode, const 
 
 QString StockCorrection::rightKey(Mode mode) {
     return mode == Mode::CostChange ? QStringLiteral("N47") : QStringLiteral("N54");
+}
+
+StockCorrection::Mode StockCorrection::modeFor(const QSqlDatabase& db, const QString& user) {
+    if (!rights::granted(db, user, rightKey(Mode::CostChange)) && rights::granted(db, user, rightKey(Mode::Correction)))
+        return Mode::Correction;
+    return Mode::CostChange;
 }
 
 StockCorrection::Result StockCorrection::changeCost(const QSqlDatabase& db, const CorrectionInput& in,

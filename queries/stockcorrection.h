@@ -35,6 +35,9 @@ public:
 
     // The right key of a mode: 改成本价 belongs to 库存记录 (N47), the correction to 库存量校正 (N54).
     static QString rightKey(Mode mode);
+    // The mode the stock window offers an operator when a summary opens it: the cost change with its right, the
+    // correction only to one who holds that right and not the other. Throws sql::Error.
+    static Mode modeFor(const QSqlDatabase& db, const QString& user);
 
     enum class Result { Done, RowGone };
     // Both run in one transaction, after check() passed; `mask` is the set's amount format. Throws sql::Error.
