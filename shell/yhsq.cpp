@@ -16,14 +16,12 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -35,63 +33,30 @@ Tform_yhsq::Tform_yhsq(QWidget* parent) : KWindow(parent) {
     setWindowFlags(Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
     resize(640, 420);
 
-    m_pages = new QTabWidget(this);
+    QList<kit::RightsPage> pages;
+    for (int p = 0; p < rightsadmin::pages().size(); ++p)
+        pages << kit::RightsPage{rightsadmin::pages().at(p), QStringLiteral("TabSheet%1").arg(p + 1), {}};
+    for (const rightsadmin::RightBox& b : rightsadmin::boxes())
+        pages[b.page].boxes << kit::RightBox{b.key, b.caption, b.objectName, false, b.blue};
+    kit::RightsGrid::Shape shape;
+    shape.columns = 4;
+    shape.buttons = kit::RightsGrid::PageButtons::Foot;
+    shape.buttonName = [](int page, bool all) {
+        return (all ? QStringLiteral("SelectAll%1") : QStringLiteral("ClearAll%1")).arg(page + 1);
+    };
+    m_pages = new kit::RightsGrid(pages, shape, this);
     m_pages->setObjectName(QStringLiteral("PageControl1"));
-    QList<QGridLayout*> grids;
-    for (int p = 0; p < rightsadmin::pages().size(); ++p) {
-        auto* page = new QWidget(m_pages);
-        page->setObjectName(QStringLiteral("TabSheet%1").arg(p + 1));
-        auto* layout = new QVBoxLayout(page);
-        auto* grid = new QGridLayout;
-        layout->addLayout(grid);
-        layout->addStretch();
-        auto* pageButtons = new QHBoxLayout;
-        auto* all = new QPushButton(QStringLiteral("全选"), page);
-        all->setObjectName(QStringLiteral("SelectAll%1").arg(p + 1));
-        auto* none = new QPushButton(QStringLiteral("全清"), page);
-        none->setObjectName(QStringLiteral("ClearAll%1").arg(p + 1));
-        connect(all, &QPushButton::clicked, this, [this, p] { tickAll(true, p); });
-        connect(none, &QPushButton::clicked, this, [this, p] { tickAll(false, p); });
-        pageButtons->addWidget(all);
-        pageButtons->addWidget(none);
-        pageButtons->addStretch();
-        layout->addLayout(pageButtons);
-        m_pages->addTab(page, rightsadmin::pages().at(p));
-        grids << grid;
-    }
-    QList<int> filled(grids.size(), 0);
-    for (const rightsadmin::RightBox& b : rightsadmin::boxes()) {
-        QWidget* page = m_pages->widget(b.page);
-        auto* box = new QCheckBox(b.caption, page);
-        box->setObjectName(b.objectName);
-        box->setProperty("rightKey", b.key);
-        if (b.blue)
-            box->setStyleSheet(QStringLiteral("color: blue;"));
-        const int i = filled[b.page]++;
-        grids.at(b.page)->addWidget(box, i / 4, i % 4);
-        m_boxes << box;
-    }
 
-    m_deleteGroup = new QGroupBox(QStringLiteral("删除口令"), m_pages->widget(0));
-    m_deleteGroup->setObjectName(QStringLiteral("GroupBox3"));
-    m_password = new QLineEdit(m_deleteGroup);
-    m_password->setObjectName(QStringLiteral("Edit1"));
-    m_password->setEchoMode(QLineEdit::Password);
-    QFont bold = m_password->font();
-    bold.setBold(true);
-    m_password->setFont(bold);
+    const kit::PasswordGroup deletion = kit::passwordGroup(
+        m_pages->widget(0),
+        {QStringLiteral("GroupBox3"), QStringLiteral("Edit1"), QStringLiteral("BitBtn5"), QStringLiteral("BitBtn6")},
+        QStringLiteral("用户口令："), true);
+    m_deleteGroup = deletion.group;
+    m_password = deletion.password;
     installNumericPasswordFilter(m_password);
-    auto* confirm = new QPushButton(QStringLiteral("确定"), m_deleteGroup);
-    confirm->setObjectName(QStringLiteral("BitBtn5"));
-    auto* cancelDelete = new QPushButton(QStringLiteral("取消"), m_deleteGroup);
-    cancelDelete->setObjectName(QStringLiteral("BitBtn6"));
-    auto* groupLayout = new QHBoxLayout(m_deleteGroup);
-    groupLayout->addWidget(new QLabel(QStringLiteral("用户口令："), m_deleteGroup));
-    groupLayout->addWidget(m_password, 1);
-    groupLayout->addWidget(confirm);
-    groupLayout->addWidget(cancelDelete);
-    qobject_cast<QVBoxLayout*>(m_pages->widget(0)->layout())->insertWidget(1, m_deleteGroup);
-    m_deleteGroup->hide();
+    QPushButton* confirm = deletion.ok;
+    QPushButton* cancelDelete = deletion.cancel;
+    m_pages->addBelow(0, m_deleteGroup);
 
     m_user = new QComboBox(this);
     m_user->setObjectName(QStringLiteral("ComboBox1"));
@@ -131,17 +96,8 @@ Tform_yhsq::Tform_yhsq(QWidget* parent) : KWindow(parent) {
 }
 
 QSet<QString> Tform_yhsq::tickedKeys() const {
-    QSet<QString> out;
-    for (const QCheckBox* b : m_boxes)
-        if (b->isChecked())
-            out.insert(b->property("rightKey").toString());
-    return out;
-}
-
-void Tform_yhsq::tickAll(bool ticked, int page) {
-    for (QCheckBox* b : m_boxes)
-        if (page < 0 || m_pages->indexOf(b->parentWidget()) == page)
-            b->setChecked(ticked);
+    const QStringList keys = m_pages->tickedKeys();
+    return QSet<QString>(keys.cbegin(), keys.cend());
 }
 
 void Tform_yhsq::showEvent(QShowEvent* event) {
@@ -150,7 +106,7 @@ void Tform_yhsq::showEvent(QShowEvent* event) {
         return;
     setWindowTitle(platform::Application::title() + QStringLiteral("【用户授权】"));
     loadUsers();
-    tickAll(false);
+    m_pages->tick(false);
     m_user->setEditText(QString());
     m_loaded.clear();
     m_grant->setEnabled(false);
@@ -178,12 +134,10 @@ void Tform_yhsq::loadUsers() {
 }
 
 void Tform_yhsq::loadRights(const QString& user) {
-    tickAll(false);
+    m_pages->tick(false);
     m_loaded = user;
     try {
-        const QSet<QString> granted = rightsadmin::grantedKeys(Tform_data::current()->conn(), user);
-        for (QCheckBox* b : m_boxes)
-            b->setChecked(granted.contains(b->property("rightKey").toString()));
+        m_pages->setTicked(rightsadmin::grantedKeys(Tform_data::current()->conn(), user));
     } catch (const sql::Error&) {
         dialogs::beep();
         dialogs::information(this, QStringLiteral("用户口权限显示错误。"), QStringLiteral("警告"));
@@ -196,7 +150,7 @@ void Tform_yhsq::ComboBox1Select() {
         m_grant->setEnabled(false);
         m_delete->setEnabled(false);
         m_deleteGroup->hide();
-        tickAll(true);
+        m_pages->tick(true);
         m_loaded = user;
         return;
     }
@@ -204,7 +158,7 @@ void Tform_yhsq::ComboBox1Select() {
         m_grant->setEnabled(false);
         m_delete->setEnabled(false);
         m_deleteGroup->hide();
-        tickAll(false);
+        m_pages->tick(false);
         m_loaded.clear();
         return;
     }
@@ -258,7 +212,7 @@ void Tform_yhsq::BitBtn3Click() {
     m_deleteGroup->hide();
     m_user->setEditText(QString());
     m_loaded.clear();
-    tickAll(false);
+    m_pages->tick(false);
 }
 
 void Tform_yhsq::BitBtn4Click() {
@@ -284,7 +238,7 @@ void Tform_yhsq::BitBtn5Click() {
     }
     m_user->setEditText(QString());
     m_loaded.clear();
-    tickAll(false);
+    m_pages->tick(false);
     dialogs::beep();
     dialogs::information(this, QStringLiteral("删除用户成功"));
     m_deleteGroup->hide();

@@ -1,6 +1,8 @@
 #pragma once
 #include "kwindow.h"
 
+#include "widgets/rightsgrid.h"
+
 #include <QSet>
 
 class QCheckBox;
@@ -8,7 +10,6 @@ class QComboBox;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
-class QTabWidget;
 
 // The rights window: the 56 rights of one user as check boxes named after their keys; grants and withdraws them,
 // and deletes a user after that user's own password.
@@ -36,14 +37,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void tickAll(bool ticked, int page = -1);
     void loadRights(const QString& user);
     // The combo still names the user whose rights were loaded; otherwise says so.
     bool userStillChosen();
 
     QComboBox* m_user;
-    QTabWidget* m_pages;
-    QList<QCheckBox*> m_boxes;
+    kit::RightsGrid* m_pages;
     QPushButton* m_grant;
     QPushButton* m_delete;
     QGroupBox* m_deleteGroup;
