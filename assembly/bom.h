@@ -1,5 +1,5 @@
 #pragma once
-#include "forms.h"
+#include "modulewindow.h"
 #include "modelform.h"
 #include "models.h"
 

@@ -1,55 +1,13 @@
 #pragma once
-#include <QPointer>
-#include <QString>
-#include <QStringList>
-#include <QWidget>
-#include <functional>
+#include "mainscgl.h"
+#include "modulewindow.h"
+#include "user.h"
+#include "yhsq.h"
+#include "ztgl.h"
 
 namespace zelmar {
 
-class Tform_ztgl;
-class Tform_user;
-class Tform_main_scgl;
-class Tform_yhsq;
-
-// The application title, in front of the chooser's caption and as the main window's caption.
-QString applicationTitle(); // "Vorda组装拆卸通用模块"
-
-// A window of the module opened from the main window: closing it enables the window that opened it.
-class ModuleWindow : public QWidget {
-    Q_OBJECT
-public:
-    explicit ModuleWindow(QWidget* parent = nullptr);
-    // Shows the window modeless with the opener disabled until it closes.
-    void openFrom(QWidget* opener, const QString& caption);
-    // Shows the window modal.
-    void openModal(QWidget* opener, const QString& caption);
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    // Runs once the window is shown with its caption (its show handler).
-    virtual void opened() {}
-
-private:
-    QPointer<QWidget> m_opener;
-};
-
-// The windows of the run, created once in the documented order; reached by class name ("Tform_sczzd").
+// Builds the windows of the run once, in the documented order, and registers them by class name.
 void createWindows();
-void destroyWindows();
-QWidget* window(const QString& className);
-// Class names in creation order.
-QStringList windowNames();
-Tform_ztgl* chooser();
-Tform_user* loginWindow();
-Tform_main_scgl* mainWindow();
-Tform_yhsq* rightsWindow();
-
-// The one way the program ends (closing the chooser, 退出, a restore). Tests install their own handler.
-void endProgram();
-void setEndProgramHandler(std::function<void()> handler); // an empty function restores the default (quit)
-
-// The rights gate of a command: refused or failing, the user is told and false comes back.
-bool gate(QWidget* parent, const QString& key);
 
 } // namespace zelmar

@@ -1,9 +1,8 @@
 #include "mainscgl.h"
 
 #include "datamodule.h"
-#include "forms.h"
+#include "modulewindow.h"
 #include "yhsq.h"
-#include "ztgl.h"
 
 #include "platform/dialogs.h"
 #include "widgets/helpfile.h"
@@ -355,8 +354,7 @@ void Tform_main_scgl::N2Click() {
         return;
     m_ending = true;
     close();
-    if (Tform_ztgl* z = chooser())
-        z->close();
+    closeChooser();
 }
 
 void Tform_main_scgl::closeEvent(QCloseEvent* event) {
@@ -365,8 +363,11 @@ void Tform_main_scgl::closeEvent(QCloseEvent* event) {
         return;
     // The close box ends the program without the question.
     m_ending = true;
-    if (Tform_ztgl* z = chooser())
-        z->close();
+    closeChooser();
+}
+
+Tform_main_scgl* mainWindow() {
+    return qobject_cast<Tform_main_scgl*>(window(QStringLiteral("Tform_main_scgl")));
 }
 
 } // namespace zelmar

@@ -53,4 +53,7 @@ private:
     bool m_ending = false;
 };
 
+// The main window of the run.
+Tform_main_scgl* mainWindow();
+
 } // namespace zelmar

@@ -5,13 +5,13 @@
 #include "gridrows.h"
 #include "scmodelschema.h"
 #include "setchooser.h"
-#include "ztgl.h"
 #include "zwidgets.h"
 
 #include "common/dates.h"
 #include "common/sql.h"
 #include "platform/columnfit.h"
 #include "platform/dialogs.h"
+#include "widgets/aboutbox.h"
 #include "widgets/foldertree.h"
 #include "widgets/formkit.h"
 
@@ -686,8 +686,7 @@ void Tform_sjhf::BitBtn1Click() {
     }
     dialogs::information(this, QStringLiteral("恢复数据成功，现在系统将退出,请重新启动您的系统！"), title);
     close();
-    if (Tform_ztgl* z = chooser())
-        z->close();
+    closeChooser();
 }
 
 // ---------------------------------------------------------------- about
@@ -696,28 +695,16 @@ Tform_bqxx::Tform_bqxx(QWidget* parent) : ModuleWindow(parent) {
     setObjectName(QStringLiteral("Tform_bqxx"));
     setWindowTitle(QStringLiteral("版本信息"));
     resize(380, 220);
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, QColor(0x2f, 0x55, 0x8a));
-    p.setColor(QPalette::WindowText, Qt::white);
-    setPalette(p);
-    m_title = new QLabel(this);
-    m_title->setObjectName(QStringLiteral("Label1"));
-    QFont f = m_title->font();
-    f.setPointSize(f.pointSize() + 4);
-    f.setBold(true);
-    m_title->setFont(f);
-    m_title->setAlignment(Qt::AlignCenter);
-    auto* version = new QLabel(QStringLiteral("V1.0.0"), this);
-    version->setAlignment(Qt::AlignCenter);
-    auto* ok = makeButton(QStringLiteral("确定"), QStringLiteral("BitBtn1"), this);
-    auto* layout = new QVBoxLayout(this);
-    layout->addStretch();
-    layout->addWidget(m_title);
-    layout->addWidget(version);
-    layout->addStretch();
-    layout->addWidget(ok, 0, Qt::AlignRight);
-    connect(ok, &QPushButton::clicked, this, &QWidget::close);
+    kit::AboutLook look;
+    look.okText = QStringLiteral("确定");
+    look.titleFont = font();
+    look.titleFont.setPointSize(look.titleFont.pointSize() + 4);
+    look.titleFont.setBold(true);
+    look.background = QColor(0x2f, 0x55, 0x8a);
+    look.lines = {{QStringLiteral("V1.0.0"), QString(), QString(), QString()}};
+    const kit::AboutParts parts = kit::buildAbout(this, look);
+    m_title = parts.title;
+    connect(parts.ok, &QPushButton::clicked, this, &QWidget::close);
 }
 
 void Tform_bqxx::opened() {

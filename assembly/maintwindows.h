@@ -1,5 +1,5 @@
 #pragma once
-#include "forms.h"
+#include "modulewindow.h"
 #include "maintenance.h"
 
 class QCheckBox;

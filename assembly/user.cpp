@@ -1,9 +1,8 @@
 #include "user.h"
 
 #include "datamodule.h"
-#include "forms.h"
+#include "modulewindow.h"
 #include "mainscgl.h"
-#include "ztgl.h"
 
 #include "common/dates.h"
 #include "common/sql.h"
@@ -119,8 +118,11 @@ void Tform_user::closeEvent(QCloseEvent* event) {
         return;
     // Cancel, the third wrong password and the title bar's close box all end the program.
     m_done = true;
-    if (Tform_ztgl* z = chooser())
-        z->close();
+    closeChooser();
+}
+
+Tform_user* loginWindow() {
+    return qobject_cast<Tform_user*>(window(QStringLiteral("Tform_user")));
 }
 
 } // namespace zelmar

@@ -36,4 +36,7 @@ private:
     bool m_done = false; // closed by success or by the end of the run, not by the user
 };
 
+// The login window of the run.
+Tform_user* loginWindow();
+
 } // namespace zelmar

@@ -10,22 +10,30 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace zelmar {
 namespace {
 
-struct Box {
-    const char* key;
-    const char* caption;
-};
+// The module's rights, page by page; 生产配料单查询 is kept but not offered.
+QList<kit::RightsPage> rightsPages() {
+    const auto box = [](const char* key, const char* caption, bool hidden = false) {
+        return kit::RightBox{QString::fromLatin1(key), QString::fromUtf8(caption), QString(), hidden};
+    };
+    return {{QStringLiteral("系统"),
+             QString(),
+             {box("n1", "用户授权"), box("n19", "系统配置"), box("n20", "帐套转换"), box("n22", "数据备份"),
+              box("n23", "数据恢复")}},
+            {QStringLiteral("生产管理"), QString(), {box("n4", "生产配料单"), box("n6", "商品组装单"), box("n7", "商品拆卸单")}},
+            {QStringLiteral("生产查询"),
+             QString(),
+             {box("n10", "生产配料单查询", true), box("n12", "生产组装单查询"), box("n13", "生产拆卸单查询")}}};
+}
 
 } // namespace
 
@@ -36,64 +44,20 @@ Tform_yhsq::Tform_yhsq(QWidget* parent) : ModuleWindow(parent) {
 
     m_user = new QComboBox(this);
     m_user->setObjectName(QStringLiteral("ComboBox1"));
-    m_pages = new QTabWidget(this);
+    kit::RightsGrid::Shape shape;
+    shape.columns = 2;
+    shape.buttons = kit::RightsGrid::PageButtons::GridRow;
+    shape.buttonName = [](int page, bool all) { return QStringLiteral("BitBtn%1").arg(5 + 2 * page + (all ? 0 : 1)); };
+    m_pages = new kit::RightsGrid(rightsPages(), shape, this);
     m_pages->setObjectName(QStringLiteral("Notebook1"));
-
-    const QList<QPair<QString, QList<Box>>> pages{
-        {QStringLiteral("系统"),
-         {{"n1", "用户授权"}, {"n19", "系统配置"}, {"n20", "帐套转换"}, {"n22", "数据备份"}, {"n23", "数据恢复"}}},
-        {QStringLiteral("生产管理"), {{"n4", "生产配料单"}, {"n6", "商品组装单"}, {"n7", "商品拆卸单"}}},
-        {QStringLiteral("生产查询"),
-         {{"n10", "生产配料单查询"}, {"n12", "生产组装单查询"}, {"n13", "生产拆卸单查询"}}}};
-    int buttonNo = 5;
-    for (int p = 0; p < pages.size(); ++p) {
-        auto* page = new QWidget(m_pages);
-        auto* grid = new QGridLayout(page);
-        QStringList keys;
-        int row = 0;
-        for (const Box& b : pages.at(p).second) {
-            auto* check = new QCheckBox(QString::fromUtf8(b.caption), page);
-            check->setObjectName(QString::fromLatin1(b.key));
-            m_boxes.insert(QString::fromLatin1(b.key), check);
-            keys << QString::fromLatin1(b.key);
-            grid->addWidget(check, row / 2, row % 2);
-            if (QLatin1String(b.key) == QLatin1String("n10"))
-                check->hide();
-            else
-                ++row;
-        }
-        auto* all = new QPushButton(QStringLiteral("全选"), page);
-        all->setObjectName(QStringLiteral("BitBtn%1").arg(buttonNo++));
-        auto* none = new QPushButton(QStringLiteral("全清"), page);
-        none->setObjectName(QStringLiteral("BitBtn%1").arg(buttonNo++));
-        connect(all, &QPushButton::clicked, this, [this, p] { setPage(p, true); });
-        connect(none, &QPushButton::clicked, this, [this, p] { setPage(p, false); });
-        const int last = (row + 1) / 2 + 1;
-        grid->addWidget(all, last, 0);
-        grid->addWidget(none, last, 1);
-        grid->setRowStretch(last + 1, 1);
-        if (p == 0) {
-            m_passwordBox = new QGroupBox(QStringLiteral("删除口令"), page);
-            m_passwordBox->setObjectName(QStringLiteral("GroupBox1"));
-            m_password = new QLineEdit(m_passwordBox);
-            m_password->setObjectName(QStringLiteral("Edit1"));
-            m_password->setEchoMode(QLineEdit::Password);
-            auto* ok = new QPushButton(QStringLiteral("确定"), m_passwordBox);
-            ok->setObjectName(QStringLiteral("BitBtn11"));
-            auto* cancel = new QPushButton(QStringLiteral("取消"), m_passwordBox);
-            cancel->setObjectName(QStringLiteral("BitBtn12"));
-            auto* pl = new QHBoxLayout(m_passwordBox);
-            pl->addWidget(m_password, 1);
-            pl->addWidget(ok);
-            pl->addWidget(cancel);
-            grid->addWidget(m_passwordBox, last + 2, 0, 1, 2);
-            m_passwordBox->hide();
-            connect(ok, &QPushButton::clicked, this, &Tform_yhsq::BitBtn11Click);
-            connect(cancel, &QPushButton::clicked, this, &Tform_yhsq::BitBtn12Click);
-        }
-        m_pageKeys << keys;
-        m_pages->addTab(page, pages.at(p).first);
-    }
+    const kit::PasswordGroup deletion = kit::passwordGroup(
+        m_pages->widget(0), {QStringLiteral("GroupBox1"), QStringLiteral("Edit1"), QStringLiteral("BitBtn11"),
+                             QStringLiteral("BitBtn12")});
+    m_passwordBox = deletion.group;
+    m_password = deletion.password;
+    m_pages->addBelow(0, m_passwordBox);
+    connect(deletion.ok, &QPushButton::clicked, this, &Tform_yhsq::BitBtn11Click);
+    connect(deletion.cancel, &QPushButton::clicked, this, &Tform_yhsq::BitBtn12Click);
     platform::installNumericPasswordFilter(m_password, QStringLiteral("口令必须录入3-9位的数字！"));
 
     m_grant = new QPushButton(QStringLiteral("授权&A"), this);
@@ -132,19 +96,13 @@ void Tform_yhsq::openFrom(QWidget* opener) {
 QStringList Tform_yhsq::ticked() const {
     QStringList out;
     for (const QString& key : Rights::keys())
-        if (m_boxes.value(key)->isChecked())
+        if (m_pages->box(key)->isChecked())
             out << key;
     return out;
 }
 
 void Tform_yhsq::setAll(bool on) {
-    for (QCheckBox* b : std::as_const(m_boxes))
-        b->setChecked(on);
-}
-
-void Tform_yhsq::setPage(int page, bool on) {
-    for (const QString& key : m_pageKeys.at(page))
-        m_boxes.value(key)->setChecked(on);
+    m_pages->tick(on);
 }
 
 void Tform_yhsq::loadUsers() {
@@ -187,8 +145,8 @@ void Tform_yhsq::ComboBox1Click() {
     m_grant->setEnabled(true);
     m_delete->setEnabled(true);
     try {
-        for (const QString& key : Rights(Tform_data::instance().sc()).granted(user, Session::instance().set()))
-            m_boxes.value(key)->setChecked(true);
+        const QStringList granted = Rights(Tform_data::instance().sc()).granted(user, Session::instance().set());
+        m_pages->setTicked(QSet<QString>(granted.cbegin(), granted.cend()));
     } catch (const sql::Error&) {
         dialogs::beep();
         dialogs::show(this, QStringLiteral("警告"), QStringLiteral("用户权限显示错误。"), dialogs::Icon::Information,
@@ -266,6 +224,10 @@ void Tform_yhsq::BitBtn11Click() {
 
 void Tform_yhsq::BitBtn12Click() {
     m_passwordBox->hide();
+}
+
+Tform_yhsq* rightsWindow() {
+    return qobject_cast<Tform_yhsq*>(window(QStringLiteral("Tform_yhsq")));
 }
 
 } // namespace zelmar

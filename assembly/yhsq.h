@@ -1,14 +1,13 @@
 #pragma once
-#include "forms.h"
+#include "modulewindow.h"
 
-#include <QHash>
+#include "widgets/rightsgrid.h"
 
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
-class QTabWidget;
 
 namespace zelmar {
 
@@ -18,7 +17,7 @@ class Tform_yhsq : public ModuleWindow {
 public:
     explicit Tform_yhsq(QWidget* parent = nullptr);
     void openFrom(QWidget* opener);
-    QCheckBox* box(const QString& key) const { return m_boxes.value(key); }
+    QCheckBox* box(const QString& key) const { return m_pages->box(key); }
     QStringList ticked() const;
 
 public slots:
@@ -32,15 +31,15 @@ public slots:
 
 private:
     void setAll(bool on);
-    void setPage(int page, bool on);
     void loadUsers();
     QComboBox* m_user;
-    QTabWidget* m_pages;
-    QHash<QString, QCheckBox*> m_boxes;
-    QList<QStringList> m_pageKeys;
+    kit::RightsGrid* m_pages;
     QPushButton *m_grant, *m_delete;
     QGroupBox* m_passwordBox;
     QLineEdit* m_password;
 };
+
+// The rights window of the run.
+Tform_yhsq* rightsWindow();
 
 } // namespace zelmar

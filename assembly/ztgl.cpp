@@ -1,7 +1,7 @@
 #include "ztgl.h"
 
 #include "datamodule.h"
-#include "forms.h"
+#include "modulewindow.h"
 #include "user.h"
 #include "zwidgets.h"
 
@@ -282,6 +282,10 @@ void Tform_ztgl::closeEvent(QCloseEvent* event) {
         if (w != this && w->isVisible())
             w->hide();
     endProgram();
+}
+
+Tform_ztgl* chooser() {
+    return qobject_cast<Tform_ztgl*>(window(QStringLiteral("Tform_ztgl")));
 }
 
 } // namespace zelmar

@@ -52,4 +52,7 @@ private:
     bool m_ending = false;
 };
 
+// The account-set chooser of the run.
+Tform_ztgl* chooser();
+
 } // namespace zelmar

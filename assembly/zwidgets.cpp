@@ -1,6 +1,6 @@
 #include "zwidgets.h"
 
-#include "forms.h"
+#include "modulewindow.h"
 
 #include "common/categorytree.h"
 #include "common/number.h"
