@@ -27,6 +27,7 @@ RightsGrid::RightsGrid(const QList<RightsPage>& pages, const Shape& shape, QWidg
         connect(none, &QPushButton::clicked, this, [this, p] { tick(false, p); });
         return std::pair{all, none};
     };
+    // Makes the box; false when it is hidden.
     const auto makeBox = [this](const RightBox& b, Page& page) {
         auto* check = new QCheckBox(b.caption, page.widget);
         check->setObjectName(b.objectName.isEmpty() ? b.key : b.objectName);
@@ -37,7 +38,19 @@ RightsGrid::RightsGrid(const QList<RightsPage>& pages, const Shape& shape, QWidg
         page.boxes << check;
         if (!m_byKey.contains(b.key))
             m_byKey.insert(b.key, check);
-        return check;
+        if (b.hidden)
+            check->hide();
+        return !b.hidden;
+    };
+    // The page's boxes on its grid, row by row; a hidden box takes no place. Gives the number of places taken.
+    const auto placeBoxes = [&](const RightsPage& from, Page& page) {
+        int placed = 0;
+        for (const RightBox& b : from.boxes)
+            if (makeBox(b, page)) {
+                page.grid->addWidget(page.boxes.last(), placed / columns, placed % columns);
+                ++placed;
+            }
+        return placed;
     };
 
     if (shape.buttons == PageButtons::Foot) {
@@ -58,19 +71,8 @@ RightsGrid::RightsGrid(const QList<RightsPage>& pages, const Shape& shape, QWidg
             addTab(page.widget, pages.at(p).caption);
             m_pages << page;
         }
-        for (int p = 0; p < pages.size(); ++p) {
-            Page& page = m_pages[p];
-            int placed = 0;
-            for (const RightBox& b : pages.at(p).boxes) {
-                QCheckBox* check = makeBox(b, page);
-                if (b.hidden) {
-                    check->hide();
-                    continue;
-                }
-                page.grid->addWidget(check, placed / columns, placed % columns);
-                ++placed;
-            }
-        }
+        for (int p = 0; p < pages.size(); ++p)
+            placeBoxes(pages.at(p), m_pages[p]);
         return;
     }
 
@@ -80,16 +82,7 @@ RightsGrid::RightsGrid(const QList<RightsPage>& pages, const Shape& shape, QWidg
         if (!pages.at(p).objectName.isEmpty())
             page.widget->setObjectName(pages.at(p).objectName);
         page.grid = new QGridLayout(page.widget);
-        int placed = 0;
-        for (const RightBox& b : pages.at(p).boxes) {
-            QCheckBox* check = makeBox(b, page);
-            if (b.hidden) {
-                check->hide();
-                continue;
-            }
-            page.grid->addWidget(check, placed / columns, placed % columns);
-            ++placed;
-        }
+        const int placed = placeBoxes(pages.at(p), page);
         const auto [all, none] = pageButtons(p, page.widget);
         const int last = (placed + columns - 1) / columns + 1;
         page.grid->addWidget(all, last, 0);
