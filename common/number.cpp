@@ -67,7 +67,11 @@ int maskDecimals(const QString& mask) {
 }
 
 QString formatAmount(double value, const QString& mask) {
-    const int decimals = maskDecimals(mask);
+    return formatAmount(value, maskDecimals(mask));
+}
+
+QString formatAmount(double value, int decimals) {
+    decimals = qBound(0, decimals, 6);
     if (!std::isfinite(value))
         value = 0;
     const Decimal d = decompose(value);
@@ -83,7 +87,22 @@ QString formatAmount(double value, const QString& mask) {
 }
 
 double roundAmount(double value, const QString& mask) {
-    return formatAmount(value, mask).toDouble();
+    return roundAmount(value, maskDecimals(mask));
+}
+
+double roundAmount(double value, int decimals) {
+    decimals = qBound(0, decimals, 6);
+    // Away from a half the nearest integer of the scaled value is the answer: the product is off by less than its
+    // last bit and the 15-digit form by less than 1e-14 of it, far less than the margin. Dividing two exact
+    // integers-as-doubles rounds as reading the decimal text does. Near a half, or too large, the text decides.
+    static constexpr double scale[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+    const double x = value * scale[decimals];
+    const double ax = std::fabs(x);
+    if (std::isfinite(x) && ax < 1e15 && std::fabs(ax - std::floor(ax) - 0.5) > ax * 1e-12 + 1e-9) {
+        const double r = std::round(x);
+        return r == 0 ? 0.0 : r / scale[decimals];
+    }
+    return formatAmount(value, decimals).toDouble();
 }
 
 QString plainNumber(double value) {
