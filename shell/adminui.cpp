@@ -3,6 +3,7 @@
 #include "platform/application.h"
 #include "platform/dialogs.h"
 
+#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -70,6 +71,38 @@ QGroupBox* actionColumn(QWidget* window, const QList<QPair<QString, QString>>& b
 
 QString elided(const QWidget* label, const QString& text, int width) {
     return label->fontMetrics().elidedText(text, Qt::ElideMiddle, width);
+}
+
+void showFolder(QLabel* label, const QString& folder) {
+    label->setText(elided(label, folder, folderLabelWidth));
+    label->setToolTip(folder);
+}
+
+void say(QWidget* window, const QString& text, const QString& title) {
+    dialogs::beep();
+    dialogs::information(window, text, title);
+}
+
+QString newMdbFile(QWidget* window, QLineEdit* nameField, QLineEdit* targetField, const QString& folder,
+                   const NewFileTexts& texts, const QString& title) {
+    const QString name = nameField->text();
+    if (folder.isEmpty()) {
+        say(window, texts.noFolder, title);
+        return QString();
+    }
+    if (!filecopy::isPlainFileName(name)) {
+        say(window, texts.notPlain, title);
+        nameField->setFocus();
+        return QString();
+    }
+    const QString target = filecopy::mdbPath(folder, name);
+    targetField->setText(target);
+    if (QFileInfo::exists(target)) {
+        dialogs::beep();
+        plainMessage(window, folder + QStringLiteral("路径下【") + name + QStringLiteral("】") + texts.existsTail);
+        return QString();
+    }
+    return target;
 }
 
 } // namespace adminui

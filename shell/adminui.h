@@ -44,5 +44,22 @@ QGroupBox* actionColumn(QWidget* window, const QList<QPair<QString, QString>>& b
 
 // The label text of a folder shortened with an ellipsis in the middle to fit `width` pixels.
 QString elided(const QWidget* label, const QString& text, int width);
+// Shows the chosen folder on the folder label: shortened to fit, the whole path as its tip.
+void showFolder(QLabel* label, const QString& folder);
+
+// A form's word to the clerk: a beep, then an information box under the form's title.
+void say(QWidget* window, const QString& text, const QString& title);
+
+// The .mdb file that the name typed in `nameField` makes in the chosen folder, written into `targetField`. When it
+// cannot be made the clerk is told why and the result is empty: no folder chosen (`noFolder`), a name holding a
+// path (`notPlain`, the focus back on the name), or a file of that name already there (a plain box:
+// "<folder>路径下【<name>】" then `existsTail`).
+struct NewFileTexts {
+    QString noFolder;
+    QString notPlain;
+    QString existsTail;
+};
+QString newMdbFile(QWidget* window, QLineEdit* nameField, QLineEdit* targetField, const QString& folder,
+                   const NewFileTexts& texts, const QString& title);
 
 } // namespace adminui

@@ -15,7 +15,6 @@
 #include "widgets/formkit.h"
 
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -30,11 +29,9 @@
 
 namespace {
 const QString title = QStringLiteral("备份数据");
-using adminui::folderLabelWidth;
 
 void say(QWidget* parent, const QString& text) {
-    dialogs::beep();
-    dialogs::information(parent, text, title);
+    adminui::say(parent, text, title);
 }
 } // namespace
 
@@ -79,8 +76,7 @@ Tform_sjbf::Tform_sjbf(QWidget* parent) : KWindow(parent) {
 
 void Tform_sjbf::setSaveFolder(const QString& folder) {
     m_folder = folder;
-    m_folderLabel->setText(adminui::elided(m_folderLabel, folder, folderLabelWidth));
-    m_folderLabel->setToolTip(folder);
+    adminui::showFolder(m_folderLabel, folder);
 }
 
 void Tform_sjbf::showEvent(QShowEvent* event) {
@@ -117,23 +113,13 @@ void Tform_sjbf::BitBtn1Click() {
         m_name->setFocus();
         return;
     }
-    if (m_folder.isEmpty()) {
-        say(this, QStringLiteral("请选择备份数据要保存的路径"));
+    const QString target = adminui::newMdbFile(this, m_name, m_target, m_folder,
+                                               {QStringLiteral("请选择备份数据要保存的路径"),
+                                                QStringLiteral("备份名称不能包含路径字符！"),
+                                                QStringLiteral("备份数据已经存在，请更改保存路径或更改备份名称!")},
+                                               title);
+    if (target.isEmpty())
         return;
-    }
-    if (!filecopy::isPlainFileName(name)) {
-        say(this, QStringLiteral("备份名称不能包含路径字符！"));
-        m_name->setFocus();
-        return;
-    }
-    const QString target = filecopy::mdbPath(m_folder, name);
-    m_target->setText(target);
-    if (QFileInfo::exists(target)) {
-        dialogs::beep();
-        adminui::plainMessage(this, m_folder + QStringLiteral("路径下【") + name +
-                                        QStringLiteral("】备份数据已经存在，请更改保存路径或更改备份名称!"));
-        return;
-    }
     try {
         adminui::BusyCursor busy(m_backup);
         backup::backupSet(m_system.db(), LoginState::instance().setPath(), target, name, m_date->text(),

@@ -31,8 +31,7 @@ const QString title = QStringLiteral("恢复数据");
 const QString confirmTitle = QStringLiteral("确认");
 
 void say(QWidget* parent, const QString& text) {
-    dialogs::beep();
-    dialogs::information(parent, text, title);
+    adminui::say(parent, text, title);
 }
 
 QString openSetFile() {

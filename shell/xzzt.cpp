@@ -17,7 +17,6 @@
 
 #include <QCloseEvent>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -32,7 +31,6 @@
 
 namespace {
 const QString title = QStringLiteral("新增帐套");
-using adminui::folderLabelWidth;
 
 std::function<QString(QWidget*)>& openDialog() {
     static std::function<QString(QWidget*)> f;
@@ -40,8 +38,7 @@ std::function<QString(QWidget*)>& openDialog() {
 }
 
 void say(QWidget* parent, const QString& text) {
-    dialogs::beep();
-    dialogs::information(parent, text, title);
+    adminui::say(parent, text, title);
 }
 } // namespace
 
@@ -107,8 +104,7 @@ void Tform_xzzt::setOpenDialog(std::function<QString(QWidget*)> ask) {
 
 void Tform_xzzt::setSaveFolder(const QString& folder) {
     m_folder = folder;
-    m_folderLabel->setText(adminui::elided(m_folderLabel, folder, folderLabelWidth));
-    m_folderLabel->setToolTip(folder);
+    adminui::showFolder(m_folderLabel, folder);
 }
 
 void Tform_xzzt::clearFields() {
@@ -167,24 +163,14 @@ bool Tform_xzzt::checkNumberAndName() {
 void Tform_xzzt::BitBtn1Click() {
     if (!checkNumberAndName())
         return;
-    if (m_folder.isEmpty()) {
-        say(this, QStringLiteral("请选择帐套要保存的路径"));
-        return;
-    }
     const QString name = m_name->text();
-    if (!filecopy::isPlainFileName(name)) {
-        say(this, QStringLiteral("帐套名称不能包含路径字符！"));
-        m_name->setFocus();
+    const QString target = adminui::newMdbFile(this, m_name, m_target, m_folder,
+                                               {QStringLiteral("请选择帐套要保存的路径"),
+                                                QStringLiteral("帐套名称不能包含路径字符！"),
+                                                QStringLiteral("账套已经存在，请更改保存路径或更改帐套名称!")},
+                                               title);
+    if (target.isEmpty())
         return;
-    }
-    const QString target = filecopy::mdbPath(m_folder, name);
-    m_target->setText(target);
-    if (QFileInfo::exists(target)) {
-        dialogs::beep();
-        adminui::plainMessage(this, m_folder + QStringLiteral("路径下【") + name +
-                                        QStringLiteral("】账套已经存在，请更改保存路径或更改帐套名称!"));
-        return;
-    }
     try {
         adminui::BusyCursor busy(m_create);
         accountsets::createSet(m_system.db(), paths::systemDatabase(), target,
