@@ -17,6 +17,11 @@ double roundAmount(double value, const QString& mask);
 QString formatAmount(double value, int decimals);
 double roundAmount(double value, int decimals);
 
+namespace detail {
+// formatAmount worked out on the decimal text alone, what the quick path must always agree with.
+QString formatAmountByText(double value, int decimals);
+}
+
 // Shortest decimal text with at most 15 significant digits, no grouping: 100.1 + 200.2 -> "300.3".
 QString plainNumber(double value);
 // The same for a database value; NULL or empty gives "0".

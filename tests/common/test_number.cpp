@@ -49,7 +49,7 @@ TEST(Number, RoundAmountMatchesTheText) {
     EXPECT_DOUBLE_EQ(num::roundAmount(7.4, "0"), 7);
 }
 
-// The quick rounding must give exactly the value the amount's text reads as, on halves, near halves and at the
+// The quick rounding and writing must give exactly the decimal text's answer, on halves, near halves and at the
 // ends of the range alike.
 TEST(Number, RoundAmountIsTheValueOfItsTextForAnyValue) {
     std::vector<double> values{2.675,  1.005,   -2.675,  0.125,  -0.125,  9.995,         0.000005, 0.0000049999999,
@@ -66,9 +66,10 @@ TEST(Number, RoundAmountIsTheValueOfItsTextForAnyValue) {
     }
     for (double v : values)
         for (int decimals = 0; decimals <= 6; ++decimals) {
-            const double expected = num::formatAmount(v, decimals).toDouble();
+            const QString text = num::detail::formatAmountByText(v, decimals);
+            ASSERT_EQ(num::formatAmount(v, decimals), text) << std::setprecision(17) << v << " to " << decimals;
             const double got = num::roundAmount(v, decimals);
-            ASSERT_EQ(got, expected) << std::setprecision(17) << v << " to " << decimals << " places";
+            ASSERT_EQ(got, text.toDouble()) << std::setprecision(17) << v << " to " << decimals << " places";
             if (got == 0)
                 ASSERT_FALSE(std::signbit(got)) << v; // never a negative zero
         }
@@ -98,6 +99,10 @@ TEST(Number, PlainNumberIsShortestTextWithFifteenDigits) {
         {1.0 / 3, "0.333333333333333"},
         {1e15, "1000000000000000"},
         {123456789.125, "123456789.125"},
+        {-40, "-40"},
+        {999999999999999.0, "999999999999999"},
+        {-1e15, "-1000000000000000"},
+        {1234567890123456.0, "1234567890123460"}, // past fifteen digits the text rounds
     };
     for (const auto& [value, expected] : cases)
         EXPECT_EQ(num::plainNumber(value), QLatin1String(expected)) << value;
