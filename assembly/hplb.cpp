@@ -67,12 +67,9 @@ Tform_hplb::Tform_hplb(QWidget* parent) : ModuleWindow(parent) {
 
     connect(m_tree, &QTreeWidget::itemClicked, this, &Tform_hplb::TreeView1Click);
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &Tform_hplb::TreeView1DblClick);
-    connect(m_buttons.add, &QPushButton::clicked, this, &Tform_hplb::BitBtn1Click);
-    connect(m_buttons.save, &QPushButton::clicked, this, &Tform_hplb::BitBtn2Click);
-    connect(m_buttons.cancel, &QPushButton::clicked, this, &Tform_hplb::BitBtn3Click);
-    connect(m_buttons.remove, &QPushButton::clicked, this, &Tform_hplb::BitBtn4Click);
-    connect(m_buttons.change, &QPushButton::clicked, this, &Tform_hplb::BitBtn5Click);
-    connect(m_pick, &QPushButton::clicked, this, &Tform_hplb::BitBtn7Click);
+    // 退出 has no handler of its own here: it closes the window.
+    kit::connectHandlers(this, {m_buttons.add, m_buttons.save, m_buttons.cancel, m_buttons.remove, m_buttons.change,
+                                m_pick});
     connect(m_buttons.quit, &QPushButton::clicked, this, &QWidget::close);
     idle();
 }

@@ -96,41 +96,22 @@ void Tform_bcck::BitBtn1Click() {
         m_edit1->setFocus();
         return;
     }
-    const Saving mode = saving();
-    if (mode == Saving::Adding)
-        save(true);
-    else if (mode == Saving::Modifying)
-        save(false);
-}
-
-void Tform_bcck::save(bool adding) {
-    Tform_data* data = Tform_data::current();
-    try {
-        WarehouseService service(data->conn());
-        if (adding) {
-            if (service.add(fields()) == WarehouseService::AddResult::Duplicate) {
-                dialogs::beep();
-                dialogs::information(this, nameTaken);
-                m_edit1->setFocus();
-                return;
-            }
-            added(QStringLiteral("添加仓库成功！"));
-            Actckclear();
-            m_edit1->setFocus();
-            return;
-        }
-        if (service.modify(oldName(), fields()) == WarehouseService::ModifyResult::NameTaken) {
-            dialogs::beep();
-            dialogs::information(this, nameTaken);
-            m_edit1->setFocus();
-            return;
-        }
-        list()->reloadRows();
-    } catch (const sql::Error& e) {
-        // The input stays for another try.
-        platform::Application::reportError(e.text());
-        return;
-    }
-    dialogs::information(this, QStringLiteral("修改成功！"));
-    BitBtn2Click();
+    const auto service = [] { return WarehouseService(Tform_data::current()->conn()); };
+    const auto refused = [this] {
+        dialogs::beep();
+        dialogs::information(this, nameTaken);
+        m_edit1->setFocus();
+        return false;
+    };
+    RecordSave save;
+    save.add = [&] { return service().add(fields()) == WarehouseService::AddResult::Duplicate ? refused() : true; };
+    save.modify = [&] {
+        return service().modify(oldName(), fields()) == WarehouseService::ModifyResult::NameTaken ? refused() : true;
+    };
+    save.addedText = QStringLiteral("添加仓库成功！");
+    save.next = [this] {
+        Actckclear();
+        m_edit1->setFocus();
+    };
+    saveRecord(save);
 }

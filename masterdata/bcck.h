@@ -29,8 +29,6 @@ public slots:
     void Actckclear();
 
 private:
-    void save(bool adding);
-
     QLineEdit* m_edit1;
     QLineEdit* m_edit2;
     QPlainTextEdit* m_memo1;

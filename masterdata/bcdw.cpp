@@ -202,39 +202,33 @@ void Tform_bcdw::BitBtn1Click() {
     const std::optional<PartnerKind> kind = tickedPartnerKind();
     if (!list() || !kind)
         return;
-    const Saving mode = saving();
-    Tform_data* data = Tform_data::current();
-    try {
-        PartnerService service(data->conn());
-        if (mode == Saving::Adding) {
-            if (service.add(*kind, code(), fields()) == PartnerService::AddResult::Duplicate) {
-                dialogs::information(this, QStringLiteral("已经存在此简名相同的记录。"));
-                m_edit[1]->setFocus();
-                return;
-            }
-            added(QStringLiteral("添加成功！"));
-            m_pages->setCurrentIndex(0);
-            ActgysclearExecute();
-            showNextCode(*kind);
+    const auto service = [] { return PartnerService(Tform_data::current()->conn()); };
+    RecordSave save;
+    save.add = [this, &service, &kind] {
+        if (service().add(*kind, code(), fields()) == PartnerService::AddResult::Duplicate) {
+            dialogs::information(this, QStringLiteral("已经存在此简名相同的记录。"));
             m_edit[1]->setFocus();
-            return;
+            return false;
         }
-        if (mode != Saving::Modifying)
-            return;
-        if (service.modify(*kind, oldName(), code(), fields()) == PartnerService::ModifyResult::NameTaken) {
+        return true;
+    };
+    save.modify = [this, &service, &kind] {
+        if (service().modify(*kind, oldName(), code(), fields()) == PartnerService::ModifyResult::NameTaken) {
             dialogs::information(this, QStringLiteral("已经存在简名相同的记录！"));
             m_edit[1]->setFocus();
-            return;
+            return false;
         }
-        list()->reloadRows();
-    } catch (const sql::Error& e) {
-        // Nothing of the change remains; the input stays for another try.
-        platform::Application::reportError(e.text());
-        return;
-    }
-    dialogs::information(this, QStringLiteral("修改成功！"));
-    m_pages->setCurrentIndex(0);
-    BitBtn2Click();
+        return true;
+    };
+    save.addedText = QStringLiteral("添加成功！");
+    save.next = [this, &kind] {
+        m_pages->setCurrentIndex(0);
+        ActgysclearExecute();
+        showNextCode(*kind);
+        m_edit[1]->setFocus();
+    };
+    save.changed = [this] { m_pages->setCurrentIndex(0); };
+    saveRecord(save);
 }
 
 void Tform_bcdw::closeEvent(QCloseEvent* event) {

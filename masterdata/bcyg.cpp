@@ -275,37 +275,32 @@ void Tform_bcyg::BitBtn1Click() {
     }
     if (!list())
         return;
-    const Saving mode = saving();
-    try {
-        EmployeeService service(Tform_data::current()->conn());
-        if (mode == Saving::Adding) {
-            if (service.add(code(), fields()) == EmployeeService::AddResult::Duplicate) {
-                dialogs::beep();
-                dialogs::information(
-                    this,
-                    QStringLiteral("已经存在相同姓名的员工！（如果员工姓名相同请用特殊符号加以区别。如有两个张三，"
-                                   "可以录入张三（1）和张三（2）,但不可以相同）"));
-                m_edit[1]->setFocus();
-                return;
-            }
-            added(QStringLiteral("添加成功！"));
-            m_pages->setCurrentIndex(0);
-            ActygclearExecute();
-            showNextCode();
+    const auto service = [] { return EmployeeService(Tform_data::current()->conn()); };
+    RecordSave save;
+    save.add = [this, &service] {
+        if (service().add(code(), fields()) == EmployeeService::AddResult::Duplicate) {
+            dialogs::beep();
+            dialogs::information(this,
+                                 QStringLiteral("已经存在相同姓名的员工！（如果员工姓名相同请用特殊符号加以区别。如有两个张三，"
+                                                "可以录入张三（1）和张三（2）,但不可以相同）"));
             m_edit[1]->setFocus();
-            return;
+            return false;
         }
-        if (mode != Saving::Modifying)
-            return;
-        service.modify(m_edit[1]->text(), code(), fields());
-        list()->reloadRows();
-    } catch (const sql::Error& e) {
-        platform::Application::reportError(e.text());
-        return;
-    }
-    dialogs::information(this, QStringLiteral("修改成功！"));
-    m_pages->setCurrentIndex(0);
-    BitBtn2Click();
+        return true;
+    };
+    save.modify = [this, &service] {
+        service().modify(m_edit[1]->text(), code(), fields());
+        return true;
+    };
+    save.addedText = QStringLiteral("添加成功！");
+    save.next = [this] {
+        m_pages->setCurrentIndex(0);
+        ActygclearExecute();
+        showNextCode();
+        m_edit[1]->setFocus();
+    };
+    save.changed = [this] { m_pages->setCurrentIndex(0); };
+    saveRecord(save);
 }
 
 void Tform_bcyg::closeEvent(QCloseEvent* event) {

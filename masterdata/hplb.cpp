@@ -29,14 +29,10 @@ Tform_hplb::Tform_hplb(QWidget* parent) : KWindow(parent) {
     resize(560, 400);
     auto* layout = new QHBoxLayout(this);
 
-    auto* left = new QVBoxLayout;
-    m_tree = kit::nodeTree(this);
-    m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    const kit::TreeColumn left = kit::treeColumn(this, layout);
+    m_tree = left.tree;
     m_tree->setSelectionBehavior(QAbstractItemView::SelectRows);
-    left->addWidget(m_tree, 1);
-    m_pick = kit::pickButton(this);
-    left->addWidget(m_pick);
-    layout->addLayout(left, 1);
+    m_pick = left.pick;
 
     auto* right = new QVBoxLayout;
     auto* form = new QFormLayout;
@@ -63,13 +59,8 @@ Tform_hplb::Tform_hplb(QWidget* parent) : KWindow(parent) {
 
     connect(m_tree, &QTreeWidget::itemClicked, this, &Tform_hplb::TreeView1Click);
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &Tform_hplb::TreeView1DblClick);
-    connect(m_buttons.add, &QPushButton::clicked, this, &Tform_hplb::BitBtn1Click);
-    connect(m_buttons.save, &QPushButton::clicked, this, &Tform_hplb::BitBtn2Click);
-    connect(m_buttons.cancel, &QPushButton::clicked, this, &Tform_hplb::BitBtn3Click);
-    connect(m_buttons.remove, &QPushButton::clicked, this, &Tform_hplb::BitBtn4Click);
-    connect(m_buttons.change, &QPushButton::clicked, this, &Tform_hplb::BitBtn5Click);
-    connect(m_buttons.quit, &QPushButton::clicked, this, &Tform_hplb::BitBtn6Click);
-    connect(m_pick, &QPushButton::clicked, this, &Tform_hplb::BitBtn7Click);
+    kit::connectHandlers(this, {m_buttons.add, m_buttons.save, m_buttons.cancel, m_buttons.remove, m_buttons.change,
+                                m_buttons.quit, m_pick});
 }
 
 CategoryService Tform_hplb::service() const {

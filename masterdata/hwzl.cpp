@@ -40,13 +40,9 @@ Tform_hwzl::Tform_hwzl(QWidget* parent) : KWindow(parent) {
     resize(620, 420);
     auto* layout = new QHBoxLayout(this);
 
-    auto* left = new QVBoxLayout;
-    m_tree = kit::nodeTree(this);
-    m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    left->addWidget(m_tree, 1);
-    m_pick = kit::pickButton(this);
-    left->addWidget(m_pick);
-    layout->addLayout(left, 1);
+    const kit::TreeColumn left = kit::treeColumn(this, layout);
+    m_tree = left.tree;
+    m_pick = left.pick;
 
     auto* right = new QVBoxLayout;
     auto* form = new QFormLayout;
@@ -100,13 +96,8 @@ Tform_hwzl::Tform_hwzl(QWidget* parent) : KWindow(parent) {
 
     connect(m_tree, &QTreeWidget::itemClicked, this, &Tform_hwzl::TreeView1Click);
     connect(m_chooseWarehouse, &QToolButton::clicked, this, &Tform_hwzl::SpeedButton1Click);
-    connect(m_buttons.add, &QPushButton::clicked, this, &Tform_hwzl::BitBtn1Click);
-    connect(m_buttons.save, &QPushButton::clicked, this, &Tform_hwzl::BitBtn2Click);
-    connect(m_buttons.cancel, &QPushButton::clicked, this, &Tform_hwzl::BitBtn3Click);
-    connect(m_buttons.remove, &QPushButton::clicked, this, &Tform_hwzl::BitBtn4Click);
-    connect(m_buttons.change, &QPushButton::clicked, this, &Tform_hwzl::BitBtn5Click);
-    connect(m_buttons.quit, &QPushButton::clicked, this, &Tform_hwzl::BitBtn6Click);
-    connect(m_pick, &QPushButton::clicked, this, &Tform_hwzl::BitBtn7Click);
+    kit::connectHandlers(this, {m_buttons.add, m_buttons.save, m_buttons.cancel, m_buttons.remove, m_buttons.change,
+                                m_buttons.quit, m_pick});
     for (QWidget* w :
          {static_cast<QWidget*>(m_name), static_cast<QWidget*>(m_description), static_cast<QWidget*>(m_remark)})
         w->installEventFilter(this);

@@ -4,6 +4,8 @@
 
 #include "shell/forms.h"
 
+#include "common/sql.h"
+#include "platform/application.h"
 #include "platform/dialogs.h"
 
 MasterRecordDialog::MasterRecordDialog(const QString& listClass, QWidget* parent)
@@ -34,6 +36,33 @@ void MasterRecordDialog::added(const QString& text) {
     l->reloadRows();
     dialogs::information(this, text);
     l->setRowToolsEnabled(true);
+}
+
+void MasterRecordDialog::saveRecord(const RecordSave& save) {
+    const Saving mode = saving();
+    if (mode == Saving::Nothing)
+        return;
+    try {
+        if (mode == Saving::Adding) {
+            if (!save.add())
+                return;
+            added(save.addedText);
+            if (save.next)
+                save.next();
+            return;
+        }
+        if (!save.modify())
+            return;
+        list()->reloadRows();
+    } catch (const sql::Error& e) {
+        // Nothing of the change remains; the input stays for another try.
+        platform::Application::reportError(e.text());
+        return;
+    }
+    dialogs::information(this, QStringLiteral("修改成功！"));
+    if (save.changed)
+        save.changed();
+    BitBtn2Click();
 }
 
 void MasterRecordDialog::BitBtn2Click() {

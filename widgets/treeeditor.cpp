@@ -4,6 +4,8 @@
 
 #include "platform/dialogs.h"
 
+#include <QBoxLayout>
+#include <QMetaMethod>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -14,6 +16,17 @@ QTreeWidget* nodeTree(QWidget* window) {
     tree->setObjectName(QStringLiteral("TreeView1"));
     tree->setHeaderHidden(true);
     return tree;
+}
+
+TreeColumn treeColumn(QWidget* window, QBoxLayout* into) {
+    auto* column = new QVBoxLayout;
+    TreeColumn c{nodeTree(window), nullptr};
+    c.tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    column->addWidget(c.tree, 1);
+    c.pick = pickButton(window);
+    column->addWidget(c.pick);
+    into->addLayout(column, 1);
+    return c;
 }
 
 QTreeWidgetItem* findNode(const QTreeWidget* tree, const QString& text) {
@@ -44,6 +57,16 @@ QPushButton* pickButton(QWidget* window) {
     QPushButton* pick = button(QStringLiteral("选中&A"), QStringLiteral("BitBtn7"), window);
     pick->setEnabled(false);
     return pick;
+}
+
+void connectHandlers(QWidget* window, const QList<QPushButton*>& buttons) {
+    const QMetaMethod clicked = QMetaMethod::fromSignal(&QAbstractButton::clicked);
+    const QMetaObject* meta = window->metaObject();
+    for (QPushButton* b : buttons) {
+        const int handler = meta->indexOfMethod(QByteArray(b->objectName().toLatin1() + "Click()").constData());
+        if (handler >= 0)
+            QObject::connect(b, clicked, window, meta->method(handler));
+    }
 }
 
 bool confirmCategoryDelete(QWidget* parent, bool lowest) {

@@ -1,6 +1,8 @@
 #pragma once
+#include <QList>
 #include <QString>
 
+class QBoxLayout;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -13,6 +15,12 @@ namespace kit {
 
 // TreeView1: no header; the window adds what else its tree needs.
 QTreeWidget* nodeTree(QWidget* window);
+// The read-only tree with 选中 under it, in a column of its own at the left of `into`, taking the room there is.
+struct TreeColumn {
+    QTreeWidget* tree;
+    QPushButton* pick;
+};
+TreeColumn treeColumn(QWidget* window, QBoxLayout* into);
 // The first node of that text anywhere in the tree, nullptr when there is none.
 QTreeWidgetItem* findNode(const QTreeWidget* tree, const QString& text);
 
@@ -31,6 +39,9 @@ struct EditButtons {
 EditButtons editButtons(QWidget* window);
 // 选中&A BitBtn7, off until a picker opens the window.
 QPushButton* pickButton(QWidget* window);
+// Each button runs the window's handler named after it (BitBtn1 runs BitBtn1Click); a button whose window has no
+// such handler is left unconnected.
+void connectHandlers(QWidget* window, const QList<QPushButton*>& buttons);
 
 // Before a category goes: a lowest-level one is confirmed plainly, a parent with a beep and the word that every
 // category below it goes too. True when the user agreed.
