@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 namespace num {
 namespace {
@@ -59,15 +60,65 @@ QString roundedScaled(const Decimal& d, int decimals) {
 } // namespace
 
 int maskDecimals(const QString& mask) {
+    // A set has one mask: the last one asked about is remembered.
+    thread_local QString lastMask;
+    thread_local int lastDecimals = -1;
+    if (lastDecimals >= 0 && mask == lastMask)
+        return lastDecimals;
     static const QRegularExpression re(QStringLiteral("^0(\\.(0{1,6}))?$"));
+    int decimals = 2;
     if (mask == QLatin1String("0"))
-        return 0;
-    const auto m = re.match(mask);
-    return m.hasMatch() ? int(m.capturedLength(2)) : 2;
+        decimals = 0;
+    else if (const auto m = re.match(mask); m.hasMatch())
+        decimals = int(m.capturedLength(2));
+    lastMask = mask;
+    lastDecimals = decimals;
+    return decimals;
 }
 
 QString formatAmount(double value, const QString& mask) {
-    const int decimals = maskDecimals(mask);
+    return formatAmount(value, maskDecimals(mask));
+}
+
+namespace {
+
+constexpr double kScale[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+
+// The amount scaled by 10^decimals and rounded, when that needs no decimal text: away from a half the nearest
+// integer of the scaled value is the answer, as the product is off by less than its last bit and the 15-digit form
+// by less than 1e-14 of it, both far less than the margin. Near a half, or too large, the text decides.
+std::optional<double> quickScaled(double value, int decimals) {
+    const double x = value * kScale[decimals];
+    const double ax = std::fabs(x);
+    if (!std::isfinite(x) || ax >= 1e15 || std::fabs(ax - std::floor(ax) - 0.5) <= ax * 1e-12 + 1e-9)
+        return std::nullopt;
+    return std::round(x);
+}
+
+} // namespace
+
+QString formatAmount(double value, int decimals) {
+    decimals = qBound(0, decimals, 6);
+    if (!std::isfinite(value))
+        value = 0;
+    if (const std::optional<double> r = quickScaled(value, decimals)) {
+        const qint64 scaled = qint64(*r);
+        QString digits = QString::number(scaled < 0 ? -scaled : scaled);
+        if (digits.size() <= decimals)
+            digits.prepend(QString(decimals + 1 - digits.size(), QLatin1Char('0')));
+        if (decimals > 0)
+            digits.insert(digits.size() - decimals, QLatin1Char('.'));
+        if (scaled < 0)
+            digits.prepend(QLatin1Char('-'));
+        return digits;
+    }
+    return detail::formatAmountByText(value, decimals);
+}
+
+namespace detail {
+
+QString formatAmountByText(double value, int decimals) {
+    decimals = qBound(0, decimals, 6);
     if (!std::isfinite(value))
         value = 0;
     const Decimal d = decompose(value);
@@ -82,8 +133,18 @@ QString formatAmount(double value, const QString& mask) {
     return text;
 }
 
+} // namespace detail
+
 double roundAmount(double value, const QString& mask) {
-    return formatAmount(value, mask).toDouble();
+    return roundAmount(value, maskDecimals(mask));
+}
+
+double roundAmount(double value, int decimals) {
+    decimals = qBound(0, decimals, 6);
+    // Dividing two integers held exactly rounds as reading the decimal text does.
+    if (const std::optional<double> r = quickScaled(value, decimals))
+        return *r == 0 ? 0.0 : *r / kScale[decimals];
+    return detail::formatAmountByText(value, decimals).toDouble();
 }
 
 QString plainNumber(double value) {

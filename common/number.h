@@ -13,6 +13,14 @@ int maskDecimals(const QString& mask);
 // decimals: 2.675 -> "2.68", 1.005 -> "1.01"; never "-0.00".
 QString formatAmount(double value, const QString& mask);
 double roundAmount(double value, const QString& mask);
+// The same with the mask's count of decimals (0 to 6).
+QString formatAmount(double value, int decimals);
+double roundAmount(double value, int decimals);
+
+namespace detail {
+// formatAmount worked out on the decimal text alone, what the quick path must always agree with.
+QString formatAmountByText(double value, int decimals);
+}
 
 // Shortest decimal text with at most 15 significant digits, no grouping: 100.1 + 200.2 -> "300.3".
 QString plainNumber(double value);

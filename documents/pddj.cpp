@@ -351,7 +351,7 @@ void Tform_pddj::markUnchanged(bool dateToday) {
     m_model->changeAll([&](StocktakeRow& r) {
         Stocktake::zeroUnchanged(r, m);
         if (dateToday)
-            r[pd::Date] = day;
+            r.setText(pd::Date, day);
     });
 }
 
@@ -537,10 +537,10 @@ void Tform_pddj::Edit6Change() {
     const QString m = mask();
     if ((column == pd::Quantity || column == pd::Price) && row >= 0) {
         StocktakeRow r = m_model->rows().at(row);
-        r[pd::Quantity] = m_grid->text(row, pd::Quantity);
-        r[pd::Price] = m_grid->text(row, pd::Price);
+        r.setText(pd::Quantity, m_grid->text(row, pd::Quantity));
+        r.setText(pd::Price, m_grid->text(row, pd::Price));
         if (!Stocktake::recompute(r, m)) {
-            const QString bad = num::parseNumber(r[pd::Quantity]) ? r[pd::Price] : r[pd::Quantity];
+            const QString bad = r.number(pd::Quantity) ? r.text(pd::Price) : r.text(pd::Quantity);
             if (LoginState::instance().fkc() == QLatin1String("false")) {
                 dialogs::beep();
                 dialogs::information(this, documents::invalidNumberText());
@@ -552,8 +552,7 @@ void Tform_pddj::Edit6Change() {
             }
             return;
         }
-        for (int c : {pd::Amount, pd::DiffQuantity, pd::DiffAmount})
-            m_model->setCell(row, c, r[c]);
+        m_model->setCells(row, r, {pd::Amount, pd::DiffQuantity, pd::DiffAmount});
     }
     const StocktakeTotals t = m_model->totals(m);
     m_book->setText(t.book);

@@ -4,7 +4,6 @@
 #include "common/number.h"
 #include "common/sql.h"
 
-#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <numeric>
@@ -16,62 +15,23 @@ const QString kColumns = QStringLiteral("ckmc, jm, bm, xh, gg, dw, sl, pjdj, je,
 const QString kEmptyStatus = QStringLiteral("0条记录,合计:帐面金额0元,实际金额0元,损溢金额0元。");
 constexpr int kProgressStep = 500;
 
-QString stored(const QVariant& v) {
-    return v.isNull() ? QString() : num::plainNumber(v);
-}
-
-// Zero in the amount format, written into every row of a listing.
-QString zero(const QString& mask) {
-    thread_local QString lastMask, lastZero;
-    if (lastZero.isEmpty() || mask != lastMask) {
-        lastMask = mask;
-        lastZero = num::formatAmount(0, mask);
-    }
-    return lastZero;
-}
-
-// The texts of the values of a listing: stock figures repeat a lot, so each is formatted once.
-class Texts {
-public:
-    explicit Texts(const QString& mask) : m_mask(mask) {}
-    QString stored(const QVariant& v) {
-        if (v.isNull())
-            return {};
-        return memo(m_plain, v.toDouble(), [](double d) { return num::plainNumber(d); });
-    }
-    QString amount(const QVariant& v) {
-        return memo(m_amounts, v.toDouble(), [this](double d) { return num::formatAmount(d, m_mask); });
-    }
-
-private:
-    template <class F> QString memo(QHash<double, QString>& cache, double d, F format) {
-        auto it = cache.constFind(d);
-        if (it != cache.constEnd())
-            return *it;
-        if (cache.size() > 100000)
-            cache.clear();
-        return *cache.insert(d, format(d));
-    }
-    QString m_mask;
-    QHash<double, QString> m_plain, m_amounts;
-};
-
-// A cell as a bound value: empty is NULL, anything else must be a number.
-QVariant figure(const QString& text) {
-    if (text.isEmpty())
+// A figure as a bound value: empty is NULL, typed text must be a number.
+QVariant figure(const StocktakeRow& row, int column) {
+    if (row.isEmpty(column))
         return QVariant(QMetaType::fromType<double>());
-    const std::optional<double> v = num::parseNumber(text);
+    const std::optional<double> v = row.number(column);
     if (!v)
-        throw sql::Error(QStringLiteral("“%1”不是有效的数字").arg(dberror::cutForMessage(text)));
+        throw sql::Error(QStringLiteral("“%1”不是有效的数字").arg(dberror::cutForMessage(row.text(column))));
     return *v;
+}
+
+// A total as a bound value.
+QVariant figure(const QString& text) {
+    return num::parseNumber(text).value_or(0);
 }
 
 QVariant textOrNull(const QString& text) {
     return text.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text);
-}
-
-double valueOr0(const QString& text) {
-    return num::parseNumber(text).value_or(0);
 }
 
 QSqlQuery prepared(const QSqlDatabase& db, const QString& statement) {
@@ -134,17 +94,20 @@ StocktakeRows Stocktake::list(const QSqlDatabase& db, const StocktakeCriteria& c
                             QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM 库存信息表") + where +
                                 QStringLiteral(" ORDER BY seq"),
                             values);
-    Texts texts(mask);
+    const int decimals = num::maskDecimals(mask);
     while (q.next()) {
-        StocktakeRow r;
+        StocktakeRow& r = out.emplace_back();
         for (int c = pd::Warehouse; c <= pd::Unit; ++c)
-            r[c] = q.value(c).toString();
-        for (int c : {pd::BookQuantity, pd::BookPrice, pd::Quantity, pd::Price, pd::DiffQuantity})
-            r[c] = texts.stored(q.value(c));
+            r.setText(c, q.value(c).toString());
+        // Quantities and prices as stored (NULL empty); amounts as shown, an empty one as 0.
+        for (int c : {pd::BookQuantity, pd::BookPrice, pd::Quantity, pd::Price, pd::DiffQuantity}) {
+            const QVariant v = q.value(c);
+            if (!v.isNull())
+                r.setNumber(c, v.toDouble());
+        }
         for (int c : {pd::BookAmount, pd::Amount, pd::DiffAmount})
-            r[c] = texts.amount(q.value(c));
-        r[pd::Date] = q.value(pd::Date).toString();
-        out.append(std::move(r));
+            r.setAmount(c, q.value(c).toDouble(), decimals);
+        r.setText(pd::Date, q.value(pd::Date).toString());
     }
     return out;
 }
@@ -169,41 +132,45 @@ DocumentNumber Stocktake::nextNumber(const QSqlDatabase& db, const QDate& today)
 }
 
 void Stocktake::resetCount(StocktakeRow& row, const QString& mask, const QString& today) {
-    row[pd::Quantity] = QStringLiteral("0");
-    row[pd::Price] = zero(mask);
-    row[pd::Amount] = zero(mask);
-    row[pd::DiffQuantity] = QStringLiteral("0");
-    row[pd::DiffAmount] = zero(mask);
-    row[pd::Date] = today;
+    const int decimals = num::maskDecimals(mask);
+    row.setNumber(pd::Quantity, 0);
+    row.setAmount(pd::Price, 0, decimals);
+    row.setAmount(pd::Amount, 0, decimals);
+    row.setNumber(pd::DiffQuantity, 0);
+    row.setAmount(pd::DiffAmount, 0, decimals);
+    row.setText(pd::Date, today);
 }
 
 void Stocktake::startCount(StocktakeRow& row, const QString& mask, const QString& today) {
-    row[pd::Quantity] = row[pd::BookQuantity];
-    row[pd::Price] = row[pd::BookPrice];
-    row[pd::Amount] = row[pd::BookAmount];
-    row[pd::DiffQuantity] = QStringLiteral("0");
-    row[pd::DiffAmount] = zero(mask);
-    row[pd::Date] = today;
+    row.copyCell(pd::Quantity, row, pd::BookQuantity);
+    row.copyCell(pd::Price, row, pd::BookPrice);
+    row.copyCell(pd::Amount, row, pd::BookAmount);
+    row.setNumber(pd::DiffQuantity, 0);
+    row.setAmount(pd::DiffAmount, 0, num::maskDecimals(mask));
+    row.setText(pd::Date, today);
 }
 
 void Stocktake::zeroUnchanged(StocktakeRow& row, const QString& mask) {
-    if (row[pd::Quantity] == row[pd::BookQuantity] && row[pd::Price] == row[pd::BookPrice]) {
-        row[pd::DiffQuantity] = QStringLiteral("0");
-        row[pd::DiffAmount] = zero(mask);
+    if (row.sameText(pd::Quantity, pd::BookQuantity) && row.sameText(pd::Price, pd::BookPrice)) {
+        row.setNumber(pd::DiffQuantity, 0);
+        row.setAmount(pd::DiffAmount, 0, num::maskDecimals(mask));
     }
 }
 
 bool Stocktake::recompute(StocktakeRow& row, const QString& mask) {
-    if (row[pd::Quantity].isEmpty() || row[pd::Price].isEmpty())
+    if (row.isEmpty(pd::Quantity) || row.isEmpty(pd::Price))
         return true;
-    const std::optional<double> q = num::parseNumber(row[pd::Quantity]);
-    const std::optional<double> p = num::parseNumber(row[pd::Price]);
+    const std::optional<double> q = row.number(pd::Quantity);
+    const std::optional<double> p = row.number(pd::Price);
     if (!q || !p)
         return false;
-    const double amount = num::roundAmount(*q * *p, mask);
-    row[pd::Amount] = num::formatAmount(amount, mask);
-    row[pd::DiffQuantity] = num::plainNumber(*q - valueOr0(row[pd::BookQuantity]));
-    row[pd::DiffAmount] = num::formatAmount(amount - valueOr0(row[pd::BookAmount]), mask);
+    const int decimals = num::maskDecimals(mask);
+    const double amount = num::roundAmount(*q * *p, decimals);
+    row.setAmount(pd::Amount, amount, decimals);
+    // The surplus holds what its text reads as, as a typed figure would.
+    const double surplus = *q - row.numberOr0(pd::BookQuantity);
+    row.setNumber(pd::DiffQuantity, num::parseNumber(num::plainNumber(surplus)).value_or(surplus));
+    row.setAmount(pd::DiffAmount, amount - row.numberOr0(pd::BookAmount), decimals);
     return true;
 }
 
@@ -213,10 +180,9 @@ StocktakeTotals Stocktake::totals(const StocktakeRows& rows, const QString& mask
     StocktakeTotals t;
     for (const StocktakeRow& r : rows)
         for (int i = 0; i < 3; ++i) {
-            const QString& text = r[columns[i]];
-            if (text.isEmpty())
+            if (r.isEmpty(columns[i]))
                 continue;
-            if (const std::optional<double> v = num::parseNumber(text))
+            if (const std::optional<double> v = r.number(columns[i]))
                 sums[i] += *v;
             else
                 t.ok = false;
@@ -247,8 +213,8 @@ void Stocktake::saveTemporary(const QSqlDatabase& db, const StocktakeRows& rows,
     const int total = int(changed.size());
     for (int i = 0; i < total; ++i) {
         const StocktakeRow& r = rows.at(changed.at(i));
-        run(q, {figure(r[pd::Quantity]), figure(r[pd::Price]), figure(r[pd::Amount]), figure(r[pd::DiffQuantity]),
-                figure(r[pd::DiffAmount]), textOrNull(r[pd::Date]), r[pd::Warehouse], r[pd::Code]});
+        run(q, {figure(r, pd::Quantity), figure(r, pd::Price), figure(r, pd::Amount), figure(r, pd::DiffQuantity),
+                figure(r, pd::DiffAmount), textOrNull(r.text(pd::Date)), r.text(pd::Warehouse), r.text(pd::Code)});
         report(progress, i + 1, total);
     }
     tx.commit();
@@ -275,13 +241,13 @@ bool storeStocktake(const QSqlDatabase& db, const StocktakeHeader& header, const
     const int total = int(rows.size());
     for (int i = 0; i < total; ++i) {
         const StocktakeRow& r = rows.at(i);
-        if (!r[pd::Warehouse].isEmpty() && !r[pd::Code].isEmpty()) {
+        if (!r.isEmpty(pd::Warehouse) && !r.isEmpty(pd::Code)) {
             QVariantList values{header.number};
             for (int c = pd::Warehouse; c <= pd::Unit; ++c)
-                values << r[c];
+                values << r.text(c);
             for (int c = pd::BookQuantity; c <= pd::DiffAmount; ++c)
-                values << figure(r[c]);
-            values << textOrNull(r[pd::Date]);
+                values << figure(r, c);
+            values << textOrNull(r.text(pd::Date));
             run(q, values);
         }
         report(progress, i + 1, total);
@@ -301,11 +267,11 @@ void postStocktake(QSqlQuery& q, const StocktakeRows& rows, const Progress& prog
     const int total = int(rows.size());
     for (int i = 0; i < total; ++i) {
         const StocktakeRow& r = rows.at(i);
-        const QVariant quantity = figure(r[pd::Quantity]);
-        const QVariant price = figure(r[pd::Price]);
-        const QVariant amount = figure(r[pd::Amount]);
-        run(q, {quantity, price, amount, figure(r[pd::DiffQuantity]), figure(r[pd::DiffAmount]), quantity, price,
-                amount, r[pd::Warehouse], r[pd::Code]});
+        const QVariant quantity = figure(r, pd::Quantity);
+        const QVariant price = figure(r, pd::Price);
+        const QVariant amount = figure(r, pd::Amount);
+        run(q, {quantity, price, amount, figure(r, pd::DiffQuantity), figure(r, pd::DiffAmount), quantity, price,
+                amount, r.text(pd::Warehouse), r.text(pd::Code)});
         report(progress, i + 1, total);
     }
 }
@@ -370,13 +336,15 @@ Stocktake::Loaded Stocktake::load(const QSqlDatabase& db, const QString& number)
         db, QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM 盘点信息详表 WHERE pdhm=? ORDER BY bh"),
         {number});
     while (q.next()) {
-        StocktakeRow r;
+        StocktakeRow& r = out.rows.emplace_back();
         for (int c = pd::Warehouse; c <= pd::Unit; ++c)
-            r[c] = q.value(c).toString();
-        for (int c = pd::BookQuantity; c <= pd::DiffAmount; ++c)
-            r[c] = stored(q.value(c));
-        r[pd::Date] = q.value(pd::Date).toString();
-        out.rows << r;
+            r.setText(c, q.value(c).toString());
+        for (int c = pd::BookQuantity; c <= pd::DiffAmount; ++c) {
+            const QVariant v = q.value(c);
+            if (!v.isNull())
+                r.setNumber(c, v.toDouble());
+        }
+        r.setText(pd::Date, q.value(pd::Date).toString());
     }
     return out;
 }

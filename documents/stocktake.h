@@ -1,41 +1,15 @@
 #pragma once
 #include "numbering.h"
+#include "stocktakerow.h"
 
 #include <QDate>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
-#include <array>
 #include <functional>
 #include <optional>
 
 namespace documents {
-
-// The cells of a stocktake row.
-namespace pd {
-enum {
-    Warehouse = 0,
-    Name,
-    Code,
-    Model,
-    Size,
-    Unit,
-    BookQuantity = 6,
-    BookPrice,
-    BookAmount,
-    Quantity = 9, // counted
-    Price,
-    Amount,
-    DiffQuantity = 12, // surplus (+) or loss (-)
-    DiffAmount,
-    Date = 14,
-    Columns = 15
-};
-}
-
-// One grid row: the texts of its 15 cells.
-using StocktakeRow = std::array<QString, pd::Columns>;
-using StocktakeRows = QList<StocktakeRow>;
 
 // The restriction of 查询: goods code and warehouse; an empty text does not restrict.
 struct StocktakeCriteria {

@@ -3,8 +3,6 @@
 #include "common/number.h"
 
 #include <QColor>
-#include <algorithm>
-#include <array>
 
 namespace documents {
 namespace {
@@ -54,50 +52,64 @@ void StocktakeModel::setRows(StocktakeRows rows) {
 QString StocktakeModel::cell(int row, int column) const {
     if (row < 0 || row >= m_rows.size() || column < 0 || column >= pd::Columns)
         return {};
-    return m_rows.at(row)[column];
+    return m_rows.at(row).text(column);
 }
 
-void StocktakeModel::account(const QString& text, int sum, int sign) {
-    // The summed cells are written by the window in the amount format, never typed.
-    bool ok = false;
-    const double v = text.toDouble(&ok);
-    if (ok)
-        m_sums[sum] += sign * v;
+void StocktakeModel::account(const StocktakeRow& row, int sum, int sign) {
+    // The summed cells are written by the window, never typed: a text that is no number adds nothing.
+    if (const std::optional<double> v = row.number(kSummed[sum]))
+        m_sums[sum] += sign * *v;
 }
 
-void StocktakeModel::setCell(int row, int column, const QString& text) {
-    if (row < 0 || row >= m_rows.size() || column < 0 || column >= pd::Columns)
-        return;
-    QString& stored = m_rows[row][column];
-    if (stored == text)
-        return;
-    if (const int s = summedIndex(column); s >= 0) {
-        account(stored, s, -1);
-        account(text, s, +1);
-    }
-    stored = text;
+void StocktakeModel::changed(int row, int column) {
     m_changed[row] = true;
     const QModelIndex i = index(row, column);
     emit dataChanged(i, i, {Qt::DisplayRole, Qt::EditRole});
 }
 
+void StocktakeModel::setCell(int row, int column, const QString& text) {
+    if (row < 0 || row >= m_rows.size() || column < 0 || column >= pd::Columns)
+        return;
+    StocktakeRow& stored = m_rows[row];
+    if (stored.text(column) == text)
+        return;
+    const int s = summedIndex(column);
+    if (s >= 0)
+        account(stored, s, -1);
+    stored.setText(column, text);
+    if (s >= 0)
+        account(stored, s, +1);
+    changed(row, column);
+}
+
+void StocktakeModel::setCells(int row, const StocktakeRow& from, std::initializer_list<int> columns) {
+    if (row < 0 || row >= m_rows.size())
+        return;
+    StocktakeRow& stored = m_rows[row];
+    for (int column : columns) {
+        if (column < 0 || column >= pd::Columns || stored.sameCell(column, from))
+            continue;
+        const int s = summedIndex(column);
+        if (s >= 0)
+            account(stored, s, -1);
+        stored.copyCell(column, from, column);
+        if (s >= 0)
+            account(stored, s, +1);
+        changed(row, column);
+    }
+}
+
 void StocktakeModel::changeAll(const std::function<void(StocktakeRow&)>& change) {
     // A row counts as changed when one of its working cells (what 临时存盘 writes) does.
-    constexpr int first = pd::Quantity;
-    constexpr int count = pd::Date - pd::Quantity + 1;
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
         StocktakeRow& r = m_rows[i];
         if (m_changed[i]) {
             change(r);
             continue;
         }
-        std::array<QString, count> before;
-        std::copy_n(r.begin() + first, count, before.begin());
+        const StocktakeRow::Work before = r.work();
         change(r);
-        // A cell the change left alone still shares its text: no need to compare the characters.
-        m_changed[i] = !std::equal(before.begin(), before.end(), r.begin() + first, [](const QString& a, const QString& b) {
-            return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
-        });
+        m_changed[i] = !r.sameWork(before);
     }
     recount();
     if (!m_rows.isEmpty())
@@ -121,7 +133,7 @@ void StocktakeModel::recount() {
         s = 0;
     for (const StocktakeRow& r : m_rows)
         for (int i = 0; i < 3; ++i)
-            account(r[kSummed[i]], i, +1);
+            account(r, i, +1);
 }
 
 StocktakeTotals StocktakeModel::totals(const QString& mask) const {
@@ -141,7 +153,7 @@ QVariant StocktakeModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid())
         return {};
     if (role == Qt::DisplayRole || role == Qt::EditRole)
-        return m_rows.at(index.row())[index.column()];
+        return m_rows.at(index.row()).text(index.column());
     if (role == Qt::BackgroundRole) {
         const QColor c = background(index.column());
         return c.isValid() ? QVariant(c) : QVariant();

@@ -3,12 +3,14 @@
 
 #include <QAbstractTableModel>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 namespace documents {
 
-// The count grid's rows: compact text rows (no object per cell) with the counted columns editable and the three
-// summed amount columns kept as running totals, so that typing costs the same on any number of rows.
+// The count grid's rows: compact rows whose figures stay numbers until a cell is shown, the counted columns
+// editable and the three summed amount columns kept as running totals, so that typing costs the same on any number
+// of rows.
 class StocktakeModel : public QAbstractTableModel {
 public:
     explicit StocktakeModel(QObject* parent = nullptr);
@@ -17,6 +19,8 @@ public:
     const StocktakeRows& rows() const { return m_rows; }
     QString cell(int row, int column) const;
     void setCell(int row, int column, const QString& text);
+    // The cells `columns` of row `row` as they stand in `from`.
+    void setCells(int row, const StocktakeRow& from, std::initializer_list<int> columns);
     // Changes every row at once (new count, discard ...).
     void changeAll(const std::function<void(StocktakeRow&)>& change);
     // The rows changed since they were listed or last saved, in row order; clearChanged() after a save.
@@ -37,7 +41,8 @@ public:
 
 private:
     void recount();
-    void account(const QString& text, int sum, int sign);
+    void account(const StocktakeRow& row, int sum, int sign);
+    void changed(int row, int column);
 
     StocktakeRows m_rows;
     std::vector<bool> m_changed;

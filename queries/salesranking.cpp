@@ -89,6 +89,7 @@ QHash<QString, double> unitCosts(const QSqlDatabase& db, const QString& warehous
 // A ranked row as bxb holds it: xm1 … xm3 texts, xm4 quantity, xm5 amount, xm7 profit (xm6 and xm8 stay empty).
 struct Ranked {
     QString key, second, third;
+    QString quantityText; // the quantity as written, which `quantity` reads as
     double quantity = 0, amount = 0, profit = 0;
 };
 
@@ -145,27 +146,35 @@ int SalesRanking::sortColumn(Sort sort) {
 TextGrid SalesRanking::rank(const QSqlDatabase& db, Mode mode, const Criteria& c, const QString& mask) {
     const QString key = keyColumn(mode);
     const Bound where = lineCondition(c);
+    const int decimals = num::maskDecimals(mask);
+    const bool goods = mode == Mode::Goods;
 
-    // Sums per key, one grouped statement.
-    TextGrid sums(captions(mode));
-    QSqlQuery q = sql::exec(db,
-                            QStringLiteral("select %1, sum(sl), sum(je) from 出库信息详表").arg(key) + where.text +
-                                QStringLiteral(" group by %1 order by %1").arg(key),
-                            where.values);
-    while (q.next())
-        sums.appendRow({QString(), q.value(0).toString(), QString(), QString(), num::plainNumber(q.value(1)),
-                        num::formatAmount(q.value(2).toDouble(), mask)});
+    // Sums per key in one grouped statement; by goods, each goods' unit cost is looked up in the same statement
+    // through the stock's code index, for the goods sold only.
+    Bound sums{QStringLiteral("select %1, sum(sl), sum(je)").arg(key), {}};
+    if (goods) {
+        sums.text += QStringLiteral(
+            ", (select case when sum(s.sl)<>0 then 1.0*sum(s.je)/sum(s.sl) when count(*)<>0 "
+            "then 1.0*sum(s.pjdj)/count(*) else 0 end from 库存信息表 s where s.bm=o.bm");
+        if (!c.warehouse.isEmpty()) {
+            sums.text += QStringLiteral(" and s.ckmc=?");
+            sums.values << c.warehouse;
+        }
+        sums.text += QStringLiteral(")");
+    }
+    sums.text += QStringLiteral(" from 出库信息详表 o") + where.text + QStringLiteral(" group by %1 order by %1").arg(key);
+    sums.values += where.values;
 
-    // Enrichment: the master's two columns, and the profit at today's cost.
+    // Enrichment: the master's two columns, and for customers and salesmen the cost of each key's goods.
     QHash<QString, QPair<QString, QString>> master;
     for (QSqlQuery m = sql::exec(db, masterStatement(mode)); m.next();) {
         const QString k = codeKey(m.value(0).toString());
         if (!master.contains(k))
             master.insert(k, {m.value(1).toString(), m.value(2).toString()});
     }
-    const QHash<QString, double> cost = unitCosts(db, c.warehouse, where);
-    QHash<QString, double> keyCost; // customers and salesmen: Σ quantity × cost over the goods of each key
-    if (mode != Mode::Goods) {
+    QHash<QString, double> keyCost; // Σ quantity × cost over the goods of each key
+    if (!goods) {
+        const QHash<QString, double> cost = unitCosts(db, c.warehouse, where);
         QSqlQuery g = sql::exec(db,
                                 QStringLiteral("select %1, bm, sum(sl) from 出库信息详表").arg(key) + where.text +
                                     QStringLiteral(" group by %1, bm order by %1, bm").arg(key),
@@ -174,27 +183,24 @@ TextGrid SalesRanking::rank(const QSqlDatabase& db, Mode mode, const Criteria& c
             keyCost[codeKey(g.value(0).toString())] +=
                 g.value(2).toDouble() * cost.value(codeKey(g.value(1).toString()));
     }
-    for (int r = 0; r < sums.rowCount(); ++r) {
-        const QString k = sums.cell(r, 1);
+
+    // A row without its description (no key, no master row, or an empty field there) is not ranked. Figures are
+    // those the grid shows: the quantity as written, amount and profit rounded to the mask.
+    QList<Ranked> ranked;
+    for (QSqlQuery q = sql::exec(db, sums.text, sums.values); q.next();) {
+        const QString k = q.value(0).toString();
         if (k.isEmpty())
             continue;
         const auto found = master.constFind(codeKey(k));
-        if (found != master.constEnd()) {
-            sums.setCell(r, 2, found->first);
-            sums.setCell(r, 3, found->second);
-        }
-        const double amount = number(sums.cell(r, 5));
-        const double spent =
-            mode == Mode::Goods ? number(sums.cell(r, 4)) * cost.value(codeKey(k)) : keyCost.value(codeKey(k));
-        sums.setCell(r, 7, num::formatAmount(amount - spent, mask));
+        if (found == master.constEnd() || found->first.isEmpty())
+            continue;
+        Ranked r{k, found->first, found->second, num::plainNumber(q.value(1))};
+        r.quantity = number(r.quantityText);
+        r.amount = num::roundAmount(q.value(2).toDouble(), decimals);
+        const double spent = goods ? r.quantity * q.value(3).toDouble() : keyCost.value(codeKey(k));
+        r.profit = num::roundAmount(r.amount - spent, decimals);
+        ranked.append(std::move(r));
     }
-
-    // A row without its description (no key, no master row, or an empty field there) is not ranked.
-    QList<Ranked> ranked;
-    for (int r = 0; r < sums.rowCount(); ++r)
-        if (!sums.cell(r, 2).isEmpty())
-            ranked.append({sums.cell(r, 1), sums.cell(r, 2), sums.cell(r, 3), number(sums.cell(r, 4)),
-                           number(sums.cell(r, 5)), number(sums.cell(r, 7))});
 
     // Sorted here, ties keeping the order written; bxb keeps the rows of this ranking in that order.
     QList<int> order(ranked.size());
@@ -207,12 +213,6 @@ TextGrid SalesRanking::rank(const QSqlDatabase& db, Mode mode, const Criteria& c
     bool ok = false;
     const int limit = c.topN.trimmed().toInt(&ok);
     const qsizetype shown = ok && limit >= 1 ? std::min<qsizetype>(limit, order.size()) : order.size();
-    TextGrid grid(captions(mode));
-    for (qsizetype i = 0; i < shown; ++i) {
-        const Ranked& r = ranked.at(order.at(i));
-        grid.appendRow({QString::number(i + 1), r.key, r.second, r.third, num::plainNumber(r.quantity),
-                        num::formatAmount(r.amount, mask), QString(), num::formatAmount(r.profit, mask), QString()});
-    }
 
     // The scratch table and the goods-code fix-up land together or not at all, in one short write at the end.
     {
@@ -226,28 +226,31 @@ TextGrid SalesRanking::rank(const QSqlDatabase& db, Mode mode, const Criteria& c
         tx.commit();
     }
 
-    if (grid.rowCount() == 0)
+    TextGrid grid(captions(mode));
+    if (shown == 0)
         return grid;
     double quantity = 0, amount = 0, profit = 0;
-    for (int r = 0; r < grid.rowCount(); ++r) {
-        quantity += number(grid.cell(r, 4));
-        amount += number(grid.cell(r, 5));
-        profit += number(grid.cell(r, 7));
+    for (qsizetype i = 0; i < shown; ++i) {
+        const Ranked& r = ranked.at(order.at(i));
+        quantity += r.quantity;
+        amount += r.amount;
+        profit += r.profit;
+    }
+    const double totalAmount = num::roundAmount(amount, decimals);
+    const double totalProfit = num::roundAmount(profit, decimals);
+    const auto share = [&](double part, double total) {
+        return total != 0 ? num::formatAmount(part * 100 / total, decimals) : QString();
+    };
+    for (qsizetype i = 0; i < shown; ++i) {
+        const Ranked& r = ranked.at(order.at(i));
+        grid.appendRow({QString::number(i + 1), r.key, r.second, r.third, r.quantityText,
+                        num::formatAmount(r.amount, decimals), share(r.amount, totalAmount),
+                        num::formatAmount(r.profit, decimals), share(r.profit, totalProfit)});
     }
     grid.appendRow();
-    const int total =
-        grid.appendRow({QString(), QStringLiteral("合计"), QString(), QString(), num::plainNumber(quantity),
-                        num::formatAmount(amount, mask), QString(), num::formatAmount(profit, mask)});
-    const double totalAmount = number(grid.cell(total, 5));
-    const double totalProfit = number(grid.cell(total, 7));
-    for (int r = 0; r < grid.rowCount(); ++r) {
-        if (grid.cell(r, 1).isEmpty())
-            continue;
-        if (totalAmount != 0)
-            grid.setCell(r, 6, num::formatAmount(number(grid.cell(r, 5)) * 100 / totalAmount, mask));
-        if (totalProfit != 0)
-            grid.setCell(r, 8, num::formatAmount(number(grid.cell(r, 7)) * 100 / totalProfit, mask));
-    }
+    const int total = grid.appendRow({QString(), QStringLiteral("合计"), QString(), QString(),
+                                      num::plainNumber(quantity), num::formatAmount(amount, decimals), QString(),
+                                      num::formatAmount(profit, decimals)});
     grid.emptyZeroTexts(1, kColumns - 1);
     grid.setCell(total, 6, QString());
     grid.setCell(total, 8, QString());

@@ -1,6 +1,10 @@
 #include "common/number.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
+#include <iomanip>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -43,6 +47,33 @@ TEST(Number, RoundAmountMatchesTheText) {
     EXPECT_DOUBLE_EQ(num::roundAmount(2.675, "0.00"), 2.68);
     EXPECT_DOUBLE_EQ(num::roundAmount(-1.005, "0.00"), -1.01);
     EXPECT_DOUBLE_EQ(num::roundAmount(7.4, "0"), 7);
+}
+
+// The quick rounding and writing must give exactly the decimal text's answer, on halves, near halves and at the
+// ends of the range alike.
+TEST(Number, RoundAmountIsTheValueOfItsTextForAnyValue) {
+    std::vector<double> values{2.675,  1.005,   -2.675,  0.125,  -0.125,  9.995,         0.000005, 0.0000049999999,
+                               1e-300, -1e-300, 0.5,     -0.5,   1.5,     2.5,           4503599627370495.5,
+                               1e15,   1e17,    -1e20,   1e300,  123456789.125,  99999999999.995, 0.1 + 0.2,
+                               3 * 1.111, 1234567.891, -0.0, 0.045, 0.015, 1.0049999999999999};
+    std::mt19937_64 rng(20261214);
+    std::uniform_real_distribution<double> any(-1e6, 1e6);
+    std::uniform_int_distribution<int> cents(-100000000, 100000000);
+    for (int i = 0; i < 20000; ++i) {
+        values.push_back(any(rng));
+        values.push_back(cents(rng) / 1000.0 + 0.0005); // halves of the third place, as decimal text reads them
+        values.push_back(cents(rng) / 100.0 * 1.111);
+    }
+    for (double v : values)
+        for (int decimals = 0; decimals <= 6; ++decimals) {
+            const QString text = num::detail::formatAmountByText(v, decimals);
+            ASSERT_EQ(num::formatAmount(v, decimals), text) << std::setprecision(17) << v << " to " << decimals;
+            const double got = num::roundAmount(v, decimals);
+            ASSERT_EQ(got, text.toDouble()) << std::setprecision(17) << v << " to " << decimals << " places";
+            if (got == 0)
+                ASSERT_FALSE(std::signbit(got)) << v; // never a negative zero
+        }
+    EXPECT_EQ(num::formatAmount(2.675, 2), num::formatAmount(2.675, "0.00"));
 }
 
 TEST(Number, MaskDecimals) {

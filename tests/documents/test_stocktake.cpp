@@ -151,6 +151,44 @@ TEST_P(StocktakeService, ListingRecomputeAndStatus) {
     EXPECT_EQ(Stocktake::totalsText(2, t), "2条记录,合计:帐面金额40.00元,实际金额48.50元,损溢金额6.00元");
 }
 
+// Figures are held as numbers and written out in their form; what the user types is kept as typed.
+TEST(StocktakeRowCells, FiguresReadAsShownAndTypedTextStays) {
+    StocktakeRow r;
+    r.setNumber(pd::BookQuantity, 0.1 + 0.2);
+    r.setAmount(pd::BookAmount, 2.675, 2);
+    EXPECT_EQ(r.text(pd::BookQuantity), "0.3");
+    EXPECT_EQ(r.text(pd::BookAmount), "2.68");
+    EXPECT_EQ(r.number(pd::BookAmount), 2.68); // an amount holds the value its text reads as
+    r[pd::Quantity] = "012.50";
+    r[pd::Price] = "2";
+    EXPECT_EQ(r[pd::Quantity], "012.50");
+    ASSERT_TRUE(Stocktake::recompute(r, "0.00"));
+    EXPECT_EQ(r.text(pd::Amount), "25.00");
+    EXPECT_EQ(r.text(pd::DiffQuantity), "12.2");
+    EXPECT_EQ(r.text(pd::DiffAmount), "22.32");
+    EXPECT_EQ(r[pd::Quantity], "012.50");
+    r[pd::Quantity] = "";
+    EXPECT_TRUE(r.isEmpty(pd::Quantity));
+    EXPECT_FALSE(r.number(pd::Quantity));
+    r[pd::Price] = "二";
+    EXPECT_EQ(r[pd::Price], "二");
+    EXPECT_FALSE(r.number(pd::Price));
+
+    // A count started from the book reads as the book; the model sees only the rows whose working cells change.
+    StocktakeModel model;
+    StocktakeRow other = r;
+    other.setText(pd::Code, "G2");
+    model.setRows({r, other});
+    model.changeAll([](StocktakeRow& row) {
+        if (row.text(pd::Code) == "G2")
+            Stocktake::startCount(row, "0.00", "2026-03-10");
+    });
+    EXPECT_EQ(model.changedRows(), QList<int>{1});
+    EXPECT_EQ(model.cell(1, pd::Quantity), "0.3");
+    EXPECT_EQ(model.cell(1, pd::Amount), "2.68");
+    EXPECT_EQ(model.totals("0.00").counted, "27.68"); // 25.00 counted before, 2.68 now
+}
+
 TEST_P(StocktakeService, TemporarySaveWritesOnlyFilledCells) {
     stock("总仓库", "G1", 10, 3, {{"sjsl", 7}, {"sjdj", 3}, {"pdrq", "2026-03-01"}});
     StocktakeRows rows = Stocktake::list(db(), {}, "0.00");
