@@ -24,6 +24,32 @@ inline double medianMs(int runs, const std::function<void()>& step) {
     return ms.size() % 2 ? ms.at(mid) : (ms.at(mid - 1) + ms.at(mid)) / 2;
 }
 
+// The medians of two steps timed in turn (project, baseline, project, ...) after one warm-up call of each, so that
+// a change in the machine's load falls on both alike.
+struct PairMs {
+    double project = 0, baseline = 0;
+};
+inline PairMs pairedMedianMs(int runs, const std::function<void()>& project, const std::function<void()>& baseline) {
+    const auto median = [](QList<double> ms) {
+        std::sort(ms.begin(), ms.end());
+        const qsizetype mid = ms.size() / 2;
+        return ms.size() % 2 ? ms.at(mid) : (ms.at(mid - 1) + ms.at(mid)) / 2;
+    };
+    project();
+    baseline();
+    QList<double> p, b;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        project();
+        p << t.nsecsElapsed() / 1e6;
+        t.restart();
+        baseline();
+        b << t.nsecsElapsed() / 1e6;
+    }
+    return {median(p), median(b)};
+}
+
 // Where a benchmark writes its generated set: the folder after "--folder", else the temporary folder.
 inline QString setPath(const QStringList& args, const QTemporaryDir& temp, const QString& fileName) {
     QString folder = temp.path();

@@ -141,7 +141,8 @@ int main(int argc, char** argv) {
         StocktakeModel model;
         bool inProgress = false;
         double status = 0, listing = 0, test = 0, cells = 0;
-        const double showing = bench::medianMs(runs, [&] {
+        QList<HandRow> hand;
+        const bench::PairMs shown = bench::pairedMedianMs(runs, [&] {
             QElapsedTimer t;
             t.start();
             Stocktake::statusText(db, {});
@@ -152,9 +153,8 @@ int main(int argc, char** argv) {
             test = t.nsecsElapsed() / 1e6 - status - listing;
             model.changeAll([&](StocktakeRow& r) { Stocktake::resetCount(r, mask, today); });
             cells = t.nsecsElapsed() / 1e6 - status - listing - test;
-        });
-        QList<HandRow> hand;
-        const double handListing = bench::medianMs(runs, [&] { hand = handList(db); });
+        }, [&] { hand = handList(db); });
+        const double showing = shown.project, handListing = shown.baseline;
         if (hand.size() != model.rowCount())
             throw sql::Error("the listings differ in length");
         out << QStringLiteral("showing: %1 ms (last run: status %2, listing %3, in-progress test %4 (%5), working "

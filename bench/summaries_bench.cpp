@@ -376,9 +376,11 @@ int main(int argc, char** argv) {
             c.from = kLastDay.addDays(-days);
             c.to = kLastDay;
             TextGrid grid;
-            const double ms = bench::medianMs(runs, [&] { grid = PeriodSummary::summarize(db, c, "0.00"); });
             QHash<QString, Figures> hand, net;
-            const double handMs = bench::medianMs(runs, [&] { hand = handPeriod(db, c.from, c.to, true); });
+            const bench::PairMs paired =
+                bench::pairedMedianMs(runs, [&] { grid = PeriodSummary::summarize(db, c, "0.00"); },
+                                      [&] { hand = handPeriod(db, c.from, c.to, true); });
+            const double ms = paired.project, handMs = paired.baseline;
             const double netMs = bench::medianMs(runs, [&] { net = handPeriod(db, c.from, c.to, false); });
             QString differs = comparePeriod(grid, hand);
             if (differs.isEmpty())
@@ -412,15 +414,20 @@ int main(int argc, char** argv) {
             c.to = kLastDay;
             c.topN = QStringLiteral("全部");
             TextGrid grid;
-            const double ms = bench::medianMs(runs, [&] { grid = SalesRanking::rank(db, mode, c, "0.00"); });
+            const auto project = [&] { grid = SalesRanking::rank(db, mode, c, "0.00"); };
+            QList<QPair<QString, RankedFigures>> hand;
+            const bool goods = mode == SalesRanking::Mode::Goods;
+            const bench::PairMs paired =
+                goods ? bench::pairedMedianMs(runs, project, [&] { hand = handRanking(db, c.from, c.to); })
+                      : bench::PairMs{bench::medianMs(runs, project), 0};
+            const double ms = paired.project;
             out << QStringLiteral("sales ranking by %1, last %2 days (%3 grid rows): %4 ms")
                        .arg(QLatin1String(what))
                        .arg(days)
                        .arg(grid.rowCount())
                        .arg(ms, 0, 'f', 1);
-            if (mode == SalesRanking::Mode::Goods) {
-                QList<QPair<QString, RankedFigures>> hand;
-                const double handMs = bench::medianMs(runs, [&] { hand = handRanking(db, c.from, c.to); });
+            if (goods) {
+                const double handMs = paired.baseline;
                 const QString differs = compareRanking(grid, hand);
                 out << QStringLiteral("; hand statement %1 ms; figures %2")
                            .arg(handMs, 0, 'f', 1)

@@ -150,6 +150,9 @@ double roundAmount(double value, int decimals) {
 QString plainNumber(double value) {
     if (!std::isfinite(value) || value == 0)
         return QStringLiteral("0");
+    // A whole number below 10^15 is its own fifteen digits.
+    if (std::fabs(value) < 1e15 && value == std::trunc(value))
+        return QString::number(qint64(value));
     const Decimal d = decompose(value);
     if (d.exponent < -15 || d.exponent > 20) {
         char buf[64];

@@ -10,9 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <string>
 
 namespace queries {
 
@@ -44,53 +41,6 @@ double asQuantity(double value) {
     return std::strtod(buf, nullptr);
 }
 
-// The number of num::formatAmount(value, mask) for a mask of `decimals` places: the value's 15-significant-digit
-// decimal form rounded half away from zero.
-double asAmount(double value, int decimals) {
-    if (!std::isfinite(value))
-        return 0;
-    // A value within a millionth of a unit of the format's last place rounds to that place, as long as its fifteen
-    // digits reach three places further (below 10^12 units); the quotient below is the nearest double to it.
-    static const double scales[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
-    if (decimals >= 0 && decimals <= 6) {
-        const double scaled = std::fabs(value) * scales[decimals];
-        const double whole = std::round(scaled);
-        if (scaled < 1e12 && std::fabs(scaled - whole) < 1e-6)
-            return whole == 0 ? 0 : std::copysign(whole / scales[decimals], value);
-    }
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value)); // d.dddddddddddddde+XX
-    char digits[16];
-    digits[0] = buf[0];
-    std::memcpy(digits + 1, buf + 2, 14);
-    const int exponent = std::atoi(buf + 17);
-    const int keep = exponent + 1 + decimals; // digits before the cut
-    if (keep <= 0 && !(keep == 0 && digits[0] >= '5'))
-        return 0;
-    // The kept digits, scaled by 10^decimals, rounded up at the first dropped digit.
-    std::string kept(keep > 0 ? std::min(keep, 15) : 0, '0');
-    std::copy(digits, digits + kept.size(), kept.begin());
-    if (keep > 15)
-        kept.append(std::size_t(keep - 15), '0');
-    if (keep < 15 && digits[std::max(keep, 0)] >= '5') {
-        int i = int(kept.size()) - 1;
-        while (i >= 0 && kept[std::size_t(i)] == '9')
-            kept[std::size_t(i--)] = '0';
-        if (i < 0)
-            kept.insert(kept.begin(), '1');
-        else
-            ++kept[std::size_t(i)];
-    }
-    if (kept.find_first_not_of('0') == std::string::npos)
-        return 0;
-    if (kept.size() <= std::size_t(decimals))
-        kept.insert(0, std::size_t(decimals) + 1 - kept.size(), '0');
-    if (decimals > 0)
-        kept.insert(kept.size() - std::size_t(decimals), 1, '.');
-    const double v = std::strtod(kept.c_str(), nullptr);
-    return std::signbit(value) ? -v : v;
-}
-
 struct Row {
     QString code;
     double cell[Count] = {}; // OpenQty … StockAmt
@@ -104,7 +54,7 @@ public:
 
     enum class Merge { Add, OnlyPresent, Write };
 
-    double amount(double value) const { return asAmount(value, m_decimals); }
+    double amount(double value) const { return num::roundAmount(value, m_decimals); }
 
     void merge(const QList<Sums>& sums, int qtyCol, Merge how) {
         for (const Sums& s : sums) {
@@ -315,8 +265,9 @@ TextGrid PeriodSummary::summarize(const QSqlDatabase& db, const Criteria& c, con
     b.keepRows([](const Row& r) { return !r.code.isEmpty() && !TextGrid::isZeroText(r.code); });
 
     // The texts: a zero from 上期数量 to 出库金额 shows empty, as does a name that reads as zero.
+    const int decimals = num::maskDecimals(mask);
     const auto text = [&](int col, double value) {
-        return col % 2 == 0 ? num::plainNumber(value) : num::formatAmount(value, mask);
+        return col % 2 == 0 ? num::plainNumber(value) : num::formatAmount(value, decimals);
     };
     TextGrid g(captions());
     double sums[Count] = {};

@@ -99,6 +99,10 @@ TEST(Number, PlainNumberIsShortestTextWithFifteenDigits) {
         {1.0 / 3, "0.333333333333333"},
         {1e15, "1000000000000000"},
         {123456789.125, "123456789.125"},
+        {-40, "-40"},
+        {999999999999999.0, "999999999999999"},
+        {-1e15, "-1000000000000000"},
+        {1234567890123456.0, "1234567890123460"}, // past fifteen digits the text rounds
     };
     for (const auto& [value, expected] : cases)
         EXPECT_EQ(num::plainNumber(value), QLatin1String(expected)) << value;
