@@ -40,20 +40,13 @@ CategoryService service() {
 Tform_hplb::Tform_hplb(QWidget* parent) : ModuleWindow(parent) {
     setObjectName(QStringLiteral("Tform_hplb"));
     resize(520, 400);
-    m_tree = new QTreeWidget(this);
-    m_tree->setObjectName(QStringLiteral("TreeView1"));
-    m_tree->setHeaderHidden(true);
+    m_tree = kit::nodeTree(this);
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("Edit1"));
     m_parent = new QLineEdit(this);
     m_parent->setObjectName(QStringLiteral("combobox1"));
-    m_add = makeButton(QStringLiteral("添加&A"), QStringLiteral("BitBtn1"), this);
-    m_save = makeButton(QStringLiteral("保存&S"), QStringLiteral("BitBtn2"), this);
-    m_cancel = makeButton(QStringLiteral("取消&C"), QStringLiteral("BitBtn3"), this);
-    m_delete = makeButton(QStringLiteral("删除&D"), QStringLiteral("BitBtn4"), this);
-    m_modify = makeButton(QStringLiteral("修改&E"), QStringLiteral("BitBtn5"), this);
-    auto* quit = makeButton(QStringLiteral("退出&X"), QStringLiteral("BitBtn6"), this);
-    m_pick = makeButton(QStringLiteral("选中&A"), QStringLiteral("BitBtn7"), this);
+    m_buttons = kit::editButtons(this);
+    m_pick = kit::pickButton(this);
 
     auto* fields = new QGridLayout;
     fields->addWidget(new QLabel(QStringLiteral("商品类别:"), this), 0, 0);
@@ -61,7 +54,8 @@ Tform_hplb::Tform_hplb(QWidget* parent) : ModuleWindow(parent) {
     fields->addWidget(new QLabel(QStringLiteral("从属于:"), this), 1, 0);
     fields->addWidget(m_parent, 1, 1);
     auto* buttons = new QVBoxLayout;
-    for (QPushButton* b : {m_add, m_save, m_cancel, m_delete, m_modify, m_pick, quit})
+    for (QPushButton* b : {m_buttons.add, m_buttons.save, m_buttons.cancel, m_buttons.remove, m_buttons.change, m_pick,
+                           m_buttons.quit})
         buttons->addWidget(b);
     buttons->addStretch();
     auto* right = new QVBoxLayout;
@@ -73,23 +67,15 @@ Tform_hplb::Tform_hplb(QWidget* parent) : ModuleWindow(parent) {
 
     connect(m_tree, &QTreeWidget::itemClicked, this, &Tform_hplb::TreeView1Click);
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &Tform_hplb::TreeView1DblClick);
-    connect(m_add, &QPushButton::clicked, this, &Tform_hplb::BitBtn1Click);
-    connect(m_save, &QPushButton::clicked, this, &Tform_hplb::BitBtn2Click);
-    connect(m_cancel, &QPushButton::clicked, this, &Tform_hplb::BitBtn3Click);
-    connect(m_delete, &QPushButton::clicked, this, &Tform_hplb::BitBtn4Click);
-    connect(m_modify, &QPushButton::clicked, this, &Tform_hplb::BitBtn5Click);
-    connect(m_pick, &QPushButton::clicked, this, &Tform_hplb::BitBtn7Click);
-    connect(quit, &QPushButton::clicked, this, &QWidget::close);
-    m_pick->setEnabled(false);
+    // 退出 has no handler of its own here: it closes the window.
+    kit::connectHandlers(this, {m_buttons.add, m_buttons.save, m_buttons.cancel, m_buttons.remove, m_buttons.change,
+                                m_pick});
+    connect(m_buttons.quit, &QPushButton::clicked, this, &QWidget::close);
     idle();
 }
 
 void Tform_hplb::idle() {
-    m_add->setEnabled(true);
-    m_delete->setEnabled(true);
-    m_modify->setEnabled(true);
-    m_save->setEnabled(false);
-    m_cancel->setEnabled(false);
+    m_buttons.setEditing(false);
     m_modifyMode = false;
 }
 
@@ -99,10 +85,10 @@ void Tform_hplb::openAsChooser(QWidget* editor) {
 }
 
 bool Tform_hplb::selectNode(const QString& name) {
-    const auto found = m_tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
-    if (found.isEmpty())
+    QTreeWidgetItem* found = kit::findNode(m_tree, name);
+    if (!found)
         return false;
-    m_tree->setCurrentItem(found.first());
+    m_tree->setCurrentItem(found);
     TreeView1Click();
     return true;
 }
@@ -124,7 +110,7 @@ void Tform_hplb::TreeView1Click() {
     if (!item)
         return;
     m_current = item->text(0);
-    if (m_add->isEnabled())
+    if (m_buttons.add->isEnabled())
         return;
     if (nodeLevel(item) == 3) {
         dialogs::beep();
@@ -152,11 +138,7 @@ void Tform_hplb::TreeView1DblClick() {
 
 void Tform_hplb::editing(bool modify) {
     m_name->setFocus();
-    m_save->setEnabled(true);
-    m_cancel->setEnabled(true);
-    m_delete->setEnabled(false);
-    m_modify->setEnabled(false);
-    m_add->setEnabled(false);
+    m_buttons.setEditing(true);
     m_modifyMode = modify;
 }
 
@@ -218,14 +200,8 @@ void Tform_hplb::BitBtn4Click() {
         return;
     }
     const QString name = item->text(0);
-    if (nodeLevel(item) == 3) {
-        if (!dialogs::confirm(this, QStringLiteral("你确定要删除此类别信息吗？")))
-            return;
-    } else {
-        dialogs::beep();
-        if (!dialogs::confirm(this, QStringLiteral("此类别为父类别，如果删除，它的子类别将全部被删除,确定要删除？")))
-            return;
-    }
+    if (!kit::confirmCategoryDelete(this, nodeLevel(item) == 3))
+        return;
     try {
         service().remove(name);
         fillCategoryTree(m_tree, Tform_data::instance().conn());

@@ -1,6 +1,8 @@
 #pragma once
 #include "modulewindow.h"
 
+#include "widgets/treeeditor.h"
+
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
@@ -40,7 +42,8 @@ private:
     void editing(bool modify);
     QTreeWidget* m_tree;
     QLineEdit *m_name, *m_parent;
-    QPushButton *m_add, *m_save, *m_cancel, *m_delete, *m_modify, *m_pick;
+    kit::EditButtons m_buttons;
+    QPushButton* m_pick;
     QString m_current;   // Edit3: the last clicked node's text
     QString m_modifying; // Edit2
     bool m_modifyMode = false;

@@ -1,17 +1,15 @@
 #include "bcck.h"
 
-#include "ckzl.h"
+#include "listwindow.h"
 
 #include "shell/datamodule.h"
-#include "shell/forms.h"
+#include "widgets/recordform.h"
 
 #include "common/sql.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -22,7 +20,7 @@ namespace {
 const QString nameTaken = QStringLiteral("已经存在此仓库名称，请修改仓库名称！");
 }
 
-Tform_bcck::Tform_bcck(QWidget* parent) : KWindow(parent) {
+Tform_bcck::Tform_bcck(QWidget* parent) : MasterRecordDialog(QStringLiteral("TForm_ckzl"), parent) {
     setObjectName(QStringLiteral("form_bcck"));
     setWindowTitle(QStringLiteral("添加仓库"));
     resize(400, 300);
@@ -47,35 +45,13 @@ Tform_bcck::Tform_bcck(QWidget* parent) : KWindow(parent) {
     m_label5->setObjectName(QStringLiteral("Label5"));
     m_label5->hide();
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* save = new QPushButton(QStringLiteral("保存&A"), this);
-    save->setObjectName(QStringLiteral("BitBtn1"));
-    auto* quit = new QPushButton(QStringLiteral("退出&X"), this);
-    quit->setObjectName(QStringLiteral("BitBtn2"));
-    buttons->addWidget(save);
-    buttons->addWidget(quit);
-    layout->addLayout(buttons);
-    connect(save, &QPushButton::clicked, this, &Tform_bcck::BitBtn1Click);
-    connect(quit, &QPushButton::clicked, this, &Tform_bcck::BitBtn2Click);
+    const kit::SaveQuit buttons = kit::saveQuit(this, QStringLiteral("保存&A"));
+    layout->addLayout(buttons.row);
+    connect(buttons.save, &QPushButton::clicked, this, &Tform_bcck::BitBtn1Click);
+    connect(buttons.quit, &QPushButton::clicked, this, &Tform_bcck::BitBtn2Click);
 
-    for (QWidget* w : {static_cast<QWidget*>(m_edit1), static_cast<QWidget*>(m_edit2), static_cast<QWidget*>(m_memo1)})
-        w->installEventFilter(this);
-}
-
-bool Tform_bcck::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            // Enter moves on: name → position → address → remark.
-            QWidget* next = watched == m_edit1   ? static_cast<QWidget*>(m_edit2)
-                            : watched == m_edit2 ? static_cast<QWidget*>(m_memo1)
-                                                 : static_cast<QWidget*>(m_memo2);
-            next->setFocus();
-            return true;
-        }
-    }
-    return KWindow::eventFilter(watched, event);
+    // Enter moves on: name → position → address → remark.
+    new kit::EnterOrder(this, {m_edit1, m_edit2, m_memo1, m_memo2});
 }
 
 WarehouseFields Tform_bcck::fields() const {
@@ -98,16 +74,14 @@ void Tform_bcck::Actckclear() {
 }
 
 void Tform_bcck::openForAdd(QWidget* list) {
-    show();
-    raise();
+    present();
     Actckclear();
     m_edit1->setFocus();
     setMode(QStringLiteral("添加仓库"), list);
 }
 
 void Tform_bcck::openForModify(QWidget* list, const WarehouseFields& f) {
-    show();
-    raise();
+    present();
     Actckclear();
     setFields(f);
     m_edit1->setFocus();
@@ -122,49 +96,22 @@ void Tform_bcck::BitBtn1Click() {
         m_edit1->setFocus();
         return;
     }
-    auto* list = forms::get<TForm_ckzl>();
-    const QString mode = list ? list->status() : QString();
-    if (mode == QStringLiteral("添加记录"))
-        save(true);
-    else if (mode == QStringLiteral("修改记录"))
-        save(false);
-}
-
-void Tform_bcck::save(bool adding) {
-    auto* list = forms::get<TForm_ckzl>();
-    Tform_data* data = Tform_data::current();
-    try {
-        WarehouseService service(data->conn());
-        if (adding) {
-            if (service.add(fields()) == WarehouseService::AddResult::Duplicate) {
-                dialogs::beep();
-                dialogs::information(this, nameTaken);
-                m_edit1->setFocus();
-                return;
-            }
-            list->reloadRows();
-            dialogs::information(this, QStringLiteral("添加仓库成功！"));
-            list->setRowToolsEnabled(true);
-            Actckclear();
-            m_edit1->setFocus();
-            return;
-        }
-        if (service.modify(oldName(), fields()) == WarehouseService::ModifyResult::NameTaken) {
-            dialogs::beep();
-            dialogs::information(this, nameTaken);
-            m_edit1->setFocus();
-            return;
-        }
-        list->reloadRows();
-    } catch (const sql::Error& e) {
-        // The input stays for another try.
-        platform::Application::reportError(e.text());
-        return;
-    }
-    dialogs::information(this, QStringLiteral("修改成功！"));
-    BitBtn2Click();
-}
-
-void Tform_bcck::BitBtn2Click() {
-    close();
+    const auto service = [] { return WarehouseService(Tform_data::current()->conn()); };
+    const auto refused = [this] {
+        dialogs::beep();
+        dialogs::information(this, nameTaken);
+        m_edit1->setFocus();
+        return false;
+    };
+    RecordSave save;
+    save.add = [&] { return service().add(fields()) == WarehouseService::AddResult::Duplicate ? refused() : true; };
+    save.modify = [&] {
+        return service().modify(oldName(), fields()) == WarehouseService::ModifyResult::NameTaken ? refused() : true;
+    };
+    save.addedText = QStringLiteral("添加仓库成功！");
+    save.next = [this] {
+        Actckclear();
+        m_edit1->setFocus();
+    };
+    saveRecord(save);
 }

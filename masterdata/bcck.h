@@ -1,17 +1,16 @@
 #pragma once
 #include "warehouseservice.h"
 
-#include "shell/kwindow.h"
+#include "recorddialog.h"
 
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class TForm_ckzl;
 
 // The warehouse dialog: adds warehouses one after another (it stays open) or changes the list's current one. The
 // list's status text tells which.
-class Tform_bcck : public KWindow {
+class Tform_bcck : public MasterRecordDialog {
     Q_OBJECT
 public:
     explicit Tform_bcck(QWidget* parent = nullptr);
@@ -27,15 +26,9 @@ public:
 
 public slots:
     void BitBtn1Click(); // 保存
-    void BitBtn2Click(); // 退出
     void Actckclear();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    void save(bool adding);
-
     QLineEdit* m_edit1;
     QLineEdit* m_edit2;
     QPlainTextEdit* m_memo1;

@@ -1,19 +1,17 @@
 #include "bcdw.h"
 
-#include "gyszl.h"
+#include "listwindow.h"
 
 #include "shell/datamodule.h"
-#include "shell/forms.h"
+#include "shell/loginstate.h"
+#include "widgets/recordform.h"
 
 #include "common/sql.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
 
 #include <QCloseEvent>
-#include <QFont>
 #include <QFormLayout>
-#include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -29,30 +27,29 @@ QLineEdit* makeEdit(QWidget* parent, int number) {
 }
 } // namespace
 
-Tform_bcdw::Tform_bcdw(QWidget* parent) : KWindow(parent) {
+std::optional<PartnerKind> tickedPartnerKind() {
+    const LoginState& state = LoginState::instance();
+    if (state.supplierTicked())
+        return PartnerKind::Supplier;
+    if (state.customerTicked())
+        return PartnerKind::Customer;
+    return std::nullopt;
+}
+
+Tform_bcdw::Tform_bcdw(QWidget* parent) : MasterRecordDialog(QStringLiteral("Tform_gyszl"), parent) {
     setObjectName(QStringLiteral("form_bcdw"));
     setWindowTitle(QStringLiteral("添加供应商资料"));
     resize(460, 400);
     auto* layout = new QVBoxLayout(this);
 
-    auto* top = new QHBoxLayout;
-    m_label1 = new QLabel(QStringLiteral("供应商编号"), this);
-    m_label1->setObjectName(QStringLiteral("Label1"));
-    m_label3 = new QLabel(this);
-    m_label3->setObjectName(QStringLiteral("Label3"));
-    QFont bold = m_label3->font();
-    bold.setBold(true);
-    m_label3->setFont(bold);
-    m_label3->setMinimumWidth(90);
-    m_label2 = new QLabel(QStringLiteral("供应商简称"), this);
-    m_label2->setObjectName(QStringLiteral("Label2"));
     for (int i = 1; i <= 12; ++i)
         m_edit[i] = makeEdit(this, i);
-    top->addWidget(m_label1);
-    top->addWidget(m_label3);
-    top->addWidget(m_label2);
-    top->addWidget(m_edit[1], 1);
-    layout->addLayout(top);
+    const kit::CodeNameRow top =
+        kit::codeNameRow(this, QStringLiteral("供应商编号"), QStringLiteral("供应商简称"), 90, m_edit[1]);
+    m_label1 = top.codeCaption;
+    m_label3 = top.code;
+    m_label2 = top.nameCaption;
+    layout->addLayout(top.row);
     m_label17 = new QLabel(this);
     m_label17->setObjectName(QStringLiteral("Label17"));
     m_label17->hide();
@@ -60,71 +57,48 @@ Tform_bcdw::Tform_bcdw(QWidget* parent) : KWindow(parent) {
     m_label18->setObjectName(QStringLiteral("Label18"));
     m_label18->hide();
 
-    m_pages = new QTabWidget(this);
-    m_pages->setObjectName(QStringLiteral("PageControl1"));
-    auto* basic = new QWidget(m_pages);
-    auto* basicForm = new QFormLayout(basic);
-    basicForm->addRow(QStringLiteral("全称："), m_edit[2]);
-    basicForm->addRow(QStringLiteral("联系人："), m_edit[3]);
-    basicForm->addRow(QStringLiteral("手机："), m_edit[4]);
-    basicForm->addRow(QStringLiteral("电话："), m_edit[5]);
-    basicForm->addRow(QStringLiteral("传真："), m_edit[6]);
-    basicForm->addRow(QStringLiteral("邮编："), m_edit[7]);
-    m_memo1 = new QPlainTextEdit(basic);
+    const kit::RecordPages pages = kit::recordPages(this);
+    m_pages = pages.pages;
+    pages.basic->addRow(QStringLiteral("全称："), m_edit[2]);
+    pages.basic->addRow(QStringLiteral("联系人："), m_edit[3]);
+    pages.basic->addRow(QStringLiteral("手机："), m_edit[4]);
+    pages.basic->addRow(QStringLiteral("电话："), m_edit[5]);
+    pages.basic->addRow(QStringLiteral("传真："), m_edit[6]);
+    pages.basic->addRow(QStringLiteral("邮编："), m_edit[7]);
+    m_memo1 = new QPlainTextEdit(pages.basicPage());
     m_memo1->setObjectName(QStringLiteral("Memo1"));
-    basicForm->addRow(QStringLiteral("地址："), m_memo1);
-    m_pages->addTab(basic, QStringLiteral("基本信息"));
-    auto* detail = new QWidget(m_pages);
-    auto* detailForm = new QFormLayout(detail);
-    detailForm->addRow(QStringLiteral("开户银行："), m_edit[8]);
-    detailForm->addRow(QStringLiteral("银行帐号："), m_edit[9]);
-    detailForm->addRow(QStringLiteral("纳税号："), m_edit[10]);
-    detailForm->addRow(QStringLiteral("E-MAIL："), m_edit[11]);
-    detailForm->addRow(QStringLiteral("网址："), m_edit[12]);
-    m_memo2 = new QPlainTextEdit(detail);
+    pages.basic->addRow(QStringLiteral("地址："), m_memo1);
+    pages.detail->addRow(QStringLiteral("开户银行："), m_edit[8]);
+    pages.detail->addRow(QStringLiteral("银行帐号："), m_edit[9]);
+    pages.detail->addRow(QStringLiteral("纳税号："), m_edit[10]);
+    pages.detail->addRow(QStringLiteral("E-MAIL："), m_edit[11]);
+    pages.detail->addRow(QStringLiteral("网址："), m_edit[12]);
+    m_memo2 = new QPlainTextEdit(pages.detailPage());
     m_memo2->setObjectName(QStringLiteral("Memo2"));
-    detailForm->addRow(QStringLiteral("备注："), m_memo2);
-    m_pages->addTab(detail, QStringLiteral("详细信息"));
+    pages.detail->addRow(QStringLiteral("备注："), m_memo2);
     layout->addWidget(m_pages, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    m_save = new QPushButton(QStringLiteral("保存&S"), this);
-    m_save->setObjectName(QStringLiteral("BitBtn1"));
-    auto* quit = new QPushButton(QStringLiteral("退出&X"), this);
-    quit->setObjectName(QStringLiteral("BitBtn2"));
-    buttons->addWidget(m_save);
-    buttons->addWidget(quit);
-    layout->addLayout(buttons);
+    const kit::SaveQuit buttons = kit::saveQuit(this);
+    m_save = buttons.save;
+    layout->addLayout(buttons.row);
     connect(m_save, &QPushButton::clicked, this, &Tform_bcdw::BitBtn1Click);
-    connect(quit, &QPushButton::clicked, this, &Tform_bcdw::BitBtn2Click);
+    connect(buttons.quit, &QPushButton::clicked, this, &Tform_bcdw::BitBtn2Click);
 
+    // Enter moves on through both pages; the last memo keeps its Enter for a new line.
+    QList<QWidget*> order;
     for (int i = 1; i <= 7; ++i)
-        m_enterOrder << m_edit[i];
-    m_enterOrder << m_memo1;
+        order << m_edit[i];
+    order << m_memo1;
     for (int i = 8; i <= 12; ++i)
-        m_enterOrder << m_edit[i];
-    m_enterOrder << m_memo2;
-    for (QWidget* w : std::as_const(m_enterOrder))
-        w->installEventFilter(this);
-}
-
-bool Tform_bcdw::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        const int at = m_enterOrder.indexOf(static_cast<QWidget*>(watched));
-        // Enter moves on through both pages; the last memo keeps its Enter for a new line.
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && at >= 0 && at + 1 < m_enterOrder.size()) {
-            QWidget* next = m_enterOrder.at(at + 1);
-            if (next == m_edit[2])
-                m_pages->setCurrentIndex(0);
-            else if (next == m_edit[8])
-                m_pages->setCurrentIndex(1);
-            next->setFocus();
-            return true;
-        }
-    }
-    return KWindow::eventFilter(watched, event);
+        order << m_edit[i];
+    order << m_memo2;
+    auto* enter = new kit::EnterOrder(this, order);
+    enter->setBeforeMove([this](QWidget* next) {
+        if (next == m_edit[2])
+            m_pages->setCurrentIndex(0);
+        else if (next == m_edit[8])
+            m_pages->setCurrentIndex(1);
+    });
 }
 
 PartnerFields Tform_bcdw::fields() const {
@@ -183,8 +157,7 @@ void Tform_bcdw::showNextCode(PartnerKind kind) {
 
 void Tform_bcdw::openForAdd(QWidget* list, PartnerKind kind) {
     m_save->show();
-    show();
-    raise();
+    present();
     m_pages->setCurrentIndex(0);
     ActgysclearExecute();
     setMode(kind == PartnerKind::Supplier ? QStringLiteral("添加供应商资料") : QStringLiteral("添加客户资料"), list);
@@ -199,8 +172,7 @@ void Tform_bcdw::openForAdd(QWidget* list, PartnerKind kind) {
 
 void Tform_bcdw::openForModify(QWidget* list, PartnerKind kind, const QSqlRecord& row) {
     m_save->show();
-    show();
-    raise();
+    present();
     m_pages->setCurrentIndex(0);
     ActxggysExecute(row);
     m_label18->setText(m_edit[1]->text());
@@ -210,8 +182,7 @@ void Tform_bcdw::openForModify(QWidget* list, PartnerKind kind, const QSqlRecord
 }
 
 void Tform_bcdw::openForView(QWidget* list, PartnerKind kind, const QSqlRecord& row) {
-    show();
-    raise();
+    present();
     m_pages->setCurrentIndex(0);
     setMode(QStringLiteral("详细资料"), list);
     ActgysclearExecute();
@@ -228,53 +199,40 @@ void Tform_bcdw::BitBtn1Click() {
         m_edit[1]->setFocus();
         return;
     }
-    auto* list = forms::get<Tform_gyszl>();
-    const std::optional<PartnerKind> kind = Tform_gyszl::tickedKind();
-    if (!list || !kind)
+    const std::optional<PartnerKind> kind = tickedPartnerKind();
+    if (!list() || !kind)
         return;
-    const QString mode = list->status();
-    Tform_data* data = Tform_data::current();
-    try {
-        PartnerService service(data->conn());
-        if (mode == QStringLiteral("添加记录")) {
-            if (service.add(*kind, code(), fields()) == PartnerService::AddResult::Duplicate) {
-                dialogs::information(this, QStringLiteral("已经存在此简名相同的记录。"));
-                m_edit[1]->setFocus();
-                return;
-            }
-            list->reloadRows();
-            dialogs::information(this, QStringLiteral("添加成功！"));
-            list->setRowToolsEnabled(true);
-            m_pages->setCurrentIndex(0);
-            ActgysclearExecute();
-            showNextCode(*kind);
+    const auto service = [] { return PartnerService(Tform_data::current()->conn()); };
+    RecordSave save;
+    save.add = [this, &service, &kind] {
+        if (service().add(*kind, code(), fields()) == PartnerService::AddResult::Duplicate) {
+            dialogs::information(this, QStringLiteral("已经存在此简名相同的记录。"));
             m_edit[1]->setFocus();
-            return;
+            return false;
         }
-        if (mode != QStringLiteral("修改记录"))
-            return;
-        if (service.modify(*kind, oldName(), code(), fields()) == PartnerService::ModifyResult::NameTaken) {
+        return true;
+    };
+    save.modify = [this, &service, &kind] {
+        if (service().modify(*kind, oldName(), code(), fields()) == PartnerService::ModifyResult::NameTaken) {
             dialogs::information(this, QStringLiteral("已经存在简名相同的记录！"));
             m_edit[1]->setFocus();
-            return;
+            return false;
         }
-        list->reloadRows();
-    } catch (const sql::Error& e) {
-        // Nothing of the change remains; the input stays for another try.
-        platform::Application::reportError(e.text());
-        return;
-    }
-    dialogs::information(this, QStringLiteral("修改成功！"));
-    m_pages->setCurrentIndex(0);
-    BitBtn2Click();
-}
-
-void Tform_bcdw::BitBtn2Click() {
-    close();
+        return true;
+    };
+    save.addedText = QStringLiteral("添加成功！");
+    save.next = [this, &kind] {
+        m_pages->setCurrentIndex(0);
+        ActgysclearExecute();
+        showNextCode(*kind);
+        m_edit[1]->setFocus();
+    };
+    save.changed = [this] { m_pages->setCurrentIndex(0); };
+    saveRecord(save);
 }
 
 void Tform_bcdw::closeEvent(QCloseEvent* event) {
-    KWindow::closeEvent(event);
+    MasterRecordDialog::closeEvent(event);
     if (event->isAccepted())
         m_save->show();
 }

@@ -1,9 +1,11 @@
 #pragma once
 #include "partnerservice.h"
 
-#include "shell/kwindow.h"
+#include "recorddialog.h"
 
 #include <QSqlRecord>
+
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -11,10 +13,13 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 
+// The partner kind ticked in the main window (供应商资料 or 客户资料); none before either was ticked.
+std::optional<PartnerKind> tickedPartnerKind();
+
 // The partner dialog: adds partners of the ticked kind one after another (it stays open), changes the list's
 // current partner (with the rename cascade) or shows one; the caption is the mode. The list's status text tells
 // 保存 whether it adds or changes.
-class Tform_bcdw : public KWindow {
+class Tform_bcdw : public MasterRecordDialog {
     Q_OBJECT
 public:
     explicit Tform_bcdw(QWidget* parent = nullptr);
@@ -30,12 +35,10 @@ public:
 
 public slots:
     void BitBtn1Click(); // 保存
-    void BitBtn2Click(); // 退出
     void ActgysclearExecute();
     void ActxggysExecute(const QSqlRecord& row);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -52,5 +55,4 @@ private:
     QPlainTextEdit* m_memo1;
     QPlainTextEdit* m_memo2;
     QPushButton* m_save;
-    QList<QWidget*> m_enterOrder;
 };

@@ -1,7 +1,5 @@
 #include "bchp.h"
 
-#include "hpzl.h"
-
 #include "shell/datamodule.h"
 #include "shell/forms.h"
 #include "shell/loginstate.h"
@@ -298,7 +296,8 @@ void Tform_bchp::BitBtn1Click() {
         platform::Application::reportError(e.text());
         return;
     }
-    auto* list = forms::get<Tform_hpzl>();
+    // The goods list, by its class name: the list includes this dialog, not the other way round.
+    auto* list = dynamic_cast<GoodsSaveSink*>(forms::object(QStringLiteral("Tform_hpzl")));
     if (!adding) {
         dialogs::information(this, QStringLiteral("货品资料修改成功！"));
         if (list)
@@ -307,10 +306,8 @@ void Tform_bchp::BitBtn1Click() {
         return;
     }
     dialogs::information(this, QStringLiteral("货品资料添加成功！"));
-    if (list) {
-        list->setRowToolsEnabled(true);
-        list->goodsSaved(in.bm);
-    }
+    if (list)
+        list->goodsAdded(in.bm);
     if (!m_copy->isChecked())
         ActhpclearExecute();
     m_edit[1]->setFocus();

@@ -10,6 +10,17 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 
+// The goods list as the goods dialog reports to it: after a save the list makes the saved goods current; after an
+// add its row tools go on first.
+class GoodsSaveSink {
+public:
+    virtual void goodsSaved(const QString& code) = 0;
+    virtual void goodsAdded(const QString& code) = 0;
+
+protected:
+    ~GoodsSaveSink() = default;
+};
+
 // The goods dialog: adds goods (staying open for the next), changes one or shows one; the caption is the mode
 // ("添加货品资料", "修改货品资料", "详细资料"). Opened only by the goods list, which it enables again when it closes.
 class Tform_bchp : public KWindow {

@@ -1,10 +1,11 @@
 #include "bcyg.h"
 
+#include "listwindow.h"
 #include "yglb.h"
-#include "ygzl.h"
 
 #include "shell/datamodule.h"
 #include "shell/forms.h"
+#include "widgets/recordform.h"
 
 #include "common/dates.h"
 #include "common/sql.h"
@@ -15,10 +16,8 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFont>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -47,40 +46,28 @@ QDateEdit* makeDate(QWidget* parent, const char* name) {
 }
 } // namespace
 
-Tform_bcyg::Tform_bcyg(QWidget* parent) : KWindow(parent) {
+Tform_bcyg::Tform_bcyg(QWidget* parent) : MasterRecordDialog(QStringLiteral("Tform_ygzl"), parent) {
     setObjectName(QStringLiteral("form_bcyg"));
     setWindowTitle(QStringLiteral("添加员工资料"));
     resize(480, 420);
     auto* layout = new QVBoxLayout(this);
 
-    auto* top = new QHBoxLayout;
-    auto* label1 = new QLabel(QStringLiteral("员工编号："), this);
-    label1->setObjectName(QStringLiteral("Label1"));
-    m_label3 = new QLabel(this);
-    m_label3->setObjectName(QStringLiteral("Label3"));
-    QFont bold = m_label3->font();
-    bold.setBold(true);
-    m_label3->setFont(bold);
-    m_label3->setMinimumWidth(80);
-    auto* label2 = new QLabel(QStringLiteral("员工姓名："), this);
-    label2->setObjectName(QStringLiteral("Label2"));
     for (int i = 1; i <= 9; ++i) {
         m_edit[i] = new QLineEdit(this);
         m_edit[i]->setObjectName(QStringLiteral("Edit%1").arg(i));
     }
-    top->addWidget(label1);
-    top->addWidget(m_label3);
-    top->addWidget(label2);
-    top->addWidget(m_edit[1], 1);
-    layout->addLayout(top);
+    const kit::CodeNameRow top =
+        kit::codeNameRow(this, QStringLiteral("员工编号："), QStringLiteral("员工姓名："), 80, m_edit[1]);
+    m_label3 = top.code;
+    layout->addLayout(top.row);
     m_label17 = new QLabel(this);
     m_label17->setObjectName(QStringLiteral("Label17"));
     m_label17->hide();
 
-    m_pages = new QTabWidget(this);
-    m_pages->setObjectName(QStringLiteral("PageControl1"));
-    auto* basic = new QWidget(m_pages);
-    auto* basicForm = new QFormLayout(basic);
+    const kit::RecordPages pages = kit::recordPages(this);
+    m_pages = pages.pages;
+    QWidget* basic = pages.basicPage();
+    QFormLayout* basicForm = pages.basic;
     m_birth = makeDate(basic, "DateTimePicker1");
     m_entry = makeDate(basic, "DateTimePicker2");
     m_sex = makeBox(basic, "ComboBox1", {QStringLiteral("男"), QStringLiteral("女")});
@@ -105,10 +92,9 @@ Tform_bcyg::Tform_bcyg(QWidget* parent) : KWindow(parent) {
     basicForm->addRow(QStringLiteral("身份证号码："), m_edit[2]);
     basicForm->addRow(QStringLiteral("籍贯："), m_edit[3]);
     basicForm->addRow(QStringLiteral("手机："), m_edit[4]);
-    m_pages->addTab(basic, QStringLiteral("基本信息"));
 
-    auto* detail = new QWidget(m_pages);
-    auto* detailForm = new QFormLayout(detail);
+    QWidget* detail = pages.detailPage();
+    QFormLayout* detailForm = pages.detail;
     detailForm->addRow(QStringLiteral("家庭住址："), m_edit[5]);
     detailForm->addRow(QStringLiteral("邮编："), m_edit[6]);
     detailForm->addRow(QStringLiteral("家庭电话："), m_edit[7]);
@@ -139,48 +125,23 @@ Tform_bcyg::Tform_bcyg(QWidget* parent) : KWindow(parent) {
     serviceRow->addWidget(m_no);
     serviceRow->addStretch();
     detailForm->addRow(QStringLiteral("是否在职："), serviceRow);
-    m_pages->addTab(detail, QStringLiteral("详细信息"));
     layout->addWidget(m_pages, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    m_save = new QPushButton(QStringLiteral("保存&S"), this);
-    m_save->setObjectName(QStringLiteral("BitBtn1"));
-    auto* quit = new QPushButton(QStringLiteral("退出&X"), this);
-    quit->setObjectName(QStringLiteral("BitBtn2"));
-    buttons->addWidget(m_save);
-    buttons->addWidget(quit);
-    layout->addLayout(buttons);
+    const kit::SaveQuit buttons = kit::saveQuit(this);
+    m_save = buttons.save;
+    layout->addLayout(buttons.row);
     connect(m_save, &QPushButton::clicked, this, &Tform_bcyg::BitBtn1Click);
-    connect(quit, &QPushButton::clicked, this, &Tform_bcyg::BitBtn2Click);
+    connect(buttons.quit, &QPushButton::clicked, this, &Tform_bcyg::BitBtn2Click);
 
-    m_enterOrder = {m_edit[1], m_birth,   m_entry,   m_sex,     m_education, m_category, m_edit[2], m_edit[3],
-                    m_edit[4], m_edit[5], m_edit[6], m_edit[7], m_edit[8],   m_edit[9],  m_memo1};
-    for (QWidget* w : std::as_const(m_enterOrder))
-        w->installEventFilter(this);
-    m_yes->installEventFilter(this);
-}
-
-bool Tform_bcyg::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (watched == m_yes) {
-                m_save->setFocus();
-                return true;
-            }
-            const int at = m_enterOrder.indexOf(static_cast<QWidget*>(watched));
-            // Enter moves on through both pages; the memo keeps its Enter for a new line.
-            if (at >= 0 && at + 1 < m_enterOrder.size()) {
-                QWidget* next = m_enterOrder.at(at + 1);
-                if (next == m_edit[5])
-                    m_pages->setCurrentIndex(1);
-                next->setFocus();
-                return true;
-            }
-        }
-    }
-    return KWindow::eventFilter(watched, event);
+    // Enter moves on through both pages; the memo keeps its Enter for a new line, 是 hands on to 保存.
+    auto* enter = new kit::EnterOrder(this, {m_edit[1], m_birth, m_entry, m_sex, m_education, m_category, m_edit[2],
+                                             m_edit[3], m_edit[4], m_edit[5], m_edit[6], m_edit[7], m_edit[8],
+                                             m_edit[9], m_memo1});
+    enter->setBeforeMove([this](QWidget* next) {
+        if (next == m_edit[5])
+            m_pages->setCurrentIndex(1);
+    });
+    new kit::EnterOrder(this, {m_yes, m_save});
 }
 
 EmployeeFields Tform_bcyg::fields() const {
@@ -266,14 +227,13 @@ void Tform_bcyg::showNextCode() {
 }
 
 void Tform_bcyg::showEvent(QShowEvent* event) {
-    KWindow::showEvent(event);
+    MasterRecordDialog::showEvent(event);
     m_entry->setDate(dates::Clock::today());
 }
 
 void Tform_bcyg::openForAdd(QWidget* list) {
     m_save->show();
-    show();
-    raise();
+    present();
     m_pages->setCurrentIndex(0);
     ActygclearExecute();
     try {
@@ -288,8 +248,7 @@ void Tform_bcyg::openForAdd(QWidget* list) {
 
 void Tform_bcyg::openForModify(QWidget* list, const QSqlRecord& row) {
     m_save->show();
-    show();
-    raise();
+    present();
     m_pages->setCurrentIndex(0);
     ActxgygExecute(row);
     m_edit[1]->setEnabled(false);
@@ -298,8 +257,7 @@ void Tform_bcyg::openForModify(QWidget* list, const QSqlRecord& row) {
 }
 
 void Tform_bcyg::openForView(QWidget* list, const QSqlRecord& row) {
-    show();
-    raise();
+    present();
     m_pages->setCurrentIndex(0);
     setMode(QStringLiteral("详细资料"), list);
     ActygclearExecute();
@@ -315,50 +273,38 @@ void Tform_bcyg::BitBtn1Click() {
         m_edit[1]->setFocus();
         return;
     }
-    auto* list = forms::get<Tform_ygzl>();
-    if (!list)
+    if (!list())
         return;
-    const QString mode = list->status();
-    try {
-        EmployeeService service(Tform_data::current()->conn());
-        if (mode == QStringLiteral("添加记录")) {
-            if (service.add(code(), fields()) == EmployeeService::AddResult::Duplicate) {
-                dialogs::beep();
-                dialogs::information(
-                    this,
-                    QStringLiteral("已经存在相同姓名的员工！（如果员工姓名相同请用特殊符号加以区别。如有两个张三，"
-                                   "可以录入张三（1）和张三（2）,但不可以相同）"));
-                m_edit[1]->setFocus();
-                return;
-            }
-            list->reloadRows();
-            dialogs::information(this, QStringLiteral("添加成功！"));
-            list->setRowToolsEnabled(true);
-            m_pages->setCurrentIndex(0);
-            ActygclearExecute();
-            showNextCode();
+    const auto service = [] { return EmployeeService(Tform_data::current()->conn()); };
+    RecordSave save;
+    save.add = [this, &service] {
+        if (service().add(code(), fields()) == EmployeeService::AddResult::Duplicate) {
+            dialogs::beep();
+            dialogs::information(this,
+                                 QStringLiteral("已经存在相同姓名的员工！（如果员工姓名相同请用特殊符号加以区别。如有两个张三，"
+                                                "可以录入张三（1）和张三（2）,但不可以相同）"));
             m_edit[1]->setFocus();
-            return;
+            return false;
         }
-        if (mode != QStringLiteral("修改记录"))
-            return;
-        service.modify(m_edit[1]->text(), code(), fields());
-        list->reloadRows();
-    } catch (const sql::Error& e) {
-        platform::Application::reportError(e.text());
-        return;
-    }
-    dialogs::information(this, QStringLiteral("修改成功！"));
-    m_pages->setCurrentIndex(0);
-    BitBtn2Click();
-}
-
-void Tform_bcyg::BitBtn2Click() {
-    close();
+        return true;
+    };
+    save.modify = [this, &service] {
+        service().modify(m_edit[1]->text(), code(), fields());
+        return true;
+    };
+    save.addedText = QStringLiteral("添加成功！");
+    save.next = [this] {
+        m_pages->setCurrentIndex(0);
+        ActygclearExecute();
+        showNextCode();
+        m_edit[1]->setFocus();
+    };
+    save.changed = [this] { m_pages->setCurrentIndex(0); };
+    saveRecord(save);
 }
 
 void Tform_bcyg::closeEvent(QCloseEvent* event) {
-    KWindow::closeEvent(event);
+    MasterRecordDialog::closeEvent(event);
     if (!event->isAccepted())
         return;
     m_edit[1]->setEnabled(true);

@@ -1,7 +1,7 @@
 #pragma once
 #include "employeeservice.h"
 
-#include "shell/kwindow.h"
+#include "recorddialog.h"
 
 #include <QSqlRecord>
 
@@ -18,7 +18,7 @@ class QToolButton;
 
 // The employee dialog: adds employees one after another (it stays open), changes the list's current employee
 // (whose name stays) or shows one. The list's status text tells 保存 whether it adds or changes.
-class Tform_bcyg : public KWindow {
+class Tform_bcyg : public MasterRecordDialog {
     Q_OBJECT
 public:
     explicit Tform_bcyg(QWidget* parent = nullptr);
@@ -32,7 +32,6 @@ public:
 
 public slots:
     void BitBtn1Click();      // 保存
-    void BitBtn2Click();      // 退出
     void SpeedButton1Click(); // the category editor
     void ActygclearExecute();
     void ActxgygExecute(const QSqlRecord& row);
@@ -40,7 +39,6 @@ public slots:
     void fillCategories();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -62,5 +60,4 @@ private:
     QButtonGroup* m_inService;
     QTabWidget* m_pages;
     QPushButton* m_save;
-    QList<QWidget*> m_enterOrder;
 };

@@ -8,8 +8,6 @@
 #include "shell/datamodule.h"
 #include "shell/forms.h"
 #include "shell/loginstate.h"
-#include "shell/messages.h"
-#include "shell/rightsgate.h"
 
 #include "common/sql.h"
 #include "platform/application.h"
@@ -57,15 +55,9 @@ TForm_ckzl::TForm_ckzl(QWidget* parent)
     connect(addTool("ToolButton6", "下一&N"), &QToolButton::clicked, this, &TForm_ckzl::nextRow);
     connect(addTool("ToolButton12", "查询&F"), &QToolButton::clicked, this, &TForm_ckzl::ToolButton12Click);
     connect(addTool("ToolButton13", "刷新&R"), &QToolButton::clicked, this, &TForm_ckzl::ToolButton13Click);
-    QToolButton* pick = addTool("ToolButton10", "选中&N", true);
-    pick->setToolTip(QStringLiteral("将选中的记录添加到单据中"));
-    connect(pick, &QToolButton::clicked, this, &TForm_ckzl::pickCurrent);
-    // The separator beside 选中 is a button of its own, shown and hidden with it.
-    QToolButton* separator = addTool("ToolButton9", QString());
-    separator->setEnabled(false);
-    separator->setFixedWidth(8);
+    addPickTool("ToolButton10", "选中&N", true);
+    addPickSeparator("ToolButton9");
     connect(addTool("ToolButton11", "退出&X"), &QToolButton::clicked, this, &TForm_ckzl::exitList);
-    m_pickSeparator = QStringLiteral("ToolButton9");
     for (const char* hidden : {"ToolButton2", "ToolButton3", "ToolButton10", "ToolButton9"})
         setControlVisible(this, QLatin1String(hidden), false);
 }
@@ -127,22 +119,14 @@ void TForm_ckzl::FormShow() {
         setRowToolsEnabled(rowCount() > 0);
         setStatus(QStringLiteral("就绪..."));
     } catch (...) {
-        dialogs::beep();
-        dialogs::error(this, msg::unexpected());
-        if (QWidget* main = mainWidget())
-            main->setEnabled(true);
+        showFailed();
     }
 }
 
 void TForm_ckzl::ToolButton1Click() {
-    try {
-        // Opened by another window, the list's own right is asked for before anything can be added.
-        if (!isMenuMode() && !rights::check(this, QStringLiteral("N24")))
-            return;
-    } catch (const sql::Error& e) {
-        platform::Application::reportError(e.text());
+    // Opened by another window, the list's own right is asked for before anything can be added.
+    if (!allowedOutsideMenu(isMenuMode(), QStringLiteral("N24")))
         return;
-    }
     auto* dialog = forms::get<Tform_bcck>();
     if (!dialog)
         return;

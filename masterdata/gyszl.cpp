@@ -6,10 +6,7 @@
 
 #include "shell/datamodule.h"
 #include "shell/forms.h"
-#include "shell/loginstate.h"
 #include "shell/main_window.h"
-#include "shell/messages.h"
-#include "shell/rightsgate.h"
 
 #include "common/sql.h"
 #include "platform/application.h"
@@ -90,11 +87,8 @@ Tform_gyszl::Tform_gyszl(QWidget* parent)
     connect(standard, &QAction::triggered, this, &Tform_gyszl::N1Click);
     connect(design, &QAction::triggered, this, &Tform_gyszl::N2Click);
 
-    QToolButton* pick = addTool("ToolButton15", "选中&N");
-    pick->setToolTip(QStringLiteral("将选中的记录添加到单据中"));
-    connect(pick, &QToolButton::clicked, this, &Tform_gyszl::pickCurrent);
+    addPickTool("ToolButton15", "选中&N");
     connect(addTool("ToolButton11", "退出&X", true), &QToolButton::clicked, this, &Tform_gyszl::exitList);
-    m_pickTool = QStringLiteral("ToolButton15");
     for (const char* hidden : {"ToolButton2", "ToolButton3", "ToolButton10", "ToolButton15"})
         setControlVisible(this, QLatin1String(hidden), false);
 }
@@ -128,12 +122,7 @@ bool Tform_gyszl::menuMode() const {
 }
 
 std::optional<PartnerKind> Tform_gyszl::tickedKind() {
-    const LoginState& state = LoginState::instance();
-    if (state.supplierTicked())
-        return PartnerKind::Supplier;
-    if (state.customerTicked())
-        return PartnerKind::Customer;
-    return std::nullopt;
+    return tickedPartnerKind();
 }
 
 void Tform_gyszl::setTitles(const QString& stem) {
@@ -180,10 +169,7 @@ void Tform_gyszl::FormShow() {
         grid()->setColumnWidth(3, 64);
         setStatus(QStringLiteral("就绪..."));
     } catch (...) {
-        dialogs::beep();
-        dialogs::error(this, msg::unexpected());
-        if (QWidget* main = mainWidget())
-            main->setEnabled(true);
+        showFailed();
     }
 }
 
@@ -191,15 +177,9 @@ void Tform_gyszl::ToolButton1Click() {
     const std::optional<PartnerKind> kind = tickedKind();
     if (!kind)
         return;
-    try {
-        // Opened by a document, the right of the kind's menu command is asked for before anything can be added.
-        const QString key = *kind == PartnerKind::Supplier ? QStringLiteral("N18") : QStringLiteral("N19");
-        if (!menuMode() && !rights::check(this, key))
-            return;
-    } catch (const sql::Error& e) {
-        reportFailure(e);
+    // Opened by a document, the right of the kind's menu command is asked for before anything can be added.
+    if (!allowedOutsideMenu(menuMode(), *kind == PartnerKind::Supplier ? QStringLiteral("N18") : QStringLiteral("N19")))
         return;
-    }
     auto* dialog = forms::get<Tform_bcdw>();
     if (!dialog)
         return;

@@ -29,18 +29,10 @@ Tform_hplb::Tform_hplb(QWidget* parent) : KWindow(parent) {
     resize(560, 400);
     auto* layout = new QHBoxLayout(this);
 
-    auto* left = new QVBoxLayout;
-    m_tree = new QTreeWidget(this);
-    m_tree->setObjectName(QStringLiteral("TreeView1"));
-    m_tree->setHeaderHidden(true);
-    m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    const kit::TreeColumn left = kit::treeColumn(this, layout);
+    m_tree = left.tree;
     m_tree->setSelectionBehavior(QAbstractItemView::SelectRows);
-    left->addWidget(m_tree, 1);
-    m_pick = new QPushButton(QStringLiteral("选中&A"), this);
-    m_pick->setObjectName(QStringLiteral("BitBtn7"));
-    m_pick->setEnabled(false);
-    left->addWidget(m_pick);
-    layout->addLayout(left, 1);
+    m_pick = left.pick;
 
     auto* right = new QVBoxLayout;
     auto* form = new QFormLayout;
@@ -57,33 +49,18 @@ Tform_hplb::Tform_hplb(QWidget* parent) : KWindow(parent) {
     m_edit3 = new QLineEdit(this);
     m_edit3->setObjectName(QStringLiteral("Edit3"));
     m_edit3->hide();
-    const auto button = [this, right](const char* name, const char* caption) {
-        auto* b = new QPushButton(QString::fromUtf8(caption), this);
-        b->setObjectName(QLatin1String(name));
+    m_buttons = kit::editButtons(this);
+    m_buttons.add->setDefault(true);
+    for (QPushButton* b : {m_buttons.add, m_buttons.save, m_buttons.cancel, m_buttons.remove, m_buttons.change,
+                           m_buttons.quit})
         right->addWidget(b);
-        return b;
-    };
-    m_add = button("BitBtn1", "添加&A");
-    m_add->setDefault(true);
-    m_save = button("BitBtn2", "保存&S");
-    m_cancel = button("BitBtn3", "取消&C");
-    m_delete = button("BitBtn4", "删除&D");
-    m_change = button("BitBtn5", "修改&E");
-    QPushButton* quit = button("BitBtn6", "退出&X");
     right->addStretch();
     layout->addLayout(right);
-    m_save->setEnabled(false);
-    m_cancel->setEnabled(false);
 
     connect(m_tree, &QTreeWidget::itemClicked, this, &Tform_hplb::TreeView1Click);
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &Tform_hplb::TreeView1DblClick);
-    connect(m_add, &QPushButton::clicked, this, &Tform_hplb::BitBtn1Click);
-    connect(m_save, &QPushButton::clicked, this, &Tform_hplb::BitBtn2Click);
-    connect(m_cancel, &QPushButton::clicked, this, &Tform_hplb::BitBtn3Click);
-    connect(m_delete, &QPushButton::clicked, this, &Tform_hplb::BitBtn4Click);
-    connect(m_change, &QPushButton::clicked, this, &Tform_hplb::BitBtn5Click);
-    connect(quit, &QPushButton::clicked, this, &Tform_hplb::BitBtn6Click);
-    connect(m_pick, &QPushButton::clicked, this, &Tform_hplb::BitBtn7Click);
+    kit::connectHandlers(this, {m_buttons.add, m_buttons.save, m_buttons.cancel, m_buttons.remove, m_buttons.change,
+                                m_buttons.quit, m_pick});
 }
 
 CategoryService Tform_hplb::service() const {
@@ -102,8 +79,7 @@ bool Tform_hplb::writeAllowed() {
 }
 
 QTreeWidgetItem* Tform_hplb::findNode(const QString& text) const {
-    const QList<QTreeWidgetItem*> found = m_tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
-    return found.isEmpty() ? nullptr : found.first();
+    return kit::findNode(m_tree, text);
 }
 
 void Tform_hplb::showEvent(QShowEvent* event) {
@@ -126,20 +102,12 @@ void Tform_hplb::ActhplbtreeExecute() {
     }
 }
 
-void Tform_hplb::setEditState(bool editing) {
-    m_add->setEnabled(!editing);
-    m_delete->setEnabled(!editing);
-    m_change->setEnabled(!editing);
-    m_save->setEnabled(editing);
-    m_cancel->setEnabled(editing);
-}
-
 void Tform_hplb::TreeView1Click(QTreeWidgetItem* item) {
     if (!item)
         return;
     m_lastClicked = item->text(0);
     m_edit3->setText(m_lastClicked);
-    if (m_add->isEnabled())
+    if (m_buttons.add->isEnabled())
         return;
     // While adding or changing, a click chooses the parent.
     if (trees::kindOf(item) == TreeNode::Category && trees::levelOf(item) == 3) {
@@ -178,7 +146,7 @@ void Tform_hplb::TreeView1DblClick(QTreeWidgetItem* item) {
 void Tform_hplb::startAdding() {
     m_edit1->clear();
     m_edit1->setFocus();
-    setEditState(true);
+    m_buttons.setEditing(true);
     m_changing = false;
 }
 
@@ -209,12 +177,12 @@ void Tform_hplb::BitBtn5Click() {
         platform::Application::reportError(e.text());
         return;
     }
-    setEditState(true);
+    m_buttons.setEditing(true);
     m_changing = true;
 }
 
 void Tform_hplb::BitBtn3Click() {
-    setEditState(false);
+    m_buttons.setEditing(false);
     m_edit1->clear();
     m_parent->clear();
     m_edit1->setFocus();
@@ -253,14 +221,8 @@ void Tform_hplb::BitBtn4Click() {
     if (!writeAllowed())
         return;
     const bool lowest = trees::kindOf(item) == TreeNode::Category && trees::levelOf(item) == 3;
-    if (lowest) {
-        if (!dialogs::confirm(this, QStringLiteral("你确定要删除此类别信息吗？")))
-            return;
-    } else {
-        dialogs::beep();
-        if (!dialogs::confirm(this, QStringLiteral("此类别为父类别，如果删除，它的子类别将全部被删除,确定要删除？")))
-            return;
-    }
+    if (!kit::confirmCategoryDelete(this, lowest))
+        return;
     try {
         service().remove(item->text(0));
     } catch (const sql::Error& e) {

@@ -1,5 +1,6 @@
 #pragma once
 #include "shell/kwindow.h"
+#include "widgets/treeeditor.h"
 
 class CategoryService;
 class QLineEdit;
@@ -43,7 +44,6 @@ private:
     CategoryService service() const;
     // Opened by the goods dialog, a write asks for the menu command's right first.
     bool writeAllowed();
-    void setEditState(bool editing);
     void startAdding();
     void loadNode(QTreeWidgetItem* item);
 
@@ -52,11 +52,7 @@ private:
     QLineEdit* m_parent;
     QLineEdit* m_edit2;
     QLineEdit* m_edit3;
-    QPushButton* m_add;
-    QPushButton* m_save;
-    QPushButton* m_cancel;
-    QPushButton* m_delete;
-    QPushButton* m_change;
+    kit::EditButtons m_buttons;
     QPushButton* m_pick;
     bool m_changing = false;
     QString m_lastClicked; // kept from one opening to the next

@@ -11,7 +11,6 @@
 #include "shell/loginstate.h"
 #include "shell/main_window.h"
 #include "shell/printentry.h"
-#include "shell/rightsgate.h"
 
 #include "common/categorytree.h"
 #include "common/sql.h"
@@ -124,11 +123,8 @@ Tform_hpzl::Tform_hpzl(QWidget* parent)
     connect(standard, &QAction::triggered, this, &Tform_hpzl::N1Click);
     connect(design, &QAction::triggered, this, &Tform_hpzl::N2Click);
 
-    QToolButton* pick = addTool("ToolButton11", "选中&Z");
-    pick->setToolTip(QStringLiteral("将选中的记录添加到单据中"));
-    connect(pick, &QToolButton::clicked, this, &Tform_hpzl::pickCurrent);
+    addPickTool("ToolButton11", "选中&Z");
     connect(addTool("ToolButton12", "退出&X", true), &QToolButton::clicked, this, &Tform_hpzl::exitList);
-    m_pickTool = QStringLiteral("ToolButton11");
     for (const char* hidden : {"ToolButton2", "ToolButton3", "ToolButton10", "ToolButton11"})
         setControlVisible(this, QLatin1String(hidden), false);
 
@@ -302,6 +298,11 @@ void Tform_hpzl::runStatement(const Statement& statement) {
     Tform_data::current()->reopen(datasetName(), statement.text, statement.values);
 }
 
+void Tform_hpzl::goodsAdded(const QString& code) {
+    setRowToolsEnabled(true);
+    goodsSaved(code);
+}
+
 void Tform_hpzl::goodsSaved(const QString& code) {
     try {
         Tform_data::current()->rerun(datasetName());
@@ -318,14 +319,9 @@ void Tform_hpzl::goodsSaved(const QString& code) {
 }
 
 void Tform_hpzl::ToolButton1Click() {
-    try {
-        // Outside the menu the list was opened without the menu's gate; adding needs the list's right.
-        if (!isMenuMode() && !rights::check(this, QStringLiteral("N27")))
-            return;
-    } catch (const sql::Error& e) {
-        reportFailure(e);
+    // Outside the menu the list was opened without the menu's gate; adding needs the list's right.
+    if (!allowedOutsideMenu(isMenuMode(), QStringLiteral("N27")))
         return;
-    }
     auto* dialog = forms::get<Tform_bchp>();
     if (!dialog)
         return;

@@ -1,4 +1,5 @@
 #pragma once
+#include "bchp.h"
 #include "goodslistservice.h"
 #include "listwindow.h"
 
@@ -16,7 +17,7 @@ class QTreeWidgetItem;
 // The goods list: goods added, changed, viewed and deleted through the goods dialog, filtered by category or
 // location, sorted, found and printed, with the stock panel of the current goods; also the goods picker of the
 // documents and queries, which hands over the current goods by the caption they give it.
-class Tform_hpzl : public MasterListWindow {
+class Tform_hpzl : public MasterListWindow, public GoodsSaveSink {
     Q_OBJECT
 public:
     explicit Tform_hpzl(QWidget* parent = nullptr);
@@ -32,7 +33,9 @@ public:
     // 修改, 删除, 上一, 下一, 详情 and 查询 (and 单位转换 where asked), which need a row.
     void setRowToolsEnabled(bool enabled, bool withConversion = false);
     // After the dialog saved: the rows re-read with the current statement, the goods current.
-    void goodsSaved(const QString& code);
+    void goodsSaved(const QString& code) override;
+    // The row tools on, then as goodsSaved.
+    void goodsAdded(const QString& code) override;
 
 public slots:
     void FormShow();

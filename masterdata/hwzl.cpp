@@ -40,17 +40,9 @@ Tform_hwzl::Tform_hwzl(QWidget* parent) : KWindow(parent) {
     resize(620, 420);
     auto* layout = new QHBoxLayout(this);
 
-    auto* left = new QVBoxLayout;
-    m_tree = new QTreeWidget(this);
-    m_tree->setObjectName(QStringLiteral("TreeView1"));
-    m_tree->setHeaderHidden(true);
-    m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    left->addWidget(m_tree, 1);
-    m_pick = new QPushButton(QStringLiteral("选中&A"), this);
-    m_pick->setObjectName(QStringLiteral("BitBtn7"));
-    m_pick->setEnabled(false);
-    left->addWidget(m_pick);
-    layout->addLayout(left, 1);
+    const kit::TreeColumn left = kit::treeColumn(this, layout);
+    m_tree = left.tree;
+    m_pick = left.pick;
 
     auto* right = new QVBoxLayout;
     auto* form = new QFormLayout;
@@ -89,40 +81,23 @@ Tform_hwzl::Tform_hwzl(QWidget* parent) : KWindow(parent) {
     right->addLayout(form);
 
     auto* buttons = new QGridLayout;
-    const auto button = [this](const char* name, const char* caption) {
-        auto* b = new QPushButton(QString::fromUtf8(caption), this);
-        b->setObjectName(QLatin1String(name));
-        return b;
-    };
-    m_add = button("BitBtn1", "添加&A");
-    m_add->setDefault(true);
-    m_save = button("BitBtn2", "保存&S");
-    m_cancel = button("BitBtn3", "取消&C");
-    m_delete = button("BitBtn4", "删除&D");
-    m_change = button("BitBtn5", "修改&E");
-    QPushButton* quit = button("BitBtn6", "退出&X");
-    quit->setShortcut(QKeySequence(Qt::Key_Escape));
-    buttons->addWidget(m_add, 0, 0);
-    buttons->addWidget(m_save, 0, 1);
-    buttons->addWidget(m_cancel, 0, 2);
-    buttons->addWidget(m_delete, 1, 0);
-    buttons->addWidget(m_change, 1, 1);
-    buttons->addWidget(quit, 1, 2);
+    m_buttons = kit::editButtons(this);
+    m_buttons.add->setDefault(true);
+    m_buttons.quit->setShortcut(QKeySequence(Qt::Key_Escape));
+    buttons->addWidget(m_buttons.add, 0, 0);
+    buttons->addWidget(m_buttons.save, 0, 1);
+    buttons->addWidget(m_buttons.cancel, 0, 2);
+    buttons->addWidget(m_buttons.remove, 1, 0);
+    buttons->addWidget(m_buttons.change, 1, 1);
+    buttons->addWidget(m_buttons.quit, 1, 2);
     right->addLayout(buttons);
     right->addStretch();
     layout->addLayout(right, 1);
-    m_save->setEnabled(false);
-    m_cancel->setEnabled(false);
 
     connect(m_tree, &QTreeWidget::itemClicked, this, &Tform_hwzl::TreeView1Click);
     connect(m_chooseWarehouse, &QToolButton::clicked, this, &Tform_hwzl::SpeedButton1Click);
-    connect(m_add, &QPushButton::clicked, this, &Tform_hwzl::BitBtn1Click);
-    connect(m_save, &QPushButton::clicked, this, &Tform_hwzl::BitBtn2Click);
-    connect(m_cancel, &QPushButton::clicked, this, &Tform_hwzl::BitBtn3Click);
-    connect(m_delete, &QPushButton::clicked, this, &Tform_hwzl::BitBtn4Click);
-    connect(m_change, &QPushButton::clicked, this, &Tform_hwzl::BitBtn5Click);
-    connect(quit, &QPushButton::clicked, this, &Tform_hwzl::BitBtn6Click);
-    connect(m_pick, &QPushButton::clicked, this, &Tform_hwzl::BitBtn7Click);
+    kit::connectHandlers(this, {m_buttons.add, m_buttons.save, m_buttons.cancel, m_buttons.remove, m_buttons.change,
+                                m_buttons.quit, m_pick});
     for (QWidget* w :
          {static_cast<QWidget*>(m_name), static_cast<QWidget*>(m_description), static_cast<QWidget*>(m_remark)})
         w->installEventFilter(this);
@@ -135,7 +110,7 @@ bool Tform_hwzl::eventFilter(QObject* watched, QEvent* event) {
             // Enter moves on: name → description → remark → 保存.
             QWidget* next = watched == m_name          ? static_cast<QWidget*>(m_description)
                             : watched == m_description ? static_cast<QWidget*>(m_remark)
-                                                       : static_cast<QWidget*>(m_save);
+                                                       : static_cast<QWidget*>(m_buttons.save);
             next->setFocus();
             return true;
         }
@@ -155,8 +130,7 @@ bool Tform_hwzl::writeAllowed() {
 }
 
 QTreeWidgetItem* Tform_hwzl::findNode(const QString& text) const {
-    const QList<QTreeWidgetItem*> found = m_tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
-    return found.isEmpty() ? nullptr : found.first();
+    return kit::findNode(m_tree, text);
 }
 
 void Tform_hwzl::showEvent(QShowEvent* event) {
@@ -188,14 +162,6 @@ void Tform_hwzl::ActhwtreeExecute() {
     trees::fill(m_tree, trees::locationTree(Tform_data::current()->conn()));
 }
 
-void Tform_hwzl::setEditState(bool editing) {
-    m_add->setEnabled(!editing);
-    m_delete->setEnabled(!editing);
-    m_change->setEnabled(!editing);
-    m_save->setEnabled(editing);
-    m_cancel->setEnabled(editing);
-}
-
 void Tform_hwzl::clearLocation() {
     m_name->clear();
     m_description->clear();
@@ -208,7 +174,7 @@ void Tform_hwzl::TreeView1Click(QTreeWidgetItem* item) {
         return;
     // While a location is being added or changed, a click only chooses the new one's warehouse: the code and
     // number already given, and the row being changed, stay.
-    const bool editing = m_save->isEnabled();
+    const bool editing = m_buttons.save->isEnabled();
     if (trees::kindOf(item) == TreeNode::Warehouse) {
         if (editing) {
             if (m_warehouse->isEnabled())
@@ -262,7 +228,7 @@ void Tform_hwzl::BitBtn1Click() {
     m_name->setEnabled(true);
     clearLocation();
     m_name->setFocus();
-    setEditState(true);
+    m_buttons.setEditing(true);
     m_changing = false;
     m_code->setText(LocationService::codeOf(number));
     m_number->setText(QString::number(number));
@@ -278,7 +244,7 @@ void Tform_hwzl::BitBtn5Click() {
     }
     m_warehouse->setEnabled(false);
     m_name->setEnabled(false);
-    setEditState(true);
+    m_buttons.setEditing(true);
     m_description->setFocus();
     m_changing = true;
 }
@@ -286,7 +252,7 @@ void Tform_hwzl::BitBtn5Click() {
 void Tform_hwzl::BitBtn3Click() {
     m_warehouse->setEnabled(true);
     m_name->setEnabled(true);
-    setEditState(false);
+    m_buttons.setEditing(false);
     clearLocation();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "shell/kwindow.h"
+#include "widgets/treeeditor.h"
 
 class QComboBox;
 class QLabel;
@@ -46,7 +47,6 @@ protected:
 private:
     // Not opened from the menu, a write asks for the menu command's right first.
     bool writeAllowed();
-    void setEditState(bool editing);
     void clearLocation();
 
     QTreeWidget* m_tree;
@@ -57,11 +57,7 @@ private:
     QLineEdit* m_name;
     QLineEdit* m_description;
     QPlainTextEdit* m_remark;
-    QPushButton* m_add;
-    QPushButton* m_save;
-    QPushButton* m_cancel;
-    QPushButton* m_delete;
-    QPushButton* m_change;
+    kit::EditButtons m_buttons;
     QPushButton* m_pick;
     bool m_changing = false;
 };

@@ -5,28 +5,23 @@
 #include "shell/datamodule.h"
 #include "shell/forms.h"
 #include "shell/loginstate.h"
+#include "shell/messages.h"
 #include "shell/rightsgate.h"
 
 #include "common/number.h"
 #include "common/sql.h"
 #include "platform/application.h"
-#include "platform/columnfit.h"
 #include "platform/dialogs.h"
 
 #include <QAbstractButton>
-#include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSqlQueryModel>
-#include <QStatusBar>
 #include <QTableView>
 #include <QTableWidget>
-#include <QToolBar>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 DatasetColumns::DatasetColumns(const QList<ColumnSpec>& columns, QObject* parent)
     : QAbstractTableModel(parent), m_columns(columns)
@@ -134,65 +129,53 @@ void focusControl(QObject* window, const QString& control)
         w->setFocus();
 }
 
+namespace {
+QList<int> widthsOf(const QList<ColumnSpec>& columns)
+{
+    QList<int> widths;
+    for (const ColumnSpec& c : columns)
+        widths << c.width;
+    return widths;
+}
+} // namespace
+
 MasterListWindow::MasterListWindow(const QString& dataset, const QList<ColumnSpec>& columns,
                                    const QString& menuName, QWidget* parent)
-    : KWindow(parent), m_dataset(dataset), m_menuName(menuName)
+    : KWindow(parent), m_dataset(dataset), m_menuName(menuName), m_columns(new DatasetColumns(columns, this)),
+      m_frame(this, m_columns, widthsOf(columns))
 {
     resize(760, 480);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    m_toolBar = new QToolBar(this);
-    m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
-    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    layout->addWidget(m_toolBar);
-    m_body = new QVBoxLayout;
-    m_body->setContentsMargins(0, 0, 0, 0);
-    layout->addLayout(m_body, 1);
-
-    m_columns = new DatasetColumns(columns, this);
-    m_grid = new QTableView(this);
-    m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    m_grid->setModel(m_columns);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->verticalHeader()->setDefaultSectionSize(22);
-    for (int i = 0; i < columns.size(); ++i)
-        m_grid->setColumnWidth(i, columns.at(i).width);
-    // The given widths are the least: a longer title or name widens its column.
-    platform::keepColumnsFitted(m_grid);
-    m_grid->horizontalHeader()->setStretchLastSection(true);
-    m_body->addWidget(m_grid, 1);
-    connect(m_grid, &QTableView::doubleClicked, this, &MasterListWindow::pickCurrent);
-
-    auto* status = new QStatusBar(this);
-    status->setObjectName(QStringLiteral("StatusBar1"));
-    status->setSizeGripEnabled(false);
-    m_panel0 = new QLabel(QStringLiteral("提示"), status);
-    m_panel0->setMinimumWidth(50);
-    m_panel0->setAlignment(Qt::AlignCenter);
-    m_panel1 = new QLabel(status);
-    m_panel1->setObjectName(QStringLiteral("StatusPanel1"));
-    status->addWidget(m_panel0);
-    status->addWidget(m_panel1, 1);
-    layout->addWidget(status);
+    connect(grid(), &QTableView::doubleClicked, this, &MasterListWindow::pickCurrent);
 }
 
 QToolButton* MasterListWindow::addTool(const QString& name, const QString& caption, bool separatorBefore)
 {
-    if (separatorBefore)
-        m_toolBar->addSeparator();
-    auto* b = new QToolButton(m_toolBar);
-    b->setObjectName(name);
-    b->setText(caption);
-    b->setAutoRaise(true);
-    QAction* a = m_toolBar->addWidget(b);
-    a->setObjectName(name + QStringLiteral("Action"));
-    // A tool button in a tool bar is shown and hidden through its action.
-    b->setProperty("toolAction", QVariant::fromValue(static_cast<QObject*>(a)));
-    m_tools.insert(name, b);
-    return b;
+    return m_frame.addTool(name, caption, separatorBefore);
+}
+
+QToolButton* MasterListWindow::addPickTool(const QString& name, const QString& caption, bool separatorBefore)
+{
+    QToolButton* pick = addTool(name, caption, separatorBefore);
+    pick->setToolTip(QStringLiteral("将选中的记录添加到单据中"));
+    connect(pick, &QToolButton::clicked, this, &MasterListWindow::pickCurrent);
+    m_pickTool = name;
+    return pick;
+}
+
+void MasterListWindow::addPickSeparator(const QString& name)
+{
+    QToolButton* separator = addTool(name, QString());
+    separator->setEnabled(false);
+    separator->setFixedWidth(8);
+    m_pickSeparator = name;
+}
+
+void MasterListWindow::showFailed()
+{
+    dialogs::beep();
+    dialogs::error(this, msg::unexpected());
+    if (QWidget* main = mainWidget())
+        main->setEnabled(true);
 }
 
 QSqlQueryModel* MasterListWindow::dataset() const
@@ -216,7 +199,7 @@ int MasterListWindow::rowCount() const
 
 int MasterListWindow::currentRow() const
 {
-    const int r = m_grid->currentIndex().row();
+    const int r = grid()->currentIndex().row();
     if (r >= 0 && r < rowCount())
         return r;
     return rowCount() > 0 ? 0 : -1;
@@ -232,18 +215,18 @@ void MasterListWindow::setCurrentRow(int row)
 {
     if (row < 0 || row >= rowCount())
         return;
-    m_grid->setCurrentIndex(m_columns->index(row, 0));
-    m_grid->selectRow(row);
+    grid()->setCurrentIndex(m_columns->index(row, 0));
+    grid()->selectRow(row);
 }
 
 QString MasterListWindow::status() const
 {
-    return m_panel1->text();
+    return m_frame.status();
 }
 
 void MasterListWindow::setStatus(const QString& text)
 {
-    m_panel1->setText(text);
+    m_frame.setStatus(text);
 }
 
 QString MasterListWindow::menuCaption() const

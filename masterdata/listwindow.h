@@ -2,6 +2,7 @@
 #include "masterfind.h"
 
 #include "shell/kwindow.h"
+#include "widgets/listframe.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -11,7 +12,6 @@
 #include <functional>
 #include <optional>
 
-class QLabel;
 #include <QSqlQueryModel>
 class QTableView;
 class QToolBar;
@@ -77,9 +77,9 @@ public:
 
     QString datasetName() const { return m_dataset; }
     QSqlQueryModel* dataset() const;
-    QTableView* grid() const { return m_grid; }
-    QToolBar* toolBar() const { return m_toolBar; }
-    QToolButton* tool(const QString& name) const { return m_tools.value(name); }
+    QTableView* grid() const { return m_frame.grid(); }
+    QToolBar* toolBar() const { return m_frame.toolBar(); }
+    QToolButton* tool(const QString& name) const { return m_frame.tool(name); }
 
     int rowCount() const;
     int currentRow() const;
@@ -111,6 +111,12 @@ public slots:
 
 protected:
     QToolButton* addTool(const QString& name, const QString& caption, bool separatorBefore = false);
+    // 选中 (hidden until a picker opens the list): it hands the current record over, as a grid double-click does.
+    QToolButton* addPickTool(const QString& name, const QString& caption, bool separatorBefore = false);
+    // The separator beside 选中 where the list has one: a narrow dead button of its own, shown and hidden with it.
+    void addPickSeparator(const QString& name);
+    // The show handler failed: said as an unexpected error, and the main window is given back.
+    void showFailed();
     // Shows or hides the pick button (and the separator beside it, where the list has one).
     virtual void setPickVisible(bool visible);
     // The list's own handling of a pick with a target; default: the protocol of the common design.
@@ -121,7 +127,7 @@ protected:
     virtual QString nameField() const = 0;
     // Buttons hidden whenever the list closes.
     virtual QStringList menuOnlyTools() const { return {"ToolButton2", "ToolButton3", "ToolButton10"}; }
-    QVBoxLayout* body() const { return m_body; }
+    QVBoxLayout* body() const { return m_frame.body(); }
     void rebind();
     void setRowTools(const QStringList& names) { m_rowTools = names; }
     // 删除 as the lists do it: on an empty list "当前没有记录可以删除！"; otherwise `question`, then `remove` on the
@@ -144,11 +150,6 @@ private:
     QString m_dataset;
     QString m_menuName;
     DatasetColumns* m_columns;
-    QTableView* m_grid;
-    QToolBar* m_toolBar;
-    QVBoxLayout* m_body;
-    QHash<QString, QToolButton*> m_tools;
+    kit::ListFrame m_frame;
     QStringList m_rowTools;
-    QLabel* m_panel0;
-    QLabel* m_panel1;
 };

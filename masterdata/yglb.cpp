@@ -150,7 +150,7 @@ void Tform_yglb::reload() {
         }
     }
     m_syncing = false;
-    setCurrentRow(qBound(0, row, m_model->rowCount() - 1));
+    setCurrentRow(qMax(0, qMin(row, m_model->rowCount() - 1))); // an empty list keeps row 0
     showRow(currentRow());
 }
 

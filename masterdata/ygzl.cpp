@@ -9,7 +9,6 @@
 #include "shell/forms.h"
 #include "shell/main_window.h"
 #include "shell/printentry.h"
-#include "shell/rightsgate.h"
 
 #include "common/paths.h"
 #include "common/sql.h"
@@ -50,16 +49,9 @@ Tform_ygzl::Tform_ygzl(QWidget* parent)
     connect(addTool("ToolButton9", "详情&S"), &QToolButton::clicked, this, &Tform_ygzl::ToolButton9Click);
     connect(addTool("ToolButton13", "刷新&R"), &QToolButton::clicked, this, &Tform_ygzl::ToolButton13Click);
     connect(addTool("ToolButton10", "打印&P", true), &QToolButton::clicked, this, &Tform_ygzl::ToolButton10Click);
-    QToolButton* pick = addTool("ToolButton15", "选中&N");
-    pick->setToolTip(QStringLiteral("将选中的记录添加到单据中"));
-    connect(pick, &QToolButton::clicked, this, &Tform_ygzl::pickCurrent);
-    // The separator beside 选中 is a button of its own, shown and hidden with it.
-    QToolButton* separator = addTool("ToolButton14", QString());
-    separator->setEnabled(false);
-    separator->setFixedWidth(8);
+    addPickTool("ToolButton15", "选中&N");
+    addPickSeparator("ToolButton14");
     connect(addTool("ToolButton11", "退出&X"), &QToolButton::clicked, this, &Tform_ygzl::exitList);
-    m_pickTool = QStringLiteral("ToolButton15");
-    m_pickSeparator = QStringLiteral("ToolButton14");
     for (const char* hidden : {"ToolButton2", "ToolButton3", "ToolButton10", "ToolButton15", "ToolButton14"})
         setControlVisible(this, QLatin1String(hidden), false);
 }
@@ -90,14 +82,9 @@ QString Tform_ygzl::reportProject() {
 }
 
 void Tform_ygzl::ToolButton1Click() {
-    try {
-        // Opened by a document, the right of 员工资料 is asked for before anything can be added.
-        if (!isMenuMode() && !rights::check(this, QStringLiteral("N31")))
-            return;
-    } catch (const sql::Error& e) {
-        reportFailure(e);
+    // Opened by a document, the right of 员工资料 is asked for before anything can be added.
+    if (!allowedOutsideMenu(isMenuMode(), QStringLiteral("N31")))
         return;
-    }
     auto* dialog = forms::get<Tform_bcyg>();
     if (!dialog)
         return;
