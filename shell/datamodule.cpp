@@ -2,7 +2,7 @@
 
 #include "forms.h"
 #include "messages.h"
-#include "rightsgate.h"
+#include "rights.h"
 
 #include "common/paths.h"
 #include "common/schema.h"

@@ -5,7 +5,6 @@
 #include "loginstate.h"
 #include "messages.h"
 #include "passwordfilter.h"
-#include "ztgl.h"
 
 #include "common/dates.h"
 #include "common/paths.h"

@@ -1,7 +1,7 @@
 #include "users.h"
 
 #include "accountsets.h"
-#include "rightsgate.h"
+#include "rights.h"
 
 #include "common/password.h"
 #include "common/sql.h"

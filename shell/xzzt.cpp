@@ -5,7 +5,6 @@
 #include "forms.h"
 #include "loginstate.h"
 #include "messages.h"
-#include "wjlj.h"
 
 #include "common/dates.h"
 #include "common/filecopy.h"
