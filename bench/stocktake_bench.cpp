@@ -14,6 +14,7 @@
 #include "scripts/datagen/datagen.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlError>
@@ -209,13 +210,6 @@ int main(int argc, char** argv) {
         out.flush();
         ratios += bench::ratioLine("stocktake_save_100", keep, handKeep);
 
-        const double end = bench::medianMs(runs, [&] {
-            const DocumentNumber n = Stocktake::nextNumber(db, QDate(2026, 3, 10));
-            const Stocktake::EndResult r =
-                Stocktake::endAndPost(db, {n.number, n.serial, today, "超级管理员"}, model.rows(), mask, true);
-            if (r.status != Stocktake::EndStatus::Ended || !r.posted)
-                throw sql::Error("not ended and posted: " + r.postError);
-        });
         int handRun = 0;
         for (HandRow& r : hand) {
             r.sjsl = r.sl;
@@ -225,8 +219,22 @@ int main(int argc, char** argv) {
             r.syje = 0;
             r.pdrq = today;
         }
-        const double handEnded =
-            bench::medianMs(runs, [&] { handEnd(db, QStringLiteral("HAND-%1").arg(++handRun), today, hand); });
+        // In turn, so that both write into a stocktake table of the same size.
+        const bench::PairMs ended = bench::pairedMedianMs(
+            runs,
+            [&] {
+                const DocumentNumber n = Stocktake::nextNumber(db, QDate(2026, 3, 10));
+                const Stocktake::EndResult r =
+                    Stocktake::endAndPost(db, {n.number, n.serial, today, "超级管理员"}, model.rows(), mask, true);
+                if (r.status != Stocktake::EndStatus::Ended || !r.posted)
+                    throw sql::Error("not ended and posted: " + r.postError);
+            },
+            [&] {
+                const QString number =
+                    QStringLiteral("HAND-%1-%2").arg(QDateTime::currentMSecsSinceEpoch()).arg(++handRun);
+                handEnd(db, number, today, hand);
+            });
+        const double end = ended.project, handEnded = ended.baseline;
         out << QStringLiteral("结束盘点 with posting of %1 rows: %2 ms; the same writes by hand %3 ms\n")
                    .arg(model.rowCount())
                    .arg(end, 0, 'f', 1)
