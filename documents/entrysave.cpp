@@ -5,7 +5,7 @@
 
 #include "masterdata/listwindow.h"
 #include "shell/datamodule.h"
-#include "shell/forms.h"
+#include "shell/windowregistry.h"
 #include "shell/loginstate.h"
 #include "shell/messages.h"
 
