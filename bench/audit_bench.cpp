@@ -1,25 +1,37 @@
-// The audit centre on a generated set: 500,000 queue rows of which 10,000 are unaudited goods-out documents of 5
-// lines, 1,000,000 goods-out lines, 5,000 goods in 5 warehouses (--quick: 50,000 queue rows, 2,000 unaudited,
-// 100,000 lines). Times 刷新 (count and list) and 全部过帐, the latter side by side with a hand-written baseline
-// (one transaction, a savepoint per document, statements prepared once) on a copy of the same file.
-//   audit_bench [--quick] [--folder DIR]
-// The run ends with: RATIO postall project=<documents/s> baseline=<documents/s> ratio=<baseline/project>.
+// The audit centre on a generated set: 500,000 queue rows, 200,000 goods-out documents of 5 lines (1,000,000 lines),
+// 5,000 goods in 5 warehouses, of which the last 2,000, 10,000 and 20,000 documents are queued unaudited in turn
+// (--quick: 20,000 documents, 50,000 queue rows, 500 / 1,000 / 2,000 queued). Times 刷新 (count and list) and
+// 全部过帐, the latter in turn with the fastest hand-written version (bench/handsave: the sqlite3 C API, one
+// transaction, a savepoint per document, statements prepared once) on fresh copies of the same file, rollback
+// journal and synchronous=FULL on both. After the runs both files are compared row by row (every stock row, the
+// queue rows, headers and lines of the queued documents); a difference ends the run with exit code 2.
+// Then 全部过帐 of the largest queue once more while another program saves a document every 200 ms: its speed
+// against the speed alone, and the longest wait of a save.
+//   audit_bench [--quick] [--folder DIR] [--runs N]
+// The run ends with: RATIO postall_<queued> project=<ms> baseline=<ms> ratio=<project/baseline>.
+#include "benchutil.h"
 #include "handsave.h"
 
 #include "documents/auditservice.h"
+#include "documents/documentsave.h"
 
 #include "common/sql.h"
 #include "common/sqlitefile.h"
 #include "scripts/datagen/datagen.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QElapsedTimer>
-#include <QSqlError>
+#include <QFile>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThread>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
 
 using namespace documents;
 
@@ -31,25 +43,11 @@ constexpr int goodsCount = 5000;
 constexpr int warehouses = 5;
 constexpr int linesPerDocument = 5;
 int queueRows = 500000;
-int pending = 10000;
 int documentCount = 1000000 / linesPerDocument;
+QList<int> sizes{2000, 10000, 20000};
 
-// One prepared insert run for many rows.
-class Inserter {
-public:
-    Inserter(const QSqlDatabase& db, const QString& statement) : m_query(db) {
-        if (!m_query.prepare(statement))
-            throw sql::Error(m_query.lastError().text());
-    }
-    void operator()(const QVariantList& values) {
-        for (int i = 0; i < values.size(); ++i)
-            m_query.bindValue(i, values.at(i));
-        if (!m_query.exec())
-            throw sql::Error(m_query.lastError().text());
-    }
-
-private:
-    QSqlQuery m_query;
+struct Different : std::runtime_error {
+    using std::runtime_error::runtime_error;
 };
 
 QString goods(int g) {
@@ -60,43 +58,106 @@ QString warehouse(int w) {
     return QStringLiteral("仓库%1").arg(w);
 }
 
-void generate(const QSqlDatabase& db) {
-    sql::Transaction tx(db);
-    Inserter stock(db, "INSERT INTO 库存信息表 (ckmc, bm, jm, dw, sl, je, pjdj) VALUES (?, ?, ?, '个', ?, ?, ?)");
-    for (int w = 1; w <= warehouses; ++w) {
-        sql::insertRow(db, "仓库信息表", {{"ckmc", warehouse(w)}});
-        for (int g = 1; g <= goodsCount; ++g)
-            stock({warehouse(w), goods(g), QStringLiteral("货品%1").arg(g), 1e6, 1e7, 10.0});
-    }
-    Inserter goodsRow(db, "INSERT INTO 货品信息表 (bm, jm, dw, rbdj) VALUES (?, ?, '个', 10)");
-    for (int g = 1; g <= goodsCount; ++g)
-        goodsRow({goods(g), QStringLiteral("货品%1").arg(g)});
+QString number(int d) {
+    return QStringLiteral("CKD-%1").arg(d, 7, 10, QLatin1Char('0'));
+}
 
-    Inserter header(db, "INSERT INTO 出库信息表 (djbh, bh, dwjc, ckmc, czy, rdrq, hjsl, hjje, shbz) "
-                        "VALUES (?, ?, '客户', ?, '超级管理员', ?, 5, 50, ?)");
-    Inserter line(db, "INSERT INTO 出库信息详表 (djbh, dwjc, czy, ckmc, rdrq, shbz, jm, bm, dw, sl, chdj, je) "
-                      "VALUES (?, '客户', '超级管理员', ?, ?, ?, ?, ?, '个', 1, 10, 10)");
-    Inserter queue(db, "INSERT INTO 单据审核表 (djbh, djmc, shbz, zy) VALUES (?, ?, ?, ?)");
+// Runs one prepared statement with texts and numbers given as variants.
+void put(handsave::Lite& db, const char* text, const QVariantList& values) {
+    sqlite3_stmt* s = db.statement(text);
+    QList<QByteArray> keep;
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant& v = values.at(i);
+        if (v.typeId() == QMetaType::Double)
+            sqlite3_bind_double(s, i + 1, v.toDouble());
+        else if (v.typeId() == QMetaType::Int)
+            sqlite3_bind_int(s, i + 1, v.toInt());
+        else {
+            keep << v.toString().toUtf8();
+            sqlite3_bind_text(s, i + 1, keep.last().constData(), int(keep.last().size()), SQLITE_STATIC);
+        }
+    }
+    if (sqlite3_step(s) != SQLITE_DONE)
+        throw sql::Error(QStringLiteral("generate: ") + QString::fromUtf8(sqlite3_errmsg(db.db())));
+    sqlite3_reset(s);
+}
+
+// The documents from `firstOpen` on are unaudited.
+void generate(const QString& path, int firstOpen) {
+    {
+        SqliteFile set = SqliteFile::create(path);
+        datagen::createSchema(set.db(), schema::Database::AccountSet);
+    }
+    handsave::Lite db(path);
+    db.exec("PRAGMA synchronous=OFF");
+    db.exec("BEGIN");
+    for (int w = 1; w <= warehouses; ++w) {
+        put(db, "INSERT INTO 仓库信息表 (ckmc) VALUES (?)", {warehouse(w)});
+        for (int g = 1; g <= goodsCount; ++g)
+            put(db, "INSERT INTO 库存信息表 (ckmc, bm, jm, dw, sl, je, pjdj) VALUES (?, ?, ?, '个', ?, ?, ?)",
+                {warehouse(w), goods(g), QStringLiteral("货品%1").arg(g), 1e6, 1e7, 10.0});
+    }
+    for (int g = 1; g <= goodsCount; ++g)
+        put(db, "INSERT INTO 货品信息表 (bm, jm, dw, rbdj) VALUES (?, ?, '个', 10)",
+            {goods(g), QStringLiteral("货品%1").arg(g)});
     for (int d = 0; d < documentCount; ++d) {
-        const bool open = d >= documentCount - pending;
-        const QString number = QStringLiteral("CKD-%1").arg(d, 7, 10, QLatin1Char('0'));
-        const QString state = open ? QStringLiteral("未审核") : QStringLiteral("已审核");
+        const QString state = d >= firstOpen ? QStringLiteral("未审核") : QStringLiteral("已审核");
         const QString day = QStringLiteral("2025-%1-%2")
                                 .arg(1 + d % 12, 2, 10, QLatin1Char('0'))
                                 .arg(1 + d % 28, 2, 10, QLatin1Char('0'));
         const QString w = warehouse(1 + d % warehouses);
-        header({number, d + 1, w, day, state});
+        put(db,
+            "INSERT INTO 出库信息表 (djbh, bh, dwjc, ckmc, czy, rdrq, hjsl, hjje, shbz) "
+            "VALUES (?, ?, '客户', ?, '超级管理员', ?, 5, 50, ?)",
+            {number(d), d + 1, w, day, state});
         for (int l = 0; l < linesPerDocument; ++l) {
             const int g = 1 + (d * linesPerDocument + l) % goodsCount;
-            line({number, w, day, state, QStringLiteral("货品%1").arg(g), goods(g)});
+            put(db,
+                "INSERT INTO 出库信息详表 (djbh, dwjc, czy, ckmc, rdrq, shbz, jm, bm, dw, sl, chdj, je) "
+                "VALUES (?, '客户', '超级管理员', ?, ?, ?, ?, ?, '个', ?, 10, ?)",
+                {number(d), w, day, state, QStringLiteral("货品%1").arg(g), goods(g), 1.0 + l % 3, 10.0 * (1 + l % 3)});
         }
-        queue({number, QStringLiteral("出库单据"), state, QStringLiteral("发货")});
+        put(db, "INSERT INTO 单据审核表 (djbh, djmc, shbz, zy) VALUES (?, '出库单据', ?, '发货')", {number(d), state});
     }
     // The rest of the queue: posted documents of the other kinds.
     for (int q = documentCount; q < queueRows; ++q)
-        queue({QStringLiteral("RKD-%1").arg(q, 7, 10, QLatin1Char('0')), QStringLiteral("入库单据"),
-               QStringLiteral("已审核"), QString()});
-    tx.commit();
+        put(db, "INSERT INTO 单据审核表 (djbh, djmc, shbz, zy) VALUES (?, '入库单据', '已审核', NULL)",
+            {QStringLiteral("RKD-%1").arg(q, 7, 10, QLatin1Char('0'))});
+    db.exec("COMMIT");
+}
+
+// The documents before `firstOpen` are marked audited (of a set whose documents from `allOpen` on were unaudited).
+void auditBefore(const QString& path, int allOpen, int firstOpen) {
+    if (firstOpen <= allOpen)
+        return;
+    handsave::Lite db(path);
+    db.exec("BEGIN IMMEDIATE");
+    const QByteArray from = number(allOpen).toUtf8(), to = number(firstOpen).toUtf8();
+    for (const char* table : {"单据审核表", "出库信息表", "出库信息详表"}) {
+        const QByteArray text =
+            QByteArray("UPDATE ") + table + " SET shbz='已审核' WHERE djbh >= '" + from + "' AND djbh < '" + to + "'";
+        db.exec(text.constData());
+    }
+    db.exec("COMMIT");
+}
+
+// A byte copy made durable before anything is timed on it.
+void copyFile(const QString& from, const QString& to) {
+    QFile::remove(to);
+    if (!QFile::copy(from, to))
+        throw sql::Error("cannot copy the set to " + to);
+    const int fd = ::open(QFile::encodeName(to).constData(), O_RDWR);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// The set as the programs open it, in the rollback journal whatever the build's default.
+SqliteFile openSet(const QString& path) {
+    SqliteFile f = SqliteFile::open(path);
+    sql::exec(f.db(), "PRAGMA journal_mode=DELETE");
+    return f;
 }
 
 // 刷新: the count of the status bar and the whole list as the grid would read it.
@@ -116,6 +177,14 @@ double refresh(const QSqlDatabase& db, int* listed) {
     return t.nsecsElapsed() / 1e6;
 }
 
+QList<QueueEntry> worklistOf(const QSqlDatabase& db) {
+    QList<QueueEntry> worklist;
+    QSqlQuery q = sql::exec(db, AuditService::listStatement(AuditService::allKinds()));
+    while (q.next())
+        worklist << QueueEntry{q.value("djbh").toString(), q.value("djmc").toString()};
+    return worklist;
+}
+
 // 全部过帐 as the audit centre runs it on the listed worklist; returns how many were posted.
 int projectPostAll(const QSqlDatabase& db, const QList<QueueEntry>& worklist) {
     const BatchOutcome outcome = AuditService(db).postBatch(worklist, true, false, {});
@@ -124,88 +193,205 @@ int projectPostAll(const QSqlDatabase& db, const QList<QueueEntry>& worklist) {
     return outcome.posted;
 }
 
+void compare(const QString& measure, const QStringList& project, const QStringList& baseline) {
+    const QString difference = handsave::firstDifference(project, baseline);
+    if (!difference.isEmpty())
+        throw Different(
+            QStringLiteral("%1: the project and the baseline differ: %2").arg(measure, difference).toStdString());
+}
+
+// The other program: saves a one-line goods-in document every 200 ms until its input closes; then prints the
+// count, the failures and the longest save.
+int clerk(const QString& path) {
+    SqliteFile set = openSet(path);
+    ::fcntl(0, F_SETFL, ::fcntl(0, F_GETFL) | O_NONBLOCK);
+    out << "READY\n";
+    out.flush();
+    double longest = 0;
+    int saves = 0, failed = 0;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0;; ++i) {
+        char c;
+        const ssize_t n = ::read(0, &c, 1);
+        if (n == 0 || (n > 0 && c == 'q'))
+            break;
+        Draft d;
+        d.number = QStringLiteral("RKX-%1").arg(i);
+        d.serial = i + 1;
+        d.warehouse = warehouse(1 + i % warehouses);
+        d.partner = "供应商";
+        d.date = "2025-12-31";
+        d.operatorName = "超级管理员";
+        DraftLine l;
+        l.jm = QStringLiteral("货品%1").arg(1 + i % goodsCount);
+        l.bm = goods(1 + i % goodsCount);
+        l.dw = "个";
+        l.sl = 1;
+        l.price = 10;
+        l.je = 10;
+        d.lines << l;
+        QElapsedTimer t;
+        t.start();
+        const SaveOutcome o = DocumentSave::saveNew(set.db(), kind(Kind::GoodsIn), d, {SaveMode::Direct, "0.00", true});
+        longest = std::max(longest, t.nsecsElapsed() / 1e6);
+        ++saves;
+        failed += o.status != SaveOutcome::Saved;
+        const qint64 next = qint64(i + 1) * 200;
+        if (clock.elapsed() < next)
+            QThread::msleep(next - clock.elapsed());
+    }
+    out << QStringLiteral("CLERK saves=%1 failed=%2 longest=%3\n").arg(saves).arg(failed).arg(longest, 0, 'f', 1);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QString folder;
     const QStringList args = app.arguments();
+    if (args.size() == 3 && args.at(1) == "--clerk")
+        return clerk(args.at(2));
+    int runs = 3;
     for (int i = 1; i + 1 < args.size(); ++i)
-        if (args.at(i) == "--folder")
-            folder = args.at(i + 1);
-    if (args.contains("--quick")) {
+        if (args.at(i) == "--runs")
+            runs = std::max(1, args.at(i + 1).toInt());
+    if (bench::quick(args)) {
         queueRows = 50000;
-        pending = 2000;
         documentCount = 20000;
+        sizes = {500, 1000, 2000};
     }
     QTemporaryDir temp;
-    const QString base = folder.isEmpty() ? temp.path() : folder;
-    const QString setPath = base + "/audit.mdb";
+    const QString setPath = bench::setPath(args, temp, "audit.mdb");
+    const QString base = setPath.section('/', 0, -2);
+    const QString sizePath = base + "/audit-size.mdb";
     const QString projectPath = base + "/audit-project.mdb";
     const QString baselinePath = base + "/audit-baseline.mdb";
+    const int mostOpen = sizes.last();
+    const int allOpen = documentCount - mostOpen;
+    QStringList ratios;
     try {
         QElapsedTimer t;
-        for (const QString& p : {setPath, projectPath, baselinePath})
-            QFile::remove(p);
-        {
-            SqliteFile set = SqliteFile::create(setPath);
-            datagen::createSchema(set.db(), schema::Database::AccountSet);
-            t.start();
-            generate(set.db());
-            out << QStringLiteral("generated in %1 s\n").arg(t.nsecsElapsed() / 1e9, 0, 'f', 1);
+        t.start();
+        QFile::remove(setPath);
+        generate(setPath, allOpen);
+        out << QStringLiteral("generated in %1 s\n").arg(t.nsecsElapsed() / 1e9, 0, 'f', 1);
+        out.flush();
+        double aloneMs = 0;
+        for (const int size : sizes) {
+            copyFile(setPath, sizePath);
+            auditBefore(sizePath, allOpen, documentCount - size);
+            QList<QueueEntry> worklist;
+            {
+                SqliteFile set = openSet(sizePath);
+                int listed = 0;
+                refresh(set.db(), &listed); // warm-up
+                QList<double> times;
+                for (int i = 0; i < 5; ++i)
+                    times << refresh(set.db(), &listed);
+                std::sort(times.begin(), times.end());
+                out << QStringLiteral("刷新 (count and list of %1 unaudited rows), median of 5: %2 ms\n")
+                           .arg(listed)
+                           .arg(times.at(2), 0, 'f', 1);
+                worklist = worklistOf(set.db());
+            }
+            QStringList numbers;
+            for (const QueueEntry& e : worklist)
+                numbers << e.djbh;
+            std::optional<SqliteFile> project;
+            std::optional<handsave::Lite> baseline;
+            int posted = 0, handPosted = 0;
+            const bench::PairMs r = bench::pairedMedianMs(
+                runs, [&] { posted = projectPostAll(project->db(), worklist); },
+                [&] { handPosted = handsave::postGoodsOut(*baseline, numbers); },
+                [&](bool forProject) {
+                    if (forProject) {
+                        project.reset();
+                        copyFile(sizePath, projectPath);
+                        project.emplace(openSet(projectPath));
+                    } else {
+                        baseline.reset();
+                        copyFile(sizePath, baselinePath);
+                        baseline.emplace(baselinePath);
+                    }
+                });
+            project.reset();
+            baseline.reset();
+            if (handPosted != posted || posted != worklist.size())
+                throw Different(QStringLiteral("the baseline posted %1, the project %2 of %3")
+                                    .arg(handPosted)
+                                    .arg(posted)
+                                    .arg(worklist.size())
+                                    .toStdString());
+            {
+                handsave::Lite p(projectPath), b(baselinePath);
+                const QString where = QStringLiteral("djbh >= ? AND djbh < 'D'");
+                const QStringList from{numbers.first()};
+                compare("stock", handsave::tableRows(p, "库存信息表", "seq"),
+                        handsave::tableRows(b, "库存信息表", "seq"));
+                for (const QString& table : {QStringLiteral("单据审核表"), QStringLiteral("出库信息表")})
+                    compare(table, handsave::tableRows(p, table, "seq", where, from),
+                            handsave::tableRows(b, table, "seq", where, from));
+                compare("lines", handsave::tableRows(p, "出库信息详表", "bh", where, from),
+                        handsave::tableRows(b, "出库信息详表", "bh", where, from));
+            }
+            out << QStringLiteral("全部过帐 of %1 documents (stock checked), median of %2: %3 ms, %4 documents per "
+                                  "second (baseline %5 ms, %6 per second)\n")
+                       .arg(worklist.size())
+                       .arg(runs)
+                       .arg(r.project, 0, 'f', 1)
+                       .arg(worklist.size() / (r.project / 1000), 0, 'f', 0)
+                       .arg(r.baseline, 0, 'f', 1)
+                       .arg(worklist.size() / (r.baseline / 1000), 0, 'f', 0);
             out.flush();
+            ratios << bench::ratioLine(QStringLiteral("postall_%1").arg(size), r.project, r.baseline).trimmed();
+            aloneMs = r.project;
         }
-        for (const QString& p : {projectPath, baselinePath})
-            if (!QFile::copy(setPath, p))
-                throw sql::Error("cannot copy the set to " + p);
-        SqliteFile project = SqliteFile::open(projectPath);
-        SqliteFile baseline = SqliteFile::open(baselinePath);
 
-        int listed = 0;
-        refresh(project.db(), &listed); // warm-up
-        QList<double> runs;
-        for (int i = 0; i < 5; ++i)
-            runs << refresh(project.db(), &listed);
-        std::sort(runs.begin(), runs.end());
-        out << QStringLiteral("刷新 (count and list of %1 unaudited rows), median of 5: %2 ms\n")
-                   .arg(listed)
-                   .arg(runs.at(2), 0, 'f', 1);
-
+        // The largest batch while another program saves every 200 ms.
+        copyFile(sizePath, projectPath);
         QList<QueueEntry> worklist;
-        QStringList numbers;
-        for (const QSqlRecord& r : sql::rows(project.db(), AuditService::listStatement(AuditService::allKinds()))) {
-            worklist << QueueEntry{r.value("djbh").toString(), r.value("djmc").toString()};
-            numbers << worklist.last().djbh;
+        {
+            SqliteFile set = openSet(projectPath);
+            worklist = worklistOf(set.db());
         }
-        t.restart();
-        const int posted = projectPostAll(project.db(), worklist);
-        const double seconds = t.nsecsElapsed() / 1e9;
-        t.restart();
-        const int handPosted = handsave::postGoodsOut(baseline.db(), numbers);
-        const double handSeconds = t.nsecsElapsed() / 1e9;
-        if (handPosted != posted)
-            throw sql::Error(QStringLiteral("the baseline posted %1, the project %2").arg(handPosted).arg(posted));
-        const double rate = worklist.size() / seconds;
-        const double handRate = worklist.size() / handSeconds;
-        out << QStringLiteral("全部过帐 of %1 documents (%2 posted, stock checked): %3 s, %4 documents per second "
-                              "(baseline %5 s, %6 per second)\n")
+        QProcess other;
+        other.start(QCoreApplication::applicationFilePath(), {"--clerk", projectPath});
+        if (!other.waitForStarted() || !other.waitForReadyRead(30000))
+            throw sql::Error("the other program did not start");
+        other.readLine();
+        double sharedMs = 0;
+        {
+            SqliteFile set = openSet(projectPath);
+            QElapsedTimer batch;
+            batch.start();
+            projectPostAll(set.db(), worklist);
+            sharedMs = batch.nsecsElapsed() / 1e6;
+        }
+        other.write("q");
+        other.closeWriteChannel();
+        other.waitForFinished(60000);
+        const QString clerkLine = QString::fromUtf8(other.readAllStandardOutput()).trimmed();
+        out << QStringLiteral("全部过帐 of %1 documents alone %2 ms (%3 per second), while another program saves every "
+                              "200 ms %4 ms (%5 per second, %6% of alone); %7\n")
                    .arg(worklist.size())
-                   .arg(posted)
-                   .arg(seconds, 0, 'f', 2)
-                   .arg(rate, 0, 'f', 1)
-                   .arg(handSeconds, 0, 'f', 2)
-                   .arg(handRate, 0, 'f', 1);
-        out << QStringLiteral("RATIO postall project=%1 baseline=%2 ratio=%3\n")
-                   .arg(rate, 0, 'f', 1)
-                   .arg(handRate, 0, 'f', 1)
-                   .arg(handRate / rate, 0, 'f', 2);
-        project.close();
-        baseline.close();
-        for (const QString& p : {setPath, projectPath, baselinePath})
-            QFile::remove(p);
+                   .arg(aloneMs, 0, 'f', 1)
+                   .arg(worklist.size() / (aloneMs / 1000), 0, 'f', 0)
+                   .arg(sharedMs, 0, 'f', 1)
+                   .arg(worklist.size() / (sharedMs / 1000), 0, 'f', 0)
+                   .arg(100 * aloneMs / sharedMs, 0, 'f', 0)
+                   .arg(clerkLine);
+        if (args.indexOf("--folder") < 0)
+            for (const QString& p : {setPath, sizePath, projectPath, baselinePath})
+                QFile::remove(p);
+    } catch (const Different& e) {
+        out << "DIFFERENT " << e.what() << "\n";
+        return 2;
     } catch (const sql::Error& e) {
         out << "error: " << e.text() << "\n";
         return 1;
     }
+    for (const QString& line : ratios)
+        out << line << "\n";
     return 0;
 }

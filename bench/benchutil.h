@@ -29,23 +29,29 @@ inline double medianMs(int runs, const std::function<void()>& step) {
 struct PairMs {
     double project = 0, baseline = 0;
 };
-inline PairMs pairedMedianMs(int runs, const std::function<void()>& project, const std::function<void()>& baseline) {
+// For work that changes what it works on, `reset(true)` before each call of the project and `reset(false)` before
+// each call of the baseline make their starting points afresh, untimed.
+inline PairMs pairedMedianMs(int runs, const std::function<void()>& project, const std::function<void()>& baseline,
+                             const std::function<void(bool project)>& reset = {}) {
     const auto median = [](QList<double> ms) {
         std::sort(ms.begin(), ms.end());
         const qsizetype mid = ms.size() / 2;
         return ms.size() % 2 ? ms.at(mid) : (ms.at(mid - 1) + ms.at(mid)) / 2;
     };
-    project();
-    baseline();
-    QList<double> p, b;
-    for (int i = 0; i < runs; ++i) {
+    const auto timed = [&](bool forProject) {
+        if (reset)
+            reset(forProject);
         QElapsedTimer t;
         t.start();
-        project();
-        p << t.nsecsElapsed() / 1e6;
-        t.restart();
-        baseline();
-        b << t.nsecsElapsed() / 1e6;
+        (forProject ? project : baseline)();
+        return t.nsecsElapsed() / 1e6;
+    };
+    timed(true);
+    timed(false);
+    QList<double> p, b;
+    for (int i = 0; i < runs; ++i) {
+        p << timed(true);
+        b << timed(false);
     }
     return {median(p), median(b)};
 }

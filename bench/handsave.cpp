@@ -4,172 +4,599 @@
 #include "common/sql.h"
 #include "common/stocksteps.h"
 
-#include <QHash>
-#include <QSqlError>
+#include <QFile>
 #include <QSqlQuery>
-#include <memory>
+#include <QSqlRecord>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+#include <vector>
 
 namespace handsave {
 namespace {
 
-bool postgres(const QSqlDatabase& db) {
-    return db.driverName() == QLatin1String("QPSQL");
+const QString posted = QStringLiteral("已审核");
+
+// ---- SQLite ----
+
+[[noreturn]] void failLite(sqlite3* db, const char* what) {
+    throw sql::Error(QStringLiteral("%1: %2").arg(QString::fromUtf8(what), QString::fromUtf8(sqlite3_errmsg(db))));
 }
 
-// The connection's prepared statements by text.
-QSqlQuery& prepared(const QSqlDatabase& db, const QString& text) {
-    static QHash<QString, std::shared_ptr<QSqlQuery>> cache;
-    const QString key = db.connectionName() + QChar(0) + text;
-    auto it = cache.find(key);
-    if (it == cache.end()) {
-        auto q = std::make_shared<QSqlQuery>(db);
-        if (!q->prepare(text))
-            throw sql::Error(q->lastError().text());
-        it = cache.insert(key, q);
-    }
-    return **it;
+// Binds a text as it stands (its UTF-16, no copy), or NULL for an empty one, as the windows leave empty fields.
+void text(sqlite3_stmt* s, int i, const QString& v) {
+    if (v.isEmpty())
+        sqlite3_bind_null(s, i);
+    else
+        sqlite3_bind_text16(s, i, v.utf16(), int(v.size() * 2), SQLITE_STATIC);
 }
 
-QSqlQuery& run(const QSqlDatabase& db, const QString& text, const QVariantList& values) {
-    QSqlQuery& q = prepared(db, text);
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values.at(i));
-    if (!q.exec())
-        throw sql::Error(q.lastError().text());
-    return q;
+void done(Lite& db, sqlite3_stmt* s) {
+    if (sqlite3_step(s) != SQLITE_DONE)
+        failLite(db.db(), sqlite3_sql(s));
+    sqlite3_reset(s);
 }
 
-void plain(const QSqlDatabase& db, const QString& text) {
-    QSqlQuery q(db);
-    if (!q.exec(text))
-        throw sql::Error(q.lastError().text());
-}
-
-void begin(const QSqlDatabase& db) {
-    plain(db, postgres(db) ? "BEGIN" : "BEGIN IMMEDIATE");
-    if (postgres(db))
-        run(db, "SELECT pg_advisory_xact_lock(?)", {qlonglong(0x4b4f5256)});
-}
-
-struct StockRow {
-    QVariant key;
+struct LiteRow {
+    qint64 seq = 0; // 0: not in the table
     stock::Row row;
 };
 
-StockRow readStock(const QSqlDatabase& db, const QString& warehouse, const QString& bm) {
-    QSqlQuery& q =
-        run(db, "SELECT seq, sl, je, pjdj FROM 库存信息表 WHERE ckmc=? AND bm=? ORDER BY seq LIMIT 1", {warehouse, bm});
-    StockRow r;
-    if (q.next())
-        r = {q.value(0), {true, q.value(1).toDouble(), q.value(2).toDouble(), q.value(3).toDouble()}};
-    q.finish();
+LiteRow readStock(Lite& db, const QString& warehouse, const QString& bm) {
+    sqlite3_stmt* s =
+        db.statement("SELECT seq, sl, je, pjdj FROM 库存信息表 WHERE ckmc=? AND bm=? ORDER BY seq LIMIT 1");
+    text(s, 1, warehouse);
+    text(s, 2, bm);
+    LiteRow r;
+    const int rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW)
+        r = {sqlite3_column_int64(s, 0),
+             {true, sqlite3_column_double(s, 1), sqlite3_column_double(s, 2), sqlite3_column_double(s, 3)}};
+    else if (rc != SQLITE_DONE)
+        failLite(db.db(), "stock read");
+    sqlite3_reset(s);
     return r;
 }
 
-void writeStock(const QSqlDatabase& db, const StockRow& before, const stock::Row& after, const QString& warehouse,
-                const QString& bm, const QString& jm, const QString& dw) {
-    if (before.row.exists)
-        run(db, "UPDATE 库存信息表 SET sl=?, je=?, pjdj=? WHERE seq=?", {after.sl, after.je, after.pjdj, before.key});
-    else
-        run(db, "INSERT INTO 库存信息表 (ckmc, bm, jm, xh, gg, dw, sl, je, pjdj) VALUES (?, ?, ?, '', '', ?, ?, ?, ?)",
-            {warehouse, bm, jm, dw, after.sl, after.je, after.pjdj});
+// The rows of one document: the lines' names as written, each row once.
+struct Slot {
+    QString warehouse, bm, jm, xh, gg, dw;
+    LiteRow before;
+    stock::Row after;
+};
+
+int slotOf(std::vector<Slot>& held, const QString& warehouse, const QString& bm) {
+    for (int i = 0; i < int(held.size()); ++i)
+        if (held[i].bm == bm && held[i].warehouse == warehouse)
+            return i;
+    return -1;
+}
+
+void writeSlots(Lite& db, const std::vector<Slot>& held) {
+    for (const Slot& s : held) {
+        if (s.before.seq) {
+            sqlite3_stmt* u = db.statement("UPDATE 库存信息表 SET sl=?, je=?, pjdj=? WHERE seq=?");
+            sqlite3_bind_double(u, 1, s.after.sl);
+            sqlite3_bind_double(u, 2, s.after.je);
+            sqlite3_bind_double(u, 3, s.after.pjdj);
+            sqlite3_bind_int64(u, 4, s.before.seq);
+            done(db, u);
+        } else {
+            sqlite3_stmt* i = db.statement(
+                "INSERT INTO 库存信息表 (ckmc, bm, jm, xh, gg, dw, sl, je, pjdj) VALUES (?,?,?,?,?,?,?,?,?)");
+            sqlite3_bind_text16(i, 1, s.warehouse.utf16(), int(s.warehouse.size() * 2), SQLITE_STATIC);
+            sqlite3_bind_text16(i, 2, s.bm.utf16(), int(s.bm.size() * 2), SQLITE_STATIC);
+            // A new row takes the line's names as they are (empty, not NULL).
+            for (int c = 0; c < 4; ++c) {
+                const QString& v = c == 0 ? s.jm : c == 1 ? s.xh : c == 2 ? s.gg : s.dw;
+                if (v.isNull())
+                    sqlite3_bind_null(i, 3 + c);
+                else
+                    sqlite3_bind_text16(i, 3 + c, v.utf16(), int(v.size() * 2), SQLITE_STATIC);
+            }
+            sqlite3_bind_double(i, 7, s.after.sl);
+            sqlite3_bind_double(i, 8, s.after.je);
+            sqlite3_bind_double(i, 9, s.after.pjdj);
+            done(db, i);
+        }
+    }
+}
+
+// ---- PostgreSQL ----
+
+// The parameters of one libpq statement, as texts.
+class Params {
+public:
+    void text(const QString& v) {
+        if (v.isEmpty())
+            null();
+        else
+            add(v.toUtf8());
+    }
+    void textAsIs(const QString& v) {
+        if (v.isNull())
+            null();
+        else
+            add(v.toUtf8());
+    }
+    void number(double v) { add(QByteArray::number(v, 'g', 17)); }
+    void integer(qint64 v) { add(QByteArray::number(v)); }
+    void null() {
+        m_values.emplace_back();
+        m_null.push_back(true);
+    }
+    int count() const { return int(m_values.size()); }
+    QString marks(int from, int count) const {
+        QStringList m;
+        for (int i = 0; i < count; ++i)
+            m << QStringLiteral("$%1").arg(from + i + 1);
+        return m.join(QLatin1Char(','));
+    }
+    std::vector<const char*> pointers() const {
+        std::vector<const char*> p;
+        for (size_t i = 0; i < m_values.size(); ++i)
+            p.push_back(m_null[i] ? nullptr : m_values[i].constData());
+        return p;
+    }
+
+private:
+    void add(const QByteArray& v) {
+        m_values.push_back(v);
+        m_null.push_back(false);
+    }
+    std::vector<QByteArray> m_values;
+    std::vector<bool> m_null;
+};
+
+PGresult* pq(Pq& db, const QString& statement, const Params& params = {}) {
+    ++db.roundTrips;
+    const QByteArray text = statement.toUtf8();
+    const std::vector<const char*> values = params.pointers();
+    PGresult* r = params.count() ? PQexecParams(db.conn(), text.constData(), params.count(), nullptr, values.data(),
+                                                nullptr, nullptr, 0)
+                                 : PQexec(db.conn(), text.constData());
+    const ExecStatusType status = PQresultStatus(r);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        const QString error = QString::fromUtf8(PQresultErrorMessage(r));
+        PQclear(r);
+        throw sql::Error(QStringLiteral("hand PostgreSQL: ") + error);
+    }
+    return r;
+}
+
+void pqDone(Pq& db, const QString& statement, const Params& params = {}) {
+    PQclear(pq(db, statement, params));
+}
+
+// The value of a row as both readers give it.
+QString cellText(const QVariant& v) {
+    if (v.isNull())
+        return QStringLiteral("∅");
+    if (v.typeId() == QMetaType::Double)
+        return QString::number(v.toDouble(), 'g', 17);
+    return v.toString();
 }
 
 } // namespace
 
-void saveGoodsIn(const QSqlDatabase& db, const documents::Draft& d, const QString& mask) {
-    begin(db);
+// ---- Lite ----
+
+Lite::Lite(const QString& path) {
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        failLite(m_db, "open");
+    sqlite3_busy_timeout(m_db, 10000);
+    exec("PRAGMA journal_mode=DELETE");
+    exec("PRAGMA synchronous=FULL");
+    exec("PRAGMA cache_size=-65536");
+}
+
+Lite::~Lite() {
+    for (sqlite3_stmt* s : std::as_const(m_statements))
+        sqlite3_finalize(s);
+    sqlite3_close(m_db);
+}
+
+sqlite3_stmt* Lite::statement(const char* text) {
+    auto it = m_statements.constFind(text);
+    if (it != m_statements.constEnd())
+        return *it;
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v3(m_db, text, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK)
+        failLite(m_db, text);
+    m_statements.insert(text, s);
+    return s;
+}
+
+void Lite::exec(const char* text) {
+    char* error = nullptr;
+    if (sqlite3_exec(m_db, text, nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(error);
+        sqlite3_free(error);
+        throw sql::Error(QStringLiteral("%1: %2").arg(QString::fromUtf8(text), message));
+    }
+}
+
+void saveGoodsIn(Lite& db, const documents::Draft& d, const QString& mask) {
+    done(db, db.statement("BEGIN IMMEDIATE"));
     try {
-        QSqlQuery& taken = run(db, "SELECT count(*) FROM 入库信息表 WHERE djbh=?", {d.number});
-        const bool exists = taken.next() && taken.value(0).toInt() > 0;
-        taken.finish();
+        sqlite3_stmt* taken = db.statement("SELECT count(*) FROM 入库信息表 WHERE djbh=?");
+        text(taken, 1, d.number);
+        const bool exists = sqlite3_step(taken) == SQLITE_ROW && sqlite3_column_int(taken, 0) > 0;
+        sqlite3_reset(taken);
         if (exists)
             throw sql::Error("number taken");
         const stock::Precision p = stock::Precision::amounts(mask);
-        double quantity = 0, amount = 0;
+        sqlite3_stmt* line = db.statement("INSERT INTO 入库信息详表 (djbh, jm, bm, xh, gg, dw, sl, jhdj, je, hw, rkbz, "
+                                          "rdrq, jsr, zy, dwjc, czy, ckmc, "
+                                          "shbz, djlx) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+        std::vector<Slot> held;
+        held.reserve(d.lines.size());
         for (const documents::DraftLine& l : d.lines) {
-            const double je = num::roundAmount(l.je, mask);
-            run(db,
-                "INSERT INTO 入库信息详表 (djbh, dwjc, ckmc, czy, rdrq, jsr, zy, shbz, jm, bm, xh, gg, dw, sl, jhdj, je, "
-                "hw, rkbz) VALUES (?, ?, ?, ?, ?, ?, ?, '已审核', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                {d.number, d.partner, d.warehouse, d.operatorName, d.date, d.handler, d.summary, l.jm, l.bm, l.xh,
-                 l.gg, l.dw, l.sl, l.price, je, l.hw, l.remark});
-            const StockRow before = readStock(db, d.warehouse, l.bm);
-            writeStock(db, before, stock::receipt(before.row, l.sl, je, p), d.warehouse, l.bm, l.jm, l.dw);
-            quantity += l.sl;
-            amount += l.je;
+            text(line, 1, d.number);
+            text(line, 2, l.jm);
+            text(line, 3, l.bm);
+            text(line, 4, l.xh);
+            text(line, 5, l.gg);
+            text(line, 6, l.dw);
+            sqlite3_bind_double(line, 7, l.sl);
+            sqlite3_bind_double(line, 8, l.price);
+            sqlite3_bind_double(line, 9, num::roundAmount(l.je, mask));
+            text(line, 10, l.hw);
+            text(line, 11, l.remark);
+            text(line, 12, d.date);
+            text(line, 13, d.handler);
+            text(line, 14, d.summary);
+            text(line, 15, d.partner);
+            text(line, 16, d.operatorName);
+            text(line, 17, d.warehouse);
+            text(line, 18, posted);
+            text(line, 19, d.type);
+            done(db, line);
+            int s = slotOf(held, d.warehouse, l.bm);
+            if (s < 0) {
+                held.push_back(Slot{d.warehouse, l.bm, l.jm, l.xh, l.gg, l.dw, readStock(db, d.warehouse, l.bm), {}});
+                held.back().after = held.back().before.row;
+                s = int(held.size()) - 1;
+            }
+            held[s].after = stock::receipt(held[s].after, l.sl, l.je, p);
         }
-        run(db,
-            "INSERT INTO 入库信息表 (djbh, bh, dwjc, ckmc, czy, rdrq, jsr, zy, hjsl, hjje, shbz) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '已审核')",
-            {d.number, d.serial, d.partner, d.warehouse, d.operatorName, d.date, d.handler, d.summary, quantity,
-             num::roundAmount(amount, mask)});
-        plain(db, "COMMIT");
+        writeSlots(db, held);
+        sqlite3_stmt* header =
+            db.statement("INSERT INTO 入库信息表 (djbh, bh, czy, shbz, dwjc, ckmc, rdrq, jsr, zy, hjsl, "
+                         "hjje, djlx) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)");
+        text(header, 1, d.number);
+        sqlite3_bind_int(header, 2, d.serial);
+        text(header, 3, d.operatorName);
+        text(header, 4, posted);
+        text(header, 5, d.partner);
+        text(header, 6, d.warehouse);
+        text(header, 7, d.date);
+        text(header, 8, d.handler);
+        text(header, 9, d.summary);
+        sqlite3_bind_double(header, 10, d.totalQuantity());
+        sqlite3_bind_double(header, 11, num::roundAmount(d.totalAmount(), mask));
+        text(header, 12, d.type);
+        done(db, header);
+        done(db, db.statement("COMMIT"));
     } catch (...) {
-        plain(db, "ROLLBACK");
+        db.exec("ROLLBACK");
         throw;
     }
 }
 
-int postGoodsOut(const QSqlDatabase& db, const QStringList& numbers) {
-    int posted = 0;
-    begin(db);
+int postGoodsOut(Lite& db, const QStringList& numbers) {
+    int count = 0;
+    sqlite3_stmt* savepoint = db.statement("SAVEPOINT doc");
+    sqlite3_stmt* release = db.statement("RELEASE SAVEPOINT doc");
+    sqlite3_stmt* rollback = db.statement("ROLLBACK TO SAVEPOINT doc");
+    sqlite3_stmt* pending = db.statement("SELECT shbz FROM 单据审核表 WHERE djbh=?");
+    sqlite3_stmt* lines =
+        db.statement("SELECT ckmc, bm, jm, xh, gg, dw, sl, je FROM 出库信息详表 WHERE djbh=? ORDER BY bh");
+    sqlite3_stmt* queue = db.statement("UPDATE 单据审核表 SET shbz=? WHERE djbh=?");
+    sqlite3_stmt* header = db.statement("UPDATE 出库信息表 SET shbz=? WHERE djbh=?");
+    sqlite3_stmt* lineState = db.statement("UPDATE 出库信息详表 SET shbz=? WHERE djbh=?");
+    const auto column = [](sqlite3_stmt* s, int c) {
+        return sqlite3_column_type(s, c) == SQLITE_NULL
+                   ? QString()
+                   : QString(static_cast<const QChar*>(sqlite3_column_text16(s, c)), sqlite3_column_bytes16(s, c) / 2);
+    };
+    done(db, db.statement("BEGIN IMMEDIATE"));
     try {
         for (const QString& number : numbers) {
-            plain(db, "SAVEPOINT doc");
-            QSqlQuery& pending = run(db, "SELECT count(*) FROM 单据审核表 WHERE djbh=? AND shbz='未审核'", {number});
-            const bool open = pending.next() && pending.value(0).toInt() > 0;
-            pending.finish();
+            done(db, savepoint);
+            text(pending, 1, number);
+            bool open = false;
+            while (sqlite3_step(pending) == SQLITE_ROW)
+                open = open || column(pending, 0) == QStringLiteral("未审核");
+            sqlite3_reset(pending);
             if (!open) {
-                plain(db, "RELEASE SAVEPOINT doc");
+                done(db, release);
                 continue;
             }
             struct Line {
-                QString ckmc, bm, jm, dw;
+                QString ckmc, bm;
                 double sl, je;
+                int slot;
             };
-            QList<Line> lines;
-            QSqlQuery& read = run(db, "SELECT ckmc, bm, jm, dw, sl, je FROM 出库信息详表 WHERE djbh=? ORDER BY bh",
-                                  {number});
-            while (read.next())
-                lines << Line{read.value(0).toString(), read.value(1).toString(), read.value(2).toString(),
-                              read.value(3).toString(), read.value(4).toDouble(), read.value(5).toDouble()};
-            read.finish();
-            // Each stock row read once; a second line of the same goods goes on from the first one's result.
-            QHash<QPair<QString, QString>, StockRow> current;
-            QList<QPair<StockRow, stock::Row>> writes;
+            std::vector<Line> read;
+            std::vector<Slot> held;
+            text(lines, 1, number);
+            while (sqlite3_step(lines) == SQLITE_ROW) {
+                Line l{column(lines, 0), column(lines, 1), sqlite3_column_double(lines, 6),
+                       sqlite3_column_double(lines, 7), -1};
+                l.slot = slotOf(held, l.ckmc, l.bm);
+                if (l.slot < 0) {
+                    held.push_back(Slot{
+                        l.ckmc, l.bm, column(lines, 2), column(lines, 3), column(lines, 4), column(lines, 5), {}, {}});
+                    l.slot = int(held.size()) - 1;
+                }
+                read.push_back(l);
+            }
+            sqlite3_reset(lines);
+            // Each row read once; enough stock for the running total of its lines.
+            std::vector<double> wanted(held.size(), 0);
             bool enough = true;
-            for (const Line& l : lines) {
-                const QPair<QString, QString> key{l.ckmc.toLower(), l.bm.toLower()};
-                const StockRow r = current.contains(key) ? current.value(key) : readStock(db, l.ckmc, l.bm);
-                if (!r.row.exists || r.row.sl < l.sl) {
+            for (Slot& s : held) {
+                s.before = readStock(db, s.warehouse, s.bm);
+                s.after = s.before.row;
+            }
+            for (const Line& l : read) {
+                const Slot& s = held[l.slot];
+                wanted[l.slot] = stock::round15(wanted[l.slot] + stock::round15(l.sl));
+                if (!s.before.row.exists || stock::round15(s.before.row.sl) < wanted[l.slot]) {
                     enough = false;
                     break;
                 }
-                const stock::Row after = stock::issue(r.row, l.sl, l.je, stock::Precision::full());
-                writes << qMakePair(r, after);
-                current.insert(key, StockRow{r.key, after});
             }
             if (!enough) {
-                plain(db, "ROLLBACK TO SAVEPOINT doc");
-                plain(db, "RELEASE SAVEPOINT doc");
+                done(db, rollback);
+                done(db, release);
                 continue;
             }
-            for (int i = 0; i < writes.size(); ++i)
-                writeStock(db, writes.at(i).first, writes.at(i).second, lines.at(i).ckmc, lines.at(i).bm,
-                           lines.at(i).jm, lines.at(i).dw);
-            run(db, "UPDATE 单据审核表 SET shbz='已审核' WHERE djbh=?", {number});
-            run(db, "UPDATE 出库信息表 SET shbz='已审核' WHERE djbh=?", {number});
-            run(db, "UPDATE 出库信息详表 SET shbz='已审核' WHERE djbh=?", {number});
-            plain(db, "RELEASE SAVEPOINT doc");
-            ++posted;
+            for (const Line& l : read)
+                held[l.slot].after = stock::issue(held[l.slot].after, l.sl, l.je, stock::Precision::full());
+            writeSlots(db, held);
+            for (sqlite3_stmt* mark : {queue, header, lineState}) {
+                text(mark, 1, posted);
+                text(mark, 2, number);
+                done(db, mark);
+            }
+            done(db, release);
+            ++count;
         }
-        plain(db, "COMMIT");
+        done(db, db.statement("COMMIT"));
     } catch (...) {
-        plain(db, "ROLLBACK");
+        db.exec("ROLLBACK");
         throw;
     }
-    return posted;
+    return count;
+}
+
+// ---- Pq ----
+
+Pq::Pq(const QString& socket, int port, const QString& user, const QString& database) {
+    const QByteArray info =
+        QStringLiteral("host='%1' port=%2 user='%3' dbname='%4'").arg(socket).arg(port).arg(user, database).toUtf8();
+    m_conn = PQconnectdb(info.constData());
+    if (PQstatus(m_conn) != CONNECTION_OK)
+        throw sql::Error(QStringLiteral("hand PostgreSQL: ") + QString::fromUtf8(PQerrorMessage(m_conn)));
+}
+
+Pq::~Pq() {
+    PQfinish(m_conn);
+}
+
+void saveGoodsIn(Pq& db, const documents::Draft& d, const QString& mask) {
+    pqDone(db, "BEGIN; SELECT pg_advisory_xact_lock(1263489622)"); // one round trip: no values
+    try {
+        {
+            Params p;
+            p.text(d.number);
+            PGresult* r = pq(db, "SELECT count(*) FROM 入库信息表 WHERE djbh=$1", p);
+            const bool exists = QByteArray(PQgetvalue(r, 0, 0)).toLongLong() > 0;
+            PQclear(r);
+            if (exists)
+                throw sql::Error("number taken");
+        }
+        // The document's stock rows, one read: the first row of each goods in the warehouse.
+        QStringList codes;
+        for (const documents::DraftLine& l : d.lines)
+            if (!codes.contains(l.bm))
+                codes << l.bm;
+        std::vector<Slot> held;
+        for (const QString& bm : codes) {
+            const documents::DraftLine* first = nullptr;
+            for (const documents::DraftLine& l : d.lines)
+                if (l.bm == bm && !first)
+                    first = &l;
+            held.push_back(Slot{d.warehouse, bm, first->jm, first->xh, first->gg, first->dw, {}, {}});
+        }
+        {
+            Params p;
+            QStringList rows;
+            for (int i = 0; i < int(held.size()); ++i) {
+                rows << QStringLiteral("(%1, $%2::citext, $%3::citext)").arg(i).arg(2 * i + 1).arg(2 * i + 2);
+                p.text(held[i].warehouse);
+                p.text(held[i].bm);
+            }
+            PGresult* r =
+                pq(db,
+                   QStringLiteral("SELECT v.i, t.seq, t.sl, t.je, t.pjdj FROM (VALUES %1) AS v(i, k, c) CROSS "
+                                  "JOIN LATERAL (SELECT seq, sl, je, pjdj FROM 库存信息表 WHERE ckmc = v.k "
+                                  "AND bm = v.c ORDER BY seq LIMIT 1) AS t")
+                       .arg(rows.join(QLatin1Char(','))),
+                   p);
+            for (int row = 0; row < PQntuples(r); ++row) {
+                Slot& s = held[QByteArray(PQgetvalue(r, row, 0)).toInt()];
+                s.before = {QByteArray(PQgetvalue(r, row, 1)).toLongLong(),
+                            {true, QByteArray(PQgetvalue(r, row, 2)).toDouble(),
+                             QByteArray(PQgetvalue(r, row, 3)).toDouble(),
+                             QByteArray(PQgetvalue(r, row, 4)).toDouble()}};
+            }
+            PQclear(r);
+        }
+        for (Slot& s : held)
+            s.after = s.before.row;
+        const stock::Precision precision = stock::Precision::amounts(mask);
+        {
+            Params p;
+            QStringList rows;
+            for (const documents::DraftLine& l : d.lines) {
+                rows << QLatin1Char('(') + p.marks(p.count(), 19) + QLatin1Char(')');
+                p.text(d.number);
+                p.text(l.jm);
+                p.text(l.bm);
+                p.text(l.xh);
+                p.text(l.gg);
+                p.text(l.dw);
+                p.number(l.sl);
+                p.number(l.price);
+                p.number(num::roundAmount(l.je, mask));
+                p.text(l.hw);
+                p.text(l.remark);
+                p.text(d.date);
+                p.text(d.handler);
+                p.text(d.summary);
+                p.text(d.partner);
+                p.text(d.operatorName);
+                p.text(d.warehouse);
+                p.text(posted);
+                p.text(d.type);
+                Slot& s = held[slotOf(held, d.warehouse, l.bm)];
+                s.after = stock::receipt(s.after, l.sl, l.je, precision);
+            }
+            pqDone(
+                db,
+                QStringLiteral("INSERT INTO 入库信息详表 (djbh, jm, bm, xh, gg, dw, sl, jhdj, je, hw, rkbz, rdrq, jsr, "
+                               "zy, dwjc, czy, ckmc, shbz, djlx) VALUES ") +
+                    rows.join(QLatin1Char(',')),
+                p);
+        }
+        {
+            Params p;
+            p.text(d.number);
+            p.integer(d.serial);
+            p.text(d.operatorName);
+            p.text(posted);
+            p.text(d.partner);
+            p.text(d.warehouse);
+            p.text(d.date);
+            p.text(d.handler);
+            p.text(d.summary);
+            p.number(d.totalQuantity());
+            p.number(num::roundAmount(d.totalAmount(), mask));
+            p.text(d.type);
+            pqDone(db,
+                   "INSERT INTO 入库信息表 (djbh, bh, czy, shbz, dwjc, ckmc, rdrq, jsr, zy, hjsl, hjje, djlx) VALUES "
+                   "($1,$2,$3,$4,$5,$6,$7,$8,$9,$10,$11,$12)",
+                   p);
+        }
+        Params updates, inserts;
+        QStringList updateRows, insertRows;
+        for (const Slot& s : held) {
+            if (s.before.seq) {
+                updateRows << QStringLiteral("($%1::bigint,$%2::float8,$%3::float8,$%4::float8)")
+                                  .arg(updates.count() + 1)
+                                  .arg(updates.count() + 2)
+                                  .arg(updates.count() + 3)
+                                  .arg(updates.count() + 4);
+                updates.integer(s.before.seq);
+                updates.number(s.after.sl);
+                updates.number(s.after.je);
+                updates.number(s.after.pjdj);
+            } else {
+                insertRows << QLatin1Char('(') + inserts.marks(inserts.count(), 9) + QLatin1Char(')');
+                inserts.textAsIs(s.warehouse);
+                inserts.textAsIs(s.bm);
+                inserts.textAsIs(s.jm);
+                inserts.textAsIs(s.xh);
+                inserts.textAsIs(s.gg);
+                inserts.textAsIs(s.dw);
+                inserts.number(s.after.sl);
+                inserts.number(s.after.je);
+                inserts.number(s.after.pjdj);
+            }
+        }
+        if (!updateRows.isEmpty())
+            pqDone(db,
+                   QStringLiteral("UPDATE 库存信息表 AS t SET sl = v.sl, je = v.je, pjdj = v.pjdj FROM (VALUES %1) AS "
+                                  "v(seq, sl, je, pjdj) WHERE t.seq = v.seq")
+                       .arg(updateRows.join(QLatin1Char(','))),
+                   updates);
+        if (!insertRows.isEmpty())
+            pqDone(db,
+                   QStringLiteral("INSERT INTO 库存信息表 (ckmc, bm, jm, xh, gg, dw, sl, je, pjdj) VALUES ") +
+                       insertRows.join(QLatin1Char(',')),
+                   inserts);
+        pqDone(db, "COMMIT");
+    } catch (...) {
+        PQclear(PQexec(db.conn(), "ROLLBACK"));
+        throw;
+    }
+}
+
+// ---- comparing ----
+
+QStringList tableRows(const QSqlDatabase& db, const QString& table, const QString& order, const QString& where,
+                      const QVariantList& values) {
+    QStringList out;
+    QSqlQuery q = sql::exec(db,
+                            QStringLiteral("SELECT * FROM %1%2 ORDER BY %3")
+                                .arg(table, where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where, order),
+                            values);
+    while (q.next()) {
+        QStringList cells;
+        for (int c = 0; c < q.record().count(); ++c)
+            cells << cellText(q.value(c));
+        out << cells.join(QChar(0x1f));
+    }
+    return out;
+}
+
+QStringList tableRows(Lite& db, const QString& table, const QString& order, const QString& where,
+                      const QStringList& values) {
+    const QByteArray text = QStringLiteral("SELECT * FROM %1%2 ORDER BY %3")
+                                .arg(table, where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where, order)
+                                .toUtf8();
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db.db(), text.constData(), -1, &s, nullptr) != SQLITE_OK)
+        failLite(db.db(), text.constData());
+    for (int i = 0; i < values.size(); ++i)
+        sqlite3_bind_text16(s, i + 1, values.at(i).utf16(), int(values.at(i).size() * 2), SQLITE_STATIC);
+    QStringList out;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        QStringList cells;
+        for (int c = 0; c < sqlite3_column_count(s); ++c) {
+            switch (sqlite3_column_type(s, c)) {
+            case SQLITE_NULL:
+                cells << QStringLiteral("∅");
+                break;
+            case SQLITE_INTEGER:
+                cells << QString::number(sqlite3_column_int64(s, c));
+                break;
+            case SQLITE_FLOAT:
+                cells << QString::number(sqlite3_column_double(s, c), 'g', 17);
+                break;
+            default:
+                cells << QString(static_cast<const QChar*>(sqlite3_column_text16(s, c)),
+                                 sqlite3_column_bytes16(s, c) / 2);
+            }
+        }
+        out << cells.join(QChar(0x1f));
+    }
+    sqlite3_finalize(s);
+    return out;
+}
+
+QString firstDifference(const QStringList& project, const QStringList& baseline) {
+    if (project.size() != baseline.size())
+        return QStringLiteral("%1 rows against %2").arg(project.size()).arg(baseline.size());
+    for (qsizetype i = 0; i < project.size(); ++i)
+        if (project.at(i) != baseline.at(i))
+            return QStringLiteral("row %1: project [%2] baseline [%3]")
+                .arg(i)
+                .arg(QString(project.at(i)).replace(QChar(0x1f), QLatin1Char('|')),
+                     QString(baseline.at(i)).replace(QChar(0x1f), QLatin1Char('|')));
+    return {};
 }
 
 } // namespace handsave

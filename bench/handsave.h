@@ -1,18 +1,73 @@
 #pragma once
 #include "documents/documentsave.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
 
-// The benchmarks' hand-written baselines: the same rows as the services write, with statements prepared once per
-// connection and reused, in one transaction (BEGIN IMMEDIATE on SQLite; the advisory lock on PostgreSQL).
+struct sqlite3;
+struct sqlite3_stmt;
+struct pg_conn;
+
+// The benchmarks' hand-written baselines: the same rows as the services write, written the fastest correct way we
+// know, without the project's code between them and the database: the sqlite3 C API on SQLite (statements prepared
+// once, values bound straight from the drafts, one transaction), libpq on PostgreSQL (batched round trips: one read
+// of the document's stock rows, multi-row INSERT, UPDATE … FROM (VALUES …)). The stock arithmetic is the project's
+// (common/stocksteps), which defines the figures both must reach.
 namespace handsave {
 
-// A goods-in document saved and posted directly: lines and header written "已审核", each stock row read once by
-// warehouse and goods and updated by its key (or inserted).
-void saveGoodsIn(const QSqlDatabase& db, const documents::Draft& d, const QString& mask);
+// An SQLite file opened as the programs open a set: rollback journal, synchronous=FULL, 64 MiB page cache, busy
+// timeout 10 s.
+class Lite {
+public:
+    explicit Lite(const QString& path);
+    ~Lite();
+    Lite(const Lite&) = delete;
+    Lite& operator=(const Lite&) = delete;
+    sqlite3* db() const { return m_db; }
+    // A statement prepared once per text.
+    sqlite3_stmt* statement(const char* text);
+    void exec(const char* text);
 
-// 全部过帐 of queued goods-out documents: one transaction, a savepoint per document, stock checked; returns how
-// many were posted.
-int postGoodsOut(const QSqlDatabase& db, const QStringList& numbers);
+private:
+    sqlite3* m_db = nullptr;
+    QHash<const char*, sqlite3_stmt*> m_statements;
+};
+
+// A goods-in document saved and posted directly: lines and header written "已审核", each stock row read once by
+// warehouse and goods and written once by its key (or inserted).
+void saveGoodsIn(Lite& db, const documents::Draft& d, const QString& mask);
+
+// 全部过帐 of queued goods-out documents: one transaction, a savepoint per document, the pending check by the
+// number's key, stock checked; returns how many were posted.
+int postGoodsOut(Lite& db, const QStringList& numbers);
+
+// A PostgreSQL database through libpq.
+class Pq {
+public:
+    // `socket` is the server's socket folder (or a host name).
+    Pq(const QString& socket, int port, const QString& user, const QString& database);
+    ~Pq();
+    Pq(const Pq&) = delete;
+    Pq& operator=(const Pq&) = delete;
+    pg_conn* conn() const { return m_conn; }
+    int roundTrips = 0;
+
+private:
+    pg_conn* m_conn = nullptr;
+};
+
+void saveGoodsIn(Pq& db, const documents::Draft& d, const QString& mask);
+
+// Every row of the tables, in key order, as text (numbers at full precision): what two databases must agree on.
+// `where` (with its own "?" values) narrows each table to the rows of the work.
+QStringList tableRows(const QSqlDatabase& db, const QString& table, const QString& order, const QString& where = {},
+                      const QVariantList& values = {});
+QStringList tableRows(Lite& db, const QString& table, const QString& order, const QString& where = {},
+                      const QStringList& values = {});
+// The first difference of two row lists ("" when equal).
+QString firstDifference(const QStringList& project, const QStringList& baseline);
 
 } // namespace handsave

@@ -14,6 +14,9 @@ public:
     Server& operator=(const Server&) = delete;
     bool ok() const { return m_ok; }
     QString whyNot() const { return m_whyNot; }
+    QString socket() const { return m_socket; }
+    int port() const { return m_port; }
+    QString user() const { return m_user; }
     // A new empty database on the server and an open connection to it (named after the database).
     QSqlDatabase createDatabase(const QString& name);
 

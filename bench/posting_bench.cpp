@@ -1,6 +1,8 @@
 // Saving and posting goods-in documents on a generated account set that grows to years of documents, each measure
-// side by side with a minimal hand-written baseline of the same rows (prepared statements reused, one transaction,
-// the same connection settings) on a copy of the same file, and the same on a private PostgreSQL server.
+// timed in turn with the fastest hand-written version of the same rows (bench/handsave: the sqlite3 C API on a copy
+// of the same file, same journal and durability; libpq with batched round trips on a private PostgreSQL server).
+// Both results are compared row by row (lines, headers, every stock row) before a ratio is printed; a difference
+// ends the run with exit code 2.
 //   posting_bench [--quick] [--docs N] [--folder DIR] [--no-pg]
 // The run ends with one line per measure: RATIO <measure> project=<ms> baseline=<ms> ratio=<project/baseline>.
 #include "benchset.h"
@@ -9,8 +11,10 @@
 #include "pgserver.h"
 
 #include "documents/documentsave.h"
+#include "documents/numbering.h"
 #include "documents/stockposting.h"
 
+#include "common/dates.h"
 #include "common/sql.h"
 #include "common/sqlitefile.h"
 #include "scripts/datagen/datagen.h"
@@ -30,44 +34,50 @@ namespace {
 
 QTextStream out(stdout);
 QStringList ratios;
+constexpr int runs = 20;
 
-double median(QList<double> ms) {
-    std::sort(ms.begin(), ms.end());
-    const qsizetype mid = ms.size() / 2;
-    return ms.size() % 2 ? ms.at(mid) : (ms.at(mid - 1) + ms.at(mid)) / 2;
-}
+struct Different : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
-void ratio(const QString& measure, double project, double baseline) {
-    ratios << QStringLiteral("RATIO %1 project=%2 baseline=%3 ratio=%4")
-                  .arg(measure)
-                  .arg(project, 0, 'f', 3)
-                  .arg(baseline, 0, 'f', 3)
-                  .arg(project / baseline, 0, 'f', 2);
-}
-
-// 100-line direct saves alternating between the project (on `projectDb`) and the baseline (on `baselineDb`): the
-// same drafts, numbered from the project's set (both sets hold the same documents). Medians of 20 after a warm-up.
-QPair<double, double> saves(const QSqlDatabase& projectDb, const QSqlDatabase& baselineDb, QRandomGenerator& rng,
-                            const QDate& day) {
-    QList<double> project, baseline;
-    for (int i = 0; i < 21; ++i) {
-        const Draft d = makeDraft(projectDb, rng, day, 100, true);
-        QElapsedTimer t;
-        t.start();
-        const SaveOutcome o =
-            DocumentSave::saveNew(projectDb, kind(Kind::GoodsIn), d, {SaveMode::Direct, "0.00", true});
-        const double p = t.nsecsElapsed() / 1e6;
-        if (o.status != SaveOutcome::Saved)
-            throw sql::Error("100-line save failed: " + o.text);
-        t.restart();
-        handsave::saveGoodsIn(baselineDb, d, "0.00");
-        const double b = t.nsecsElapsed() / 1e6;
-        if (i > 0) {
-            project << p;
-            baseline << b;
-        }
+// `count` 100-line drafts numbered one after the other from the set's next number.
+QList<Draft> drafts(const QSqlDatabase& db, QRandomGenerator& rng, const QDate& day, int count) {
+    QList<Draft> out;
+    const DocumentNumber first = DocumentNumbering::next(db, kind(Kind::GoodsIn), day);
+    for (int i = 0; i < count; ++i) {
+        Draft d = makeDraft(db, rng, day, 100, true);
+        d.serial = first.serial + i;
+        d.number = DocumentNumbering::format(kind(Kind::GoodsIn).prefix, day, d.serial);
+        out << d;
     }
-    return {median(project), median(baseline)};
+    return out;
+}
+
+QString numberList(const QList<Draft>& ds) {
+    QStringList marks;
+    for (int i = 0; i < ds.size(); ++i)
+        marks << QStringLiteral("?");
+    return QStringLiteral("djbh IN (%1)").arg(marks.join(QLatin1Char(',')));
+}
+
+QStringList numbers(const QList<Draft>& ds) {
+    QStringList out;
+    for (const Draft& d : ds)
+        out << d.number;
+    return out;
+}
+
+void saveProject(const QSqlDatabase& db, const Draft& d) {
+    const SaveOutcome o = DocumentSave::saveNew(db, kind(Kind::GoodsIn), d, {SaveMode::Direct, "0.00", true});
+    if (o.status != SaveOutcome::Saved)
+        throw sql::Error("100-line save failed: " + o.text);
+}
+
+void compare(const QString& measure, const QStringList& project, const QStringList& baseline) {
+    const QString difference = handsave::firstDifference(project, baseline);
+    if (!difference.isEmpty())
+        throw Different(
+            QStringLiteral("%1: the project and the baseline differ: %2").arg(measure, difference).toStdString());
 }
 
 // Grows the set to `docs` documents of 5 random lines, saved and posted one by one, a thousand to a transaction
@@ -95,9 +105,17 @@ void grow(const QSqlDatabase& db, QRandomGenerator& rng, int from, int docs, int
     out.flush();
 }
 
-// Copies the closed set twice and measures 100-line saves on the copies.
-QPair<double, double> measureCopies(const QString& base, const QString& setPath, const QString& tag,
-                                    QRandomGenerator& rng, const QDate& day) {
+// The set as the programs open it, in the rollback journal whatever the build's default.
+SqliteFile openSet(const QString& path) {
+    SqliteFile f = SqliteFile::open(path);
+    sql::exec(f.db(), "PRAGMA journal_mode=DELETE");
+    return f;
+}
+
+// Copies the closed set twice and times 100-line saves on the copies, the project and the baseline in turn; then
+// compares what both wrote.
+bench::PairMs measureCopies(const QString& base, const QString& setPath, const QString& tag, QRandomGenerator& rng,
+                            const QDate& day) {
     const QString projectPath = base + "/project-" + tag + ".mdb";
     const QString baselinePath = base + "/baseline-" + tag + ".mdb";
     for (const QString& p : {projectPath, baselinePath}) {
@@ -105,11 +123,28 @@ QPair<double, double> measureCopies(const QString& base, const QString& setPath,
         if (!QFile::copy(setPath, p))
             throw sql::Error("cannot copy the set to " + p);
     }
-    SqliteFile project = SqliteFile::open(projectPath);
-    SqliteFile baseline = SqliteFile::open(baselinePath);
-    const auto r = saves(project.db(), baseline.db(), rng, day);
-    project.close();
-    baseline.close();
+    bench::PairMs r;
+    QList<Draft> work;
+    {
+        SqliteFile project = openSet(projectPath);
+        handsave::Lite baseline(baselinePath);
+        work = drafts(project.db(), rng, day, runs + 1);
+        int p = 0, b = 0;
+        r = bench::pairedMedianMs(
+            runs, [&] { saveProject(project.db(), work.at(p++)); },
+            [&] { handsave::saveGoodsIn(baseline, work.at(b++), "0.00"); });
+    }
+    {
+        handsave::Lite project(projectPath);
+        handsave::Lite baseline(baselinePath);
+        const QString where = numberList(work);
+        compare(tag + " lines", handsave::tableRows(project, "入库信息详表", "bh", where, numbers(work)),
+                handsave::tableRows(baseline, "入库信息详表", "bh", where, numbers(work)));
+        compare(tag + " headers", handsave::tableRows(project, "入库信息表", "seq", where, numbers(work)),
+                handsave::tableRows(baseline, "入库信息表", "seq", where, numbers(work)));
+        compare(tag + " stock", handsave::tableRows(project, "库存信息表", "seq"),
+                handsave::tableRows(baseline, "库存信息表", "seq"));
+    }
     QFile::remove(projectPath);
     QFile::remove(baselinePath);
     return r;
@@ -123,16 +158,45 @@ void postgres(QRandomGenerator& rng, const QDate& day) {
         return;
     }
     const QSqlDatabase project = server.createDatabase("bench_project");
-    const QSqlDatabase baseline = server.createDatabase("bench_baseline");
-    for (const QSqlDatabase& db : {project, baseline}) {
+    const QSqlDatabase baselineSchema = server.createDatabase("bench_baseline");
+    for (const QSqlDatabase& db : {project, baselineSchema}) {
         datagen::createSchema(db, schema::Database::AccountSet);
         masterData(db);
     }
-    const auto r = saves(project, baseline, rng, day);
-    out << QStringLiteral("PostgreSQL 100-line direct save, median of 20: %1 ms (baseline %2 ms)\n")
-               .arg(r.first, 0, 'f', 2)
-               .arg(r.second, 0, 'f', 2);
-    ratio("pg_save100", r.first, r.second);
+    handsave::Pq baseline(server.socket(), server.port(), server.user(), "bench_baseline");
+    // The goods' stock rows made by a first save on both sides, so that the measured saves update rows.
+    const QList<Draft> work = drafts(project, rng, day, runs + 2);
+    saveProject(project, work.first());
+    handsave::saveGoodsIn(baseline, work.first(), "0.00");
+    int p = 1, b = 1;
+    qint64 statements = 0;
+    baseline.roundTrips = 0;
+    const bench::PairMs r = bench::pairedMedianMs(
+        runs,
+        [&] {
+            const qint64 before = sql::statementCount();
+            saveProject(project, work.at(p++));
+            statements = sql::statementCount() - before;
+        },
+        [&] { handsave::saveGoodsIn(baseline, work.at(b++), "0.00"); });
+    const QString where = numberList(work);
+    QVariantList values;
+    for (const Draft& d : work)
+        values << d.number;
+    compare("pg lines", handsave::tableRows(project, "入库信息详表", "bh", where, values),
+            handsave::tableRows(baselineSchema, "入库信息详表", "bh", where, values));
+    compare("pg headers", handsave::tableRows(project, "入库信息表", "seq", where, values),
+            handsave::tableRows(baselineSchema, "入库信息表", "seq", where, values));
+    compare("pg stock", handsave::tableRows(project, "库存信息表", "seq"),
+            handsave::tableRows(baselineSchema, "库存信息表", "seq"));
+    out << QStringLiteral("PostgreSQL 100-line direct save, median of %1: %2 ms in %3 statements (baseline %4 ms in "
+                          "%5 round trips)\n")
+               .arg(runs)
+               .arg(r.project, 0, 'f', 2)
+               .arg(statements)
+               .arg(r.baseline, 0, 'f', 2)
+               .arg(baseline.roundTrips / (runs + 1));
+    ratios << bench::ratioLine("pg_save100", r.project, r.baseline).trimmed();
 }
 
 } // namespace
@@ -140,7 +204,7 @@ void postgres(QRandomGenerator& rng, const QDate& day) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const bool quick = args.contains("--quick");
+    const bool quick = bench::quick(args);
     int docs = quick ? 10000 : 200000;
     const int small = 2000; // 10,000 lines
     for (int i = 1; i + 1 < args.size(); ++i)
@@ -153,21 +217,20 @@ int main(int argc, char** argv) {
         QFile::remove(setPath);
         QRandomGenerator rng(20261213);
         const QDate later(2026, 2, 6);
-        QPair<double, double> smallSet, largeSet;
         {
             SqliteFile set = SqliteFile::create(setPath);
             datagen::createSchema(set.db(), schema::Database::AccountSet);
             masterData(set.db());
             grow(set.db(), rng, 0, small, docs);
         }
-        smallSet = measureCopies(base, setPath, "small", rng, later);
+        const bench::PairMs smallSet = measureCopies(base, setPath, "small", rng, later);
         out << QStringLiteral("100-line direct save with %1 lines: %2 ms (baseline %3 ms)\n")
                    .arg(small * 5)
-                   .arg(smallSet.first, 0, 'f', 2)
-                   .arg(smallSet.second, 0, 'f', 2);
+                   .arg(smallSet.project, 0, 'f', 2)
+                   .arg(smallSet.baseline, 0, 'f', 2);
         out.flush();
         {
-            SqliteFile set = SqliteFile::open(setPath);
+            SqliteFile set = openSet(setPath);
             grow(set.db(), rng, small, docs, docs);
 
             const int queuedCount = quick ? 300 : 1000;
@@ -192,18 +255,27 @@ int main(int argc, char** argv) {
                        .arg(queuedCount)
                        .arg(queuedCount / (t.nsecsElapsed() / 1e9), 0, 'f', 1);
         }
-        largeSet = measureCopies(base, setPath, "large", rng, later.addDays(1));
+        const bench::PairMs largeSet = measureCopies(base, setPath, "large", rng, later.addDays(1));
         out << QStringLiteral("100-line direct save with %1 lines: %2 ms (baseline %3 ms)\n")
                    .arg(docs * 5)
-                   .arg(largeSet.first, 0, 'f', 2)
-                   .arg(largeSet.second, 0, 'f', 2);
-        ratio(QStringLiteral("save100_%1k_lines").arg(small * 5 / 1000), smallSet.first, smallSet.second);
-        ratio(QStringLiteral("save100_%1k_lines").arg(docs * 5 / 1000), largeSet.first, largeSet.second);
-        ratio("save100_growth", largeSet.first / smallSet.first, largeSet.second / smallSet.second);
+                   .arg(largeSet.project, 0, 'f', 2)
+                   .arg(largeSet.baseline, 0, 'f', 2);
+        ratios << bench::ratioLine(QStringLiteral("save100_%1k_lines").arg(small * 5 / 1000), smallSet.project,
+                                   smallSet.baseline)
+                      .trimmed();
+        ratios << bench::ratioLine(QStringLiteral("save100_%1k_lines").arg(docs * 5 / 1000), largeSet.project,
+                                   largeSet.baseline)
+                      .trimmed();
+        ratios << bench::ratioLine("save100_growth", largeSet.project / smallSet.project,
+                                   largeSet.baseline / smallSet.baseline)
+                      .trimmed();
         if (!args.contains("--no-pg"))
             postgres(rng, later.addDays(2));
         if (args.indexOf("--folder") < 0)
             QFile::remove(setPath);
+    } catch (const Different& e) {
+        out << "DIFFERENT " << e.what() << "\n";
+        return 2;
     } catch (const sql::Error& e) {
         out << "error: " << e.text() << "\n";
         return 1;

@@ -5,10 +5,14 @@
 #include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
+#include <QSqlResult>
 #include <atomic>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+
+#include <sqlite3.h>
 
 namespace sql {
 namespace {
@@ -44,45 +48,6 @@ QHash<QString, int> txDepth; // open guards per connection
 std::mutex textMutex;
 QHash<QString, QString> writeTexts;
 
-// A connection's prepared statements by text. It is a child of the connection's driver, so it goes when the
-// connection is removed (the driver has finalised the statements by then).
-class StatementCache : public QObject {
-public:
-    explicit StatementCache(QObject* driver) : QObject(driver) {}
-    QSqlQuery* find(const QSqlDatabase& db, const QString& statement) {
-        auto it = m_queries.find(statement);
-        if (it != m_queries.end())
-            return it->second.get();
-        if (m_queries.size() >= 256) // texts built from varying lists: start again rather than grow
-            m_queries.clear();
-        auto q = std::make_unique<QSqlQuery>(db);
-        q->setForwardOnly(true);
-        if (!q->prepare(statement))
-            fail(q->lastError(), statement);
-        return m_queries.emplace(statement, std::move(q)).first->second.get();
-    }
-    void clear() { m_queries.clear(); }
-
-private:
-    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_queries;
-};
-
-StatementCache* cacheOf(const QSqlDatabase& db) {
-    QSqlDriver* driver = db.driver();
-    if (!driver)
-        return nullptr;
-    StatementCache* cache = nullptr;
-    for (QObject* child : driver->children())
-        if ((cache = dynamic_cast<StatementCache*>(child)))
-            break;
-    if (!db.isOpen()) {
-        if (cache)
-            cache->clear();
-        return nullptr;
-    }
-    return cache ? cache : new StatementCache(driver);
-}
-
 // Statements that both engines can prepare (PostgreSQL prepares no SHOW, SET, CREATE ...).
 bool preparable(const QString& statement) {
     static const QLatin1String heads[] = {QLatin1String("SELECT"), QLatin1String("INSERT"), QLatin1String("UPDATE"),
@@ -113,28 +78,90 @@ QSqlQuery fresh(const QSqlDatabase& db, const QString& statement, const QVariant
     return q;
 }
 
-// Runs a statement through the connection's cache; `use` reads what it needs before the statement is reset.
-template <typename Use> auto cached(const QSqlDatabase& db, const QString& statement, const QVariantList& values, Use use) {
-    ++statements;
-    StatementCache* cache = preparable(statement) ? cacheOf(db) : nullptr;
-    if (!cache) {
-        QSqlQuery q = fresh(db, statement, values);
-        return use(q);
-    }
-    QSqlQuery* q = cache->find(db, statement);
-    for (int i = 0; i < values.size(); ++i)
-        q->bindValue(i, values.at(i));
-    if (!q->exec()) {
-        const QSqlError e = q->lastError();
-        q->finish();
-        fail(e, statement);
-    }
-    struct Reset {
-        QSqlQuery* q;
-        ~Reset() { q->finish(); } // no statement stays open between calls (a read would hold its snapshot)
-    } reset{q};
-    return use(*q);
+template <typename T> T* driverHandle(const QVariant& v, const char* type) {
+    return v.isValid() && qstrcmp(v.typeName(), type) == 0 ? *static_cast<T* const*>(v.constData()) : nullptr;
 }
+
+} // namespace
+
+// One statement of a connection: the driver's prepared query and, on SQLite, its statement handle, which runs
+// without the driver's per-call work (a value list, the column descriptions of every run).
+struct Statement::Cached {
+    QSqlDatabase db;
+    QString text;
+    std::unique_ptr<QSqlQuery> query; // null: the statement is run afresh each time (it cannot be prepared)
+    sqlite3* connection = nullptr;
+    sqlite3_stmt* raw = nullptr;
+    QVariantList values;   // the values of a statement run afresh
+    QList<QString> copies; // texts bound on SQLite that must outlive the call
+};
+
+namespace {
+
+// A connection's prepared statements by text. It is a child of the connection's driver, so it goes when the
+// connection is removed (the driver has finalised the statements by then).
+class StatementCache : public QObject {
+public:
+    explicit StatementCache(QObject* driver) : QObject(driver) {}
+    std::shared_ptr<Statement::Cached> find(const QSqlDatabase& db, const QString& statement) {
+        auto it = m_queries.find(statement);
+        if (it != m_queries.end())
+            return it->second;
+        if (m_queries.size() >= 256) // texts built from varying lists: start again rather than grow
+            m_queries.clear();
+        auto c = std::make_shared<Statement::Cached>();
+        c->db = db;
+        c->text = statement;
+        c->query = std::make_unique<QSqlQuery>(db);
+        c->query->setForwardOnly(true);
+        if (!c->query->prepare(statement))
+            fail(c->query->lastError(), statement);
+        c->connection = driverHandle<sqlite3>(db.driver()->handle(), "sqlite3*");
+        if (c->connection)
+            c->raw = driverHandle<sqlite3_stmt>(c->query->result()->handle(), "sqlite3_stmt*");
+        return m_queries.emplace(statement, std::move(c)).first->second;
+    }
+    void clear() { m_queries.clear(); }
+
+private:
+    std::unordered_map<QString, std::shared_ptr<Statement::Cached>> m_queries;
+};
+
+StatementCache* cacheOf(const QSqlDatabase& db) {
+    QSqlDriver* driver = db.driver();
+    if (!driver)
+        return nullptr;
+    StatementCache* cache = nullptr;
+    for (QObject* child : driver->children())
+        if ((cache = dynamic_cast<StatementCache*>(child)))
+            break;
+    if (!db.isOpen()) {
+        if (cache)
+            cache->clear();
+        return nullptr;
+    }
+    return cache ? cache : new StatementCache(driver);
+}
+
+// A failure of a statement run on its SQLite handle, as the driver reports one.
+[[noreturn]] void failRaw(const Statement::Cached& c, int code) {
+    const QString message = QString(reinterpret_cast<const QChar*>(sqlite3_errmsg16(c.connection)));
+    sqlite3_reset(c.raw);
+    fail(QSqlError(QStringLiteral("Unable to fetch row"), message, QSqlError::StatementError, QString::number(code)),
+         c.text);
+}
+
+// Ends a run whatever happened in between: the statement keeps no read open and no copied text.
+struct Reset {
+    Statement::Cached& c;
+    ~Reset() {
+        if (c.raw)
+            sqlite3_reset(c.raw);
+        else if (c.query)
+            c.query->finish();
+        c.copies.clear();
+    }
+};
 
 } // namespace
 
@@ -142,18 +169,306 @@ qint64 statementCount() {
     return statements.load();
 }
 
-Prepared::Prepared(const QSqlDatabase& db, const QString& statement) : m_query(db), m_statement(statement) {
-    ++statements;
-    if (!m_query.prepare(statement))
-        fail(m_query.lastError(), statement);
+// ---- Row ----
+
+namespace {
+sqlite3_stmt* rawOf(void* raw) {
+    return static_cast<sqlite3_stmt*>(raw);
+}
+} // namespace
+
+int Row::count() const {
+    return m_raw ? sqlite3_column_count(rawOf(m_raw)) : m_query->record().count();
 }
 
-void Prepared::run(const QVariantList& values) {
-    for (int i = 0; i < values.size(); ++i)
-        m_query.bindValue(i, values.at(i));
-    if (!m_query.exec())
-        fail(m_query.lastError(), m_statement);
+bool Row::isNull(int column) const {
+    return m_raw ? sqlite3_column_type(rawOf(m_raw), column) == SQLITE_NULL : m_query->isNull(column);
 }
+
+QVariant Row::value(int column) const {
+    if (!m_raw)
+        return m_query->value(column);
+    sqlite3_stmt* s = rawOf(m_raw);
+    switch (sqlite3_column_type(s, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(s, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(s, column));
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(s, column)), sqlite3_column_bytes(s, column));
+    default:
+        return text(column);
+    }
+}
+
+QString Row::text(int column) const {
+    if (!m_raw)
+        return m_query->value(column).toString();
+    sqlite3_stmt* s = rawOf(m_raw);
+    switch (sqlite3_column_type(s, column)) {
+    case SQLITE_TEXT: {
+        const auto* chars = static_cast<const QChar*>(sqlite3_column_text16(s, column));
+        return QString(chars, sqlite3_column_bytes16(s, column) / int(sizeof(QChar)));
+    }
+    case SQLITE_NULL:
+        return QString();
+    default:
+        return value(column).toString();
+    }
+}
+
+double Row::real(int column) const {
+    if (!m_raw)
+        return m_query->value(column).toDouble();
+    sqlite3_stmt* s = rawOf(m_raw);
+    switch (sqlite3_column_type(s, column)) {
+    case SQLITE_FLOAT:
+    case SQLITE_INTEGER:
+        return sqlite3_column_double(s, column);
+    case SQLITE_NULL:
+        return 0;
+    default:
+        return value(column).toDouble();
+    }
+}
+
+qint64 Row::integer(int column) const {
+    if (!m_raw)
+        return m_query->value(column).toLongLong();
+    sqlite3_stmt* s = rawOf(m_raw);
+    switch (sqlite3_column_type(s, column)) {
+    case SQLITE_INTEGER:
+        return sqlite3_column_int64(s, column);
+    case SQLITE_NULL:
+        return 0;
+    default:
+        return value(column).toLongLong();
+    }
+}
+
+QString Row::name(int column) const {
+    if (!m_raw)
+        return m_query->record().fieldName(column);
+    return QString(static_cast<const QChar*>(sqlite3_column_name16(rawOf(m_raw), column)));
+}
+
+// ---- Statement ----
+
+Statement::Statement(const QSqlDatabase& db, const QString& text) {
+    ++statements; // the runs of one handle count once: one statement, prepared once
+    StatementCache* cache = preparable(text) ? cacheOf(db) : nullptr;
+    if (cache) {
+        m_cached = cache->find(db, text);
+    } else {
+        m_cached = std::make_shared<Cached>();
+        m_cached->db = db;
+        m_cached->text = text;
+    }
+}
+
+QString Statement::text() const {
+    return m_cached->text;
+}
+
+// A run begins: `count` values follow (-1: added one by one, counted when it runs).
+void Statement::start(int count) {
+    Cached& c = *m_cached;
+    if (c.raw) {
+        if (sqlite3_stmt_busy(c.raw))
+            sqlite3_reset(c.raw);
+        if (count >= 0)
+            checkCount(count);
+    } else if (!c.query) {
+        c.values.clear();
+        c.values.resize(std::max(count, 0));
+    }
+}
+
+void Statement::checkCount(int count) {
+    const Cached& c = *m_cached;
+    if (c.raw && sqlite3_bind_parameter_count(c.raw) != count)
+        fail(QSqlError(QStringLiteral("Parameter count mismatch"),
+                       QStringLiteral("%1 values for %2 places").arg(count).arg(sqlite3_bind_parameter_count(c.raw)),
+                       QSqlError::StatementError),
+             c.text);
+}
+
+void Statement::bindText(int i, const QString& v) {
+    Cached& c = *m_cached;
+    if (c.raw) {
+        if (v.isNull())
+            sqlite3_bind_null(c.raw, i + 1);
+        else
+            sqlite3_bind_text16(c.raw, i + 1, v.utf16(), int(v.size() * sizeof(QChar)), SQLITE_STATIC);
+    } else {
+        bindVariant(i, QVariant(v)); // as the driver binds any text
+    }
+}
+
+void Statement::bindTextCopy(int i, const QString& v) {
+    if (m_cached->raw)
+        m_cached->copies.append(v); // the list keeps the text until the run ends
+    bindText(i, v);
+}
+
+void Statement::bindNull(int i) {
+    if (m_cached->raw)
+        sqlite3_bind_null(m_cached->raw, i + 1);
+    else
+        bindVariant(i, QVariant());
+}
+
+void Statement::bindInteger(int i, qint64 v) {
+    if (m_cached->raw)
+        sqlite3_bind_int64(m_cached->raw, i + 1, v);
+    else
+        bindVariant(i, QVariant(qlonglong(v)));
+}
+
+void Statement::bindReal(int i, double v) {
+    if (m_cached->raw)
+        sqlite3_bind_double(m_cached->raw, i + 1, v);
+    else
+        bindVariant(i, QVariant(v));
+}
+
+void Statement::bindVariant(int i, const QVariant& v) {
+    Cached& c = *m_cached;
+    if (!c.raw) {
+        if (c.query) {
+            c.query->bindValue(i, v);
+        } else {
+            if (c.values.size() <= i)
+                c.values.resize(i + 1);
+            c.values[i] = v;
+        }
+        return;
+    }
+    // As the SQLite driver binds a value.
+    const auto isNull = [](const QVariant& x) {
+        if (x.isNull())
+            return true;
+        if (x.typeId() == QMetaType::QString)
+            return static_cast<const QString*>(x.constData())->isNull();
+        if (x.typeId() == QMetaType::QByteArray)
+            return static_cast<const QByteArray*>(x.constData())->isNull();
+        return false;
+    };
+    if (isNull(v)) {
+        sqlite3_bind_null(c.raw, i + 1);
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        bindText(i, *static_cast<const QString*>(v.constData())); // the caller's list outlives the run
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_bind_double(c.raw, i + 1, v.toDouble());
+        break;
+    case QMetaType::Int:
+    case QMetaType::Bool:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::UChar:
+    case QMetaType::SChar:
+        sqlite3_bind_int64(c.raw, i + 1, v.toLongLong());
+        break;
+    case QMetaType::QByteArray: {
+        const QByteArray* bytes = static_cast<const QByteArray*>(v.constData());
+        sqlite3_bind_blob(c.raw, i + 1, bytes->constData(), int(bytes->size()), SQLITE_TRANSIENT);
+        break;
+    }
+    default:
+        bindTextCopy(i, v.toString());
+        break;
+    }
+}
+
+int Statement::finishRun() {
+    Cached& c = *m_cached;
+    if (!c.query) {
+        QSqlQuery q = fresh(c.db, c.text, c.values);
+        return q.numRowsAffected();
+    }
+    Reset reset{c};
+    if (!c.raw) {
+        if (!c.query->exec())
+            fail(c.query->lastError(), c.text);
+        return c.query->numRowsAffected();
+    }
+    int code;
+    while ((code = sqlite3_step(c.raw)) == SQLITE_ROW) {
+    }
+    if (code != SQLITE_DONE)
+        failRaw(c, code);
+    return sqlite3_stmt_readonly(c.raw) ? 0 : sqlite3_changes(c.connection);
+}
+
+int Statement::read(const std::function<void(const Row&)>& row) {
+    Cached& c = *m_cached;
+    int n = 0;
+    if (!c.query) {
+        QSqlQuery q = fresh(c.db, c.text, c.values);
+        const Row r(nullptr, &q);
+        for (; q.next(); ++n)
+            row(r);
+        return n;
+    }
+    Reset reset{c};
+    if (!c.raw) {
+        if (!c.query->exec())
+            fail(c.query->lastError(), c.text);
+        const Row r(nullptr, c.query.get());
+        for (; c.query->next(); ++n)
+            row(r);
+        return n;
+    }
+    const Row r(c.raw, nullptr);
+    int code;
+    for (; (code = sqlite3_step(c.raw)) == SQLITE_ROW; ++n)
+        row(r);
+    if (code != SQLITE_DONE)
+        failRaw(c, code);
+    return n;
+}
+
+int Statement::run(const QVariantList& values) {
+    start(int(values.size()));
+    for (int i = 0; i < values.size(); ++i)
+        bindVariant(i, values.at(i));
+    return finishRun();
+}
+
+int Statement::eachOf(const std::function<void(const Row&)>& row, const QVariantList& values) {
+    start(int(values.size()));
+    for (int i = 0; i < values.size(); ++i)
+        bindVariant(i, values.at(i));
+    return read(row);
+}
+
+QSqlRecord Row::record() const {
+    if (!m_raw)
+        return m_query->record();
+    QSqlRecord out;
+    for (int i = 0; i < count(); ++i) {
+        const QVariant v = value(i);
+        QSqlField f(name(i), v.metaType());
+        f.setValue(v);
+        out.append(f);
+    }
+    return out;
+}
+
+// ---- the helpers over the cache ----
 
 QSqlQuery exec(const QSqlDatabase& db, const QString& statement, const QVariantList& values) {
     // The caller keeps the query and reads it at its pace: a statement of its own, not a shared one.
@@ -162,37 +477,43 @@ QSqlQuery exec(const QSqlDatabase& db, const QString& statement, const QVariantL
 }
 
 QVariant scalar(const QSqlDatabase& db, const QString& statement, const QVariantList& values) {
-    return cached(db, statement, values, [](QSqlQuery& q) { return q.next() ? q.value(0) : QVariant(); });
+    QVariant out;
+    Statement(db, statement)
+        .each(
+            [&out](const Row& r) {
+                if (!out.isValid())
+                    out = r.value(0);
+            },
+            values);
+    return out;
 }
 
 QList<QSqlRecord> rows(const QSqlDatabase& db, const QString& statement, const QVariantList& values) {
-    return cached(db, statement, values, [](QSqlQuery& q) {
-        QList<QSqlRecord> out;
-        while (q.next())
-            out << q.record();
-        return out;
-    });
+    QList<QSqlRecord> out;
+    Statement(db, statement).each([&out](const Row& r) { out << r.record(); }, values);
+    return out;
 }
 
 QList<QVariantList> rowValues(const QSqlDatabase& db, const QString& statement, const QVariantList& values) {
-    return cached(db, statement, values, [](QSqlQuery& q) {
-        QList<QVariantList> out;
-        int columns = -1;
-        while (q.next()) {
-            if (columns < 0)
-                columns = q.record().count();
-            QVariantList row;
-            row.reserve(columns);
-            for (int i = 0; i < columns; ++i)
-                row << q.value(i);
-            out << row;
-        }
-        return out;
-    });
+    QList<QVariantList> out;
+    int columns = -1;
+    Statement(db, statement)
+        .each(
+            [&](const Row& r) {
+                if (columns < 0)
+                    columns = r.count();
+                QVariantList row;
+                row.reserve(columns);
+                for (int i = 0; i < columns; ++i)
+                    row << r.value(i);
+                out << row;
+            },
+            values);
+    return out;
 }
 
 int run(const QSqlDatabase& db, const QString& statement, const QVariantList& values) {
-    return cached(db, statement, values, [](QSqlQuery& q) { return q.numRowsAffected(); });
+    return Statement(db, statement).run(values);
 }
 
 namespace {

@@ -7,7 +7,10 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
+#include <functional>
+#include <memory>
 #include <stdexcept>
+#include <type_traits>
 
 // Small SQL helpers shared by all programs: every value is bound, every failure throws an Error whose text a
 // clerk can read (see dberror.h). Statements run through them are prepared once per connection and statement text
@@ -37,7 +40,8 @@ private:
     Cause m_cause = Cause::Other;
 };
 
-// Runs a statement with positional "?" values; the query is positioned before the first row.
+// A statement whose rows the caller reads at its own pace (a query of its own, positioned before the first row), or
+// one that cannot be prepared (PRAGMA, CREATE ...). Everything else goes through the cached helpers below.
 QSqlQuery exec(const QSqlDatabase& db, const QString& statement, const QVariantList& values = {});
 // First column of the first row; an invalid QVariant when there is no row.
 QVariant scalar(const QSqlDatabase& db, const QString& statement, const QVariantList& values = {});
@@ -46,7 +50,7 @@ QList<QSqlRecord> rows(const QSqlDatabase& db, const QString& statement, const Q
 // The same with each row as its values in column order (cheaper where a loop reads many rows).
 QList<QVariantList> rowValues(const QSqlDatabase& db, const QString& statement, const QVariantList& values = {});
 
-// Runs a statement that returns no rows; the count of rows it changed.
+// Runs a write (INSERT, UPDATE, DELETE): the one name for writes. The count of rows it changed.
 int run(const QSqlDatabase& db, const QString& statement, const QVariantList& values = {});
 
 // Writes take table and column names from the schema catalogue only; an unknown name throws.
@@ -65,18 +69,138 @@ QString likeLiteral(const QString& text);
 
 bool isPostgres(const QSqlDatabase& db);
 
-// Statements prepared or run so far through these helpers; a test compares it around a service call.
+// Statements run so far through these helpers (each call of a helper above counts one, a Statement handle counts
+// one however often it runs); a test compares it around a service call.
 qint64 statementCount();
 
-// One statement prepared once and run once per row with fresh values (a write-back of many rows).
-class Prepared {
+// NULL as a value of Statement::run and the other typed calls.
+struct Null {};
+inline constexpr Null null{};
+
+// The row a read stands on, inside the callback of Statement::each: its columns by position.
+class Row {
 public:
-    Prepared(const QSqlDatabase& db, const QString& statement);
-    void run(const QVariantList& values);
+    int count() const;
+    bool isNull(int column) const;
+    QString text(int column) const; // a null QString for NULL
+    double real(int column) const;  // 0 for NULL
+    qint64 integer(int column) const;
+    // As QSqlQuery::value gives it (NULL: a null QVariant of type QString).
+    QVariant value(int column) const;
+    QString name(int column) const;
+    // The row with its field names, as QSqlQuery::record gives it (slower: for small reads).
+    QSqlRecord record() const;
 
 private:
-    QSqlQuery m_query;
-    QString m_statement;
+    friend class Statement;
+    Row(void* raw, QSqlQuery* query) : m_raw(raw), m_query(query) {}
+    void* m_raw;        // the SQLite statement, or null
+    QSqlQuery* m_query; // otherwise the driver's query
+};
+
+// THE way to run one statement many times (a loop over lines, documents, rows): prepared once per connection and
+// text in the connection's cache (the helpers above use the same cache), looked up once when the handle is made,
+// and run with its "?" values bound in order, typed, without a list per run. Make the handle before the loop:
+//
+//     sql::Statement update(db, "UPDATE 库存信息表 SET sl=?, je=?, pjdj=? WHERE seq=?");
+//     for (const Change& c : changes)
+//         update.run(c.sl, c.je, c.pjdj, c.seq);
+//     sql::Statement read(db, "SELECT seq, sl FROM 库存信息表 WHERE ckmc=? AND bm=? ORDER BY seq LIMIT 1");
+//     read.each([&](const sql::Row& r) { seq = r.integer(0); sl = r.real(1); }, warehouse, code);
+//
+// Values: QString (bound as the driver binds a text), double, any integer or bool, sql::null, or a QVariant (bound as
+// the cached helpers bind it); a list of QVariants where the values are gathered first. On SQLite the values go
+// straight to the prepared statement, on PostgreSQL through the driver. Every run reads what it needs and resets the
+// statement, so that no run holds a read open; the callback of each() must not run the same statement again. A
+// handle is cheap to copy and stays valid while its connection is open.
+class Statement {
+public:
+    Statement(const QSqlDatabase& db, const QString& text);
+
+    // Runs it with these values; the count of rows changed (for a write). Without values: with the ones add()ed.
+    template <typename... Values> int run(const Values&... values) {
+        if constexpr (sizeof...(Values) > 0) {
+            start(int(sizeof...(Values)));
+            int i = 0;
+            (bindOne(i++, values), ...);
+        } else {
+            if (m_added == 0)
+                start(0);
+            else
+                checkCount(m_added);
+            m_added = 0;
+        }
+        return finishRun();
+    }
+    int run(const QVariantList& values);
+    // The values one at a time, where which ones go depends on the case; run() then runs it with them:
+    //     insert.add(number).add(line.sl);
+    //     if (kind.hasPartner)
+    //         insert.add(partner);
+    //     insert.run();
+    template <typename Value> Statement& add(const Value& value) {
+        if (m_added == 0)
+            start(-1);
+        bindOne(m_added++, value);
+        return *this;
+    }
+    // Runs it with these values and hands every row to `row` (a callable taking const sql::Row&); the count of rows.
+    template <typename Each, typename... Values> int each(Each&& row, const Values&... values) {
+        if constexpr (sizeof...(Values) == 1 && (std::is_same_v<Values, QVariantList> && ...)) {
+            return eachOf(row, values...);
+        } else {
+            start(int(sizeof...(Values)));
+            int i = 0;
+            (bindOne(i++, values), ...);
+            return read(row);
+        }
+    }
+    // First column of the first row; an invalid QVariant when there is no row.
+    template <typename... Values> QVariant scalar(const Values&... values) {
+        QVariant out;
+        each(
+            [&out](const Row& r) {
+                if (!out.isValid())
+                    out = r.value(0);
+            },
+            values...);
+        return out;
+    }
+    QString text() const;
+
+    struct Cached; // the connection's prepared statement (common/sql.cpp)
+
+private:
+    template <typename T> void bindOne(int i, const T& v) {
+        if constexpr (std::is_same_v<T, QString>)
+            bindText(i, v);
+        else if constexpr (std::is_same_v<T, Null> || std::is_same_v<T, std::nullptr_t>)
+            bindNull(i);
+        else if constexpr (std::is_same_v<T, QVariant>)
+            bindVariant(i, v);
+        else if constexpr (std::is_same_v<T, bool>)
+            bindInteger(i, v ? 1 : 0);
+        else if constexpr (std::is_integral_v<T>)
+            bindInteger(i, qint64(v));
+        else if constexpr (std::is_floating_point_v<T>)
+            bindReal(i, double(v));
+        else
+            bindTextCopy(i, QString(v)); // QLatin1String, a literal ...: a copy that outlives the call
+    }
+    void start(int count);
+    void checkCount(int count);
+    void bindText(int i, const QString& v);
+    void bindTextCopy(int i, const QString& v);
+    void bindNull(int i);
+    void bindInteger(int i, qint64 v);
+    void bindReal(int i, double v);
+    void bindVariant(int i, const QVariant& v);
+    int finishRun();
+    int eachOf(const std::function<void(const Row&)>& row, const QVariantList& values);
+    int read(const std::function<void(const Row&)>& row);
+
+    std::shared_ptr<Cached> m_cached;
+    int m_added = 0;
 };
 
 // One transaction per change that writes more than one row: all of it lands or none of it does. Guards on the

@@ -4,14 +4,30 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
 #include <atomic>
 #include <sys/vfs.h>
 
+#include <sqlite3.h>
+
 namespace {
 std::atomic<int> connectionCounter{0};
+
+constexpr int busyTimeoutMs = 10000;
+
+// A program waiting for a file that another one writes retries every few milliseconds (SQLite's own timeout sleeps
+// up to 100 ms between tries), so that a long batch that pauses briefly after each commit lets it in; it gives up
+// after busyTimeoutMs. The time waited follows from the count of tries: 10 at 1 ms, 20 at 2 ms, then 5 ms each.
+int retryOften(void*, int count) {
+    const int waited = count < 10 ? count : count < 30 ? 10 + 2 * (count - 10) : 50 + 5 * (count - 30);
+    if (waited >= busyTimeoutMs)
+        return 0;
+    sqlite3_sleep(count < 10 ? 1 : count < 30 ? 2 : 5);
+    return 1;
+}
 
 // The write-ahead log keeps its index in memory shared between the processes of one computer: it is only safe
 // where every program that opens the file runs on this computer, that is on a local file system.
@@ -76,7 +92,7 @@ SqliteFile SqliteFile::openWith(const QString& path, bool create) {
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), f.m_connection);
         db.setDatabaseName(sqliteUri(path, create));
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=10000"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
         if (!db.open()) {
             const QSqlError error = db.lastError();
             db = QSqlDatabase();
@@ -97,6 +113,9 @@ SqliteFile SqliteFile::openWith(const QString& path, bool create) {
         if (QFileInfo(path).isWritable())
             throw;
     }
+    const QVariant handle = f.db().driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        sqlite3_busy_handler(*static_cast<sqlite3* const*>(handle.constData()), retryOften, nullptr);
     // FULL: a committed document survives a power cut in either journal. The page cache (64 MiB) holds a batch.
     sql::exec(f.db(), QStringLiteral("PRAGMA synchronous=FULL"));
     sql::exec(f.db(), QStringLiteral("PRAGMA cache_size=-65536"));

@@ -15,9 +15,9 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QProgressDialog>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -25,6 +25,7 @@
 #include <QIdentityProxyModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -410,7 +411,12 @@ bool Tform_shzx::postWorklist(const QList<QueueEntry>& worklist, bool batchOnly)
             dialogs::information(this, step.result.message);
         QApplication::setOverrideCursor(Qt::WaitCursor);
     };
+    // The count and the painting at most every 100 ms (and at the end): a document takes far less.
+    QElapsedTimer shown;
     const auto count = [&](int done, int total) {
+        if (done < total && shown.isValid() && shown.elapsed() < 100)
+            return;
+        shown.start();
         progress.setLabelText(QStringLiteral("正在过帐单据：%1 / %2").arg(done).arg(total));
         progress.setValue(done);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

@@ -5,6 +5,7 @@
 #include "common/stocksteps.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 #include <optional>
 
 namespace documents {
@@ -46,10 +47,9 @@ QString AuditService::countText(const QString& choice, int count) {
 
 void AuditService::mark(const QString& number, bool inBatch) const {
     // Unmarked rows hold empty texts, as the list shows them.
-    sql::updateWhere(m_db, queue,
-                     {{"plgz", inBatch ? QStringLiteral("true") : QStringLiteral("")},
-                      {"plgz1", inBatch ? QStringLiteral("√") : QStringLiteral("")}},
-                     {{"djbh", number}});
+    sql::Statement(m_db, QStringLiteral("UPDATE 单据审核表 SET plgz=?, plgz1=? WHERE djbh=?"))
+        .run(inBatch ? QStringLiteral("true") : QStringLiteral(""), inBatch ? QStringLiteral("√") : QStringLiteral(""),
+             number);
 }
 
 PostResult AuditService::post(const QString& number, const QString& djmc, bool checkStock, bool batchOnly) const {
@@ -58,6 +58,14 @@ PostResult AuditService::post(const QString& number, const QString& djmc, bool c
 
 QString AuditService::stoppedText(int posted, const QString& why) {
     return QStringLiteral("过帐中止，此前已过帐 %1 张单据。\n").arg(posted) + why;
+}
+
+void AuditService::letWaitingWritersIn(const QSqlDatabase& db) {
+    // A PostgreSQL writer waiting for the posting lock is granted it in turn when the batch commits. SQLite has no
+    // queue: a program waiting for the file retries every few milliseconds (see SqliteFile), so a short pause after
+    // the commit lets it in before the batch takes the file again.
+    if (!sql::isPostgres(db))
+        QThread::msleep(pauseMs);
 }
 
 BatchOutcome AuditService::postBatch(const QList<QueueEntry>& worklist, bool checkStock, bool batchOnly,
@@ -107,10 +115,12 @@ BatchOutcome AuditService::postBatch(const QList<QueueEntry>& worklist, bool che
             ++inChunk;
             const bool told = !step.failure.isEmpty() || step.result.status == PostResult::Refused ||
                               (step.result.status == PostResult::Posted && !step.result.message.isEmpty());
-            if (told || inChunk >= chunk || open.elapsed() >= 2000) {
+            if (told || (chunk > 0 && inChunk >= chunk) || open.elapsed() >= holdMs) {
                 commit();
                 if (told && tell)
                     tell(step);
+                if (i + 1 < worklist.size())
+                    letWaitingWritersIn(m_db);
             }
         } catch (const sql::Error& e) {
             stop(e);
@@ -134,15 +144,13 @@ VoidResult AuditService::voidDocument(const QString& number, const QString& djmc
     sql::Transaction tx(m_db);
     stock::lockForPosting(m_db); // a posting of the same document waits, then finds it gone
     const DocumentKind* kind = kindByName(djmc);
-    const int pending =
-        sql::scalar(m_db, QStringLiteral("SELECT count(*) FROM 单据审核表 WHERE djbh=? AND shbz='未审核'"), {number})
-            .toInt();
-    if (!kind || pending == 0) {
+    if (!kind || !StockPosting::isPending(m_db, number)) {
         tx.commit();
         return {VoidResult::NotPending, QString()};
     }
     for (const QString& table : {kind->lineTable, kind->headerTable, queue})
-        sql::run(m_db, QStringLiteral("DELETE FROM %1 WHERE djbh=?").arg(schema::quoteIdentifier(table)), {number});
+        sql::Statement(m_db, QStringLiteral("DELETE FROM %1 WHERE djbh=?").arg(schema::quoteIdentifier(table)))
+            .run(number);
     tx.commit();
     return {VoidResult::Voided, kind->voidNotice};
 }

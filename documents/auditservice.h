@@ -66,14 +66,19 @@ public:
     // Posts one queued document: its queue row re-read "未审核" (and batch-marked when batchOnly), the stock check
     // when required, the steps and the marks in one transaction. An unknown djmc is not pending.
     PostResult post(const QString& number, const QString& djmc, bool checkStock, bool batchOnly = false) const;
-    // Posts a worklist as 批量过帐 / 全部过帐 do: in transactions of up to `chunk` documents (or two seconds), each in a
-    // savepoint of its own, so that a refused or failed one is left alone and the others go on. Before a step that
-    // the clerk is to be told of (a refusal, a kind's notice, a failure) is handed to `tell`, the work so far is
-    // committed, so no lock is held while a message is read. `progress` gets the count done after each document.
-    // A busy or lost database stops the batch; what was posted before stays posted.
+    // Posts a worklist as 批量过帐 / 全部过帐 do: in transactions of up to `chunk` documents (0: any number) held at
+    // most holdMs, each document in a savepoint of its own, so that a refused or failed one is left alone and the
+    // others go on. After each commit a clerk waiting to save gets in before the next transaction begins, so that a
+    // long batch keeps the set open to the others (a save waits about holdMs at most). Before a step that the clerk
+    // is to be told of (a refusal, a kind's notice, a failure) is handed to `tell`, the work so far is committed, so
+    // no lock is held while a message is read. `progress` gets the count done after each document. A busy or lost
+    // database stops the batch; what was posted before stays posted.
     BatchOutcome postBatch(const QList<QueueEntry>& worklist, bool checkStock, bool batchOnly,
                            const std::function<void(const BatchStep&)>& tell,
-                           const std::function<void(int done, int total)>& progress = {}, int chunk = 500) const;
+                           const std::function<void(int done, int total)>& progress = {}, int chunk = 0) const;
+    // How long a batch holds the set before it commits, and the pause after a commit on SQLite.
+    static constexpr int holdMs = 400;
+    static constexpr int pauseMs = 20;
     // Voids an unaudited document: lines, header and queue row in one transaction; no stock row changes.
     VoidResult voidDocument(const QString& number, const QString& djmc) const;
 
@@ -88,6 +93,7 @@ public:
     static QString stoppedText(int posted, const QString& why);
 
 private:
+    static void letWaitingWritersIn(const QSqlDatabase& db);
     QSqlDatabase m_db;
 };
 

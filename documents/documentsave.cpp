@@ -59,44 +59,179 @@ QVariantMap headerValues(const DocumentKind& kind, const Draft& d, const QString
     return v;
 }
 
-// The lines as they are to stay: "未审核" when queued, "已审核" when posted with the save.
+// The statements of one kind's save, made once: the columns of a line and of a header in the order their values
+// are added.
+struct SaveTexts {
+    QString lineTable;
+    QString lineColumns;
+    int lineColumnCount = 0;
+    QString insertLine;
+    QString insertHeader;
+    QString exists;
+};
+
+const SaveTexts& textsOf(const DocumentKind& kind) {
+    static const QList<SaveTexts> all = [] {
+        QList<SaveTexts> out;
+        for (const DocumentKind& k : kinds()) {
+            QStringList lines{"djbh",        "jm", "bm", "xh",           "gg",   "dw",  "sl",
+                              k.priceColumn, "je", "hw", k.remarkColumn, "rdrq", "jsr", "zy"};
+            if (k.hasPartner)
+                lines << "dwjc";
+            if (k.linesCarryOperator)
+                lines << "czy";
+            lines << (k.transfer ? QStringList{"chck", "shck"} : QStringList{"ckmc"});
+            if (k.linesCarryState)
+                lines << "shbz";
+            if (k.linesCarryType)
+                lines << "djlx";
+            if (k.hasGhbz)
+                lines << "ghbz";
+            QStringList header{"djbh", "bh", "czy", "shbz"};
+            if (k.hasPartner)
+                header << "dwjc";
+            header << (k.transfer ? QStringList{"chck", "shck"} : QStringList{"ckmc"});
+            header << QStringList{"rdrq", "jsr", "zy", "hjsl", "hjje"};
+            if (k.headerHasType)
+                header << "djlx";
+            const auto marks = [](qsizetype n) { return QStringList(n, QStringLiteral("?")).join(QLatin1Char(',')); };
+            SaveTexts t;
+            t.lineTable = schema::quoteIdentifier(k.lineTable);
+            t.lineColumns = lines.join(QLatin1Char(','));
+            t.lineColumnCount = int(lines.size());
+            t.insertLine =
+                QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(t.lineTable, t.lineColumns, marks(lines.size()));
+            t.insertHeader =
+                QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                    .arg(schema::quoteIdentifier(k.headerTable), header.join(QLatin1Char(',')), marks(header.size()));
+            t.exists =
+                QStringLiteral("SELECT count(*) FROM %1 WHERE djbh=?").arg(schema::quoteIdentifier(k.headerTable));
+            out << t;
+        }
+        return out;
+    }();
+    return all.at(int(kind.kind));
+}
+
+// A value the window filled, or NULL: the columns of an empty field stay NULL.
+void addFilled(sql::Statement& s, const QString& text) {
+    if (text.isEmpty())
+        s.add(sql::null);
+    else
+        s.add(text);
+}
+
+void addFilled(sql::Statement& s, const QVariant& value) {
+    if (records::filled(value))
+        s.add(value);
+    else
+        s.add(sql::null);
+}
+
+// One line's values in the order of SaveTexts' line columns.
+void addLine(sql::Statement& s, const DocumentKind& kind, const Draft& d, const DraftLine& l, const QString& mask,
+             const QString& state) {
+    addFilled(s, d.number);
+    addFilled(s, l.jm);
+    addFilled(s, l.bm);
+    addFilled(s, l.xh);
+    addFilled(s, l.gg);
+    addFilled(s, l.dw);
+    s.add(l.sl).add(l.price).add(stored(kind, l.je, mask));
+    addFilled(s, l.hw);
+    addFilled(s, l.remark);
+    addFilled(s, d.date);
+    addFilled(s, d.handler);
+    addFilled(s, d.summary);
+    if (kind.hasPartner)
+        addFilled(s, d.partner);
+    if (kind.linesCarryOperator)
+        addFilled(s, d.operatorName);
+    addFilled(s, d.warehouse);
+    if (kind.transfer)
+        addFilled(s, d.target);
+    if (kind.linesCarryState)
+        s.add(state);
+    if (kind.linesCarryType)
+        addFilled(s, kind.fixedType.isEmpty() ? d.type : kind.fixedType);
+    if (kind.hasGhbz)
+        s.add(QVariant(QStringLiteral("未归还")));
+}
+
+// The lines as they are to stay: "未审核" when queued, "已审核" when posted with the save. SQLite runs the one
+// prepared INSERT per line; PostgreSQL sends the lines in multi-row INSERTs, one round trip per 500 lines.
 void writeLines(const QSqlDatabase& db, const DocumentKind& kind, const Draft& d, const QString& mask,
                 const QString& state)
 {
-    for (const DraftLine& l : d.lines) {
-        QVariantMap v{{"djbh", d.number}, {"jm", l.jm}, {"bm", l.bm}, {"xh", l.xh}, {"gg", l.gg}, {"dw", l.dw},
-                      {"sl", l.sl}, {kind.priceColumn, l.price}, {"je", stored(kind, l.je, mask)},
-                      {"hw", l.hw}, {kind.remarkColumn, l.remark}, {"rdrq", d.date}, {"jsr", d.handler},
-                      {"zy", d.summary}};
-        if (kind.hasPartner)
-            v.insert("dwjc", d.partner);
-        if (kind.linesCarryOperator)
-            v.insert("czy", d.operatorName);
-        if (kind.transfer) {
-            v.insert("chck", d.warehouse);
-            v.insert("shck", d.target);
-        } else {
-            v.insert("ckmc", d.warehouse);
+    const SaveTexts& t = textsOf(kind);
+    if (!sql::isPostgres(db)) {
+        sql::Statement insert(db, t.insertLine);
+        for (const DraftLine& l : d.lines) {
+            addLine(insert, kind, d, l, mask, state);
+            insert.run();
         }
-        if (kind.linesCarryState)
-            v.insert("shbz", state);
-        if (kind.linesCarryType)
-            v.insert("djlx", kind.fixedType.isEmpty() ? d.type : kind.fixedType);
-        QVariantMap always;
-        if (kind.hasGhbz)
-            always.insert("ghbz", QStringLiteral("未归还"));
-        records::addFilled(db, kind.lineTable, v, always);
+        return;
     }
+    const QString row = QLatin1Char('(') + QStringList(t.lineColumnCount, QStringLiteral("?")).join(QLatin1Char(',')) +
+                        QLatin1Char(')');
+    for (qsizetype from = 0; from < d.lines.size(); from += 500) {
+        const qsizetype count = std::min<qsizetype>(500, d.lines.size() - from);
+        QStringList rows(count, row);
+        sql::Statement insert(db, QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                                      .arg(t.lineTable, t.lineColumns, rows.join(QLatin1Char(','))));
+        for (qsizetype i = from; i < from + count; ++i)
+            addLine(insert, kind, d, d.lines.at(i), mask, state);
+        insert.run();
+    }
+}
+
+// The header of a new document: number, serial, operator and state as they are, the window's fields where filled.
+void insertHeader(const QSqlDatabase& db, const DocumentKind& kind, const Draft& d, const QString& mask,
+                  const QString& state) {
+    sql::Statement insert(db, textsOf(kind).insertHeader);
+    insert.add(QVariant(d.number)).add(d.serial).add(QVariant(d.operatorName)).add(state);
+    if (kind.hasPartner)
+        addFilled(insert, d.partner);
+    addFilled(insert, d.warehouse);
+    if (kind.transfer)
+        addFilled(insert, d.target);
+    addFilled(insert, d.date);
+    addFilled(insert, d.handler);
+    addFilled(insert, d.summary);
+    addFilled(insert, total(d.shownQuantity, d.totalQuantity()));
+    const QVariant amount = total(d.shownAmount, d.totalAmount());
+    addFilled(insert, amount.isNull() ? amount : QVariant(stored(kind, amount.toDouble(), mask)));
+    if (kind.headerHasType)
+        addFilled(insert, kind.fixedType.isEmpty() ? d.type : kind.fixedType);
+    insert.run();
 }
 
 void fixEmptyCodes(const QSqlDatabase& db)
 {
-    sql::exec(db, QStringLiteral("UPDATE 货品信息表 SET bm='000000' WHERE bm=''"));
+    sql::run(db, QStringLiteral("UPDATE 货品信息表 SET bm='000000' WHERE bm=''"));
 }
 
 stock::Precision precisionOf(const DocumentKind& kind, const QString& mask)
 {
     return kind.directMasked ? stock::Precision::amounts(mask) : stock::Precision::full();
+}
+
+// The queue row of a document saved for the audit.
+void queue(const QSqlDatabase& db, const DocumentKind& kind, const Draft& d) {
+    sql::Statement insert(db, QStringLiteral("INSERT INTO 单据审核表 (djbh, djmc, shbz, zy) VALUES (?,?,?,?)"));
+    insert.add(QVariant(d.number)).add(QVariant(kind.djmc)).add(open);
+    addFilled(insert, d.summary);
+    insert.run();
+}
+
+// Reads beforehand (one statement on PostgreSQL) the stock rows the check and the posting will use.
+void prefetch(const DocumentKind& kind, const Draft& d, const SaveOptions& o, StockRows& rows) {
+    QList<PostingLine> lines;
+    if (o.checkStock && !kind.checkEnding.isEmpty())
+        lines = DocumentSave::postingLines(kind, d, d.namedLines.isEmpty() ? d.lines : d.namedLines);
+    if (o.mode == SaveMode::Direct)
+        lines += DocumentSave::postingLines(kind, d);
+    rows.prefetch(kind, lines);
 }
 
 // The refusal of the stock check over every named row; empty when the draft may be written. The rows read are
@@ -115,7 +250,7 @@ QString stockRefusal(const QSqlDatabase& db, const DocumentKind& kind, const Dra
 void post(const QSqlDatabase& db, const DocumentKind& kind, const Draft& d, const SaveOptions& o, StockRows& rows)
 {
     StockPosting::applyLines(db, kind, DocumentSave::postingLines(kind, d), precisionOf(kind, o.mask), &rows);
-    sql::updateWhere(db, QStringLiteral("单据审核表"), {{"shbz", posted}}, {{"djbh", d.number}});
+    sql::Statement(db, QStringLiteral("UPDATE 单据审核表 SET shbz=? WHERE djbh=?")).run(posted, d.number);
 }
 
 // A repair after a failed save runs only where the failure was the statement's own: after a busy or lost
@@ -166,16 +301,16 @@ SaveOutcome DocumentSave::saveNew(const QSqlDatabase& db, const DocumentKind& ki
         sql::Transaction tx(db);
         stock::lockForPosting(db);
         StockRows rows(db);
+        prefetch(kind, d, o, rows);
         if (const QString refusal = stockRefusal(db, kind, d, o, rows); !refusal.isEmpty())
             return {SaveOutcome::StockRefused, refusal}; // nothing written; the transaction rolls back
-        const QString exists = QStringLiteral("SELECT count(*) FROM %1 WHERE djbh=?")
-                                   .arg(schema::quoteIdentifier(kind.headerTable));
-        if (sql::scalar(db, exists, {d.number}).toInt() > 0) {
+        sql::Statement exists(db, textsOf(kind).exists);
+        if (exists.scalar(d.number).toInt() > 0) {
             // Another clerk saved this number first. Where the window may renumber, the next number is taken
             // here, under the posting lock, once.
             const DocumentNumber next =
                 o.retakeNumber ? DocumentNumbering::next(db, kind, dates::Clock::today()) : DocumentNumber{};
-            if (next.number.isEmpty() || sql::scalar(db, exists, {next.number}).toInt() > 0) {
+            if (next.number.isEmpty() || exists.scalar(next.number).toInt() > 0) {
                 tx.commit();
                 return {SaveOutcome::NumberTaken, QString()};
             }
@@ -184,12 +319,9 @@ SaveOutcome DocumentSave::saveNew(const QSqlDatabase& db, const DocumentKind& ki
         }
         const bool direct = o.mode == SaveMode::Direct;
         writeLines(db, kind, d, o.mask, direct ? posted : open);
-        records::addFilled(db, kind.headerTable, headerValues(kind, d, o.mask),
-                           {{"djbh", d.number}, {"bh", d.serial}, {"czy", d.operatorName},
-                            {"shbz", direct ? posted : open}});
+        insertHeader(db, kind, d, o.mask, direct ? posted : open);
         if (!direct)
-            records::addFilled(db, QStringLiteral("单据审核表"), {{"zy", d.summary}},
-                               {{"djbh", d.number}, {"djmc", kind.djmc}, {"shbz", open}});
+            queue(db, kind, d);
         else
             post(db, kind, d, o, rows);
         tx.commit();
@@ -213,6 +345,7 @@ SaveOutcome DocumentSave::saveModify(const QSqlDatabase& db, const DocumentKind&
         sql::Transaction tx(db);
         stock::lockForPosting(db);
         StockRows rows(db);
+        prefetch(kind, d, o, rows);
         if (const QString refusal = stockRefusal(db, kind, d, o, rows); !refusal.isEmpty())
             return {SaveOutcome::StockRefused, refusal};
         const QVariant state = sql::scalar(
@@ -238,8 +371,7 @@ SaveOutcome DocumentSave::saveModify(const QSqlDatabase& db, const DocumentKind&
                                            {d.number})
                                    .toInt();
             if (queued == 0)
-                records::addFilled(db, QStringLiteral("单据审核表"), {{"zy", d.summary}},
-                                   {{"djbh", d.number}, {"djmc", kind.djmc}, {"shbz", open}});
+                queue(db, kind, d);
             else
                 records::modifyFilled(db, QStringLiteral("单据审核表"), {{"zy", d.summary}}, {{"djbh", d.number}});
         } else {

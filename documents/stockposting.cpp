@@ -5,77 +5,400 @@
 #include "common/sql.h"
 
 #include <QHash>
+#include <QSet>
+#include <array>
+#include <optional>
+#include <vector>
 
 namespace documents {
 namespace {
 
 const QString stockTable = QStringLiteral("库存信息表");
 const QString lentTable = QStringLiteral("借货统计表");
+const QString queueTable = QStringLiteral("单据审核表");
+const QString openState = QStringLiteral("未审核");
+const QString postedState = QStringLiteral("已审核");
+
+// PostgreSQL statements of many rows take at most this many rows each.
+constexpr int rowsPerStatement = 500;
+
+// The statements of one table of rows (stock or lent goods), made once.
+struct RowTexts {
+    QString table, keyColumn, read, update, insert;
+};
+
+const RowTexts& textsOf(StockRows::Table t) {
+    static const std::array<RowTexts, 2> all = [] {
+        std::array<RowTexts, 2> out;
+        const QString keys[] = {QStringLiteral("ckmc"), QStringLiteral("dwjc")};
+        const QString tables[] = {stockTable, lentTable};
+        for (int i = 0; i < 2; ++i) {
+            RowTexts& r = out[i];
+            r.table = tables[i];
+            r.keyColumn = keys[i];
+            r.read = QStringLiteral("SELECT seq, sl, je, pjdj FROM %1 WHERE %2=? AND bm=? ORDER BY seq LIMIT 1")
+                         .arg(r.table, r.keyColumn);
+            r.update = QStringLiteral("UPDATE %1 SET sl=?, je=?, pjdj=? WHERE seq=?").arg(r.table);
+            r.insert =
+                QStringLiteral("INSERT INTO %1 (%2, bm, jm, xh, gg, dw, sl, je, pjdj) VALUES (?,?,?,?,?,?,?,?,?)")
+                    .arg(r.table, r.keyColumn);
+        }
+        return out;
+    }();
+    return all[t == StockRows::Table::Stock ? 0 : 1];
+}
+
+// The statements of one kind of document, made once.
+struct KindTexts {
+    QString lines;      // its stored lines for posting, in the order written
+    QString markHeader; // shbz of the header
+    QString markLines;  // shbz of the lines (where they carry one)
+    QString audited;    // whether the header is "已审核"
+    QString summary;    // the header's zy
+};
+
+const KindTexts& textsOf(const DocumentKind& kind) {
+    static const QList<KindTexts> all = [] {
+        QList<KindTexts> out;
+        for (const DocumentKind& k : kinds()) {
+            const QString header = schema::quoteIdentifier(k.headerTable);
+            const QString lines = schema::quoteIdentifier(k.lineTable);
+            KindTexts t;
+            t.lines =
+                QStringLiteral("SELECT %1, %2, %3, jm, bm, xh, gg, dw, sl, je, %4 FROM %5 WHERE djbh=? ORDER BY %6")
+                    .arg(k.transfer ? QStringLiteral("chck") : QStringLiteral("ckmc"),
+                         k.transfer ? QStringLiteral("shck") : QStringLiteral("NULL"),
+                         k.hasPartner ? QStringLiteral("dwjc") : QStringLiteral("NULL"), k.priceColumn, lines,
+                         k.orderedLines ? QStringLiteral("bh") : QStringLiteral("seq"));
+            t.markHeader = QStringLiteral("UPDATE %1 SET shbz=? WHERE djbh=?").arg(header);
+            t.markLines = QStringLiteral("UPDATE %1 SET shbz=? WHERE djbh=?").arg(lines);
+            t.audited = QStringLiteral("SELECT shbz FROM %1 WHERE djbh=?").arg(header);
+            t.summary = QStringLiteral("SELECT zy FROM %1 WHERE djbh=? ORDER BY seq LIMIT 1").arg(header);
+            out << t;
+        }
+        return out;
+    }();
+    return all.at(int(kind.kind));
+}
+
+// Whether two names are one as the database compares texts: SQLite's NOCASE folds ASCII letters only; PostgreSQL's
+// citext folds through lower().
+bool sameName(const QString& a, const QString& b, bool postgres) {
+    if (a.size() != b.size() && !postgres)
+        return false;
+    if (postgres)
+        return a.compare(b, Qt::CaseInsensitive) == 0;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const char16_t x = a.at(i).unicode();
+        const char16_t y = b.at(i).unicode();
+        if (x == y)
+            continue;
+        const auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+        if (fold(x) != fold(y))
+            return false;
+    }
+    return true;
+}
 
 // The first row of a key and goods with its key column.
-StockRows::Keyed readKeyed(const QSqlDatabase& db, const QString& table, const QString& keyColumn, const QString& key,
-                           const QString& code)
-{
-    const auto rows = sql::rowValues(
-        db, QStringLiteral("SELECT seq, sl, je, pjdj FROM %1 WHERE %2=? AND bm=? ORDER BY seq LIMIT 1").arg(table, keyColumn),
-        {key, code});
-    if (rows.isEmpty())
-        return {};
-    const QVariantList& r = rows.first();
-    return {r.at(0), {true, r.at(1).toDouble(), r.at(2).toDouble(), r.at(3).toDouble()}};
+struct Found {
+    qint64 seq = 0;
+    stock::Row row;
+};
+
+std::optional<Found> readFirst(const QSqlDatabase& db, StockRows::Table table, const QString& key,
+                               const QString& code) {
+    std::optional<Found> out;
+    sql::Statement(db, textsOf(table).read)
+        .each(
+            [&out](const sql::Row& r) {
+                out = Found{r.integer(0), {true, r.real(1), r.real(2), r.real(3)}};
+            },
+            key, code);
+    return out;
 }
 
-double inPrice(const QSqlDatabase& db, const QString& code)
-{
-    const QVariant v =
-        sql::scalar(db, QStringLiteral("SELECT rbdj FROM 货品信息表 WHERE bm=? ORDER BY seq LIMIT 1"), {code});
-    return v.isValid() ? v.toDouble() : 0;
-}
-
-template <typename Step>
-void onStock(StockRows& rows, const QString& warehouse, const PostingLine& line, Step step)
-{
-    const StockRows::Keyed before = rows.read(stockTable, QStringLiteral("ckmc"), warehouse, line.bm);
-    rows.write(stockTable, QStringLiteral("ckmc"), warehouse, line, before, step(before.row));
-}
-
-QString orderOf(const DocumentKind& kind)
-{
-    return kind.orderedLines ? QStringLiteral("bh") : QStringLiteral("seq");
+// "(0, ?::citext, ?::citext), (1, ...)" for a VALUES list of numbered names.
+QString numberedNames(int count, int names) {
+    QString text;
+    for (int i = 0; i < count; ++i) {
+        if (i)
+            text += QLatin1Char(',');
+        text += QLatin1Char('(') + QString::number(i);
+        for (int n = 0; n < names; ++n)
+            text += QStringLiteral(", ?::citext");
+        text += QLatin1Char(')');
+    }
+    return text;
 }
 
 } // namespace
 
-StockRows::Keyed StockRows::read(const QString& table, const QString& keyColumn, const QString& key, const QString& code)
-{
-    const QString names = table + QChar(0x1f) + key + QChar(0x1f) + code;
-    if (const auto seq = m_keys.constFind(names); seq != m_keys.constEnd())
-        return {*seq, m_rows.value(table + QChar(0x1f) + seq->toString())};
-    const Keyed r = readKeyed(m_db, table, keyColumn, key, code);
-    if (r.row.exists) {
-        m_keys.insert(names, r.seq);
-        m_rows.insert(table + QChar(0x1f) + r.seq.toString(), r.row);
+struct StockRows::Data {
+    struct Slot {
+        Table table;
+        bool inTable = false; // read from the table (else new, or not there at all)
+        qint64 seq = 0;
+        stock::Row row;
+        bool changed = false;
+        bool named = false; // a new row's names are set
+        QString key, code;  // as first asked
+        QVariant jm, xh, gg, dw;
+    };
+    struct Name {
+        Table table;
+        QString key, code;
+        bool operator==(const Name& o) const { return table == o.table && key == o.key && code == o.code; }
+    };
+    friend size_t qHash(const Name& n, size_t seed = 0) { return qHashMulti(seed, int(n.table), n.key, n.code); }
+
+    QSqlDatabase db;
+    bool postgres = false;
+    std::vector<Slot> held;
+    QHash<Name, int> byName;                 // every spelling asked -> its slot
+    std::array<QHash<qint64, int>, 2> bySeq; // a row of the table -> its slot
+    QHash<QString, double> prices;           // in-prices by code as written
+
+    // The slot of a name, given what the table holds for it.
+    int resolve(const Name& n, const std::optional<Found>& found) {
+        int slot = -1;
+        QHash<qint64, int>& seqs = bySeq[n.table == Table::Stock ? 0 : 1];
+        if (found) {
+            if (const auto it = seqs.constFind(found->seq); it != seqs.constEnd()) {
+                slot = *it; // another spelling of a row already read: it goes on from the figures so far
+            } else {
+                slot = int(held.size());
+                held.push_back(
+                    Slot{n.table, true, found->seq, found->row, false, false, n.key, n.code, {}, {}, {}, {}});
+                seqs.insert(found->seq, slot);
+            }
+        } else {
+            // Not in the table: a row that an earlier line makes is found under any spelling the database takes
+            // for the same.
+            for (int i = 0; i < int(held.size()) && slot < 0; ++i) {
+                const Slot& s = held[i];
+                if (s.table == n.table && !s.inTable && sameName(s.key, n.key, postgres) &&
+                    sameName(s.code, n.code, postgres))
+                    slot = i;
+            }
+            if (slot < 0) {
+                slot = int(held.size());
+                held.push_back(Slot{n.table, false, 0, {}, false, false, n.key, n.code, {}, {}, {}, {}});
+            }
+        }
+        byName.insert(n, slot);
+        return slot;
     }
-    return r;
+
+    // PostgreSQL: the first row of each name not yet known, in one statement per table and chunk.
+    void readMany(Table table, const QList<Name>& names) {
+        const RowTexts& t = textsOf(table);
+        for (qsizetype from = 0; from < names.size(); from += rowsPerStatement) {
+            const int count = int(std::min<qsizetype>(rowsPerStatement, names.size() - from));
+            QVariantList values;
+            values.reserve(2 * count);
+            for (int i = 0; i < count; ++i)
+                values << names.at(from + i).key << names.at(from + i).code;
+            std::vector<std::optional<Found>> found(count);
+            sql::Statement(db, QStringLiteral("SELECT v.i, t.seq, t.sl, t.je, t.pjdj FROM (VALUES %1) AS v(i, k, c) "
+                                              "CROSS JOIN LATERAL (SELECT seq, sl, je, pjdj FROM %2 WHERE %3 = v.k "
+                                              "AND bm = v.c ORDER BY seq LIMIT 1) AS t")
+                                   .arg(numberedNames(count, 2), t.table, t.keyColumn))
+                .each(
+                    [&found](const sql::Row& r) {
+                        found[r.integer(0)] = Found{r.integer(1), {true, r.real(2), r.real(3), r.real(4)}};
+                    },
+                    values);
+            for (int i = 0; i < count; ++i)
+                resolve(names.at(from + i), found[i]);
+        }
+    }
+
+    void readPrices(const QStringList& codes) {
+        for (qsizetype from = 0; from < codes.size(); from += rowsPerStatement) {
+            const int count = int(std::min<qsizetype>(rowsPerStatement, codes.size() - from));
+            QVariantList values;
+            values.reserve(count);
+            for (int i = 0; i < count; ++i) {
+                values << codes.at(from + i);
+                prices.insert(codes.at(from + i), 0);
+            }
+            sql::Statement(db, QStringLiteral("SELECT v.i, t.rbdj FROM (VALUES %1) AS v(i, c) CROSS JOIN LATERAL "
+                                              "(SELECT rbdj FROM 货品信息表 WHERE bm = v.c ORDER BY seq LIMIT 1) AS t")
+                                   .arg(numberedNames(count, 1)))
+                .each([&](const sql::Row& r) { prices.insert(codes.at(from + r.integer(0)), r.real(1)); }, values);
+        }
+    }
+
+    void writeSqlite() {
+        std::array<std::optional<sql::Statement>, 2> update, insert;
+        for (Slot& s : held) {
+            if (!s.changed)
+                continue;
+            const int t = s.table == Table::Stock ? 0 : 1;
+            if (s.inTable) {
+                if (!update[t])
+                    update[t].emplace(db, textsOf(s.table).update);
+                update[t]->run(s.row.sl, s.row.je, s.row.pjdj, s.seq);
+            } else {
+                if (!insert[t])
+                    insert[t].emplace(db, textsOf(s.table).insert);
+                insert[t]->run(QVariant(s.key), QVariant(s.code), s.jm, s.xh, s.gg, s.dw, s.row.sl, s.row.je,
+                               s.row.pjdj);
+            }
+        }
+    }
+
+    void writePostgres() {
+        for (const Table table : {Table::Stock, Table::Lent}) {
+            const RowTexts& t = textsOf(table);
+            QList<const Slot*> updates, inserts;
+            for (const Slot& s : held)
+                if (s.changed && s.table == table)
+                    (s.inTable ? updates : inserts) << &s;
+            for (qsizetype from = 0; from < updates.size(); from += rowsPerStatement) {
+                const int count = int(std::min<qsizetype>(rowsPerStatement, updates.size() - from));
+                QString rows;
+                QVariantList values;
+                values.reserve(4 * count);
+                for (int i = 0; i < count; ++i) {
+                    const Slot& s = *updates.at(from + i);
+                    rows += i ? QStringLiteral(",(?::bigint,?::float8,?::float8,?::float8)")
+                              : QStringLiteral("(?::bigint,?::float8,?::float8,?::float8)");
+                    values << s.seq << s.row.sl << s.row.je << s.row.pjdj;
+                }
+                sql::Statement(db, QStringLiteral("UPDATE %1 AS t SET sl = v.sl, je = v.je, pjdj = v.pjdj FROM "
+                                                  "(VALUES %2) AS v(seq, sl, je, pjdj) WHERE t.seq = v.seq")
+                                       .arg(t.table, rows))
+                    .run(values);
+            }
+            for (qsizetype from = 0; from < inserts.size(); from += rowsPerStatement) {
+                const int count = int(std::min<qsizetype>(rowsPerStatement, inserts.size() - from));
+                QString rows;
+                QVariantList values;
+                values.reserve(9 * count);
+                for (int i = 0; i < count; ++i) {
+                    const Slot& s = *inserts.at(from + i);
+                    rows += i ? QStringLiteral(",(?,?,?,?,?,?,?,?,?)") : QStringLiteral("(?,?,?,?,?,?,?,?,?)");
+                    values << s.key << s.code << s.jm << s.xh << s.gg << s.dw << s.row.sl << s.row.je << s.row.pjdj;
+                }
+                sql::Statement(db, QStringLiteral("INSERT INTO %1 (%2, bm, jm, xh, gg, dw, sl, je, pjdj) VALUES %3")
+                                       .arg(t.table, t.keyColumn, rows))
+                    .run(values);
+            }
+        }
+    }
+};
+
+StockRows::StockRows(const QSqlDatabase& db) : d(std::make_unique<Data>()) {
+    d->db = db;
+    d->postgres = sql::isPostgres(db);
 }
 
-void StockRows::write(const QString& table, const QString& keyColumn, const QString& key, const PostingLine& line,
-                      const Keyed& before, const stock::Row& after)
-{
+StockRows::~StockRows() = default;
+
+void StockRows::prefetch(const DocumentKind& kind, const QList<PostingLine>& lines, bool reversal) {
+    if (!d->postgres)
+        return; // each read costs no round trip: the rows are read when asked
+    QList<Data::Name> stock, lent;
+    QStringList priced;
+    QSet<Data::Name> asked;
+    QSet<QString> pricedCodes;
+    const auto want = [&](Table table, const QString& key, const QString& code) {
+        const Data::Name n{table, key, code};
+        if (d->byName.contains(n) || asked.contains(n))
+            return;
+        asked.insert(n);
+        (table == Table::Stock ? stock : lent) << n;
+    };
+    const auto price = [&](const QString& code) {
+        if (!d->prices.contains(code) && !pricedCodes.contains(code)) {
+            pricedCodes.insert(code);
+            priced << code;
+        }
+    };
+    for (const PostingLine& l : lines) {
+        if (reversal) {
+            if (kind.step == StockStep::Transfer)
+                want(Table::Stock, l.target, l.bm);
+            want(Table::Stock, l.warehouse, l.bm);
+            if (kind.step == StockStep::Issue || kind.step == StockStep::Transfer)
+                price(l.bm);
+            continue;
+        }
+        want(Table::Stock, l.warehouse, l.bm);
+        if (kind.step == StockStep::Transfer)
+            want(Table::Stock, l.target, l.bm);
+        if (kind.step == StockStep::ReturnedReceipt)
+            price(l.bm);
+        if (kind.lent != LentStep::None)
+            want(Table::Lent, l.partner, l.bm);
+    }
+    d->readMany(Table::Stock, stock);
+    d->readMany(Table::Lent, lent);
+    d->readPrices(priced);
+}
+
+int StockRows::find(Table table, const QString& key, const QString& code) {
+    const Data::Name n{table, key, code};
+    if (const auto it = d->byName.constFind(n); it != d->byName.constEnd())
+        return *it;
+    return d->resolve(n, readFirst(d->db, table, key, code));
+}
+
+const stock::Row& StockRows::row(int found) const {
+    return d->held[found].row;
+}
+
+void StockRows::set(int found, const QString& key, const PostingLine& line, const stock::Row& after) {
     if (!after.exists)
         return;
-    if (before.row.exists) {
-        sql::run(m_db, QStringLiteral("UPDATE %1 SET sl=?, je=?, pjdj=? WHERE seq=?").arg(table),
-                 {after.sl, after.je, after.pjdj, before.seq});
-        // Every spelling of the key that found this row sees the new figures.
-        m_rows.insert(table + QChar(0x1f) + before.seq.toString(), after);
-        return;
+    Data::Slot& s = d->held[found];
+    s.row = after;
+    s.changed = true;
+    if (!s.inTable && !s.named) {
+        // A new row: named as the line that makes it names it.
+        s.named = true;
+        s.key = key;
+        s.code = line.bm;
+        s.jm = line.jm;
+        s.xh = line.xh;
+        s.gg = line.gg;
+        s.dw = line.dw;
     }
-    // A new row: the next line of the same goods reads it from the table.
-    sql::insertRow(m_db, table,
-                   {{"sl", after.sl}, {"je", after.je}, {"pjdj", after.pjdj}, {keyColumn, key}, {"bm", line.bm},
-                    {"jm", line.jm}, {"xh", line.xh}, {"gg", line.gg}, {"dw", line.dw}});
 }
+
+double StockRows::inPrice(const QString& code) {
+    if (const auto it = d->prices.constFind(code); it != d->prices.constEnd())
+        return *it;
+    const QVariant v =
+        sql::Statement(d->db, QStringLiteral("SELECT rbdj FROM 货品信息表 WHERE bm=? ORDER BY seq LIMIT 1"))
+            .scalar(code);
+    const double price = v.isValid() ? v.toDouble() : 0;
+    d->prices.insert(code, price);
+    return price;
+}
+
+void StockRows::flush() {
+    if (d->postgres)
+        d->writePostgres();
+    else
+        d->writeSqlite();
+    // Written: a later posting on this object reads the rows afresh.
+    d->held.clear();
+    d->byName.clear();
+    d->bySeq[0].clear();
+    d->bySeq[1].clear();
+}
+
+namespace {
+
+template <typename Step> void onStock(StockRows& rows, const QString& warehouse, const PostingLine& line, Step step) {
+    const int found = rows.find(StockRows::Table::Stock, warehouse, line.bm);
+    rows.set(found, warehouse, line, step(rows.row(found)));
+}
+
+} // namespace
 
 bool stockCheckRequired(const QString& fkc)
 {
@@ -84,12 +407,14 @@ bool stockCheckRequired(const QString& fkc)
 
 stock::Row StockPosting::readStock(const QSqlDatabase& db, const QString& warehouse, const QString& code)
 {
-    return readKeyed(db, stockTable, QStringLiteral("ckmc"), warehouse, code).row;
+    const auto r = readFirst(db, StockRows::Table::Stock, warehouse, code);
+    return r ? r->row : stock::Row{};
 }
 
 stock::Row StockPosting::readLent(const QSqlDatabase& db, const QString& partner, const QString& code)
 {
-    return readKeyed(db, lentTable, QStringLiteral("dwjc"), partner, code).row;
+    const auto r = readFirst(db, StockRows::Table::Lent, partner, code);
+    return r ? r->row : stock::Row{};
 }
 
 QString StockPosting::checkStock(const QSqlDatabase& db, const DocumentKind& kind, const QList<PostingLine>& lines,
@@ -97,17 +422,22 @@ QString StockPosting::checkStock(const QSqlDatabase& db, const DocumentKind& kin
 {
     if (kind.checkEnding.isEmpty())
         return {};
-    StockRows own(db);
-    StockRows& rows = read ? *read : own;
-    QHash<QPair<QString, QString>, double> wanted;
+    std::optional<StockRows> own;
+    if (!read) {
+        own.emplace(db);
+        own->prefetch(kind, lines);
+    }
+    StockRows& rows = read ? *read : *own;
+    // The running total per row read: two lines of one goods (however spelled) draw on one row.
+    QHash<int, double> wanted;
     for (const PostingLine& line : lines) {
-        const stock::Row row = rows.read(stockTable, QStringLiteral("ckmc"), line.warehouse, line.bm).row;
+        const int found = rows.find(StockRows::Table::Stock, line.warehouse, line.bm);
+        const stock::Row& row = rows.row(found);
         if (!row.exists)
             return QStringLiteral("仓库【%1】中,没有货品【%2】的信息,").arg(line.warehouse, line.jm) + kind.checkEnding;
-        // Keys as the database compares them: two lines of one goods draw on one row.
-        const QPair<QString, QString> key{line.warehouse.toLower(), line.bm.toLower()};
-        wanted[key] = stock::round15(wanted.value(key) + stock::round15(line.sl));
-        if (stock::round15(row.sl) < wanted.value(key))
+        double& total = wanted[found];
+        total = stock::round15(total + stock::round15(line.sl));
+        if (stock::round15(row.sl) < total)
             return QStringLiteral("仓库【%1】中,货品【%2】的数量仅为【%3】,数量不够，")
                        .arg(line.warehouse, line.jm, num::plainNumber(row.sl)) +
                    kind.checkEnding;
@@ -118,8 +448,12 @@ QString StockPosting::checkStock(const QSqlDatabase& db, const DocumentKind& kin
 void StockPosting::applyLines(const QSqlDatabase& db, const DocumentKind& kind, const QList<PostingLine>& lines,
                               const stock::Precision& p, StockRows* read)
 {
-    StockRows own(db);
-    StockRows& rows = read ? *read : own;
+    std::optional<StockRows> own;
+    if (!read) {
+        own.emplace(db);
+        own->prefetch(kind, lines);
+    }
+    StockRows& rows = read ? *read : *own;
     for (const PostingLine& line : lines) {
         switch (kind.step) {
         case StockStep::Receipt:
@@ -129,7 +463,7 @@ void StockPosting::applyLines(const QSqlDatabase& db, const DocumentKind& kind, 
             onStock(rows, line.warehouse, line, [&](stock::Row r) { return stock::issue(r, line.sl, line.je, p); });
             break;
         case StockStep::ReturnedReceipt: {
-            const double price = inPrice(db, line.bm);
+            const double price = rows.inPrice(line.bm);
             onStock(rows, line.warehouse, line,
                     [&](stock::Row r) { return stock::returnedReceipt(r, line.sl, price, p); });
             break;
@@ -144,48 +478,49 @@ void StockPosting::applyLines(const QSqlDatabase& db, const DocumentKind& kind, 
         }
         if (kind.lent == LentStep::None)
             continue;
-        const StockRows::Keyed before = rows.read(lentTable, QStringLiteral("dwjc"), line.partner, line.bm);
-        const stock::Row after = kind.lent == LentStep::Lend ? stock::lend(before.row, line.sl, line.je, p)
-                                                              : stock::giveBack(before.row, line.sl, p);
-        rows.write(lentTable, QStringLiteral("dwjc"), line.partner, line, before, after);
+        const int found = rows.find(StockRows::Table::Lent, line.partner, line.bm);
+        const stock::Row& before = rows.row(found);
+        rows.set(found, line.partner, line,
+                 kind.lent == LentStep::Lend ? stock::lend(before, line.sl, line.je, p)
+                                             : stock::giveBack(before, line.sl, p));
     }
+    rows.flush();
 }
 
-QList<PostingLine> StockPosting::storedLines(const QSqlDatabase& db, const DocumentKind& kind, const QString& number)
-{
-    const QString warehouse = kind.transfer ? QStringLiteral("chck") : QStringLiteral("ckmc");
-    const QString target = kind.transfer ? QStringLiteral("shck") : QStringLiteral("NULL");
-    const QString partner = kind.hasPartner ? QStringLiteral("dwjc") : QStringLiteral("NULL");
-    const QString statement =
-        QStringLiteral("SELECT %1, %2, %3, jm, bm, xh, gg, dw, sl, je, %4 FROM %5 WHERE djbh=? ORDER BY %6")
-            .arg(warehouse, target, partner, kind.priceColumn, schema::quoteIdentifier(kind.lineTable),
-                 orderOf(kind));
+QList<PostingLine> StockPosting::storedLines(const QSqlDatabase& db, const DocumentKind& kind, const QString& number) {
     QList<PostingLine> out;
-    for (const QVariantList& r : sql::rowValues(db, statement, {number})) {
-        PostingLine l;
-        l.warehouse = r.at(0).toString();
-        l.target = r.at(1).toString();
-        l.partner = r.at(2).toString();
-        l.jm = r.at(3).toString();
-        l.bm = r.at(4).toString();
-        l.xh = r.at(5).toString();
-        l.gg = r.at(6).toString();
-        l.dw = r.at(7).toString();
-        l.sl = r.at(8).toDouble();
-        l.je = r.at(9).toDouble();
-        l.price = r.at(10).toDouble();
-        out << l;
-    }
+    sql::Statement(db, textsOf(kind).lines)
+        .each(
+            [&out](const sql::Row& r) {
+                out << PostingLine{r.text(0), r.text(1), r.text(2), r.text(3), r.text(4), r.text(5),
+                                   r.text(6), r.text(7), r.real(8), r.real(9), r.real(10)};
+            },
+            number);
     return out;
 }
 
 void StockPosting::markPosted(const QSqlDatabase& db, const DocumentKind& kind, const QString& number)
 {
-    const QVariantMap posted{{"shbz", QStringLiteral("已审核")}};
-    sql::updateWhere(db, QStringLiteral("单据审核表"), posted, {{"djbh", number}});
-    sql::updateWhere(db, kind.headerTable, posted, {{"djbh", number}});
+    const KindTexts& t = textsOf(kind);
+    sql::Statement(db, QStringLiteral("UPDATE 单据审核表 SET shbz=? WHERE djbh=?")).run(postedState, number);
+    sql::Statement(db, t.markHeader).run(postedState, number);
     if (kind.linesCarryState)
-        sql::updateWhere(db, kind.lineTable, posted, {{"djbh", number}});
+        sql::Statement(db, t.markLines).run(postedState, number);
+}
+
+bool StockPosting::isPending(const QSqlDatabase& db, const QString& number, bool batchOnly) {
+    // Read by the number's own index and judged here: a condition on shbz would let the planner walk every
+    // unaudited row through the state index instead, once per document of a batch.
+    bool pending = false;
+    sql::Statement(db, QStringLiteral("SELECT shbz, plgz FROM 单据审核表 WHERE djbh=?"))
+        .each(
+            [&](const sql::Row& r) {
+                if (r.text(0) == openState &&
+                    (!batchOnly || r.text(1).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0))
+                    pending = true;
+            },
+            number);
+    return pending;
 }
 
 PostResult StockPosting::postQueued(const QSqlDatabase& db, const QString& number, const QString& djmc,
@@ -196,16 +531,14 @@ PostResult StockPosting::postQueued(const QSqlDatabase& db, const QString& numbe
         return {PostResult::NotPending, QString()};
     sql::Transaction tx(db);
     stock::lockForPosting(db);
-    QString pending = QStringLiteral("SELECT count(*) FROM 单据审核表 WHERE djbh=? AND shbz='未审核'");
-    if (batchOnly)
-        pending += QStringLiteral(" AND plgz='true'");
     // Returns without a change commit the empty transaction (or release the savepoint inside a batch).
-    if (sql::scalar(db, pending, {number}).toInt() == 0) {
+    if (!isPending(db, number, batchOnly)) {
         tx.commit();
         return {PostResult::NotPending, QString()};
     }
     const QList<PostingLine> lines = storedLines(db, *kind, number);
     StockRows rows(db);
+    rows.prefetch(*kind, lines);
     if (checkStock) {
         const QString refusal = StockPosting::checkStock(db, *kind, lines, &rows);
         if (!refusal.isEmpty()) {
@@ -229,28 +562,30 @@ bool StockPosting::reverse(const QSqlDatabase& db, const DocumentKind& kind, con
         throw sql::Error(QStringLiteral("this kind of document cannot be un-audited: ") + kind.djmc);
     sql::Transaction tx(db);
     stock::lockForPosting(db);
-    const QString audited = QStringLiteral("SELECT count(*) FROM %1 WHERE djbh=? AND shbz='已审核'")
-                                .arg(schema::quoteIdentifier(kind.headerTable));
-    if (sql::scalar(db, audited, {number}).toInt() == 0) {
+    const KindTexts& t = textsOf(kind);
+    bool audited = false;
+    sql::Statement(db, t.audited)
+        .each([&](const sql::Row& r) { audited = audited || r.text(0) == postedState; }, number);
+    if (!audited) {
         tx.commit();
         return false;
     }
-    const QVariantMap open{{"shbz", QStringLiteral("未审核")}};
-    if (sql::updateWhere(db, QStringLiteral("单据审核表"), open, {{"djbh", number}}) == 0) {
-        const QVariant summary = sql::scalar(
-            db, QStringLiteral("SELECT zy FROM %1 WHERE djbh=? ORDER BY seq LIMIT 1").arg(kind.headerTable), {number});
-        sql::insertRow(db, QStringLiteral("单据审核表"),
-                       {{"djbh", number}, {"djmc", kind.djmc}, {"shbz", QStringLiteral("未审核")}, {"zy", summary}});
+    if (sql::Statement(db, QStringLiteral("UPDATE 单据审核表 SET shbz=? WHERE djbh=?")).run(openState, number) == 0) {
+        const QVariant summary = sql::Statement(db, t.summary).scalar(number);
+        sql::Statement(db, QStringLiteral("INSERT INTO 单据审核表 (djbh, djmc, shbz, zy) VALUES (?, ?, ?, ?)"))
+            .run(number, kind.djmc, openState, summary);
     }
-    sql::updateWhere(db, kind.headerTable, open, {{"djbh", number}});
+    sql::Statement(db, t.markHeader).run(openState, number);
+    const QList<PostingLine> lines = storedLines(db, kind, number);
     StockRows rows(db);
-    for (const PostingLine& line : storedLines(db, kind, number)) {
+    rows.prefetch(kind, lines, true);
+    for (const PostingLine& line : lines) {
         const auto reverseReceiptAt = [&](const QString& warehouse) {
             onStock(rows, warehouse, line,
                     [&](stock::Row r) { return stock::reverseReceipt(r, line.sl, line.je, line.price); });
         };
         const auto reverseIssueAt = [&](const QString& warehouse) {
-            const double price = inPrice(db, line.bm);
+            const double price = rows.inPrice(line.bm);
             onStock(rows, warehouse, line, [&](stock::Row r) { return stock::reverseIssue(r, line.sl, price); });
         };
         switch (kind.step) {
@@ -268,8 +603,9 @@ bool StockPosting::reverse(const QSqlDatabase& db, const DocumentKind& kind, con
             break;
         }
     }
+    rows.flush();
     if (kind.linesCarryState)
-        sql::updateWhere(db, kind.lineTable, open, {{"djbh", number}});
+        sql::Statement(db, t.markLines).run(openState, number);
     tx.commit();
     return true;
 }

@@ -8,6 +8,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
+#include <memory>
 
 namespace documents {
 
@@ -28,25 +29,36 @@ struct PostResult {
     QString message; // the refusal text, or the kind's notice after a posting ("借货单过帐成功！" ...)
 };
 
-// The stock and lent-goods rows one posting works on, inside its transaction: each row is read once (with its key)
-// and updated by that key; a later line of the same row goes on from the figures written.
+// The stock and lent-goods rows one posting works on, inside its transaction: each row is read once (with its key),
+// a later line of the same row goes on from the figures the line before left, and every changed row is written once
+// when the posting ends (flush). On PostgreSQL the rows and in-prices a posting will use are read in one statement
+// each beforehand (prefetch) and the changes go in one UPDATE … FROM (VALUES …) and one multi-row INSERT; on SQLite,
+// where a statement costs no round trip, each row is read by its key when first asked.
 class StockRows {
 public:
-    struct Keyed {
-        QVariant seq; // the row's key; invalid for a row not in the table
-        stock::Row row;
-    };
-    explicit StockRows(const QSqlDatabase& db) : m_db(db) {}
-    // The first row of `key` (a warehouse or a unit in `keyColumn`) and goods `code`.
-    Keyed read(const QString& table, const QString& keyColumn, const QString& key, const QString& code);
-    // Writes a row's new figures: by its key, or as a new row with the line's names.
-    void write(const QString& table, const QString& keyColumn, const QString& key, const PostingLine& line,
-               const Keyed& before, const stock::Row& after);
+    enum class Table { Stock, Lent };
+    explicit StockRows(const QSqlDatabase& db);
+    ~StockRows();
+    StockRows(const StockRows&) = delete;
+    StockRows& operator=(const StockRows&) = delete;
+
+    // Reads beforehand what postings (or, with `reversal`, un-audits) of `lines` by `kind` will ask for.
+    void prefetch(const DocumentKind& kind, const QList<PostingLine>& lines, bool reversal = false);
+    // The row of `key` (a warehouse, or a unit of the lent table) and goods `code`, the first by its key; a row not
+    // in the table has figures that do not exist.
+    int find(Table table, const QString& key, const QString& code);
+    const stock::Row& row(int found) const;
+    // The row's new figures; a new row takes `key` and the names of `line`. Figures that do not exist change
+    // nothing.
+    void set(int found, const QString& key, const PostingLine& line, const stock::Row& after);
+    // The in-price (rbdj) of goods `code`; 0 when unknown.
+    double inPrice(const QString& code);
+    // Writes every changed row.
+    void flush();
 
 private:
-    QSqlDatabase m_db;
-    QHash<QString, QVariant> m_keys;    // table, key and goods as written -> the row's key
-    QHash<QString, stock::Row> m_rows;  // table and row key -> its figures
+    struct Data;
+    std::unique_ptr<Data> d;
 };
 
 // Negative stock is allowed only when the set says "true"; any other text forbids it.
@@ -60,7 +72,8 @@ public:
     // The rows it reads are kept in `rows` when given, so that the posting after it reads none again.
     static QString checkStock(const QSqlDatabase& db, const DocumentKind& kind, const QList<PostingLine>& lines,
                               StockRows* rows = nullptr);
-    // Applies each line's stock and lent-goods steps, in order, inside the caller's transaction.
+    // Applies each line's stock and lent-goods steps, in order, inside the caller's transaction; the rows are
+    // written before it returns.
     static void applyLines(const QSqlDatabase& db, const DocumentKind& kind, const QList<PostingLine>& lines,
                            const stock::Precision& precision, StockRows* rows = nullptr);
     // The stored lines of a document, in the order written.
@@ -68,6 +81,8 @@ public:
     // Marks header, lines (where they carry a state) and the queue row (when there is one) "已审核".
     static void markPosted(const QSqlDatabase& db, const DocumentKind& kind, const QString& number);
 
+    // Whether the queue holds the number "未审核" (and batch-marked when batchOnly).
+    static bool isPending(const QSqlDatabase& db, const QString& number, bool batchOnly = false);
     // Posts a queued document: re-reads its queue row (still "未审核", and batch-marked when batchOnly), checks
     // stock when required, applies the stored lines at full precision and marks everything, in one transaction.
     static PostResult postQueued(const QSqlDatabase& db, const QString& number, const QString& djmc,

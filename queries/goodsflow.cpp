@@ -203,9 +203,9 @@ TextGrid GoodsFlowLedger::build(const QSqlDatabase& db, const Criteria& c) {
     sql::Transaction tx(db);
     gatherSince(db, c);
     sql::exec(db, QStringLiteral("delete from 物品流向信息表"));
-    sql::Prepared insert(db,
-                         QStringLiteral("insert into 物品流向信息表(bm,jm,dw,rdrq,djbh,djlx,ckmc,zy,rksl,rkdj,rkje,"
-                                        "cksl,ckdj,ckje,kcsl,kcdj,kcje) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    sql::Statement insert(db,
+                          QStringLiteral("insert into 物品流向信息表(bm,jm,dw,rdrq,djbh,djlx,ckmc,zy,rksl,rkdj,rkje,"
+                                         "cksl,ckdj,ckje,kcsl,kcdj,kcje) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
     for (int r = 0; r < grid.rowCount(); ++r) {
         QVariantList values{c.code, c.name, c.unit};
         for (int col = Date; col <= Summary; ++col)

@@ -219,8 +219,8 @@ TextGrid SalesRanking::rank(const QSqlDatabase& db, Mode mode, const Criteria& c
         sql::Transaction tx(db);
         sql::exec(db, QStringLiteral("delete from bxb"));
         sql::exec(db, QStringLiteral("update 货品信息表 set bm='0000000' where bm=''"));
-        sql::Prepared insert(db, QStringLiteral("insert into bxb(xm1,xm2,xm3,xm4,xm5,xm6,xm7,xm8) "
-                                                "values(?,?,?,?,?,?,?,?)"));
+        sql::Statement insert(db, QStringLiteral("insert into bxb(xm1,xm2,xm3,xm4,xm5,xm6,xm7,xm8) "
+                                                 "values(?,?,?,?,?,?,?,?)"));
         for (const Ranked& r : ranked)
             insert.run({r.key, r.second, r.third, r.quantity, r.amount, QString(), r.profit, QString()});
         tx.commit();

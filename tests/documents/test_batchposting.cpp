@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 using namespace documents;
@@ -224,6 +225,82 @@ TEST(KilledBatch, LeavesEveryDocumentWholeOrUntouched) {
     for (int g = 1; g <= 5; ++g)
         taken += 20 - stockOf(db, QStringLiteral("G%1").arg(g));
     EXPECT_DOUBLE_EQ(taken, expectedTaken); // the stock of exactly the posted documents
+}
+
+// The child half of the shared-batch test: posts the whole queue of the set named in the environment, each document
+// taking a few milliseconds, and exits.
+TEST(SharedBatch, ChildPostsTheQueue) {
+    const QString path = qEnvironmentVariable("SHARED_BATCH_SET");
+    if (path.isEmpty())
+        GTEST_SKIP() << "run by SharedBatch.AClerksSaveWaitsAboutASecondAtMost";
+    SqliteFile set = SqliteFile::open(path);
+    QList<QueueEntry> work;
+    for (const QSqlRecord& r : sql::rows(set.db(), AuditService::listStatement(AuditService::allKinds())))
+        work << QueueEntry{r.value("djbh").toString(), r.value("djmc").toString()};
+    const BatchOutcome outcome = AuditService(set.db()).postBatch(work, true, false, {}, [](int done, int) {
+        if (done == 1) {
+            std::printf("BATCH BEGUN\n");
+            std::fflush(stdout);
+        }
+        QThread::msleep(5);
+    });
+    ASSERT_FALSE(outcome.stopped) << outcome.stopText.toStdString();
+    ASSERT_EQ(outcome.posted, work.size());
+}
+
+// A long 全部过帐 in one program lets another program's saves in between its chunks: a clerk saving every 200 ms
+// waits about a second at most, and every save lands.
+TEST(SharedBatch, AClerksSaveWaitsAboutASecondAtMost) {
+    testsupport::TempAccountSet set;
+    const QSqlDatabase db = set.db();
+    sql::exec(db, "PRAGMA journal_mode=DELETE"); // the journal every program uses on a shared set
+    stockUp(db, 5);
+    sql::run(db, "UPDATE 库存信息表 SET sl=1000, je=10000");
+    constexpr int documents = 400;
+    {
+        sql::Transaction tx(db);
+        for (int i = 0; i < documents; ++i)
+            queueGoodsOut(db, QStringLiteral("CKD-%1").arg(i), {{QStringLiteral("G%1").arg(1 + i % 5), 1}});
+        tx.commit();
+    }
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("SHARED_BATCH_SET", set.path());
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=SharedBatch.ChildPostsTheQueue"});
+    ASSERT_TRUE(child.waitForStarted());
+    // The clerk starts once the batch has begun.
+    QByteArray said;
+    while (!said.contains("BATCH BEGUN") && child.waitForReadyRead(30000))
+        said += child.readAll();
+    ASSERT_TRUE(said.contains("BATCH BEGUN")) << said.toStdString();
+    QElapsedTimer clock;
+    qint64 longest = 0;
+    int saves = 0;
+    clock.start();
+    while (child.state() == QProcess::Running && clock.elapsed() < 60000) {
+        Draft d;
+        d.number = QStringLiteral("RKD-%1").arg(saves);
+        d.serial = saves + 1;
+        d.warehouse = "总仓";
+        d.date = "2026-12-13";
+        d.lines = {DraftLine{"螺丝", "G1", "", "", "个", 1, 10, 10, "", ""}};
+        QElapsedTimer wait;
+        wait.start();
+        const SaveOutcome o = DocumentSave::saveNew(db, kind(Kind::GoodsIn), d, {SaveMode::Direct, "0.00", true});
+        longest = std::max(longest, wait.elapsed());
+        ASSERT_EQ(o.status, SaveOutcome::Saved) << o.text.toStdString();
+        ++saves;
+        child.waitForFinished(int(std::max<qint64>(0, qint64(saves) * 200 - clock.elapsed())));
+    }
+    child.waitForFinished(60000);
+    ASSERT_EQ(child.state(), QProcess::NotRunning);
+    EXPECT_EQ(child.exitCode(), 0) << (said + child.readAll()).toStdString();
+    EXPECT_GE(saves, 5); // the batch ran a while with the clerk beside it
+    EXPECT_LE(longest, 1500) << saves << " saves";
+    EXPECT_EQ(sql::scalar(db, "SELECT count(*) FROM 单据审核表 WHERE shbz='未审核'").toInt(), 0);
+    EXPECT_EQ(sql::scalar(db, "SELECT count(*) FROM 入库信息表").toInt(), saves);
 }
 
 TEST(BusyBatch, StopsAndSaysHowManyWerePosted) {
