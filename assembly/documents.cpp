@@ -51,7 +51,7 @@ std::optional<LockedRow> readStock(const QSqlDatabase& db, const QString& wareho
 void writeStock(const QSqlDatabase& db, const std::optional<LockedRow>& before, const StockFigures& after,
                 const QString& warehouse, const PartLine& goods) {
     if (before) {
-        sql::exec(db, QStringLiteral("UPDATE 库存信息表 SET sl = ?, je = ?, pjdj = ? WHERE seq = ?"),
+        sql::run(db, QStringLiteral("UPDATE 库存信息表 SET sl = ?, je = ?, pjdj = ? WHERE seq = ?"),
                   {after.sl, after.je, after.pjdj, before->seq});
         return;
     }
@@ -265,7 +265,7 @@ SaveOutcome Documents::save(DocDraft d, const std::function<void()>& beforeCommi
     d.dw = model->dw;
     const QString failed = v + QStringLiteral("单据编号【") + d.zzbh + QStringLiteral("】") + v + QStringLiteral("单") +
                            v + QStringLiteral("出错，请重新") + v + QStringLiteral("！");
-    sql::exec(m_sc, QStringLiteral("DELETE FROM pgxxb"));
+    sql::run(m_sc, QStringLiteral("DELETE FROM pgxxb"));
 
     const double q = *number(d.zzsl);
     const double price = *number(d.zzdj);
@@ -376,7 +376,7 @@ SaveOutcome Documents::save(DocDraft d, const std::function<void()>& beforeCommi
             }
             QVariantList values = head;
             values << pjzs << pjje;
-            sql::exec(m_sc,
+            sql::run(m_sc,
                       QStringLiteral("INSERT INTO %1 (zzbh, ztmc, czy, chck, shck, zzrq, zy, zzjm, zzbm, zzsl, zzdj, "
                                      "zzje, syje, pjzs, pjje) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
                           .arg(m_kind.header),
@@ -390,8 +390,8 @@ SaveOutcome Documents::save(DocDraft d, const std::function<void()>& beforeCommi
         } catch (const sql::Error&) {
             // Two databases cannot share one commit: the document goes again when the stock could not move.
             sql::Transaction undo(m_sc);
-            sql::exec(m_sc, QStringLiteral("DELETE FROM %1 WHERE zzbh = ?").arg(m_kind.header), {d.zzbh});
-            sql::exec(m_sc, QStringLiteral("DELETE FROM %1 WHERE zzbh = ?").arg(m_kind.lines), {d.zzbh});
+            sql::run(m_sc, QStringLiteral("DELETE FROM %1 WHERE zzbh = ?").arg(m_kind.header), {d.zzbh});
+            sql::run(m_sc, QStringLiteral("DELETE FROM %1 WHERE zzbh = ?").arg(m_kind.lines), {d.zzbh});
             undo.commit();
             throw;
         }
@@ -414,7 +414,7 @@ EvaluationOutcome Documents::evaluate(const DocDraft& d) {
     }
     const double q = *number(d.zzsl);
     sql::Transaction tx(m_sc);
-    sql::exec(m_sc, QStringLiteral("DELETE FROM pgxxb"));
+    sql::run(m_sc, QStringLiteral("DELETE FROM pgxxb"));
     const QString insert =
         QStringLiteral("INSERT INTO pgxxb (bm, jm, xh, gg, dw, sl, sxsl, slce) VALUES (?,?,?,?,?,?,?,?)");
     if (m_kind.id == DocKind::Assembly) {

@@ -24,9 +24,9 @@ void GridRows::set(int rows) {
     sql::Transaction tx(m_sc);
     const QVariant first = sql::scalar(m_sc, QStringLiteral("SELECT seq FROM sys ORDER BY seq LIMIT 1"));
     if (first.isValid())
-        sql::exec(m_sc, QStringLiteral("UPDATE sys SET bghs = ? WHERE seq = ?"), {rows, first});
+        sql::run(m_sc, QStringLiteral("UPDATE sys SET bghs = ? WHERE seq = ?"), {rows, first});
     else
-        sql::exec(m_sc, QStringLiteral("INSERT INTO sys (bghs) VALUES (?)"), {rows});
+        sql::run(m_sc, QStringLiteral("INSERT INTO sys (bghs) VALUES (?)"), {rows});
     tx.commit();
 }
 

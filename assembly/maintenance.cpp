@@ -112,8 +112,8 @@ QueryResult DocumentQuery::find(const QueryCriteria& c) const {
 
 void DocumentQuery::remove(const QueryRow& row) {
     sql::Transaction tx(m_sc);
-    sql::exec(m_sc, QStringLiteral("DELETE FROM %1 WHERE ztmc = ? AND zzbh = ?").arg(m_kind.lines), {m_set, row.zzbh});
-    sql::exec(m_sc, QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(m_kind.header), {row.id});
+    sql::run(m_sc, QStringLiteral("DELETE FROM %1 WHERE ztmc = ? AND zzbh = ?").arg(m_kind.lines), {m_set, row.zzbh});
+    sql::run(m_sc, QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(m_kind.header), {row.id});
     tx.commit();
 }
 
@@ -144,7 +144,7 @@ void SetTransfer::transfer(const QString& from, const QString& to) {
         throw sql::Error(*why);
     sql::Transaction tx(m_sc);
     for (const QString& table : movedTables())
-        sql::exec(m_sc, QStringLiteral("UPDATE %1 SET ztmc = ? WHERE ztmc = ?").arg(table), {to, from});
+        sql::run(m_sc, QStringLiteral("UPDATE %1 SET ztmc = ? WHERE ztmc = ?").arg(table), {to, from});
     tx.commit();
 }
 
@@ -204,10 +204,10 @@ void ModuleBackup::backup(const QString& folder, const QString& name, const file
     {
         sql::Transaction tx(m_sc);
         if (!before.isEmpty()) {
-            sql::exec(m_sc, QStringLiteral("UPDATE sjbf SET bfmc = ?, bflj = ?, bfrq = ? WHERE seq = ?"),
+            sql::run(m_sc, QStringLiteral("UPDATE sjbf SET bfmc = ?, bflj = ?, bfrq = ? WHERE seq = ?"),
                       {name, target, today, before.first().value(0)});
         } else {
-            sql::exec(m_sc, QStringLiteral("INSERT INTO sjbf (bfmc, bflj, bfrq) VALUES (?, ?, ?)"),
+            sql::run(m_sc, QStringLiteral("INSERT INTO sjbf (bfmc, bflj, bfrq) VALUES (?, ?, ?)"),
                       {name, target, today});
             inserted = sql::scalar(m_sc, QStringLiteral("SELECT max(seq) FROM sjbf"));
         }
@@ -218,10 +218,10 @@ void ModuleBackup::backup(const QString& folder, const QString& name, const file
     } catch (...) {
         if (!before.isEmpty()) {
             const QSqlRecord& r = before.first();
-            sql::exec(m_sc, QStringLiteral("UPDATE sjbf SET bfmc = ?, bflj = ?, bfrq = ? WHERE seq = ?"),
+            sql::run(m_sc, QStringLiteral("UPDATE sjbf SET bfmc = ?, bflj = ?, bfrq = ? WHERE seq = ?"),
                       {r.value(1), r.value(2), r.value(3), r.value(0)});
         } else {
-            sql::exec(m_sc, QStringLiteral("DELETE FROM sjbf WHERE seq = ?"), {inserted});
+            sql::run(m_sc, QStringLiteral("DELETE FROM sjbf WHERE seq = ?"), {inserted});
         }
         throw;
     }

@@ -205,7 +205,7 @@ std::optional<Message> Models::check(Model& m) {
 }
 
 void Models::writeModel(const Model& m) {
-    sql::exec(m_sc,
+    sql::run(m_sc,
               QStringLiteral("INSERT INTO sc_model (ztmc, zzbm, jm, qm, xh, gg, dw, dj, rbdj, cshw, sslb, jjsx, jjxx, "
                              "bz, py, pjzs, pjje) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
               {m_set, m.zzbm, m.jm, m.qm, m.xh, m.gg, m.dw, *numberValue(m.dj), *numberValue(m.rbdj), m.cshw, m.sslb,
@@ -269,8 +269,8 @@ Message Models::add(Model m) {
         } catch (const sql::Error&) {
             // Two databases cannot share one commit: the model goes again when the product could not be created.
             sql::Transaction undo(m_sc);
-            sql::exec(m_sc, QStringLiteral("DELETE FROM sc_pl WHERE ztmc = ? AND zzbm = ?"), {m_set, m.zzbm});
-            sql::exec(m_sc, QStringLiteral("DELETE FROM sc_model WHERE ztmc = ? AND zzbm = ?"), {m_set, m.zzbm});
+            sql::run(m_sc, QStringLiteral("DELETE FROM sc_pl WHERE ztmc = ? AND zzbm = ?"), {m_set, m.zzbm});
+            sql::run(m_sc, QStringLiteral("DELETE FROM sc_model WHERE ztmc = ? AND zzbm = ?"), {m_set, m.zzbm});
             undo.commit();
             throw;
         }
@@ -287,12 +287,12 @@ Message Models::modify(Model m) {
         sql::Transaction local(m_sc);
         const QVariant seq = sql::scalar(
             m_sc, QStringLiteral("SELECT seq FROM sc_model WHERE ztmc = ? AND zzbm = ? ORDER BY seq"), {m_set, m.zzbm});
-        sql::exec(m_sc, QStringLiteral("DELETE FROM sc_pl WHERE ztmc = ? AND zzbm = ?"), {m_set, m.zzbm});
-        sql::exec(m_sc, QStringLiteral("DELETE FROM sc_model WHERE ztmc = ? AND zzbm = ?"), {m_set, m.zzbm});
+        sql::run(m_sc, QStringLiteral("DELETE FROM sc_pl WHERE ztmc = ? AND zzbm = ?"), {m_set, m.zzbm});
+        sql::run(m_sc, QStringLiteral("DELETE FROM sc_model WHERE ztmc = ? AND zzbm = ?"), {m_set, m.zzbm});
         writeModel(m);
         // The model keeps its place in the list.
         if (seq.isValid())
-            sql::exec(m_sc, QStringLiteral("UPDATE sc_model SET seq = ? WHERE ztmc = ? AND zzbm = ?"),
+            sql::run(m_sc, QStringLiteral("UPDATE sc_model SET seq = ? WHERE ztmc = ? AND zzbm = ?"),
                       {seq, m_set, m.zzbm});
         local.commit();
     }
@@ -302,8 +302,8 @@ Message Models::modify(Model m) {
 
 void Models::remove(const QString& zzbm) {
     sql::Transaction tx(m_sc);
-    sql::exec(m_sc, QStringLiteral("DELETE FROM sc_pl WHERE ztmc = ? AND zzbm = ?"), {m_set, zzbm});
-    sql::exec(m_sc, QStringLiteral("DELETE FROM sc_model WHERE ztmc = ? AND zzbm = ?"), {m_set, zzbm});
+    sql::run(m_sc, QStringLiteral("DELETE FROM sc_pl WHERE ztmc = ? AND zzbm = ?"), {m_set, zzbm});
+    sql::run(m_sc, QStringLiteral("DELETE FROM sc_model WHERE ztmc = ? AND zzbm = ?"), {m_set, zzbm});
     tx.commit();
 }
 

@@ -59,7 +59,7 @@ void Rights::grant(const QString& user, const QString& set, const QStringList& t
 }
 
 void Rights::removeUser(const QString& user) {
-    sql::exec(m_sc, QStringLiteral("DELETE FROM yhqxb WHERE yhmc = ?"), {user});
+    sql::run(m_sc, QStringLiteral("DELETE FROM yhqxb WHERE yhmc = ?"), {user});
 }
 
 Login::Login(const QSqlDatabase& server) : m_server(server) {}

@@ -88,7 +88,7 @@ void ScModelSchema::seedSuperAdministrator(const QSqlDatabase& db) {
     sql::Transaction tx(db);
     for (int n = 1; n <= 50; ++n) {
         const QString key = QStringLiteral("n%1").arg(n);
-        sql::exec(db, QStringLiteral("INSERT INTO yhqxb (yhmc, ztmc, yhqx, pd) VALUES (?, '', ?, ?)"),
+        sql::run(db, QStringLiteral("INSERT INTO yhqxb (yhmc, ztmc, yhqx, pd) VALUES (?, '', ?, ?)"),
                   {Rights::superAdministrator(), key,
                    granted.contains(key) ? QStringLiteral("true") : QStringLiteral("false")});
     }

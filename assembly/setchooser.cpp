@@ -96,7 +96,7 @@ bool SetChooser::passwordMatches(const SetRow& row, const QString& typed) {
 }
 
 void SetChooser::removeRow(const SetRow& row) {
-    sql::exec(m_system, QStringLiteral("DELETE FROM 帐套信息表 WHERE seq = ?"), {row.seq});
+    sql::run(m_system, QStringLiteral("DELETE FROM 帐套信息表 WHERE seq = ?"), {row.seq});
 }
 
 void SetChooser::enterAsNetworkSet(const SetRow& row) {
@@ -121,7 +121,7 @@ void SetChooser::enterAsNetworkSet(const SetRow& row) {
         tx.commit();
     } catch (const sql::Error&) {
         try {
-            sql::exec(server, QStringLiteral("DELETE FROM mvckdatebase WHERE ctid = ?::tid"), {added.toString()});
+            sql::run(server, QStringLiteral("DELETE FROM mvckdatebase WHERE ctid = ?::tid"), {added.toString()});
         } catch (const sql::Error&) {
             // the failure that stopped the entry is the one reported
         }

@@ -361,17 +361,20 @@ int main(int argc, char** argv) {
             throw sql::Error("the other program did not start");
         other.readLine();
         double sharedMs = 0;
+        BatchOutcome shared;
         {
             SqliteFile set = openSet(projectPath);
             QElapsedTimer batch;
             batch.start();
-            projectPostAll(set.db(), worklist);
+            shared = AuditService(set.db()).postBatch(worklist, true, false, {});
             sharedMs = batch.nsecsElapsed() / 1e6;
         }
         other.write("q");
         other.closeWriteChannel();
         other.waitForFinished(60000);
-        const QString clerkLine = QString::fromUtf8(other.readAllStandardOutput()).trimmed();
+        QString clerkLine = QString::fromUtf8(other.readAllStandardOutput()).trimmed();
+        if (shared.stopped)
+            clerkLine += QStringLiteral("; the batch stopped after %1 documents: %2").arg(shared.posted).arg(shared.stopText);
         out << QStringLiteral("全部过帐 of %1 documents alone %2 ms (%3 per second), while another program saves every "
                               "200 ms %4 ms (%5 per second, %6% of alone); %7\n")
                    .arg(worklist.size())

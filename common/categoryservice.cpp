@@ -137,7 +137,7 @@ CategoryOutcome CategoryService::change(const QString& oldName, const QString& n
     if (!p) {
         sql::updateWhere(m_db, category, {{"hplb", newName}, {"csy", textOrNull(parent)}, {"bs", "1"}},
                          {{"hplb", self->name}});
-        sql::exec(m_db,
+        sql::run(m_db,
                   QStringLiteral("UPDATE 货品类别表 SET csy=?, bs=CASE WHEN bs='3' THEN '2' ELSE bs END WHERE csy=?"),
                   {newName, self->name});
     } else {
@@ -156,9 +156,9 @@ int CategoryService::remove(const QString& name) {
     for (const QStringList& level : descendants(name))
         parents += level;
     sql::Transaction tx(m_db);
-    int count = sql::exec(m_db, QStringLiteral("DELETE FROM 货品类别表 WHERE hplb=?"), {name}).numRowsAffected();
+    int count = sql::run(m_db, QStringLiteral("DELETE FROM 货品类别表 WHERE hplb=?"), {name});
     for (const QString& parent : std::as_const(parents))
-        count += sql::exec(m_db, QStringLiteral("DELETE FROM 货品类别表 WHERE csy=?"), {parent}).numRowsAffected();
+        count += sql::run(m_db, QStringLiteral("DELETE FROM 货品类别表 WHERE csy=?"), {parent});
     tx.commit();
     return count;
 }

@@ -37,5 +37,5 @@ int DocTypeService::modify(const QVariant& id, const QString& name, const QStrin
 
 int DocTypeService::remove(const QString& name) {
     const QString statement = QStringLiteral("delete from %1 where %2=?").arg(tableName(m_table), nameColumn(m_table));
-    return sql::exec(m_db, statement, {name}).numRowsAffected();
+    return sql::run(m_db, statement, {name});
 }

@@ -49,7 +49,7 @@ int EmployeeService::modify(const QString& name, const EmployeeCode& code, const
 }
 
 void EmployeeService::remove(const QString& name) {
-    sql::exec(m_db, QStringLiteral("delete from 员工信息表 where ygmc=?"), {name});
+    sql::run(m_db, QStringLiteral("delete from 员工信息表 where ygmc=?"), {name});
 }
 
 void EmployeeService::showAll(Tform_data* data, bool ordered) {
@@ -89,5 +89,5 @@ EmployeeCategoryService::Result EmployeeCategoryService::modify(const QVariant& 
 }
 
 void EmployeeCategoryService::remove(const QVariant& id) {
-    sql::exec(m_db, QStringLiteral("delete from 员工类别表 where seq=?"), {id});
+    sql::run(m_db, QStringLiteral("delete from 员工类别表 where seq=?"), {id});
 }

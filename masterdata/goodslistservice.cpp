@@ -91,8 +91,8 @@ Statement GoodsListService::refresh() {
 void GoodsListService::remove(const QString& code, bool withStock) const {
     sql::Transaction tx(m_db);
     if (withStock)
-        sql::exec(m_db, QStringLiteral("DELETE FROM 库存信息表 WHERE bm=?"), {code});
-    sql::exec(m_db, QStringLiteral("DELETE FROM 货品信息表 WHERE bm=?"), {code});
+        sql::run(m_db, QStringLiteral("DELETE FROM 库存信息表 WHERE bm=?"), {code});
+    sql::run(m_db, QStringLiteral("DELETE FROM 货品信息表 WHERE bm=?"), {code});
     tx.commit();
 }
 

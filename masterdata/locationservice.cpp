@@ -71,6 +71,5 @@ LocationService::Result LocationService::save(const LocationFields& f, bool modi
 }
 
 int LocationService::remove(const QString& ckmc, const QString& hwmc) {
-    return sql::exec(m_db, QStringLiteral("DELETE FROM 货位信息表 WHERE ckmc=? AND hwmc=?"), {ckmc, hwmc})
-        .numRowsAffected();
+    return sql::run(m_db, QStringLiteral("DELETE FROM 货位信息表 WHERE ckmc=? AND hwmc=?"), {ckmc, hwmc});
 }

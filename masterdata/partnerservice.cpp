@@ -66,7 +66,7 @@ PartnerService::ModifyResult PartnerService::modify(PartnerKind kind, const QStr
 }
 
 void PartnerService::remove(const QString& bs, const QString& name) {
-    sql::exec(m_db, QStringLiteral("delete from 往来单位信息表 where bs=? and dwjc=?"), {bs, name});
+    sql::run(m_db, QStringLiteral("delete from 往来单位信息表 where bs=? and dwjc=?"), {bs, name});
 }
 
 QString PartnerService::kindStatement(bool ordered) {

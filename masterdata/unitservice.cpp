@@ -39,7 +39,7 @@ UnitService::Result UnitService::rename(qint64 seq, const QString& name) {
 }
 
 bool UnitService::remove(qint64 seq) {
-    return sql::exec(m_db, QStringLiteral("DELETE FROM 计量单位信息表 WHERE seq=?"), {seq}).numRowsAffected() > 0;
+    return sql::run(m_db, QStringLiteral("DELETE FROM 计量单位信息表 WHERE seq=?"), {seq}) > 0;
 }
 
 namespace unitchange {
@@ -155,7 +155,7 @@ ConversionService::Outcome ConversionService::save(const Conversion& c, bool mod
 }
 
 ConversionService::Outcome ConversionService::remove(const QString& zhbh) {
-    if (sql::exec(m_db, QStringLiteral("DELETE FROM dwzh WHERE zhbh=?"), {zhbh}).numRowsAffected() == 0)
+    if (sql::run(m_db, QStringLiteral("DELETE FROM dwzh WHERE zhbh=?"), {zhbh}) == 0)
         return {false, {QStringLiteral("当前转换编号不存在，无法删除！"), false}};
     return {true, {QStringLiteral("单位转换删除完成!"), false}};
 }

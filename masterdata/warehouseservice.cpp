@@ -46,8 +46,8 @@ WarehouseService::ModifyResult WarehouseService::modify(const QString& oldName, 
 void WarehouseService::remove(const QString& name, bool withStockRows) {
     sql::Transaction tx(m_db);
     if (withStockRows)
-        sql::exec(m_db, QStringLiteral("delete from 库存信息表 where ckmc=?"), {name});
-    sql::exec(m_db, QStringLiteral("delete from 仓库信息表 where ckmc=?"), {name});
+        sql::run(m_db, QStringLiteral("delete from 库存信息表 where ckmc=?"), {name});
+    sql::run(m_db, QStringLiteral("delete from 仓库信息表 where ckmc=?"), {name});
     tx.commit();
 }
 

@@ -61,7 +61,7 @@ void PrintSource::copyStaged() {
     }
     const QSqlDatabase report = reportDb();
     sql::Transaction tx(report);
-    sql::exec(report, QStringLiteral("DELETE FROM report1"));
+    sql::run(report, QStringLiteral("DELETE FROM report1"));
     QStringList marks(kFields, QStringLiteral("?"));
     QSqlQuery insert(report);
     const QString statement = QStringLiteral("INSERT INTO report1 (%1) VALUES (%2)").arg(fieldList(), marks.join(','));
@@ -109,7 +109,7 @@ void PrintSource::deleteLoaded() {
         int j = i;
         while (j + 1 < m_loaded.size() && m_loaded[j + 1] == m_loaded[j] + 1)
             ++j;
-        sql::exec(set, QStringLiteral("DELETE FROM 打印内容表 WHERE seq BETWEEN ? AND ?"), {m_loaded[i], m_loaded[j]});
+        sql::run(set, QStringLiteral("DELETE FROM 打印内容表 WHERE seq BETWEEN ? AND ?"), {m_loaded[i], m_loaded[j]});
         i = j + 1;
     }
     tx.commit();

@@ -95,8 +95,8 @@ void PrintTemplates::save(const QString& name, const QVariantMap& settings, cons
 
 void PrintTemplates::remove(const QString& name) const {
     sql::Transaction tx(m_db);
-    sql::exec(m_db, QStringLiteral("DELETE FROM 打印设置表 WHERE ytmc = ?"), {name});
-    sql::exec(m_db, QStringLiteral("DELETE FROM 打印设置表1 WHERE ytmc = ?"), {name});
+    sql::run(m_db, QStringLiteral("DELETE FROM 打印设置表 WHERE ytmc = ?"), {name});
+    sql::run(m_db, QStringLiteral("DELETE FROM 打印设置表1 WHERE ytmc = ?"), {name});
     tx.commit();
 }
 
@@ -125,7 +125,7 @@ void PrintTemplates::saveHeader(const QString& name, int columns, const QList<QS
                                 const QString& size, const QString& align) const {
     sql::Transaction tx(m_db);
     for (const char* table : {"colrow_num", "print_colrow", "row_num", "col_num"})
-        sql::exec(m_db, QStringLiteral("DELETE FROM %1 WHERE ytmc = ?").arg(QLatin1String(table)), {name});
+        sql::run(m_db, QStringLiteral("DELETE FROM %1 WHERE ytmc = ?").arg(QLatin1String(table)), {name});
     sql::insertRow(m_db, QStringLiteral("colrow_num"),
                    {{"ytmc", name}, {"col", columns}, {"row", int(rows.size()) + 1}});
     for (const QStringList& cells : rows) {

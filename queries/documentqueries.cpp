@@ -59,10 +59,10 @@ DocumentDelete deleteDocument(const QSqlDatabase& db, const DocumentTables& t, c
         for (const QSqlRecord& h : headers)
             if (h.value(0).toString() != QStringLiteral("未审核"))
                 return DocumentDelete::AlreadyAudited;
-    sql::exec(db, QStringLiteral("DELETE FROM ") + quoted(t.lines) + byKey, {number});
+    sql::run(db, QStringLiteral("DELETE FROM ") + quoted(t.lines) + byKey, {number});
     if (t.withQueue)
-        sql::exec(db, QStringLiteral("DELETE FROM 单据审核表 WHERE djbh=?"), {number});
-    sql::exec(db, QStringLiteral("DELETE FROM ") + quoted(t.header) + byKey, {number});
+        sql::run(db, QStringLiteral("DELETE FROM 单据审核表 WHERE djbh=?"), {number});
+    sql::run(db, QStringLiteral("DELETE FROM ") + quoted(t.header) + byKey, {number});
     tx.commit();
     return DocumentDelete::Deleted;
 }
@@ -93,9 +93,9 @@ LineDelete deleteLine(const QSqlDatabase& db, const LineTables& t, qint64 bh, bo
     const QSqlRecord& line = found.first();
     const QString document = line.value(0).toString();
     if (removeDocument) {
-        sql::exec(db, QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(quoted(t.header), t.key), {document});
+        sql::run(db, QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(quoted(t.header), t.key), {document});
         if (t.queueOnLast)
-            sql::exec(db, QStringLiteral("DELETE FROM 单据审核表 WHERE djbh=?"), {document});
+            sql::run(db, QStringLiteral("DELETE FROM 单据审核表 WHERE djbh=?"), {document});
     } else {
         QStringList sets;
         QVariantList values;
@@ -104,12 +104,11 @@ LineDelete deleteLine(const QSqlDatabase& db, const LineTables& t, qint64 bh, bo
             values << line.value(i + 1).toDouble();
         }
         values << document;
-        QSqlQuery q = sql::exec(
-            db, QStringLiteral("UPDATE %1 SET %2 WHERE %3=?").arg(quoted(t.header), sets.join(','), t.key), values);
-        if (q.numRowsAffected() <= 0)
+        if (sql::run(db, QStringLiteral("UPDATE %1 SET %2 WHERE %3=?").arg(quoted(t.header), sets.join(','), t.key),
+                     values) <= 0)
             return LineDelete::HeaderMissing;
     }
-    sql::exec(db, QStringLiteral("DELETE FROM %1 WHERE bh=?").arg(quoted(t.lines)), {bh});
+    sql::run(db, QStringLiteral("DELETE FROM %1 WHERE bh=?").arg(quoted(t.lines)), {bh});
     tx.commit();
     return LineDelete::Deleted;
 }

@@ -67,10 +67,10 @@ Bound sourceRows(const FlowSource& s, const GoodsFlowLedger::Criteria& c, bool p
 // The work table of the movements since the start date: emptied and refilled in the order written.
 void gatherSince(const QSqlDatabase& db, const GoodsFlowLedger::Criteria& c) {
     const QString table = QStringLiteral("物品流向信息表1");
-    sql::exec(db, QStringLiteral("delete from %1").arg(table));
+    sql::run(db, QStringLiteral("delete from %1").arg(table));
     for (const FlowSource& s : kFlow) {
         const Bound rows = sourceRows(s, c, false);
-        sql::exec(db,
+        sql::run(db,
                   QStringLiteral("insert into %1(bm,jm,dw,rdrq,ckmc,djbh,djlx,zy,%2sl,%2dj,%2je) "
                                  "select bm,jm,dw,rdrq,%3,djbh,djlx,zy,sl,%4,je")
                           .arg(table, s.in ? QStringLiteral("rk") : QStringLiteral("ck"),
@@ -202,7 +202,7 @@ TextGrid GoodsFlowLedger::build(const QSqlDatabase& db, const Criteria& c) {
     // ledger, the opening row first (an empty number cell is NULL).
     sql::Transaction tx(db);
     gatherSince(db, c);
-    sql::exec(db, QStringLiteral("delete from 物品流向信息表"));
+    sql::run(db, QStringLiteral("delete from 物品流向信息表"));
     sql::Statement insert(db,
                           QStringLiteral("insert into 物品流向信息表(bm,jm,dw,rdrq,djbh,djlx,ckmc,zy,rksl,rkdj,rkje,"
                                          "cksl,ckdj,ckje,kcsl,kcdj,kcje) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));

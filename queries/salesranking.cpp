@@ -217,8 +217,8 @@ TextGrid SalesRanking::rank(const QSqlDatabase& db, Mode mode, const Criteria& c
     // The scratch table and the goods-code fix-up land together or not at all, in one short write at the end.
     {
         sql::Transaction tx(db);
-        sql::exec(db, QStringLiteral("delete from bxb"));
-        sql::exec(db, QStringLiteral("update 货品信息表 set bm='0000000' where bm=''"));
+        sql::run(db, QStringLiteral("delete from bxb"));
+        sql::run(db, QStringLiteral("update 货品信息表 set bm='0000000' where bm=''"));
         sql::Statement insert(db, QStringLiteral("insert into bxb(xm1,xm2,xm3,xm4,xm5,xm6,xm7,xm8) "
                                                  "values(?,?,?,?,?,?,?,?)"));
         for (const Ranked& r : ranked)

@@ -8,8 +8,8 @@ void StockAlerts::rebuild(const QSqlDatabase& db, const AlertCriteria& c) {
     Condition w;
     addGoodsFilter(w, c, QStringLiteral("库存信息表."));
     sql::Transaction tx(db);
-    sql::exec(db, QStringLiteral("delete from 警戒线信息表"));
-    sql::exec(db,
+    sql::run(db, QStringLiteral("delete from 警戒线信息表"));
+    sql::run(db,
               QStringLiteral(
                   "insert into 警戒线信息表(bm,jm,xh,gg,dw,sl,jjxx,jjsx,pjdj,je,ckmc) "
                   "select 库存信息表.bm,库存信息表.jm,库存信息表.xh,库存信息表.gg,库存信息表.dw,库存信息表.sl,"

@@ -74,7 +74,7 @@ StockCorrection::Result StockCorrection::changeCost(const QSqlDatabase& db, cons
                     {QStringLiteral("tjje"), before},
                     {QStringLiteral("thje"), after},
                     {QStringLiteral("je"), after - before}});
-    sql::exec(db, QStringLiteral("update 库存信息表 set pjdj=?, je=? where seq=?"),
+    sql::run(db, QStringLiteral("update 库存信息表 set pjdj=?, je=? where seq=?"),
               {cost, num::roundAmount(after, mask), in.row.seq});
     tx.commit();
     return Result::Done;
@@ -87,7 +87,7 @@ StockCorrection::Result StockCorrection::correct(const QSqlDatabase& db, const C
     sql::Transaction tx(db);
     if (!lockRow(db, in.row))
         return Result::RowGone;
-    sql::exec(db, QStringLiteral("update 库存信息表 set sl=?, pjdj=?, je=? where seq=?"),
+    sql::run(db, QStringLiteral("update 库存信息表 set sl=?, pjdj=?, je=? where seq=?"),
               {quantity, cost, num::roundAmount(quantity * cost, mask), in.row.seq});
     tx.commit();
     return Result::Done;

@@ -41,12 +41,9 @@ int ZeroStock::deleteListed(const QSqlDatabase& db, const QList<qint64>& seqs) {
             marks << QStringLiteral("?");
             values << s;
         }
-        deleted +=
-            sql::exec(
-                db,
-                QStringLiteral("delete from 库存信息表 where sl=0 and seq in (%1)").arg(marks.join(QLatin1Char(','))),
-                values)
-                .numRowsAffected();
+        deleted += sql::run(
+            db, QStringLiteral("delete from 库存信息表 where sl=0 and seq in (%1)").arg(marks.join(QLatin1Char(','))),
+            values);
     }
     tx.commit();
     return deleted;

@@ -279,12 +279,12 @@ void ServerSets::dropSet(const QString& server, const NetworkSet& set) {
     pgadmin::quotedDatabase(set.ztbh);
     pgadmin::refuseInUse(maintenance.db(), set.ztbh);
     pgadmin::dropDatabase(maintenance.db(), set.ztbh);
-    sql::exec(maintenance.db(), QStringLiteral("DELETE FROM keltrasqlbasedata WHERE id = ?"), {set.id});
+    sql::run(maintenance.db(), QStringLiteral("DELETE FROM keltrasqlbasedata WHERE id = ?"), {set.id});
 }
 
 void ServerSets::forget(const QString& server, const NetworkSet& set) {
     pgadmin::Connection maintenance(server.trimmed(), fragment(server), pgadmin::maintenanceDatabase());
-    sql::exec(maintenance.db(), QStringLiteral("DELETE FROM keltrasqlbasedata WHERE id = ?"), {set.id});
+    sql::run(maintenance.db(), QStringLiteral("DELETE FROM keltrasqlbasedata WHERE id = ?"), {set.id});
 }
 
 } // namespace servertools

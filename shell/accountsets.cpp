@@ -33,7 +33,7 @@ Deleted deleteSet(const QSqlDatabase& system, const SetRow& row, const QString& 
     if (!password::verifyPassword(row.kl, typed.trimmed()))
         return Deleted::WrongPassword;
     // The row goes first: a file left behind is harmless, a list row naming a deleted file is not.
-    sql::exec(system, QStringLiteral("DELETE FROM 帐套信息表 WHERE seq=?"), {row.seq});
+    sql::run(system, QStringLiteral("DELETE FROM 帐套信息表 WHERE seq=?"), {row.seq});
     if (!row.net.isEmpty())
         return Deleted::RowOnly;
     if (!paths::isBuiltinMarker(row.bclj) && !row.bclj.isEmpty())
@@ -51,7 +51,7 @@ QString isoDate(const QString& typed) {
 void dropRowsWithoutFile(const QSqlDatabase& system, const QString& table, const QString& path) {
     if (QFileInfo::exists(path))
         return;
-    sql::exec(system, QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE bclj=? COLLATE BINARY"), {path});
+    sql::run(system, QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE bclj=? COLLATE BINARY"), {path});
 }
 
 namespace {
@@ -74,7 +74,7 @@ void createSet(const QSqlDatabase& system, const QString& templatePath, const QS
         SqliteFile copy = SqliteFile::open(pending.path());
         sql::Transaction tx(copy.db());
         for (const QString& table : schema::systemOnlyTables())
-            sql::exec(copy.db(), QStringLiteral("DELETE FROM ") + schema::quoteIdentifier(table));
+            sql::run(copy.db(), QStringLiteral("DELETE FROM ") + schema::quoteIdentifier(table));
         tx.commit();
     }
     // The list row is committed first and the finished file renamed into place after it. A program ended between
@@ -93,7 +93,7 @@ void createSet(const QSqlDatabase& system, const QString& templatePath, const QS
     try {
         pending.moveTo(target, false);
     } catch (...) {
-        sql::exec(system, QStringLiteral("DELETE FROM 帐套信息表 WHERE seq=?"), {seq});
+        sql::run(system, QStringLiteral("DELETE FROM 帐套信息表 WHERE seq=?"), {seq});
         throw;
     }
 }

@@ -60,7 +60,7 @@ void backupSet(const QSqlDatabase& system, const QString& setPath, const QString
     try {
         pending.moveTo(target, false);
     } catch (...) {
-        sql::exec(system, QStringLiteral("DELETE FROM 备份信息表 WHERE seq=?"), {seq});
+        sql::run(system, QStringLiteral("DELETE FROM 备份信息表 WHERE seq=?"), {seq});
         throw;
     }
 }
@@ -106,7 +106,7 @@ void relist(const QSqlDatabase& system, const BackupRow& backup, const QString& 
 }
 
 void removeRow(const QSqlDatabase& system, const BackupRow& backup) {
-    sql::exec(system, QStringLiteral("DELETE FROM 备份信息表 WHERE seq=?"), {backup.seq});
+    sql::run(system, QStringLiteral("DELETE FROM 备份信息表 WHERE seq=?"), {backup.seq});
 }
 
 int removeMissing(const QSqlDatabase& system) {
@@ -115,7 +115,7 @@ int removeMissing(const QSqlDatabase& system) {
     for (const BackupRow& b : list(system)) {
         if (QFileInfo(b.bclj).isFile())
             continue;
-        sql::exec(system, QStringLiteral("DELETE FROM 备份信息表 WHERE seq=?"), {b.seq});
+        sql::run(system, QStringLiteral("DELETE FROM 备份信息表 WHERE seq=?"), {b.seq});
         ++removed;
     }
     tx.commit();

@@ -37,7 +37,7 @@ void purgeBatch(const QSqlDatabase& set, const QStringList& ticked, const QDate&
             continue;
         const QString column = schema::quoteIdentifier(k.dateColumn);
         for (const QString& table : {k.header, k.lines})
-            sql::exec(
+            sql::run(
                 set,
                 QStringLiteral("DELETE FROM %1 WHERE %2 >= ? AND %2 <= ?").arg(schema::quoteIdentifier(table), column),
                 period);
@@ -55,7 +55,7 @@ bool documentExists(const QSqlDatabase& set, const Kind& kind, const QString& nu
 void purgeDocument(const QSqlDatabase& set, const Kind& kind, const QString& number) {
     sql::Transaction tx(set);
     for (const QString& table : {kind.header, kind.lines, QStringLiteral("单据审核表")})
-        sql::exec(set, QStringLiteral("DELETE FROM %1 WHERE djbh=?").arg(schema::quoteIdentifier(table)), {number});
+        sql::run(set, QStringLiteral("DELETE FROM %1 WHERE djbh=?").arg(schema::quoteIdentifier(table)), {number});
     tx.commit();
 }
 

@@ -97,7 +97,7 @@ SetSettings::PurgeResult SetSettings::purge(const QString& text) const {
             const schema::Table* table = schema::findTable(schema::Database::AccountSet, t);
             if (!table)
                 return PurgeResult::Failed;
-            sql::exec(m_db, QStringLiteral("DELETE FROM ") + schema::quoteIdentifier(table->name));
+            sql::run(m_db, QStringLiteral("DELETE FROM ") + schema::quoteIdentifier(table->name));
         }
         tx.commit();
     } catch (const sql::Error&) {

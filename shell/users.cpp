@@ -52,8 +52,8 @@ Deleted deleteUser(const QSqlDatabase& set, const QString& user, const QString& 
     if (!login::checkPassword(set, user, typed))
         return Deleted::WrongPassword;
     sql::Transaction tx(set);
-    sql::exec(set, QStringLiteral("DELETE FROM 用户信息表 WHERE yhmc=?"), {user});
-    sql::exec(set, QStringLiteral("DELETE FROM 用户权限表 WHERE yhmc=?"), {user});
+    sql::run(set, QStringLiteral("DELETE FROM 用户信息表 WHERE yhmc=?"), {user});
+    sql::run(set, QStringLiteral("DELETE FROM 用户权限表 WHERE yhmc=?"), {user});
     tx.commit();
     return Deleted::Done;
 }
