@@ -211,15 +211,14 @@ void Models::writeModel(const Model& m) {
               {m_set, m.zzbm, m.jm, m.qm, m.xh, m.gg, m.dw, *numberValue(m.dj), *numberValue(m.rbdj), m.cshw, m.sslb,
                *numberValue(m.jjsx), *numberValue(m.jjxx), m.bz, pinyin::initials(m.jm), *numberValue(m.pjzs),
                *numberValue(m.pjje)});
+    sql::Statement insert(m_sc, QStringLiteral("INSERT INTO sc_pl (ztmc, zzbm, zzmc, bm, jm, xh, gg, dw, sl, rbdj, je, "
+                                               "bz) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"));
     for (const PartLine& l : m.lines) {
         if (!l.used())
             continue;
         const auto sl = numberValue(l.sl), price = numberValue(l.price), je = numberValue(l.je);
-        sql::run(m_sc,
-                  QStringLiteral("INSERT INTO sc_pl (ztmc, zzbm, zzmc, bm, jm, xh, gg, dw, sl, rbdj, je, bz) "
-                                 "VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"),
-                  {m_set, m.zzbm, m.jm, l.bm, l.jm, l.xh, l.gg, l.dw, sl ? *sl : nullNumber(),
-                   price ? *price : nullNumber(), je ? *je : nullNumber(), l.bz});
+        insert.run(m_set, m.zzbm, m.jm, l.bm, l.jm, l.xh, l.gg, l.dw, sl ? *sl : nullNumber(),
+                   price ? *price : nullNumber(), je ? *je : nullNumber(), l.bz);
     }
 }
 

@@ -46,14 +46,15 @@ void Rights::grant(const QString& user, const QString& set, const QStringList& t
     sql::Transaction tx(m_sc);
     if (!sql::scalar(m_sc, QStringLiteral("SELECT 1 FROM yhqxb WHERE yhmc = ? AND ztmc = ? LIMIT 1"), {user, set})
              .isValid()) {
+        sql::Statement insert(m_sc,
+                              QStringLiteral("INSERT INTO yhqxb (ztmc, yhmc, yhqx, pd) VALUES (?, ?, ?, 'false')"));
         for (int n = 1; n <= 50; ++n)
-            sql::run(m_sc, QStringLiteral("INSERT INTO yhqxb (ztmc, yhmc, yhqx, pd) VALUES (?, ?, ?, 'false')"),
-                      {set, user, QStringLiteral("n%1").arg(n)});
+            insert.run(set, user, QStringLiteral("n%1").arg(n));
     }
+    sql::Statement update(m_sc, QStringLiteral("UPDATE yhqxb SET pd = ? WHERE yhmc = ? AND ztmc = ? AND yhqx = ?"));
     for (const QString& key : keys()) {
         const bool on = ticked.contains(key, Qt::CaseInsensitive);
-        sql::run(m_sc, QStringLiteral("UPDATE yhqxb SET pd = ? WHERE yhmc = ? AND ztmc = ? AND yhqx = ?"),
-                  {on ? QStringLiteral("true") : QStringLiteral("false"), user, set, key});
+        update.run(on ? QStringLiteral("true") : QStringLiteral("false"), user, set, key);
     }
     tx.commit();
 }

@@ -86,11 +86,11 @@ void ScModelSchema::create(const QSqlDatabase& db) {
 void ScModelSchema::seedSuperAdministrator(const QSqlDatabase& db) {
     const QStringList granted = Rights::keys();
     sql::Transaction tx(db);
+    sql::Statement insert(db, QStringLiteral("INSERT INTO yhqxb (yhmc, ztmc, yhqx, pd) VALUES (?, '', ?, ?)"));
     for (int n = 1; n <= 50; ++n) {
         const QString key = QStringLiteral("n%1").arg(n);
-        sql::run(db, QStringLiteral("INSERT INTO yhqxb (yhmc, ztmc, yhqx, pd) VALUES (?, '', ?, ?)"),
-                  {Rights::superAdministrator(), key,
-                   granted.contains(key) ? QStringLiteral("true") : QStringLiteral("false")});
+        insert.run(Rights::superAdministrator(), key,
+                   granted.contains(key) ? QStringLiteral("true") : QStringLiteral("false"));
     }
     tx.commit();
 }

@@ -157,8 +157,9 @@ int CategoryService::remove(const QString& name) {
         parents += level;
     sql::Transaction tx(m_db);
     int count = sql::run(m_db, QStringLiteral("DELETE FROM 货品类别表 WHERE hplb=?"), {name});
+    sql::Statement children(m_db, QStringLiteral("DELETE FROM 货品类别表 WHERE csy=?"));
     for (const QString& parent : std::as_const(parents))
-        count += sql::run(m_db, QStringLiteral("DELETE FROM 货品类别表 WHERE csy=?"), {parent});
+        count += children.run(parent);
     tx.commit();
     return count;
 }

@@ -75,23 +75,27 @@ InitialStock::Outcome InitialStock::save(const QSqlDatabase& db, const QString& 
                 return out;
             }
         }
-        QList<QVariantMap> rows;
+        struct Row {
+            QString jm, bm, xh, gg, dw;
+            double sl, pjdj, je;
+        };
+        QList<Row> rows;
         for (const QStringList& l : lines) {
             if (!isComplete(l))
                 continue;
-            rows << QVariantMap{{"jm", l.value(cell::Name)},
-                                {"bm", l.value(cell::Code)},
-                                {"xh", l.value(cell::Model)},
-                                {"gg", l.value(cell::Size)},
-                                {"dw", l.value(cell::Unit)},
-                                {"sl", figure(l.value(cell::Quantity))},
-                                {"pjdj", figure(l.value(cell::Price))},
-                                {"je", num::roundAmount(figure(l.value(cell::Amount)), QStringLiteral("0.00"))},
-                                {"ckmc", warehouse}};
+            rows << Row{
+                l.value(cell::Name),          l.value(cell::Code),
+                l.value(cell::Model),         l.value(cell::Size),
+                l.value(cell::Unit),          figure(l.value(cell::Quantity)),
+                figure(l.value(cell::Price)), num::roundAmount(figure(l.value(cell::Amount)), QStringLiteral("0.00"))};
         }
-        for (const char* table : {"库存信息表", "csrk"})
-            for (const QVariantMap& r : rows)
-                sql::insertRow(db, QString::fromUtf8(table), r);
+        for (const QString table : {QStringLiteral("库存信息表"), QStringLiteral("csrk")}) {
+            sql::Statement insert(
+                db, QStringLiteral("INSERT INTO %1 (jm, bm, xh, gg, dw, sl, pjdj, je, ckmc) VALUES (?,?,?,?,?,?,?,?,?)")
+                        .arg(table));
+            for (const Row& r : rows)
+                insert.run(r.jm, r.bm, r.xh, r.gg, r.dw, r.sl, r.pjdj, r.je, warehouse);
+        }
         tx.commit();
         out.written = int(rows.size());
     } catch (const sql::Error& e) {

@@ -172,25 +172,21 @@ std::optional<ConversionMessage> ConversionService::changeUnit(const QString& bm
 
     sql::Transaction tx(m_db);
     // Only while the goods is still in the old unit, so that a second warehouse never rescales it twice.
+    sql::Statement goods(m_db, QStringLiteral("UPDATE 货品信息表 SET dw=?, dj=?, rbdj=? WHERE seq=?"));
     for (const QSqlRecord& r :
          sql::rows(m_db, QStringLiteral("SELECT seq, dw, dj, rbdj FROM 货品信息表 WHERE bm=?"), {bm})) {
         if (r.value("dw").toString() != c.oldUnit)
             continue;
-        sql::updateWhere(m_db, QStringLiteral("货品信息表"),
-                         {{"dw", c.newUnit},
-                          {"dj", scale(r.value("dj").toDouble(), c.nOld, c.nNew)},
-                          {"rbdj", scale(r.value("rbdj").toDouble(), c.nOld, c.nNew)}},
-                         {{"seq", r.value("seq")}});
+        goods.run(c.newUnit, scale(r.value("dj").toDouble(), c.nOld, c.nNew),
+                  scale(r.value("rbdj").toDouble(), c.nOld, c.nNew), r.value("seq"));
     }
+    sql::Statement stock(m_db, QStringLiteral("UPDATE 库存信息表 SET dw=?, sl=?, pjdj=? WHERE seq=?"));
     for (const QSqlRecord& r : sql::rows(
              m_db, QStringLiteral("SELECT seq, dw, sl, pjdj FROM 库存信息表 WHERE ckmc=? AND bm=?"), {warehouse, bm})) {
         if (r.value("dw").toString() != c.oldUnit)
             continue;
-        sql::updateWhere(m_db, QStringLiteral("库存信息表"),
-                         {{"dw", c.newUnit},
-                          {"sl", scale(r.value("sl").toDouble(), c.nNew, c.nOld)},
-                          {"pjdj", scale(r.value("pjdj").toDouble(), c.nOld, c.nNew)}},
-                         {{"seq", r.value("seq")}});
+        stock.run(c.newUnit, scale(r.value("sl").toDouble(), c.nNew, c.nOld),
+                  scale(r.value("pjdj").toDouble(), c.nOld, c.nNew), r.value("seq"));
     }
     tx.commit();
     return std::nullopt;

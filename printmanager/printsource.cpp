@@ -105,11 +105,12 @@ void PrintSource::deleteLoaded() {
     const QSqlDatabase set = setDb();
     sql::Transaction tx(set);
     // The loaded keys as runs of consecutive numbers: one statement per run, whatever the count.
+    sql::Statement remove(set, QStringLiteral("DELETE FROM 打印内容表 WHERE seq BETWEEN ? AND ?"));
     for (int i = 0; i < m_loaded.size();) {
         int j = i;
         while (j + 1 < m_loaded.size() && m_loaded[j + 1] == m_loaded[j] + 1)
             ++j;
-        sql::run(set, QStringLiteral("DELETE FROM 打印内容表 WHERE seq BETWEEN ? AND ?"), {m_loaded[i], m_loaded[j]});
+        remove.run(m_loaded[i], m_loaded[j]);
         i = j + 1;
     }
     tx.commit();

@@ -12,9 +12,9 @@ bool granted(const QSqlDatabase& set, const QString& user, const QString& key) {
 
 void seedNewUser(const QSqlDatabase& set, const QString& user) {
     sql::Transaction tx(set);
+    sql::Statement insert(set, QStringLiteral("INSERT INTO 用户权限表 (yhmc, yhqx, pd) VALUES (?, ?, 'false')"));
     for (int n = 5; n <= 180; ++n)
-        sql::insertRow(set, QStringLiteral("用户权限表"),
-                       {{"yhmc", user}, {"yhqx", QStringLiteral("n%1").arg(n)}, {"pd", QStringLiteral("false")}});
+        insert.run(user, QStringLiteral("n%1").arg(n));
     tx.commit();
 }
 

@@ -80,9 +80,9 @@ Granted grant(const QSqlDatabase& set, const QString& user, const QSet<QString>&
     if (user == users::superAdministrator())
         return Granted::Refused;
     sql::Transaction tx(set);
+    sql::Statement update(set, QStringLiteral("UPDATE 用户权限表 SET pd=? WHERE yhmc=? AND yhqx=? COLLATE BINARY"));
     for (const RightBox& b : boxes())
-        sql::run(set, QStringLiteral("UPDATE 用户权限表 SET pd=? WHERE yhmc=? AND yhqx=? COLLATE BINARY"),
-                  {ticked.contains(b.key) ? QStringLiteral("true") : QStringLiteral("false"), user, b.key});
+        update.run(ticked.contains(b.key) ? QStringLiteral("true") : QStringLiteral("false"), user, b.key);
     tx.commit();
     return Granted::Done;
 }
