@@ -1,0 +1,56 @@
+#include "platform/canvas/output.h"
+#include "platform/canvas/printcanvas.h"
+#include "platform/canvas/printfont.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+// A program of its own: the first print here is the first of the process, which loads the print faces.
+namespace {
+
+using namespace canvas;
+
+// A slip of one page: a title, a header block and thirty lines of goods.
+Document slip() {
+    PrintCanvas c(true);
+    c.setFont({15, true});
+    c.printCenter(c.pageWidth() / 2, QStringLiteral("演示公司入库单"));
+    c.newLine();
+    c.setFont({9});
+    c.printLeft(0.5, QStringLiteral("单据编号：RKD-2024-03-05-00001  日期：2024-03-05  供应商：华南文具批发  仓库：总仓"));
+    c.newLine();
+    for (int i = 0; i < 30; ++i) {
+        c.printLeft(0.5, QStringLiteral("%1 胶装笔记本 电工胶布 透明胶带 A4复印纸 %2 本 12.50 %3.00")
+                             .arg(i + 1, 3, 10, QLatin1Char('0'))
+                             .arg(i + 2)
+                             .arg((i + 2) * 12.5));
+        c.newLine();
+    }
+    return c.takeDocument();
+}
+
+TEST(PrintTiming, TheFirstPrintCostsAtMostAboutATenthOfASecondMore) {
+    QTemporaryDir dir;
+    QList<qint64> ms;
+    for (int i = 0; i < 10; ++i) {
+        // A print lays the page out (measuring its texts in the print faces) and writes it.
+        QElapsedTimer t;
+        t.start();
+        ASSERT_TRUE(writeFile(slip(), FileType::Pdf, dir.filePath(QStringLiteral("slip%1.pdf").arg(i))));
+        ms << t.elapsed();
+    }
+    ASSERT_GE(printFamilies().size(), 2) << "the print faces were not loaded";
+    QList<qint64> later = ms.mid(1);
+    std::sort(later.begin(), later.end());
+    const qint64 usual = later.at(later.size() / 2);
+    RecordProperty("first_ms", int(ms.first()));
+    RecordProperty("tenth_ms", int(ms.last()));
+    std::cout << "first print " << ms.first() << " ms, tenth " << ms.last() << " ms, median of the later ones "
+              << usual << " ms\n";
+    EXPECT_LE(ms.first() - usual, 100);
+}
+
+} // namespace
