@@ -6,7 +6,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <ctime>
+#include <iostream>
 
 // A program of its own: the first print here is the first of the process, which loads the print faces.
 namespace {
@@ -32,25 +33,29 @@ Document slip() {
     return c.takeDocument();
 }
 
+// The processor time of this thread in milliseconds: what a print costs, whatever else the machine runs.
+double threadMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 TEST(PrintTiming, TheFirstPrintCostsAtMostAboutATenthOfASecondMore) {
     QTemporaryDir dir;
-    QList<qint64> ms;
+    QList<double> cpu, wall;
     for (int i = 0; i < 10; ++i) {
         // A print lays the page out (measuring its texts in the print faces) and writes it.
         QElapsedTimer t;
         t.start();
+        const double before = threadMs();
         ASSERT_TRUE(writeFile(slip(), FileType::Pdf, dir.filePath(QStringLiteral("slip%1.pdf").arg(i))));
-        ms << t.elapsed();
+        cpu << threadMs() - before;
+        wall << t.nsecsElapsed() / 1e6;
     }
     ASSERT_GE(printFamilies().size(), 2) << "the print faces were not loaded";
-    QList<qint64> later = ms.mid(1);
-    std::sort(later.begin(), later.end());
-    const qint64 usual = later.at(later.size() / 2);
-    RecordProperty("first_ms", int(ms.first()));
-    RecordProperty("tenth_ms", int(ms.last()));
-    std::cout << "first print " << ms.first() << " ms, tenth " << ms.last() << " ms, median of the later ones "
-              << usual << " ms\n";
-    EXPECT_LE(ms.first() - usual, 100);
+    std::cout << "processor time: first print " << cpu.first() << " ms, tenth " << cpu.last()
+              << " ms; elapsed: first " << wall.first() << " ms, tenth " << wall.last() << " ms\n";
+    EXPECT_LE(cpu.first() - cpu.last(), 100);
 }
 
 } // namespace
