@@ -1,24 +1,17 @@
 #include "entrywindow.h"
 #include "entrywindowparts.h"
-#include "numbering.h"
 #include "stockposting.h"
 
 #include "masterdata/listwindow.h"
 #include "shell/datamodule.h"
 #include "shell/loginstate.h"
-#include "shell/messages.h"
-#include "shell/windowregistry.h"
 
-#include "common/dates.h"
 #include "common/number.h"
 #include "common/sql.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
 
-#include <QComboBox>
-#include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QRadioButton>
 #include <QToolButton>
 
