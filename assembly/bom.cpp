@@ -3,8 +3,8 @@
 #include "datamodule.h"
 #include "documents.h"
 #include "gridrows.h"
-#include "hplb.h"
-#include "zwidgets.h"
+#include "categorychooser.h"
+#include "modulewidgets.h"
 
 #include "common/number.h"
 #include "common/sql.h"

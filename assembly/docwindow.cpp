@@ -3,7 +3,7 @@
 #include "bom.h"
 #include "datamodule.h"
 #include "gridrows.h"
-#include "zwidgets.h"
+#include "modulewidgets.h"
 
 #include "common/dates.h"
 #include "common/number.h"

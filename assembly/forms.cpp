@@ -2,7 +2,7 @@
 
 #include "bom.h"
 #include "docwindow.h"
-#include "hplb.h"
+#include "categorychooser.h"
 #include "maintwindows.h"
 
 namespace zelmar {

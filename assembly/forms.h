@@ -1,9 +1,9 @@
 #pragma once
-#include "mainscgl.h"
+#include "modulemainwindow.h"
 #include "modulewindow.h"
-#include "user.h"
-#include "yhsq.h"
-#include "ztgl.h"
+#include "moduleloginwindow.h"
+#include "modulerightswindow.h"
+#include "setchooserwindow.h"
 
 namespace zelmar {
 

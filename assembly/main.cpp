@@ -1,6 +1,6 @@
 #include "datamodule.h"
 #include "forms.h"
-#include "ztgl.h"
+#include "setchooserwindow.h"
 
 #include "platform/application.h"
 

@@ -5,7 +5,7 @@
 #include "gridrows.h"
 #include "scmodelschema.h"
 #include "setchooser.h"
-#include "zwidgets.h"
+#include "modulewidgets.h"
 
 #include "common/dates.h"
 #include "common/sql.h"

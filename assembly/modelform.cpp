@@ -1,7 +1,7 @@
 #include "modelform.h"
 
 #include "documents.h"
-#include "zwidgets.h"
+#include "modulewidgets.h"
 
 #include "common/number.h"
 #include "platform/dialogs.h"

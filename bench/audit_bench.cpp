@@ -6,7 +6,7 @@
 // The run ends with: RATIO postall project=<documents/s> baseline=<documents/s> ratio=<baseline/project>.
 #include "handsave.h"
 
-#include "documents/audit_service.h"
+#include "documents/auditservice.h"
 
 #include "common/sql.h"
 #include "common/sqlitefile.h"

@@ -2,7 +2,7 @@
 
 #include "masterdata/listwindow.h"
 #include "shell/datamodule.h"
-#include "shell/forms.h"
+#include "shell/windowregistry.h"
 
 #include "common/number.h"
 #include "common/sql.h"

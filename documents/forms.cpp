@@ -1,17 +1,17 @@
 #include "forms.h"
 
-#include "csrk.h"
-#include "hpck.h"
-#include "hphr.h"
-#include "hpjc.h"
-#include "hprk.h"
-#include "hpsh.h"
-#include "hptk.h"
-#include "hptk_ck.h"
-#include "hptk_rk.h"
-#include "pddj.h"
+#include "initialstockwindow.h"
+#include "goodsoutwindow.h"
+#include "lentreturnwindow.h"
+#include "lendingwindow.h"
+#include "goodsinwindow.h"
+#include "losswindow.h"
+#include "transferwindow.h"
+#include "returnoutwindow.h"
+#include "returninwindow.h"
+#include "stocktakewindow.h"
 #include "returnlinelist.h"
-#include "shzx.h"
+#include "auditcentre.h"
 
 QObject* createDocumentsForm(const QString& className) {
     if (className == QLatin1String("Tform_hprk"))

@@ -1,9 +1,9 @@
 #include "returnlinelist.h"
 
-#include "masterdata/gyscx.h"
+#include "masterdata/finddialog.h"
 #include "masterdata/listwindow.h"
 #include "shell/datamodule.h"
-#include "shell/forms.h"
+#include "shell/windowregistry.h"
 
 #include "common/number.h"
 #include "common/schema.h"

@@ -5,9 +5,9 @@
 #include "printing/forms.h"
 #include "queries/forms.h"
 #include "shell/korvextitle.h"
-#include "shell/main_window.h"
-#include "shell/plash.h"
-#include "shell/shellforms.h"
+#include "shell/mainwindow.h"
+#include "shell/splashwindow.h"
+#include "shell/forms.h"
 
 #include "platform/application.h"
 

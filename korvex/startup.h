@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/forms.h"
+#include "shell/windowregistry.h"
 
 #include <QStringList>
 

@@ -1,9 +1,9 @@
 #include "forms.h"
 
-#include "dwzh.h"
-#include "hplb.h"
-#include "hwzl.h"
-#include "jldw.h"
+#include "unitconversionwindow.h"
+#include "categorywindow.h"
+#include "locationwindow.h"
+#include "unitwindow.h"
 
 QObject* createCatalogForm(const QString& className) {
     if (className == QLatin1String("Tform_hplb"))

@@ -1,7 +1,7 @@
 #include "forms.h"
 
-#include "bchp.h"
-#include "hpzl.h"
+#include "goodsdialog.h"
+#include "goodslistwindow.h"
 
 QObject* createGoodsForm(const QString& className) {
     if (className == QLatin1String("Tform_hpzl"))

@@ -1,9 +1,9 @@
 #include "listwindow.h"
 
-#include "gyscx.h"
+#include "finddialog.h"
 
 #include "shell/datamodule.h"
-#include "shell/forms.h"
+#include "shell/windowregistry.h"
 #include "shell/loginstate.h"
 #include "shell/messages.h"
 #include "shell/rightsgate.h"

@@ -1,11 +1,11 @@
 #include "forms.h"
 
-#include "bcdw.h"
-#include "bcyg.h"
-#include "djlx.h"
-#include "gyszl.h"
-#include "yglb.h"
-#include "ygzl.h"
+#include "partnerdialog.h"
+#include "employeedialog.h"
+#include "doctypewindow.h"
+#include "partnerlistwindow.h"
+#include "employeecategorywindow.h"
+#include "employeelistwindow.h"
 
 QObject* createPartnerForm(const QString& className) {
     if (className == QLatin1String("Tform_gyszl"))

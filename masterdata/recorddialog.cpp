@@ -2,7 +2,7 @@
 
 #include "listwindow.h"
 
-#include "shell/forms.h"
+#include "shell/windowregistry.h"
 
 #include "common/sql.h"
 #include "platform/application.h"

@@ -1,8 +1,8 @@
 #include "forms.h"
 
-#include "bcck.h"
-#include "ckzl.h"
-#include "gyscx.h"
+#include "warehousedialog.h"
+#include "warehouselistwindow.h"
+#include "finddialog.h"
 
 QObject* createWarehouseForm(const QString& className) {
     if (className == QLatin1String("TForm_ckzl"))

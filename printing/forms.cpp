@@ -1,13 +1,13 @@
 #include "forms.h"
 
 #include "charts/chartwindow.h"
-#include "dyty.h"
-#include "rbb.h"
-#include "wbb.h"
+#include "stagingform.h"
+#include "dailyreportwindow.h"
+#include "periodreportwindow.h"
 
 #include "shell/datamodule.h"
 #include "shell/loginstate.h"
-#include "widgets/dysz_01.h"
+#include "widgets/printcontentwindow.h"
 
 QObject* createPrintingForm(const QString& className) {
     if (className == QLatin1String("Tform_dyty"))

@@ -4,7 +4,7 @@
 #include "queries/headerquery.h"
 #include "queries/linequery.h"
 #include "shell/datamodule.h"
-#include "shell/forms.h"
+#include "shell/windowregistry.h"
 #include "shell/printentry.h"
 
 #include "common/dates.h"

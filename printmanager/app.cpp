@@ -1,12 +1,12 @@
 #include "app.h"
 
-#include "bdzd.h"
-#include "bgsz.h"
-#include "data.h"
-#include "dysz.h"
+#include "titledialogs.h"
+#include "tabledisplaywindow.h"
+#include "datamodule.h"
+#include "printmanagerwindow.h"
 #include "xlsxexport.h"
 
-#include "widgets/dysz_01.h"
+#include "widgets/printcontentwindow.h"
 
 namespace qxprinter {
 namespace {

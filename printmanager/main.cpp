@@ -1,5 +1,5 @@
 #include "app.h"
-#include "dysz.h"
+#include "printmanagerwindow.h"
 
 #include "platform/application.h"
 

@@ -1,17 +1,17 @@
 #include "forms.h"
 
 #include "headerquery.h"
-#include "hpbxb.h"
-#include "jxchz.h"
-#include "jylc.h"
-#include "kccx.h"
-#include "kchz.h"
-#include "kcjjx.h"
+#include "salesrankingwindow.h"
+#include "periodsummarywindow.h"
+#include "businesshistorywindow.h"
+#include "stockrecordswindow.h"
+#include "stocksummarywindow.h"
+#include "stockalertwindow.h"
 #include "linequery.h"
-#include "lkccx.h"
-#include "pjdjxg.h"
+#include "zerostockwindow.h"
+#include "stockcorrectiondialog.h"
 #include "recordquery.h"
-#include "wplx.h"
+#include "goodsflowwindow.h"
 
 #include <functional>
 

@@ -4,10 +4,10 @@
 #include "linequery.h"
 
 #include "documents/entrywindow.h"
-#include "documents/pddj.h"
+#include "documents/stocktakewindow.h"
 #include "masterdata/listwindow.h"
 #include "shell/datamodule.h"
-#include "shell/forms.h"
+#include "shell/windowregistry.h"
 
 #include "common/dates.h"
 #include "common/schema.h"

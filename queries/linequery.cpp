@@ -3,10 +3,10 @@
 #include "documentqueries.h"
 #include "headerquery.h"
 
-#include "masterdata/gyscx.h"
+#include "masterdata/finddialog.h"
 #include "masterdata/listwindow.h"
 #include "shell/datamodule.h"
-#include "shell/forms.h"
+#include "shell/windowregistry.h"
 #include "shell/rightsgate.h"
 
 #include "common/sql.h"

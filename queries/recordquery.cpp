@@ -116,9 +116,9 @@ QString RecordQuery::status(const RecordDescriptor& d, const Totals& t, bool ref
 
 #include "stockpanel.h"
 
-#include "masterdata/hpzl.h"
+#include "masterdata/goodslistwindow.h"
 #include "shell/datamodule.h"
-#include "shell/forms.h"
+#include "shell/windowregistry.h"
 
 #include "platform/dialogs.h"
 

@@ -1,9 +1,9 @@
 #include "summarywindow.h"
 
-#include "masterdata/hpzl.h"
+#include "masterdata/goodslistwindow.h"
 #include "masterdata/listwindow.h"
 #include "shell/datamodule.h"
-#include "shell/forms.h"
+#include "shell/windowregistry.h"
 #include "shell/loginstate.h"
 
 #include "common/dates.h"

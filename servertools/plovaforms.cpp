@@ -1,8 +1,8 @@
 #include "plovaforms.h"
 
-#include "hjfw.h"
+#include "serverhostdialog.h"
 #include "server.h"
-#include "xzzt.h"
+#include "createsetpage.h"
 
 #include "common/paths.h"
 #include "common/settings.h"

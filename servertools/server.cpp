@@ -1,12 +1,12 @@
 #include "server.h"
 
-#include "hjfw.h"
+#include "serverhostdialog.h"
 #include "plovaforms.h"
 #include "serverbrowser.h"
 #include "serverlogins.h"
 #include "sqlserverslist.h"
 #include "toolui.h"
-#include "xzzt.h"
+#include "createsetpage.h"
 
 #include "common/inifile.h"
 #include "common/paths.h"

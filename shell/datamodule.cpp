@@ -1,6 +1,6 @@
 #include "datamodule.h"
 
-#include "forms.h"
+#include "windowregistry.h"
 #include "messages.h"
 #include "rights.h"
 

@@ -1,103 +1,43 @@
 #include "forms.h"
 
-#include <QPointer>
-#include <QWidget>
+#include "versionwindow.h"
+#include "datamodule.h"
+#include "mainwindow.h"
+#include "backupwindow.h"
+#include "restorewindow.h"
+#include "maintenancewindow.h"
+#include "setsettingswindow.h"
+#include "loginwindow.h"
+#include "folderpicker.h"
+#include "companyinfowindow.h"
+#include "adduserwindow.h"
+#include "newsetwindow.h"
+#include "passwordwindow.h"
+#include "rightswindow.h"
+#include "setlistwindow.h"
 
-namespace forms {
+#include <functional>
+
 namespace {
 
-struct Slot {
-    QString className;
-    Factory make;
-    QPointer<QObject> instance;
-};
-
-QList<Slot>& formTable() {
-    static QList<Slot> s;
-    return s;
+const QList<QPair<QString, std::function<QObject*()>>>& windows() {
+    static const QList<QPair<QString, std::function<QObject*()>>> w{
+        {"Tform_main", [] { return new Tform_main; }}, {"Tform_ztgl", [] { return new Tform_ztgl; }},
+        {"Tform_user", [] { return new Tform_user; }}, {"Tform_data", [] { return new Tform_data; }},
+        {"Tform_xzzt", [] { return new Tform_xzzt; }}, {"Tform_wjlj", [] { return new Tform_wjlj; }},
+        {"Tform_xzyh", [] { return new Tform_xzyh; }}, {"Tform_yhkl", [] { return new Tform_yhkl; }},
+        {"Tform_yhsq", [] { return new Tform_yhsq; }}, {"Tform_sjbf", [] { return new Tform_sjbf; }},
+        {"TForm_sjhf", [] { return new TForm_sjhf; }}, {"Tform_sjkwh", [] { return new Tform_sjkwh; }},
+        {"Tform_bqxx", [] { return new Tform_bqxx; }}, {"Tform_system", [] { return new Tform_system; }},
+        {"Tform_xtxx", [] { return new Tform_xtxx; }},
+    };
+    return w;
 }
-
-Maker& programMaker() {
-    static Maker m;
-    return m;
-}
-
-void release(QObject* o) {
-    if (!o)
-        return;
-    if (auto* w = qobject_cast<QWidget*>(o)) {
-        w->setAttribute(Qt::WA_DeleteOnClose, false);
-        w->hide();
-    }
-    o->deleteLater();
-}
-
 } // namespace
 
-void createAll(const QList<Entry>& order) {
-    clear();
-    for (const Entry& e : order)
-        formTable().append(Slot{e.className, e.make, nullptr});
-    for (Slot& s : formTable())
-        s.instance = s.make();
-}
-
-QObject* object(const QString& className) {
-    for (const Slot& s : formTable())
-        if (s.className == className)
-            return s.instance.data();
+QObject* createShellForm(const QString& className) {
+    for (const auto& [name, make] : windows())
+        if (name == className)
+            return make();
     return nullptr;
 }
-
-QWidget* window(const QString& className) {
-    return qobject_cast<QWidget*>(object(className));
-}
-
-QObject* replace(const QString& className) {
-    for (Slot& s : formTable()) {
-        if (s.className != className)
-            continue;
-        QObject* old = s.instance.data();
-        s.instance = s.make();
-        release(old);
-        return s.instance.data();
-    }
-    return nullptr;
-}
-
-QObject* ensure(const QString& className, const Factory& make) {
-    if (QObject* o = object(className))
-        return o;
-    formTable().append(Slot{className, make, nullptr});
-    formTable().last().instance = make();
-    return formTable().last().instance.data();
-}
-
-void setMaker(Maker make) {
-    programMaker() = std::move(make);
-}
-
-QObject* ensureByName(const QString& className) {
-    if (QObject* o = object(className))
-        return o;
-    const Maker& make = programMaker();
-    if (!make)
-        return nullptr;
-    return ensure(className, [make, className] { return make(className); });
-}
-
-QStringList names() {
-    QStringList out;
-    for (const Slot& s : formTable())
-        out << s.className;
-    return out;
-}
-
-void clear() {
-    QList<Slot> old;
-    old.swap(formTable());
-    for (auto it = old.rbegin(); it != old.rend(); ++it)
-        delete it->instance.data();
-}
-
-} // namespace forms

@@ -1,44 +1,6 @@
 #pragma once
-#include <QList>
 #include <QObject>
 #include <QString>
-#include <QStringList>
-#include <functional>
 
-class QWidget;
-
-// One instance per window class, created at start-up in a fixed order and reached by class name. Windows are
-// parentless top-level widgets (a disabled parent would disable its children); the registry owns them.
-namespace forms {
-
-using Factory = std::function<QObject*()>;
-
-struct Entry {
-    QString className;
-    Factory make;
-};
-
-// Creates every window in the order given (replacing whatever was there).
-void createAll(const QList<Entry>& order);
-// The instance of a class, nullptr when there is none.
-QObject* object(const QString& className);
-QWidget* window(const QString& className);
-template <class T> T* get() {
-    return qobject_cast<T*>(object(QString::fromLatin1(T::staticMetaObject.className())));
-}
-// A fresh instance of the class takes over; the old one is closed and released later.
-QObject* replace(const QString& className);
-// The instance of a class that is not created at start-up, made on first use.
-QObject* ensure(const QString& className, const Factory& make);
-// How the program makes a window by class name (nullptr for an unknown class), for the windows that a command
-// opens by name without knowing their folder. The program's start-up sets it.
-using Maker = std::function<QObject*(const QString&)>;
-void setMaker(Maker make);
-// ensure() through the program's maker; nullptr when there is none or it knows no such class.
-QObject* ensureByName(const QString& className);
-// Class names in creation order.
-QStringList names();
-// Destroys every instance (end of the program, tests).
-void clear();
-
-} // namespace forms
+// The shell's windows of the start-up list; nullptr for a class this folder does not own.
+QObject* createShellForm(const QString& className);

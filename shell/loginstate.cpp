@@ -1,6 +1,6 @@
 #include "loginstate.h"
 
-#include "forms.h"
+#include "windowregistry.h"
 
 LoginState& LoginState::instance() {
     static LoginState s;

@@ -3,10 +3,10 @@
 #include "assembly/bom.h"
 #include "assembly/docwindow.h"
 #include "assembly/forms.h"
-#include "assembly/hplb.h"
-#include "assembly/mainscgl.h"
+#include "assembly/categorychooser.h"
+#include "assembly/modulemainwindow.h"
 #include "assembly/maintwindows.h"
-#include "assembly/zwidgets.h"
+#include "assembly/modulewidgets.h"
 
 #include "common/dates.h"
 #include "common/settings.h"

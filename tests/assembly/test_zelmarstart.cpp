@@ -3,7 +3,7 @@
 #include "assembly/forms.h"
 #include "assembly/rights.h"
 #include "assembly/setchooser.h"
-#include "assembly/ztgl.h"
+#include "assembly/setchooserwindow.h"
 
 #include "common/connection.h"
 #include "common/pgadmin.h"

@@ -1,11 +1,11 @@
 #include "zelmarfixture.h"
 
 #include "assembly/forms.h"
-#include "assembly/mainscgl.h"
+#include "assembly/modulemainwindow.h"
 #include "assembly/rights.h"
-#include "assembly/user.h"
-#include "assembly/yhsq.h"
-#include "assembly/ztgl.h"
+#include "assembly/moduleloginwindow.h"
+#include "assembly/modulerightswindow.h"
+#include "assembly/setchooserwindow.h"
 
 #include "common/dates.h"
 #include "common/pgadmin.h"

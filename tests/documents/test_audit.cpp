@@ -1,4 +1,4 @@
-#include "documents/audit_service.h"
+#include "documents/auditservice.h"
 #include "documents/documentsave.h"
 
 #include "common/number.h"

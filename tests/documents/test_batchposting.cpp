@@ -1,6 +1,6 @@
 #include "engineset.h"
 
-#include "documents/audit_service.h"
+#include "documents/auditservice.h"
 #include "documents/documentsave.h"
 #include "documents/numbering.h"
 

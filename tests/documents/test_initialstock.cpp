@@ -1,4 +1,4 @@
-#include "documents/csrk.h"
+#include "documents/initialstockwindow.h"
 #include "documents/initialstock.h"
 #include "masterdata/listwindow.h"
 #include "tests/support/gridkeys.h"

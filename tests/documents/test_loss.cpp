@@ -1,5 +1,5 @@
 #include "documents/documentsave.h"
-#include "documents/hpsh.h"
+#include "documents/losswindow.h"
 #include "documents/numbering.h"
 #include "documents/stockposting.h"
 #include "tests/documents/stockwindowfixture.h"

@@ -1,4 +1,4 @@
-#include "documents/pddj.h"
+#include "documents/stocktakewindow.h"
 #include "documents/stocktake.h"
 #include "documents/stocktakemodel.h"
 #include "tests/support/gridkeys.h"

@@ -1,7 +1,7 @@
-#include "documents/hpck.h"
-#include "documents/hpsh.h"
-#include "documents/hptk.h"
-#include "documents/shzx.h"
+#include "documents/goodsoutwindow.h"
+#include "documents/losswindow.h"
+#include "documents/transferwindow.h"
+#include "documents/auditcentre.h"
 #include "masterdata/listwindow.h"
 #include "tests/documents/stockwindowfixture.h"
 

@@ -1,10 +1,10 @@
 #include "tests/support/korvexfixture.h"
 
-#include "masterdata/bchp.h"
+#include "masterdata/goodsdialog.h"
 #include "masterdata/goodslistservice.h"
 #include "masterdata/goodsservice.h"
-#include "masterdata/gyscx.h"
-#include "masterdata/hpzl.h"
+#include "masterdata/finddialog.h"
+#include "masterdata/goodslistwindow.h"
 #include "masterdata/trees.h"
 
 #include "shell/rightsgate.h"

@@ -1,15 +1,15 @@
 #include "tests/support/korvexfixture.h"
 
-#include "masterdata/bcdw.h"
-#include "masterdata/bcyg.h"
-#include "masterdata/djlx.h"
+#include "masterdata/partnerdialog.h"
+#include "masterdata/employeedialog.h"
+#include "masterdata/doctypewindow.h"
 #include "masterdata/doctypeservice.h"
 #include "masterdata/employeeservice.h"
-#include "masterdata/gyscx.h"
-#include "masterdata/gyszl.h"
+#include "masterdata/finddialog.h"
+#include "masterdata/partnerlistwindow.h"
 #include "masterdata/partnerservice.h"
-#include "masterdata/yglb.h"
-#include "masterdata/ygzl.h"
+#include "masterdata/employeecategorywindow.h"
+#include "masterdata/employeelistwindow.h"
 
 #include "shell/rightsgate.h"
 

@@ -1,8 +1,8 @@
 #include "tests/support/korvexfixture.h"
 
-#include "masterdata/bcck.h"
-#include "masterdata/ckzl.h"
-#include "masterdata/gyscx.h"
+#include "masterdata/warehousedialog.h"
+#include "masterdata/warehouselistwindow.h"
+#include "masterdata/finddialog.h"
 #include "masterdata/masterfind.h"
 #include "masterdata/warehouseservice.h"
 

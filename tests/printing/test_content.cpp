@@ -1,4 +1,4 @@
-#include "widgets/dysz_01.h"
+#include "widgets/printcontentwindow.h"
 #include "widgets/printcontentsettings.h"
 
 #include "common/sql.h"

@@ -1,5 +1,5 @@
-#include "printing/rbb.h"
-#include "printing/wbb.h"
+#include "printing/dailyreportwindow.h"
+#include "printing/periodreportwindow.h"
 #include "queries/headerquery.h"
 #include "queries/linequery.h"
 

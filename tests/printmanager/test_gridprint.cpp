@@ -1,8 +1,8 @@
 #include "printmanager/gridprint.h"
 #include "printmanager/modal.h"
 #include "printmanager/ruvogrid.h"
-#include "printmanager/sgprev.h"
-#include "printmanager/sgpsetup.h"
+#include "printmanager/previewwindow.h"
+#include "printmanager/printsetupdialog.h"
 
 #include "platform/canvas/output.h"
 #include "tests/support/testsupport.h"

@@ -1,10 +1,10 @@
 #include "printmanagerfixture.h"
 
 #include "printmanager/app.h"
-#include "printmanager/bdzd.h"
-#include "printmanager/bgsz.h"
+#include "printmanager/titledialogs.h"
+#include "printmanager/tabledisplaywindow.h"
 #include "printmanager/designerrules.h"
-#include "printmanager/dysz.h"
+#include "printmanager/printmanagerwindow.h"
 #include "printmanager/modal.h"
 #include "printmanager/ruvogrid.h"
 #include "printmanager/templates.h"

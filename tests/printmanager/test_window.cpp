@@ -1,8 +1,8 @@
 #include "printmanagerfixture.h"
 
-#include "widgets/dysz_01.h"
+#include "widgets/printcontentwindow.h"
 #include "printmanager/app.h"
-#include "printmanager/dysz.h"
+#include "printmanager/printmanagerwindow.h"
 #include "printmanager/modal.h"
 #include "printmanager/ruvogrid.h"
 

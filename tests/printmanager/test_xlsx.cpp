@@ -1,7 +1,7 @@
 #include "printmanagerfixture.h"
 
 #include "printmanager/app.h"
-#include "printmanager/dysz.h"
+#include "printmanager/printmanagerwindow.h"
 #include "printmanager/xlsxexport.h"
 
 #include "platform/launcher.h"

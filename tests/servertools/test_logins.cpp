@@ -1,10 +1,10 @@
 #include "servertoolsfixture.h"
 
-#include "servertools/hjfw.h"
+#include "servertools/serverhostdialog.h"
 #include "servertools/plovaforms.h"
 #include "servertools/server.h"
 #include "servertools/sqlserverslist.h"
-#include "servertools/xzzt.h"
+#include "servertools/createsetpage.h"
 
 #include "common/connection.h"
 #include "common/inifile.h"

@@ -4,7 +4,7 @@
 #include "servertools/server.h"
 #include "servertools/serversets.h"
 #include "servertools/sqlserverslist.h"
-#include "servertools/xzzt.h"
+#include "servertools/createsetpage.h"
 
 #include "common/password.h"
 

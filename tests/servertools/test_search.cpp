@@ -1,6 +1,6 @@
 #include "servertoolsfixture.h"
 
-#include "servertools/hjfw.h"
+#include "servertools/serverhostdialog.h"
 #include "servertools/plovaforms.h"
 #include "servertools/server.h"
 #include "servertools/serverbrowser.h"

@@ -1,6 +1,6 @@
 #include "shell/setsettings.h"
-#include "shell/system.h"
-#include "shell/xtxx.h"
+#include "shell/setsettingswindow.h"
+#include "shell/companyinfowindow.h"
 #include "tests/support/korvexfixture.h"
 
 #include "common/schema.h"

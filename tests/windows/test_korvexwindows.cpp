@@ -3,7 +3,7 @@
 #include "tests/support/korvexfixture.h"
 
 #include "shell/commands.h"
-#include "shell/plash.h"
+#include "shell/splashwindow.h"
 
 #include "platform/fonts.h"
 #include "platform/launcher.h"

@@ -1,0 +1,128 @@
+#include "moduleloginwindow.h"
+
+#include "datamodule.h"
+#include "modulewindow.h"
+#include "modulemainwindow.h"
+
+#include "common/dates.h"
+#include "common/sql.h"
+#include "platform/dialogs.h"
+#include "platform/passwordfield.h"
+#include "widgets/loginform.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace zelmar {
+namespace {
+const QString caption = QStringLiteral("用户登陆");
+} // namespace
+
+Tform_user::Tform_user(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setObjectName(QStringLiteral("form_user"));
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    setWindowTitle(caption);
+    resize(340, 150);
+
+    const kit::LoginControls controls = kit::buildLogin(this, false);
+    m_name = controls.name;
+    m_password = controls.password;
+    m_ok = controls.ok;
+
+    // A typed name enables 确定 as a picked one does.
+    connect(m_name, &QComboBox::currentTextChanged, this,
+            [this](const QString& text) { m_ok->setEnabled(!text.isEmpty()); });
+    connect(m_name, &QComboBox::activated, this, [this] {
+        if (!m_name->currentText().isEmpty())
+            m_password->setFocus();
+    });
+    platform::installNumericPasswordFilter(m_password, QStringLiteral("口令必须录入3-9位的数字！"));
+    connect(m_ok, &QPushButton::clicked, this, &Tform_user::BitBtn1Click);
+    connect(controls.cancel, &QPushButton::clicked, this, &Tform_user::BitBtn2Click);
+}
+
+int Tform_user::tries() const {
+    return m_login ? m_login->counter() : 1;
+}
+
+void Tform_user::startLogin() {
+    m_done = false;
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    show();
+    raise();
+    FormShow();
+}
+
+void Tform_user::FormShow() {
+    m_name->clear();
+    m_name->setEditText(QString());
+    m_password->clear();
+    m_ok->setEnabled(false);
+    try {
+        const QSqlDatabase server = Tform_data::instance().conn();
+        m_login = std::make_unique<Login>(server);
+        m_name->addItems(Login::userNames(server));
+        m_name->setEditText(QString());
+    } catch (const sql::Error&) {
+        m_login.reset();
+        dialogs::beep();
+        dialogs::error(this, QStringLiteral("系统无法预知的错误！！"));
+        m_name->setEditText(QString());
+    }
+}
+
+void Tform_user::BitBtn1Click() {
+    const QString user = m_name->currentText();
+    Login::Outcome outcome = Login::Outcome::Wrong;
+    try {
+        if (!m_login)
+            m_login = std::make_unique<Login>(Tform_data::instance().conn());
+        outcome = m_login->check(user, m_password->text());
+    } catch (const sql::Error&) {
+        dialogs::beep();
+        dialogs::error(this, QStringLiteral("系统无法预知的错误！！"));
+        return;
+    }
+    if (outcome == Login::Outcome::LoggedIn) {
+        Session::instance().setLogin(user, dates::shortDate(dates::Clock::today()));
+        if (Tform_main_scgl* main = mainWindow())
+            main->showLoggedIn();
+        m_done = true;
+        close();
+        return;
+    }
+    // From its first message on, the login is an ordinary window.
+    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+        setWindowFlag(Qt::WindowStaysOnTopHint, false);
+        show();
+    }
+    dialogs::beep();
+    if (outcome == Login::Outcome::Wrong) {
+        dialogs::information(this, QStringLiteral("录入口令错误"), caption);
+        m_password->setFocus();
+        return;
+    }
+    dialogs::information(this, QStringLiteral("对不起，录入口令三次错误，你无权登陆本系统"), caption);
+    close();
+}
+
+void Tform_user::BitBtn2Click() {
+    close();
+}
+
+void Tform_user::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    if (m_done)
+        return;
+    // Cancel, the third wrong password and the title bar's close box all end the program.
+    m_done = true;
+    closeChooser();
+}
+
+Tform_user* loginWindow() {
+    return qobject_cast<Tform_user*>(window(QStringLiteral("Tform_user")));
+}
+
+} // namespace zelmar

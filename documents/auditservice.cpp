@@ -1,0 +1,174 @@
+#include "auditservice.h"
+
+#include "common/schema.h"
+#include "common/sql.h"
+#include "common/stocksteps.h"
+
+#include <QElapsedTimer>
+#include <optional>
+
+namespace documents {
+namespace {
+
+const QString queue = QStringLiteral("单据审核表");
+
+bool isAll(const QString& choice) {
+    return choice.isEmpty() || choice == AuditService::allKinds();
+}
+
+} // namespace
+
+QString AuditService::listStatement(const QString& choice) {
+    return isAll(choice) ? QStringLiteral("SELECT * FROM 单据审核表 WHERE shbz='未审核' ORDER BY seq")
+                         : QStringLiteral("SELECT * FROM 单据审核表 WHERE shbz='未审核' AND djmc=? ORDER BY seq");
+}
+
+QVariantList AuditService::listValues(const QString& choice) {
+    return isAll(choice) ? QVariantList() : QVariantList{choice};
+}
+
+QString AuditService::batchStatement() {
+    return QStringLiteral("SELECT * FROM 单据审核表 WHERE shbz='未审核' AND plgz='true' ORDER BY seq");
+}
+
+int AuditService::unauditedCount(const QString& choice) const {
+    const QString statement = isAll(choice)
+                                  ? QStringLiteral("SELECT count(*) FROM 单据审核表 WHERE shbz='未审核'")
+                                  : QStringLiteral("SELECT count(*) FROM 单据审核表 WHERE shbz='未审核' AND djmc=?");
+    return sql::scalar(m_db, statement, listValues(choice)).toInt();
+}
+
+QString AuditService::countText(const QString& choice, int count) {
+    if (isAll(choice))
+        return QStringLiteral("  共有未审核单据  %1  条").arg(count);
+    return QStringLiteral("  共有未审核%1  %2  条").arg(choice).arg(count);
+}
+
+void AuditService::mark(const QString& number, bool inBatch) const {
+    // Unmarked rows hold empty texts, as the list shows them.
+    sql::updateWhere(m_db, queue,
+                     {{"plgz", inBatch ? QStringLiteral("true") : QStringLiteral("")},
+                      {"plgz1", inBatch ? QStringLiteral("√") : QStringLiteral("")}},
+                     {{"djbh", number}});
+}
+
+PostResult AuditService::post(const QString& number, const QString& djmc, bool checkStock, bool batchOnly) const {
+    return StockPosting::postQueued(m_db, number, djmc, checkStock, batchOnly);
+}
+
+QString AuditService::stoppedText(int posted, const QString& why) {
+    return QStringLiteral("过帐中止，此前已过帐 %1 张单据。\n").arg(posted) + why;
+}
+
+BatchOutcome AuditService::postBatch(const QList<QueueEntry>& worklist, bool checkStock, bool batchOnly,
+                                     const std::function<void(const BatchStep&)>& tell,
+                                     const std::function<void(int, int)>& progress, int chunk) const {
+    BatchOutcome out;
+    std::optional<sql::Transaction> tx;
+    QElapsedTimer open; // how long the current transaction has held the set
+    int inChunk = 0;
+    int postedInChunk = 0;
+    const auto commit = [&] {
+        if (tx) {
+            tx->commit();
+            tx.reset();
+        }
+        out.posted += postedInChunk;
+        postedInChunk = 0;
+        inChunk = 0;
+    };
+    const auto stop = [&](const sql::Error& e) {
+        // What the chunk posted before the failure is kept where the transaction can still commit.
+        try {
+            commit();
+        } catch (const sql::Error&) {
+            tx.reset();
+        }
+        out.stopped = true;
+        out.stopText = e.text();
+    };
+    for (int i = 0; i < worklist.size() && !out.stopped; ++i) {
+        const QueueEntry& entry = worklist.at(i);
+        try {
+            if (!tx) {
+                tx.emplace(m_db);
+                open.start();
+            }
+            BatchStep step{entry, {}, {}};
+            try {
+                step.result = StockPosting::postQueued(m_db, entry.djbh, entry.djmc, checkStock, batchOnly);
+            } catch (const sql::Error& e) {
+                if (e.cause() != sql::Error::Cause::Other)
+                    throw;
+                // The document's own savepoint is rolled back; the others go on.
+                step.failure = e.text();
+            }
+            postedInChunk += step.result.status == PostResult::Posted && step.failure.isEmpty();
+            ++inChunk;
+            const bool told = !step.failure.isEmpty() || step.result.status == PostResult::Refused ||
+                              (step.result.status == PostResult::Posted && !step.result.message.isEmpty());
+            if (told || inChunk >= chunk || open.elapsed() >= 2000) {
+                commit();
+                if (told && tell)
+                    tell(step);
+            }
+        } catch (const sql::Error& e) {
+            stop(e);
+        }
+        if (progress)
+            progress(i + 1, worklist.size());
+    }
+    if (!out.stopped) {
+        try {
+            commit();
+        } catch (const sql::Error& e) {
+            tx.reset();
+            out.stopped = true;
+            out.stopText = e.text();
+        }
+    }
+    return out;
+}
+
+VoidResult AuditService::voidDocument(const QString& number, const QString& djmc) const {
+    sql::Transaction tx(m_db);
+    stock::lockForPosting(m_db); // a posting of the same document waits, then finds it gone
+    const DocumentKind* kind = kindByName(djmc);
+    const int pending =
+        sql::scalar(m_db, QStringLiteral("SELECT count(*) FROM 单据审核表 WHERE djbh=? AND shbz='未审核'"), {number})
+            .toInt();
+    if (!kind || pending == 0) {
+        tx.commit();
+        return {VoidResult::NotPending, QString()};
+    }
+    for (const QString& table : {kind->lineTable, kind->headerTable, queue})
+        sql::run(m_db, QStringLiteral("DELETE FROM %1 WHERE djbh=?").arg(schema::quoteIdentifier(table)), {number});
+    tx.commit();
+    return {VoidResult::Voided, kind->voidNotice};
+}
+
+UnauditResult AuditService::checkUnaudit(const QString& type, const QString& number) const {
+    if (type.isEmpty())
+        return {UnauditResult::Refused, QStringLiteral("请选择要反审核的单据类型！"), QString()};
+    if (number.isEmpty())
+        return {UnauditResult::Refused, QStringLiteral("请录入要反审核的单据编号！"), QStringLiteral("Edit1")};
+    const DocumentKind* kind = kindByUnauditName(type);
+    if (!kind)
+        return {UnauditResult::Refused, failureText(), QString()};
+    const QString header = schema::quoteIdentifier(kind->headerTable);
+    if (sql::scalar(m_db, QStringLiteral("SELECT count(*) FROM %1 WHERE djbh=?").arg(header), {number}).toInt() == 0)
+        return {UnauditResult::Refused, QStringLiteral("你录入单据不存在，无法反审核！"), QStringLiteral("Edit1")};
+    if (sql::scalar(m_db, QStringLiteral("SELECT count(*) FROM %1 WHERE djbh=? AND shbz='已审核'").arg(header),
+                    {number})
+            .toInt() == 0)
+        return {UnauditResult::Refused, QStringLiteral("你录入单据还没有审核，无法反审核！"), QStringLiteral("Edit1")};
+    return {UnauditResult::Ready, QString(), QString(), kind};
+}
+
+UnauditResult AuditService::unaudit(const DocumentKind& kind, const QString& number) const {
+    if (!StockPosting::reverse(m_db, kind, number))
+        return {UnauditResult::Refused, QStringLiteral("你录入单据还没有审核，无法反审核！"), QStringLiteral("Edit1")};
+    return {UnauditResult::Reversed, QStringLiteral("此张单据反审核成功！"), QString(), &kind};
+}
+
+} // namespace documents

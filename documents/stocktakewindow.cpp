@@ -1,0 +1,646 @@
+#include "stocktakewindow.h"
+
+#include "common/dberror.h"
+#include "shell/messages.h"
+#include "shell/printentry.h"
+
+#include "docgrid.h"
+#include "entrywindow.h"
+#include "gridecho.h"
+
+#include "masterdata/listwindow.h"
+#include "shell/datamodule.h"
+#include "shell/windowregistry.h"
+#include "shell/loginstate.h"
+
+#include "common/dates.h"
+#include "common/number.h"
+#include "common/sql.h"
+#include "platform/application.h"
+#include "platform/dialogs.h"
+#include "platform/launcher.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QStyledItemDelegate>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr QAbstractItemView::EditTriggers kEditTriggers =
+    QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked;
+} // namespace
+
+namespace documents {
+namespace {
+
+bool isEnter(const QKeyEvent* e) {
+    return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+}
+
+} // namespace
+
+StocktakeGrid::StocktakeGrid(StocktakeModel* model, QWidget* parent) : QTableView(parent), m_model(model) {
+    setObjectName(QStringLiteral("StringGrid1"));
+    setModel(model);
+    setItemDelegate(new KeyFirstDelegate(this, [this](QKeyEvent* e) { return editorKey(e); }));
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setEditTriggers(kEditTriggers);
+    setTabKeyNavigation(false);
+    horizontalHeader()->setSectionsClickable(false);
+    horizontalHeader()->setHighlightSections(false);
+    verticalHeader()->setDefaultSectionSize(22);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setSectionsClickable(false);
+    const QList<int> widths = StocktakeModel::widths();
+    for (int c = 0; c < widths.size(); ++c)
+        horizontalHeader()->resizeSection(c, widths.at(c));
+}
+
+QWidget* StocktakeGrid::editor() const {
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? indexWidget(current) : nullptr;
+}
+
+QString StocktakeGrid::text(int row, int column) const {
+    const QModelIndex current = currentIndex();
+    if (current.row() == row && current.column() == column)
+        if (auto* e = qobject_cast<QLineEdit*>(editor()))
+            return e->text();
+    return m_model->cell(row, column);
+}
+
+void StocktakeGrid::setText(int row, int column, const QString& text) {
+    const QModelIndex current = currentIndex();
+    if (current.row() == row && current.column() == column)
+        if (auto* e = qobject_cast<QLineEdit*>(editor()))
+            e->setText(text);
+    m_model->setCell(row, column, text);
+}
+
+void StocktakeGrid::setCurrent(int row, int column) {
+    if (row < 0 || row >= m_model->rowCount() || column < 0 || column >= pd::Columns)
+        return;
+    setCurrentIndex(m_model->index(row, column));
+}
+
+void StocktakeGrid::finishEditing() {
+    if (QWidget* e = editor()) {
+        commitData(e);
+        closeEditor(e, QAbstractItemDelegate::NoHint);
+    }
+}
+
+bool StocktakeGrid::handleKey(QKeyEvent* event) {
+    if (keyHandler && keyHandler(event))
+        return true;
+    return DocGrid::droppedByNumericFilter(event);
+}
+
+bool StocktakeGrid::editorKey(QKeyEvent* event) {
+    // A key the grid forwards to the editor it has just opened was handled on the grid.
+    if (event == m_gridKey)
+        return false;
+    return handleKey(event);
+}
+
+void StocktakeGrid::keyPressEvent(QKeyEvent* event) {
+    if (editor()) {
+        QTableView::keyPressEvent(event);
+        return;
+    }
+    m_gridKey = event;
+    if (!handleKey(event))
+        QTableView::keyPressEvent(event);
+    m_gridKey = nullptr;
+}
+
+} // namespace documents
+
+using namespace documents;
+
+namespace {
+
+QSqlDatabase db() {
+    return Tform_data::current()->conn();
+}
+
+bool connected() {
+    return Tform_data::current() && Tform_data::current()->isConnected();
+}
+
+// The wait cursor for as long as a database action runs.
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+const char* const kCountTools[] = {"ToolButton1", "ToolButton2",  "ToolButton3", "ToolButton4",
+                                   "ToolButton9", "ToolButton13", "ToolButton15"};
+
+} // namespace
+
+Tform_pddj::Tform_pddj(QWidget* parent) : KWindow(parent) {
+    setObjectName(QStringLiteral("form_pddj"));
+    setWindowTitle(QStringLiteral("盘点单登记"));
+    resize(1180, 620);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+
+    auto* toolBar = new QToolBar(this);
+    toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    const auto addTool = [this, toolBar](const char* name, const char* caption, void (Tform_pddj::*slot)()) {
+        auto* b = new QToolButton(toolBar);
+        b->setObjectName(QLatin1String(name));
+        b->setText(QString::fromUtf8(caption));
+        b->setAutoRaise(true);
+        b->setProperty("toolAction", QVariant::fromValue(static_cast<QObject*>(toolBar->addWidget(b))));
+        connect(b, &QToolButton::clicked, this, slot);
+        return b;
+    };
+    addTool("ToolButton2", "新盘点&N", &Tform_pddj::ToolButton2Click);
+    addTool("ToolButton3", "继续盘点&M", &Tform_pddj::ToolButton3Click);
+    addTool("ToolButton4", "废弃&D", &Tform_pddj::ToolButton4Click)->setEnabled(false);
+    addTool("ToolButton9", "临时存盘&W", &Tform_pddj::ToolButton9Click)->setEnabled(false);
+    addTool("ToolButton15", "结束盘点&S", &Tform_pddj::ToolButton15Click)->setEnabled(false);
+    toolBar->addSeparator();
+    addTool("ToolButton1", "查询&F", &Tform_pddj::ToolButton1Click);
+    addTool("ToolButton13", "刷新&R", &Tform_pddj::ToolButton13Click);
+    QToolButton* print = addTool("ToolButton10", "打印&P", &Tform_pddj::ToolButton10Click);
+    print->setPopupMode(QToolButton::MenuButtonPopup);
+    m_printMenu = new QMenu(print);
+    m_printMenu->setObjectName(QStringLiteral("PopupMenurkcx"));
+    QAction* n1 = m_printMenu->addAction(QStringLiteral("标准报表"));
+    n1->setObjectName(QStringLiteral("N1"));
+    QAction* n2 = m_printMenu->addAction(QStringLiteral("报表设置"));
+    n2->setObjectName(QStringLiteral("N2"));
+    print->setMenu(m_printMenu);
+    connect(n1, &QAction::triggered, this, &Tform_pddj::N1Click);
+    connect(n2, &QAction::triggered, this, &Tform_pddj::N2Click);
+    connect(m_printMenu, &QMenu::aboutToShow, this, &Tform_pddj::PopupMenurkcxPopup);
+    toolBar->addSeparator();
+    addTool("ToolButton11", "退出&X", &Tform_pddj::ToolButton11Click);
+    layout->addWidget(toolBar);
+
+    m_panel = new QWidget(this);
+    m_panel->setObjectName(QStringLiteral("Panel1"));
+    auto* criteria = new QGridLayout(m_panel);
+    criteria->setContentsMargins(6, 2, 6, 2);
+    m_byCode = new QCheckBox(QStringLiteral("货品编码"), m_panel);
+    m_byCode->setObjectName(QStringLiteral("CheckBox1"));
+    m_code = new QLineEdit(m_panel);
+    m_code->setObjectName(QStringLiteral("Edit1"));
+    m_byWarehouse = new QCheckBox(QStringLiteral("仓库名称"), m_panel);
+    m_byWarehouse->setObjectName(QStringLiteral("CheckBox2"));
+    m_warehouse = new QComboBox(m_panel);
+    m_warehouse->setObjectName(QStringLiteral("ComboBox1"));
+    m_warehouse->setEditable(true);
+    m_warehouse->setInsertPolicy(QComboBox::NoInsert);
+    m_warehouse->setMinimumWidth(140);
+    const auto captionBox = [this](const char* name, const QString& text) {
+        auto* e = new QLineEdit(text, m_panel);
+        e->setObjectName(QLatin1String(name));
+        e->setReadOnly(true);
+        e->setFocusPolicy(Qt::NoFocus);
+        e->setStyleSheet(QStringLiteral("QLineEdit { background: palette(window); font-weight: bold; }"));
+        return e;
+    };
+    m_date = new QLineEdit(m_panel);
+    m_date->setObjectName(QStringLiteral("Edit4"));
+    m_date->setReadOnly(true);
+    m_number = new QLineEdit(m_panel);
+    m_number->setObjectName(QStringLiteral("Edit3"));
+    m_number->setReadOnly(true);
+    criteria->addWidget(m_byCode, 0, 0);
+    criteria->addWidget(m_code, 0, 1);
+    criteria->addWidget(m_byWarehouse, 1, 0);
+    criteria->addWidget(m_warehouse, 1, 1);
+    criteria->setColumnStretch(2, 1);
+    criteria->addWidget(captionBox("Edit8", QStringLiteral("   盘 点 日 期")), 0, 3);
+    criteria->addWidget(m_date, 1, 3);
+    criteria->addWidget(captionBox("Edit5", QStringLiteral("  单据编号")), 0, 4);
+    criteria->addWidget(m_number, 1, 4);
+    criteria->setColumnMinimumWidth(4, 170);
+    layout->addWidget(m_panel);
+    m_panel->setEnabled(false);
+
+    const auto hiddenLabel = [this](const char* name) {
+        auto* l = new QLabel(QStringLiteral("0"), this);
+        l->setObjectName(QLatin1String(name));
+        l->hide();
+        return l;
+    };
+    m_book = hiddenLabel("Label1");
+    m_counted = hiddenLabel("Label2");
+    m_difference = hiddenLabel("Label3");
+    m_echo = new QLineEdit(this);
+    m_echo->setObjectName(QStringLiteral("Edit6"));
+    m_echo->hide();
+
+    m_model = new StocktakeModel(this);
+    m_grid = new StocktakeGrid(m_model, this);
+    m_grid->keyHandler = [this](QKeyEvent* e) { return gridKey(e); };
+    m_grid->setEnabled(false);
+    layout->addWidget(m_grid, 1);
+    m_gridEcho = new GridEcho(m_grid, m_echo, this);
+    connect(m_echo, &QLineEdit::textChanged, this, &Tform_pddj::Edit6Change);
+    connect(m_grid, &QTableView::clicked, this, &Tform_pddj::StringGrid1Click);
+
+    auto* status = new QStatusBar(this);
+    status->setObjectName(QStringLiteral("StatusBar1"));
+    status->setSizeGripEnabled(false);
+    auto* panel0 = new QLabel(QStringLiteral("统计"), status);
+    panel0->setMinimumWidth(60);
+    status->addWidget(panel0);
+    m_status = new QLabel(status);
+    m_status->setObjectName(QStringLiteral("StatusPanel1"));
+    status->addWidget(m_status, 1);
+    m_progress = new QProgressBar(status);
+    m_progress->setObjectName(QStringLiteral("ProgressBar1"));
+    m_progress->setMaximumWidth(200);
+    m_progress->setValue(0);
+    status->addPermanentWidget(m_progress);
+    layout->addWidget(status);
+}
+
+QToolButton* Tform_pddj::tool(const char* name) const {
+    return findChild<QToolButton*>(QLatin1String(name));
+}
+
+QString Tform_pddj::statusText() const {
+    return m_status->text();
+}
+
+QString Tform_pddj::mask() const {
+    return LoginState::instance().xsdcd();
+}
+
+QString Tform_pddj::today() const {
+    return dates::shortDate(dates::Clock::today());
+}
+
+Progress Tform_pddj::progress() {
+    return [this](int done, int total) {
+        m_progress->setMaximum(qMax(total, 1));
+        m_progress->setValue(done);
+        // The work holds the event loop: the bar is painted at once.
+        m_progress->repaint();
+    };
+}
+
+void Tform_pddj::showEvent(QShowEvent* event) {
+    KWindow::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void Tform_pddj::FormShow() {
+    m_grid->finishEditing();
+    m_code->clear();
+    m_warehouse->clear();
+    m_warehouse->setEditText(QString());
+    m_number->clear();
+    for (QLabel* l : {m_book, m_counted, m_difference})
+        l->setText(QStringLiteral("0"));
+    m_date->setText(today());
+    if (!connected())
+        return;
+    try {
+        for (const QSqlRecord& r : sql::rows(db(), QStringLiteral("SELECT ckmc FROM 仓库信息表 ORDER BY seq")))
+            m_warehouse->addItem(r.value(0).toString());
+        m_warehouse->setEditText(QString());
+        listRows({});
+        const QString m = mask();
+        const QString day = today();
+        if (!Stocktake::inProgress(db())) {
+            m_model->changeAll([&](StocktakeRow& r) { Stocktake::resetCount(r, m, day); });
+            tool("ToolButton3")->setEnabled(false);
+        } else {
+            markUnchanged(false);
+            tool("ToolButton3")->setEnabled(true);
+        }
+        tool("ToolButton2")->setEnabled(true);
+        setCounting(false);
+    } catch (const sql::Error& e) {
+        platform::Application::reportError(e.text());
+    }
+}
+
+void Tform_pddj::listRows(const StocktakeCriteria& criteria) {
+    m_status->setText(Stocktake::statusText(db(), criteria));
+    m_model->setRows(Stocktake::list(db(), criteria, mask()));
+}
+
+void Tform_pddj::markUnchanged(bool dateToday) {
+    const QString m = mask();
+    const QString day = today();
+    m_model->changeAll([&](StocktakeRow& r) {
+        Stocktake::zeroUnchanged(r, m);
+        if (dateToday)
+            r.setText(pd::Date, day);
+    });
+}
+
+// Counting enables the panel, the grid and the count's buttons; idle disables them.
+void Tform_pddj::setCounting(bool counting) {
+    for (const char* name : {"ToolButton4", "ToolButton9", "ToolButton15"})
+        tool(name)->setEnabled(counting);
+    m_panel->setEnabled(counting);
+    m_grid->setEnabled(counting);
+}
+
+void Tform_pddj::takeNumber() {
+    const DocumentNumber n = Stocktake::nextNumber(db(), dates::Clock::today());
+    m_number->setText(n.number);
+    m_serial = n.serial;
+}
+
+void Tform_pddj::ToolButton2Click() {
+    try {
+        takeNumber();
+    } catch (const sql::Error& e) {
+        platform::Application::reportError(e.text());
+        return;
+    }
+    if (tool("ToolButton4")->isEnabled()) {
+        dialogs::beep();
+        if (!dialogs::confirm(this, QStringLiteral("现在正片于盘点中，你要中止当前盘点，而进行新的盘点？")))
+            return;
+    }
+    m_grid->finishEditing();
+    const QString m = mask();
+    const QString day = today();
+    m_progress->setMaximum(qMax(m_model->rowCount(), 1));
+    m_model->changeAll([&](StocktakeRow& r) { Stocktake::startCount(r, m, day); });
+    m_progress->setValue(m_progress->maximum());
+    tool("ToolButton3")->setEnabled(false);
+    setCounting(true);
+}
+
+void Tform_pddj::ToolButton3Click() {
+    try {
+        takeNumber();
+    } catch (const sql::Error& e) {
+        platform::Application::reportError(e.text());
+        return;
+    }
+    tool("ToolButton2")->setEnabled(true);
+    tool("ToolButton3")->setEnabled(false);
+    setCounting(true);
+}
+
+void Tform_pddj::ToolButton4Click() {
+    dialogs::beep();
+    if (!dialogs::confirm(this, QStringLiteral("现在正处于盘点中，你确定要废弃当前盘点记录吗？")))
+        return;
+    m_grid->finishEditing();
+    const QString m = mask();
+    const QString day = today();
+    m_model->changeAll([&](StocktakeRow& r) { Stocktake::resetCount(r, m, day); });
+    tool("ToolButton3")->setEnabled(false);
+    setCounting(false);
+}
+
+void Tform_pddj::ToolButton9Click() {
+    m_grid->finishEditing();
+    try {
+        const WaitCursor wait;
+        Stocktake::saveTemporary(db(), m_model->rows(), m_model->changedRows(), progress());
+        m_model->clearChanged();
+    } catch (const sql::Error& e) {
+        dialogs::error(this, e.text());
+        return;
+    }
+    dialogs::beep();
+    dialogs::information(this, QStringLiteral("盘点临时存盘成功！"));
+}
+
+void Tform_pddj::ToolButton13Click() {
+    dialogs::beep();
+    if (!dialogs::confirm(this, QStringLiteral("刷新后数据将显示为上次临时存盘时状态，你确定要刷新数据？")))
+        return;
+    m_grid->finishEditing();
+    try {
+        listRows({});
+    } catch (const sql::Error& e) {
+        platform::Application::reportError(e.text());
+        return;
+    }
+    markUnchanged(true);
+}
+
+void Tform_pddj::ToolButton1Click() {
+    m_grid->finishEditing();
+    StocktakeCriteria c;
+    c.restricted = true;
+    if (m_byCode->isChecked())
+        c.code = m_code->text();
+    if (m_byWarehouse->isChecked())
+        c.warehouse = m_warehouse->currentText();
+    try {
+        listRows(c);
+    } catch (const sql::Error& e) {
+        platform::Application::reportError(e.text());
+        return;
+    }
+    markUnchanged(true);
+}
+
+void Tform_pddj::ToolButton15Click() {
+    dialogs::beep();
+    if (!dialogs::confirm(this, QStringLiteral("你确定要结束此次盘点吗？")))
+        return;
+    m_grid->finishEditing();
+    // The header's totals are those of the rows stored with it, whatever was last shown.
+    const StocktakeTotals t = Stocktake::totals(m_model->rows(), mask());
+    m_book->setText(t.book);
+    m_counted->setText(t.counted);
+    m_difference->setText(t.difference);
+    m_status->setText(Stocktake::totalsText(m_model->rowCount(), t));
+    const StocktakeHeader header{m_number->text(), m_serial, m_date->text(), LoginState::instance().operatorName()};
+    // The answer comes first, so that storing and posting land together or not at all.
+    const bool post = dialogs::confirm(this, QStringLiteral("你要将此次盘点数据过帐到当前库存吗？"));
+    Stocktake::EndResult ended;
+    try {
+        const WaitCursor wait;
+        ended = Stocktake::endAndPost(db(), header, m_model->rows(), mask(), post, progress());
+    } catch (const sql::Error& e) {
+        dialogs::error(this, e.text());
+        return;
+    }
+    if (ended.status == Stocktake::EndStatus::NumberTaken) {
+        dialogs::beep();
+        dialogs::information(this, QStringLiteral("你刚才的单据号在上一时刻已被其它用户登记，请重新登记新单据！"));
+        return;
+    }
+    const bool posted = !post || ended.posted;
+    if (!posted) {
+        dialogs::beep();
+        dialogs::error(this, QStringLiteral("盘点过帐出错！") + ended.postError);
+    }
+    if (posted) {
+        dialogs::beep();
+        dialogs::information(this, QStringLiteral("此次盘点成功！"));
+    }
+    tool("ToolButton3")->setEnabled(false);
+    setCounting(false);
+}
+
+// ---- the grid ----
+
+bool Tform_pddj::gridKey(QKeyEvent* event) {
+    m_gridEcho->post();
+    if (!isEnter(event))
+        return false;
+    m_grid->finishEditing();
+    const QModelIndex current = m_grid->currentIndex();
+    const int row = qMax(current.row(), 0);
+    const int column = current.column();
+    if (column >= 0 && column <= pd::BookAmount) {
+        m_grid->setCurrent(row, pd::Quantity);
+    } else if (column == pd::Quantity) {
+        m_grid->setCurrent(row, pd::Price);
+    } else if (column == pd::Price) {
+        if (row + 1 < m_model->rowCount()) {
+            m_grid->setCurrent(row + 1, 0);
+        } else {
+            dialogs::beep();
+            dialogs::information(this, QStringLiteral("已经到最后一行，不可以再移动。"));
+        }
+    }
+    m_echo->setText(QStringLiteral("0"));
+    return true;
+}
+
+void Tform_pddj::StringGrid1Click() {
+    m_echo->setText(QStringLiteral("0"));
+}
+
+void Tform_pddj::Edit6Change() {
+    const QModelIndex current = m_grid->currentIndex();
+    const int row = current.row();
+    const int column = current.column();
+    const QString m = mask();
+    if ((column == pd::Quantity || column == pd::Price) && row >= 0) {
+        StocktakeRow r = m_model->rows().at(row);
+        r.setText(pd::Quantity, m_grid->text(row, pd::Quantity));
+        r.setText(pd::Price, m_grid->text(row, pd::Price));
+        if (!Stocktake::recompute(r, m)) {
+            const QString bad = r.number(pd::Quantity) ? r.text(pd::Price) : r.text(pd::Quantity);
+            if (LoginState::instance().fkc() == QLatin1String("false")) {
+                dialogs::beep();
+                dialogs::information(this, documents::invalidNumberText());
+                m_grid->setText(row, column, QStringLiteral("0"));
+                m_grid->setCurrent(row, pd::Quantity);
+            } else {
+                platform::Application::reportError(
+                    QStringLiteral("“%1”不是有效的数字").arg(dberror::cutForMessage(bad)));
+            }
+            return;
+        }
+        m_model->setCells(row, r, {pd::Amount, pd::DiffQuantity, pd::DiffAmount});
+    }
+    const StocktakeTotals t = m_model->totals(m);
+    m_book->setText(t.book);
+    m_counted->setText(t.counted);
+    m_difference->setText(t.difference);
+    m_status->setText(Stocktake::totalsText(m_model->rowCount(), t));
+}
+
+// ---- viewing and printing ----
+
+void Tform_pddj::Actty1Execute() {
+    try {
+        const Stocktake::Loaded l = Stocktake::load(db(), m_number->text());
+        m_status->setText(l.status);
+        m_book->setText(l.book);
+        m_counted->setText(l.counted);
+        m_difference->setText(l.difference);
+        m_model->setRows(l.rows);
+    } catch (const sql::Error& e) {
+        platform::Application::reportError(e.text());
+    }
+}
+
+void Tform_pddj::openForViewing(QWidget* query, const QString& number, const QString& date) {
+    show();
+    raise();
+    for (const char* name : kCountTools)
+        setControlVisible(this, QLatin1String(name), false);
+    m_number->setText(number);
+    m_date->setText(date);
+    Actty1Execute();
+    setMode(viewCaption(), query);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setEnabled(true);
+    if (query)
+        query->setEnabled(false);
+}
+
+bool Tform_pddj::printableRows() {
+    Tform_data::current()->reopen(QStringLiteral("ADOhppd"),
+                                  QStringLiteral("SELECT * FROM 盘点信息详表 WHERE pdhm=? ORDER BY bh"),
+                                  {m_number->text()});
+    return Tform_data::current()->dataset(QStringLiteral("ADOhppd"))->rowCount() > 0;
+}
+
+void Tform_pddj::ToolButton10Click() {
+    dialogs::beep();
+    dialogs::information(this, msg::printHint(), QStringLiteral("打印提示"));
+}
+
+void Tform_pddj::PopupMenurkcxPopup() {
+    runHandler(mainWidget(), QStringLiteral("ActxtdyExecute"));
+}
+
+printentry::Job Tform_pddj::printJob() {
+    printableRows();
+    return {QStringLiteral("rehppd"),
+            QStringLiteral("ActhppdExecute"),
+            QStringLiteral("ADOhppd"),
+            {m_book->text(), m_counted->text(), m_difference->text()},
+            printentry::Rows::DocumentIn};
+}
+
+void Tform_pddj::N1Click() {
+    printentry::runStandardReport(this, printJob());
+}
+
+void Tform_pddj::N2Click() {
+    printentry::runReportSettings(this, printJob());
+}
+
+void Tform_pddj::ToolButton11Click() {
+    close();
+}
+
+void Tform_pddj::closeEvent(QCloseEvent* event) {
+    KWindow::closeEvent(event);
+    if (!event->isAccepted())
+        return;
+    m_grid->finishEditing();
+    if (windowTitle() == viewCaption()) {
+        if (QWidget* query = forms::window(QStringLiteral("Tform_pdcx")))
+            query->setEnabled(true);
+        m_grid->setEditTriggers(kEditTriggers);
+        for (const char* name : kCountTools)
+            setControlVisible(this, QLatin1String(name), true);
+        m_panel->setEnabled(true);
+    } else if (QWidget* main = mainWidget()) {
+        main->setEnabled(true);
+    }
+}

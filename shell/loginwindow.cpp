@@ -1,0 +1,142 @@
+#include "loginwindow.h"
+
+#include "accountsets.h"
+#include "datamodule.h"
+#include "loginstate.h"
+#include "messages.h"
+#include "passwordfilter.h"
+
+#include "common/dates.h"
+#include "common/paths.h"
+#include "common/sql.h"
+#include "common/sqlitefile.h"
+#include "platform/dialogs.h"
+#include "widgets/loginform.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+
+namespace {
+// The try counter belongs to the window's unit, not to an instance; every showing resets it.
+int tries = 1;
+} // namespace
+
+Tform_user::Tform_user(QWidget* parent) : KWindow(parent) {
+    setObjectName(QStringLiteral("form_user"));
+    setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
+    setWindowTitle(loginCaption());
+    resize(340, 150);
+
+    const kit::LoginControls controls = kit::buildLogin(this, true);
+    m_name = controls.name;
+    m_password = controls.password;
+    m_ok = controls.ok;
+
+    connect(m_name, &QComboBox::activated, this, [this] {
+        if (!m_name->currentText().isEmpty()) {
+            m_ok->setEnabled(true);
+            m_password->setFocus();
+        }
+    });
+    installNumericPasswordFilter(m_password);
+    connect(m_ok, &QPushButton::clicked, this, &Tform_user::BitBtn1Click);
+    connect(controls.cancel, &QPushButton::clicked, this, &Tform_user::BitBtn2Click);
+}
+
+void Tform_user::startLogin(const QString& listPath) {
+    m_listPath = listPath;
+    setWindowTitle(loginCaption());
+    show();
+    raise();
+}
+
+void Tform_user::startChange() {
+    m_listPath = LoginState::instance().setPath();
+    show();
+    setWindowTitle(changeCaption());
+    raise();
+}
+
+void Tform_user::showEvent(QShowEvent* event) {
+    KWindow::showEvent(event);
+    if (event->spontaneous())
+        return;
+    tries = 1;
+    m_name->setEditText(QString());
+    m_password->clear();
+    loadUsers();
+}
+
+void Tform_user::closeEvent(QCloseEvent* event) {
+    KWindow::closeEvent(event);
+    if (QWidget* main = mainWidget())
+        main->setEnabled(true);
+}
+
+void Tform_user::loadUsers() {
+    m_name->clear();
+    try {
+        m_name->addItems(login::userNames(Tform_data::current()->conn()));
+        m_name->setEditText(QString());
+    } catch (const sql::Error&) {
+        dialogs::beep();
+        dialogs::error(this, msg::unexpected());
+        if (QWidget* main = mainWidget())
+            main->setEnabled(true);
+        m_name->setEditText(QString());
+    }
+}
+
+void Tform_user::BitBtn1Click() {
+    const QSqlDatabase set = Tform_data::current()->conn();
+    LoginState& state = LoginState::instance();
+    try {
+        const login::SetSettings s = login::readSettings(set);
+        state.setSetSettings(s.xsdcd, s.sffs, s.shf, s.fkc);
+    } catch (const sql::Error&) {
+        // the hidden fields keep what they held
+    }
+    ++tries;
+    const QString user = m_name->currentText();
+    try {
+        if (!login::checkPassword(set, user, m_password->text())) {
+            dialogs::beep();
+            if (tries <= 3) {
+                dialogs::information(this, QStringLiteral("录入口令错误"), loginCaption());
+                m_password->setFocus();
+                return;
+            }
+            dialogs::information(this, QStringLiteral("对不起，录入口令三次错误，你无权登陆本系统"), loginCaption());
+            close();
+            if (QWidget* main = mainWidget())
+                main->close();
+            return;
+        }
+        // The login is written first: a set that can only be read (or is held by another program) is refused
+        // here, before the menus open, instead of failing at the clerk's first save.
+        {
+            SqliteFile system = SqliteFile::open(paths::systemDatabase());
+            login::recordLogin(set, system.db(), user, m_listPath);
+        }
+        if (MainWindowApi* main = mainWindow())
+            main->Actvisible_trueExecute();
+        state.setLogin(user, m_listPath, dates::shortDate(dates::Clock::today()));
+        if (QWidget* main = mainWidget())
+            main->setEnabled(true);
+        close();
+    } catch (const sql::Error& e) {
+        dialogs::beep();
+        dialogs::error(this, QStringLiteral("无法预知的系统错误！！") + QLatin1Char('\n') + e.text());
+    }
+}
+
+void Tform_user::BitBtn2Click() {
+    if (QWidget* main = mainWidget())
+        main->setEnabled(true);
+    if (windowTitle() == loginCaption())
+        if (MainWindowApi* main = mainWindow())
+            main->Actvisible_falseExecute();
+    close();
+}

@@ -1,6 +1,0 @@
-#pragma once
-#include <QObject>
-#include <QString>
-
-// The shell's windows of the start-up list; nullptr for a class this folder does not own.
-QObject* createShellForm(const QString& className);

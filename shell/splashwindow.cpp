@@ -1,0 +1,48 @@
+#include "splashwindow.h"
+
+#include "korvextitle.h"
+
+#include "platform/fonts.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+
+Tform_plash::Tform_plash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
+    setObjectName(QStringLiteral("form_plash"));
+    setFixedSize(407, 274);
+    setCursor(Qt::WaitCursor);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->geometry().center() - rect().center());
+    m_timer = new QTimer(this);
+    m_timer->setObjectName(QStringLiteral("Timer1"));
+    m_timer->setInterval(1000);
+    m_timer->setSingleShot(true);
+    m_timer->start();
+}
+
+bool Tform_plash::timerRunning() const {
+    return m_timer->isActive();
+}
+
+void Tform_plash::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    QLinearGradient g(0, 0, 0, height());
+    g.setColorAt(0, QColor(0x1d, 0x4f, 0x91));
+    g.setColorAt(1, QColor(0x8f, 0xb8, 0xe8));
+    p.fillRect(rect(), g);
+    QFont f = platform::kaiFont();
+    f.setPixelSize(19);
+    f.setBold(true);
+    p.setFont(f);
+    const QRect titleRect(0, 90, width(), 40);
+    p.setPen(Qt::black);
+    p.drawText(titleRect.translated(0, 1), Qt::AlignCenter, korvexTitle());
+    p.setPen(Qt::white);
+    p.drawText(titleRect, Qt::AlignCenter, korvexTitle());
+    QFont small = font();
+    small.setPixelSize(12);
+    p.setFont(small);
+    p.drawText(rect().adjusted(0, 0, -16, -12), Qt::AlignRight | Qt::AlignBottom, QStringLiteral("启动中........."));
+}
