@@ -610,6 +610,18 @@ QString likeContains(const QString& part) {
     return QLatin1Char('%') + likePrefix(part);
 }
 
+QString valuesRows(int count, const QString& row) {
+    const bool numbered = row.contains(QLatin1String("%1"));
+    QString out;
+    out.reserve(count * (row.size() + 4));
+    for (int i = 0; i < count; ++i) {
+        if (i)
+            out += QLatin1Char(',');
+        out += numbered ? row.arg(i) : row;
+    }
+    return out;
+}
+
 bool isPostgres(const QSqlDatabase& db) {
     return db.driverName() == QLatin1String("QPSQL");
 }

@@ -69,6 +69,10 @@ QString likeLiteral(const QString& text);
 
 bool isPostgres(const QSqlDatabase& db);
 
+// The rows of a VALUES list that sends many rows in one statement: `count` copies of `row` ("(?, ?)") joined by
+// commas, a "%1" in `row` replaced by the row's number from 0.
+QString valuesRows(int count, const QString& row);
+
 // Statements run so far through these helpers (each call of a helper above counts one, a Statement handle counts
 // one however often it runs); a test compares it around a service call.
 qint64 statementCount();

@@ -175,10 +175,9 @@ void writeLines(const QSqlDatabase& db, const DocumentKind& kind, const Draft& d
     const QString row = QLatin1Char('(') + QStringList(t.lineColumnCount, QStringLiteral("?")).join(QLatin1Char(',')) +
                         QLatin1Char(')');
     for (qsizetype from = 0; from < d.lines.size(); from += 500) {
-        const qsizetype count = std::min<qsizetype>(500, d.lines.size() - from);
-        QStringList rows(count, row);
+        const int count = int(std::min<qsizetype>(500, d.lines.size() - from));
         sql::Statement insert(db, QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-                                      .arg(t.lineTable, t.lineColumns, rows.join(QLatin1Char(','))));
+                                      .arg(t.lineTable, t.lineColumns, sql::valuesRows(count, row)));
         for (qsizetype i = from; i < from + count; ++i)
             addLine(insert, kind, d, d.lines.at(i), mask, state);
         insert.run();

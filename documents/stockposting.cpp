@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QSet>
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -118,18 +119,23 @@ std::optional<Found> readFirst(const QSqlDatabase& db, StockRows::Table table, c
     return out;
 }
 
-// "(0, ?::citext, ?::citext), (1, ...)" for a VALUES list of numbered names.
-QString numberedNames(int count, int names) {
-    QString text;
-    for (int i = 0; i < count; ++i) {
-        if (i)
-            text += QLatin1Char(',');
-        text += QLatin1Char('(') + QString::number(i);
-        for (int n = 0; n < names; ++n)
-            text += QStringLiteral(", ?::citext");
-        text += QLatin1Char(')');
+// PostgreSQL: `statement` over `count` items, up to rowsPerStatement of them in one round trip. Its "%1" becomes
+// the VALUES rows, each `row` with "%1" the item's number in the chunk; `add` gives item i's values; `read` (for a
+// query) gets each row it returns and the chunk's first item.
+void inChunks(const QSqlDatabase& db, const QString& statement, const QString& row, qsizetype count,
+              const std::function<void(QVariantList&, qsizetype)>& add,
+              const std::function<void(const sql::Row&, qsizetype)>& read = {}) {
+    for (qsizetype from = 0; from < count; from += rowsPerStatement) {
+        const int n = int(std::min<qsizetype>(rowsPerStatement, count - from));
+        QVariantList values;
+        for (int i = 0; i < n; ++i)
+            add(values, from + i);
+        sql::Statement s(db, statement.arg(sql::valuesRows(n, row)));
+        if (read)
+            s.each([&](const sql::Row& r) { read(r, from); }, values);
+        else
+            s.run(values);
     }
-    return text;
 }
 
 } // namespace
@@ -190,44 +196,34 @@ struct StockRows::Data {
         return slot;
     }
 
-    // PostgreSQL: the first row of each name not yet known, in one statement per table and chunk.
+    // PostgreSQL: the first row of each name not yet known, in one statement per table (and 500 names).
     void readMany(Table table, const QList<Name>& names) {
         const RowTexts& t = textsOf(table);
-        for (qsizetype from = 0; from < names.size(); from += rowsPerStatement) {
-            const int count = int(std::min<qsizetype>(rowsPerStatement, names.size() - from));
-            QVariantList values;
-            values.reserve(2 * count);
-            for (int i = 0; i < count; ++i)
-                values << names.at(from + i).key << names.at(from + i).code;
-            std::vector<std::optional<Found>> found(count);
-            sql::Statement(db, QStringLiteral("SELECT v.i, t.seq, t.sl, t.je, t.pjdj FROM (VALUES %1) AS v(i, k, c) "
-                                              "CROSS JOIN LATERAL (SELECT seq, sl, je, pjdj FROM %2 WHERE %3 = v.k "
-                                              "AND bm = v.c ORDER BY seq LIMIT 1) AS t")
-                                   .arg(numberedNames(count, 2), t.table, t.keyColumn))
-                .each(
-                    [&found](const sql::Row& r) {
-                        found[r.integer(0)] = Found{r.integer(1), {true, r.real(2), r.real(3), r.real(4)}};
-                    },
-                    values);
-            for (int i = 0; i < count; ++i)
-                resolve(names.at(from + i), found[i]);
-        }
+        std::vector<std::optional<Found>> found(names.size());
+        inChunks(
+            db,
+            QStringLiteral("SELECT v.i, t.seq, t.sl, t.je, t.pjdj FROM (VALUES %1) AS v(i, k, c) CROSS JOIN LATERAL "
+                           "(SELECT seq, sl, je, pjdj FROM %2 WHERE %3 = v.k AND bm = v.c ORDER BY seq LIMIT 1) AS t")
+                .arg(QStringLiteral("%1"), t.table, t.keyColumn),
+            QStringLiteral("(%1, ?::citext, ?::citext)"), names.size(),
+            [&](QVariantList& values, qsizetype i) { values << names.at(i).key << names.at(i).code; },
+            [&](const sql::Row& r, qsizetype first) {
+                found[first + r.integer(0)] = Found{r.integer(1), {true, r.real(2), r.real(3), r.real(4)}};
+            });
+        for (qsizetype i = 0; i < names.size(); ++i)
+            resolve(names.at(i), found[i]);
     }
 
     void readPrices(const QStringList& codes) {
-        for (qsizetype from = 0; from < codes.size(); from += rowsPerStatement) {
-            const int count = int(std::min<qsizetype>(rowsPerStatement, codes.size() - from));
-            QVariantList values;
-            values.reserve(count);
-            for (int i = 0; i < count; ++i) {
-                values << codes.at(from + i);
-                prices.insert(codes.at(from + i), 0);
-            }
-            sql::Statement(db, QStringLiteral("SELECT v.i, t.rbdj FROM (VALUES %1) AS v(i, c) CROSS JOIN LATERAL "
-                                              "(SELECT rbdj FROM 货品信息表 WHERE bm = v.c ORDER BY seq LIMIT 1) AS t")
-                                   .arg(numberedNames(count, 1)))
-                .each([&](const sql::Row& r) { prices.insert(codes.at(from + r.integer(0)), r.real(1)); }, values);
-        }
+        for (const QString& code : codes)
+            prices.insert(code, 0);
+        inChunks(
+            db,
+            QStringLiteral("SELECT v.i, t.rbdj FROM (VALUES %1) AS v(i, c) CROSS JOIN LATERAL (SELECT rbdj FROM "
+                           "货品信息表 WHERE bm = v.c ORDER BY seq LIMIT 1) AS t"),
+            QStringLiteral("(%1, ?::citext)"), codes.size(),
+            [&](QVariantList& values, qsizetype i) { values << codes.at(i); },
+            [&](const sql::Row& r, qsizetype first) { prices.insert(codes.at(first + r.integer(0)), r.real(1)); });
     }
 
     void writeSqlite() {
@@ -256,36 +252,23 @@ struct StockRows::Data {
             for (const Slot& s : held)
                 if (s.changed && s.table == table)
                     (s.inTable ? updates : inserts) << &s;
-            for (qsizetype from = 0; from < updates.size(); from += rowsPerStatement) {
-                const int count = int(std::min<qsizetype>(rowsPerStatement, updates.size() - from));
-                QString rows;
-                QVariantList values;
-                values.reserve(4 * count);
-                for (int i = 0; i < count; ++i) {
-                    const Slot& s = *updates.at(from + i);
-                    rows += i ? QStringLiteral(",(?::bigint,?::float8,?::float8,?::float8)")
-                              : QStringLiteral("(?::bigint,?::float8,?::float8,?::float8)");
-                    values << s.seq << s.row.sl << s.row.je << s.row.pjdj;
-                }
-                sql::Statement(db, QStringLiteral("UPDATE %1 AS t SET sl = v.sl, je = v.je, pjdj = v.pjdj FROM "
-                                                  "(VALUES %2) AS v(seq, sl, je, pjdj) WHERE t.seq = v.seq")
-                                       .arg(t.table, rows))
-                    .run(values);
-            }
-            for (qsizetype from = 0; from < inserts.size(); from += rowsPerStatement) {
-                const int count = int(std::min<qsizetype>(rowsPerStatement, inserts.size() - from));
-                QString rows;
-                QVariantList values;
-                values.reserve(9 * count);
-                for (int i = 0; i < count; ++i) {
-                    const Slot& s = *inserts.at(from + i);
-                    rows += i ? QStringLiteral(",(?,?,?,?,?,?,?,?,?)") : QStringLiteral("(?,?,?,?,?,?,?,?,?)");
+            inChunks(db,
+                     QStringLiteral("UPDATE %2 AS t SET sl = v.sl, je = v.je, pjdj = v.pjdj FROM (VALUES %1) AS "
+                                    "v(seq, sl, je, pjdj) WHERE t.seq = v.seq")
+                         .arg(QStringLiteral("%1"), t.table),
+                     QStringLiteral("(?::bigint, ?::float8, ?::float8, ?::float8)"), updates.size(),
+                     [&](QVariantList& values, qsizetype i) {
+                         const Slot& s = *updates.at(i);
+                         values << s.seq << s.row.sl << s.row.je << s.row.pjdj;
+                     });
+            inChunks(
+                db,
+                QStringLiteral("INSERT INTO %2 (%3, bm, jm, xh, gg, dw, sl, je, pjdj) VALUES %1")
+                    .arg(QStringLiteral("%1"), t.table, t.keyColumn),
+                QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?)"), inserts.size(), [&](QVariantList& values, qsizetype i) {
+                    const Slot& s = *inserts.at(i);
                     values << s.key << s.code << s.jm << s.xh << s.gg << s.dw << s.row.sl << s.row.je << s.row.pjdj;
-                }
-                sql::Statement(db, QStringLiteral("INSERT INTO %1 (%2, bm, jm, xh, gg, dw, sl, je, pjdj) VALUES %3")
-                                       .arg(t.table, t.keyColumn, rows))
-                    .run(values);
-            }
+                });
         }
     }
 };
