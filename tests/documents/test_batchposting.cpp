@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QThread>
 #include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace documents;
@@ -164,6 +165,52 @@ TEST_P(BatchPosting, ADirectSaveTouchesEachStockRowOnce) {
     EXPECT_EQ(sql::scalar(db, "SELECT shbz FROM 入库信息表 WHERE djbh='RKD-2'").toString(), "已审核");
     EXPECT_EQ(sql::scalar(db, "SELECT count(*) FROM 入库信息详表 WHERE djbh='RKD-2' AND shbz='已审核'").toInt(), 4);
     EXPECT_DOUBLE_EQ(sql::scalar(db, "SELECT hjsl FROM 入库信息表 WHERE djbh='RKD-2'").toDouble(), 7);
+}
+
+// On a server set each statement is a round trip: a save and a posting send the same few whatever the count of
+// lines (the stock rows read in one statement, the lines in one multi-row INSERT, the rows written in one UPDATE).
+TEST(ServerRoundTrips, ASaveAndAPostingDoNotGrowWithTheLines) {
+    EngineSet set;
+    QString whyNot;
+    if (!set.open(true, "trips", &whyNot))
+        GTEST_SKIP() << whyNot.toStdString();
+    const QSqlDatabase db = set.db();
+    stockUp(db, 30);
+    const auto draft = [](const QString& number, int lines) {
+        Draft d;
+        d.number = number;
+        d.warehouse = "总仓";
+        d.date = "2026-12-13";
+        for (int g = 1; g <= lines; ++g)
+            d.lines << DraftLine{"螺丝", QStringLiteral("G%1").arg(g), "", "", "个", 1, 12, 12, "", ""};
+        return d;
+    };
+    const auto statements = [&](const std::function<void()>& work) {
+        const qint64 before = sql::statementCount();
+        work();
+        return sql::statementCount() - before;
+    };
+    for (const SaveMode mode : {SaveMode::Direct, SaveMode::AfterAudit}) {
+        const QString prefix = mode == SaveMode::Direct ? "D" : "Q";
+        const auto save = [&](const QString& number, int lines) {
+            return statements([&] {
+                EXPECT_EQ(DocumentSave::saveNew(db, kind(Kind::GoodsOut), draft(number, lines), {mode, "0.00", true})
+                              .status,
+                          SaveOutcome::Saved);
+            });
+        };
+        const qint64 few = save(prefix + "-3", 3);
+        EXPECT_LE(few, 12);
+        EXPECT_EQ(save(prefix + "-30", 30), few);
+    }
+    const auto post = [&](const QString& number) {
+        return statements([&] { EXPECT_EQ(AuditService(db).post(number, "出库单据", true).status, PostResult::Posted); });
+    };
+    const qint64 few = post("Q-3");
+    EXPECT_LE(few, 12);
+    EXPECT_EQ(post("Q-30"), few);
+    EXPECT_DOUBLE_EQ(stockOf(db, "G1"), 16);
+    EXPECT_DOUBLE_EQ(stockOf(db, "G30"), 18);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, BatchPosting, ::testing::Values(false, true),
