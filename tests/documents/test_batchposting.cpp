@@ -194,9 +194,9 @@ TEST(ServerRoundTrips, ASaveAndAPostingDoNotGrowWithTheLines) {
         const QString prefix = mode == SaveMode::Direct ? "D" : "Q";
         const auto save = [&](const QString& number, int lines) {
             return statements([&] {
-                EXPECT_EQ(DocumentSave::saveNew(db, kind(Kind::GoodsOut), draft(number, lines), {mode, "0.00", true})
-                              .status,
-                          SaveOutcome::Saved);
+                EXPECT_EQ(
+                    DocumentSave::saveNew(db, kind(Kind::GoodsOut), draft(number, lines), {mode, "0.00", true}).status,
+                    SaveOutcome::Saved);
             });
         };
         const qint64 few = save(prefix + "-3", 3);
@@ -204,7 +204,8 @@ TEST(ServerRoundTrips, ASaveAndAPostingDoNotGrowWithTheLines) {
         EXPECT_EQ(save(prefix + "-30", 30), few);
     }
     const auto post = [&](const QString& number) {
-        return statements([&] { EXPECT_EQ(AuditService(db).post(number, "出库单据", true).status, PostResult::Posted); });
+        return statements(
+            [&] { EXPECT_EQ(AuditService(db).post(number, "出库单据", true).status, PostResult::Posted); });
     };
     const qint64 few = post("Q-3");
     EXPECT_LE(few, 12);
