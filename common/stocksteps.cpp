@@ -115,8 +115,10 @@ Row reverseIssue(Row row, double q, double inPrice)
 
 void lockForPosting(const QSqlDatabase& db)
 {
+    // A prepared statement of the connection: one round trip (a statement of its own would also prepare and
+    // deallocate).
     if (sql::isPostgres(db))
-        sql::exec(db, QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {qlonglong(0x4b4f5256)});
+        sql::Statement(db, QStringLiteral("SELECT pg_advisory_xact_lock(?)")).run(qlonglong(0x4b4f5256));
 }
 
 } // namespace stock
