@@ -27,7 +27,7 @@ void text(sqlite3_stmt* s, int i, const QString& v) {
     if (v.isEmpty())
         sqlite3_bind_null(s, i);
     else
-        sqlite3_bind_text16(s, i, v.utf16(), int(v.size() * 2), SQLITE_STATIC);
+        sqlite3_bind_text16(s, i, v.constData(), int(v.size() * 2), SQLITE_STATIC);
 }
 
 void done(Lite& db, sqlite3_stmt* s) {
@@ -83,15 +83,15 @@ void writeSlots(Lite& db, const std::vector<Slot>& held) {
         } else {
             sqlite3_stmt* i = db.statement(
                 "INSERT INTO 库存信息表 (ckmc, bm, jm, xh, gg, dw, sl, je, pjdj) VALUES (?,?,?,?,?,?,?,?,?)");
-            sqlite3_bind_text16(i, 1, s.warehouse.utf16(), int(s.warehouse.size() * 2), SQLITE_STATIC);
-            sqlite3_bind_text16(i, 2, s.bm.utf16(), int(s.bm.size() * 2), SQLITE_STATIC);
+            sqlite3_bind_text16(i, 1, s.warehouse.constData(), int(s.warehouse.size() * 2), SQLITE_STATIC);
+            sqlite3_bind_text16(i, 2, s.bm.constData(), int(s.bm.size() * 2), SQLITE_STATIC);
             // A new row takes the line's names as they are (empty, not NULL).
             for (int c = 0; c < 4; ++c) {
                 const QString& v = c == 0 ? s.jm : c == 1 ? s.xh : c == 2 ? s.gg : s.dw;
                 if (v.isNull())
                     sqlite3_bind_null(i, 3 + c);
                 else
-                    sqlite3_bind_text16(i, 3 + c, v.utf16(), int(v.size() * 2), SQLITE_STATIC);
+                    sqlite3_bind_text16(i, 3 + c, v.constData(), int(v.size() * 2), SQLITE_STATIC);
             }
             sqlite3_bind_double(i, 7, s.after.sl);
             sqlite3_bind_double(i, 8, s.after.je);
@@ -561,7 +561,7 @@ QStringList tableRows(Lite& db, const QString& table, const QString& order, cons
     if (sqlite3_prepare_v2(db.db(), text.constData(), -1, &s, nullptr) != SQLITE_OK)
         failLite(db.db(), text.constData());
     for (int i = 0; i < values.size(); ++i)
-        sqlite3_bind_text16(s, i + 1, values.at(i).utf16(), int(values.at(i).size() * 2), SQLITE_STATIC);
+        sqlite3_bind_text16(s, i + 1, values.at(i).constData(), int(values.at(i).size() * 2), SQLITE_STATIC);
     QStringList out;
     while (sqlite3_step(s) == SQLITE_ROW) {
         QStringList cells;

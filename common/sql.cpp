@@ -298,19 +298,22 @@ void Statement::checkCount(int count) {
 void Statement::bindText(int i, const QString& v) {
     Cached& c = *m_cached;
     if (c.raw) {
+        if (m_keeping)
+            c.copies.append(v); // shares the text: its characters stay where they are until the run ends
         if (v.isNull())
             sqlite3_bind_null(c.raw, i + 1);
         else
-            sqlite3_bind_text16(c.raw, i + 1, v.utf16(), int(v.size() * sizeof(QChar)), SQLITE_STATIC);
+            sqlite3_bind_text16(c.raw, i + 1, v.constData(), int(v.size() * sizeof(QChar)), SQLITE_STATIC);
     } else {
         bindVariant(i, QVariant(v)); // as the driver binds any text
     }
 }
 
 void Statement::bindTextCopy(int i, const QString& v) {
-    if (m_cached->raw)
-        m_cached->copies.append(v); // the list keeps the text until the run ends
+    const bool keeping = m_keeping;
+    m_keeping = true; // a text made for the call is kept until the run ends
     bindText(i, v);
+    m_keeping = keeping;
 }
 
 void Statement::bindNull(int i) {

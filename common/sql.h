@@ -115,8 +115,8 @@ private:
 // Values: QString (bound as the driver binds a text), double, any integer or bool, sql::null, or a QVariant (bound as
 // the cached helpers bind it); a list of QVariants where the values are gathered first. On SQLite the values go
 // straight to the prepared statement, on PostgreSQL through the driver. Every run reads what it needs and resets the
-// statement, so that no run holds a read open; the callback of each() must not run the same statement again. A
-// handle is cheap to copy and stays valid while its connection is open.
+// statement, so that no run holds a read open; the callback of each() must not run a statement of the same text
+// (it is the same prepared statement). A handle is cheap to copy and stays valid while its connection is open.
 class Statement {
 public:
     Statement(const QSqlDatabase& db, const QString& text);
@@ -145,7 +145,9 @@ public:
     template <typename Value> Statement& add(const Value& value) {
         if (m_added == 0)
             start(-1);
+        m_keeping = true; // the value may be a temporary: its text is kept until the run
         bindOne(m_added++, value);
+        m_keeping = false;
         return *this;
     }
     // Runs it with these values and hands every row to `row` (a callable taking const sql::Row&); the count of rows.
@@ -205,6 +207,7 @@ private:
 
     std::shared_ptr<Cached> m_cached;
     int m_added = 0;
+    bool m_keeping = false;
 };
 
 // One transaction per change that writes more than one row: all of it lands or none of it does. Guards on the
