@@ -78,6 +78,23 @@ QSqlQuery fresh(const QSqlDatabase& db, const QString& statement, const QVariant
     return q;
 }
 
+// The "?" of a statement outside quoted texts and names.
+int placesOf(const QString& statement) {
+    int n = 0;
+    QChar quote;
+    for (const QChar c : statement) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('?')) {
+            ++n;
+        }
+    }
+    return n;
+}
+
 template <typename T> T* driverHandle(const QVariant& v, const char* type) {
     return v.isValid() && qstrcmp(v.typeName(), type) == 0 ? *static_cast<T* const*>(v.constData()) : nullptr;
 }
@@ -92,6 +109,7 @@ struct Statement::Cached {
     std::unique_ptr<QSqlQuery> query; // null: the statement is run afresh each time (it cannot be prepared)
     sqlite3* connection = nullptr;
     sqlite3_stmt* raw = nullptr;
+    int places = 0;        // its "?" values
     QVariantList values;   // the values of a statement run afresh
     QList<QString> copies; // texts bound on SQLite that must outlive the call
 };
@@ -119,6 +137,7 @@ public:
         c->connection = driverHandle<sqlite3>(db.driver()->handle(), "sqlite3*");
         if (c->connection)
             c->raw = driverHandle<sqlite3_stmt>(c->query->result()->handle(), "sqlite3_stmt*");
+        c->places = c->raw ? sqlite3_bind_parameter_count(c->raw) : placesOf(statement);
         return m_queries.emplace(statement, std::move(c)).first->second;
     }
     void clear() { m_queries.clear(); }
@@ -265,7 +284,12 @@ Statement::Statement(const QSqlDatabase& db, const QString& text) {
         m_cached = std::make_shared<Cached>();
         m_cached->db = db;
         m_cached->text = text;
+        m_cached->places = placesOf(text);
     }
+}
+
+int Statement::places() const {
+    return m_cached->places;
 }
 
 QString Statement::text() const {
@@ -275,24 +299,24 @@ QString Statement::text() const {
 // A run begins: `count` values follow (-1: added one by one, counted when it runs).
 void Statement::start(int count) {
     Cached& c = *m_cached;
-    if (c.raw) {
-        if (sqlite3_stmt_busy(c.raw))
-            sqlite3_reset(c.raw);
-        if (count >= 0)
-            checkCount(count);
-    } else if (!c.query) {
+    if (c.raw && sqlite3_stmt_busy(c.raw))
+        sqlite3_reset(c.raw);
+    if (!c.query) {
         c.values.clear();
         c.values.resize(std::max(count, 0));
     }
+    if (count >= 0)
+        checkCount(count);
 }
 
 void Statement::checkCount(int count) {
     const Cached& c = *m_cached;
-    if (c.raw && sqlite3_bind_parameter_count(c.raw) != count)
+    if (count != c.places) {
+        m_cached->copies.clear();
         fail(QSqlError(QStringLiteral("Parameter count mismatch"),
-                       QStringLiteral("%1 values for %2 places").arg(count).arg(sqlite3_bind_parameter_count(c.raw)),
-                       QSqlError::StatementError),
+                       QStringLiteral("%1 values for %2 places").arg(count).arg(c.places), QSqlError::StatementError),
              c.text);
+    }
 }
 
 void Statement::bindText(int i, const QString& v) {

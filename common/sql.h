@@ -11,6 +11,7 @@
 #include <memory>
 #include <stdexcept>
 #include <type_traits>
+#include <utility>
 
 // Small SQL helpers shared by all programs: every value is bound, every failure throws an Error whose text a
 // clerk can read (see dberror.h). Statements run through them are prepared once per connection and statement text
@@ -128,11 +129,11 @@ public:
             int i = 0;
             (bindOne(i++, values), ...);
         } else {
-            if (m_added == 0)
+            const int added = std::exchange(m_added, 0);
+            if (added == 0)
                 start(0);
             else
-                checkCount(m_added);
-            m_added = 0;
+                checkCount(added);
         }
         return finishRun();
     }
@@ -145,6 +146,10 @@ public:
     template <typename Value> Statement& add(const Value& value) {
         if (m_added == 0)
             start(-1);
+        if (m_added >= places()) {
+            m_added = 0;
+            checkCount(places() + 1); // more values than places: throws
+        }
         m_keeping = true; // the value may be a temporary: its text is kept until the run
         bindOne(m_added++, value);
         m_keeping = false;
@@ -173,6 +178,8 @@ public:
         return out;
     }
     QString text() const;
+    // How many "?" values it takes.
+    int places() const;
 
     struct Cached; // the connection's prepared statement (common/sql.cpp)
 

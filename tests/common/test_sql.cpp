@@ -209,4 +209,64 @@ TEST(Sql, TransactionsOnPostgres) {
     EXPECT_EQ(count(pg.db(), "t"), 2);
 }
 
+// A statement handle writes and reads every kind of value as the driver's own query does, on both engines, and
+// keeps a text given one value at a time until it runs.
+TEST(Sql, AStatementBindsAndReadsAsTheDriverDoes) {
+    const auto check = [](const QSqlDatabase& db) {
+        sql::exec(db, "CREATE TABLE t (n integer, s text, r double precision)");
+        const QList<QVariantList> cases{{1, QStringLiteral("甲"), 1.5},
+                                        {2, QStringLiteral(""), 0.0},
+                                        {3, QString(), QVariant()},
+                                        {4, QVariant(), QVariant(QMetaType(QMetaType::Double))}};
+        sql::Statement insert(db, "INSERT INTO t (n, s, r) VALUES (?, ?, ?)");
+        for (const QVariantList& c : cases) {
+            insert.run(c.at(0).toInt() * 10, c.at(1), c.at(2)); // typed where typed, the rest as variants
+            QSqlQuery q(db);
+            q.prepare("INSERT INTO t (n, s, r) VALUES (?, ?, ?)");
+            for (const QVariant& v : c)
+                q.addBindValue(v);
+            ASSERT_TRUE(q.exec());
+        }
+        // A value too many or too few is refused, and the next run starts afresh.
+        insert.add(50).add(QString::number(1234567)).add(QVariant(2.5));
+        EXPECT_THROW(insert.add(QString()), sql::Error);
+        insert.add(50).add(QStringLiteral("x"));
+        EXPECT_THROW(insert.run(), sql::Error);
+        EXPECT_THROW(insert.run(50), sql::Error);
+        insert.add(50).add(QString::number(1234567)).add(QVariant(2.5)); // a temporary text, kept until the run
+        EXPECT_EQ(insert.run(), 1);
+        EXPECT_EQ(sql::scalar(db, "SELECT s FROM t WHERE n=50").toString(), "1234567");
+
+        for (const QVariantList& c : cases) {
+            SCOPED_TRACE(c.at(0).toInt());
+            QSqlQuery driver(db);
+            driver.prepare("SELECT n, s, r FROM t WHERE n=?");
+            driver.addBindValue(c.at(0).toInt());
+            ASSERT_TRUE(driver.exec() && driver.next());
+            int rows = 0;
+            sql::Statement(db, "SELECT n, s, r FROM t WHERE n=?")
+                .each(
+                    [&](const sql::Row& r) {
+                        ++rows;
+                        for (int i = 1; i < 3; ++i) {
+                            EXPECT_EQ(r.isNull(i), driver.isNull(i)) << i;
+                            EXPECT_EQ(r.value(i), driver.value(i)) << i;
+                            EXPECT_EQ(r.value(i).typeId(), driver.value(i).typeId()) << i;
+                        }
+                        EXPECT_EQ(r.text(1), driver.value(1).toString());
+                        EXPECT_EQ(r.real(2), driver.value(2).toDouble());
+                    },
+                    c.at(0).toInt() * 10);
+            EXPECT_EQ(rows, 1);
+        }
+    };
+    {
+        testsupport::TempAccountSet set;
+        check(set.db());
+    }
+    SKIP_WITHOUT_PG(server);
+    testsupport::PgDatabase pg(*server, testsupport::uniqueDatabaseName("statement"));
+    check(pg.db());
+}
+
 } // namespace
