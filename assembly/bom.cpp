@@ -1,9 +1,9 @@
 #include "bom.h"
 
+#include "categorychooser.h"
 #include "datamodule.h"
 #include "documents.h"
 #include "gridrows.h"
-#include "categorychooser.h"
 #include "modulewidgets.h"
 
 #include "common/number.h"
@@ -60,7 +60,7 @@ QStringList goodsCells(const GoodsRow& r) {
 
 // ---------------------------------------------------------------- model list
 
-Tform_hpzl::Tform_hpzl(QWidget* parent) : ModuleWindow(parent) {
+Tform_hpzl::Tform_hpzl(QWidget* parent) : widgets::FormWindow(parent) {
     setObjectName(QStringLiteral("Tform_hpzl"));
     resize(760, 480);
     auto* bar = new QHBoxLayout;
@@ -175,7 +175,7 @@ void Tform_hpzl::TreeView1Click() {
 }
 
 void Tform_hpzl::ToolButton1Click() {
-    auto* editor = qobject_cast<Tform_bchp*>(zelmar::window(QStringLiteral("Tform_bchp")));
+    auto* editor = forms::get<Tform_bchp>();
     if (!editor)
         return;
     editor->openAdd(this, m_category);
@@ -189,7 +189,7 @@ void Tform_hpzl::ToolButton2Click() {
         dialogs::information(this, QStringLiteral("当前没有记录可以修改！"));
         return;
     }
-    auto* editor = qobject_cast<Tform_bchp*>(zelmar::window(QStringLiteral("Tform_bchp")));
+    auto* editor = forms::get<Tform_bchp>();
     try {
         if (const auto full = models().load(m->zzbm))
             editor->openModify(this, *full, m_category);
@@ -227,7 +227,7 @@ void Tform_hpzl::ToolButton9Click() {
         dialogs::information(this, QStringLiteral("当前没有记录可以查看！"));
         return;
     }
-    auto* editor = qobject_cast<Tform_bchp*>(zelmar::window(QStringLiteral("Tform_bchp")));
+    auto* editor = forms::get<Tform_bchp>();
     try {
         if (const auto full = models().load(m->zzbm))
             editor->openDetails(this, *full);
@@ -263,12 +263,12 @@ void Tform_hpzl::ToolButton15Click() {
 
 void Tform_hpzl::closeEvent(QCloseEvent* event) {
     m_pick->hide();
-    ModuleWindow::closeEvent(event);
+    widgets::FormWindow::closeEvent(event);
 }
 
 // ---------------------------------------------------------------- goods chooser
 
-Tform_hpzl01::Tform_hpzl01(QWidget* parent) : ModuleWindow(parent) {
+Tform_hpzl01::Tform_hpzl01(QWidget* parent) : widgets::FormWindow(parent) {
     setObjectName(QStringLiteral("Tform_hpzl01"));
     resize(980, 520);
     auto* bar = new QHBoxLayout;
@@ -522,7 +522,7 @@ void Tform_hpzl01::ToolButton15Click() {
 
 void Tform_hpzl01::closeEvent(QCloseEvent* event) {
     m_pick->hide();
-    ModuleWindow::closeEvent(event);
+    widgets::FormWindow::closeEvent(event);
 }
 
 // ---------------------------------------------------------------- model editor
@@ -764,7 +764,7 @@ void Tform_bchp::DBGrid1DblClick() {
 void Tform_bchp::StringGrid1DblClick() {
     if (windowTitle() == detailsCaption)
         return;
-    if (auto* chooser = qobject_cast<Tform_hpzl01*>(zelmar::window(QStringLiteral("Tform_hpzl01"))))
+    if (auto* chooser = forms::get<Tform_hpzl01>())
         chooser->openForEditor(this);
     m_echo->blockSignals(true);
     m_echo->clear();
@@ -772,7 +772,7 @@ void Tform_bchp::StringGrid1DblClick() {
 }
 
 void Tform_bchp::SpeedButton2Click() {
-    auto* categories = qobject_cast<Tform_hplb*>(zelmar::window(QStringLiteral("Tform_hplb")));
+    auto* categories = forms::get<Tform_hplb>();
     if (!categories)
         return;
     disconnect(categories, &Tform_hplb::chosen, this, nullptr);
@@ -832,7 +832,7 @@ bool Tform_bchp::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    return ModuleWindow::eventFilter(watched, event);
+    return widgets::FormWindow::eventFilter(watched, event);
 }
 
 void Tform_bchp::BitBtn1Click() {
@@ -870,7 +870,7 @@ void Tform_bchp::BitBtn1Click() {
 void Tform_bchp::closeEvent(QCloseEvent* event) {
     m_save->show();
     m_boxes.value(QStringLiteral("Edit1"))->setEnabled(true);
-    ModuleWindow::closeEvent(event);
+    widgets::FormWindow::closeEvent(event);
 }
 
 } // namespace zelmar

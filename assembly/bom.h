@@ -1,7 +1,7 @@
 #pragma once
-#include "modulewindow.h"
 #include "modelform.h"
 #include "models.h"
+#include "modulewindow.h"
 
 #include <QList>
 
@@ -20,7 +20,7 @@ namespace zelmar {
 class Tform_bchp;
 
 // 生产配料单管理: the set's models under the category tree; also the model chooser of the document windows.
-class Tform_hpzl : public ModuleWindow {
+class Tform_hpzl : public widgets::FormWindow {
     Q_OBJECT
 public:
     explicit Tform_hpzl(QWidget* parent = nullptr);
@@ -33,7 +33,7 @@ public:
     void selectRow(int row);
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void TreeView1Click();
     void ToolButton1Click();
     void ToolButton2Click();
@@ -49,7 +49,6 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void opened() override { FormShow(); }
 
 private:
     void fill(const QList<Model>& models);
@@ -64,7 +63,7 @@ private:
 };
 
 // 选择货品: the server set's goods under the category tree, with their stock per warehouse.
-class Tform_hpzl01 : public ModuleWindow {
+class Tform_hpzl01 : public widgets::FormWindow {
     Q_OBJECT
 public:
     explicit Tform_hpzl01(QWidget* parent = nullptr);
@@ -77,7 +76,7 @@ public:
     Tform_bchp* details() const { return m_details; }
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void TreeView1Click();
     void checkbox1Click();
     void checkbox2Click();
@@ -91,7 +90,6 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void opened() override { FormShow(); }
 
 private:
     void fill(const QList<GoodsRow>& rows);
@@ -127,7 +125,7 @@ public:
     void setLookup(GoodsChooser::Lookup method);
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void BitBtn1Click();
     void Edit12Change();
     void DBGrid1DblClick();
@@ -142,7 +140,6 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void opened() override { FormShow(); }
 
 private:
     void clear();

@@ -3,9 +3,9 @@
 #include "datamodule.h"
 #include "docwindow.h"
 #include "gridrows.h"
+#include "modulewidgets.h"
 #include "scmodelschema.h"
 #include "setchooser.h"
-#include "modulewidgets.h"
 
 #include "common/dates.h"
 #include "common/sql.h"
@@ -18,8 +18,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFileDialog>
 #include <QDir>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -61,7 +61,7 @@ std::function<QString(QWidget*)>& fileChooser() {
 
 // ---------------------------------------------------------------- queries
 
-QueryWindow::QueryWindow(DocKind::Id id, QWidget* parent) : ModuleWindow(parent), m_kind(DocKind::of(id)) {
+QueryWindow::QueryWindow(DocKind::Id id, QWidget* parent) : widgets::FormWindow(parent), m_kind(DocKind::of(id)) {
     const QString& v = m_kind.verb;
     setObjectName(id == DocKind::Assembly ? QStringLiteral("Tform_zzcx") : QStringLiteral("Tform_cxcx"));
     resize(980, 600);
@@ -293,7 +293,7 @@ void QueryWindow::ToolButton9Click() {
         return;
     }
     const QString doc = m_kind.id == DocKind::Assembly ? QStringLiteral("Tform_sczzd") : QStringLiteral("Tform_sccxd");
-    if (auto* w = qobject_cast<DocWindow*>(zelmar::window(doc)))
+    if (auto* w = qobject_cast<DocWindow*>(forms::window(doc)))
         w->openView(this, row->zzbh);
 }
 
@@ -349,7 +349,7 @@ void QueryWindow::ToolButton16Click() {
 
 // ---------------------------------------------------------------- transfer
 
-Tform_ztzh::Tform_ztzh(QWidget* parent) : ModuleWindow(parent) {
+Tform_ztzh::Tform_ztzh(QWidget* parent) : widgets::FormWindow(parent) {
     setObjectName(QStringLiteral("Tform_ztzh"));
     resize(460, 380);
     m_grid = listGrid(this, {QStringLiteral("账套编号"), QStringLiteral("账套名称")}, {120, 222});
@@ -452,7 +452,7 @@ void Tform_ztzh::BitBtn1Click() {
 
 // ---------------------------------------------------------------- grid rows
 
-Tform_bghs::Tform_bghs(QWidget* parent) : ModuleWindow(parent) {
+Tform_bghs::Tform_bghs(QWidget* parent) : widgets::FormWindow(parent) {
     setObjectName(QStringLiteral("Tform_bghs"));
     setWindowTitle(QStringLiteral("系统配置"));
     resize(340, 150);
@@ -494,7 +494,7 @@ void Tform_bghs::BitBtn1Click() {
 
 // ---------------------------------------------------------------- backup
 
-Tform_sjbf::Tform_sjbf(QWidget* parent) : ModuleWindow(parent) {
+Tform_sjbf::Tform_sjbf(QWidget* parent) : widgets::FormWindow(parent) {
     setObjectName(QStringLiteral("Tform_sjbf"));
     resize(600, 200);
     m_name = new QLineEdit(this);
@@ -513,14 +513,14 @@ Tform_sjbf::Tform_sjbf(QWidget* parent) : ModuleWindow(parent) {
     m_progress->hide();
     m_ok = makeButton(QStringLiteral("备份&A"), QStringLiteral("BitBtn1"), this);
     auto* quit = makeButton(QStringLiteral("退出&X"), QStringLiteral("BitBtn3"), this);
-    kit::FormGrid form(new QGridLayout(this), this, 3);
+    widgets::FormGrid form(new QGridLayout(this), this, 3);
     form.row(QStringLiteral("备份名称："), m_name);
     form.row(QStringLiteral("保存路径："), m_folder, browse);
     form.row(QStringLiteral("备份日期："), m_date);
     form.across(m_progress);
     form.grid()->setColumnStretch(1, 1);
     m_folder->setToolTip(QStringLiteral("保存路径"));
-    form.across(kit::buttonRow({m_ok, quit}));
+    form.across(widgets::buttonRow({m_ok, quit}));
     connect(browse, &QPushButton::clicked, this, &Tform_sjbf::SpeedButton1Click);
     connect(m_ok, &QPushButton::clicked, this, &Tform_sjbf::BitBtn1Click);
     connect(quit, &QPushButton::clicked, this, &QWidget::close);
@@ -534,7 +534,7 @@ void Tform_sjbf::FormShow() {
 }
 
 void Tform_sjbf::SpeedButton1Click() {
-    if (auto* chooser = qobject_cast<Tform_wjlj*>(zelmar::window(QStringLiteral("Tform_wjlj"))))
+    if (auto* chooser = forms::get<Tform_wjlj>())
         chooser->openFor(this, m_folder);
 }
 
@@ -567,15 +567,15 @@ void Tform_sjbf::BitBtn1Click() {
     m_progress->hide();
 }
 
-Tform_wjlj::Tform_wjlj(QWidget* parent) : ModuleWindow(parent) {
+Tform_wjlj::Tform_wjlj(QWidget* parent) : widgets::FormWindow(parent) {
     setObjectName(QStringLiteral("Tform_wjlj"));
     resize(420, 420);
-    m_tree = new kit::FolderTree(this);
+    m_tree = new widgets::FolderTree(this);
     auto* ok = makeButton(QStringLiteral("确定&S"), QStringLiteral("BitBtn1"), this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_tree, 1);
     layout->addWidget(ok, 0, Qt::AlignRight);
-    connect(m_tree, &kit::FolderTree::folderChanged, this, &Tform_wjlj::choose);
+    connect(m_tree, &widgets::FolderTree::folderChanged, this, &Tform_wjlj::choose);
     connect(ok, &QPushButton::clicked, this, &Tform_wjlj::BitBtn1Click);
 }
 
@@ -602,7 +602,7 @@ void Tform_wjlj::BitBtn1Click() {
 
 // ---------------------------------------------------------------- restore
 
-Tform_sjhf::Tform_sjhf(QWidget* parent) : ModuleWindow(parent) {
+Tform_sjhf::Tform_sjhf(QWidget* parent) : widgets::FormWindow(parent) {
     setObjectName(QStringLiteral("Tform_sjhf"));
     resize(600, 180);
     m_name = new QLineEdit(this);
@@ -618,12 +618,12 @@ Tform_sjhf::Tform_sjhf(QWidget* parent) : ModuleWindow(parent) {
     m_progress->hide();
     m_ok = makeButton(QStringLiteral("恢复&A"), QStringLiteral("BitBtn1"), this);
     auto* quit = makeButton(QStringLiteral("退出&X"), QStringLiteral("BitBtn3"), this);
-    kit::FormGrid form(new QGridLayout(this), this, 3);
+    widgets::FormGrid form(new QGridLayout(this), this, 3);
     form.row(QStringLiteral("备份名称："), m_name);
     form.row(QStringLiteral("备份文件："), m_file, browse);
     form.across(m_progress);
     form.grid()->setColumnStretch(1, 1);
-    form.across(kit::buttonRow({m_ok, quit}));
+    form.across(widgets::buttonRow({m_ok, quit}));
     connect(browse, &QPushButton::clicked, this, &Tform_sjhf::SpeedButton1Click);
     connect(m_ok, &QPushButton::clicked, this, &Tform_sjhf::BitBtn1Click);
     connect(quit, &QPushButton::clicked, this, &QWidget::close);
@@ -691,23 +691,23 @@ void Tform_sjhf::BitBtn1Click() {
 
 // ---------------------------------------------------------------- about
 
-Tform_bqxx::Tform_bqxx(QWidget* parent) : ModuleWindow(parent) {
+Tform_bqxx::Tform_bqxx(QWidget* parent) : widgets::FormWindow(parent) {
     setObjectName(QStringLiteral("Tform_bqxx"));
     setWindowTitle(QStringLiteral("版本信息"));
     resize(380, 220);
-    kit::AboutLook look;
+    widgets::AboutLook look;
     look.okText = QStringLiteral("确定");
     look.titleFont = font();
     look.titleFont.setPointSize(look.titleFont.pointSize() + 4);
     look.titleFont.setBold(true);
     look.background = QColor(0x2f, 0x55, 0x8a);
     look.lines = {{QStringLiteral("V1.0.0"), QString(), QString(), QString()}};
-    const kit::AboutParts parts = kit::buildAbout(this, look);
+    const widgets::AboutParts parts = widgets::buildAbout(this, look);
     m_title = parts.title;
     connect(parts.ok, &QPushButton::clicked, this, &QWidget::close);
 }
 
-void Tform_bqxx::opened() {
+void Tform_bqxx::FormShow() {
     setWindowTitle(QStringLiteral("版本信息"));
     m_title->setText(applicationTitle());
 }

@@ -1,8 +1,8 @@
 #include "moduleloginwindow.h"
 
 #include "datamodule.h"
-#include "modulewindow.h"
 #include "modulemainwindow.h"
+#include "modulewindow.h"
 
 #include "common/dates.h"
 #include "common/sql.h"
@@ -26,7 +26,7 @@ Tform_user::Tform_user(QWidget* parent) : QWidget(parent, Qt::Window) {
     setWindowTitle(caption);
     resize(340, 150);
 
-    const kit::LoginControls controls = kit::buildLogin(this, false);
+    const widgets::LoginControls controls = widgets::buildLogin(this, false);
     m_name = controls.name;
     m_password = controls.password;
     m_ok = controls.ok;
@@ -122,7 +122,7 @@ void Tform_user::closeEvent(QCloseEvent* event) {
 }
 
 Tform_user* loginWindow() {
-    return qobject_cast<Tform_user*>(window(QStringLiteral("Tform_user")));
+    return forms::get<Tform_user>();
 }
 
 } // namespace zelmar

@@ -1,9 +1,9 @@
 #include "setchooserwindow.h"
 
 #include "datamodule.h"
-#include "modulewindow.h"
 #include "moduleloginwindow.h"
 #include "modulewidgets.h"
+#include "modulewindow.h"
 
 #include "common/paths.h"
 #include "common/sql.h"
@@ -26,8 +26,8 @@
 
 namespace zelmar {
 
-using kit::button;
-using kit::passwordEdit;
+using widgets::button;
+using widgets::passwordEdit;
 
 Tform_ztgl::Tform_ztgl(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("form_ztgl"));
@@ -285,7 +285,7 @@ void Tform_ztgl::closeEvent(QCloseEvent* event) {
 }
 
 Tform_ztgl* chooser() {
-    return qobject_cast<Tform_ztgl*>(window(QStringLiteral("Tform_ztgl")));
+    return forms::get<Tform_ztgl>();
 }
 
 } // namespace zelmar

@@ -5,9 +5,9 @@
 
 #include "masterdata/listwindow.h"
 #include "shell/datamodule.h"
-#include "shell/windowregistry.h"
 #include "shell/loginstate.h"
 #include "shell/messages.h"
+#include "widgets/windowregistry.h"
 
 #include "common/dates.h"
 #include "common/number.h"

@@ -8,9 +8,9 @@
 #include "masterdata/goodslistservice.h"
 #include "masterdata/listwindow.h"
 #include "shell/datamodule.h"
-#include "shell/windowregistry.h"
 #include "shell/loginstate.h"
 #include "shell/messages.h"
+#include "widgets/windowregistry.h"
 
 #include "common/dates.h"
 #include "common/number.h"
@@ -88,7 +88,7 @@ QLineEdit* captionBox(const char* name, const QString& text, QWidget* parent) {
 
 } // namespace
 
-EntryWindow::EntryWindow(QWidget* parent) : KWindow(parent) {}
+EntryWindow::EntryWindow(QWidget* parent) : widgets::FormWindow(parent) {}
 
 const EntryShape& EntryWindow::shape() const {
     static const EntryShape goodsIn;
@@ -371,7 +371,7 @@ void EntryWindow::build() {
 // ---- showing, clearing, settings ----
 
 void EntryWindow::showEvent(QShowEvent* event) {
-    KWindow::showEvent(event);
+    widgets::FormWindow::showEvent(event);
     if (event->spontaneous())
         return;
     // FormShow
@@ -534,7 +534,7 @@ void EntryWindow::ToolButton11Click() {
 }
 
 void EntryWindow::closeEvent(QCloseEvent* event) {
-    KWindow::closeEvent(event);
+    widgets::FormWindow::closeEvent(event);
     if (!event->isAccepted())
         return;
     m_grid->finishEditing();
@@ -546,15 +546,15 @@ void EntryWindow::closeEvent(QCloseEvent* event) {
         if (QWidget* main = mainWidget())
             main->setEnabled(true);
     } else if (isModifyMode()) {
-        setControlVisible(this, QStringLiteral("ToolButton1"), true);
-        setControlVisible(this, QStringLiteral("ToolButton3"), true);
+        widgets::setControlVisible(this, QStringLiteral("ToolButton1"), true);
+        widgets::setControlVisible(this, QStringLiteral("ToolButton3"), true);
         m_saveButton->setEnabled(false);
         refreshOpener(caption);
     } else if (caption == t.viewCaption) {
         if (QWidget* query = forms::window(t.queryWindow))
             query->setEnabled(true);
         for (const char* name : {"ToolButton1", "ToolButton2", "ToolButton3", "ToolButton4"})
-            setControlVisible(this, QLatin1String(name), true);
+            widgets::setControlVisible(this, QLatin1String(name), true);
         setPanelEnabled(true);
         for (QWidget* w :
              std::initializer_list<QWidget*>{m_searchLabel, m_byName, m_byPinyin, m_byCode, m_afterAudit, m_direct})
@@ -588,7 +588,7 @@ void EntryWindow::refreshOpener(const QString& caption) {
 }
 
 void EntryWindow::changeEvent(QEvent* event) {
-    KWindow::changeEvent(event);
+    widgets::FormWindow::changeEvent(event);
     if (event->type() == QEvent::WindowTitleChange && m_grid)
         applyViewMode(isViewMode());
 }
@@ -613,11 +613,11 @@ void EntryWindow::openStored(QWidget* opener, const QString& caption, const QStr
     show();
     raise();
     const bool view = caption == texts().viewCaption;
-    setControlVisible(this, QStringLiteral("ToolButton1"), false);
-    setControlVisible(this, QStringLiteral("ToolButton3"), false);
+    widgets::setControlVisible(this, QStringLiteral("ToolButton1"), false);
+    widgets::setControlVisible(this, QStringLiteral("ToolButton3"), false);
     if (view) {
-        setControlVisible(this, QStringLiteral("ToolButton2"), false);
-        setControlVisible(this, QStringLiteral("ToolButton4"), false);
+        widgets::setControlVisible(this, QStringLiteral("ToolButton2"), false);
+        widgets::setControlVisible(this, QStringLiteral("ToolButton4"), false);
         for (QWidget* w :
              std::initializer_list<QWidget*>{m_searchLabel, m_byName, m_byPinyin, m_byCode, m_afterAudit, m_direct})
             w->hide();
@@ -660,7 +660,7 @@ bool EntryWindow::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    return KWindow::eventFilter(watched, event);
+    return widgets::FormWindow::eventFilter(watched, event);
 }
 
 void EntryWindow::ComboBox3Change() {

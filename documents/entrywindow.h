@@ -5,7 +5,7 @@
 #include "entrychecks.h"
 #include "shell/printentry.h"
 
-#include "shell/kwindow.h"
+#include "widgets/formwindow.h"
 
 #include <optional>
 
@@ -79,7 +79,7 @@ struct EntryShape {
 // The entry window of a stock document: header, line grid with the live goods search, the two save modes,
 // numbering, checks, save, load and printing. A kind supplies its texts and overrides the hooks below; the
 // defaults are those of goods in.
-class EntryWindow : public KWindow {
+class EntryWindow : public widgets::FormWindow {
     Q_OBJECT
 public:
     explicit EntryWindow(QWidget* parent = nullptr);

@@ -55,7 +55,7 @@ bool isEnter(const QKeyEvent* e) {
 
 } // namespace
 
-Tform_csrk::Tform_csrk(QWidget* parent) : KWindow(parent) {
+Tform_csrk::Tform_csrk(QWidget* parent) : widgets::FormWindow(parent) {
     setObjectName(QStringLiteral("form_csrk"));
     setWindowTitle(QStringLiteral("初始入库"));
     auto* layout = new QVBoxLayout(this);
@@ -170,7 +170,7 @@ Tform_csrk::Tform_csrk(QWidget* parent) : KWindow(parent) {
 }
 
 void Tform_csrk::showEvent(QShowEvent* event) {
-    KWindow::showEvent(event);
+    widgets::FormWindow::showEvent(event);
     if (!event->spontaneous())
         FormShow();
 }
@@ -224,7 +224,7 @@ void Tform_csrk::ToolButton11Click() {
 }
 
 void Tform_csrk::closeEvent(QCloseEvent* event) {
-    KWindow::closeEvent(event);
+    widgets::FormWindow::closeEvent(event);
     if (!event->isAccepted())
         return;
     m_grid->finishEditing();
@@ -239,7 +239,7 @@ bool Tform_csrk::eventFilter(QObject* watched, QEvent* event) {
         ComboBox3Change();
         return true;
     }
-    return KWindow::eventFilter(watched, event);
+    return widgets::FormWindow::eventFilter(watched, event);
 }
 
 void Tform_csrk::ComboBox3Change() {

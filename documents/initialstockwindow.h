@@ -1,7 +1,7 @@
 #pragma once
 #include "docgrid.h"
 
-#include "shell/kwindow.h"
+#include "widgets/formwindow.h"
 
 class GridEcho;
 class QComboBox;
@@ -11,7 +11,7 @@ class QRadioButton;
 class QToolButton;
 
 // Opening balances of one warehouse: goods with quantity and unit price become new stock rows, logged in csrk.
-class Tform_csrk : public KWindow {
+class Tform_csrk : public widgets::FormWindow {
     Q_OBJECT
 public:
     explicit Tform_csrk(QWidget* parent = nullptr);
@@ -20,7 +20,7 @@ public:
     documents::GoodsDropDown* dropDown() const { return m_dropDown; }
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void ActhprkclearExecute();
     void ToolButton1Click();  // 新入库
     void ToolButton2Click();  // 保存

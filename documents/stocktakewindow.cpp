@@ -10,8 +10,8 @@
 
 #include "masterdata/listwindow.h"
 #include "shell/datamodule.h"
-#include "shell/windowregistry.h"
 #include "shell/loginstate.h"
+#include "widgets/windowregistry.h"
 
 #include "common/dates.h"
 #include "common/number.h"
@@ -153,7 +153,7 @@ const char* const kCountTools[] = {"ToolButton1", "ToolButton2",  "ToolButton3",
 
 } // namespace
 
-Tform_pddj::Tform_pddj(QWidget* parent) : KWindow(parent) {
+Tform_pddj::Tform_pddj(QWidget* parent) : widgets::FormWindow(parent) {
     setObjectName(QStringLiteral("form_pddj"));
     setWindowTitle(QStringLiteral("盘点单登记"));
     resize(1180, 620);
@@ -303,7 +303,7 @@ Progress Tform_pddj::progress() {
 }
 
 void Tform_pddj::showEvent(QShowEvent* event) {
-    KWindow::showEvent(event);
+    widgets::FormWindow::showEvent(event);
     if (!event->spontaneous())
         FormShow();
 }
@@ -580,7 +580,7 @@ void Tform_pddj::openForViewing(QWidget* query, const QString& number, const QSt
     show();
     raise();
     for (const char* name : kCountTools)
-        setControlVisible(this, QLatin1String(name), false);
+        widgets::setControlVisible(this, QLatin1String(name), false);
     m_number->setText(number);
     m_date->setText(date);
     Actty1Execute();
@@ -629,7 +629,7 @@ void Tform_pddj::ToolButton11Click() {
 }
 
 void Tform_pddj::closeEvent(QCloseEvent* event) {
-    KWindow::closeEvent(event);
+    widgets::FormWindow::closeEvent(event);
     if (!event->isAccepted())
         return;
     m_grid->finishEditing();
@@ -638,7 +638,7 @@ void Tform_pddj::closeEvent(QCloseEvent* event) {
             query->setEnabled(true);
         m_grid->setEditTriggers(kEditTriggers);
         for (const char* name : kCountTools)
-            setControlVisible(this, QLatin1String(name), true);
+            widgets::setControlVisible(this, QLatin1String(name), true);
         m_panel->setEnabled(true);
     } else if (QWidget* main = mainWidget()) {
         main->setEnabled(true);

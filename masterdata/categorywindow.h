@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/kwindow.h"
+#include "widgets/formwindow.h"
 #include "widgets/treeeditor.h"
 
 class CategoryService;
@@ -10,7 +10,7 @@ class QTreeWidgetItem;
 
 // The goods categories: the three-level tree on the left, a category added, renamed and moved, or deleted with
 // everything below it; also the goods dialog's category picker (caption "货品资料--选择货品类别").
-class Tform_hplb : public KWindow {
+class Tform_hplb : public widgets::FormWindow {
     Q_OBJECT
 public:
     explicit Tform_hplb(QWidget* parent = nullptr);
@@ -24,7 +24,7 @@ public:
     QTreeWidgetItem* findNode(const QString& text) const;
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void TreeView1Click(QTreeWidgetItem* item);
     void TreeView1DblClick(QTreeWidgetItem* item);
     void BitBtn1Click(); // 添加
@@ -52,7 +52,7 @@ private:
     QLineEdit* m_parent;
     QLineEdit* m_edit2;
     QLineEdit* m_edit3;
-    kit::EditButtons m_buttons;
+    widgets::EditButtons m_buttons;
     QPushButton* m_pick;
     bool m_changing = false;
     QString m_lastClicked; // kept from one opening to the next

@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/kwindow.h"
+#include "widgets/formwindow.h"
 #include "widgets/treeeditor.h"
 
 class QComboBox;
@@ -14,7 +14,7 @@ class QTreeWidgetItem;
 // The storage locations of every warehouse: the location tree on the left, a location added, changed and deleted on
 // the right; also the goods dialog's location picker (caption "货品资料--选择货位"). Opened from the menu, the
 // tick of 货位资料 says so; opened by the warehouse list, the list waits.
-class Tform_hwzl : public KWindow {
+class Tform_hwzl : public widgets::FormWindow {
     Q_OBJECT
 public:
     explicit Tform_hwzl(QWidget* parent = nullptr);
@@ -27,7 +27,7 @@ public:
     QTreeWidgetItem* findNode(const QString& text) const;
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void TreeView1Click(QTreeWidgetItem* item);
     void SpeedButton1Click(); // 查看选择仓库
     void BitBtn1Click();      // 添加
@@ -57,7 +57,7 @@ private:
     QLineEdit* m_name;
     QLineEdit* m_description;
     QPlainTextEdit* m_remark;
-    kit::EditButtons m_buttons;
+    widgets::EditButtons m_buttons;
     QPushButton* m_pick;
     bool m_changing = false;
 };

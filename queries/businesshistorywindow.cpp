@@ -3,9 +3,9 @@
 #include "documents/entrywindow.h"
 #include "masterdata/listwindow.h"
 #include "shell/datamodule.h"
-#include "shell/windowregistry.h"
 #include "shell/loginstate.h"
 #include "shell/printentry.h"
+#include "widgets/windowregistry.h"
 
 #include "common/dates.h"
 #include "common/sql.h"
@@ -27,7 +27,7 @@
 using queries::BusinessHistory;
 using namespace summarywin;
 
-Tform_jylc::Tform_jylc(QWidget* parent) : KWindow(parent) {
+Tform_jylc::Tform_jylc(QWidget* parent) : widgets::FormWindow(parent) {
     setObjectName(QStringLiteral("form_jylc"));
     resize(720, 660);
     auto* layout = new QVBoxLayout(this);
@@ -93,7 +93,7 @@ Tform_jylc::Tform_jylc(QWidget* parent) : KWindow(parent) {
 }
 
 void Tform_jylc::showEvent(QShowEvent* event) {
-    KWindow::showEvent(event);
+    widgets::FormWindow::showEvent(event);
     if (!event->spontaneous())
         FormShow();
 }
@@ -194,10 +194,10 @@ void Tform_jylc::StringGrid1DblClick() {
         w->raise();
         for (const char* b : {"ToolButton1", "ToolButton2", "ToolButton3", "ToolButton4", "Label9", "radiohprk1",
                               "radiohprk2", "radiohprk3", "RadioButton1", "RadioButton2"})
-            setControlVisible(w, QLatin1String(b), false);
+            widgets::setControlVisible(w, QLatin1String(b), false);
         writeControl(w, QStringLiteral("Edit3"), number);
         runHandler(w, QStringLiteral("ActdisplayExecute"));
-        if (auto* kw = qobject_cast<KWindow*>(w))
+        if (auto* kw = qobject_cast<widgets::FormWindow*>(w))
             kw->setMode(opener.caption, this);
         else
             w->setWindowTitle(opener.caption);

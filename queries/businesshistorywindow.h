@@ -6,14 +6,14 @@ class QLabel;
 
 // 经营历程: a period's goods-in, goods-out, transfer and loss documents by date with their totals; a double-click
 // shows a document in its entry window's view mode.
-class Tform_jylc : public KWindow {
+class Tform_jylc : public widgets::FormWindow {
     Q_OBJECT
 public:
     explicit Tform_jylc(QWidget* parent = nullptr);
     const queries::TextGrid& result() const { return m_result; }
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void ToolButton1Click();  // 汇总&F
     void ToolButton3Click();  // 取消&C
     void ToolButton10Click(); // 打印&P

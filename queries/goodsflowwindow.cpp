@@ -3,9 +3,9 @@
 #include "masterdata/goodslistwindow.h"
 #include "masterdata/listwindow.h"
 #include "shell/datamodule.h"
-#include "shell/windowregistry.h"
 #include "shell/loginstate.h"
 #include "shell/printentry.h"
+#include "widgets/windowregistry.h"
 
 #include "common/dates.h"
 #include "common/sql.h"
@@ -29,7 +29,7 @@
 using queries::GoodsFlowLedger;
 using namespace summarywin;
 
-Tform_wplx::Tform_wplx(QWidget* parent) : KWindow(parent) {
+Tform_wplx::Tform_wplx(QWidget* parent) : widgets::FormWindow(parent) {
     setObjectName(QStringLiteral("form_wplx"));
     resize(1000, 660);
     auto* layout = new QVBoxLayout(this);
@@ -108,7 +108,7 @@ Tform_wplx::Tform_wplx(QWidget* parent) : KWindow(parent) {
 }
 
 void Tform_wplx::showEvent(QShowEvent* event) {
-    KWindow::showEvent(event);
+    widgets::FormWindow::showEvent(event);
     if (!event->spontaneous())
         FormShow();
 }

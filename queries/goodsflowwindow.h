@@ -7,14 +7,14 @@ class QLineEdit;
 
 // 物品流向查询统计: one goods' ledger over a period with the running balance, written back into 物品流向信息表
 // for the standard report "rewplx" and the staging of the key "wplx".
-class Tform_wplx : public KWindow {
+class Tform_wplx : public widgets::FormWindow {
     Q_OBJECT
 public:
     explicit Tform_wplx(QWidget* parent = nullptr);
     const queries::TextGrid& result() const { return m_result; }
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void ToolButton12Click(); // 统计&T
     void ToolButton11Click(); // 退出&X
     void SButtonClick();      // the goods picker

@@ -7,7 +7,7 @@
 #include "documents/stocktakewindow.h"
 #include "masterdata/listwindow.h"
 #include "shell/datamodule.h"
-#include "shell/windowregistry.h"
+#include "widgets/windowregistry.h"
 
 #include "common/dates.h"
 #include "common/schema.h"
@@ -476,7 +476,7 @@ void HeaderQueryWindow::openDocument(bool edit) {
         w->raise();
         for (const char* b : {"ToolButton1", "ToolButton2", "ToolButton3", "ToolButton4", "ToolButton9", "ToolButton13",
                               "ToolButton15"})
-            setControlVisible(w, QLatin1String(b), false);
+            widgets::setControlVisible(w, QLatin1String(b), false);
         writeControl(w, QStringLiteral("Edit3"), number);
         writeControl(w, QStringLiteral("Edit4"), row.value(m_d.dateColumn).toString());
         runHandler(w, QStringLiteral("Actty1Execute"));
@@ -490,12 +490,12 @@ void HeaderQueryWindow::openDocument(bool edit) {
         w->show();
         w->raise();
         for (const char* b : {"ToolButton1", "ToolButton3"})
-            setControlVisible(w, QLatin1String(b), false);
-        setControlVisible(w, QStringLiteral("ToolButton2"), edit);
+            widgets::setControlVisible(w, QLatin1String(b), false);
+        widgets::setControlVisible(w, QStringLiteral("ToolButton2"), edit);
         writeControl(w, QStringLiteral("Edit3"), number);
         runHandler(w, QStringLiteral("ActdisplayExecute"));
     }
-    if (auto* kw = qobject_cast<KWindow*>(w))
+    if (auto* kw = qobject_cast<widgets::FormWindow*>(w))
         kw->setMode(caption, this);
     else
         w->setWindowTitle(caption);

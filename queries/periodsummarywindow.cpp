@@ -2,9 +2,9 @@
 
 #include "masterdata/listwindow.h"
 #include "shell/datamodule.h"
-#include "shell/windowregistry.h"
 #include "shell/loginstate.h"
 #include "shell/printentry.h"
+#include "widgets/windowregistry.h"
 
 #include "common/dates.h"
 #include "common/sql.h"
@@ -28,7 +28,7 @@
 using queries::PeriodSummary;
 using namespace summarywin;
 
-Tform_jxchz::Tform_jxchz(QWidget* parent) : KWindow(parent) {
+Tform_jxchz::Tform_jxchz(QWidget* parent) : widgets::FormWindow(parent) {
     setObjectName(QStringLiteral("form_jxchz"));
     resize(900, 660);
     auto* layout = new QVBoxLayout(this);
@@ -106,7 +106,7 @@ Tform_jxchz::Tform_jxchz(QWidget* parent) : KWindow(parent) {
 }
 
 void Tform_jxchz::showEvent(QShowEvent* event) {
-    KWindow::showEvent(event);
+    widgets::FormWindow::showEvent(event);
     if (!event->spontaneous())
         FormShow();
 }

@@ -6,14 +6,14 @@ class QLineEdit;
 
 // 进销存汇总: per goods the opening, in, out and closing of a period, with the header, line and stock queries one
 // click away and the grid printed through the print manager.
-class Tform_jxchz : public KWindow {
+class Tform_jxchz : public widgets::FormWindow {
     Q_OBJECT
 public:
     explicit Tform_jxchz(QWidget* parent = nullptr);
     const queries::TextGrid& result() const { return m_result; }
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void ToolButton1Click();  // 汇总&A
     void ToolButton3Click();  // 取消&C
     void ToolButton10Click(); // 打印&P

@@ -38,7 +38,7 @@ ColumnSpec::Format formatOf(ColumnKind kind) {
 }
 } // namespace
 
-QueryWindow::QueryWindow(QWidget* parent) : KWindow(parent) {
+QueryWindow::QueryWindow(QWidget* parent) : widgets::FormWindow(parent) {
     m_body = new QVBoxLayout(this);
     m_body->setContentsMargins(0, 0, 0, 0);
     m_body->setSpacing(2);

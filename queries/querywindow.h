@@ -2,7 +2,7 @@
 #include "printhook.h"
 #include "querycriteria.h"
 
-#include "shell/kwindow.h"
+#include "widgets/formwindow.h"
 
 #include <QHash>
 #include <QSqlRecord>
@@ -21,7 +21,7 @@ namespace queries {
 // The frame every query window shares: tool bar, read-only grid on a dataset of the data module, status bar
 // ("统计" and the last count), row stepping, and the 打印&P drop-down whose face only explains and whose menu
 // holds 标准报表 (N1) and 报表设置 (N2).
-class QueryWindow : public KWindow {
+class QueryWindow : public widgets::FormWindow {
     Q_OBJECT
 public:
     explicit QueryWindow(QWidget* parent = nullptr);

@@ -118,7 +118,7 @@ QString RecordQuery::status(const RecordDescriptor& d, const Totals& t, bool ref
 
 #include "masterdata/goodslistwindow.h"
 #include "shell/datamodule.h"
-#include "shell/windowregistry.h"
+#include "widgets/windowregistry.h"
 
 #include "platform/dialogs.h"
 

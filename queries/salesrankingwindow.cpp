@@ -38,7 +38,7 @@ QString ticked(const QCheckBox* box, const QString& text) {
 }
 } // namespace
 
-Tform_hpbxb::Tform_hpbxb(QWidget* parent) : KWindow(parent) {
+Tform_hpbxb::Tform_hpbxb(QWidget* parent) : widgets::FormWindow(parent) {
     setObjectName(QStringLiteral("form_hpbxb"));
     resize(860, 660);
     auto* layout = new QVBoxLayout(this);
@@ -137,7 +137,7 @@ SalesRanking::Mode Tform_hpbxb::rankingMode() const {
 }
 
 void Tform_hpbxb::showEvent(QShowEvent* event) {
-    KWindow::showEvent(event);
+    widgets::FormWindow::showEvent(event);
     if (!event->spontaneous())
         FormShow();
 }

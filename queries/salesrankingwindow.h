@@ -7,7 +7,7 @@ class QRadioButton;
 
 // 商品/客户/业务员出库排行榜: the goods-out business of a period ranked by goods, customer or salesman (the caption
 // chooses), with the profit at today's cost and each row's shares; printed through the print manager.
-class Tform_hpbxb : public KWindow {
+class Tform_hpbxb : public widgets::FormWindow {
     Q_OBJECT
 public:
     explicit Tform_hpbxb(QWidget* parent = nullptr);
@@ -16,7 +16,7 @@ public:
     const queries::TextGrid& result() const { return m_result; }
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void ToolButton1Click();  // 汇总&A
     void ToolButton3Click();  // 取消&C
     void ToolButton10Click(); // 打印&P

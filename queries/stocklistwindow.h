@@ -12,7 +12,6 @@ public:
     using QueryWindow::QueryWindow;
 
 public slots:
-    virtual void FormShow() {} // what showing the window does
     void PopupMenurkcxPopup(); // opening the print menu: the operator stamp
     void N1Click();            // 标准报表
     void N2Click();            // 报表设置

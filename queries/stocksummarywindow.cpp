@@ -1,14 +1,14 @@
 #include "stocksummarywindow.h"
 
-#include "stockrecordswindow.h"
 #include "stockprint.h"
+#include "stockrecordswindow.h"
 #include "summarywindow.h"
 
 #include "masterdata/goodslistwindow.h"
 #include "masterdata/listwindow.h"
 #include "shell/datamodule.h"
-#include "shell/windowregistry.h"
 #include "shell/loginstate.h"
+#include "widgets/windowregistry.h"
 
 #include "common/sql.h"
 #include "platform/application.h"
@@ -48,7 +48,7 @@ void report(const std::exception& e) {
 
 } // namespace
 
-Tform_kchz::Tform_kchz(QWidget* parent) : KWindow(parent) {
+Tform_kchz::Tform_kchz(QWidget* parent) : widgets::FormWindow(parent) {
     setObjectName(QStringLiteral("form_kchz"));
     resize(640, 600);
     auto* layout = new QVBoxLayout(this);
@@ -107,7 +107,7 @@ StockSummary::Mode Tform_kchz::summaryMode() const {
 }
 
 void Tform_kchz::showEvent(QShowEvent* event) {
-    KWindow::showEvent(event);
+    widgets::FormWindow::showEvent(event);
     if (!event->spontaneous())
         FormShow();
 }
@@ -209,7 +209,7 @@ void Tform_kchz::SpeedButton6Click() {
     }
     if (auto* kccx = qobject_cast<Tform_kccx*>(window))
         kccx->setModeFromRights();
-    if (auto* kw = qobject_cast<KWindow*>(window))
+    if (auto* kw = qobject_cast<widgets::FormWindow*>(window))
         kw->setMode(QStringLiteral("库存汇总--库存明细查询"), mainWidget());
     else
         window->setWindowTitle(QStringLiteral("库存汇总--库存明细查询"));

@@ -1,7 +1,7 @@
 #pragma once
 #include "stocksummary.h"
 
-#include "shell/kwindow.h"
+#include "widgets/formwindow.h"
 
 class QCheckBox;
 class QComboBox;
@@ -10,7 +10,7 @@ class QTableWidget;
 
 // 库存汇总: the stock balance summed per goods or per warehouse (the caption chooses), printed through the print
 // manager, with the stock rows behind it one click away in the stock window.
-class Tform_kchz : public KWindow {
+class Tform_kchz : public widgets::FormWindow {
     Q_OBJECT
 public:
     explicit Tform_kchz(QWidget* parent = nullptr);
@@ -19,7 +19,7 @@ public:
     const queries::TextGrid& result() const { return m_result; }
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void ToolButton1Click();  // 汇总&A
     void ToolButton3Click();  // 取消&C
     void ToolButton10Click(); // 打印&P

@@ -2,7 +2,7 @@
 #include "querycriteria.h"
 #include "textgrid.h"
 
-#include "shell/kwindow.h"
+#include "widgets/formwindow.h"
 
 #include <QColor>
 #include <QHash>

@@ -1,10 +1,10 @@
 #include "zerostockwindow.h"
-#include "stockrecordswindow.h"
 #include "stockpanel.h"
+#include "stockrecordswindow.h"
 #include "zerostock.h"
 
 #include "shell/datamodule.h"
-#include "shell/windowregistry.h"
+#include "widgets/windowregistry.h"
 
 #include "common/dates.h"
 #include "common/paths.h"

@@ -16,10 +16,10 @@ class QWidget;
 namespace adminui {
 
 // The hourglass over a control while the guarded work runs.
-using kit::BusyCursor;
+using widgets::BusyCursor;
 
 // A box without icon titled with the application title (the plain message box).
-using kit::plainMessage;
+using widgets::plainMessage;
 
 // Drives a progress bar from a copy: shown at the start, advanced with the bytes copied.
 filecopy::Progress progressOn(QProgressBar* bar);
@@ -36,7 +36,7 @@ struct FolderRow {
 };
 FolderRow folderRow(QWidget* parent);
 // Under the fields of those forms: a line, the state caption and the progress bar (ProgressBar1, hidden).
-QProgressBar* progressBlock(kit::FormGrid& form, QWidget* parent, const QString& stateCaption,
+QProgressBar* progressBlock(widgets::FormGrid& form, QWidget* parent, const QString& stateCaption,
                             const QString& stateName);
 // The 操作 group (GroupBox2) at the right of those forms, its buttons one under another.
 QGroupBox* actionColumn(QWidget* window, const QList<QPair<QString, QString>>& buttons,

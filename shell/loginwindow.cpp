@@ -23,13 +23,13 @@ namespace {
 int tries = 1;
 } // namespace
 
-Tform_user::Tform_user(QWidget* parent) : KWindow(parent) {
+Tform_user::Tform_user(QWidget* parent) : widgets::FormWindow(parent) {
     setObjectName(QStringLiteral("form_user"));
     setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
     setWindowTitle(loginCaption());
     resize(340, 150);
 
-    const kit::LoginControls controls = kit::buildLogin(this, true);
+    const widgets::LoginControls controls = widgets::buildLogin(this, true);
     m_name = controls.name;
     m_password = controls.password;
     m_ok = controls.ok;
@@ -60,7 +60,7 @@ void Tform_user::startChange() {
 }
 
 void Tform_user::showEvent(QShowEvent* event) {
-    KWindow::showEvent(event);
+    widgets::FormWindow::showEvent(event);
     if (event->spontaneous())
         return;
     tries = 1;
@@ -70,7 +70,7 @@ void Tform_user::showEvent(QShowEvent* event) {
 }
 
 void Tform_user::closeEvent(QCloseEvent* event) {
-    KWindow::closeEvent(event);
+    widgets::FormWindow::closeEvent(event);
     if (QWidget* main = mainWidget())
         main->setEnabled(true);
 }

@@ -40,7 +40,7 @@ QString openSetFile() {
 }
 } // namespace
 
-TForm_sjhf::TForm_sjhf(QWidget* parent) : KWindow(parent) {
+TForm_sjhf::TForm_sjhf(QWidget* parent) : widgets::FormWindow(parent) {
     setObjectName(QStringLiteral("Form_sjhf"));
     setWindowFlags(Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
     resize(600, 420);
@@ -153,7 +153,7 @@ const backup::BackupRow* TForm_sjhf::currentRow() const {
 }
 
 void TForm_sjhf::showEvent(QShowEvent* event) {
-    KWindow::showEvent(event);
+    widgets::FormWindow::showEvent(event);
     if (event->spontaneous())
         return;
     setWindowTitle(platform::Application::title() + QStringLiteral("【数据恢复】"));
@@ -170,7 +170,7 @@ void TForm_sjhf::showEvent(QShowEvent* event) {
 }
 
 void TForm_sjhf::closeEvent(QCloseEvent* event) {
-    KWindow::closeEvent(event);
+    widgets::FormWindow::closeEvent(event);
     if (QWidget* main = mainWidget())
         main->setEnabled(true);
     m_system.close();

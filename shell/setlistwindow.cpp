@@ -1,9 +1,9 @@
 #include "setlistwindow.h"
 
 #include "datamodule.h"
-#include "windowregistry.h"
 #include "loginstate.h"
 #include "loginwindow.h"
+#include "widgets/windowregistry.h"
 
 #include "common/paths.h"
 #include "common/sql.h"
@@ -22,7 +22,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-Tform_ztgl::Tform_ztgl(QWidget* parent) : KWindow(parent) {
+Tform_ztgl::Tform_ztgl(QWidget* parent) : widgets::FormWindow(parent) {
     setObjectName(QStringLiteral("form_ztgl"));
     setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
     resize(560, 360);
@@ -108,7 +108,7 @@ const accountsets::SetRow* Tform_ztgl::currentRow() const {
 }
 
 void Tform_ztgl::showEvent(QShowEvent* event) {
-    KWindow::showEvent(event);
+    widgets::FormWindow::showEvent(event);
     // A list that cannot be read closes the window once it is fully shown and its opener has disabled itself;
     // closing it from inside the showing leaves an unpainted window and a disabled main window behind.
     if (!event->spontaneous() && !fillList())
@@ -116,7 +116,7 @@ void Tform_ztgl::showEvent(QShowEvent* event) {
 }
 
 void Tform_ztgl::closeEvent(QCloseEvent* event) {
-    KWindow::closeEvent(event);
+    widgets::FormWindow::closeEvent(event);
     if (QWidget* main = mainWidget())
         main->setEnabled(true);
     m_system.close();

@@ -1,6 +1,6 @@
 #include "printcontentwindow.h"
 
-#include "printcontentsettings.h"
+#include "common/printcontentsettings.h"
 
 #include "common/sql.h"
 #include "platform/dialogs.h"

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
-namespace kit {
+namespace widgets {
 
 QTreeWidget* nodeTree(QWidget* window) {
     auto* tree = new QTreeWidget(window);
@@ -76,4 +76,4 @@ bool confirmCategoryDelete(QWidget* parent, bool lowest) {
     return dialogs::confirm(parent, QStringLiteral("此类别为父类别，如果删除，它的子类别将全部被删除,确定要删除？"));
 }
 
-} // namespace kit
+} // namespace widgets

@@ -11,7 +11,7 @@ class QWidget;
 // The pieces of the windows that keep a tree on the left and edit one node of it on the right (goods categories,
 // storage locations): the tree, the six buttons that add, save, cancel, delete, change and leave, and 选中 for the
 // window's picker use. Each window lays them out and keeps its own captions and rules.
-namespace kit {
+namespace widgets {
 
 // TreeView1: no header; the window adds what else its tree needs.
 QTreeWidget* nodeTree(QWidget* window);
@@ -47,4 +47,4 @@ void connectHandlers(QWidget* window, const QList<QPushButton*>& buttons);
 // category below it goes too. True when the user agreed.
 bool confirmCategoryDelete(QWidget* parent, bool lowest);
 
-} // namespace kit
+} // namespace widgets

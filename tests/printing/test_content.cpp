@@ -1,5 +1,5 @@
+#include "common/printcontentsettings.h"
 #include "widgets/printcontentwindow.h"
-#include "widgets/printcontentsettings.h"
 
 #include "common/sql.h"
 #include "tests/support/korvexfixture.h"

@@ -3,19 +3,19 @@
 #include "tests/assembly/zelmarfixture.h"
 
 #include "assembly/forms.h"
+#include "assembly/moduleloginwindow.h"
 #include "assembly/modulemainwindow.h"
 #include "assembly/rights.h"
-#include "assembly/moduleloginwindow.h"
 #include "assembly/setchooserwindow.h"
 #include "printmanager/app.h"
-#include "printmanager/titledialogs.h"
-#include "printmanager/tabledisplaywindow.h"
 #include "printmanager/printmanagerwindow.h"
+#include "printmanager/tabledisplaywindow.h"
+#include "printmanager/titledialogs.h"
 #include "servertools/backupdisk.h"
-#include "servertools/serverhostdialog.h"
+#include "servertools/createsetpage.h"
 #include "servertools/plovaforms.h"
 #include "servertools/server.h"
-#include "servertools/createsetpage.h"
+#include "servertools/serverhostdialog.h"
 #include "widgets/printcontentwindow.h"
 
 #include "common/dates.h"
@@ -73,7 +73,7 @@ protected:
 TEST_F(ZelmarWindows, EveryWindowShowsItsWholeText) {
     dialogs::Recorder answers;
     WindowSheet sheet(QStringLiteral("ZELMAR"));
-    const QStringList names = zelmar::windowNames();
+    const QStringList names = forms::names();
     const auto nameOf = [&](QWidget* w) {
         for (const QString& n : names)
             if (zelmar::window(n) == w)
