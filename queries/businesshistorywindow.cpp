@@ -27,7 +27,7 @@
 using queries::BusinessHistory;
 using namespace summarywin;
 
-Tform_jylc::Tform_jylc(QWidget* parent) : widgets::FormWindow(parent) {
+Tform_jylc::Tform_jylc(QWidget* parent) : SummaryWindow(parent) {
     setObjectName(QStringLiteral("form_jylc"));
     resize(720, 660);
     auto* layout = new QVBoxLayout(this);
@@ -92,12 +92,6 @@ Tform_jylc::Tform_jylc(QWidget* parent) : widgets::FormWindow(parent) {
     layout->addLayout(totals);
 }
 
-void Tform_jylc::showEvent(QShowEvent* event) {
-    widgets::FormWindow::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
-
 void Tform_jylc::showResult() {
     summarywin::show(m_grid, m_result);
     setWidths(m_grid, BusinessHistory::widths());
@@ -142,11 +136,6 @@ void Tform_jylc::ToolButton1Click() {
     showResult();
 }
 
-void Tform_jylc::ToolButton3Click() {
-    m_result.clear();
-    showResult();
-}
-
 void Tform_jylc::ToolButton10Click() {
     printentry::stampOperator();
     if (m_result.rowCount() == 0 || m_result.cell(0, 0).isEmpty()) {
@@ -164,10 +153,6 @@ void Tform_jylc::ToolButton10Click() {
                         dates::shortDate(m_to->date())};
     rows << QStringList{QString()};
     printentry::runGridStaging(this, rows);
-}
-
-void Tform_jylc::ToolButton11Click() {
-    close();
 }
 
 void Tform_jylc::StringGrid1DblClick() {

@@ -29,7 +29,7 @@
 using queries::GoodsFlowLedger;
 using namespace summarywin;
 
-Tform_wplx::Tform_wplx(QWidget* parent) : widgets::FormWindow(parent) {
+Tform_wplx::Tform_wplx(QWidget* parent) : SummaryWindow(parent) {
     setObjectName(QStringLiteral("form_wplx"));
     resize(1000, 660);
     auto* layout = new QVBoxLayout(this);
@@ -107,12 +107,6 @@ Tform_wplx::Tform_wplx(QWidget* parent) : widgets::FormWindow(parent) {
     layout->addWidget(status);
 }
 
-void Tform_wplx::showEvent(QShowEvent* event) {
-    widgets::FormWindow::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
-
 void Tform_wplx::showResult() {
     summarywin::show(m_grid, m_result);
     setWidths(m_grid, GoodsFlowLedger::widths());
@@ -162,10 +156,6 @@ void Tform_wplx::ToolButton12Click() {
         report(e);
     }
     showResult();
-}
-
-void Tform_wplx::ToolButton11Click() {
-    close();
 }
 
 void Tform_wplx::SButtonClick() {

@@ -62,9 +62,7 @@ HeaderQueryWindow::HeaderQueryWindow(const HeaderQuery& descriptor, QWidget* par
     resize(900, 670);
     const bool stocktake = m_d.editCaption.isEmpty();
     const auto tool = [this](const char* name, const char* caption, void (HeaderQueryWindow::*slot)()) {
-        QToolButton* b = addTool(QLatin1String(name), QString::fromUtf8(caption));
-        connect(b, &QToolButton::clicked, this, slot);
-        return b;
+        addHandler<HeaderQueryWindow>(name, caption, slot);
     };
     tool("ToolButton12", "查询&F", &HeaderQueryWindow::ToolButton12Click);
     if (stocktake)
@@ -77,15 +75,10 @@ HeaderQueryWindow::HeaderQueryWindow(const HeaderQuery& descriptor, QWidget* par
     if (!stocktake)
         tool("ToolButton2", "修改&E", &HeaderQueryWindow::ToolButton2Click);
     tool("ToolButton3", "删除&D", &HeaderQueryWindow::ToolButton3Click);
-    addToolSeparator();
-    tool("ToolButton1", "第一&A", &QueryWindow::ToolButton1Click);
-    tool("ToolButton5", "上一&M", &QueryWindow::ToolButton5Click);
-    tool("ToolButton6", "下一&N", &QueryWindow::ToolButton6Click);
-    tool("ToolButton16", "最后&L", &QueryWindow::ToolButton16Click);
-    addToolSeparator();
+    addNavigationTools();
     addPrintTool(QStringLiteral("PopupMenu") + m_d.shortName);
     addToolSeparator();
-    tool("ToolButton11", "退出&X", &HeaderQueryWindow::ToolButton11Click);
+    addHandler<QueryWindow>("ToolButton11", "退出&X", &QueryWindow::ToolButton11Click);
     setToolsEnabled(rowTools(), false);
 
     buildFrame(m_d.dataset, m_d.columns, buildCriteria());
@@ -203,8 +196,8 @@ QWidget* HeaderQueryWindow::buildCriteria() {
 }
 
 QStringList HeaderQueryWindow::rowTools() const {
-    QStringList t{"ToolButton1", "ToolButton5",  "ToolButton6", "ToolButton16",
-                  "ToolButton3", "ToolButton15", m_d.viewButton};
+    QStringList t = navigationTools() << QStringLiteral("ToolButton3") << QStringLiteral("ToolButton15")
+                                      << m_d.viewButton;
     if (!m_d.editCaption.isEmpty())
         t << QStringLiteral("ToolButton2");
     return t;
@@ -571,20 +564,10 @@ void HeaderQueryWindow::PopupMenurkcxPopup() {
     }
 }
 
-void HeaderQueryWindow::N1Click() {
+PrintJob HeaderQueryWindow::printJob() const {
     PrintJob job = m_d.print;
     job.totals = totals();
-    printRows(true, job);
-}
-
-void HeaderQueryWindow::N2Click() {
-    PrintJob job = m_d.print;
-    job.totals = totals();
-    printRows(false, job);
-}
-
-void HeaderQueryWindow::ToolButton11Click() {
-    close();
+    return job;
 }
 
 } // namespace queries

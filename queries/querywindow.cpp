@@ -102,6 +102,20 @@ void QueryWindow::addToolSeparator() {
     m_toolBar->addSeparator();
 }
 
+void QueryWindow::addNavigationTools() {
+    addToolSeparator();
+    addHandler<QueryWindow>("ToolButton1", "第一&A", &QueryWindow::ToolButton1Click);
+    addHandler<QueryWindow>("ToolButton5", "上一&M", &QueryWindow::ToolButton5Click);
+    addHandler<QueryWindow>("ToolButton6", "下一&N", &QueryWindow::ToolButton6Click);
+    addHandler<QueryWindow>("ToolButton16", "最后&L", &QueryWindow::ToolButton16Click);
+    addToolSeparator();
+}
+
+QStringList QueryWindow::navigationTools() {
+    return {QStringLiteral("ToolButton1"), QStringLiteral("ToolButton5"), QStringLiteral("ToolButton6"),
+            QStringLiteral("ToolButton16")};
+}
+
 QToolButton* QueryWindow::addPrintTool(const QString& menuName) {
     QToolButton* b = addTool(QStringLiteral("ToolButton10"), QStringLiteral("打印&P"));
     b->setPopupMode(QToolButton::MenuButtonPopup);
@@ -181,6 +195,18 @@ void QueryWindow::ToolButton16Click() {
 void QueryWindow::ToolButton10Click() {
     dialogs::beep();
     dialogs::information(this, msg::printHint(), QStringLiteral("打印提示"));
+}
+
+void QueryWindow::N1Click() {
+    printRows(true, printJob());
+}
+
+void QueryWindow::N2Click() {
+    printRows(false, printJob());
+}
+
+void QueryWindow::ToolButton11Click() {
+    close();
 }
 
 void QueryWindow::runList(const Bound& statement, qint64 expectedRows) {

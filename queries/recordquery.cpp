@@ -142,7 +142,7 @@ RecordQueryWindow::RecordQueryWindow(const RecordDescriptor& d, QWidget* parent)
     addHandler<RecordQueryWindow>("ToolButton13", "刷新&R", &RecordQueryWindow::ToolButton13Click);
     addNavigationTools();
     addHandler<RecordQueryWindow>("ToolButton10", "打印&P", &RecordQueryWindow::ToolButton10Click);
-    addHandler<StockListWindow>("ToolButton11", "退出&X", &StockListWindow::ToolButton11Click);
+    addHandler<QueryWindow>("ToolButton11", "退出&X", &QueryWindow::ToolButton11Click);
     buildFrame(d.dataset, d.columns, buildCriteria());
 }
 
