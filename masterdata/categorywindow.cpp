@@ -14,7 +14,6 @@
 #include "platform/application.h"
 #include "platform/dialogs.h"
 
-#include <QCloseEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,7 +22,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-Tform_hplb::Tform_hplb(QWidget* parent) : widgets::FormWindow(parent) {
+Tform_hplb::Tform_hplb(QWidget* parent) : TreeEditorWindow(parent) {
     setObjectName(QStringLiteral("form_hplb"));
     setWindowTitle(QStringLiteral("货品类别"));
     resize(560, 400);
@@ -78,15 +77,10 @@ bool Tform_hplb::writeAllowed() {
     }
 }
 
-QTreeWidgetItem* Tform_hplb::findNode(const QString& text) const {
-    return widgets::findNode(m_tree, text);
-}
-
 void Tform_hplb::showEvent(QShowEvent* event) {
     // Each opener names the window to give back afterwards; the close handler decides by the caption.
     setMode(windowTitle(), nullptr);
-    widgets::FormWindow::showEvent(event);
-    FormShow();
+    TreeEditorWindow::showEvent(event);
 }
 
 void Tform_hplb::FormShow() {
@@ -233,10 +227,6 @@ void Tform_hplb::BitBtn4Click() {
     dialogs::information(this, CategoryTexts::korvex().deleted);
 }
 
-void Tform_hplb::BitBtn6Click() {
-    close();
-}
-
 void Tform_hplb::BitBtn7Click() {
     if (m_lastClicked.isEmpty()) {
         dialogs::beep();
@@ -251,10 +241,6 @@ void Tform_hplb::BitBtn7Click() {
     m_pick->setEnabled(false);
 }
 
-void Tform_hplb::closeEvent(QCloseEvent* event) {
-    QWidget* back = windowTitle() == pickerCaption() ? forms::window(QStringLiteral("Tform_bchp")) : mainWidget();
-    if (back)
-        back->setEnabled(true);
-    m_pick->setEnabled(false);
-    widgets::FormWindow::closeEvent(event);
+QWidget* Tform_hplb::leave() {
+    return windowTitle() == pickerCaption() ? forms::window(QStringLiteral("Tform_bchp")) : mainWidget();
 }

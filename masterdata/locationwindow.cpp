@@ -14,7 +14,6 @@
 #include "platform/application.h"
 #include "platform/dialogs.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -34,7 +33,7 @@ LocationService service() {
 }
 } // namespace
 
-Tform_hwzl::Tform_hwzl(QWidget* parent) : widgets::FormWindow(parent) {
+Tform_hwzl::Tform_hwzl(QWidget* parent) : TreeEditorWindow(parent) {
     setObjectName(QStringLiteral("form_hwzl"));
     setWindowTitle(QStringLiteral("货位资料"));
     resize(620, 420);
@@ -115,7 +114,7 @@ bool Tform_hwzl::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    return widgets::FormWindow::eventFilter(watched, event);
+    return TreeEditorWindow::eventFilter(watched, event);
 }
 
 bool Tform_hwzl::writeAllowed() {
@@ -127,15 +126,6 @@ bool Tform_hwzl::writeAllowed() {
         platform::Application::reportError(e.text());
         return false;
     }
-}
-
-QTreeWidgetItem* Tform_hwzl::findNode(const QString& text) const {
-    return widgets::findNode(m_tree, text);
-}
-
-void Tform_hwzl::showEvent(QShowEvent* event) {
-    widgets::FormWindow::showEvent(event);
-    FormShow();
 }
 
 void Tform_hwzl::FormShow() {
@@ -313,10 +303,6 @@ void Tform_hwzl::BitBtn4Click() {
     dialogs::information(this, QStringLiteral("货位信息已成功删除！"));
 }
 
-void Tform_hwzl::BitBtn6Click() {
-    close();
-}
-
 void Tform_hwzl::BitBtn7Click() {
     if (m_name->text().isEmpty()) {
         dialogs::beep();
@@ -331,19 +317,12 @@ void Tform_hwzl::BitBtn7Click() {
     close();
 }
 
-void Tform_hwzl::closeEvent(QCloseEvent* event) {
+QWidget* Tform_hwzl::leave() {
     LoginState& state = LoginState::instance();
-    QWidget* back = nullptr;
     if (state.locationTicked()) {
-        back = mainWidget();
         state.setLocationTicked(false);
-    } else if (windowTitle() == pickerCaption()) {
-        back = forms::window(QStringLiteral("Tform_bchp"));
-    } else {
-        back = forms::window(QStringLiteral("TForm_ckzl"));
+        return mainWidget();
     }
-    if (back)
-        back->setEnabled(true);
-    m_pick->setEnabled(false);
-    widgets::FormWindow::closeEvent(event);
+    return forms::window(windowTitle() == pickerCaption() ? QStringLiteral("Tform_bchp")
+                                                          : QStringLiteral("TForm_ckzl"));
 }

@@ -5,6 +5,7 @@
 #include "platform/dialogs.h"
 
 #include <QBoxLayout>
+#include <QCloseEvent>
 #include <QMetaMethod>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -67,6 +68,26 @@ void connectHandlers(QWidget* window, const QList<QPushButton*>& buttons) {
         if (handler >= 0)
             QObject::connect(b, clicked, window, meta->method(handler));
     }
+}
+
+QTreeWidgetItem* TreeEditorWindow::findNode(const QString& text) const {
+    return widgets::findNode(m_tree, text);
+}
+
+void TreeEditorWindow::BitBtn6Click() {
+    close();
+}
+
+void TreeEditorWindow::showEvent(QShowEvent* event) {
+    FormWindow::showEvent(event);
+    FormShow();
+}
+
+void TreeEditorWindow::closeEvent(QCloseEvent* event) {
+    if (QWidget* back = leave())
+        back->setEnabled(true);
+    m_pick->setEnabled(false);
+    FormWindow::closeEvent(event);
 }
 
 bool confirmCategoryDelete(QWidget* parent, bool lowest) {

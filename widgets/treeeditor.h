@@ -1,4 +1,6 @@
 #pragma once
+#include "formwindow.h"
+
 #include <QList>
 #include <QString>
 
@@ -46,5 +48,32 @@ void connectHandlers(QWidget* window, const QList<QPushButton*>& buttons);
 // Before a category goes: a lowest-level one is confirmed plainly, a parent with a beep and the word that every
 // category below it goes too. True when the user agreed.
 bool confirmCategoryDelete(QWidget* parent, bool lowest);
+
+// Such a window: made afresh (FormShow) at every show; 退出 closes it; closing it enables the window it goes back
+// to and turns 选中 off.
+class TreeEditorWindow : public FormWindow {
+    Q_OBJECT
+public:
+    using FormWindow::FormWindow;
+    QTreeWidget* tree() const { return m_tree; }
+    // Saving changes the node being edited rather than adding one.
+    bool isChanging() const { return m_changing; }
+    // The node of that text (the first one found), nullptr when the tree has none.
+    QTreeWidgetItem* findNode(const QString& text) const;
+
+public slots:
+    void BitBtn6Click(); // 退出
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    // Run as the window closes: the window to enable again (nullptr: none), after what leaving undoes.
+    virtual QWidget* leave() = 0;
+
+    QTreeWidget* m_tree = nullptr;
+    EditButtons m_buttons{};
+    QPushButton* m_pick = nullptr;
+    bool m_changing = false;
+};
 
 } // namespace widgets
