@@ -492,55 +492,64 @@ void Tform_bghs::BitBtn1Click() {
     }
 }
 
-// ---------------------------------------------------------------- backup
+// ---------------------------------------------------------------- backup and restore
 
-Tform_sjbf::Tform_sjbf(QWidget* parent) : widgets::FormWindow(parent) {
-    setObjectName(QStringLiteral("Tform_sjbf"));
-    resize(600, 200);
+BackupFileWindow::BackupFileWindow(QWidget* parent) : widgets::FormWindow(parent) {
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("Edit2"));
-    m_folder = new QLabel(this);
-    m_folder->setObjectName(QStringLiteral("Label6"));
-    QPalette p = m_folder->palette();
+    m_path = new QLabel(this);
+    m_path->setObjectName(QStringLiteral("Label6"));
+    QPalette p = m_path->palette();
     p.setColor(QPalette::WindowText, Qt::blue);
-    m_folder->setPalette(p);
-    auto* browse = makeButton(QStringLiteral("…"), QStringLiteral("SpeedButton1"), this);
-    browse->setFixedWidth(28);
-    m_date = new QLineEdit(this);
-    m_date->setObjectName(QStringLiteral("Edit3"));
-    m_date->setReadOnly(true);
+    m_path->setPalette(p);
+    m_browse = makeButton(QStringLiteral("…"), QStringLiteral("SpeedButton1"), this);
+    m_browse->setFixedWidth(28);
+}
+
+void BackupFileWindow::addActions(const QString& pathCaption, const QList<QPair<QString, QWidget*>>& rows,
+                                  const QString& action) {
     m_progress = new QProgressBar(this);
     m_progress->hide();
-    m_ok = makeButton(QStringLiteral("备份&A"), QStringLiteral("BitBtn1"), this);
+    m_ok = makeButton(action, QStringLiteral("BitBtn1"), this);
     auto* quit = makeButton(QStringLiteral("退出&X"), QStringLiteral("BitBtn3"), this);
     widgets::FormGrid form(new QGridLayout(this), this, 3);
     form.row(QStringLiteral("备份名称："), m_name);
-    form.row(QStringLiteral("保存路径："), m_folder, browse);
-    form.row(QStringLiteral("备份日期："), m_date);
+    form.row(pathCaption, m_path, m_browse);
+    for (const auto& [caption, field] : rows)
+        form.row(caption, field);
     form.across(m_progress);
     form.grid()->setColumnStretch(1, 1);
-    m_folder->setToolTip(QStringLiteral("保存路径"));
     form.across(widgets::buttonRow({m_ok, quit}));
-    connect(browse, &QPushButton::clicked, this, &Tform_sjbf::SpeedButton1Click);
-    connect(m_ok, &QPushButton::clicked, this, &Tform_sjbf::BitBtn1Click);
+    connect(m_browse, &QPushButton::clicked, this, &BackupFileWindow::SpeedButton1Click);
+    connect(m_ok, &QPushButton::clicked, this, &BackupFileWindow::BitBtn1Click);
     connect(quit, &QPushButton::clicked, this, &QWidget::close);
+}
+
+Tform_sjbf::Tform_sjbf(QWidget* parent) : BackupFileWindow(parent) {
+    setObjectName(QStringLiteral("Tform_sjbf"));
+    resize(600, 200);
+    m_date = new QLineEdit(this);
+    m_date->setObjectName(QStringLiteral("Edit3"));
+    m_date->setReadOnly(true);
+    addActions(QStringLiteral("保存路径："), {{QStringLiteral("备份日期："), m_date}}, QStringLiteral("备份&A"));
+    m_path->setToolTip(QStringLiteral("保存路径"));
 }
 
 void Tform_sjbf::FormShow() {
     m_name->clear();
-    m_folder->setText(ModuleBackup::defaultFolder());
+    m_path->setText(ModuleBackup::defaultFolder());
     m_date->setText(dates::shortDate(dates::Clock::today()));
     m_progress->hide();
 }
 
 void Tform_sjbf::SpeedButton1Click() {
     if (auto* chooser = forms::get<Tform_wjlj>())
-        chooser->openFor(this, m_folder);
+        chooser->openFor(this, m_path);
 }
 
 void Tform_sjbf::BitBtn1Click() {
     const QString title = QStringLiteral("备份数据");
-    if (const auto refusal = ModuleBackup::check(m_folder->text(), m_name->text())) {
+    if (const auto refusal = ModuleBackup::check(m_path->text(), m_name->text())) {
         if (refusal->beep)
             dialogs::beep();
         if (refusal->kind == Message::Plain)
@@ -554,7 +563,7 @@ void Tform_sjbf::BitBtn1Click() {
     try {
         BusyCursor busy(m_ok);
         m_progress->show();
-        ModuleBackup(dm().sc()).backup(m_folder->text(), m_name->text(), progressOn(m_progress));
+        ModuleBackup(dm().sc()).backup(m_path->text(), m_name->text(), progressOn(m_progress));
     } catch (const std::exception&) {
         m_progress->hide();
         dialogs::beep();
@@ -602,31 +611,10 @@ void Tform_wjlj::BitBtn1Click() {
 
 // ---------------------------------------------------------------- restore
 
-Tform_sjhf::Tform_sjhf(QWidget* parent) : widgets::FormWindow(parent) {
+Tform_sjhf::Tform_sjhf(QWidget* parent) : BackupFileWindow(parent) {
     setObjectName(QStringLiteral("Tform_sjhf"));
     resize(600, 180);
-    m_name = new QLineEdit(this);
-    m_name->setObjectName(QStringLiteral("Edit2"));
-    m_file = new QLabel(this);
-    m_file->setObjectName(QStringLiteral("Label6"));
-    QPalette p = m_file->palette();
-    p.setColor(QPalette::WindowText, Qt::blue);
-    m_file->setPalette(p);
-    auto* browse = makeButton(QStringLiteral("…"), QStringLiteral("SpeedButton1"), this);
-    browse->setFixedWidth(28);
-    m_progress = new QProgressBar(this);
-    m_progress->hide();
-    m_ok = makeButton(QStringLiteral("恢复&A"), QStringLiteral("BitBtn1"), this);
-    auto* quit = makeButton(QStringLiteral("退出&X"), QStringLiteral("BitBtn3"), this);
-    widgets::FormGrid form(new QGridLayout(this), this, 3);
-    form.row(QStringLiteral("备份名称："), m_name);
-    form.row(QStringLiteral("备份文件："), m_file, browse);
-    form.across(m_progress);
-    form.grid()->setColumnStretch(1, 1);
-    form.across(widgets::buttonRow({m_ok, quit}));
-    connect(browse, &QPushButton::clicked, this, &Tform_sjhf::SpeedButton1Click);
-    connect(m_ok, &QPushButton::clicked, this, &Tform_sjhf::BitBtn1Click);
-    connect(quit, &QPushButton::clicked, this, &QWidget::close);
+    addActions(QStringLiteral("备份文件："), {}, QStringLiteral("恢复&A"));
 }
 
 void Tform_sjhf::setFileChooser(std::function<QString(QWidget*)> chooser) {
@@ -638,7 +626,7 @@ void Tform_sjhf::FormShow() {
     try {
         const auto latest = ModuleBackup(dm().sc()).latest();
         m_name->setText(latest ? latest->bfmc : QString());
-        m_file->setText(latest ? latest->bflj : QString());
+        m_path->setText(latest ? latest->bflj : QString());
     } catch (const sql::Error&) {
         dialogs::beep();
         dialogs::error(this, QStringLiteral("系统无法预知的错误！！"));
@@ -653,19 +641,19 @@ void Tform_sjhf::SpeedButton1Click() {
                                                               QFileDialog::DontUseNativeDialog);
     if (chosen.isEmpty())
         return;
-    m_file->setText(chosen);
+    m_path->setText(chosen);
     m_name->setText(chosen);
 }
 
 void Tform_sjhf::BitBtn1Click() {
     const QString title = QStringLiteral("恢复数据");
-    if (m_file->text().isEmpty()) {
+    if (m_path->text().isEmpty()) {
         dialogs::beep();
         dialogs::information(this, QStringLiteral("请选择备份集保存的路径"), title);
         return;
     }
     if (!dialogs::confirm(this,
-                          QStringLiteral("你确定要恢复备份集为【") + m_file->text() + QStringLiteral("】的备份吗？")))
+                          QStringLiteral("你确定要恢复备份集为【") + m_path->text() + QStringLiteral("】的备份吗？")))
         return;
     Tform_data& data = dm();
     try {
@@ -673,7 +661,7 @@ void Tform_sjhf::BitBtn1Click() {
         m_progress->show();
         // No connection of the run may hold the file while it is replaced.
         data.closeScModel();
-        ModuleBackup::restore(m_file->text(), progressOn(m_progress));
+        ModuleBackup::restore(m_path->text(), progressOn(m_progress));
     } catch (const std::exception&) {
         m_progress->hide();
         try {

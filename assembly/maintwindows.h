@@ -113,24 +113,44 @@ private:
     QLineEdit* m_rows;
 };
 
+// The backup and restore windows: 备份名称, a path in blue with its … button (SpeedButton1), a progress bar shown
+// while the copy runs, the action button (BitBtn1) and 退出.
+class BackupFileWindow : public widgets::FormWindow {
+    Q_OBJECT
+public:
+    QLineEdit* name() const { return m_name; }
+
+public slots:
+    virtual void SpeedButton1Click() = 0;
+    virtual void BitBtn1Click() = 0;
+
+protected:
+    // Makes the name and the path with its button; the window adds its own fields, then calls addActions().
+    explicit BackupFileWindow(QWidget* parent);
+    // The progress bar and the buttons, and the form: name, path (`pathCaption`), `rows`, progress, buttons.
+    void addActions(const QString& pathCaption, const QList<QPair<QString, QWidget*>>& rows, const QString& action);
+
+    QLineEdit* m_name;
+    QLabel* m_path;
+    QPushButton* m_browse;
+    QProgressBar* m_progress = nullptr;
+    QPushButton* m_ok = nullptr;
+};
+
 // 数据备份: sc_model.mdb into a ".scBF" file.
-class Tform_sjbf : public widgets::FormWindow {
+class Tform_sjbf : public BackupFileWindow {
     Q_OBJECT
 public:
     explicit Tform_sjbf(QWidget* parent = nullptr);
-    QLineEdit* name() const { return m_name; }
-    QLabel* folder() const { return m_folder; }
+    QLabel* folder() const { return m_path; }
 
 public slots:
     void FormShow() override;
-    void SpeedButton1Click();
-    void BitBtn1Click();
+    void SpeedButton1Click() override;
+    void BitBtn1Click() override;
 
 private:
-    QLineEdit *m_name, *m_date;
-    QLabel* m_folder;
-    QProgressBar* m_progress;
-    QPushButton* m_ok;
+    QLineEdit* m_date;
 };
 
 // 选择保存路径: a folder tree that writes the chosen folder into the backup window's Label6.
@@ -151,25 +171,18 @@ private:
 };
 
 // 数据恢复: a ".scBF" file in place of sc_model.mdb, then the program ends.
-class Tform_sjhf : public widgets::FormWindow {
+class Tform_sjhf : public BackupFileWindow {
     Q_OBJECT
 public:
     explicit Tform_sjhf(QWidget* parent = nullptr);
-    QLineEdit* name() const { return m_name; }
-    QLabel* file() const { return m_file; }
+    QLabel* file() const { return m_path; }
     // The file dialog; tests replace it.
     static void setFileChooser(std::function<QString(QWidget*)> chooser);
 
 public slots:
     void FormShow() override;
-    void SpeedButton1Click();
-    void BitBtn1Click();
-
-private:
-    QLineEdit* m_name;
-    QLabel* m_file;
-    QProgressBar* m_progress;
-    QPushButton* m_ok;
+    void SpeedButton1Click() override;
+    void BitBtn1Click() override;
 };
 
 // 版本信息: the about box.
