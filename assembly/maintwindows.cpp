@@ -5,7 +5,6 @@
 #include "gridrows.h"
 #include "modulewidgets.h"
 #include "scmodelschema.h"
-#include "setchooser.h"
 
 #include "common/dates.h"
 #include "common/sql.h"
@@ -404,10 +403,7 @@ void Tform_ztzh::FormShow() {
     try {
         m_rows = SetTransfer::listSets(dm().system());
     } catch (const sql::Error&) {
-        dialogs::beep();
-        SetChooser::repairDataSource();
-        dialogs::error(this, QStringLiteral("系统无法预知的错误,请重新启动本系统，如有问题请联系Vorda软件开发商！"));
-        close();
+        setListUnreadable(this);
         return;
     }
     m_grid->setRowCount(int(m_rows.size()));

@@ -2,6 +2,7 @@
 
 #include "datamodule.h"
 #include "rights.h"
+#include "setchooser.h"
 
 #include "common/sql.h"
 #include "platform/dialogs.h"
@@ -36,6 +37,13 @@ void endProgram() {
 
 void setEndProgramHandler(std::function<void()> handler) {
     endHandler() = std::move(handler);
+}
+
+void setListUnreadable(QWidget* window) {
+    dialogs::beep();
+    SetChooser::repairDataSource();
+    dialogs::error(window, QStringLiteral("系统无法预知的错误,请重新启动本系统，如有问题请联系Vorda软件开发商！"));
+    window->close();
 }
 
 bool gate(QWidget* parent, const QString& key) {

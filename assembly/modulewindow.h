@@ -22,6 +22,10 @@ void closeChooser();
 void endProgram();
 void setEndProgramHandler(std::function<void()> handler); // an empty function restores the default (quit)
 
+// The account-set list could not be read: the data source is repaired, the user is told to start the module again
+// and the window closes.
+void setListUnreadable(QWidget* window);
+
 // The rights gate of a command: refused or failing, the user is told and false comes back.
 bool gate(QWidget* parent, const QString& key);
 

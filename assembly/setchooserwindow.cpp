@@ -127,10 +127,7 @@ void Tform_ztgl::FormShow() {
         }
         fill();
     } catch (const sql::Error&) {
-        dialogs::beep();
-        SetChooser::repairDataSource();
-        dialogs::error(this, QStringLiteral("系统无法预知的错误,请重新启动本系统，如有问题请联系Vorda软件开发商！"));
-        close();
+        setListUnreadable(this);
         return;
     }
     const bool any = !m_rows.isEmpty();
