@@ -882,7 +882,7 @@ void Tform_dysz::BitBtn6Click() {
     App* app = App::instance();
     if (!app || !app->dysz01())
         return;
-    app->dysz01()->setWindowTitle(QStringLiteral("打印内容设置"));
+    app->dysz01()->setMode(QStringLiteral("打印内容设置"), this);
     setEnabled(false);
     app->dysz01()->show();
 }
@@ -892,6 +892,7 @@ void Tform_dysz::SpeedButton1Click() {
     if (!d)
         return;
     d->Button2Click();
+    d->setMode(d->windowTitle(), this);
     setEnabled(false);
     d->show();
 }

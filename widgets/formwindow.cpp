@@ -8,7 +8,7 @@
 
 namespace widgets {
 
-FormWindow::FormWindow(QWidget* parent) : QWidget(parent, Qt::Window) {}
+FormWindow::FormWindow(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {}
 
 void FormWindow::setMode(const QString& caption, QWidget* returnTo) {
     setWindowTitle(caption);

@@ -4,14 +4,14 @@
 
 namespace widgets {
 
-// Base of KORVEX's and ZELMAR's windows: a top-level window whose caption is its mode, and which enables again,
-// when it closes, the window it returns to (the main window for menu commands, the caller for pickers and for edit
-// and view modes). Either the opener names that window with setMode() and shows this one itself, or openFrom()
-// and openModal() do all of it.
+// Base of the windows of KORVEX and ZELMAR and of the print manager's child windows: a top-level window whose
+// caption is its mode, and which enables again, when it closes, the window it returns to (the main window for menu
+// commands, the caller for pickers and for edit and view modes). Either the opener names that window with setMode()
+// and shows this one itself, or openFrom() and openModal() do all of it.
 class FormWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit FormWindow(QWidget* parent = nullptr);
+    explicit FormWindow(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::Window);
     // Sets the caption (mode) and the window to enable when this one closes.
     void setMode(const QString& caption, QWidget* returnTo);
     // Shows the window modeless, the opener disabled until it closes; then the caption (an empty one keeps the
