@@ -671,7 +671,7 @@ void Tform_sjhf::BitBtn1Click() {
     try {
         BusyCursor busy(m_ok);
         m_progress->show();
-        // No connection of the run may hold the file while it is replaced.
+        // The module ends after a restore; its own connection has nothing more to read.
         data.closeScModel();
         ModuleBackup::restore(m_file->text(), progressOn(m_progress));
     } catch (const std::exception&) {

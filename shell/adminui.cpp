@@ -1,5 +1,6 @@
 #include "adminui.h"
 
+#include "common/sql.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
 
@@ -81,6 +82,19 @@ void showFolder(QLabel* label, const QString& folder) {
 void say(QWidget* window, const QString& text, const QString& title) {
     dialogs::beep();
     dialogs::information(window, text, title);
+}
+
+QString reason(const std::exception& failure) {
+    if (const auto* e = dynamic_cast<const sql::Error*>(&failure))
+        return e->text();
+    if (const auto* e = dynamic_cast<const filecopy::Error*>(&failure))
+        return e->text();
+    return QString();
+}
+
+QString withReason(const QString& text, const std::exception& failure) {
+    const QString why = reason(failure);
+    return why.isEmpty() ? text : text + QLatin1Char('\n') + why;
 }
 
 QString newMdbFile(QWidget* window, QLineEdit* nameField, QLineEdit* targetField, const QString& folder,

@@ -2,6 +2,7 @@
 
 #include "assembly/scmodelschema.h"
 
+#include "common/filecopy.h"
 #include "common/password.h"
 #include "common/paths.h"
 #include "common/printcatalogue.h"
@@ -89,6 +90,7 @@ QString initialPasswordHash() {
 SqliteFile freshFile(const QString& path) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile::remove(path);
+    filecopy::removeJournalFiles(path); // an old journal would be played into the new file
     return SqliteFile::create(path);
 }
 
