@@ -245,6 +245,7 @@ QStringList installMissing(const QString& shippedFolder, const QString& programF
         QDir().mkpath(QFileInfo(target).absolutePath());
         const QString temp = target + QStringLiteral(".part");
         QFile::remove(temp);
+        filecopy::removeJournalFiles(target); // what a deleted file left beside it is not the new file's
         if (!QFile::copy(shippedFolder + QLatin1Char('/') + rel, temp) || !QFile::rename(temp, target))
             throw sql::Error(QStringLiteral("cannot install ") + target);
         QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |

@@ -732,6 +732,26 @@ TEST_F(Backups, ModesTwoAndThreeRestoreIntoTheSetAndRenameItsRow) {
     EXPECT_EQ(contentOf(m_setPath), backupContent);
     EXPECT_EQ(bytes(b.bclj), backupBytes);
     EXPECT_EQ(listRows(), 2);
+
+    // A set file that is gone, or that is no database any more, is made again from the backup; a journal left
+    // beside it is not taken in.
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "damaged" : "gone");
+        QFile::remove(m_setPath);
+        if (damaged) {
+            QFile f(m_setPath);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(8192, 'z'));
+        }
+        QFile journal(m_setPath + "-journal");
+        ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+        journal.write(QByteArray(4096, 'j'));
+        journal.close();
+        EXPECT_EQ(backup::restoreOver(system(), b, "周一", QString()), backup::Restored::Done);
+        EXPECT_EQ(contentOf(m_setPath), backupContent);
+        EXPECT_EQ(rowOf().value("bclj").toString(), m_setPath);
+        EXPECT_EQ(filesIn(m_out.path()), QStringList{"仓库.mdb"});
+    }
 }
 
 TEST_F(Backups, ModesTwoAndThreeRefuseOrFailWithoutWriting) {
