@@ -206,13 +206,7 @@ void ModuleBackup::backup(const QString& folder, const QString& name, const file
                   {name, target, today, before.first().value(0)});
     else
         sql::exec(m_sc, QStringLiteral("INSERT INTO sjbf (bfmc, bflj, bfrq) VALUES (?, ?, ?)"), {name, target, today});
-    pending.moveTo(target);
-    try {
-        tx.commit();
-    } catch (...) {
-        filecopy::removeDatabase(target); // nobody knows the new file yet
-        throw;
-    }
+    pending.moveTo(target, tx);
 }
 
 std::optional<BackupEntry> ModuleBackup::latest() const {

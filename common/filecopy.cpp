@@ -1,6 +1,7 @@
 #include "filecopy.h"
 
 #include "dberror.h"
+#include "sql.h"
 #include "sqlitefile.h"
 
 #include <QDir>
@@ -358,6 +359,16 @@ void PendingFile::moveTo(const QString& target) {
         throw Error(QStringLiteral("无法生成文件：") + target + QStringLiteral(" (") + errnoText(errno) + ')');
     m_moved = true;
     ::close(std::exchange(m_fd, -1));
+}
+
+void PendingFile::moveTo(const QString& target, sql::Transaction& tx) {
+    moveTo(target);
+    try {
+        tx.commit();
+    } catch (...) {
+        removeDatabase(target);
+        throw;
+    }
 }
 
 int PendingFile::removeStale(const QString& folder) {

@@ -5,6 +5,10 @@
 
 struct sqlite3;
 
+namespace sql {
+class Transaction;
+}
+
 // Copies of database files (new account sets, backups, restores), and the rules for deleting, creating and
 // replacing them: whole databases, never half-made files, never a file pulled from under another program.
 namespace filecopy {
@@ -87,6 +91,9 @@ public:
     // Puts the file at `target`, where no file may be: what a file that was there left beside it (its journals)
     // goes first, and a file that appears there meanwhile (another program's) is never replaced. Throws Error.
     void moveTo(const QString& target);
+    // The same as the last step of the transaction `tx` that lists the file, which is committed once the file is
+    // there; when the commit fails the new file goes again (no program knows it yet). Throws std::exception.
+    void moveTo(const QString& target, sql::Transaction& tx);
 
     // Removes the pending files in `folder` whose owner no longer holds them. Returns how many.
     static int removeStale(const QString& folder);

@@ -69,13 +69,7 @@ void placeListed(const QSqlDatabase& system, const QString& table, const QVarian
     sql::Transaction tx(system);
     dropRowsWithoutFile(system, table, target);
     sql::insertRow(system, table, row);
-    pending.moveTo(target);
-    try {
-        tx.commit();
-    } catch (...) {
-        filecopy::removeDatabase(target); // nobody knows the new file yet
-        throw;
-    }
+    pending.moveTo(target, tx);
 }
 
 namespace {

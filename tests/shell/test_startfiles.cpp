@@ -35,6 +35,16 @@ protected:
         main()->show();
         QCoreApplication::processEvents();
     }
+    // Opens the list's current set and presses 确定 of the login with the super administrator's password; the
+    // boxes recorded are the login's own.
+    void logInto() {
+        list()->BitBtn1Click();
+        ASSERT_TRUE(login()->isVisible());
+        login()->findChild<QComboBox*>("ComboBox1")->setEditText("超级管理员");
+        login()->findChild<QLineEdit*>("Edit1")->setText("8888");
+        m_boxes.clear();
+        login()->BitBtn1Click();
+    }
 };
 
 TEST_F(StartFiles, AMissingOrDamagedSystemDatabaseLeavesAUsableMainWindow) {
@@ -114,12 +124,7 @@ TEST_F(StartFiles, AFullDiskLetsTheClerkInToReadAndSaysSo) {
             ASSERT_TRUE(list()->isVisible());
             ASSERT_GT(list()->rowCount(), 0);
             list()->selectRow(0);
-            list()->BitBtn1Click();
-            ASSERT_TRUE(login()->isVisible());
-            login()->findChild<QComboBox*>("ComboBox1")->setEditText("超级管理员");
-            login()->findChild<QLineEdit*>("Edit1")->setText("8888");
-            m_boxes.clear();
-            login()->BitBtn1Click();
+            logInto();
             EXPECT_EQ(m_boxes.texts(), QStringList{full});
             EXPECT_FALSE(login()->isVisible());
             EXPECT_TRUE(main()->setOpen());
@@ -162,12 +167,7 @@ TEST_F(StartFiles, ASetThatCanOnlyBeReadIsRefusedAtLogin) {
     list()->show();
     list()->selectRow(list()->rowCount() - 1);
     ASSERT_EQ(list()->currentPath(), set);
-    list()->BitBtn1Click();
-    ASSERT_TRUE(login()->isVisible());
-    login()->findChild<QComboBox*>("ComboBox1")->setEditText("超级管理员");
-    login()->findChild<QLineEdit*>("Edit1")->setText("8888");
-    m_boxes.clear();
-    login()->BitBtn1Click();
+    logInto();
 
     EXPECT_EQ(m_boxes.texts(),
               QStringList{QStringLiteral("无法预知的系统错误！！\n") + dberror::causeText(dberror::Cause::ReadOnly)});
