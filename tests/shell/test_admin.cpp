@@ -402,7 +402,7 @@ TEST(SameSetChild, MakesTheSet) {
 }
 
 TEST_F(NewSets, TwoProgramsMakingTheSameSetAtOnceLeaveOneSetAndOneRow) {
-    for (int round = 0; round < 6; ++round) {
+    for (int round = 0; round < 12; ++round) {
         SCOPED_TRACE(round);
         const QString target = filecopy::mdbPath(m_out.path(), QStringLiteral("同名%1").arg(round));
         testsupport::OtherProgram a("SameSetChild.MakesTheSet", {"create", m_folder.path(), target});
@@ -423,7 +423,7 @@ TEST_F(NewSets, TwoProgramsMakingTheSameSetAtOnceLeaveOneSetAndOneRow) {
         EXPECT_EQ(sql::scalar(made.db(), "PRAGMA integrity_check").toString(), "ok");
     }
     QStringList expected;
-    for (int round = 0; round < 6; ++round)
+    for (int round = 0; round < 12; ++round)
         expected << QStringLiteral("同名%1.mdb").arg(round);
     EXPECT_EQ(filesIn(m_out.path()), expected);
 }
