@@ -184,6 +184,14 @@ void placeCopy(const QString& source, const QString& target, const Progress& pro
 
 } // namespace
 
+QString reason(const std::exception& failure) {
+    if (const auto* e = dynamic_cast<const Error*>(&failure))
+        return e->text();
+    if (const auto* e = dynamic_cast<const sql::Error*>(&failure))
+        return e->text();
+    return QString();
+}
+
 void copy(const QString& source, const QString& target, const Progress& progress) {
     const std::unique_ptr<Connection> from = openSource(source);
     QFile existing(target);

@@ -22,6 +22,10 @@ private:
     QString m_text;
 };
 
+// The short line a clerk reads for a failed copy, restore or deletion (an Error or a database's sql::Error); empty for
+// any other failure.
+QString reason(const std::exception& failure);
+
 // Bytes copied so far and the source database's length.
 using Progress = std::function<void(qint64 done, qint64 total)>;
 

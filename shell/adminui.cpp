@@ -1,6 +1,5 @@
 #include "adminui.h"
 
-#include "common/sql.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
 
@@ -84,16 +83,8 @@ void say(QWidget* window, const QString& text, const QString& title) {
     dialogs::information(window, text, title);
 }
 
-QString reason(const std::exception& failure) {
-    if (const auto* e = dynamic_cast<const sql::Error*>(&failure))
-        return e->text();
-    if (const auto* e = dynamic_cast<const filecopy::Error*>(&failure))
-        return e->text();
-    return QString();
-}
-
 QString withReason(const QString& text, const std::exception& failure) {
-    const QString why = reason(failure);
+    const QString why = filecopy::reason(failure);
     return why.isEmpty() ? text : text + QLatin1Char('\n') + why;
 }
 

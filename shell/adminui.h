@@ -51,9 +51,7 @@ void showFolder(QLabel* label, const QString& folder);
 // A form's word to the clerk: a beep, then an information box under the form's title.
 void say(QWidget* window, const QString& text, const QString& title);
 
-// What went wrong as a clerk reads it: the short line of a database or file error; empty for anything else.
-QString reason(const std::exception& failure);
-// The window's own text, then that line when there is one.
+// The window's own text, then the short line of a database or file error (filecopy::reason) when there is one.
 QString withReason(const QString& text, const std::exception& failure);
 
 // The .mdb file that the name typed in `nameField` makes in the chosen folder, written into `targetField`. When it

@@ -317,7 +317,7 @@ void TForm_sjhf::N1Click() {
         backup::deleteBackup(m_system.db(), row, openSetFile());
         loadList();
     } catch (const std::exception& e) {
-        platform::Application::reportError(adminui::reason(e));
+        platform::Application::reportError(filecopy::reason(e));
         return;
     }
     dialogs::information(this, QStringLiteral("此备份记录已成功删除"));

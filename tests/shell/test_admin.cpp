@@ -425,7 +425,10 @@ TEST_F(NewSets, TwoProgramsMakingTheSameSetAtOnceLeaveOneSetAndOneRow) {
     QStringList expected;
     for (int round = 0; round < 12; ++round)
         expected << QStringLiteral("同名%1.mdb").arg(round);
-    EXPECT_EQ(filesIn(m_out.path()), expected);
+    QStringList files = filesIn(m_out.path());
+    files.sort();
+    expected.sort();
+    EXPECT_EQ(files, expected);
 }
 
 TEST_F(NewSets, AttachListsTheFileAsItIsAndMayListItTwice) {
