@@ -173,8 +173,9 @@ printentry::Job EntryWindow::printJob() const {
     case Kind::ReturnOut:
         return {QStringLiteral("rethck"), {}, QStringLiteral("ADOthck"), {number}, Rows::DocumentIn};
     case Kind::LendOut:
+        return {QStringLiteral("rehpjc"), {}, QStringLiteral("ADOhpjc"), {number}, Rows::DocumentIn};
     case Kind::ReturnLent:
-        break;
+        return {QStringLiteral("rehphr"), {}, QStringLiteral("ADOhphr"), {number}, Rows::DocumentIn};
     }
     return {{}, {}, QStringLiteral("ADOhprk"), {number}, Rows::DocumentIn};
 }
