@@ -7,8 +7,6 @@
 
 class QWidget;
 
-struct QMetaObject;
-
 // One instance per window class of a program (KORVEX, ZELMAR), created at start-up in a fixed order and reached by
 // class name. Windows are parentless top-level widgets (a disabled parent would disable its children); the registry
 // owns them.
