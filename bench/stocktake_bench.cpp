@@ -105,7 +105,8 @@ struct Counted {
 void handSaveRows(hand::Connection& c, const std::vector<Counted>& rows, bool inside) {
     if (!inside)
         c.exec("BEGIN IMMEDIATE");
-    hand::Statement st(c.get(), "UPDATE 库存信息表 SET sjsl=?,sjdj=?,sjje=?,sysl=?,syje=?,pdrq=? WHERE ckmc=? AND bm=?");
+    hand::Statement st(c.get(),
+                       "UPDATE 库存信息表 SET sjsl=?,sjdj=?,sjje=?,sysl=?,syje=?,pdrq=? WHERE ckmc=? AND bm=?");
     const std::string today = kToday.toStdString();
     for (const Counted& r : rows) {
         for (int i = 0; i < 5; ++i)
@@ -177,12 +178,11 @@ QString compareListing(const StocktakeModel& model, const HandListing& hand, con
                     .arg(r + 1)
                     .arg(c + 1)
                     .arg(model.cell(r, c), handCell(hand.rows[size_t(r)], c));
-    const QString handStatus = hand.count == 0
-                                   ? QStringLiteral("0条记录,合计:帐面金额0元,实际金额0元,损溢金额0元。")
-                                   : QString::number(hand.count) + QStringLiteral("条记录,合计:帐面金额") +
-                                         num::plainNumber(hand.sums[0]) + QStringLiteral("元,实际金额") +
-                                         num::plainNumber(hand.sums[1]) + QStringLiteral("元,损溢金额") +
-                                         num::plainNumber(hand.sums[2]) + QStringLiteral("元");
+    const QString handStatus = hand.count == 0 ? QStringLiteral("0条记录,合计:帐面金额0元,实际金额0元,损溢金额0元。")
+                                               : QString::number(hand.count) + QStringLiteral("条记录,合计:帐面金额") +
+                                                     num::plainNumber(hand.sums[0]) + QStringLiteral("元,实际金额") +
+                                                     num::plainNumber(hand.sums[1]) + QStringLiteral("元,损溢金额") +
+                                                     num::plainNumber(hand.sums[2]) + QStringLiteral("元");
     if (status != handStatus)
         return QStringLiteral("status \"%1\" against \"%2\" by hand").arg(status, handStatus);
     return {};
@@ -205,8 +205,9 @@ std::vector<std::string> tableText(hand::Connection& c, const std::string& selec
     return rows;
 }
 
-const std::string kStockText = "SELECT ckmc,jm,bm,xh,gg,dw,sl,pjdj,je,sjsl,sjdj,sjje,sysl,syje,pdrq,seq FROM 库存信息表 "
-                               "ORDER BY seq";
+const std::string kStockText =
+    "SELECT ckmc,jm,bm,xh,gg,dw,sl,pjdj,je,sjsl,sjdj,sjje,sysl,syje,pdrq,seq FROM 库存信息表 "
+    "ORDER BY seq";
 const std::string kLinesText = "SELECT ckmc,jm,bm,xh,gg,dw,sl,pjdj,je,sjsl,sjdj,sjje,sysl,syje,pdrq "
                                "FROM 盘点信息详表 WHERE pdhm=? ORDER BY bh";
 const std::string kHeaderText = "SELECT pdrq,je,sjje,syje,zzy FROM 盘点信息表 WHERE pdhm=?";
@@ -319,7 +320,8 @@ int main(int argc, char** argv) {
             [&] { handFirstSave(handDb); });
         if (afterProject != tableText(handDb, kStockText))
             differs = QStringLiteral("the stock rows differ after the first 临时存盘");
-        out << QStringLiteral("first 临时存盘 after 新盘点 of %1 rows: %2 ms; by hand (one UPDATE) %3 ms; stock rows %4\n")
+        out << QStringLiteral(
+                   "first 临时存盘 after 新盘点 of %1 rows: %2 ms; by hand (one UPDATE) %3 ms; stock rows %4\n")
                    .arg(model.rowCount())
                    .arg(first.project, 0, 'f', 1)
                    .arg(first.baseline, 0, 'f', 1)
@@ -347,7 +349,8 @@ int main(int argc, char** argv) {
                 if (!byHand)
                     for (int c : {pd::Quantity, pd::Price, pd::Amount, pd::DiffQuantity, pd::DiffAmount})
                         model.setCell(i, c, r[c]);
-                counted.push_back({r.text(pd::Warehouse).toStdString(), r.text(pd::Code).toStdString(),
+                counted.push_back({r.text(pd::Warehouse).toStdString(),
+                                   r.text(pd::Code).toStdString(),
                                    {r.numberOr0(pd::Quantity), r.numberOr0(pd::Price), r.numberOr0(pd::Amount),
                                     r.numberOr0(pd::DiffQuantity), r.numberOr0(pd::DiffAmount)}});
             }

@@ -251,8 +251,8 @@ std::vector<HandPeriodRow> handPeriod(hand::Connection& c, const std::string& fr
         int source;
     } lines[] = {{"入库信息详表", 0}, {"出库信息详表", 1}, {"损耗信息详表", 2}, {"调库信息详表", 3}};
     for (const auto& l : lines) {
-        const std::string text = "SELECT bm,sl,je,rdrq<=?1 FROM " + std::string(l.table) + " WHERE " + date +
-                                 ">=?2 AND shbz='已审核'";
+        const std::string text =
+            "SELECT bm,sl,je,rdrq<=?1 FROM " + std::string(l.table) + " WHERE " + date + ">=?2 AND shbz='已审核'";
         hand::Statement st(c.get(), text.c_str());
         st.bind(1, to).bind(2, from);
         while (st.step()) {
@@ -501,9 +501,8 @@ std::vector<HandRanked> handRanking(hand::Connection& c, const std::string& from
     } else {
         std::vector<int> order(customers.size());
         std::iota(order.begin(), order.end(), 0);
-        std::sort(order.begin(), order.end(), [&](int a, int b) {
-            return hand::codeLess(customers[size_t(a)].name, customers[size_t(b)].name);
-        });
+        std::sort(order.begin(), order.end(),
+                  [&](int a, int b) { return hand::codeLess(customers[size_t(a)].name, customers[size_t(b)].name); });
         for (int k : order) {
             Customer& cu = customers[size_t(k)];
             std::sort(cu.goods.begin(), cu.goods.end(), [&](const auto& a, const auto& b) {
@@ -603,9 +602,9 @@ int main(int argc, char** argv) {
         kGoods = 5000;
         kLines = 200000;
     }
-    const QString path = bench::setPath(app.arguments(), temp,
-                                        quick ? QStringLiteral("summaries_bench_quick.mdb")
-                                              : QStringLiteral("summaries_bench.mdb"));
+    const QString path =
+        bench::setPath(app.arguments(), temp,
+                       quick ? QStringLiteral("summaries_bench_quick.mdb") : QStringLiteral("summaries_bench.mdb"));
     const bool reuse = app.arguments().contains(QStringLiteral("--reuse")) && QFile::exists(path);
     const int runs = quick ? 3 : 5;
     const QString mask = QStringLiteral("0.00");
@@ -664,9 +663,9 @@ int main(int argc, char** argv) {
             const bool scan = fasterByScan([&](bool s) { handPeriod(handDb, from, to, s, decimals); });
             TextGrid grid;
             std::vector<HandPeriodRow> hand;
-            const bench::PairMs paired =
-                bench::pairedMedianMs(runs, [&] { grid = PeriodSummary::summarize(db, c, mask); },
-                                      [&] { hand = handPeriod(handDb, from, to, scan, decimals); });
+            const bench::PairMs paired = bench::pairedMedianMs(
+                runs, [&] { grid = PeriodSummary::summarize(db, c, mask); },
+                [&] { hand = handPeriod(handDb, from, to, scan, decimals); });
             const QString differs = compareCells(grid, periodTexts(hand, decimals));
             out << QStringLiteral("period summary, last %1 days, all goods, audited (%2 grid rows): %3 ms; "
                                   "hand (lines %4) %5 ms; cells %6\n")
@@ -697,8 +696,7 @@ int main(int argc, char** argv) {
             c.topN = QStringLiteral("全部");
             const std::string from = utf8(dates::shortDate(c.from)), to = utf8(dates::shortDate(c.to));
             const bool byCustomer = mode == SalesRanking::Mode::Customers;
-            const bool scan =
-                fasterByScan([&](bool s) { handRanking(handDb, from, to, byCustomer, s, decimals); });
+            const bool scan = fasterByScan([&](bool s) { handRanking(handDb, from, to, byCustomer, s, decimals); });
             TextGrid grid;
             std::vector<HandRanked> hand;
             const bench::PairMs paired = bench::pairedMedianMs(
