@@ -18,6 +18,7 @@
 #include "scripts/datagen/datagen.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -280,9 +281,11 @@ int main(int argc, char** argv) {
         const bench::PairMs shown = bench::pairedMedianMs(
             runs,
             [&] {
-                status = Stocktake::statusText(db, {});
-                model.setRows(Stocktake::list(db, {}, kMask));
-                if (!Stocktake::inProgress(db))
+                StocktakeListing listed = Stocktake::listing(db, {}, kMask);
+                status = listed.status;
+                const bool inProgress = listed.inProgress;
+                model.setListing(std::move(listed));
+                if (!inProgress)
                     model.changeAll([&](StocktakeRow& r) { Stocktake::resetCount(r, kMask, kToday); });
             },
             [&] { hand = handShow(handDb); });
@@ -310,11 +313,11 @@ int main(int argc, char** argv) {
                 unsave();
                 if (!byHand) {
                     model.changeAll([&](StocktakeRow& r) { Stocktake::resetCount(r, kMask, kToday); });
-                    model.changeAll([&](StocktakeRow& r) { Stocktake::startCount(r, kMask, kToday); });
+                    model.startCount(kMask, kToday);
                 }
             },
             [&] {
-                Stocktake::saveTemporary(db, model.rows(), model.changedRows());
+                Stocktake::saveTemporary(db, model.count(), kMask);
                 model.clearChanged();
             },
             [&] { handFirstSave(handDb); });
@@ -358,7 +361,7 @@ int main(int argc, char** argv) {
         const bench::PairMs kept = pairedWithSetup(
             runs, count,
             [&] {
-                Stocktake::saveTemporary(db, model.rows(), model.changedRows());
+                Stocktake::saveTemporary(db, model.count(), kMask);
                 model.clearChanged();
             },
             [&] { handSaveRows(handDb, counted, false); });
@@ -374,16 +377,17 @@ int main(int argc, char** argv) {
         int handRun = 0;
         QString lastProject;
         std::string lastHand;
-        const auto relist = [&] { model.setRows(Stocktake::list(db, {}, kMask)); };
+        const auto relist = [&] { model.setListing(Stocktake::listing(db, {}, kMask)); };
         const auto projectEnd = [&] {
             const DocumentNumber n = Stocktake::nextNumber(db, QDate(2026, 3, 10));
             const Stocktake::EndResult r =
-                Stocktake::endAndPost(db, {n.number, n.serial, kToday, "超级管理员"}, model.rows(), kMask, true);
+                Stocktake::endAndPost(db, {n.number, n.serial, kToday, "超级管理员"}, model.count(), kMask, true);
             if (r.status != Stocktake::EndStatus::Ended || !r.posted)
                 throw sql::Error("not ended and posted: " + r.postError);
             lastProject = n.number;
         };
-        const auto handNumber = [&] { return "HAND-" + std::to_string(++handRun); };
+        const std::string handPrefix = "HAND-" + std::to_string(QDateTime::currentMSecsSinceEpoch()) + "-";
+        const auto handNumber = [&] { return handPrefix + std::to_string(++handRun); };
         const bench::PairMs ended = pairedWithSetup(
             runs,
             [&](bool byHand) {

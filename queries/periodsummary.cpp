@@ -4,7 +4,7 @@
 #include "summarytext.h"
 
 #include "common/dates.h"
-#include "common/rowstream.h"
+#include "common/sqlnative.h"
 #include "common/sql.h"
 
 #include <QHash>

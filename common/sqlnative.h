@@ -10,11 +10,15 @@
 #include <memory>
 #include <optional>
 
-// A forward-only read of many rows whose values are used at once and not kept as they come: summaries over years
-// of lines, the stocktake listing. On a SQLite file it steps SQLite's own statement on the connection (the one
-// the QSQLITE driver opened): no QVariant and no string object per value, texts as the UTF-8 bytes SQLite holds.
-// Elsewhere it reads through QSqlQuery. The statement runs in the connection's transaction, if one is open.
+// What goes straight to SQLite's own connection (the one the QSQLITE driver opened) where a set is a SQLite file:
+// reads of many rows without an object per value, and arithmetic of ours inside statements. On a server the same
+// work goes through Qt SQL and the server's own functions.
 namespace sql {
+
+// A forward-only read of many rows whose values are used at once and not kept as they come: summaries over years
+// of lines, the stocktake listing. On a SQLite file it steps SQLite's own statement: no QVariant and no string
+// object per value, texts as the UTF-8 bytes SQLite holds. Elsewhere it reads through QSqlQuery. The statement runs
+// in the connection's transaction, if one is open.
 
 class RowStream {
 public:
@@ -42,5 +46,10 @@ private:
     mutable QList<QByteArray> m_bytes; // utf8() of a QSqlQuery read, per column
     QString m_statement;
 };
+
+// An expression that rounds `value` (an SQL expression) to `decimals` places exactly as num::roundAmount does, so
+// that a statement over many rows stores the figures the program would: on SQLite our own function, registered on
+// the connection; on PostgreSQL its decimal rounding of the value's 15 significant digits. NULL stays NULL.
+QString roundedAmount(const QSqlDatabase& db, const QString& value, int decimals);
 
 } // namespace sql
