@@ -264,8 +264,10 @@ int main(int argc, char** argv) {
             QRandomGenerator rng(20261213);
             benchset::stockEveryGoods(db, rng, QDate(2026, 1, 5), quick ? benchset::kGoods / 4 : benchset::kGoods);
         }
-        // Every run starts from a count never made.
+        // Every run starts from a count never made, and no stocktake stored.
         sql::exec(db, "UPDATE 库存信息表 SET sjsl=NULL,sjdj=NULL,sjje=NULL,sysl=NULL,syje=NULL,pdrq=NULL");
+        sql::exec(db, "DELETE FROM 盘点信息详表");
+        sql::exec(db, "DELETE FROM 盘点信息表");
         hand::Connection handDb(QFile::encodeName(path).toStdString());
         const int stockRows = sql::scalar(db, "SELECT count(*) FROM 库存信息表").toInt();
         out << QStringLiteral("account set: %1 stock rows, made in %2 s; journal %3\n")
