@@ -6,9 +6,8 @@
 #include "common/sqlnative.h"
 
 #include <QHash>
+#include <cstring>
 #include <numeric>
-#include <string>
-#include <unordered_map>
 
 namespace documents {
 namespace {
@@ -85,34 +84,23 @@ QString sumsText(const QSqlRecord& r, bool restricted) {
     return sumsText(r.value(0).toLongLong(), r.value(1), r.value(2), r.value(3), restricted);
 }
 
-// Texts that repeat down a listing (warehouses, units, dates, and the goods of each warehouse) share one string.
-class TextPool {
+// A text column down a listing: a text that repeats the row above (a warehouse, a unit, a date, an empty model)
+// shares its string.
+class ColumnText {
 public:
     QString text(QByteArrayView bytes) {
         if (bytes.isEmpty())
             return bytes.isNull() ? QString() : QStringLiteral("");
-        const std::string_view key(bytes.data(), size_t(bytes.size()));
-        if (key == m_last)
-            return m_lastText;
-        auto it = m_pool.find(key);
-        if (it == m_pool.end())
-            it = m_pool.emplace(std::string(key), QString::fromUtf8(bytes)).first;
-        m_last = it->first;
-        m_lastText = it->second;
+        if (bytes != QByteArrayView(m_lastBytes)) {
+            m_lastBytes.resize(bytes.size()); // the buffer is kept
+            std::memcpy(m_lastBytes.data(), bytes.data(), size_t(bytes.size()));
+            m_lastText = QString::fromUtf8(bytes);
+        }
         return m_lastText;
     }
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
-    struct Equal {
-        using is_transparent = void;
-        bool operator()(std::string_view a, std::string_view b) const { return a == b; }
-    };
-    std::unordered_map<std::string, QString, Hash, Equal> m_pool;
-    std::string_view m_last;
+    QByteArray m_lastBytes;
     QString m_lastText;
 };
 
@@ -170,7 +158,7 @@ StocktakeListing Stocktake::listing(const QSqlDatabase& db, const StocktakeCrite
     QVariantList values;
     const QString where = whereOf(criteria, values);
     const int decimals = num::maskDecimals(mask);
-    TextPool texts;
+    ColumnText texts[pd::Unit + 2];
     qlonglong count = 0;
     double sums[3] = {0, 0, 0};
     bool summed[3] = {false, false, false};
@@ -182,7 +170,7 @@ StocktakeListing Stocktake::listing(const QSqlDatabase& db, const StocktakeCrite
          q.next();) {
         StocktakeRow& r = out.rows.emplace_back();
         for (int c = pd::Warehouse; c <= pd::Unit; ++c)
-            r.setText(c, texts.text(q.utf8(c)));
+            r.setText(c, texts[c].text(q.utf8(c)));
         // Quantities and prices as stored (NULL empty); amounts as shown, an empty one as 0.
         for (int c : {pd::BookQuantity, pd::BookPrice, pd::Quantity, pd::Price, pd::DiffQuantity})
             if (!q.isNull(c))
@@ -196,7 +184,7 @@ StocktakeListing Stocktake::listing(const QSqlDatabase& db, const StocktakeCrite
             }
             r.setAmount(c, v, decimals);
         }
-        r.setText(pd::Date, texts.text(q.utf8(pd::Date)));
+        r.setText(pd::Date, texts[pd::Unit + 1].text(q.utf8(pd::Date)));
         ++count;
         out.lastSeq = std::max(out.lastSeq, q.integer(pd::Columns));
         if (!out.inProgress &&
@@ -522,18 +510,18 @@ Stocktake::Loaded Stocktake::load(const QSqlDatabase& db, const QString& number)
     out.book = num::plainNumber(sums.value(1));
     out.counted = num::plainNumber(sums.value(2));
     out.difference = num::plainNumber(sums.value(3));
-    TextPool texts;
+    ColumnText texts[pd::Unit + 2];
     for (sql::RowStream q(
              db, QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM 盘点信息详表 WHERE pdhm=? ORDER BY bh"),
              {number});
          q.next();) {
         StocktakeRow& r = out.rows.emplace_back();
         for (int c = pd::Warehouse; c <= pd::Unit; ++c)
-            r.setText(c, texts.text(q.utf8(c)));
+            r.setText(c, texts[c].text(q.utf8(c)));
         for (int c = pd::BookQuantity; c <= pd::DiffAmount; ++c)
             if (!q.isNull(c))
                 r.setNumber(c, q.real(c));
-        r.setText(pd::Date, texts.text(q.utf8(pd::Date)));
+        r.setText(pd::Date, texts[pd::Unit + 1].text(q.utf8(pd::Date)));
     }
     return out;
 }
