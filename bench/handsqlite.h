@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace hand {
 
@@ -102,45 +104,68 @@ private:
 };
 
 // Codes as the database groups them: ASCII letters folded to lower case, the other bytes as they are.
-inline void foldInto(std::string& key, std::string_view code) {
-    key.resize(code.size());
-    for (size_t i = 0; i < code.size(); ++i) {
-        const char c = code[i];
-        key[i] = (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
-    }
-}
-
-struct KeyHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-struct KeyEqual {
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const { return a == b; }
-};
-
-// Folded code -> dense index, in the order codes first came.
+// Folded code -> dense index, in the order codes first came: a flat table probed from the folded bytes' hash.
 class Keys {
 public:
     // The index of `code` and whether it is new.
     std::pair<int, bool> add(std::string_view code) {
-        foldInto(m_scratch, code);
-        const auto it = m_index.find(std::string_view(m_scratch));
-        if (it != m_index.end())
-            return {it->second, false};
-        const int i = int(m_index.size());
-        m_index.emplace(m_scratch, i);
+        const uint64_t h = fold(code);
+        const size_t at = slot(h);
+        if (m_slots[at].index >= 0)
+            return {m_slots[at].index, false};
+        const int i = int(m_keys.size());
+        m_keys.push_back(m_scratch);
+        m_slots[at] = {h, i};
+        if (m_keys.size() * 2 > m_slots.size())
+            grow();
         return {i, true};
     }
     int find(std::string_view code) {
-        foldInto(m_scratch, code);
-        const auto it = m_index.find(std::string_view(m_scratch));
-        return it == m_index.end() ? -1 : it->second;
+        if (m_keys.empty())
+            return -1;
+        return m_slots[slot(fold(code))].index;
     }
-    int size() const { return int(m_index.size()); }
+    int size() const { return int(m_keys.size()); }
 
 private:
-    std::unordered_map<std::string, int, KeyHash, KeyEqual> m_index;
+    struct Slot {
+        uint64_t hash = 0;
+        int index = -1;
+    };
+    uint64_t fold(std::string_view code) {
+        m_scratch.resize(code.size());
+        uint64_t h = 14695981039346656037ull;
+        for (size_t i = 0; i < code.size(); ++i) {
+            char c = code[i];
+            if (c >= 'A' && c <= 'Z')
+                c = char(c + 32);
+            m_scratch[i] = c;
+            h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        }
+        return h ^ (h >> 29);
+    }
+    size_t slot(uint64_t h) {
+        if (m_slots.empty())
+            m_slots.resize(64);
+        const size_t mask = m_slots.size() - 1;
+        for (size_t at = size_t(h) & mask;; at = (at + 1) & mask)
+            if (m_slots[at].index < 0 || (m_slots[at].hash == h && m_keys[size_t(m_slots[at].index)] == m_scratch))
+                return at;
+    }
+    void grow() {
+        std::vector<Slot> old(m_slots.size() * 2);
+        old.swap(m_slots);
+        const size_t mask = m_slots.size() - 1;
+        for (const Slot& s : old)
+            if (s.index >= 0) {
+                size_t at = size_t(s.hash) & mask;
+                while (m_slots[at].index >= 0)
+                    at = (at + 1) & mask;
+                m_slots[at] = s;
+            }
+    }
+    std::vector<Slot> m_slots;
+    std::vector<std::string> m_keys;
     std::string m_scratch;
 };
 

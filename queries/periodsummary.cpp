@@ -4,13 +4,14 @@
 #include "summarytext.h"
 
 #include "common/dates.h"
-#include "common/sqlnative.h"
 #include "common/sql.h"
+#include "common/sqlnative.h"
 
 #include <QHash>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace queries {
@@ -23,6 +24,7 @@ enum Col { Code = 0, Name, OpenQty, OpenAmt, InQty, InAmt, OutQty, OutAmt, Stock
 
 struct Row {
     QString code;
+    int key = -1;            // the first group of the code (CodeKeys)
     double cell[Count] = {}; // OpenQty … StockAmt
 };
 
@@ -83,9 +85,11 @@ struct Group {
     Sums since[Sources], period[Sources];
 };
 
-// What is read: the groups, and per pass and source the groups it has, in the database's order of codes.
+// What is read: the groups, which row each belongs to, and per pass and source the groups it has, in the
+// database's order of codes.
 struct Gathered {
     std::vector<Group> groups;
+    std::unique_ptr<CodeKeys> rows; // the first group of each group's row
     std::vector<int> since[Sources], period[Sources];
 };
 
@@ -158,6 +162,10 @@ Gathered readGrouped(const QSqlDatabase& db, const PeriodSummary::Criteria& c) {
             out.period[s].push_back(*found);
         }
     }
+    QStringList codes;
+    for (const Group& g : out.groups)
+        codes << g.code;
+    out.rows = std::make_unique<CodeKeys>(codes);
     return out;
 }
 
@@ -245,6 +253,7 @@ Gathered readStreamed(const QSqlDatabase& db, const PeriodSummary::Criteria& c) 
         out.groups[g].code = codes.text(int(g));
     }
     codes.sort(all);
+    out.rows = std::make_unique<CodeKeys>(std::move(codes));
     for (int g : all)
         for (int s = 0; s < Sources; ++s) {
             if (out.groups[size_t(g)].since[s].present)
@@ -255,8 +264,7 @@ Gathered readStreamed(const QSqlDatabase& db, const PeriodSummary::Criteria& c) 
     return out;
 }
 
-// The rows being built, in the order their codes first came, with the row of each group (codes compared as the
-// database compares them).
+// The rows being built, in the order their codes first came.
 class Builder {
 public:
     Builder(const Gathered& gathered, int decimals)
@@ -271,8 +279,8 @@ public:
             Row* r = rowOf(g, create);
             if (!r)
                 continue;
-            const Sums& s =
-                period ? m_gathered.groups[size_t(g)].period[source] : m_gathered.groups[size_t(g)].since[source];
+            const Group& group = m_gathered.groups[size_t(g)];
+            const Sums& s = period ? group.period[source] : group.since[source];
             r->cell[col] = asQuantity(r->cell[col] + asQuantity(s.qty));
             r->cell[col + 1] = amount(r->cell[col + 1] + s.amt);
         }
@@ -287,46 +295,31 @@ public:
         }
     }
 
-    // Keeps the rows the test passes, in their order.
+    // Keeps the rows the test passes, in their order (no row is made after).
     template <class Test> void keepRows(Test keep) {
-        QList<Row> kept;
-        for (const Row& r : rows)
-            if (keep(r))
-                kept.append(r);
-        rows = kept;
-        m_index.clear();
-        for (int i = 0; i < rows.size(); ++i)
-            m_index.insert(codeKey(rows.at(i).code), i);
+        rows.removeIf([&](const Row& r) { return !keep(r); });
         std::fill(m_rowOf.begin(), m_rowOf.end(), kUnknown);
     }
 
     QList<Row> rows;
 
 private:
-    static constexpr int kUnknown = -2, kNone = -1;
+    static constexpr int kUnknown = -1;
     Row* rowOf(int group, bool create) {
-        int& known = m_rowOf[size_t(group)];
-        if (known == kUnknown || (known == kNone && create)) {
-            const QString& code = m_gathered.groups[size_t(group)].code;
-            const QString key = codeKey(code);
-            const auto found = m_index.constFind(key);
-            if (found != m_index.constEnd()) {
-                known = *found;
-            } else if (create) {
-                known = int(rows.size());
-                m_index.insert(key, known);
-                rows.append(Row{code, {}});
-            } else {
-                known = kNone;
-            }
+        const int key = m_gathered.rows->of(group);
+        int& row = m_rowOf[size_t(key)];
+        if (row == kUnknown) {
+            if (!create)
+                return nullptr;
+            row = int(rows.size());
+            rows.append(Row{m_gathered.groups[size_t(group)].code, key, {}});
         }
-        return known >= 0 ? &rows[known] : nullptr;
+        return &rows[row];
     }
 
     const Gathered& m_gathered;
-    std::vector<int> m_rowOf;
+    std::vector<int> m_rowOf; // by a row's first group
     int m_decimals;
-    QHash<QString, int> m_index;
 };
 
 } // namespace
@@ -350,12 +343,17 @@ TextGrid PeriodSummary::summarize(const QSqlDatabase& db, const Criteria& c, con
         b.add(gathered.since[s], s, false, true);
     b.write(gathered.since[Stock]);
 
-    // The goods' names and in prices, one read.
-    QHash<QString, QPair<QString, double>> goods;
+    // The goods' names and in prices, one read: the first goods row of each row's code.
+    struct Goods {
+        bool found = false;
+        QString name;
+        double price = 0;
+    };
+    std::vector<Goods> goods(gathered.groups.size());
     for (sql::RowStream q(db, QStringLiteral("select bm, jm, rbdj from 货品信息表 order by seq")); q.next();) {
-        const QString k = codeKey(q.text(0));
-        if (!goods.contains(k))
-            goods.insert(k, {q.text(1), q.real(2)});
+        const int key = gathered.rows->find(q.utf8(0));
+        if (key >= 0 && !goods[size_t(key)].found)
+            goods[size_t(key)] = {true, q.text(1), q.real(2)};
     }
 
     for (Row& r : b.rows) {
@@ -364,11 +362,11 @@ TextGrid PeriodSummary::summarize(const QSqlDatabase& db, const Criteria& c, con
         const double outQty = v[OutQty];
         v[OpenQty] = asQuantity(stockQty + outQty - v[InQty]);
         double opening = 0;
-        const auto found = goods.constFind(codeKey(r.code));
+        const Goods& found = goods[size_t(r.key)];
         if (stockQty != 0)
             opening = (outQty + stockQty) * v[StockAmt] / stockQty - v[InAmt];
-        else if (found != goods.constEnd())
-            opening = v[OpenQty] * found->second;
+        else if (found.found)
+            opening = v[OpenQty] * found.price;
         else
             opening = v[StockAmt] + v[OutAmt] - v[InAmt];
         v[OpenAmt] = b.amount(opening);
@@ -405,10 +403,11 @@ TextGrid PeriodSummary::summarize(const QSqlDatabase& db, const Criteria& c, con
     TextGrid g(captions());
     double sums[Count] = {};
     for (const Row& r : b.rows) {
-        QStringList cells{r.code, QString()};
-        if (const auto found = goods.constFind(codeKey(r.code));
-            found != goods.constEnd() && !TextGrid::isZeroText(found->first))
-            cells[Name] = found->first;
+        QStringList cells;
+        cells.reserve(Count);
+        cells << r.code << QString();
+        if (const Goods& found = goods[size_t(r.key)]; found.found && !TextGrid::isZeroText(found.name))
+            cells[Name] = found.name;
         for (int col = OpenQty; col <= StockAmt; ++col) {
             sums[col] += r.cell[col];
             cells << (col <= OutAmt && r.cell[col] == 0 ? QString() : text(col, r.cell[col]));

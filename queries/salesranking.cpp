@@ -4,11 +4,12 @@
 #include "summarytext.h"
 
 #include "common/dates.h"
-#include "common/sqlnative.h"
 #include "common/sql.h"
+#include "common/sqlnative.h"
 
 #include <QHash>
 #include <algorithm>
+#include <memory>
 #include <numeric>
 #include <unordered_map>
 #include <vector>
@@ -78,13 +79,20 @@ struct StockCost {
 struct KeySums {
     QString key;
     double qty = 0, amount = 0, cost = 0;
+    int group = 0; // in the reader's CodeKeys
+};
+
+// The keys' sums in key order, and which code each key's group is.
+struct Keyed {
+    QList<KeySums> sums;
+    std::unique_ptr<CodeKeys> keys;
 };
 
 // The server's way: grouped statements, so that only the groups travel. By goods, each goods' unit cost is looked
 // up in the same statement through the stock's code index; by customer or salesman the unit costs of the goods
 // sold and the quantities per key and goods come first.
-QList<KeySums> readGrouped(const QSqlDatabase& db, SalesRanking::Mode mode, const SalesRanking::Criteria& c,
-                           const Bound& where) {
+Keyed readGrouped(const QSqlDatabase& db, SalesRanking::Mode mode, const SalesRanking::Criteria& c,
+                  const Bound& where) {
     const QString key = keyColumn(mode);
     const bool goods = mode == SalesRanking::Mode::Goods;
     Bound sums{QStringLiteral("select %1, sum(sl), sum(je)").arg(key), {}};
@@ -119,18 +127,21 @@ QList<KeySums> readGrouped(const QSqlDatabase& db, SalesRanking::Mode mode, cons
              g.next();)
             keyCost[codeKey(g.text(0))] += g.real(2) * cost.value(codeKey(g.text(1)));
     }
-    QList<KeySums> out;
+    Keyed out;
+    QStringList keys;
     for (sql::RowStream q(db, sums.text, sums.values); q.next();) {
-        KeySums k{q.text(0), q.real(1), q.real(2), 0};
+        KeySums k{q.text(0), q.real(1), q.real(2), 0, int(out.sums.size())};
         k.cost = goods ? q.real(3) : keyCost.value(codeKey(k.key));
-        out.append(std::move(k));
+        keys << k.key;
+        out.sums.append(std::move(k));
     }
+    out.keys = std::make_unique<CodeKeys>(keys);
     return out;
 }
 
 // The file's way: the period's lines read once as they come, summed per key (and per key and goods) here as the
 // file groups codes; the costs of the goods sold from one read of the stock rows.
-QList<KeySums> readStreamed(const QSqlDatabase& db, SalesRanking::Mode mode, const SalesRanking::Criteria& c) {
+Keyed readStreamed(const QSqlDatabase& db, SalesRanking::Mode mode, const SalesRanking::Criteria& c) {
     const bool goods = mode == SalesRanking::Mode::Goods;
     const QString date = summary::dateTerm(db, QStringLiteral("出库信息详表"), QStringLiteral("rdrq"), c.from, c.to);
     Bound lines{QStringLiteral("select bm, sl, je") + (goods ? QString() : QStringLiteral(", ") + keyColumn(mode)) +
@@ -198,11 +209,11 @@ QList<KeySums> readStreamed(const QSqlDatabase& db, SalesRanking::Mode mode, con
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = int(i);
     keys.sort(order);
-    QList<KeySums> out;
-    out.reserve(qsizetype(order.size()));
+    Keyed out;
+    out.sums.reserve(qsizetype(order.size()));
     for (int k : order) {
         const Sums& s = sums[size_t(k)];
-        KeySums r{keys.text(k), s.qty, s.amount, 0};
+        KeySums r{keys.text(k), s.qty, s.amount, 0, k};
         if (goods) {
             r.cost = costs[size_t(k)].cost();
         } else {
@@ -213,8 +224,9 @@ QList<KeySums> readStreamed(const QSqlDatabase& db, SalesRanking::Mode mode, con
             for (const auto& [g, qty] : sold)
                 r.cost += qty * costs[size_t(g)].cost();
         }
-        out.append(std::move(r));
+        out.sums.append(std::move(r));
     }
+    out.keys = std::make_unique<CodeKeys>(goods ? std::move(goodsGroups) : std::move(keyGroups));
     return out;
 }
 
@@ -278,27 +290,30 @@ int SalesRanking::sortColumn(Sort sort) {
 TextGrid SalesRanking::rank(const QSqlDatabase& db, Mode mode, const Criteria& c, const QString& mask) {
     const int decimals = num::maskDecimals(mask);
     const bool goods = mode == Mode::Goods;
-    const QList<KeySums> sums =
-        sql::isPostgres(db) ? readGrouped(db, mode, c, lineCondition(c)) : readStreamed(db, mode, c);
+    const Keyed keyed = sql::isPostgres(db) ? readGrouped(db, mode, c, lineCondition(c)) : readStreamed(db, mode, c);
 
-    // Enrichment: the master's two columns.
-    QHash<QString, QPair<QString, QString>> master;
+    // Enrichment: the master's two columns, from its first row of each key.
+    struct Master {
+        bool found = false;
+        QString second, third;
+    };
+    std::vector<Master> master(size_t(keyed.keys->size()));
     for (sql::RowStream m(db, masterStatement(mode)); m.next();) {
-        const QString k = codeKey(m.text(0));
-        if (!master.contains(k))
-            master.insert(k, {m.text(1), m.text(2)});
+        const int key = keyed.keys->find(m.utf8(0));
+        if (key >= 0 && !master[size_t(key)].found)
+            master[size_t(key)] = {true, m.text(1), m.text(2)};
     }
 
     // A row without its description (no key, no master row, or an empty field there) is not ranked. Figures are
     // those the grid shows: the quantity as written, amount and profit rounded to the mask.
     QList<Ranked> ranked;
-    for (const KeySums& k : sums) {
+    for (const KeySums& k : keyed.sums) {
         if (k.key.isEmpty())
             continue;
-        const auto found = master.constFind(codeKey(k.key));
-        if (found == master.constEnd() || found->first.isEmpty())
+        const Master& found = master[size_t(keyed.keys->of(k.group))];
+        if (!found.found || found.second.isEmpty())
             continue;
-        Ranked r{k.key, found->first, found->second, num::plainNumber(k.qty)};
+        Ranked r{k.key, found.second, found.third, num::plainNumber(k.qty)};
         r.quantity = number(r.quantityText);
         r.amount = num::roundAmount(k.amount, decimals);
         const double spent = goods ? r.quantity * k.cost : k.cost;
