@@ -650,8 +650,8 @@ int main(int argc, char** argv) {
 
         // The hand version reads the lines through the date index or in file order, whichever is faster here.
         const auto fasterByScan = [](const std::function<void(bool)>& work) {
-            const double index = bench::medianMs(1, [&] { work(false); });
-            const double scan = bench::medianMs(1, [&] { work(true); });
+            const double index = bench::medianMs(3, [&] { work(false); });
+            const double scan = bench::medianMs(3, [&] { work(true); });
             return scan < index;
         };
 
