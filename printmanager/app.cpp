@@ -2,7 +2,7 @@
 
 #include "titledialogs.h"
 #include "tabledisplaywindow.h"
-#include "data.h"
+#include "datamodule.h"
 #include "printmanagerwindow.h"
 #include "xlsxexport.h"
 

@@ -6,7 +6,7 @@
 #include "backupwindow.h"
 #include "restorewindow.h"
 #include "maintenancewindow.h"
-#include "system.h"
+#include "setsettingswindow.h"
 #include "loginwindow.h"
 #include "folderpicker.h"
 #include "companyinfowindow.h"

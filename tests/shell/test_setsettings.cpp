@@ -1,5 +1,5 @@
 #include "shell/setsettings.h"
-#include "shell/system.h"
+#include "shell/setsettingswindow.h"
 #include "shell/companyinfowindow.h"
 #include "tests/support/korvexfixture.h"
 

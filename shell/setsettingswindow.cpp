@@ -1,4 +1,4 @@
-#include "system.h"
+#include "setsettingswindow.h"
 
 #include "adminui.h"
 #include "datamodule.h"

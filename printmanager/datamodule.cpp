@@ -1,4 +1,4 @@
-#include "data.h"
+#include "datamodule.h"
 
 #include "printsource.h"
 
