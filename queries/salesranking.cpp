@@ -48,9 +48,9 @@ QString masterStatement(SalesRanking::Mode mode) {
     return QStringLiteral("select bm, jm, dw from 货品信息表 order by seq");
 }
 
-// The period, audit and criteria condition of the goods-out lines.
-Bound lineCondition(const SalesRanking::Criteria& c) {
-    Bound b{QStringLiteral(" where rdrq>=? and rdrq<=?"), {dates::shortDate(c.from), dates::shortDate(c.to)}};
+// The period, audit and criteria condition of the goods-out lines; `date` is how it names the date column.
+Bound lineCondition(const SalesRanking::Criteria& c, const QString& date = QStringLiteral("rdrq")) {
+    Bound b{QStringLiteral(" where %1>=? and %1<=?").arg(date), {dates::shortDate(c.from), dates::shortDate(c.to)}};
     const Bound audit = summary::auditCondition(c.audit);
     b.text += audit.text;
     b.values += audit.values;
@@ -144,17 +144,11 @@ Keyed readGrouped(const QSqlDatabase& db, SalesRanking::Mode mode, const SalesRa
 Keyed readStreamed(const QSqlDatabase& db, SalesRanking::Mode mode, const SalesRanking::Criteria& c) {
     const bool goods = mode == SalesRanking::Mode::Goods;
     const QString date = summary::dateTerm(db, QStringLiteral("出库信息详表"), QStringLiteral("rdrq"), c.from, c.to);
-    Bound lines{QStringLiteral("select bm, sl, je") + (goods ? QString() : QStringLiteral(", ") + keyColumn(mode)) +
-                    QStringLiteral(" from 出库信息详表 where %1>=? and %1<=?").arg(date),
-                {dates::shortDate(c.from), dates::shortDate(c.to)}};
-    const Bound audit = summary::auditCondition(c.audit);
-    lines.text += audit.text;
-    lines.values += audit.values;
-    summary::addEquals(lines, QStringLiteral("djbh"), c.number);
-    summary::addEquals(lines, QStringLiteral("dwjc"), c.customer);
-    summary::addEquals(lines, QStringLiteral("jsr"), c.handler);
-    summary::addEquals(lines, QStringLiteral("ckmc"), c.warehouse);
-    summary::addEquals(lines, QStringLiteral("bm"), c.code);
+    const Bound where = lineCondition(c, date);
+    const Bound lines{QStringLiteral("select bm, sl, je") +
+                          (goods ? QString() : QStringLiteral(", ") + keyColumn(mode)) +
+                          QStringLiteral(" from 出库信息详表") + where.text,
+                      where.values};
 
     struct Sums {
         double qty = 0, amount = 0;
