@@ -5,9 +5,9 @@
 
 #include "masterdata/listwindow.h"
 #include "shell/datamodule.h"
-#include "shell/windowregistry.h"
 #include "shell/loginstate.h"
 #include "shell/messages.h"
+#include "shell/windowregistry.h"
 
 #include "common/dates.h"
 #include "common/number.h"
@@ -177,9 +177,11 @@ void EntryWindow::saveModify() {
             setPanelEnabled(false);
             m_saveButton->setEnabled(false);
         }
+        // The cause line follows as after a failed new save.
         dialogs::show(this, QStringLiteral("警告"),
-                      windowTitle() == t.queryModifyCaption && !t.queryModifyFailed.isEmpty() ? t.queryModifyFailed
-                                                                                              : t.modifyFailed,
+                      (windowTitle() == t.queryModifyCaption && !t.queryModifyFailed.isEmpty() ? t.queryModifyFailed
+                                                                                               : t.modifyFailed) +
+                          o.text,
                       dialogs::Icon::Error, dialogs::Buttons::Ok);
         break;
     }

@@ -21,7 +21,7 @@ QVariant figure(const StocktakeRow& row, int column) {
         return QVariant(QMetaType::fromType<double>());
     const std::optional<double> v = row.number(column);
     if (!v)
-        throw sql::Error(QStringLiteral("“%1”不是有效的数字").arg(dberror::cutForMessage(row.text(column))));
+        throw Failure(QStringLiteral("“%1”不是有效的数字").arg(dberror::cutForMessage(row.text(column))));
     return *v;
 }
 
@@ -307,14 +307,12 @@ Stocktake::EndResult Stocktake::endAndPost(const QSqlDatabase& db, const Stockta
         // A savepoint lets a failed posting go back to the stored stocktake without losing it.
         // The statement outlives the rollback, so that a server can release it afterwards.
         QSqlQuery q = preparePosting(db);
-        sql::exec(db, QStringLiteral("SAVEPOINT stocktake_post"));
         try {
+            sql::Transaction posting(db);
             postStocktake(q, rows, progress);
-            sql::exec(db, QStringLiteral("RELEASE SAVEPOINT stocktake_post"));
+            posting.commit();
             result.posted = true;
-        } catch (const sql::Error& e) {
-            sql::exec(db, QStringLiteral("ROLLBACK TO SAVEPOINT stocktake_post"));
-            sql::exec(db, QStringLiteral("RELEASE SAVEPOINT stocktake_post"));
+        } catch (const Failure& e) {
             result.postError = e.text();
         }
     }

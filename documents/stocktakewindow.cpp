@@ -421,7 +421,7 @@ void Tform_pddj::ToolButton9Click() {
         const WaitCursor wait;
         Stocktake::saveTemporary(db(), m_model->rows(), m_model->changedRows(), progress());
         m_model->clearChanged();
-    } catch (const sql::Error& e) {
+    } catch (const Failure& e) {
         dialogs::error(this, e.text());
         return;
     }
@@ -478,7 +478,7 @@ void Tform_pddj::ToolButton15Click() {
     try {
         const WaitCursor wait;
         ended = Stocktake::endAndPost(db(), header, m_model->rows(), mask(), post, progress());
-    } catch (const sql::Error& e) {
+    } catch (const Failure& e) {
         dialogs::error(this, e.text());
         return;
     }
