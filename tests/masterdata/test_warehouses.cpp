@@ -679,6 +679,7 @@ TEST_F(WarehouseWindows, FindWithoutMatchKeepsTheDialogAndTheEmptyListUntilRefre
 TEST_F(WarehouseWindows, AFindTextTooLongForTheDatabaseFindsNothing) {
     openFromMenu();
     ckzl()->tool("ToolButton12")->click();
+    in<QComboBox>(gyscx(), "ComboBox1")->setCurrentText("仓库位置"); // compared row by row
     in<QComboBox>(gyscx(), "ComboBox2")->setCurrentText("like");
     in<QLineEdit>(gyscx(), "Edit1")->setText(QString(20000, QChar(0x4ed3))); // 60,000 bytes: past SQLite's limit
     gyscx()->BitBtn1Click();
