@@ -5,9 +5,9 @@
 #include "masterdata/goodslistservice.h"
 #include "masterdata/listwindow.h"
 #include "shell/datamodule.h"
+#include "shell/windowregistry.h"
 #include "shell/loginstate.h"
 #include "shell/messages.h"
-#include "shell/windowregistry.h"
 
 #include "common/number.h"
 #include "common/sql.h"

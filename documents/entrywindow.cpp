@@ -8,9 +8,9 @@
 #include "masterdata/goodslistservice.h"
 #include "masterdata/listwindow.h"
 #include "shell/datamodule.h"
+#include "shell/windowregistry.h"
 #include "shell/loginstate.h"
 #include "shell/messages.h"
-#include "shell/windowregistry.h"
 
 #include "common/dates.h"
 #include "common/number.h"
@@ -439,7 +439,8 @@ std::optional<QString> EntryWindow::pickPrice(const QSqlRecord& goods) const {
     const GoodsPick* pick = GoodsListService::pick(texts().goodsPicker);
     if (!pick)
         return std::nullopt;
-    for (const PickWrite& w : GoodsListService(db()).pickWrites(*pick, goods, issuingBox()->currentText()))
+    for (const PickWrite& w :
+         GoodsListService(db()).pickWrites(*pick, goods, issuingBox()->currentText()))
         if (w.column == cell::Price)
             return w.text;
     return std::nullopt;
@@ -674,6 +675,7 @@ void EntryWindow::fillLocations() {
     if (!warehouse.isEmpty() && connected())
         m_locations->fill(db(), warehouse);
 }
+
 
 QList<GridColumn> ConfiguredEntryWindow::columns() const {
     QList<GridColumn> c = goodsLineColumns();

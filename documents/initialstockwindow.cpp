@@ -358,8 +358,9 @@ void Tform_csrk::DBGrid1DblClick() {
     const int line = m_grid->currentLine();
     const QVariant rbdj = goods.value(QStringLiteral("rbdj"));
     m_grid->takeGoods(line, goods,
-                      rbdj.isNull() || rbdj.toString().isEmpty() ? std::nullopt
-                                                                 : std::optional(num::plainNumber(rbdj.toDouble())));
+                      rbdj.isNull() || rbdj.toString().isEmpty()
+                          ? std::nullopt
+                          : std::optional(num::plainNumber(rbdj.toDouble())));
     m_keptLine = line;
     m_dropDown->hide();
     m_echo->clear();

@@ -4,8 +4,8 @@
 
 #include <QFontDatabase>
 #include <QHash>
-#include <QRawFont>
 #include <QSet>
+#include <QRawFont>
 #include <QtEndian>
 
 #include <algorithm>
@@ -206,8 +206,8 @@ bool registerFace(const QString& family, bool bold) {
         return false;
     std::map<QByteArray, QByteArray> tables;
     // Everything that draws and measures the glyphs; the layout substitutions are left out on purpose.
-    for (const char* tag : {"CFF ", "CFF2", "glyf", "loca", "cvt ", "fpgm", "prep", "gasp", "head", "hhea",
-                            "hmtx", "maxp", "OS/2", "post", "vhea", "vmtx", "VORG", "GDEF", "GPOS", "BASE"}) {
+    for (const char* tag : {"CFF ", "CFF2", "glyf", "loca", "cvt ", "fpgm", "prep", "gasp", "head", "hhea", "hmtx",
+                            "maxp", "OS/2", "post", "vhea", "vmtx", "VORG", "GDEF", "GPOS", "BASE"}) {
         const QByteArray data = raw.fontTable(tag);
         if (!data.isEmpty())
             tables[QByteArray(tag)] = data;

@@ -8,16 +8,16 @@
 #include "platform/canvas/output.h"
 #include "platform/canvas/writers.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
-#include <QLabel>
 #include <QLineEdit>
+#include <QLabel>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QApplication>
 
 using namespace qxprinter;
 
