@@ -1,24 +1,17 @@
 #include "entrywindow.h"
 #include "entrywindowparts.h"
-#include "numbering.h"
 #include "stockposting.h"
 
 #include "masterdata/listwindow.h"
 #include "shell/datamodule.h"
 #include "shell/loginstate.h"
-#include "shell/messages.h"
-#include "shell/windowregistry.h"
 
-#include "common/dates.h"
 #include "common/number.h"
 #include "common/sql.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
 
-#include <QComboBox>
-#include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QRadioButton>
 #include <QToolButton>
 
@@ -41,43 +34,9 @@ SaveOptions EntryWindow::saveOptions() const {
 
 Draft EntryWindow::draft() const {
     Draft d;
-    d.number = m_number->text();
-    d.serial = m_serial;
-    d.partner = kind().hasPartner ? m_partner->currentText() : QString();
-    d.warehouse = issuingBox()->currentText();
-    d.target = receivingBox() ? receivingBox()->currentText() : QString();
-    d.date = m_date->text();
-    d.handler = m_handler->currentText();
-    d.summary = m_summary->text();
-    d.type = m_type->currentText();
+    m_header->writeTo(d);
     d.operatorName = LoginState::instance().operatorName();
-    for (const QStringList& l : m_grid->lines()) {
-        if (!l.value(cell::Name).isEmpty()) {
-            DraftLine named;
-            named.jm = l.value(cell::Name);
-            named.bm = l.value(cell::Code);
-            named.sl = num::parseNumber(l.value(cell::Quantity)).value_or(0);
-            d.namedLines << named;
-        }
-        if (!isComplete(l))
-            continue;
-        DraftLine line;
-        line.jm = l.value(cell::Name);
-        line.bm = l.value(cell::Code);
-        line.xh = l.value(cell::Model);
-        line.gg = l.value(cell::Size);
-        line.dw = l.value(cell::Unit);
-        line.sl = num::parseNumber(l.value(cell::Quantity)).value_or(0);
-        line.price = num::parseNumber(l.value(cell::Price)).value_or(0);
-        line.je = num::parseNumber(l.value(cell::Amount)).value_or(0);
-        line.hw = l.value(cell::Location);
-        line.remark = l.value(cell::Remark);
-        d.lines << line;
-    }
-    if (!shape().saveChecksLines) {
-        d.shownQuantity = num::parseNumber(m_totalQuantity->text());
-        d.shownAmount = num::parseNumber(m_totalAmount->text());
-    }
+    m_lines->writeTo(d, !shape().saveChecksLines);
     return d;
 }
 
@@ -90,145 +49,101 @@ void EntryWindow::showFailure(const EntryFailure& f) {
     if (!f.control.isEmpty()) {
         focusControl(this, f.control);
     } else if (f.column >= 0) {
-        m_grid->setFocus();
-        m_grid->setCurrent(f.line, f.column);
+        grid()->setFocus();
+        grid()->setCurrent(f.line, f.column);
     }
 }
 
 void EntryWindow::ToolButton2Click() {
     if (isViewMode())
         return;
-    m_grid->finishEditing();
+    grid()->finishEditing();
     if (shape().saveChecksLines) {
-        if (const auto f = checkLines(m_grid->lines())) {
+        if (const auto f = checkLines(grid()->lines())) {
             showFailure(*f);
             return;
         }
         ActsspdExecute();
     }
-    if (const auto f = checkHeader(m_grid->lines(), m_number->text(), requiredBoxes())) {
+    if (const auto f = checkHeader(grid()->lines(), m_header->number()->text(), requiredBoxes())) {
         showFailure(*f);
         return;
     }
-    if (isNewMode())
-        saveNew();
-    else if (isModifyMode())
-        saveModify();
+    if (isNewMode() || isModifyMode())
+        save(isModifyMode());
 }
 
-void EntryWindow::saveNew() {
+// A new document, or a stored one changed.
+void EntryWindow::save(bool modify) {
     const EntryTexts& t = texts();
     const SaveOptions options = saveOptions();
-    const SaveOutcome o = DocumentSave::saveNew(db(), kind(), draft(), options);
+    const bool direct = options.mode == SaveMode::Direct;
+    const SaveOutcome o = modify ? DocumentSave::saveModify(db(), kind(), draft(), options)
+                                 : DocumentSave::saveNew(db(), kind(), draft(), options);
     switch (o.status) {
     case SaveOutcome::Saved:
-        if (!o.number.isEmpty() && o.number != m_number->text()) {
-            m_number->setText(o.number);
-            m_serial = o.serial;
-        }
+        // A new document may have been saved under the next free number.
+        if (!modify && !o.number.isEmpty() && o.number != m_header->number()->text())
+            m_header->setNumber(o.number, o.serial);
+        // A new document is done; a changed one once it is posted.
+        if (!modify || direct)
+            endEditing(modify);
+        dialogs::information(this, modify ? (direct ? t.modifiedDirect : t.modifiedQueued)
+                                          : (direct ? t.savedDirect : t.savedQueued));
+        break;
+    case SaveOutcome::NumberTaken:
+    case SaveOutcome::AlreadyAudited:
+        dialogs::beep();
+        dialogs::information(this, modify ? t.alreadyAudited : t.numberTaken);
+        break;
+    case SaveOutcome::StockRefused:
+        dialogs::show(this, platform::Application::title(), o.text, dialogs::Icon::None, dialogs::Buttons::Ok);
+        break;
+    case SaveOutcome::Failed:
+        showSaveError(modify, o);
+        break;
+    }
+}
+
+// The document leaves the user's hands: a new one leaves only 新单, a changed one no 保存; the panel is disabled.
+void EntryWindow::endEditing(bool modify) {
+    if (modify)
+        m_saveButton->setEnabled(false);
+    else
         setButtons(true, false, false);
-        setPanelEnabled(false);
-        dialogs::information(this, options.mode == SaveMode::Direct ? t.savedDirect : t.savedQueued);
-        break;
-    case SaveOutcome::NumberTaken:
-    case SaveOutcome::AlreadyAudited:
-        dialogs::beep();
-        dialogs::information(this, t.numberTaken);
-        break;
-    case SaveOutcome::StockRefused:
-        dialogs::show(this, platform::Application::title(), o.text, dialogs::Icon::None, dialogs::Buttons::Ok);
-        break;
-    case SaveOutcome::Failed:
-        dialogs::beep();
-        if (!shape().keepToolBarOnFailure) {
-            setButtons(true, false, false);
-            setPanelEnabled(false);
-        }
-        dialogs::show(this, QStringLiteral("警告"), t.saveFailed + o.text, dialogs::Icon::Error, dialogs::Buttons::Ok);
-        break;
-    }
+    setPanelEnabled(false);
 }
 
-void EntryWindow::saveModify() {
+// The one place where a failed save is said: the database's error, everything rolled back.
+void EntryWindow::showSaveError(bool modify, const SaveOutcome& o) {
     const EntryTexts& t = texts();
-    const SaveOptions options = saveOptions();
-    const SaveOutcome o = DocumentSave::saveModify(db(), kind(), draft(), options);
-    switch (o.status) {
-    case SaveOutcome::Saved:
-        if (options.mode == SaveMode::Direct) {
-            m_saveButton->setEnabled(false);
-            setPanelEnabled(false);
-            dialogs::information(this, t.modifiedDirect);
-        } else {
-            dialogs::information(this, t.modifiedQueued);
-        }
-        break;
-    case SaveOutcome::AlreadyAudited:
-    case SaveOutcome::NumberTaken:
-        dialogs::beep();
-        dialogs::information(this, t.alreadyAudited);
-        break;
-    case SaveOutcome::StockRefused:
-        dialogs::show(this, platform::Application::title(), o.text, dialogs::Icon::None, dialogs::Buttons::Ok);
-        break;
-    case SaveOutcome::Failed:
-        dialogs::beep();
-        if (!shape().keepToolBarOnFailure) {
-            setPanelEnabled(false);
-            m_saveButton->setEnabled(false);
-        }
-        // The cause line follows as after a failed new save.
-        dialogs::show(this, QStringLiteral("警告"),
-                      (windowTitle() == t.queryModifyCaption && !t.queryModifyFailed.isEmpty() ? t.queryModifyFailed
-                                                                                               : t.modifyFailed) +
-                          o.text,
-                      dialogs::Icon::Error, dialogs::Buttons::Ok);
-        break;
-    }
+    dialogs::beep();
+    if (!shape().keepToolBarOnFailure)
+        endEditing(modify);
+    // The window's own words, then the cause, for a new and a changed document alike.
+    const QString own = !modify ? t.saveFailed
+                        : windowTitle() == t.queryModifyCaption && !t.queryModifyFailed.isEmpty() ? t.queryModifyFailed
+                                                                                                  : t.modifyFailed;
+    dialogs::show(this, QStringLiteral("警告"), own + o.text, dialogs::Icon::Error, dialogs::Buttons::Ok);
 }
 
 void EntryWindow::ActdisplayExecute() {
-    if (const std::optional<LoadedDocument> doc = DocumentLoad::load(db(), kind(), m_number->text()))
+    if (const std::optional<LoadedDocument> doc = DocumentLoad::load(db(), kind(), m_header->number()->text()))
         fillFromLoad(*doc);
 }
 
 void EntryWindow::fillFromLoad(const LoadedDocument& doc) {
-    m_date->setText(doc.date);
-    if (kind().hasPartner)
-        m_partner->setEditText(doc.partner);
-    m_handler->setEditText(doc.handler);
-    issuingBox()->setEditText(doc.warehouse);
-    if (receivingBox())
-        receivingBox()->setEditText(doc.target);
-    m_summary->setText(doc.summary);
-    m_totalQuantity->setText(num::plainNumber(doc.totalQuantity));
+    m_header->load(doc);
     const QString format = shape().loadFormat.isEmpty() ? amountFormat() : shape().loadFormat;
-    m_totalAmount->setText(num::formatAmount(doc.totalAmount, format));
-    m_type->setEditText(doc.type);
-    if (doc.lines.size() > m_grid->lineCount())
-        m_grid->setLineCount(int(doc.lines.size()));
-    for (int i = 0; i < doc.lines.size(); ++i) {
-        const DraftLine& l = doc.lines.at(i);
-        const QStringList cells{l.jm,
-                                l.bm,
-                                l.xh,
-                                l.gg,
-                                l.dw,
-                                num::plainNumber(l.sl),
-                                num::plainNumber(l.price),
-                                num::formatAmount(l.je, format),
-                                l.hw,
-                                l.remark};
-        for (int c = 0; c < cells.size(); ++c)
-            m_grid->setText(i + 1, c, cells.at(c));
-    }
+    m_lines->showTotals(num::plainNumber(doc.totalQuantity), num::formatAmount(doc.totalAmount, format));
+    m_lines->load(doc.lines, format);
 }
 
 // ---- printing ----
 
 printentry::Job EntryWindow::printJob() const {
     using printentry::Rows;
-    const QString number = m_number->text();
+    const QString number = m_header->number()->text();
     switch (kind().kind) {
     case Kind::GoodsIn:
         return {QStringLiteral("rehprk"),
@@ -259,8 +174,9 @@ printentry::Job EntryWindow::printJob() const {
     case Kind::ReturnOut:
         return {QStringLiteral("rethck"), {}, QStringLiteral("ADOthck"), {number}, Rows::DocumentIn};
     case Kind::LendOut:
+        return {QStringLiteral("rehpjc"), {}, QStringLiteral("ADOhpjc"), {number}, Rows::DocumentIn};
     case Kind::ReturnLent:
-        break;
+        return {QStringLiteral("rehphr"), {}, QStringLiteral("ADOhphr"), {number}, Rows::DocumentIn};
     }
     return {{}, {}, QStringLiteral("ADOhprk"), {number}, Rows::DocumentIn};
 }
@@ -269,7 +185,7 @@ bool EntryWindow::printableRows() {
     const QString order = kind().orderedLines ? QStringLiteral("bh") : QStringLiteral("seq");
     Tform_data::current()->reopen(
         printDataset(), QStringLiteral("SELECT * FROM %1 WHERE djbh=? ORDER BY %2").arg(kind().lineTable, order),
-        {m_number->text()});
+        {m_header->number()->text()});
     return printentry::rowCount(printDataset()) > 0;
 }
 

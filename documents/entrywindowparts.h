@@ -4,7 +4,12 @@
 #include <QKeyEvent>
 #include <QSqlDatabase>
 
-// What the document window's source files share.
+class QComboBox;
+class QToolBar;
+class QToolButton;
+class QWidget;
+
+// What the document windows' parts share: the connection, the Enter key and the controls they all build alike.
 namespace documents::entryparts {
 
 inline bool isEnter(const QKeyEvent* e) {
@@ -18,5 +23,12 @@ inline QSqlDatabase db() {
 inline bool connected() {
     return Tform_data::current() && Tform_data::current()->isConnected();
 }
+
+// A text button of the tool bar ("新单&A"); the button carries its tool-bar action in the property "toolAction".
+QToolButton* addTool(QToolBar* toolBar, const char* name, const char* caption);
+// An editable header box that offers the items of a list without adding what is typed.
+QComboBox* headerBox(const char* name, QWidget* parent);
+// The "…" button beside a header box that opens its picker.
+QToolButton* pickButton(const char* name, QWidget* parent);
 
 } // namespace documents::entryparts

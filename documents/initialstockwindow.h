@@ -1,23 +1,21 @@
 #pragma once
-#include "docgrid.h"
+#include "entrygrid.h"
 
 #include "shell/kwindow.h"
 
-class GridEcho;
 class QComboBox;
-class QLabel;
-class QLineEdit;
-class QRadioButton;
 class QToolButton;
 
 // Opening balances of one warehouse: goods with quantity and unit price become new stock rows, logged in csrk.
-class Tform_csrk : public KWindow {
+// The line grid is the entry windows' (EntryGrid) with a hundred lines, amounts in two decimals and no floating
+// controls; a pick is checked against the warehouse's stock and the lines above.
+class Tform_csrk : public KWindow, protected documents::EntryGridHooks {
     Q_OBJECT
 public:
     explicit Tform_csrk(QWidget* parent = nullptr);
 
-    documents::DocGrid* grid() const { return m_grid; }
-    documents::GoodsDropDown* dropDown() const { return m_dropDown; }
+    documents::DocGrid* grid() const { return m_lines->grid(); }
+    documents::GoodsDropDown* dropDown() const { return m_lines->dropDown(); }
 
 public slots:
     void FormShow();
@@ -31,37 +29,30 @@ public slots:
     void StringGrid1DblClick();
     void ActpdcfExecute();
     void ActbdbgkxExecute() {}
-    void Edit6Change();
-    void DBGrid1DblClick();
-    void N1Click();
-    void radiohprkClick();
+    void Edit6Change() { m_lines->echoChanged(); }
+    void DBGrid1DblClick() { m_lines->takeGoods(); }
+    void N1Click() { m_lines->removeCurrentLine(); }
+    void radiohprkClick() { m_lines->focusFirstEmptyName(true); }
 
 protected:
+    // Amounts in two decimals; the price Enter rewrites once more in the set's format after the cursor moved.
+    QString amountFormat() const override;
+    QString movedPriceFormat() const override;
+    // A pick writes the goods' in price.
+    std::optional<QString> pickPrice(const QSqlRecord& goods) const override;
+    void goodsTaken() override { ActpdcfExecute(); }
+
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool gridKey(QKeyEvent* event);
-    void recomputeTotals();
     void setIdle(bool idle);
-    void placeDropDown();
-    documents::SearchMethod searchMethod() const;
-    QString text(int line, int column) const { return m_grid->text(line, column); }
 
     QToolButton* m_newButton = nullptr;
     QToolButton* m_saveButton = nullptr;
     QToolButton* m_cancelButton = nullptr;
     QWidget* m_panel = nullptr;
     QComboBox* m_warehouse = nullptr; // ComboBox3
-    QRadioButton* m_byName = nullptr;
-    QRadioButton* m_byPinyin = nullptr;
-    QRadioButton* m_byCode = nullptr;
-    QLabel* m_totalQuantity = nullptr; // Label7
-    QLabel* m_totalAmount = nullptr;   // Label8
-    QLineEdit* m_echo = nullptr;       // Edit6
-    documents::DocGrid* m_grid = nullptr;
-    documents::GoodsDropDown* m_dropDown = nullptr;
-    GridEcho* m_gridEcho = nullptr; // tdisplay09
-    int m_keptLine = 1;
+    documents::EntryGrid* m_lines = nullptr;
 };

@@ -5,7 +5,6 @@
 #include "common/number.h"
 
 #include <QComboBox>
-#include <QRadioButton>
 
 // The texts name only what these windows have; the query and view captions stay empty.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -17,17 +16,17 @@ EntryShape lendingShape(QList<int> checkAfter, int advanceBelow, QList<QPair<QSt
     EntryShape s;
     s.readsSettings = false;
     s.duplicateCheck = false;
-    s.lineDeletion = false;
-    s.dateEditable = true;
-    s.numberEditable = false;
+    s.line.lineDeletion = false;
+    s.header.dateEditable = true;
+    s.header.numberEditable = false;
     s.saveChecksLines = false;
     s.keepToolBarOnFailure = true;
-    s.quantityRequired = true;
-    s.reportInvalidNumber = true;
+    s.line.quantityRequired = true;
+    s.line.reportInvalidNumber = true;
     s.fixedFormat = QStringLiteral("0.00");
-    s.advanceBelow = advanceBelow;
-    s.checkAfter = std::move(checkAfter);
-    s.headerEnter = std::move(headerEnter);
+    s.line.advanceBelow = advanceBelow;
+    s.line.checkAfter = std::move(checkAfter);
+    s.header.enter = std::move(headerEnter);
     s.customerPicker = true;
     s.hasPrintMenu = false;
     return s;
@@ -111,8 +110,8 @@ QList<GridColumn> LendingWindow::columns() const {
 stock::Row LendingWindow::balanceOf(int line) const {
     const QString code = grid()->text(line, cell::Code);
     const QSqlDatabase db = Tform_data::current()->conn();
-    return m_side.balanceIsStock ? StockPosting::readStock(db, m_warehouse->currentText(), code)
-                                 : StockPosting::readLent(db, m_partner->currentText(), code);
+    return m_side.balanceIsStock ? StockPosting::readStock(db, header()->warehouse()->currentText(), code)
+                                 : StockPosting::readLent(db, header()->partner()->currentText(), code);
 }
 
 std::optional<TypedCheck> LendingWindow::typedCheck(int line, double quantity) const {
@@ -122,10 +121,10 @@ std::optional<TypedCheck> LendingWindow::typedCheck(int line, double quantity) c
     const QString unit = grid()->text(line, cell::Unit);
     const QString refusal = m_side.balanceIsStock
                                 ? QStringLiteral("仓库【%1】中,货品【%2】仅剩下   %3%4 ，数量不够！")
-                                      .arg(m_warehouse->currentText(), name, stored, unit)
+                                      .arg(header()->warehouse()->currentText(), name, stored, unit)
                                 : QStringLiteral("单位【%1】,货品【%2】仅剩下   %3%4 没有归还，归还数量过大！")
-                                      .arg(m_partner->currentText(), name, stored, unit);
-    return TypedCheck{goodsQuantity(line, quantity), row.sl, refusal};
+                                      .arg(header()->partner()->currentText(), name, stored, unit);
+    return TypedCheck{lines()->goodsQuantity(line, quantity), row.sl, refusal};
 }
 
 std::optional<QString> LendingWindow::pickPrice(const QSqlRecord& goods) const {
@@ -139,9 +138,10 @@ void LendingWindow::ActbdExecute() {
     if (balanceOf(line).exists)
         return;
     const QString name = grid()->text(line, cell::Name);
-    refuseLine(m_side.balanceIsStock
-                   ? QStringLiteral("仓库【%1】中,没有货品【%2】的信息！").arg(m_warehouse->currentText(), name)
-                   : QStringLiteral("单位【%1】,没有货品【%2】的借货信息！").arg(m_partner->currentText(), name));
+    refuseLine(
+        m_side.balanceIsStock
+            ? QStringLiteral("仓库【%1】中,没有货品【%2】的信息！").arg(header()->warehouse()->currentText(), name)
+            : QStringLiteral("单位【%1】,没有货品【%2】的借货信息！").arg(header()->partner()->currentText(), name));
 }
 
 } // namespace documents
@@ -150,5 +150,5 @@ Tform_hpjc::Tform_hpjc(QWidget* parent) : LendingWindow(documents::lendOutSide()
     setObjectName(QStringLiteral("form_hpjc"));
     setWindowTitle(QStringLiteral("借货单录入"));
     build();
-    m_byName->setChecked(true);
+    lines()->setSearchMethod(documents::SearchMethod::Name);
 }

@@ -16,9 +16,9 @@ const documents::EntryShape& Tform_hpsh::shape() const {
     static const documents::EntryShape s = [] {
         documents::EntryShape s;
         // Enter passes over the remark and checks the lines at the end of each.
-        s.advanceBelow = documents::cell::Remark;
+        s.line.advanceBelow = documents::cell::Remark;
         // No partner: Enter goes from the warehouse to the handler, the summary and the grid.
-        s.headerEnter = {{"ComboBox3", "ComboBox2"}, {"ComboBox2", "Edit5"}, {"Edit5", "StringGrid1"}};
+        s.header.enter = {{"ComboBox3", "ComboBox2"}, {"ComboBox2", "Edit5"}, {"Edit5", "StringGrid1"}};
         return s;
     }();
     return s;

@@ -8,12 +8,12 @@ namespace {
 
 EntryShape returnShape() {
     EntryShape s;
-    s.numberEditable = false;
+    s.header.numberEditable = false;
     s.loadFormat = QStringLiteral("0.00");
     // Without a location list Enter stops at the location, then the remark, and checks when it leaves that.
-    s.advanceBelow = cell::Remark;
-    s.checkAfter.clear();
-    s.checkLeaving = {cell::Remark};
+    s.line.advanceBelow = cell::Remark;
+    s.line.checkAfter.clear();
+    s.line.checkLeaving = {cell::Remark};
     return s;
 }
 

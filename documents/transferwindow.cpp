@@ -3,8 +3,6 @@
 #include "shell/windowregistry.h"
 
 #include <QComboBox>
-#include <QLabel>
-#include <QToolButton>
 
 using documents::Kind;
 
@@ -12,10 +10,6 @@ Tform_hptk::Tform_hptk(QWidget* parent) : EntryWindow(parent) {
     setObjectName(QStringLiteral("form_hptk"));
     setWindowTitle(QStringLiteral("调库单录入"));
     build();
-    // No document type: the transfer's type is fixed.
-    for (const char* name : {"Label4", "ComboBox5", "SpeedButton4"})
-        if (auto* w = findChild<QWidget*>(QLatin1String(name)))
-            w->hide();
 }
 
 const documents::DocumentKind& Tform_hptk::kind() const {
@@ -59,8 +53,8 @@ QString Tform_hptk::partnerItemsStatement() const {
 }
 
 QList<documents::RequiredBox> Tform_hptk::requiredBoxes() const {
-    const QString from = m_partner->currentText();
-    const QString to = m_warehouse->currentText();
+    const QString from = header()->partner()->currentText();
+    const QString to = header()->warehouse()->currentText();
     return {{from, texts().partnerEmpty, QStringLiteral("ComboBox1")},
             {to, texts().warehouseEmpty, QStringLiteral("ComboBox3")},
             {from, QStringLiteral("出货仓库和收货仓库不可以相同！"), QStringLiteral("ComboBox1"),

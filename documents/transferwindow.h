@@ -21,8 +21,6 @@ protected:
     QList<documents::RequiredBox> requiredBoxes() const override;
     QString partnerItemsStatement() const override;
     bool hasLocationList() const override { return false; }
-    QComboBox* issuingBox() const override { return m_partner; }
-    QComboBox* receivingBox() const override { return m_warehouse; }
 
 private:
     void pickWarehouse(const QString& side);

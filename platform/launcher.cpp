@@ -5,7 +5,9 @@
 
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QProcess>
+#include <QStandardPaths>
 
 namespace launcher {
 namespace {
@@ -14,7 +16,24 @@ bool startDetached(const Start& what) {
     return QProcess::startDetached(what.program, what.args, what.workingFolder);
 }
 
+// The desktop's opener reports success once it has started, even when no program takes the file's type. Where the
+// desktop's MIME tool is installed, a local file whose type has no default program is not handed over.
+bool hasProgramFor(const QString& path) {
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (tool.isEmpty())
+        return true; // nothing to ask: the opener decides
+    QProcess query;
+    query.start(tool, {QStringLiteral("query"), QStringLiteral("default"), QMimeDatabase().mimeTypeForFile(path).name()});
+    if (!query.waitForFinished(5000) || query.exitStatus() != QProcess::NormalExit) {
+        query.kill();
+        return true;
+    }
+    return !query.readAllStandardOutput().trimmed().isEmpty();
+}
+
 bool openUrl(const QUrl& url) {
+    if (url.isLocalFile() && !hasProgramFor(url.toLocalFile()))
+        return false;
     return QDesktopServices::openUrl(url);
 }
 

@@ -15,7 +15,8 @@ struct Start {
 };
 
 using Starter = std::function<bool(const Start&)>; // default: QProcess::startDetached, no shell
-using Opener = std::function<bool(const QUrl&)>;   // default: QDesktopServices::openUrl
+using Opener = std::function<bool(const QUrl&)>;   // default: QDesktopServices::openUrl, but false for a local
+                                                   // file whose type the desktop has no default program for
 void setStarter(Starter starter);                  // an empty function restores the default
 void setOpener(Opener opener);                     // an empty function restores the default
 

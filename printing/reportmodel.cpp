@@ -48,18 +48,30 @@ public:
         const double room = m_canvas.printableWidth();
         // Columns wider than the paper are narrowed together; their texts are cut to fit.
         m_scale = total > room ? room / total : 1.0;
-        m_left = kMarginSide + (room - total * m_scale) / 2;
+        m_tableWidth = total * m_scale;
+        m_left = kMarginSide + (room - m_tableWidth) / 2;
     }
 
     canvas::Document run() {
-        pageHeader();
-        for (const QStringList& row : m_model.rows)
-            line(row, kRowFont);
-        if (!m_model.totals.isEmpty()) {
-            QStringList cells = m_model.totals;
-            if (!cells.isEmpty() && cells.first().isEmpty())
-                cells[0] = kTotalLabel;
-            line(cells, kCaptionFont);
+        if (m_model.documents.isEmpty()) {
+            pageHeader(nullptr);
+            for (const QStringList& row : m_model.rows)
+                line(row, kRowFont, nullptr);
+            if (!m_model.totals.isEmpty())
+                line(totalRow(m_model.totals), kCaptionFont, nullptr);
+        }
+        // A document report: each document from a new page, its header above its lines, its totals below.
+        for (qsizetype i = 0; i < m_model.documents.size(); ++i) {
+            const ReportDocument& doc = m_model.documents.at(i);
+            if (i > 0) {
+                footer();
+                m_canvas.newPage();
+            }
+            pageHeader(&doc);
+            for (qsizetype r = doc.firstRow; r < doc.firstRow + doc.rowCount; ++r)
+                line(m_model.rows.at(r), kRowFont, &doc);
+            if (!doc.totals.isEmpty())
+                line(totalRow(doc.totals), kCaptionFont, &doc);
         }
         footer();
         return m_canvas.takeDocument();
@@ -84,7 +96,13 @@ private:
         }
     }
 
-    void pageHeader() {
+    static QStringList totalRow(QStringList cells) {
+        if (!cells.isEmpty() && cells.first().isEmpty())
+            cells[0] = kTotalLabel;
+        return cells;
+    }
+
+    void pageHeader(const ReportDocument* doc) {
         m_canvas.setFont(kTitleFont);
         m_canvas.printCenter(m_canvas.pageWidth() / 2, m_model.header.company + m_model.def.title);
         m_canvas.newLine();
@@ -93,6 +111,8 @@ private:
             m_canvas.printCenter(m_canvas.pageWidth() / 2,
                                  QStringLiteral("日期：%1 至 %2").arg(m_model.header.date1, m_model.header.date2));
         m_canvas.newLine();
+        if (doc)
+            headerBlock(*doc);
         QStringList captions;
         for (const ReportColumn& c : m_model.def.columns)
             captions << c.caption;
@@ -104,6 +124,36 @@ private:
         setTabs(false);
     }
 
+    // The document's header over the width of the table, three fields to a line; a wide field has a line of its
+    // own. Each field is its caption and, beside it, its value.
+    void headerBlock(const ReportDocument& doc) {
+        constexpr int kPerLine = 3;
+        const double width = m_tableWidth / kPerLine;
+        int column = 0;
+        const auto endLine = [&] {
+            if (column > 0)
+                m_canvas.newLine();
+            column = 0;
+        };
+        for (const DocumentField& f : doc.fields) {
+            if (f.wide)
+                endLine();
+            const double x = m_left + column * width;
+            const double room = f.wide ? m_tableWidth : width - 0.1;
+            m_canvas.setFont(kCaptionFont);
+            const QString label = f.caption + QStringLiteral("：");
+            const double labelWidth = std::min(m_canvas.textWidth(label), room);
+            m_canvas.printIn(x, labelWidth, label, canvas::Align::Left);
+            m_canvas.setFont(kSubFont);
+            m_canvas.printIn(x + labelWidth, room - labelWidth, f.value, canvas::Align::Left);
+            column = f.wide ? kPerLine : column + 1;
+            if (column == kPerLine)
+                endLine();
+        }
+        endLine();
+        m_canvas.setY(m_canvas.y() + m_canvas.lineHeight() / 2);
+    }
+
     void footer() {
         const double y = m_canvas.pageHeight() - kMarginBottom + 0.15;
         m_canvas.line(kMarginSide, y, m_canvas.pageWidth() - kMarginSide, y);
@@ -113,12 +163,12 @@ private:
         m_canvas.printRight(m_canvas.pageWidth() - kMarginSide, QStringLiteral("第 %1 页").arg(m_canvas.pageNumber()));
     }
 
-    void line(const QStringList& cells, const canvas::FontSpec& font) {
+    void line(const QStringList& cells, const canvas::FontSpec& font, const ReportDocument* doc) {
         m_canvas.setFont(font);
         if (m_canvas.y() + m_canvas.lineHeight() > m_canvas.bottomLimit()) {
             footer();
             m_canvas.newPage();
-            pageHeader();
+            pageHeader(doc);
             m_canvas.setFont(font);
         }
         m_canvas.resetTab();
@@ -130,6 +180,7 @@ private:
     const ReportModel& m_model;
     canvas::PrintCanvas m_canvas;
     double m_scale = 1;
+    double m_tableWidth = 0;
     double m_left = kMarginSide;
 };
 
@@ -185,6 +236,19 @@ std::optional<QList<ReportDef>> parseProject(const QByteArray& json, QString* er
         d.connection = o.value(QStringLiteral("connection")).toString();
         d.landscape = o.value(QStringLiteral("orientation")).toString() == QLatin1String("landscape");
         d.period = o.value(QStringLiteral("period")).toBool();
+        const QJsonObject block = o.value(QStringLiteral("header")).toObject();
+        d.headerBlock.key = block.value(QStringLiteral("key")).toString();
+        d.headerBlock.table = block.value(QStringLiteral("table")).toString();
+        for (const QJsonValue& fv : block.value(QStringLiteral("fields")).toArray()) {
+            const QJsonObject fo = fv.toObject();
+            HeaderField f{fo.value(QStringLiteral("caption")).toString(), fo.value(QStringLiteral("field")).toString(),
+                          fo.value(QStringLiteral("wide")).toBool()};
+            if (f.field.isEmpty())
+                return fail(QStringLiteral("report %1: a header field without field").arg(d.name));
+            d.headerBlock.fields << f;
+        }
+        if (!d.headerBlock.isEmpty() && d.headerBlock.key.isEmpty())
+            return fail(QStringLiteral("report %1: a header block without key").arg(d.name));
         for (const QJsonValue& cv : o.value(QStringLiteral("columns")).toArray()) {
             const QJsonObject co = cv.toObject();
             ReportColumn c;
@@ -218,33 +282,85 @@ QString cellText(const QVariant& value, ReportColumn::Kind kind, const QString& 
     return kind == ReportColumn::Amount ? num::formatAmount(*n, mask) : num::plainNumber(*n);
 }
 
-ReportModel buildReport(const ReportDef& def, const ReportHeader& header, const QList<QSqlRecord>& records) {
-    ReportModel m;
-    m.def = def;
-    m.header = header;
-    QList<double> sums(def.columns.size(), 0.0);
+namespace {
+
+QVariant fieldOf(const QSqlRecord& r, const QString& field) {
+    return r.indexOf(field) >= 0 ? r.value(field) : QVariant();
+}
+
+// The totals row of some records: per column, empty where the column is not totalled; empty without totals.
+QStringList totalsOf(const ReportDef& def, const QString& mask, const QList<QSqlRecord>& records, qsizetype first,
+                     qsizetype count) {
     bool anyTotal = false;
     for (const ReportColumn& c : def.columns)
         anyTotal = anyTotal || c.total;
+    if (!anyTotal)
+        return {};
+    QStringList totals;
+    for (const ReportColumn& c : def.columns) {
+        double sum = 0;
+        if (c.total)
+            for (qsizetype r = first; r < first + count; ++r)
+                sum += numberOf(fieldOf(records.at(r), c.field)).value_or(0.0);
+        totals << (!c.total                         ? QString()
+                   : c.kind == ReportColumn::Amount ? num::formatAmount(sum, mask)
+                                                    : num::plainNumber(sum));
+    }
+    return totals;
+}
+
+// The documents of a report with a header block: runs of lines with one key value.
+QList<ReportDocument> documentsOf(const ReportDef& def, const QString& mask, const QList<QSqlRecord>& records,
+                                  const QHash<QString, QSqlRecord>& headerRows) {
+    QList<ReportDocument> documents;
+    const HeaderBlock& block = def.headerBlock;
+    for (qsizetype r = 0; r < records.size();) {
+        const QString key = plainText(fieldOf(records.at(r), block.key));
+        qsizetype end = r + 1;
+        while (end < records.size() && plainText(fieldOf(records.at(end), block.key)) == key)
+            ++end;
+        ReportDocument doc;
+        doc.firstRow = r;
+        doc.rowCount = end - r;
+        const QSqlRecord headerRow = headerRows.value(key);
+        for (const HeaderField& f : block.fields) {
+            QString value;
+            if (!fieldOf(headerRow, f.field).isNull()) {
+                value = plainText(headerRow.value(f.field));
+            } else {
+                QStringList distinct;
+                for (qsizetype i = r; i < end; ++i) {
+                    const QString v = plainText(fieldOf(records.at(i), f.field));
+                    if (!v.isEmpty() && !distinct.contains(v))
+                        distinct << v;
+                }
+                value = distinct.join(QStringLiteral("、"));
+            }
+            doc.fields.append({f.caption, value, f.wide});
+        }
+        doc.totals = totalsOf(def, mask, records, r, end - r);
+        documents << doc;
+        r = end;
+    }
+    return documents;
+}
+
+} // namespace
+
+ReportModel buildReport(const ReportDef& def, const ReportHeader& header, const QList<QSqlRecord>& records,
+                        const QHash<QString, QSqlRecord>& headerRows) {
+    ReportModel m;
+    m.def = def;
+    m.header = header;
     for (const QSqlRecord& r : records) {
         QStringList cells;
-        for (qsizetype i = 0; i < def.columns.size(); ++i) {
-            const ReportColumn& c = def.columns.at(i);
-            const QVariant v = r.value(c.field);
-            cells << cellText(v, c.kind, header.amountMask);
-            if (c.total)
-                sums[i] += numberOf(v).value_or(0.0);
-        }
+        for (const ReportColumn& c : def.columns)
+            cells << cellText(fieldOf(r, c.field), c.kind, header.amountMask);
         m.rows << cells;
     }
-    if (anyTotal) {
-        for (qsizetype i = 0; i < def.columns.size(); ++i) {
-            const ReportColumn& c = def.columns.at(i);
-            m.totals << (!c.total                         ? QString()
-                         : c.kind == ReportColumn::Amount ? num::formatAmount(sums.at(i), header.amountMask)
-                                                          : num::plainNumber(sums.at(i)));
-        }
-    }
+    m.totals = totalsOf(def, header.amountMask, records, 0, records.size());
+    if (!def.headerBlock.isEmpty())
+        m.documents = documentsOf(def, header.amountMask, records, headerRows);
     m.document = Layout(m).run();
     return m;
 }

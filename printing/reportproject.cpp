@@ -2,11 +2,14 @@
 
 #include "reportconnections.h"
 
+#include "common/schema.h"
 #include "common/sql.h"
 #include "platform/canvas/output.h"
 #include "platform/dialogs.h"
 
 #include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 
@@ -55,6 +58,37 @@ ReportHeader ReportProject::readHeader(const QSqlDatabase& db) {
     return h;
 }
 
+QHash<QString, QSqlRecord> ReportProject::readHeaderRows(const QSqlDatabase& db, const HeaderBlock& block,
+                                                         const QList<QSqlRecord>& lines) {
+    QHash<QString, QSqlRecord> rows;
+    if (block.isEmpty() || block.table.isEmpty())
+        return rows;
+    // The table and key come from the project file: only a table and column of the account set are read.
+    const schema::Table* table = schema::findTable(schema::Database::AccountSet, block.table);
+    const schema::Column* key = table ? table->column(block.key) : nullptr;
+    if (!key) {
+        qWarning("report header table %s.%s unknown", qUtf8Printable(block.table), qUtf8Printable(block.key));
+        return rows;
+    }
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT * FROM %1 WHERE %2=?")
+                  .arg(schema::quoteIdentifier(table->name), schema::quoteIdentifier(key->name)));
+    for (const QSqlRecord& line : lines) {
+        const int at = line.indexOf(block.key);
+        const QString value = at >= 0 ? plainText(line.value(at)) : QString();
+        if (value.isEmpty() || rows.contains(value))
+            continue;
+        q.addBindValue(value);
+        if (!q.exec()) {
+            // The document still prints, with its header from its lines.
+            qWarning("report header not read: %s", qUtf8Printable(q.lastError().text()));
+            return rows;
+        }
+        rows.insert(value, q.next() ? q.record() : QSqlRecord());
+    }
+    return rows;
+}
+
 bool ReportProject::execute(const QString& name, QWidget* parent) {
     QFile file(m_projectFile);
     const auto unreadable = [&] {
@@ -83,7 +117,9 @@ bool ReportProject::execute(const QString& name, QWidget* parent) {
     for (int r = 0; r < model->rowCount(); ++r)
         records << model->record(r);
     const ReportHeader header = m_data.connection ? readHeader(m_data.connection()) : ReportHeader{};
-    ReportModel built = buildReport(*def, header, records);
+    const QHash<QString, QSqlRecord> headerRows =
+        m_data.connection ? readHeaderRows(m_data.connection(), def->headerBlock, records) : QHash<QString, QSqlRecord>{};
+    ReportModel built = buildReport(*def, header, records, headerRows);
     if (canvas::outputMode().mode == canvas::Mode::Recorder)
         runs().append({m_projectFile, name, int(records.size()), header, built});
     return canvas::output(parent, built.document);

@@ -44,6 +44,10 @@ public:
 
     // The set's settings row and period as a run reads them.
     static ReportHeader readHeader(const QSqlDatabase& db);
+    // The header table's rows of the documents whose lines a run prints, by their key's text; none when the block
+    // names no table of the account set.
+    static QHash<QString, QSqlRecord> readHeaderRows(const QSqlDatabase& db, const HeaderBlock& block,
+                                                     const QList<QSqlRecord>& lines);
 
 private:
     ReportData m_data;

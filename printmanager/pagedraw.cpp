@@ -133,25 +133,132 @@ Columns columnsOf(const GridModel& print, double tableLeft) {
     return c;
 }
 
-void drawFrame(PageWriter& w, const PageSettings& s, double footLine, int pageNo, double pageWidth) {
+QString pageNoText(int pageNo) {
+    return QStringLiteral("第  %1  页").arg(pageNo);
+}
+
+canvas::FontSpec footFont(const PageSettings& s) {
+    return font(s.footSize, s.footBold, s.footFamily, s.footUnderline);
+}
+
+// A footer text and where it prints: between x0 and x1, standing on its line.
+struct FooterText {
+    enum Kind { Note2, Note1, PageNo, Operator };
+    Kind kind;
+    QString text; // the page number: the last page's, the widest
+    canvas::Align align;
+    int line = 0; // 0: the footer line, 1 the line above it, and so on up
+    double x0 = 0, x1 = 0;
+};
+
+// Sets out the texts of one footer line: the left-aligned ones side by side from the left edge, the right-aligned
+// ones side by side ending at the right edge, one centred between. False when two would overprint or one would
+// leave the edges (a text alone on its line always fits: it is cut to the edges).
+bool arrangeLine(const QList<FooterText*>& line, const PageSettings& s, const canvas::FontSpec& foot, double gap) {
+    const double span = s.right - s.left;
+    const auto width = [&](const FooterText* t) {
+        return std::min(canvas::PrintCanvas::textWidth(t->text, foot), std::max(span, 0.0));
+    };
+    double rightTotal = -gap;
+    int centred = 0;
+    for (const FooterText* t : line) {
+        if (t->align == canvas::Align::Right)
+            rightTotal += width(t) + gap;
+        centred += t->align == canvas::Align::Center;
+    }
+    if (centred > 1)
+        return false;
+    double left = s.left, right = s.right - rightTotal;
+    for (FooterText* t : line) {
+        const double w = width(t);
+        double& x = t->align == canvas::Align::Right ? right : left;
+        if (t->align == canvas::Align::Center) {
+            t->x0 = (s.left + s.right - w) / 2;
+        } else {
+            t->x0 = x;
+            x += w + gap;
+        }
+        t->x1 = t->x0 + w;
+    }
+    if (line.size() < 2)
+        return true;
+    QList<const FooterText*> byPlace(line.begin(), line.end());
+    std::sort(byPlace.begin(), byPlace.end(), [](const FooterText* a, const FooterText* b) { return a->x0 < b->x0; });
+    constexpr double eps = 1e-9;
+    if (byPlace.first()->x0 < s.left - eps || byPlace.last()->x1 > s.right + eps)
+        return false;
+    for (qsizetype i = 1; i < byPlace.size(); ++i)
+        if (byPlace[i - 1]->x1 + gap > byPlace[i]->x0 + eps)
+            return false;
+    return true;
+}
+
+// The footer: note two, the page number and the operator on the footer line, note one on the line above, each
+// placed by its position word. A text that would overprint one before it on its line (the same position, or
+// texts too long to share the line) moves up a line, so that every footer text stays readable.
+QList<FooterText> footerTexts(const PageSettings& s, int lastPage = 99999) {
+    QList<FooterText> texts;
+    if (!s.note2.isEmpty())
+        texts.append({FooterText::Note2, s.note2, alignOf(s.note2Pos), 0});
+    if (!s.note1.isEmpty())
+        texts.append({FooterText::Note1, s.note1, alignOf(s.note1Pos), 1});
+    if (s.printPageNo)
+        texts.append({FooterText::PageNo, pageNoText(lastPage), alignOf(s.pageNoPos), 0});
+    if (s.printOperator)
+        texts.append({FooterText::Operator, QStringLiteral("[制表]操作员:") + s.operatorName, alignOf(s.operatorPos), 0});
+    const canvas::FontSpec foot = footFont(s);
+    const double gap = foot.pointSize / 72; // one em between texts that share a line
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        for (;; ++texts[i].line) {
+            QList<FooterText*> line;
+            for (qsizetype j = 0; j <= i; ++j)
+                if (texts[j].line == texts[i].line)
+                    line << &texts[j];
+            if (arrangeLine(line, s, foot, gap))
+                break;
+        }
+    }
+    // The later texts changed the places of the earlier ones on their lines: set each line out once more.
+    for (int l = 0; l < int(texts.size()) + 1; ++l) {
+        QList<FooterText*> line;
+        for (FooterText& t : texts)
+            if (t.line == l)
+                line << &t;
+        arrangeLine(line, s, foot, gap);
+    }
+    return texts;
+}
+
+// The baseline of a footer line: the lines stand the footer size / 45 inches apart, upwards from the footer line.
+double footerBaseline(const PageSettings& s, double footLine, int line) {
+    return footLine - line * s.footSize / 45;
+}
+
+void drawFrame(PageWriter& w, const PageSettings& s, const QList<FooterText>& footer, double footLine, int pageNo,
+               double pageWidth) {
     const QString title = (s.printCompany ? s.company : QString()) + s.reportName;
     w.text(0, pageWidth, s.titleTop, title, canvas::Align::Center,
            font(s.titleSize, s.titleBold, s.titleFamily, s.titleUnderline));
 
-    const canvas::FontSpec foot = font(s.footSize, s.footBold, s.footFamily, s.footUnderline);
-    const double span = s.right - s.left;
-    w.text(s.left, span, footLine, s.note2, alignOf(s.note2Pos), foot);
-    w.text(s.left, span, footLine - s.footSize / 45, s.note1, alignOf(s.note1Pos), foot);
-    if (s.printPageNo)
-        w.text(s.left, span, footLine, QStringLiteral("第  %1  页").arg(pageNo), alignOf(s.pageNoPos), foot);
-    if (s.printOperator)
-        w.text(s.left, span, footLine, QStringLiteral("[制表]操作员:") + s.operatorName, alignOf(s.operatorPos), foot);
+    const canvas::FontSpec foot = footFont(s);
+    // A little room beyond the measured width, so that the text is not cut for a rounding.
+    constexpr double slack = 0.02;
+    for (const FooterText& t : footer) {
+        const double x0 = t.align == canvas::Align::Left ? t.x0 : t.align == canvas::Align::Right ? t.x0 - slack
+                                                                                                   : t.x0 - slack / 2;
+        w.text(x0, t.x1 - t.x0 + slack, footerBaseline(s, footLine, t.line),
+               t.kind == FooterText::PageNo ? pageNoText(pageNo) : t.text, t.align, foot);
+    }
 
     if (s.printDate) {
-        const double centre = s.datePos == QStringLiteral("靠左") ? s.tableLeft + 0.5 : s.right - 0.5;
-        w.text(centre - 2, 4, s.tableTop - 0.03,
-               QStringLiteral("日期:") + s.today.toString(QStringLiteral("yyyy-MM-dd")), canvas::Align::Center,
-               font(s.footSize, false, s.footFamily));
+        const QString date = QStringLiteral("日期:") + s.today.toString(QStringLiteral("yyyy-MM-dd"));
+        const canvas::FontSpec dateFont = font(s.footSize, false, s.footFamily);
+        double centre = s.datePos == QStringLiteral("靠左") ? s.tableLeft + 0.5 : s.right - 0.5;
+        // A large footer size would push the date off the paper: it stays on it.
+        const double half = canvas::PrintCanvas::textWidth(date, dateFont) / 2;
+        if (2 * half <= pageWidth)
+            centre = std::clamp(centre, half, pageWidth - half);
+        w.text(centre - 2, 4, s.tableTop - 0.03, date, canvas::Align::Center, dateFont);
     }
 }
 
@@ -180,14 +287,15 @@ double footLineOnPaper(const PageSettings& s, double footLine) {
     return std::min(footLine, lowestFootLine(s));
 }
 
-// The top of the footer texts drawn on the footer line (the paper's foot when none is).
+// The top of the footer texts drawn on and above the footer line (the paper's foot when there are none).
 double footerTop(const PageSettings& s, double footLine) {
-    const double h = lineHeight(font(s.footSize, s.footBold, s.footFamily));
-    if (!s.note1.isEmpty())
-        return footLine - s.footSize / 45 - h;
-    if (!s.note2.isEmpty() || s.printPageNo || s.printOperator)
-        return footLine - h;
-    return s.paper.height() - kPaperFoot;
+    const QList<FooterText> texts = footerTexts(s);
+    if (texts.isEmpty())
+        return s.paper.height() - kPaperFoot;
+    int highest = 0;
+    for (const FooterText& t : texts)
+        highest = std::max(highest, t.line);
+    return footerBaseline(s, footLine, highest) - lineHeight(font(s.footSize, s.footBold, s.footFamily));
 }
 
 double bodyTop(const PageSettings& s) {
@@ -228,6 +336,8 @@ DrawnPages drawPages(const PageSettings& settings, const GridModel& print, const
     const double titleHeight = lineHeight(titleFont), bodyHeight = lineHeight(bodyFont);
     const int lastRow = print.rowCount() - 1; // grid rows 1 .. last are the body
     const int perPage = rowsThatFit(settings);
+    // The room the footer makes for the page number (the rows were fitted under room for the widest).
+    const QList<FooterText> footer = footerTexts(settings, std::max(1, (lastRow + perPage - 1) / perPage));
     bool follow = settings.footFollow;
     Fitter fit;
 
@@ -249,7 +359,7 @@ DrawnPages drawPages(const PageSettings& settings, const GridModel& print, const
             out.movedFootLine = footLine;
             follow = false; // the window's change of the footer line unticks 表尾跟随
         }
-        drawFrame(w, settings, footLine, pageNo, pageWidth);
+        drawFrame(w, settings, footer, footLine, pageNo, pageWidth);
         drawHeader(w, settings, header);
 
         // Column titles under the designed header.

@@ -848,8 +848,11 @@ void Tform_dysz::BitBtn3Click() {
         }
         const QString path = XlsxExport::write(rows, text("ComboBox1"), XlsxExport::workbookFolder());
         if (!launcher::open(QUrl::fromLocalFile(path))) {
-            QFile::remove(path);
-            throw Failure(QStringLiteral("没有打开表格文件的程序"));
+            // No program opens the workbook: it stays, and the box says where.
+            const QString kept = XlsxExport::keepWorkbook(path, text("ComboBox1"));
+            dialogs::beep();
+            dialogs::information(this, excelErrorMessage() + QLatin1Char('\n') +
+                                           QStringLiteral("没有打开 .xlsx 文件的程序，工作簿已保存在：") + kept);
         }
     } catch (const Failure&) {
         dialogs::beep();

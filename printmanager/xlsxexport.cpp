@@ -2,14 +2,56 @@
 
 #include "common/dberror.h"
 #include "common/filecopy.h"
+#include "common/printcatalogue.h"
+#include "common/schema.h"
 #include "common/sql.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <xlsxwriter.h>
 
 namespace qxprinter {
+
+XlsxExport::ColumnKind XlsxExport::columnKind(const QString& caption) {
+    static const QHash<QString, ColumnKind> kinds = [] {
+        QHash<QString, ColumnKind> k;
+        for (const printcat::PrintList& list : printcat::printLists()) {
+            const schema::Table* table = schema::findTable(schema::Database::AccountSet, list.sourceTable);
+            for (const printcat::Box& box : list.boxes) {
+                const schema::Column* column = table ? table->column(box.column) : nullptr;
+                if (!column)
+                    continue;
+                const ColumnKind kind = column->isNumeric() ? ColumnKind::Number : ColumnKind::Text;
+                // A caption that names a text field anywhere stays text everywhere.
+                for (const QString& name : {box.caption, box.label})
+                    if (k.value(name, ColumnKind::Unknown) != ColumnKind::Text)
+                        k.insert(name, kind);
+            }
+        }
+        return k;
+    }();
+    return kinds.value(caption.trimmed(), ColumnKind::Unknown);
+}
+
+std::optional<int> XlsxExport::numberDecimals(const QString& text, ColumnKind kind) {
+    if (kind == ColumnKind::Text)
+        return std::nullopt;
+    // The grid's own number forms: an optional minus, no leading zero, optional decimals; no more digits than a
+    // spreadsheet keeps (15), so that the number shows the text it came from.
+    static const QRegularExpression form(QStringLiteral("^-?(0|[1-9][0-9]*)(\\.([0-9]+))?$"));
+    const QRegularExpressionMatch m = form.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const qsizetype digits = m.capturedLength(1) + m.capturedLength(3);
+    if (digits > 15)
+        return std::nullopt;
+    return int(m.capturedLength(3));
+}
 
 bool XlsxExport::validSheetName(const QString& name) {
     const qsizetype length = name.toUcs4().size();
@@ -36,12 +78,36 @@ QString XlsxExport::write(const QList<QStringList>& rows, const QString& sheetNa
     lxw_workbook* book = workbook_new(file.constData());
     lxw_worksheet* ws = book ? workbook_add_worksheet(book, sheet.constData()) : nullptr;
     bool ok = ws != nullptr;
+    QList<ColumnKind> kinds;
+    if (!rows.isEmpty())
+        for (const QString& caption : rows.first())
+            kinds << columnKind(caption);
+    QHash<int, lxw_format*> numberFormats; // by decimals: "0", "0.0", "0.00" ...
+    const auto numberFormat = [&](int decimals) {
+        lxw_format*& f = numberFormats[decimals];
+        if (!f) {
+            f = workbook_add_format(book);
+            const QByteArray code = decimals > 0 ? "0." + QByteArray(decimals, '0') : QByteArray("0");
+            format_set_num_format(f, code.constData());
+        }
+        return f;
+    };
     for (int r = 0; ok && r < rows.size(); ++r)
         for (int c = 0; ok && c < rows[r].size() && c < 20; ++c) {
-            if (rows[r][c].isEmpty())
+            const QString& text = rows[r][c];
+            if (text.isEmpty())
                 continue;
-            const QByteArray value = rows[r][c].toUtf8();
-            ok = worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), value.constData(), nullptr) == LXW_NO_ERROR;
+            // The first row holds the captions.
+            const std::optional<int> decimals =
+                r == 0 ? std::nullopt : numberDecimals(text, kinds.value(c, ColumnKind::Unknown));
+            if (decimals) {
+                ok = worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), text.toDouble(),
+                                            numberFormat(*decimals)) == LXW_NO_ERROR;
+            } else {
+                const QByteArray value = text.toUtf8();
+                ok = worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), value.constData(), nullptr) ==
+                     LXW_NO_ERROR;
+            }
         }
     const lxw_error closed = book ? workbook_close(book) : LXW_ERROR_CREATING_XLSX_FILE;
     if (!ok || closed != LXW_NO_ERROR) {
@@ -57,6 +123,20 @@ QString XlsxExport::workbookFolder() {
         QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(QStringLiteral("workbooks"));
     QDir().mkpath(folder);
     return folder;
+}
+
+QString XlsxExport::keepWorkbook(const QString& path, const QString& sheetName) {
+    const QFileInfo info(path);
+    const QString stem = sheetName + QLatin1Char('-') +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    for (int n = 1; n < 100; ++n) {
+        const QString target = info.dir().filePath(stem + (n > 1 ? QStringLiteral("-%1").arg(n) : QString()) +
+                                                   QStringLiteral(".xlsx"));
+        if (QFile::exists(target))
+            continue;
+        return QFile::rename(path, target) ? target : path;
+    }
+    return path;
 }
 
 void XlsxExport::clearWorkbookFolder() {

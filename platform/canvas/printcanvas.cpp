@@ -30,8 +30,12 @@ const QImage& measureDevice() {
 // Metrics per font, made once: a long report measures every cell.
 const QFontMetricsF& metrics(const FontSpec& f) {
     static QHash<QString, QFontMetricsF> cache;
-    const QString key =
-        QStringLiteral("%1/%2/%3/%4/%5").arg(f.pointSize).arg(f.bold).arg(f.italic).arg(f.underline).arg(f.family);
+    const QString key = QStringLiteral("%1/%2/%3/%4/%5/%6")
+                            .arg(f.pointSize)
+                            .arg(f.bold)
+                            .arg(f.italic)
+                            .arg(f.underline)
+                            .arg(f.family, printFamilies().join(QLatin1Char('|')));
     auto it = cache.find(key);
     if (it == cache.end())
         it = cache.insert(key, QFontMetricsF(f.font(), &measureDevice()));
@@ -65,11 +69,11 @@ QString cjkFamily() {
 }
 
 QFont FontSpec::font() const {
-    // The print face first; the CJK family draws the few characters the print face leaves to it.
-    QStringList families{printFamily(bold), cjkFamily()};
-    if (!family.isEmpty() && family != cjkFamily() && family != printFamily())
+    // The print faces first; the CJK family draws what they lack, and all of it when they are missing.
+    QStringList families = printFamilies();
+    families << cjkFamily();
+    if (!family.isEmpty() && !families.contains(family))
         families.prepend(family);
-    families.removeDuplicates();
     QFont f;
     f.setFamilies(families);
     f.setPointSizeF(pointSize);

@@ -719,7 +719,10 @@ TEST_F(GoodsInWindow, PrintingNeedsAStoredDocument) {
     ASSERT_EQ(printing.runs().size(), 1);
     EXPECT_EQ(printing.runs().first().report, "rehprk");
     EXPECT_EQ(printing.runs().first().rowsRead, 1);
-    EXPECT_EQ(printing.runs().first().model.rows.first().at(2), "0001");
+    EXPECT_EQ(printing.runs().first().model.rows.first().at(0), "0001"); // 货品编码 first: the number is above
+    ASSERT_EQ(printing.runs().first().model.documents.size(), 1);
+    EXPECT_EQ(printing.runs().first().model.documents.first().fields.first().value,
+              w->findChild<QLineEdit*>("Edit3")->text());
     const int before = sql::scalar(db(), "SELECT count(*) FROM 打印内容表").toInt();
     w->N16Click();
     EXPECT_EQ(m_boxes.texts(), QStringList());

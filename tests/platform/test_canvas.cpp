@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPageLayout>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QRawFont>
@@ -88,7 +89,7 @@ TEST(PrintCanvas, TextIsCutToItsCellAndNeverLeavesTheMargins) {
     }
     EXPECT_EQ(PrintCanvas::fit(QStringLiteral("ABC"), 0, {10}), QString());
     EXPECT_EQ(PrintCanvas::fit(QStringLiteral("ABC"), 5, {10}), QStringLiteral("ABC"));
-    EXPECT_TRUE(c.document().pages.first().ops.first().font.font().family().contains(QStringLiteral("CJK")));
+    EXPECT_TRUE(c.document().pages.first().ops.first().font.font().families().contains(cjkFamily()));
 }
 
 TEST(PrintCanvas, TabsBordersShadingAndPages) {
@@ -341,15 +342,14 @@ TEST(PrintCanvas, LinesAndBordersCarryTheirColourBlackByDefault) {
 
 TEST(PrintCanvas, FontFamilyAndUnderlineReachTheFontAndTheFiles) {
     FontSpec plain;
-    EXPECT_EQ(plain.font().families(), QStringList({printFamily(), cjkFamily()}));
+    EXPECT_EQ(plain.font().families(), printFamilies() + QStringList{cjkFamily()});
     EXPECT_FALSE(plain.font().underline());
     FontSpec chosen;
     chosen.family = QStringLiteral("DejaVu Serif");
     chosen.underline = true;
     const QFont f = chosen.font();
     EXPECT_EQ(f.families().value(0), QStringLiteral("DejaVu Serif"));
-    EXPECT_EQ(f.families().value(1), printFamily()); // the glyphs the family lacks
-    EXPECT_EQ(f.families().value(2), cjkFamily());
+    EXPECT_EQ(f.families().mid(1), plain.font().families()); // the glyphs the family lacks
     EXPECT_TRUE(f.underline());
 
     PrintCanvas c;
@@ -363,51 +363,183 @@ TEST(PrintCanvas, FontFamilyAndUnderlineReachTheFontAndTheFiles) {
 
 } // namespace
 
-// The print face draws every character with the CJK family's own glyph, each glyph reached by one character: the
-// ideograph, not the radical sharing its glyph; the digits by their character, not by a layout substitution.
-TEST(PrintFont, EachGlyphIsReachedByTheOrdinaryCharacterOnly) {
-    ASSERT_NE(printFamily(), cjkFamily()) << "the print face could not be made";
+namespace {
+
+// Every character the CJK font draws, with its glyph's outline in the font.
+struct SourceFace {
+    QRawFont raw;
+    QList<char32_t> characters;
+};
+
+SourceFace sourceFace(bool bold) {
+    QFont f(cjkFamily());
+    f.setBold(bold);
+    SourceFace s{QRawFont::fromFont(f), {}};
+    for (char32_t c = 0x20; c <= 0x10FFFF; ++c) {
+        if (c == 0xD800)
+            c = 0xE000;
+        if (s.raw.supportsCharacter(c))
+            s.characters << c;
+    }
+    return s;
+}
+
+quint32 glyphOf(const QRawFont& font, char32_t c) {
+    const QList<quint32> g = font.glyphIndexesForString(QString::fromUcs4(&c, 1));
+    return g.size() == 1 ? g.first() : 0;
+}
+
+// Text of PDF-readable lines: every character of `all`, `perLine` to a line.
+QStringList linesOf(const QList<char32_t>& all, int perLine) {
+    QStringList lines;
+    for (qsizetype i = 0; i < all.size(); i += perLine)
+        lines << QString::fromUcs4(all.constData() + i, qMin<qsizetype>(perLine, all.size() - i));
+    return lines;
+}
+
+// Draws the lines on as many pages as they take and gives back pdftotext's lines, blank ones left out.
+QStringList roundTrip(const QStringList& lines, const FontSpec& font, int* pages = nullptr) {
+    PrintCanvas c;
+    c.setFont(font);
+    for (const QString& line : lines) {
+        if (c.linesLeft() < 1)
+            c.newPage();
+        c.printLeft(c.marginLeft(), line);
+        c.newLine();
+    }
+    if (pages)
+        *pages = c.document().pages.size();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("round.pdf"));
+    if (!writeFile(c.document(), FileType::Pdf, path))
+        return {QStringLiteral("<not written>")};
+    QStringList back;
+    for (const QString& line : testsupport::pdfText(path).split(QRegularExpression(QStringLiteral("[\n\f]"))))
+        if (!line.trimmed().isEmpty())
+            back << line;
+    return back;
+}
+
+const QString kFullWidthPunctuation = QStringLiteral("，。、：；！？（）【】《》“”‘’·—…～￥％＋－＝／");
+
+} // namespace
+
+// Every print face reaches each of its glyphs by one character only, and every character of the CJK font is in
+// exactly one face, drawn with the CJK font's own outline.
+TEST(PrintFont, EveryCharacterIsInOneFaceAndEveryGlyphHasOneCharacter) {
+    const QStringList faceFamilies = printFamilies();
+    ASSERT_GE(faceFamilies.size(), 2) << "the print faces are missing from " << printFaceFolder().toStdString();
+    EXPECT_EQ(faceFamilies.first(), QStringLiteral("Vorda Print"));
     for (bool bold : {false, true}) {
-        QFont source(cjkFamily());
-        source.setBold(bold);
-        QFont print(printFamily(bold));
-        print.setBold(bold);
-        const QRawFont original = QRawFont::fromFont(source);
-        const QRawFont face = QRawFont::fromFont(print);
-        ASSERT_EQ(face.familyName(), printFamily());
-        EXPECT_EQ(face.weight() >= QFont::Bold, bold);
-        const QString ordinary = QStringLiteral("入库示日手页RKD-0123456789W.,:（）合计￥");
-        EXPECT_EQ(face.glyphIndexesForString(ordinary), original.glyphIndexesForString(ordinary));
-        EXPECT_FALSE(face.glyphIndexesForString(ordinary).contains(0));
-        // The radicals are left to the CJK family, which still draws them.
-        for (char32_t radical : {U'\u2F0A', U'\u2EDA', U'\u2F70'}) {
-            const QString r = QString::fromUcs4(&radical, 1);
-            EXPECT_EQ(face.glyphIndexesForString(r).value(0), 0u) << int(radical);
-            EXPECT_NE(original.glyphIndexesForString(r).value(0), 0u) << int(radical);
+        const SourceFace source = sourceFace(bold);
+        ASSERT_GT(source.characters.size(), 40000);
+        QList<QRawFont> faces;
+        for (const QString& family : faceFamilies) {
+            QFont f(family);
+            f.setBold(bold);
+            faces << QRawFont::fromFont(f);
+            ASSERT_EQ(faces.last().familyName(), family);
+            EXPECT_EQ(faces.last().weight() >= QFont::Bold, bold) << family.toStdString();
         }
+        QHash<quint32, int> sharers; // characters per glyph of the CJK font
+        for (char32_t c : source.characters)
+            ++sharers[glyphOf(source.raw, c)];
+        QList<QHash<quint32, char32_t>> owner(faces.size());
+        int outlines = 0;
+        for (char32_t c : source.characters) {
+            // Qt draws a no-break space with the space's glyph whatever the font says.
+            if (c == 0xA0)
+                continue;
+            int found = -1;
+            for (int face = 0; face < faces.size(); ++face) {
+                const quint32 g = glyphOf(faces[face], c);
+                if (g == 0)
+                    continue;
+                EXPECT_EQ(found, -1) << "U+" << std::hex << int(c) << " in two faces";
+                found = face;
+                EXPECT_FALSE(owner[face].contains(g)) << "U+" << std::hex << int(c) << " and U+"
+                                                      << int(owner[face].value(g)) << " share a glyph in "
+                                                      << faceFamilies[face].toStdString();
+                owner[face].insert(g, c);
+                // The outline is the CJK font's own: for every glyph several characters share, and a sample.
+                const quint32 sourceGlyph = glyphOf(source.raw, c);
+                if (sharers.value(sourceGlyph) > 1 || c % 97 == 0) {
+                    ++outlines;
+                    EXPECT_EQ(faces[face].pathForGlyph(g), source.raw.pathForGlyph(sourceGlyph))
+                        << "U+" << std::hex << int(c);
+                }
+            }
+            EXPECT_NE(found, -1) << "U+" << std::hex << int(c) << " in no face";
+        }
+        EXPECT_GT(outlines, 1000);
     }
 }
 
-// A PDF of the canvas gives its text back as drawn: document numbers with their digits, ideographs as themselves,
-// in the regular and the bold face and behind a chosen Latin family.
+// Every CJK Unified Ideograph, ASCII and the common full-width punctuation drawn to a PDF of many pages come back
+// from the PDF's text layer exactly as drawn, the punctuation on a page's last line too.
+TEST(PrintFont, EveryIdeographAsciiAndPunctuationReadsBackFromAPdf) {
+    QList<char32_t> all;
+    for (char32_t c = 0x21; c <= 0x7E; ++c)
+        all << c;
+    for (char32_t c = 0x4E00; c <= 0x9FEF; ++c)
+        all << c;
+    QStringList lines = linesOf(all, 40);
+    lines << kFullWidthPunctuation;
+    int pages = 0;
+    const QStringList back = roundTrip(lines, FontSpec{}, &pages);
+    EXPECT_GE(pages, 10);
+    int wrong = 0;
+    for (qsizetype i = 0; i < std::max(lines.size(), back.size()); ++i)
+        if (back.value(i) != lines.value(i) && ++wrong <= 10)
+            ADD_FAILURE() << "line " << i << "\ndrawn: " << lines.value(i).toStdString()
+                          << "\nread:  " << back.value(i).toStdString();
+    EXPECT_EQ(wrong, 0);
+}
+
+// A PDF of the canvas gives its text back as drawn: document numbers with their digits, the demo goods' names
+// whole, characters that share a glyph in the CJK font as themselves, in the regular and the bold face and behind a
+// chosen Latin family; a page whose last line is punctuation keeps it.
 TEST(PrintFont, APdfGivesItsTextBackAsDrawn) {
-    const QString lines[] = {QStringLiteral("RKD-20240305-00001 入库单 W1"), QStringLiteral("示日手页 0.8 1.111 ⼊")};
-    PrintCanvas c;
+    const QStringList lines = {QStringLiteral("RKD-20240305-00001 入库单 W1"),
+                               QStringLiteral("胶装笔记本 电工胶布 透明胶带 胶水 20卷"),
+                               QStringLiteral("示日手页 0.8 1.111 ⼊入 㬵 墫壿 曶㫚 ❶➊ ‒– ·•‧・"),
+                               kFullWidthPunctuation};
     for (int variant = 0; variant < 3; ++variant) {
         FontSpec f;
         f.bold = variant == 1;
         f.family = variant == 2 ? QStringLiteral("DejaVu Serif") : QString();
-        c.setFont(f);
-        for (const QString& line : lines) {
-            c.printLeft(1, line);
-            c.newLine();
-        }
+        EXPECT_EQ(roundTrip(lines, f), lines) << variant;
     }
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("text.pdf"));
-    ASSERT_TRUE(writeFile(c.document(), FileType::Pdf, path));
-    const QString text = testsupport::pdfText(path);
-    ASSERT_FALSE(text.isNull()) << "pdftotext";
-    for (const QString& line : lines)
-        EXPECT_EQ(text.count(line), 3) << text.toStdString();
+}
+
+// Without the print faces the canvas prints in the CJK family and says nothing about it.
+TEST(PrintFont, MissingOrBrokenFacesLeaveTheCjkFamilyQuietly) {
+    QStringList messages;
+    static QStringList* sink = nullptr;
+    sink = &messages;
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& m) {
+            if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg)
+                sink->append(m);
+        });
+    QTemporaryDir empty, broken;
+    QFile bad(broken.filePath(QStringLiteral("VordaPrint-Regular.otf")));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write(QByteArray(4096, 'x'));
+    bad.close();
+    EXPECT_TRUE(loadPrintFaces(empty.path()).isEmpty());
+    EXPECT_TRUE(loadPrintFaces(broken.path()).isEmpty());
+    EXPECT_TRUE(loadPrintFaces(broken.filePath(QStringLiteral("no such folder"))).isEmpty());
+
+    const QString shipped = printFaceFolder();
+    setPrintFaceFolder(empty.path());
+    EXPECT_EQ(FontSpec{}.font().families(), QStringList{cjkFamily()});
+    // The text layer may name a character by another that shares its glyph (胶 as 㬵), but the page prints.
+    const QStringList back = roundTrip({QStringLiteral("胶装笔记本 库单 合计 RKD")}, FontSpec{});
+    ASSERT_EQ(back.size(), 1);
+    EXPECT_TRUE(back.first().contains(QStringLiteral("装笔记本 库单 合计"))) << back.first().toStdString();
+    setPrintFaceFolder(shipped);
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(messages, QStringList());
+    EXPECT_EQ(FontSpec{}.font().families().first(), QStringLiteral("Vorda Print"));
 }

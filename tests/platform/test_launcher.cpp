@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -106,3 +107,26 @@ TEST(Launcher, WebPagesAreTheSettingsValues) {
 }
 
 } // namespace
+
+// The desktop's own opener: a local file whose type has no default program (the desktop's MIME tool names none) is
+// not handed over, and open() says so.
+TEST(Launcher, AFileNoProgramTakesIsNotOpened) {
+    QTemporaryDir bin;
+    const QString asked = bin.filePath("asked");
+    QFile tool(bin.filePath("xdg-mime"));
+    ASSERT_TRUE(tool.open(QIODevice::WriteOnly));
+    tool.write(QStringLiteral("#!/bin/sh\necho \"$@\" > '%1'\n").arg(asked).toUtf8());
+    tool.close();
+    tool.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ":" + path);
+    QFile book(bin.filePath("book.xlsx"));
+    ASSERT_TRUE(book.open(QIODevice::WriteOnly));
+    book.close();
+    const bool opened = launcher::open(QUrl::fromLocalFile(book.fileName()));
+    qputenv("PATH", path);
+    EXPECT_FALSE(opened);
+    QFile query(asked);
+    ASSERT_TRUE(query.open(QIODevice::ReadOnly));
+    EXPECT_EQ(query.readAll().trimmed(), "query default application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
+}

@@ -77,7 +77,8 @@ public:
         QList<QVariantMap> rows(n);
         fill(def, rows);
     }
-    // Rows with the given values; the fields a row leaves out as above.
+    // Rows with the given values; the fields a row leaves out as above. The fields of a header block that the
+    // columns lack hold "<field>" on every row: the rows are one document.
     void fill(const ReportDef& def, const QList<QVariantMap>& rows) {
         QStringList selects;
         QVariantList values;
@@ -88,6 +89,15 @@ public:
                 values << rows.at(i - 1).value(
                     c.field, c.kind == reports::ReportColumn::Text ? QVariant(QStringLiteral("%1%2").arg(c.field).arg(i))
                                                                    : QVariant(i + 0.5));
+            }
+            QStringList blockFields{def.headerBlock.key};
+            for (const reports::HeaderField& f : def.headerBlock.fields)
+                blockFields << f.field;
+            for (const QString& field : blockFields) {
+                if (field.isEmpty() || fields.contains(QStringLiteral("? AS %1").arg(field)))
+                    continue;
+                fields << QStringLiteral("? AS %1").arg(field);
+                values << rows.at(i - 1).value(field, field);
             }
             selects << QStringLiteral("SELECT ") + fields.join(", ");
         }
@@ -122,15 +132,15 @@ struct RecorderMode : testsupport::PrintRecorder {
 
 const QString kProject = QStringLiteral(PROJECT_SOURCE_DIR "/printing/reports/KORVEX.rav");
 
-TEST(ReportProjectFile, HoldsTheTwentyFiveReportsOnFieldsTheirDatasetsHave) {
+TEST(ReportProjectFile, HoldsTheTwentySevenReportsOnFieldsTheirDatasetsHave) {
     const QList<ReportDef> defs = shippedReports();
     QStringList names;
     for (const ReportDef& d : defs)
         names << d.name;
-    EXPECT_EQ(names, (QStringList{"rehp",    "regys",    "reyg",    "rehprk",  "rehpck",  "rehptk",  "rehpsh",
-                                  "rehppd",  "rethrk",   "rethck",  "rerkcx",  "reckcx",  "retkcx",  "reshcx",
-                                  "repdcx",  "rehprk1",  "rehpck1", "rehptk1", "rehpsh1", "rehppd1", "rekccx",
-                                  "rekcjjx", "recsrkcx", "rekctjb", "rewplx"}));
+    EXPECT_EQ(names, (QStringList{"rehp",    "regys",    "reyg",     "rehprk",  "rehpck",  "rehptk",  "rehpsh",
+                                  "rehppd",  "rethrk",   "rethck",   "rehpjc",  "rehphr",  "rerkcx",  "reckcx",
+                                  "retkcx",  "reshcx",   "repdcx",   "rehprk1", "rehpck1", "rehptk1", "rehpsh1",
+                                  "rehppd1", "rekccx",   "rekcjjx",  "recsrkcx", "rekctjb", "rewplx"}));
     EXPECT_EQ(reports::reportConnections().size(), 27);
     Tform_data data; // only for its catalogue of datasets and tables
     for (const ReportDef& d : defs) {
@@ -143,6 +153,15 @@ TEST(ReportProjectFile, HoldsTheTwentyFiveReportsOnFieldsTheirDatasetsHave) {
         for (const reports::ReportColumn& c : d.columns) {
             EXPECT_NE(table->column(c.field), nullptr) << c.field.toStdString();
             width += c.width;
+        }
+        // The slips' header blocks: the key in the lines and the header table, each field in one of them.
+        if (!d.headerBlock.isEmpty()) {
+            const schema::Table* header = schema::findTable(schema::Database::AccountSet, d.headerBlock.table);
+            ASSERT_NE(header, nullptr) << d.headerBlock.table.toStdString();
+            EXPECT_NE(table->column(d.headerBlock.key), nullptr);
+            EXPECT_NE(header->column(d.headerBlock.key), nullptr);
+            for (const reports::HeaderField& f : d.headerBlock.fields)
+                EXPECT_TRUE(table->column(f.field) || header->column(f.field)) << f.field.toStdString();
         }
         // Landscape exactly where the columns need it.
         EXPECT_EQ(d.landscape, width > 8.27 - 1.0) << width;
@@ -202,7 +221,10 @@ TEST(ReportRuns, EveryNamedReportPrintsTitlePeriodCaptionsRowsTotalAndFooter) {
 
     // "0000-00-00" means no period.
     bench.setPeriod("0000-00-00", "0000-00-00");
-    const ReportDef query = shippedReports().at(10);
+    ReportDef query;
+    for (const ReportDef& d : shippedReports())
+        if (d.name == QStringLiteral("rerkcx"))
+            query = d;
     bench.fill(query, 1);
     bench.project(kProject).execute(query.name);
     EXPECT_FALSE(texts(reports::recordedRuns().last().model.document.pages.first()).join("|").contains("日期："));
@@ -337,6 +359,115 @@ TEST(ReportRuns, DocumentNumbersDatesAndUnitPricesPrintWholeInEveryForm) {
             EXPECT_TRUE(pdf.contains("1.111")) << pdf.toStdString();
         }
     }
+}
+
+namespace {
+
+// A row into a table of the account set, with those of the values the table has a column for.
+void insertKnown(const QSqlDatabase& db, const QString& table, const QVariantMap& values) {
+    const schema::Table* t = schema::findTable(schema::Database::AccountSet, table);
+    ASSERT_NE(t, nullptr) << table.toStdString();
+    QVariantMap known;
+    for (auto it = values.begin(); it != values.end(); ++it)
+        if (t->column(it.key()))
+            known.insert(it.key(), it.value());
+    sql::insertRow(db, table, known);
+}
+
+} // namespace
+
+// Every kind of document slip, from its stored header and lines to the PDF's text layer: the number, the date, the
+// partner, the warehouses, the handler, the operator (from the header table where the lines lack it) and the
+// summary above the lines, the goods in the lines, the totals of quantity and amount below them.
+TEST(ReportRuns, EveryDocumentSlipPrintsItsHeaderAboveItsLinesAndItsTotalsBelow) {
+    RecorderMode recorder;
+    testsupport::Boxes boxes;
+    testsupport::TempAccountSet set(true);
+    const QSqlDatabase db = set.db();
+    sql::updateWhere(db, "系统信息表", {{"ksmc", "维达公司"}, {"yhmc", "王五"}, {"xsdcd", "0.00"}}, {});
+    struct Kind {
+        const char* report;
+        const char* header;
+        const char* lines;
+        const char* number;
+        QStringList partyTexts; // partner or warehouses as the header names them
+    };
+    const Kind kinds[] = {
+        {"rehprk", "入库信息表", "入库信息详表", "RKD-2026-12-13-00001", {"发货单位：", "华南文具批发", "收货仓库：", "总仓"}},
+        {"rehpck", "出库信息表", "出库信息详表", "CKD-2026-12-13-00002", {"收货单位：", "华南文具批发", "出货仓库：", "总仓"}},
+        {"rehptk", "调库信息表", "调库信息详表", "TKD-2026-12-13-00003", {"出货仓库：", "总仓", "收货仓库：", "二号仓"}},
+        {"rehpsh", "损耗信息表", "损耗信息详表", "SHD-2026-12-13-00004", {"损耗仓库：", "总仓"}},
+        {"rehppd", "盘点信息表", "盘点信息详表", "PDD-2026-12-13-00005", {"仓库名称：", "总仓"}},
+        {"rethrk", "退货入库信息表", "退货入库信息详表", "THRKD-2026-12-13-00006", {"客户名称：", "华南文具批发", "收货仓库：", "总仓"}},
+        {"rethck", "退货出库信息表", "退货出库信息详表", "THCKD-2026-12-13-00007", {"供货单位：", "华南文具批发", "出货仓库：", "总仓"}},
+        {"rehpjc", "借货信息表", "借货信息详表", "JHD-2026-12-13-00008", {"借货单位：", "华南文具批发", "出货仓库：", "总仓"}},
+        {"rehphr", "还货信息表", "还货信息详表", "HHD-2026-12-13-00009", {"还货单位：", "华南文具批发", "收货仓库：", "总仓"}},
+    };
+    QSqlQueryModel lines;
+    QTemporaryDir dir;
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.report);
+        const bool stocktake = QString(k.report) == "rehppd";
+        const QString key = stocktake ? "pdhm" : "djbh";
+        const QVariantMap header{{key, k.number}, {"rdrq", "2026-12-13"}, {"pdrq", "2026-12-13"},
+                                 {"dwjc", "华南文具批发"}, {"ckmc", "总仓"}, {"chck", "总仓"}, {"shck", "二号仓"},
+                                 {"jsr", "李四"}, {"czy", "张三"}, {"zzy", "张三"}, {"zy", "月初补货"},
+                                 {"hjsl", 5}, {"hjje", 37.6}, {"je", 37.6}, {"sjje", 37.6}, {"syje", 0}};
+        insertKnown(db, k.header, header);
+        // The lines carry the document's fields as the documents store them, but never its operator.
+        QVariantMap line = header;
+        line.remove("czy");
+        line.remove("zzy");
+        const QList<QVariantMap> goods = {
+            {{"bm", "001"}, {"jm", "胶装笔记本"}, {"dw", "本"}, {"sl", 2}, {"sjsl", 2}, {"jhdj", 12.5}, {"chdj", 12.5},
+             {"pjdj", 12.5}, {"je", 25}, {"sjje", 25}, {"sysl", 0}, {"syje", 0}},
+            {{"bm", "002"}, {"jm", "电工胶布"}, {"dw", "卷"}, {"sl", 3}, {"sjsl", 3}, {"jhdj", 4.2}, {"chdj", 4.2},
+             {"pjdj", 4.2}, {"je", 12.6}, {"sjje", 12.6}, {"sysl", 0}, {"syje", 0}}};
+        for (const QVariantMap& g : goods) {
+            QVariantMap row = line;
+            row.insert(g);
+            insertKnown(db, k.lines, row);
+        }
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT * FROM %1 WHERE %2=? ORDER BY bm").arg(k.lines, key));
+        q.addBindValue(k.number);
+        q.exec();
+        lines.setQuery(std::move(q));
+        reports::ReportProject project({[&db] { return db; }, [&lines](const QString&) { return &lines; }});
+        project.setProjectFile(kProject);
+        ASSERT_TRUE(project.execute(k.report));
+        const reports::ReportModel& model = reports::recordedRuns().last().model;
+        ASSERT_EQ(model.documents.size(), 1);
+        ASSERT_EQ(model.document.pages.size(), 1);
+        const QString pdfPath = dir.filePath(QString(k.report) + ".pdf");
+        ASSERT_TRUE(canvas::writeFile(model.document, canvas::FileType::Pdf, pdfPath));
+        const QString pdf = testsupport::pdfText(pdfPath);
+        ASSERT_FALSE(pdf.isNull()) << "pdftotext";
+        QStringList expected = {"维达公司" + model.def.title, k.number, "2026-12-13", "张三", "胶装笔记本", "电工胶布",
+                                "001", "合计", "37.60"};
+        expected += k.partyTexts;
+        if (!stocktake)
+            expected += {"经手人：", "李四", "摘要：", "月初补货"};
+        for (const QString& e : expected)
+            EXPECT_TRUE(pdf.contains(e)) << e.toStdString() << "\n" << pdf.toStdString();
+        // The header above the captions, the totals row below the lines: in the order a clerk reads them.
+        const qsizetype number = pdf.indexOf(k.number), caption = pdf.indexOf("货品编码"),
+                        goodsAt = pdf.indexOf("电工胶布"), total = pdf.indexOf("合计");
+        EXPECT_LT(number, caption);
+        EXPECT_LT(caption, goodsAt);
+        EXPECT_LT(goodsAt, total);
+        // Quantity and amount totalled: 2 + 3 and 25 + 12.6.
+        const QStringList totals = model.documents.first().totals;
+        QStringList totalled;
+        for (qsizetype i = 0; i < model.def.columns.size(); ++i)
+            if (!totals.value(i).isEmpty())
+                totalled << model.def.columns.at(i).field + "=" + totals.at(i);
+        EXPECT_TRUE(totalled.contains("sl=5")) << totalled.join(" ").toStdString();
+        EXPECT_TRUE(totalled.contains("je=37.60")) << totalled.join(" ").toStdString();
+        if (const QString shots = qEnvironmentVariable("REPORT_SHOTS"); !shots.isEmpty())
+            QFile::copy(pdfPath, shots + "/" + k.report + ".pdf");
+    }
+    EXPECT_TRUE(boxes.events().isEmpty());
 }
 
 // The print commands as every window runs them, on the demo set.

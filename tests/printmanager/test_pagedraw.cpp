@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QApplication>
@@ -204,6 +205,112 @@ TEST(PageDraw, FooterAndDateLinesAndTheFollowingFooterMovesOnce) {
     }
     s.footFollow = false;
     EXPECT_FALSE(drawPages(s, printGrid(3), noHeader()).movedFootLine);
+}
+
+namespace {
+
+// Where a text op's letters are: its measured width inside its box, by its alignment.
+QRectF inked(const canvas::PageOp& op) {
+    const double w = canvas::PrintCanvas::textWidth(op.text, op.font);
+    const double x = op.align == canvas::Align::Left    ? op.box.left()
+                     : op.align == canvas::Align::Right ? op.box.right() - w
+                                                        : op.box.center().x() - w / 2;
+    return QRectF(x, op.box.top(), w, op.box.height());
+}
+
+} // namespace
+
+// Every combination of the footer choices (what prints, the positions, 表尾跟随) at two footer sizes, with the
+// date's choices and the company in the title taking their eight combinations in turn: on the first and the
+// twelfth page no two texts overprint, every footer text and the date print whole on the paper, and the rows stay
+// above the footer.
+TEST(PageDraw, NoTwoTextsOverprintWhateverTheFooterChoices) {
+    const QStringList three = {QStringLiteral("靠左"), QStringLiteral("居中"), QStringLiteral("靠右")};
+    const QStringList two = {QStringLiteral("靠左"), QStringLiteral("靠右")};
+    const GridModel grid = printGrid(60);
+    constexpr int kCombinations = 2 * 2 * 2 * 2 * 3 * 3 * 3 * 2;
+    int moved = 0;
+    for (int i = 0; i < kCombinations; ++i) {
+        int rest = i;
+        const auto choice = [&rest](int of) {
+            const int c = rest % of;
+            rest /= of;
+            return c;
+        };
+        PageSettings s;
+        s.company = QStringLiteral("演示公司");
+        s.operatorName = QStringLiteral("超级管理员");
+        s.today = QDate(2026, 12, 13);
+        s.note1 = QStringLiteral("VordaKorvex-打印");
+        s.note2 = QStringLiteral("Vorda打印管理器备注二");
+        s.rowsPerPage = 5;
+        s.footSize = choice(2) ? 24 : 10;
+        s.printOperator = choice(2);
+        s.printPageNo = choice(2);
+        s.footFollow = choice(2);
+        s.note1Pos = three[choice(3)];
+        s.note2Pos = three[choice(3)];
+        s.pageNoPos = three[choice(3)];
+        s.operatorPos = two[choice(2)];
+        // The date and the title meet only each other: their eight combinations in turn.
+        const int turn = (i + i / 8) % 8;
+        s.datePos = two[turn & 1];
+        s.printDate = turn & 2;
+        s.printCompany = turn & 4;
+        const std::string what = QStringLiteral("size %1 operator %2 page %3 follow %4 note1 %5 note2 %6 page %7 "
+                                                "operator %8 date %9 company %10")
+                                     .arg(s.footSize)
+                                     .arg(s.printOperator)
+                                     .arg(s.printPageNo)
+                                     .arg(s.footFollow)
+                                     .arg(s.note1Pos, s.note2Pos, s.pageNoPos, s.operatorPos)
+                                     .arg(s.printDate ? s.datePos : QStringLiteral("-"))
+                                     .arg(s.printCompany)
+                                     .toStdString();
+        const QList<canvas::Page> pages = drawPages(s, grid, noHeader()).document.pages;
+        ASSERT_EQ(pages.size(), 12) << what;
+        for (const canvas::Page& page : {pages.first(), pages.last()}) {
+            QStringList expected = {s.note1, s.note2};
+            if (s.printOperator)
+                expected << QStringLiteral("[制表]操作员:超级管理员");
+            if (s.printPageNo)
+                expected << QStringLiteral("第  %1  页").arg(page.number);
+            if (s.printDate)
+                expected << QStringLiteral("日期:2026-12-13");
+            double footTop = s.paper.height();
+            QSet<int> footLines; // baselines in thousandths of an inch
+            for (const QString& e : expected) {
+                const QList<canvas::PageOp> found = textOps(page, e);
+                ASSERT_EQ(found.size(), 1) << what << " " << e.toStdString();
+                EXPECT_EQ(found.first().text, e) << what;
+                const QRectF ink = inked(found.first());
+                EXPECT_GE(ink.left(), 0) << what << " " << e.toStdString();
+                EXPECT_LE(ink.right(), s.paper.width()) << what << " " << e.toStdString();
+                EXPECT_LE(ink.bottom(), s.paper.height()) << what << " " << e.toStdString();
+                if (!e.startsWith(QStringLiteral("日期"))) {
+                    footTop = std::min(footTop, ink.top());
+                    footLines << qRound(ink.bottom() * 1000);
+                }
+            }
+            moved += footLines.size() > 2;
+            for (const canvas::PageOp& row : textOps(page, "R"))
+                EXPECT_LE(row.box.bottom(), footTop + 1e-9) << what;
+            const QList<canvas::PageOp> texts = textOps(page);
+            QList<QRectF> inks;
+            for (const canvas::PageOp& op : texts)
+                inks << inked(op);
+            for (qsizetype a = 0; a < texts.size(); ++a)
+                for (qsizetype b = a + 1; b < texts.size(); ++b) {
+                    const QRectF both = inks[a].intersected(inks[b]);
+                    EXPECT_TRUE(both.width() < 1e-6 || both.height() < 1e-6)
+                        << what << ": \"" << texts[a].text.toStdString() << "\" and \"" << texts[b].text.toStdString()
+                        << "\"";
+                }
+        }
+        if (HasFailure())
+            return;
+    }
+    EXPECT_GT(moved, 0); // some combinations need a third footer line
 }
 
 TEST(PageDraw, TheTotalRowStaysLastAfterAnInsertAndGenerationsRepeat) {

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <sys/stat.h>
 #include <zlib.h>
@@ -63,7 +65,8 @@ QMap<QString, QByteArray> unzip(const QByteArray& zip) {
 
 struct Sheet {
     QString name;
-    QMap<QString, QString> cells; // "A1" -> text
+    QMap<QString, QString> cells;   // "A1" -> text, numbers as the file holds them
+    QMap<QString, QString> numbers; // the numeric cells: "C2" -> their number format ("0.00")
 };
 
 Sheet readXlsx(const QString& path) {
@@ -81,17 +84,40 @@ Sheet readXlsx(const QString& path) {
     while (!strings.atEnd())
         if (strings.readNext() == QXmlStreamReader::StartElement && strings.name() == QLatin1String("t"))
             shared << strings.readElementText();
+    // The number format of each cell style: the file's own formats and the two built-in ones the export uses.
+    QMap<int, QString> formats{{0, "General"}, {1, "0"}, {2, "0.00"}};
+    QStringList styleFormats;
+    QXmlStreamReader styles(parts.value("xl/styles.xml"));
+    bool inCellXfs = false;
+    while (!styles.atEnd()) {
+        const QXmlStreamReader::TokenType token = styles.readNext();
+        if (token == QXmlStreamReader::EndElement && styles.name() == QLatin1String("cellXfs"))
+            inCellXfs = false;
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        if (styles.name() == QLatin1String("numFmt"))
+            formats.insert(styles.attributes().value("numFmtId").toInt(),
+                           styles.attributes().value("formatCode").toString());
+        else if (styles.name() == QLatin1String("cellXfs"))
+            inCellXfs = true;
+        else if (inCellXfs && styles.name() == QLatin1String("xf"))
+            styleFormats << formats.value(styles.attributes().value("numFmtId").toInt());
+    }
     QXmlStreamReader cells(parts.value("xl/worksheets/sheet1.xml"));
     QString ref, type;
+    int style = 0;
     while (!cells.atEnd()) {
         if (cells.readNext() != QXmlStreamReader::StartElement)
             continue;
         if (cells.name() == QLatin1String("c")) {
             ref = cells.attributes().value("r").toString();
             type = cells.attributes().value("t").toString();
+            style = cells.attributes().value("s").toInt();
         } else if (cells.name() == QLatin1String("v")) {
             const QString v = cells.readElementText();
             sheet.cells.insert(ref, type == QLatin1String("s") ? shared.value(v.toInt()) : v);
+            if (type.isEmpty() || type == QLatin1String("n"))
+                sheet.numbers.insert(ref, styleFormats.value(style));
         }
     }
     return sheet;
@@ -145,7 +171,7 @@ TEST(XlsxSheetName, ExcelsRules) {
         EXPECT_EQ(XlsxExport::validSheetName(c.name), c.valid) << c.name.toStdString();
 }
 
-TEST_F(Export, RowsLandAsTextInASheetNamedAfterTheTemplate) {
+TEST_F(Export, RowsLandInASheetNamedAfterTheTemplateNumbersAsNumbersAndCodesAsText) {
     Tform_dysz* w = start();
     qobject_cast<QComboBox*>(w->control("ComboBox1"))->setEditText("入库单查询");
     w->BitBtn3Click();
@@ -155,10 +181,15 @@ TEST_F(Export, RowsLandAsTextInASheetNamedAfterTheTemplate) {
     EXPECT_EQ(sheet.name, "入库单查询");
     EXPECT_EQ(sheet.cells.value("A1"), "编码");
     EXPECT_EQ(sheet.cells.value("A2"), "000123"); // codes stay whole
-    EXPECT_EQ(sheet.cells.value("C2"), "10.50");
+    EXPECT_FALSE(sheet.numbers.contains("A2"));
+    EXPECT_EQ(sheet.cells.value("C2"), "10.5"); // a number, shown as "10.50"
+    EXPECT_EQ(sheet.numbers.value("C2"), "0.00");
+    EXPECT_EQ(sheet.numbers.value("C3"), "0");
     EXPECT_EQ(sheet.cells.value("A4"), " 合  计");
+    EXPECT_EQ(sheet.numbers.value("C4"), "0.0");
     EXPECT_FALSE(sheet.cells.contains("B3"));
     EXPECT_EQ(sheet.cells.size(), 10);
+    EXPECT_EQ(sheet.numbers.keys(), QStringList({"C2", "C3", "C4"}));
     // A workbook a clerk can pass on: the permissions of any new file under the umask.
     const mode_t mask = umask(0);
     umask(mask);
@@ -172,19 +203,37 @@ TEST_F(Export, RowsLandAsTextInASheetNamedAfterTheTemplate) {
     EXPECT_NE(m_opened[0], m_opened[1]);
 }
 
-TEST_F(Export, ABadSheetNameOrNoOpenerGivesTheExcelMessageAndNoFile) {
+TEST_F(Export, ABadSheetNameGivesTheExcelMessageAndNoFile) {
     Tform_dysz* w = start();
     qobject_cast<QComboBox*>(w->control("ComboBox1"))->setEditText("入库/出库");
     w->BitBtn3Click();
     EXPECT_EQ(m_boxes.texts(), QStringList({excelErrorMessage()}));
     EXPECT_TRUE(m_opened.isEmpty());
     EXPECT_TRUE(exported().isEmpty());
-    m_boxes.clear();
+}
+
+// No program opens .xlsx: the workbook stays in its folder under a name the next start leaves alone, and the box
+// adds its path to the message.
+TEST_F(Export, WithNoProgramForTheWorkbookItIsKeptAndTheBoxNamesIt) {
+    Tform_dysz* w = start();
     qobject_cast<QComboBox*>(w->control("ComboBox1"))->setEditText("好名字");
     m_openerWorks = false;
     w->BitBtn3Click();
-    EXPECT_EQ(m_boxes.texts(), QStringList({excelErrorMessage()}));
-    EXPECT_TRUE(exported().isEmpty());
+    const QStringList kept = exported();
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(kept.first().startsWith("好名字-")) << kept.first().toStdString();
+    const QString path = QDir(XlsxExport::workbookFolder()).filePath(kept.first());
+    ASSERT_EQ(m_boxes.texts().size(), 1);
+    const QStringList lines = m_boxes.texts().first().split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines.first(), excelErrorMessage());
+    EXPECT_TRUE(lines.last().endsWith(path)) << lines.last().toStdString();
+    EXPECT_TRUE(lines.last().contains(".xlsx")) << lines.last().toStdString();
+    EXPECT_EQ(readXlsx(path).cells.value("A2"), "000123");
+
+    m_app.reset();
+    start();
+    EXPECT_TRUE(QFile::exists(path));
 }
 
 TEST_F(Export, AnEmptyReport1WritesNothing) {
@@ -215,4 +264,52 @@ TEST_F(Export, TheWorkbooksLiveInTheProgramsOwnFolderEmptiedAtTheNextStart) {
     EXPECT_FALSE(QFile::exists(m_opened.first()));
     EXPECT_TRUE(exported().isEmpty());
     EXPECT_TRUE(other.exists()); // only its own workbooks go
+}
+
+// The columns the print-content lists name: codes, phone numbers and document numbers stay text whatever they hold,
+// quantities, prices and amounts become numbers that show the text they came from; a spreadsheet reader
+// (openpyxl) sees the same.
+TEST(XlsxNumbers, CodesStayTextAndQuantitiesPricesAndAmountsAreNumbers) {
+    const QList<QStringList> rows = {
+        {"货品编码", "货品简名", "单据编号", "数量", "货品单价", "金额", "手机", "备注"},
+        {"001", "胶装笔记本", "RKD-2026-12-13-00001", "2", "12.5", "25.00", "13800138000", "12"},
+        {"1002", "电工胶布", "RKD-2026-12-13-00002", "-3", "4.2", "-12.60", "13900139000", "-"},
+        {" 合  计", "", "", "-1", "", "12.40", "", ""},
+        {"1003", "长编码货品", "", "1234567890123456", "0.5", "007", "", ""}};
+    struct Case {
+        QString kind;
+        QStringList cells;
+    } expected[] = {{"text", {"A1", "A2", "A3", "A4", "A5", "B2", "C2", "G2", "G3", "H2", "H3", "D5", "F5"}},
+                    {"0", {"D2", "D3", "D4"}},
+                    {"0.0", {"E2", "E3", "E5"}},
+                    {"0.00", {"F2", "F3", "F4"}}};
+    QTemporaryDir dir;
+    const QString path = XlsxExport::write(rows, "入库明细", dir.path());
+    const Sheet sheet = readXlsx(path);
+    for (const Case& c : expected)
+        for (const QString& cell : c.cells) {
+            if (c.kind == "text")
+                EXPECT_FALSE(sheet.numbers.contains(cell)) << cell.toStdString();
+            else
+                EXPECT_EQ(sheet.numbers.value(cell, "text"), c.kind) << cell.toStdString();
+        }
+    EXPECT_EQ(sheet.cells.value("F3"), "-12.6");
+    EXPECT_EQ(sheet.cells.value("D5"), "1234567890123456"); // more digits than a spreadsheet keeps: text
+
+    // As a spreadsheet reads it: the types and the sum of the amounts.
+    QProcess python;
+    python.start(QStringLiteral(PYTHON3_FOR_TESTS), {"-c", R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+def kind(ref):
+    c = ws[ref]
+    return type(c.value).__name__ + ':' + c.number_format
+print(' '.join(kind(r) for r in ('A2', 'A3', 'G2', 'D2', 'D3', 'E2', 'F2', 'F4')))
+print(sum(ws['F%d' % r].value for r in (2, 3)))
+)", path});
+    ASSERT_TRUE(python.waitForFinished(60000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    const QStringList out = QString::fromUtf8(python.readAllStandardOutput()).split('\n');
+    EXPECT_EQ(out.value(0), "str:General str:General str:General int:0 int:0 float:0.0 int:0.00 float:0.00");
+    EXPECT_EQ(out.value(1), "12.4");
 }

@@ -1,4 +1,5 @@
 #include "platform/application.h"
+#include "platform/canvas/printfont.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,8 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     previous = qInstallMessageHandler(quietHandler);
     platform::Application app(argc, argv, QStringLiteral("VordaKorvex3000标准版"));
+    // The test programs live outside the program folder; the print faces are the ones the build put there.
+    canvas::setPrintFaceFolder(QStringLiteral(PROGRAM_DIR "/fonts"));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
