@@ -121,7 +121,7 @@ void EntryWindow::showSaveError(bool modify, const SaveOutcome& o) {
     if (!shape().keepToolBarOnFailure)
         endEditing(modify);
     // The window's own words, then the cause, for a new and a changed document alike.
-    const QString own = !modify ? t.saveFailed
+    const QString own = !modify                                                                   ? t.saveFailed
                         : windowTitle() == t.queryModifyCaption && !t.queryModifyFailed.isEmpty() ? t.queryModifyFailed
                                                                                                   : t.modifyFailed;
     dialogs::show(this, QStringLiteral("警告"), own + o.text, dialogs::Icon::Error, dialogs::Buttons::Ok);

@@ -64,6 +64,22 @@ void expectClerkText(const QString& text, const char* what) {
     EXPECT_LE(text.size(), dberror::messageLimit + dberror::leadLimit) << s(text.left(300));
 }
 
+// A new or a modify save while another program holds the file.
+QString busySave(bool modify) {
+    testsupport::TempAccountSet set;
+    stockUp(set.db());
+    const Draft d = goodsIn(set.db());
+    if (modify)
+        EXPECT_EQ(DocumentSave::saveNew(set.db(), kind(Kind::GoodsIn), d, {}).status, SaveOutcome::Saved);
+    SqliteFile holder = SqliteFile::open(set.path());
+    sql::exec(holder.db(), "BEGIN IMMEDIATE");
+    sql::exec(set.db(), "PRAGMA busy_timeout=100");
+    const QString text = modify ? DocumentSave::saveModify(set.db(), kind(Kind::GoodsIn), d, {}).text
+                                : DocumentSave::saveNew(set.db(), kind(Kind::GoodsIn), d, direct).text;
+    sql::exec(holder.db(), "ROLLBACK");
+    return text;
+}
+
 // One row per cause a clerk meets, each as the text the window shows after its own words.
 TEST(SaveFailures, EveryCauseReadsAsAShortChineseLine) {
     testsupport::ProgramFolder folder;
@@ -78,32 +94,8 @@ TEST(SaveFailures, EveryCauseReadsAsAShortChineseLine) {
         std::function<QString()> failure;
         QString expected; // empty: checked by its kind only
     } cases[] = {
-        {"busy file, new save", false,
-         [] {
-             testsupport::TempAccountSet set;
-             stockUp(set.db());
-             SqliteFile holder = SqliteFile::open(set.path());
-             sql::exec(holder.db(), "BEGIN IMMEDIATE");
-             sql::exec(set.db(), "PRAGMA busy_timeout=100");
-             const QString text = DocumentSave::saveNew(set.db(), kind(Kind::GoodsIn), goodsIn(set.db()), direct).text;
-             sql::exec(holder.db(), "ROLLBACK");
-             return text;
-         },
-         dberror::causeText(sql::Error::Cause::Busy)},
-        {"busy file, modify save", false,
-         [] {
-             testsupport::TempAccountSet set;
-             stockUp(set.db());
-             const Draft d = goodsIn(set.db());
-             EXPECT_EQ(DocumentSave::saveNew(set.db(), kind(Kind::GoodsIn), d, {}).status, SaveOutcome::Saved);
-             SqliteFile holder = SqliteFile::open(set.path());
-             sql::exec(holder.db(), "BEGIN IMMEDIATE");
-             sql::exec(set.db(), "PRAGMA busy_timeout=100");
-             const QString text = DocumentSave::saveModify(set.db(), kind(Kind::GoodsIn), d, {}).text;
-             sql::exec(holder.db(), "ROLLBACK");
-             return text;
-         },
-         dberror::causeText(sql::Error::Cause::Busy)},
+        {"busy file, new save", false, [] { return busySave(false); }, dberror::causeText(sql::Error::Cause::Busy)},
+        {"busy file, modify save", false, [] { return busySave(true); }, dberror::causeText(sql::Error::Cause::Busy)},
         {"read-only file, modify save", false,
          [] {
              testsupport::TempAccountSet set;
