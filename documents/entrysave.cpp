@@ -121,9 +121,9 @@ void EntryWindow::showSaveError(bool modify, const SaveOutcome& o) {
     if (!shape().keepToolBarOnFailure)
         endEditing(modify);
     // The window's own words, then the cause, for a new and a changed document alike.
-    const QString own = !modify                                                                   ? t.saveFailed
-                        : windowTitle() == t.queryModifyCaption && !t.queryModifyFailed.isEmpty() ? t.queryModifyFailed
-                                                                                                  : t.modifyFailed;
+    QString own = modify ? t.modifyFailed : t.saveFailed;
+    if (modify && windowTitle() == t.queryModifyCaption && !t.queryModifyFailed.isEmpty())
+        own = t.queryModifyFailed;
     dialogs::show(this, QStringLiteral("警告"), own + o.text, dialogs::Icon::Error, dialogs::Buttons::Ok);
 }
 
