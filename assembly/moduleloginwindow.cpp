@@ -2,8 +2,8 @@
 
 #include "datamodule.h"
 #include "documents.h"
-#include "modulewindow.h"
 #include "modulemainwindow.h"
+#include "modulewindow.h"
 
 #include "common/dates.h"
 #include "common/sql.h"

@@ -276,8 +276,7 @@ void log(const QString& detail) {
 
 namespace sql {
 
-Error::Error(const QString& text, Cause cause)
-    : Failure(dberror::cutText(text, dberror::messageLimit + dberror::leadLimit)), m_detail(text), m_cause(cause) {}
+Error::Error(const QString& text, Cause cause) : Failure(text), m_detail(text), m_cause(cause) {}
 
 Error::Error(const QSqlError& error, const QString& statement, const QString& lead, std::optional<Cause> cause)
     : Failure(QString()), m_cause(cause.value_or(dberror::classify(error))) {
