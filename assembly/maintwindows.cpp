@@ -671,17 +671,19 @@ void Tform_sjhf::BitBtn1Click() {
     try {
         BusyCursor busy(m_ok);
         m_progress->show();
-        // No connection of the run may hold the file while it is replaced.
+        // The module ends after a restore; its own connection has nothing more to read.
         data.closeScModel();
         ModuleBackup::restore(m_file->text(), progressOn(m_progress));
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         m_progress->hide();
         try {
             data.openScModel();
         } catch (const sql::Error&) {
         }
+        const QString why = filecopy::reason(e);
         dialogs::beep();
-        dialogs::information(this, QStringLiteral("恢复数据失败,请重新恢复！）"), title);
+        dialogs::information(this, QStringLiteral("恢复数据失败,请重新恢复！）") + (why.isEmpty() ? QString() : '\n' + why),
+                             title);
         return;
     }
     dialogs::information(this, QStringLiteral("恢复数据成功，现在系统将退出,请重新启动您的系统！"), title);

@@ -263,6 +263,10 @@ qint64 statementCount() {
     return statements.load();
 }
 
+void countStatement() {
+    ++statements;
+}
+
 Prepared::Prepared(const QSqlDatabase& db, const QString& statement) : m_query(db), m_statement(statement) {
     ++statements;
     ready(db, db.driver());

@@ -73,6 +73,8 @@ bool isPostgres(const QSqlDatabase& db);
 
 // Statements prepared or run so far through these helpers; a test compares it around a service call.
 qint64 statementCount();
+// Counts one statement run by another reader of this library (sql::RowStream).
+void countStatement();
 
 // One statement prepared once and run once per row with fresh values (a write-back of many rows).
 class Prepared {

@@ -10,8 +10,8 @@
 
 #include "masterdata/listwindow.h"
 #include "shell/datamodule.h"
-#include "shell/windowregistry.h"
 #include "shell/loginstate.h"
+#include "shell/windowregistry.h"
 
 #include "common/dates.h"
 #include "common/number.h"
@@ -323,10 +323,10 @@ void Tform_pddj::FormShow() {
         for (const QSqlRecord& r : sql::rows(db(), QStringLiteral("SELECT ckmc FROM 仓库信息表 ORDER BY seq")))
             m_warehouse->addItem(r.value(0).toString());
         m_warehouse->setEditText(QString());
-        listRows({});
+        const bool inProgress = listRows({});
         const QString m = mask();
         const QString day = today();
-        if (!Stocktake::inProgress(db())) {
+        if (!inProgress) {
             m_model->changeAll([&](StocktakeRow& r) { Stocktake::resetCount(r, m, day); });
             tool("ToolButton3")->setEnabled(false);
         } else {
@@ -340,9 +340,12 @@ void Tform_pddj::FormShow() {
     }
 }
 
-void Tform_pddj::listRows(const StocktakeCriteria& criteria) {
-    m_status->setText(Stocktake::statusText(db(), criteria));
-    m_model->setRows(Stocktake::list(db(), criteria, mask()));
+bool Tform_pddj::listRows(const StocktakeCriteria& criteria) {
+    StocktakeListing listed = Stocktake::listing(db(), criteria, mask());
+    m_status->setText(listed.status);
+    const bool inProgress = listed.inProgress;
+    m_model->setListing(std::move(listed));
+    return inProgress;
 }
 
 void Tform_pddj::markUnchanged(bool dateToday) {
@@ -385,7 +388,7 @@ void Tform_pddj::ToolButton2Click() {
     const QString m = mask();
     const QString day = today();
     m_progress->setMaximum(qMax(m_model->rowCount(), 1));
-    m_model->changeAll([&](StocktakeRow& r) { Stocktake::startCount(r, m, day); });
+    m_model->startCount(m, day);
     m_progress->setValue(m_progress->maximum());
     tool("ToolButton3")->setEnabled(false);
     setCounting(true);
@@ -419,7 +422,7 @@ void Tform_pddj::ToolButton9Click() {
     m_grid->finishEditing();
     try {
         const WaitCursor wait;
-        Stocktake::saveTemporary(db(), m_model->rows(), m_model->changedRows(), progress());
+        Stocktake::saveTemporary(db(), m_model->count(), mask(), progress());
         m_model->clearChanged();
     } catch (const Failure& e) {
         dialogs::error(this, e.text());
@@ -477,7 +480,7 @@ void Tform_pddj::ToolButton15Click() {
     Stocktake::EndResult ended;
     try {
         const WaitCursor wait;
-        ended = Stocktake::endAndPost(db(), header, m_model->rows(), mask(), post, progress());
+        ended = Stocktake::endAndPost(db(), header, m_model->count(), mask(), post, progress());
     } catch (const Failure& e) {
         dialogs::error(this, e.text());
         return;

@@ -89,7 +89,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void listRows(const documents::StocktakeCriteria& criteria);
+    // Lists the stock rows into the grid and the status bar; whether a count is in progress among them.
+    bool listRows(const documents::StocktakeCriteria& criteria);
     void markUnchanged(bool dateToday);
     void setCounting(bool counting);
     void takeNumber();

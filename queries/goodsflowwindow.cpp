@@ -3,9 +3,9 @@
 #include "masterdata/goodslistwindow.h"
 #include "masterdata/listwindow.h"
 #include "shell/datamodule.h"
-#include "shell/windowregistry.h"
 #include "shell/loginstate.h"
 #include "shell/printentry.h"
+#include "shell/windowregistry.h"
 
 #include "common/dates.h"
 #include "common/sql.h"

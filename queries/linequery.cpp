@@ -6,8 +6,8 @@
 #include "masterdata/finddialog.h"
 #include "masterdata/listwindow.h"
 #include "shell/datamodule.h"
-#include "shell/windowregistry.h"
 #include "shell/rightsgate.h"
+#include "shell/windowregistry.h"
 
 #include "common/dberror.h"
 #include "common/sql.h"

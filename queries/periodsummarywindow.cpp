@@ -2,9 +2,9 @@
 
 #include "masterdata/listwindow.h"
 #include "shell/datamodule.h"
-#include "shell/windowregistry.h"
 #include "shell/loginstate.h"
 #include "shell/printentry.h"
+#include "shell/windowregistry.h"
 
 #include "common/dates.h"
 #include "common/sql.h"

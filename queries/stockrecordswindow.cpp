@@ -6,8 +6,8 @@
 #include "masterdata/goodslistwindow.h"
 #include "masterdata/trees.h"
 #include "shell/datamodule.h"
-#include "shell/windowregistry.h"
 #include "shell/loginstate.h"
+#include "shell/windowregistry.h"
 
 #include "common/categorytree.h"
 #include "common/sql.h"

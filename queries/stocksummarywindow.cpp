@@ -1,14 +1,14 @@
 #include "stocksummarywindow.h"
 
-#include "stockrecordswindow.h"
 #include "stockprint.h"
+#include "stockrecordswindow.h"
 #include "summarywindow.h"
 
 #include "masterdata/goodslistwindow.h"
 #include "masterdata/listwindow.h"
 #include "shell/datamodule.h"
-#include "shell/windowregistry.h"
 #include "shell/loginstate.h"
+#include "shell/windowregistry.h"
 
 #include "common/sql.h"
 #include "platform/application.h"

@@ -3,8 +3,8 @@
 #include "masterdata/goodslistwindow.h"
 #include "masterdata/listwindow.h"
 #include "shell/datamodule.h"
-#include "shell/windowregistry.h"
 #include "shell/loginstate.h"
+#include "shell/windowregistry.h"
 
 #include "common/dates.h"
 #include "common/sql.h"

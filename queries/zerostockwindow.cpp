@@ -1,6 +1,6 @@
 #include "zerostockwindow.h"
-#include "stockrecordswindow.h"
 #include "stockpanel.h"
+#include "stockrecordswindow.h"
 #include "zerostock.h"
 
 #include "shell/datamodule.h"

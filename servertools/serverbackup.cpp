@@ -61,7 +61,7 @@ ServerBackup::BackupResult ServerBackup::backup(const CurrentSet& set, const QSt
     }
     pgadmin::dump(set.server, set.fragment, set.database, temp->path());
     try {
-        temp->moveTo(target, false);
+        temp->moveTo(target);
     } catch (const filecopy::Error&) {
         throw Failure(QStringLiteral("无法写入备份卡：") + target);
     }

@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <optional>
 
 namespace accountsets {
 
@@ -32,12 +33,17 @@ QList<SetRow> list(const QSqlDatabase& system) {
 Deleted deleteSet(const QSqlDatabase& system, const SetRow& row, const QString& typed) {
     if (!password::verifyPassword(row.kl, typed.trimmed()))
         return Deleted::WrongPassword;
+    const bool ownsFile = row.net.isEmpty() && !paths::isBuiltinMarker(row.bclj) && !row.bclj.isEmpty();
+    // No program may be at work in the file; while it is claimed, none can start.
+    std::optional<filecopy::FileClaim> claim;
+    if (ownsFile)
+        claim.emplace(row.bclj);
     // The row goes first: a file left behind is harmless, a list row naming a deleted file is not.
     sql::exec(system, QStringLiteral("DELETE FROM 帐套信息表 WHERE seq=?"), {row.seq});
     if (!row.net.isEmpty())
         return Deleted::RowOnly;
-    if (!paths::isBuiltinMarker(row.bclj) && !row.bclj.isEmpty())
-        QFile::remove(row.bclj); // a file that cannot be removed is left, as before
+    if (claim)
+        claim->removeFile(); // a file that cannot be removed is left, as before
     return Deleted::RowAndFile;
 }
 
@@ -52,6 +58,18 @@ void dropRowsWithoutFile(const QSqlDatabase& system, const QString& table, const
     if (QFileInfo::exists(path))
         return;
     sql::exec(system, QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE bclj=? COLLATE BINARY"), {path});
+}
+
+void placeListed(const QSqlDatabase& system, const QString& table, const QVariantMap& row,
+                 filecopy::PendingFile& pending, const QString& target) {
+    // One write transaction of the system database holds the row and the move: two programs making the same file
+    // at once take turns, so the second finds the first one's file (its move is refused, its row rolled back)
+    // instead of dropping the first one's row as a row without a file. A program ended between the move and the
+    // commit leaves a file that no row names, which refuses that name until it is deleted by hand.
+    sql::Transaction tx(system);
+    dropRowsWithoutFile(system, table, target);
+    sql::insertRow(system, table, row);
+    pending.moveTo(target, tx);
 }
 
 namespace {
@@ -77,25 +95,7 @@ void createSet(const QSqlDatabase& system, const QString& templatePath, const QS
             sql::exec(copy.db(), QStringLiteral("DELETE FROM ") + schema::quoteIdentifier(table));
         tx.commit();
     }
-    // The list row is committed first and the finished file renamed into place after it. A program ended between
-    // the two leaves a row whose file is missing (it opens with the missing-file message and is deleted from the
-    // list like any other), never a file no row names that would refuse the next set of that name; the next
-    // creation of that path takes the row over. The half-made copy itself is a pending file, removed at the next
-    // copy into the folder.
-    qint64 seq = 0;
-    {
-        sql::Transaction tx(system);
-        dropRowsWithoutFile(system, QStringLiteral("帐套信息表"), target);
-        sql::insertRow(system, QStringLiteral("帐套信息表"), row);
-        seq = sql::scalar(system, QStringLiteral("SELECT max(seq) FROM 帐套信息表")).toLongLong();
-        tx.commit();
-    }
-    try {
-        pending.moveTo(target, false);
-    } catch (...) {
-        sql::exec(system, QStringLiteral("DELETE FROM 帐套信息表 WHERE seq=?"), {seq});
-        throw;
-    }
+    placeListed(system, QStringLiteral("帐套信息表"), row, pending, target);
 }
 
 void attachSet(const QSqlDatabase& system, const QString& path, const NewSet& set) {

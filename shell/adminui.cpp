@@ -83,6 +83,11 @@ void say(QWidget* window, const QString& text, const QString& title) {
     dialogs::information(window, text, title);
 }
 
+QString withReason(const QString& text, const std::exception& failure) {
+    const QString why = filecopy::reason(failure);
+    return why.isEmpty() ? text : text + QLatin1Char('\n') + why;
+}
+
 QString newMdbFile(QWidget* window, QLineEdit* nameField, QLineEdit* targetField, const QString& folder,
                    const NewFileTexts& texts, const QString& title) {
     const QString name = nameField->text();

@@ -3,6 +3,7 @@
 #include "widgets/formkit.h"
 
 #include <QString>
+#include <exception>
 
 class QGroupBox;
 class QLabel;
@@ -49,6 +50,9 @@ void showFolder(QLabel* label, const QString& folder);
 
 // A form's word to the clerk: a beep, then an information box under the form's title.
 void say(QWidget* window, const QString& text, const QString& title);
+
+// The window's own text, then the short line of a database or file error (filecopy::reason) when there is one.
+QString withReason(const QString& text, const std::exception& failure);
 
 // The .mdb file that the name typed in `nameField` makes in the chosen folder, written into `targetField`. When it
 // cannot be made the clerk is told why and the result is empty: no folder chosen (`noFolder`), a name holding a

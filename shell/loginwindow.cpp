@@ -7,6 +7,7 @@
 #include "passwordfilter.h"
 
 #include "common/dates.h"
+#include "common/dberror.h"
 #include "common/paths.h"
 #include "common/sql.h"
 #include "common/sqlitefile.h"
@@ -115,16 +116,28 @@ void Tform_user::BitBtn1Click() {
             return;
         }
         // The login is written first: a set that can only be read (or is held by another program) is refused
-        // here, before the menus open, instead of failing at the clerk's first save.
-        {
-            SqliteFile system = SqliteFile::open(paths::systemDatabase());
-            login::recordLogin(set, system.db(), user, m_listPath);
+        // here, before the menus open, instead of failing at the clerk's first save. On a full disk the clerk may
+        // still look and print; the login is not written and the clerk is told.
+        bool diskFull = diskspace::full(Tform_data::current()->filePath()) || diskspace::full(paths::systemDatabase());
+        if (!diskFull) {
+            try {
+                SqliteFile system = SqliteFile::open(paths::systemDatabase());
+                login::recordLogin(set, system.db(), user, m_listPath);
+            } catch (const sql::Error& e) {
+                if (e.cause() != sql::Error::Cause::DiskFull)
+                    throw;
+                diskFull = true;
+            }
         }
         if (MainWindowApi* main = mainWindow())
             main->Actvisible_trueExecute();
         state.setLogin(user, m_listPath, dates::shortDate(dates::Clock::today()));
         if (QWidget* main = mainWidget())
             main->setEnabled(true);
+        if (diskFull) {
+            dialogs::beep();
+            dialogs::information(this, dberror::causeText(sql::Error::Cause::DiskFull), loginCaption());
+        }
         close();
     } catch (const sql::Error& e) {
         dialogs::beep();

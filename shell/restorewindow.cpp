@@ -272,9 +272,9 @@ void TForm_sjhf::restoreOver(const backup::BackupRow& row, const QString& name) 
         default:
             break;
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         m_progress->hide();
-        say(this, QStringLiteral("恢复数据失败"));
+        say(this, adminui::withReason(QStringLiteral("恢复数据失败"), e));
         return;
     }
     dialogs::information(this, QStringLiteral("恢复数据成功"), title);
@@ -316,8 +316,8 @@ void TForm_sjhf::N1Click() {
     try {
         backup::deleteBackup(m_system.db(), row, openSetFile());
         loadList();
-    } catch (const sql::Error& e) {
-        platform::Application::reportError(e.text());
+    } catch (const std::exception& e) {
+        platform::Application::reportError(filecopy::reason(e));
         return;
     }
     dialogs::information(this, QStringLiteral("此备份记录已成功删除"));
