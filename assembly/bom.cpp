@@ -273,7 +273,8 @@ void Tform_hpzl::ToolButton3Click() {
 void Tform_hpzl::ToolButton9Click() {
     openInEditor(
         QStringLiteral("当前没有记录可以查看！"),
-        [this](Tform_bchp& editor, const Model& m) { editor.openDetails(this, m); }, QStringLiteral("查看记录详细情况"));
+        [this](Tform_bchp& editor, const Model& m) { editor.openDetails(this, m); },
+        QStringLiteral("查看记录详细情况"));
 }
 
 void Tform_hpzl::ToolButton15Click() {

@@ -141,7 +141,7 @@ QStringList SetTransfer::movedTables() {
 
 void SetTransfer::transfer(const QString& from, const QString& to) {
     if (const auto why = refusal(from, to))
-        throw sql::Error(*why);
+        throw Failure(*why);
     sql::Transaction tx(m_sc);
     for (const QString& table : movedTables())
         sql::exec(m_sc, QStringLiteral("UPDATE %1 SET ztmc = ? WHERE ztmc = ?").arg(table), {to, from});
@@ -189,7 +189,7 @@ std::optional<Message> ModuleBackup::check(const QString& folder, const QString&
 
 void ModuleBackup::backup(const QString& folder, const QString& name, const filecopy::Progress& progress) {
     if (const auto refusal = check(folder, name))
-        throw sql::Error(refusal->text);
+        throw Failure(refusal->text);
     const QString target = targetPath(folder, name);
     if (!QDir().mkpath(folder))
         throw filecopy::Error(QStringLiteral("无法建立文件夹：") + folder);

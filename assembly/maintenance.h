@@ -77,7 +77,8 @@ public:
     static QList<TransferListRow> listSets(const QSqlDatabase& system);
     // Why the two names cannot be transferred; nothing when they can.
     static std::optional<QString> refusal(const QString& from, const QString& to);
-    // The six tables in one transaction; `yhqxb`, `pgxxb`, `sjbf` and `sys` stay. Throws sql::Error.
+    // The six tables in one transaction; `yhqxb`, `pgxxb`, `sjbf` and `sys` stay. Throws Failure for a refused pair
+    // of names, sql::Error for the database.
     void transfer(const QString& from, const QString& to);
     static QStringList movedTables();
 
@@ -103,7 +104,8 @@ public:
     // Name and folder checks in order, with their texts; nothing when the backup may go ahead.
     static std::optional<Message> check(const QString& folder, const QString& name);
     // Copies sc_model.mdb beside the target (a whole database), then records it as the register's one row and moves
-    // the copy into place in one transaction. Nothing is left on failure. Throws filecopy::Error or sql::Error.
+    // the copy into place in one transaction. Nothing is left on failure. Throws Failure for a refused folder or
+    // name, filecopy::Error or sql::Error.
     void backup(const QString& folder, const QString& name, const filecopy::Progress& progress = {});
     // The register's last row by date; nothing when it is empty.
     std::optional<BackupEntry> latest() const;

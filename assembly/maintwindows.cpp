@@ -440,7 +440,7 @@ void Tform_ztzh::BitBtn1Click() {
     try {
         SetTransfer(dm().sc()).transfer(m_from->text(), m_to->text());
         plainBox(this, QStringLiteral("帐套数据转换成功！"));
-    } catch (const sql::Error&) {
+    } catch (const Failure&) {
         dialogs::beep();
         dialogs::error(this, QStringLiteral("帐套数据转换出错!!"));
     }

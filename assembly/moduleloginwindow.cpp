@@ -1,6 +1,7 @@
 #include "moduleloginwindow.h"
 
 #include "datamodule.h"
+#include "documents.h"
 #include "modulemainwindow.h"
 #include "modulewindow.h"
 
@@ -87,6 +88,12 @@ void Tform_user::BitBtn1Click() {
     }
     if (outcome == Login::Outcome::LoggedIn) {
         Session::instance().setLogin(user, dates::shortDate(dates::Clock::today()));
+        try {
+            // A save cut off between its two commits last time is finished or undone now.
+            Documents::settlePending(Tform_data::instance().sc(), Tform_data::instance().conn());
+        } catch (const sql::Error&) {
+            // Left for the next save, which settles first; the detail is in the log.
+        }
         if (Tform_main_scgl* main = mainWindow())
             main->showLoggedIn();
         m_done = true;

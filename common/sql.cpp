@@ -2,20 +2,134 @@
 
 #include "schema.h"
 
+#include "dberror.h"
+
 #include <QHash>
+#include <QPointer>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <atomic>
+#include <libpq-fe.h>
 #include <memory>
 #include <mutex>
+#include <sqlite3.h>
 #include <unordered_map>
 
 namespace sql {
 namespace {
 
-// Every failure the driver reports goes through the one classifier and log of Error.
-[[noreturn]] void fail(const QSqlError& e, const QString& statement) {
-    throw Error(e, statement);
+// What the engine itself says of a connection's transaction, without a round trip.
+enum class TxStatus { None, Open, Aborted, Gone };
+
+TxStatus engineStatus(const QSqlDriver* driver) {
+    if (!driver || !driver->isOpen()) // the server driver closes a connection it found broken
+        return TxStatus::Gone;
+    const QVariant handle = driver->handle();
+    if (qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+        sqlite3* s = *static_cast<sqlite3* const*>(handle.constData());
+        if (!s)
+            return TxStatus::Gone;
+        return sqlite3_get_autocommit(s) ? TxStatus::None : TxStatus::Open;
+    }
+    if (qstrcmp(handle.typeName(), "pg_conn*") == 0 || qstrcmp(handle.typeName(), "PGconn*") == 0) {
+        PGconn* c = *static_cast<PGconn* const*>(handle.constData());
+        if (!c || PQstatus(c) != CONNECTION_OK)
+            return TxStatus::Gone;
+        switch (PQtransactionStatus(c)) {
+        case PQTRANS_IDLE:
+            return TxStatus::None;
+        case PQTRANS_INERROR:
+            return TxStatus::Aborted;
+        case PQTRANS_UNKNOWN:
+            return TxStatus::Gone;
+        default:
+            return TxStatus::Open;
+        }
+    }
+    return TxStatus::Open; // another engine: the guards' own count is all there is
+}
+
+bool onServer(const QSqlDriver* driver) {
+    return driver && driver->dbmsType() == QSqlDriver::PostgreSQL;
+}
+
+// What a connection knows of its transaction. A child of the connection's driver (as the statement cache is), so
+// it goes with the connection; a connection is used by one thread only.
+class TxState : public QObject {
+public:
+    explicit TxState(QObject* driver) : QObject(driver) {}
+    int depth = 0;                    // open guards
+    std::optional<Error> ended;       // why the database ended the open transaction on its own
+    std::optional<Error> lastFailure; // the last failed statement inside the transaction (PostgreSQL aborts on it)
+    bool reopen = false;              // the server connection went: the next action outside a transaction re-opens it
+};
+
+TxState* txState(const QSqlDriver* driver, bool create) {
+    if (!driver)
+        return nullptr;
+    for (QObject* child : driver->children())
+        if (auto* s = dynamic_cast<TxState*>(child))
+            return s;
+    return create ? new TxState(const_cast<QSqlDriver*>(driver)) : nullptr;
+}
+
+// The failure a commit reports when the transaction is gone and no statement of ours saw why.
+Error endedUnseen() {
+    return Error(dberror::rolledBackText());
+}
+
+// Every failure the driver reports goes through the one classifier and log of Error. A server connection found
+// gone is a lost connection whatever text came with it; a file is never "lost", it did not open. A transaction the
+// database ended is noted for its guards.
+[[noreturn]] void fail(const QSqlDriver* driver, const QSqlError& e, const QString& statement) {
+    const TxStatus now = engineStatus(driver);
+    Error::Cause cause = dberror::classify(e);
+    // The server's last word (it is shutting down, the session was ended) comes before the client sees it gone.
+    const bool gone = onServer(driver) && (now == TxStatus::Gone || cause == Error::Cause::ConnectionLost);
+    if (gone)
+        cause = Error::Cause::ConnectionLost;
+    else if (!onServer(driver) && cause == Error::Cause::ConnectionLost)
+        cause = Error::Cause::Damaged;
+    const Error error(e, statement, QString(), cause);
+    if (TxState* s = txState(driver, gone)) {
+        if (gone)
+            s->reopen = true;
+        if (s->depth > 0) {
+            s->lastFailure = error;
+            if (!s->ended && (gone || now == TxStatus::None || now == TxStatus::Gone))
+                s->ended = error;
+        }
+    }
+    throw error;
+}
+
+void dropStatements(const QSqlDatabase& db);
+
+// Before a statement: inside a transaction the database has ended, nothing more runs (it would run on its own,
+// outside any transaction); outside one, a server connection that went is opened again, once per action.
+void ready(const QSqlDatabase& db, const QSqlDriver* driver) {
+    TxState* s = txState(driver, false);
+    if (!s)
+        return;
+    if (s->depth > 0) {
+        if (!s->ended) {
+            const TxStatus now = engineStatus(driver);
+            if (now == TxStatus::None || now == TxStatus::Gone)
+                s->ended = endedUnseen();
+        }
+        if (s->ended)
+            throw *s->ended;
+        return;
+    }
+    if (!db.isValid() || !(s->reopen || (onServer(driver) && !db.isOpen())))
+        return;
+    dropStatements(db);
+    QSqlDatabase connection = db;
+    connection.close(); // the settings stay: host, user, database and the lock timeout among the options
+    if (!connection.open())
+        throw Error(connection.lastError(), QStringLiteral("reconnect %1/%2").arg(db.hostName(), db.databaseName()),
+                    QString(), Error::Cause::ConnectionLost);
+    s->reopen = false;
 }
 
 // The catalogue table of that name that has every one of `columns`.
@@ -37,8 +151,6 @@ QString catalogueColumn(const schema::Table& t, const QString& column) {
 }
 
 std::atomic<qint64> statements{0};
-std::mutex txMutex;
-QHash<QString, int> txDepth; // open guards per connection
 
 // The texts insertRow and updateWhere build, by table and column set: the catalogue is asked once per shape.
 std::mutex textMutex;
@@ -58,7 +170,7 @@ public:
         auto q = std::make_unique<QSqlQuery>(db);
         q->setForwardOnly(true);
         if (!q->prepare(statement))
-            fail(q->lastError(), statement);
+            fail(db.driver(), q->lastError(), statement);
         return m_queries.emplace(statement, std::move(q)).first->second.get();
     }
     void clear() { m_queries.clear(); }
@@ -83,6 +195,13 @@ StatementCache* cacheOf(const QSqlDatabase& db) {
     return cache ? cache : new StatementCache(driver);
 }
 
+void dropStatements(const QSqlDatabase& db) {
+    if (QSqlDriver* driver = db.driver())
+        for (QObject* child : driver->children())
+            if (auto* cache = dynamic_cast<StatementCache*>(child))
+                cache->clear();
+}
+
 // Statements that both engines can prepare (PostgreSQL prepares no SHOW, SET, CREATE ...).
 bool preparable(const QString& statement) {
     static const QLatin1String heads[] = {QLatin1String("SELECT"), QLatin1String("INSERT"), QLatin1String("UPDATE"),
@@ -96,20 +215,21 @@ bool preparable(const QString& statement) {
 
 // Prepares and runs a statement of its own (not counted: the callers count it).
 QSqlQuery fresh(const QSqlDatabase& db, const QString& statement, const QVariantList& values) {
+    ready(db, db.driver());
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (values.isEmpty()) {
         // Statements without values run as they stand (some, like CREATE DATABASE, cannot be prepared).
         if (!q.exec(statement))
-            fail(q.lastError(), statement);
+            fail(db.driver(), q.lastError(), statement);
         return q;
     }
     if (!q.prepare(statement))
-        fail(q.lastError(), statement);
+        fail(db.driver(), q.lastError(), statement);
     for (const QVariant& v : values)
         q.addBindValue(v);
     if (!q.exec())
-        fail(q.lastError(), statement);
+        fail(db.driver(), q.lastError(), statement);
     return q;
 }
 
@@ -121,13 +241,14 @@ template <typename Use> auto cached(const QSqlDatabase& db, const QString& state
         QSqlQuery q = fresh(db, statement, values);
         return use(q);
     }
+    ready(db, db.driver());
     QSqlQuery* q = cache->find(db, statement);
     for (int i = 0; i < values.size(); ++i)
         q->bindValue(i, values.at(i));
     if (!q->exec()) {
         const QSqlError e = q->lastError();
         q->finish();
-        fail(e, statement);
+        fail(db.driver(), e, statement);
     }
     struct Reset {
         QSqlQuery* q;
@@ -148,15 +269,17 @@ void countStatement() {
 
 Prepared::Prepared(const QSqlDatabase& db, const QString& statement) : m_query(db), m_statement(statement) {
     ++statements;
+    ready(db, db.driver());
     if (!m_query.prepare(statement))
-        fail(m_query.lastError(), statement);
+        fail(db.driver(), m_query.lastError(), statement);
 }
 
 void Prepared::run(const QVariantList& values) {
+    ready(QSqlDatabase(), m_query.driver());
     for (int i = 0; i < values.size(); ++i)
         m_query.bindValue(i, values.at(i));
     if (!m_query.exec())
-        fail(m_query.lastError(), m_statement);
+        fail(m_query.driver(), m_query.lastError(), m_statement);
 }
 
 QSqlQuery exec(const QSqlDatabase& db, const QString& statement, const QVariantList& values) {
@@ -285,6 +408,10 @@ QString likeLiteral(const QString& text) {
     return escaped;
 }
 
+bool likeTooLong(const QString& pattern) {
+    return pattern.size() > 12500 && pattern.toUtf8().size() > 50000;
+}
+
 QString likePrefix(const QString& prefix) {
     return likeLiteral(prefix) + QLatin1Char('%');
 }
@@ -302,48 +429,66 @@ QString Transaction::savepoint() const {
 }
 
 Transaction::Transaction(const QSqlDatabase& db) : m_db(db) {
-    {
-        std::lock_guard lock(txMutex);
-        m_level = txDepth[db.connectionName()]++;
+    TxState* s = txState(db.driver(), true);
+    m_level = s ? s->depth : 0;
+    if (m_level == 0 && s) {
+        s->ended.reset();
+        s->lastFailure.reset();
     }
-    try {
-        if (m_level == 0)
-            exec(m_db, isPostgres(m_db) ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
-        else
-            exec(m_db, QStringLiteral("SAVEPOINT ") + savepoint());
-    } catch (...) {
-        std::lock_guard lock(txMutex);
-        if (--txDepth[m_db.connectionName()] <= 0)
-            txDepth.remove(m_db.connectionName());
-        throw;
+    exec(m_db, m_level > 0        ? QStringLiteral("SAVEPOINT ") + savepoint()
+               : isPostgres(m_db) ? QStringLiteral("BEGIN")
+                                  : QStringLiteral("BEGIN IMMEDIATE"));
+    if (s)
+        ++s->depth;
+}
+
+// This guard is over: the connection is free for the next transaction (or savepoint) even while it stays in scope.
+void Transaction::leave() {
+    m_done = true;
+    TxState* s = txState(m_db.driver(), false);
+    if (!s)
+        return;
+    s->depth = std::max(0, s->depth - 1);
+    if (m_level == 0) {
+        s->ended.reset();
+        s->lastFailure.reset();
     }
 }
 
 void Transaction::commit() {
     if (m_done)
         return;
+    const QSqlDriver* driver = m_db.driver();
+    if (m_level == 0 && onServer(driver) && engineStatus(driver) == TxStatus::Aborted) {
+        // PostgreSQL answers COMMIT of an aborted transaction with a rollback, not an error: say what happened.
+        TxState* s = txState(driver, false);
+        const Error why = s && s->lastFailure ? *s->lastFailure : endedUnseen();
+        QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
+        leave();
+        throw why;
+    }
     exec(m_db, m_level == 0 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE SAVEPOINT ") + savepoint());
-    m_done = true;
-    // Committed: the connection is free for the next transaction (or savepoint) even while this guard stays in scope.
-    std::lock_guard lock(txMutex);
-    if (--txDepth[m_db.connectionName()] <= 0)
-        txDepth.remove(m_db.connectionName());
+    leave();
 }
 
 Transaction::~Transaction() {
     if (m_done)
         return;
-    {
-        std::lock_guard lock(txMutex);
-        if (--txDepth[m_db.connectionName()] <= 0)
-            txDepth.remove(m_db.connectionName());
-    }
+    TxState* s = txState(m_db.driver(), false);
+    const bool ended = s && s->ended;
+    leave();
     QSqlQuery q(m_db);
     if (m_level == 0) {
-        q.exec(QStringLiteral("ROLLBACK"));
-    } else {
-        // Undoes this guard's part only (and on PostgreSQL clears a failed statement's abort).
-        q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint());
+        if (engineStatus(m_db.driver()) != TxStatus::None)
+            q.exec(QStringLiteral("ROLLBACK"));
+    } else if (!ended) {
+        // Undoes this guard's part only (and on PostgreSQL clears a failed statement's abort). Where the database
+        // has ended the whole transaction meanwhile, the outer guards learn it from the state.
+        if (!q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint()) && s) {
+            const TxStatus now = engineStatus(m_db.driver());
+            if (now == TxStatus::None || now == TxStatus::Gone)
+                s->ended = endedUnseen();
+        }
         q.exec(QStringLiteral("RELEASE SAVEPOINT ") + savepoint());
     }
 }

@@ -33,7 +33,7 @@ QVariant figure(const StocktakeRow& row, int column) {
         return QVariant(QMetaType::fromType<double>());
     const std::optional<double> v = row.number(column);
     if (!v)
-        throw sql::Error(QStringLiteral("“%1”不是有效的数字").arg(dberror::cutForMessage(row.text(column))));
+        throw Failure(QStringLiteral("“%1”不是有效的数字").arg(dberror::cutForMessage(row.text(column))));
     return *v;
 }
 
@@ -490,7 +490,7 @@ Stocktake::EndResult Stocktake::endAndPost(const QSqlDatabase& db, const Stockta
                 postRows(db, rows, progress);
             posting.commit();
             result.posted = true;
-        } catch (const sql::Error& e) {
+        } catch (const Failure& e) {
             result.postError = e.text();
         }
         if (whole && progress)

@@ -81,7 +81,8 @@ public:
     static StocktakeTotals totals(const StocktakeRows& rows, const QString& mask);
     static QString totalsText(int rows, const StocktakeTotals& totals);
 
-    // 临时存盘: the non-empty working cells of every row into its stock row, in one transaction. Throws sql::Error.
+    // 临时存盘: the non-empty working cells of every row into its stock row, in one transaction. Throws sql::Error,
+    // or Failure for a working cell that is no number.
     static void saveTemporary(const QSqlDatabase& db, const StocktakeRows& rows, const Progress& progress = {});
     // The same for the rows at `changed` only (indexes into `rows`): the other rows' stock rows already hold them.
     static void saveTemporary(const QSqlDatabase& db, const StocktakeRows& rows, const QList<int>& changed,

@@ -424,7 +424,7 @@ void Tform_pddj::ToolButton9Click() {
         const WaitCursor wait;
         Stocktake::saveTemporary(db(), m_model->count(), mask(), progress());
         m_model->clearChanged();
-    } catch (const sql::Error& e) {
+    } catch (const Failure& e) {
         dialogs::error(this, e.text());
         return;
     }
@@ -481,7 +481,7 @@ void Tform_pddj::ToolButton15Click() {
     try {
         const WaitCursor wait;
         ended = Stocktake::endAndPost(db(), header, m_model->count(), mask(), post, progress());
-    } catch (const sql::Error& e) {
+    } catch (const Failure& e) {
         dialogs::error(this, e.text());
         return;
     }

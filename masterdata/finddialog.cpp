@@ -93,7 +93,7 @@ void Tform_gyscx::BitBtn1Click() {
     bool done = false;
     try {
         done = find({m_field->currentText(), m_comparison->currentText(), m_value->text()});
-    } catch (const sql::Error& e) {
+    } catch (const Failure& e) {
         platform::Application::reportError(e.text());
         return;
     }

@@ -291,7 +291,7 @@ void Tform_bchp::BitBtn1Click() {
             service.add(in);
         else
             service.modify(in);
-    } catch (const sql::Error& e) {
+    } catch (const Failure& e) {
         // Nothing was written; the input stays for another try.
         platform::Application::reportError(e.text());
         return;

@@ -9,6 +9,7 @@
 #include "shell/rightsgate.h"
 #include "widgets/windowregistry.h"
 
+#include "common/dberror.h"
 #include "common/sql.h"
 #include "platform/dialogs.h"
 
@@ -132,7 +133,7 @@ void LineQueryWindow::Actrkcx_qbExecute() {
 bool LineQueryWindow::find(const FindRequest& request) {
     const std::optional<Bound> condition = findCondition(m_d.find, request.field, request.comparison, request.value);
     if (!condition)
-        throw sql::Error(QStringLiteral("没有可以查询的字段：") + request.field);
+        throw Failure(QStringLiteral("没有可以查询的字段：") + dberror::cutForMessage(request.field));
     const Totals totals =
         countAndList(m_d.sums, m_d.findStatus, {QStringLiteral(" WHERE ") + condition->text, condition->values});
     if (totals.count == 0 && !m_d.findEmptyStatus.isEmpty()) {

@@ -247,7 +247,7 @@ void QueryWindow::printRows(bool standard, const PrintJob& job) {
 }
 
 void QueryWindow::reportFailure(const std::exception& e) {
-    if (const auto* s = dynamic_cast<const sql::Error*>(&e))
+    if (const auto* s = dynamic_cast<const Failure*>(&e))
         platform::Application::reportError(s->text());
     else
         platform::Application::reportError(QString::fromUtf8(e.what()));

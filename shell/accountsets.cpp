@@ -50,7 +50,7 @@ Deleted deleteSet(const QSqlDatabase& system, const SetRow& row, const QString& 
 QString isoDate(const QString& typed) {
     const auto date = dates::parseShortDate(typed.trimmed());
     if (!date)
-        throw sql::Error(QStringLiteral("“") + dberror::cutForMessage(typed) + QStringLiteral("”不是有效的日期"));
+        throw Failure(QStringLiteral("“") + dberror::cutForMessage(typed) + QStringLiteral("”不是有效的日期"));
     return dates::shortDate(*date);
 }
 
@@ -106,9 +106,24 @@ void attachSet(const QSqlDatabase& system, const QString& path, const NewSet& se
 
 namespace login {
 
+namespace {
+
+// The users of a set; a file without the users' table (an empty file, another program's database) is no set.
+QList<QSqlRecord> users(const QSqlDatabase& set, const QString& statement, const QVariantList& values = {}) {
+    try {
+        return sql::rows(set, statement, values);
+    } catch (const sql::Error& e) {
+        if (e.cause() != sql::Error::Cause::Other || set.tables().contains(QStringLiteral("用户信息表")))
+            throw;
+        throw sql::Error(dberror::causeText(sql::Error::Cause::Damaged), sql::Error::Cause::Damaged);
+    }
+}
+
+} // namespace
+
 QStringList userNames(const QSqlDatabase& set) {
     QStringList out;
-    for (const QSqlRecord& r : sql::rows(set, QStringLiteral("SELECT yhmc FROM 用户信息表 ORDER BY seq")))
+    for (const QSqlRecord& r : users(set, QStringLiteral("SELECT yhmc FROM 用户信息表 ORDER BY seq")))
         out << r.value(0).toString();
     return out;
 }
@@ -117,7 +132,7 @@ bool checkPassword(const QSqlDatabase& set, const QString& user, const QString& 
     const auto canonical = password::canonicalPassword(typed);
     if (!canonical)
         return false;
-    const auto rows = sql::rows(set, QStringLiteral("SELECT yhkl FROM 用户信息表 WHERE yhmc=? ORDER BY seq"), {user});
+    const auto rows = users(set, QStringLiteral("SELECT yhkl FROM 用户信息表 WHERE yhmc=? ORDER BY seq"), {user});
     if (rows.isEmpty())
         return false;
     return password::verifyPassword(rows.first().value(0).toString(), *canonical);

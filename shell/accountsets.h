@@ -42,7 +42,7 @@ void createSet(const QSqlDatabase& system, const QString& templatePath, const QS
                const filecopy::Progress& progress = {});
 
 // Lists an existing file as an attached set (net "net"); the file is neither examined nor copied, and may be
-// listed twice. Throws sql::Error (a date that is not a date included).
+// listed twice. Throws sql::Error, or Failure for a date that is not a date.
 void attachSet(const QSqlDatabase& system, const QString& path, const NewSet& set);
 
 // Removes the rows of `table` (the set list or the backup register) naming `path` while no file is there: rows
@@ -56,7 +56,7 @@ void dropRowsWithoutFile(const QSqlDatabase& system, const QString& table, const
 void placeListed(const QSqlDatabase& system, const QString& table, const QVariantMap& row,
                  filecopy::PendingFile& pending, const QString& target);
 
-// The list row's date: the typed short date as ISO text; throws sql::Error for anything else.
+// The list row's date: the typed short date as ISO text; throws Failure for anything else.
 QString isoDate(const QString& typed);
 
 } // namespace accountsets

@@ -499,7 +499,7 @@ void Tform_main::openTarget(const CommandSpec& c) {
     if (!w)
         w = qobject_cast<QWidget*>(forms::ensureByName(c.target));
     if (!w)
-        throw sql::Error(QStringLiteral("此功能尚未提供：") + c.caption);
+        throw Failure(QStringLiteral("此功能尚未提供：") + c.caption);
     const QString caption = c.plainCaption ? c.windowCaption : platform::Application::title() + c.windowCaption;
     const auto setCaption = [&] {
         const QString mode = c.windowCaption.isEmpty() ? w->windowTitle() : caption;

@@ -183,7 +183,7 @@ void Tform_yhsq::BitBtn1Click() {
     try {
         adminui::BusyCursor busy(m_grant);
         if (rightsadmin::grant(Tform_data::current()->conn(), m_loaded, tickedKeys()) == rightsadmin::Granted::Refused)
-            throw sql::Error(QStringLiteral("超级管理员的权限不能修改"));
+            throw Failure(QStringLiteral("超级管理员的权限不能修改"));
     } catch (const std::exception&) {
         dialogs::beep();
         dialogs::error(this, QStringLiteral("给用户授权出错，请重新授权"), grantTitle);

@@ -173,7 +173,7 @@ TEST_F(Maintenance, BackupIsAWholeDatabaseAndTheRegisterHoldsOneRow) {
     EXPECT_EQ(exists->text, folder + "路径下【周一】备份数据已经存在，请更改保存路径或更改备份名称!");
     for (const char* bad : {"../逃出", "a/b", ".."})
         EXPECT_TRUE(ModuleBackup::check(folder, bad).has_value()) << bad;
-    EXPECT_THROW(b.backup(folder, "../逃出"), sql::Error);
+    EXPECT_THROW(b.backup(folder, "../逃出"), Failure);
     EXPECT_FALSE(QFile::exists(file("备份/逃出.scBF")));
     EXPECT_EQ(ModuleBackup::check(folder, "")->text, "备份名称不能为空");
     EXPECT_EQ(ModuleBackup::check("", "x")->text, "请选择备份数据要保存的路径");

@@ -45,11 +45,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <future>
 #include <optional>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -163,31 +168,56 @@ TEST(FileCopy, AFileOpenElsewhereCopiesAsItsLastCommittedState) {
     QTemporaryDir dir;
     const QString source = dir.filePath("open set.mdb");
     SqliteFile writer = SqliteFile::create(source);
-    sql::exec(writer.db(), "CREATE TABLE t (v TEXT)");
-    sql::exec(writer.db(), "INSERT INTO t VALUES ('committed')");
-    // A change under way on another connection is not part of the copy; it cannot commit while the copy reads.
-    sql::exec(writer.db(), "PRAGMA busy_timeout=100");
-    sql::exec(writer.db(), "BEGIN IMMEDIATE");
-    sql::exec(writer.db(), "INSERT INTO t VALUES ('pending')");
-    bool tried = false;
-    std::optional<sql::Error::Cause> refused;
-    filecopy::copy(source, dir.filePath("copy.mdb"), [&](qint64 done, qint64 total) {
-        if (done != total || total == 0 || tried)
-            return;
-        tried = true;
-        try {
-            sql::exec(writer.db(), "COMMIT");
-        } catch (const sql::Error& e) {
-            refused = e.cause();
-        }
+    // Committed but not yet checkpointed: with the write-ahead log the newest pages sit in the log only.
+    sql::exec(writer.db(), "PRAGMA wal_autocheckpoint=0");
+    sql::exec(writer.db(), "CREATE TABLE first (v TEXT)");
+    sql::exec(writer.db(), "INSERT INTO first VALUES ('committed')");
+    sql::exec(writer.db(), "CREATE TABLE bulk (b BLOB)");
+    sql::exec(writer.db(), "INSERT INTO bulk VALUES (randomblob(3500000))"); // a copy of several steps
+    sql::exec(writer.db(), "CREATE TABLE last (v TEXT)");
+    sql::exec(writer.db(), "INSERT INTO last VALUES ('committed')");
+    if (sql::scalar(writer.db(), "PRAGMA journal_mode").toString() == "wal") {
+        ASSERT_GT(QFileInfo(source + "-wal").size(), 0);
+    }
+
+    // A change under way on another connection, at both ends of the file; it commits after the copy's first step,
+    // or waits for the copy to end where the copy's read keeps writers out.
+    std::promise<void> begun, go;
+    std::atomic<int> committed{-1};
+    std::thread other([&] {
+        sqlite3* c = nullptr;
+        sqlite3_open_v2(QFile::encodeName(source).constData(), &c, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_busy_timeout(c, 30000);
+        sqlite3_exec(c, "BEGIN IMMEDIATE; UPDATE first SET v = 'changed'; UPDATE last SET v = 'changed'", nullptr,
+                     nullptr, nullptr);
+        begun.set_value();
+        go.get_future().wait();
+        committed = sqlite3_exec(c, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(c);
     });
-    EXPECT_EQ(refused, sql::Error::Cause::Busy);
-    sql::exec(writer.db(), "COMMIT");
-    EXPECT_EQ(count(writer.db(), "t"), 2);
+    begun.get_future().wait();
+    int steps = 0;
+    filecopy::copy(source, dir.filePath("copy.mdb"), [&](qint64 done, qint64 total) {
+        if (done == 0 || done == total || ++steps > 1)
+            return;
+        go.set_value();
+        for (int i = 0; i < 50 && committed < 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    });
+    if (steps == 0)
+        go.set_value();
+    other.join();
+    EXPECT_GE(steps, 2) << "the copy took several steps";
+    EXPECT_EQ(committed.load(), SQLITE_OK);
+    EXPECT_EQ(sql::scalar(writer.db(), "SELECT v FROM last").toString(), "changed");
+
+    // The copy is one committed state of the file: the change is in it whole or not at all.
     SqliteFile copy = SqliteFile::open(dir.filePath("copy.mdb"));
     EXPECT_EQ(sql::scalar(copy.db(), "PRAGMA integrity_check").toString(), "ok");
-    EXPECT_EQ(count(copy.db(), "t"), 1);
-    EXPECT_EQ(sql::scalar(copy.db(), "SELECT v FROM t").toString(), "committed");
+    const QString first = sql::scalar(copy.db(), "SELECT v FROM first").toString();
+    EXPECT_TRUE(first == "committed" || first == "changed") << s(first);
+    EXPECT_EQ(sql::scalar(copy.db(), "SELECT v FROM last").toString(), first);
+    EXPECT_EQ(count(copy.db(), "first"), 1);
 }
 
 // A pending file nobody holds is a copy that ended midway, whatever its name says; other files stay.
@@ -444,7 +474,7 @@ TEST_F(NewSets, AttachListsTheFileAsItIsAndMayListItTwice) {
     EXPECT_TRUE(password::verifyPassword(rows.at(1).kl, "7"));
     EXPECT_EQ(rows.at(2).bclj, path);
     EXPECT_FALSE(QFileInfo::exists(path));
-    EXPECT_THROW(accountsets::attachSet(system(), path, {"1", "x", "13/12/2026", ""}), sql::Error);
+    EXPECT_THROW(accountsets::attachSet(system(), path, {"1", "x", "13/12/2026", ""}), Failure);
     EXPECT_EQ(listRows(), 3);
 }
 
@@ -499,7 +529,7 @@ TEST(Users, AFailedAdditionLeavesNoUserAndNoRights) {
     EXPECT_EQ(count(set.db(), "用户权限表"), rightsBefore);
     // A password field that is not a number cannot be stored either.
     sql::exec(set.db(), "DROP TRIGGER injected_failure");
-    EXPECT_THROW(users::addUser(set.db(), "王五", "abc", "abc"), sql::Error);
+    EXPECT_THROW(users::addUser(set.db(), "王五", "abc", "abc"), Failure);
     EXPECT_EQ(count(set.db(), "用户信息表", "yhmc=?", {"王五"}), 0);
 }
 
