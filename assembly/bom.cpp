@@ -1,9 +1,9 @@
 #include "bom.h"
 
+#include "categorychooser.h"
 #include "datamodule.h"
 #include "documents.h"
 #include "gridrows.h"
-#include "categorychooser.h"
 #include "modulewidgets.h"
 
 #include "common/number.h"
@@ -58,25 +58,25 @@ QStringList goodsCells(const GoodsRow& r) {
 
 } // namespace
 
-// ---------------------------------------------------------------- model list
+// ---------------------------------------------------------------- lists under the category tree
 
-Tform_hpzl::Tform_hpzl(QWidget* parent) : ModuleWindow(parent) {
-    setObjectName(QStringLiteral("Tform_hpzl"));
-    resize(760, 480);
-    auto* bar = new QHBoxLayout;
-    auto* add = makeButton(QStringLiteral("添加&A"), QStringLiteral("ToolButton1"), this);
-    m_modify = makeButton(QStringLiteral("修改&E"), QStringLiteral("ToolButton2"), this);
-    m_delete = makeButton(QStringLiteral("删除&D"), QStringLiteral("ToolButton3"), this);
-    m_details = makeButton(QStringLiteral("详情&S"), QStringLiteral("ToolButton9"), this);
-    auto* refresh = makeButton(QStringLiteral("刷新&R"), QStringLiteral("ToolButton13"), this);
+QHBoxLayout* CategoryListWindow::toolBar(const QList<QPushButton*>& own) {
     m_pick = makeButton(QStringLiteral("选中&Z"), QStringLiteral("ToolButton15"), this);
     m_pick->setToolTip(QStringLiteral("将选中的记录添加到单据中"));
     auto* quit = makeButton(QStringLiteral("退出&X"), QStringLiteral("ToolButton11"), this);
-    for (QPushButton* b : {add, m_modify, m_delete, m_details, refresh, m_pick, quit})
+    auto* bar = new QHBoxLayout;
+    for (QPushButton* b : own)
         bar->addWidget(b);
+    bar->addWidget(m_pick);
+    bar->addWidget(quit);
     bar->addStretch();
     m_pick->hide();
+    connect(m_pick, &QPushButton::clicked, this, &CategoryListWindow::ToolButton15Click);
+    connect(quit, &QPushButton::clicked, this, &QWidget::close);
+    return bar;
+}
 
+void CategoryListWindow::makeTreeAndList(const QList<int>& widths) {
     m_tree = new QTreeWidget(this);
     m_tree->setObjectName(QStringLiteral("TreeView1"));
     m_tree->setHeaderHidden(true);
@@ -84,9 +84,71 @@ Tform_hpzl::Tform_hpzl(QWidget* parent) : ModuleWindow(parent) {
         listGrid(this,
                  {QStringLiteral("商品简称"), QStringLiteral("商品编码"), QStringLiteral("型号"),
                   QStringLiteral("规格"), QStringLiteral("单位"), QStringLiteral("单价"), QStringLiteral("内部单价")},
-                 {80, 60, 60, 60, 35, 45, 50});
+                 widths);
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("StatusBar1"));
+    connect(m_tree, &QTreeWidget::itemClicked, this, &CategoryListWindow::TreeView1Click);
+    connect(m_grid, &QTableWidget::cellDoubleClicked, this, &CategoryListWindow::ToolButton15Click);
+}
+
+void CategoryListWindow::status(const QString& text) {
+    m_status->setText(QStringLiteral("提示  ") + text);
+}
+
+void CategoryListWindow::selectRow(int row) {
+    m_grid->setCurrentCell(row, 0);
+}
+
+void CategoryListWindow::FormShow() {
+    m_category.clear();
+    try {
+        fillCategoryTree(m_tree, dm().conn());
+        listAll();
+    } catch (const sql::Error& e) {
+        dialogs::error(this, e.text());
+    }
+    status(QStringLiteral("就绪..."));
+}
+
+void CategoryListWindow::TreeView1Click() {
+    if (!m_tree->currentItem())
+        return;
+    m_category = m_tree->currentItem()->text(0);
+    try {
+        listCategory(m_category);
+    } catch (const sql::Error& e) {
+        dialogs::error(this, e.text());
+    }
+    status(QStringLiteral("按商品类别检索商品记录"));
+}
+
+void CategoryListWindow::ToolButton13Click() {
+    try {
+        listRefreshed();
+    } catch (const sql::Error& e) {
+        dialogs::error(this, e.text());
+    }
+    status(QStringLiteral("刷新记录"));
+    m_category.clear();
+}
+
+void CategoryListWindow::closeEvent(QCloseEvent* event) {
+    m_pick->hide();
+    FormWindow::closeEvent(event);
+}
+
+// ---------------------------------------------------------------- model list
+
+Tform_hpzl::Tform_hpzl(QWidget* parent) : CategoryListWindow(parent) {
+    setObjectName(QStringLiteral("Tform_hpzl"));
+    resize(760, 480);
+    auto* add = makeButton(QStringLiteral("添加&A"), QStringLiteral("ToolButton1"), this);
+    m_modify = makeButton(QStringLiteral("修改&E"), QStringLiteral("ToolButton2"), this);
+    m_delete = makeButton(QStringLiteral("删除&D"), QStringLiteral("ToolButton3"), this);
+    m_details = makeButton(QStringLiteral("详情&S"), QStringLiteral("ToolButton9"), this);
+    auto* refresh = makeButton(QStringLiteral("刷新&R"), QStringLiteral("ToolButton13"), this);
+    QHBoxLayout* bar = toolBar({add, m_modify, m_delete, m_details, refresh});
+    makeTreeAndList({80, 60, 60, 60, 35, 45, 50});
 
     auto* body = new QHBoxLayout;
     body->addWidget(m_tree, 1);
@@ -101,14 +163,6 @@ Tform_hpzl::Tform_hpzl(QWidget* parent) : ModuleWindow(parent) {
     connect(m_delete, &QPushButton::clicked, this, &Tform_hpzl::ToolButton3Click);
     connect(m_details, &QPushButton::clicked, this, &Tform_hpzl::ToolButton9Click);
     connect(refresh, &QPushButton::clicked, this, &Tform_hpzl::ToolButton13Click);
-    connect(m_pick, &QPushButton::clicked, this, &Tform_hpzl::ToolButton15Click);
-    connect(quit, &QPushButton::clicked, this, &QWidget::close);
-    connect(m_tree, &QTreeWidget::itemClicked, this, &Tform_hpzl::TreeView1Click);
-    connect(m_grid, &QTableWidget::cellDoubleClicked, this, &Tform_hpzl::ToolButton15Click);
-}
-
-void Tform_hpzl::status(const QString& text) {
-    m_status->setText(QStringLiteral("提示  ") + text);
 }
 
 void Tform_hpzl::setButtons(bool any) {
@@ -133,25 +187,25 @@ const Model* Tform_hpzl::currentModel() const {
     return r >= 0 && r < m_models.size() ? &m_models.at(r) : nullptr;
 }
 
-void Tform_hpzl::selectRow(int row) {
-    m_grid->setCurrentCell(row, 0);
-}
-
 void Tform_hpzl::openAsChooser(QWidget* document, const QString& caption) {
     openFrom(document, caption);
     m_pick->show();
 }
 
-void Tform_hpzl::FormShow() {
-    m_category.clear();
-    try {
-        fillCategoryTree(m_tree, dm().conn());
-        fill(models().list());
-        setButtons(!m_models.isEmpty());
-    } catch (const sql::Error& e) {
-        dialogs::error(this, e.text());
-    }
-    status(QStringLiteral("就绪..."));
+void Tform_hpzl::listAll() {
+    fill(models().list());
+    setButtons(!m_models.isEmpty());
+}
+
+void Tform_hpzl::listCategory(const QString& category) {
+    fill(models().byCategory(category));
+}
+
+void Tform_hpzl::listRefreshed() {
+    const QList<Model> list = models().refreshed();
+    fill(list);
+    if (!list.isEmpty())
+        setButtons(true);
 }
 
 void Tform_hpzl::reload() {
@@ -162,41 +216,37 @@ void Tform_hpzl::reload() {
     }
 }
 
-void Tform_hpzl::TreeView1Click() {
-    if (!m_tree->currentItem())
-        return;
-    m_category = m_tree->currentItem()->text(0);
-    try {
-        fill(models().byCategory(m_category));
-    } catch (const sql::Error& e) {
-        dialogs::error(this, e.text());
-    }
-    status(QStringLiteral("按商品类别检索商品记录"));
-}
-
 void Tform_hpzl::ToolButton1Click() {
-    auto* editor = qobject_cast<Tform_bchp*>(zelmar::window(QStringLiteral("Tform_bchp")));
+    auto* editor = forms::get<Tform_bchp>();
     if (!editor)
         return;
     editor->openAdd(this, m_category);
     status(QStringLiteral("添加记录"));
 }
 
-void Tform_hpzl::ToolButton2Click() {
+void Tform_hpzl::openInEditor(const QString& none, const std::function<void(Tform_bchp&, const Model&)>& open,
+                              const QString& done) {
     const Model* m = currentModel();
     if (!m) {
         dialogs::beep();
-        dialogs::information(this, QStringLiteral("当前没有记录可以修改！"));
+        dialogs::information(this, none);
         return;
     }
-    auto* editor = qobject_cast<Tform_bchp*>(zelmar::window(QStringLiteral("Tform_bchp")));
+    auto* editor = forms::get<Tform_bchp>();
     try {
         if (const auto full = models().load(m->zzbm))
-            editor->openModify(this, *full, m_category);
+            open(*editor, *full);
     } catch (const sql::Error& e) {
         dialogs::error(this, e.text());
     }
-    status(QStringLiteral("修改记录"));
+    status(done);
+}
+
+void Tform_hpzl::ToolButton2Click() {
+    openInEditor(
+        QStringLiteral("当前没有记录可以修改！"),
+        [this](Tform_bchp& editor, const Model& m) { editor.openModify(this, m, m_category); },
+        QStringLiteral("修改记录"));
 }
 
 void Tform_hpzl::ToolButton3Click() {
@@ -221,33 +271,10 @@ void Tform_hpzl::ToolButton3Click() {
 }
 
 void Tform_hpzl::ToolButton9Click() {
-    const Model* m = currentModel();
-    if (!m) {
-        dialogs::beep();
-        dialogs::information(this, QStringLiteral("当前没有记录可以查看！"));
-        return;
-    }
-    auto* editor = qobject_cast<Tform_bchp*>(zelmar::window(QStringLiteral("Tform_bchp")));
-    try {
-        if (const auto full = models().load(m->zzbm))
-            editor->openDetails(this, *full);
-    } catch (const sql::Error& e) {
-        dialogs::error(this, e.text());
-    }
-    status(QStringLiteral("查看记录详细情况"));
-}
-
-void Tform_hpzl::ToolButton13Click() {
-    try {
-        const QList<Model> list = models().refreshed();
-        fill(list);
-        if (!list.isEmpty())
-            setButtons(true);
-    } catch (const sql::Error& e) {
-        dialogs::error(this, e.text());
-    }
-    status(QStringLiteral("刷新记录"));
-    m_category.clear();
+    openInEditor(
+        QStringLiteral("当前没有记录可以查看！"),
+        [this](Tform_bchp& editor, const Model& m) { editor.openDetails(this, m); },
+        QStringLiteral("查看记录详细情况"));
 }
 
 void Tform_hpzl::ToolButton15Click() {
@@ -261,36 +288,16 @@ void Tform_hpzl::ToolButton15Click() {
     emit modelChosen(caption, chosen);
 }
 
-void Tform_hpzl::closeEvent(QCloseEvent* event) {
-    m_pick->hide();
-    ModuleWindow::closeEvent(event);
-}
-
 // ---------------------------------------------------------------- goods chooser
 
-Tform_hpzl01::Tform_hpzl01(QWidget* parent) : ModuleWindow(parent) {
+Tform_hpzl01::Tform_hpzl01(QWidget* parent) : CategoryListWindow(parent) {
     setObjectName(QStringLiteral("Tform_hpzl01"));
     resize(980, 520);
-    auto* bar = new QHBoxLayout;
     auto* find = makeButton(QStringLiteral("查询&F"), QStringLiteral("ToolButton12"), this);
     auto* details = makeButton(QStringLiteral("详情&S"), QStringLiteral("ToolButton9"), this);
     auto* refresh = makeButton(QStringLiteral("刷新&R"), QStringLiteral("ToolButton13"), this);
-    m_pick = makeButton(QStringLiteral("选中&Z"), QStringLiteral("ToolButton15"), this);
-    m_pick->setToolTip(QStringLiteral("将选中的记录添加到单据中"));
-    auto* quit = makeButton(QStringLiteral("退出&X"), QStringLiteral("ToolButton11"), this);
-    for (QPushButton* b : {find, details, refresh, m_pick, quit})
-        bar->addWidget(b);
-    bar->addStretch();
-    m_pick->hide();
-
-    m_tree = new QTreeWidget(this);
-    m_tree->setObjectName(QStringLiteral("TreeView1"));
-    m_tree->setHeaderHidden(true);
-    m_grid =
-        listGrid(this,
-                 {QStringLiteral("商品简称"), QStringLiteral("商品编码"), QStringLiteral("型号"),
-                  QStringLiteral("规格"), QStringLiteral("单位"), QStringLiteral("单价"), QStringLiteral("内部单价")},
-                 {100, 75, 55, 55, 60, 55, 55});
+    QHBoxLayout* bar = toolBar({find, details, refresh});
+    makeTreeAndList({100, 75, 55, 55, 60, 55, 55});
 
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("Panel1"));
@@ -355,9 +362,6 @@ Tform_hpzl01::Tform_hpzl01(QWidget* parent) : ModuleWindow(parent) {
     bl->addLayout(totalRow);
     m_stockBox->hide();
 
-    m_status = new QLabel(this);
-    m_status->setObjectName(QStringLiteral("StatusBar1"));
-
     auto* body = new QHBoxLayout;
     body->addWidget(m_tree, 1);
     body->addWidget(m_grid, 3);
@@ -370,10 +374,6 @@ Tform_hpzl01::Tform_hpzl01(QWidget* parent) : ModuleWindow(parent) {
 
     connect(details, &QPushButton::clicked, this, &Tform_hpzl01::ToolButton9Click);
     connect(refresh, &QPushButton::clicked, this, &Tform_hpzl01::ToolButton13Click);
-    connect(m_pick, &QPushButton::clicked, this, &Tform_hpzl01::ToolButton15Click);
-    connect(quit, &QPushButton::clicked, this, &QWidget::close);
-    connect(m_tree, &QTreeWidget::itemClicked, this, &Tform_hpzl01::TreeView1Click);
-    connect(m_grid, &QTableWidget::cellDoubleClicked, this, &Tform_hpzl01::ToolButton15Click);
     connect(m_grid, &QTableWidget::currentCellChanged, this, &Tform_hpzl01::DatahpDataChange);
     connect(m_asc, &QRadioButton::clicked, this, &Tform_hpzl01::checkbox1Click);
     connect(m_desc, &QRadioButton::clicked, this, &Tform_hpzl01::checkbox2Click);
@@ -395,10 +395,6 @@ void Tform_hpzl01::fill(const QList<GoodsRow>& rows) {
     DatahpDataChange();
 }
 
-void Tform_hpzl01::selectRow(int row) {
-    m_grid->setCurrentCell(row, 0);
-}
-
 QString Tform_hpzl01::stockTotal() const {
     return m_stockTotal->text();
 }
@@ -409,28 +405,17 @@ void Tform_hpzl01::openForEditor(Tform_bchp* editor) {
     m_pick->show();
 }
 
-void Tform_hpzl01::FormShow() {
-    m_category.clear();
-    try {
-        fillCategoryTree(m_tree, dm().conn());
-        fill(GoodsChooser(dm().conn()).all());
-    } catch (const sql::Error& e) {
-        dialogs::error(this, e.text());
-    }
-    m_status->setText(QStringLiteral("提示  就绪..."));
+void Tform_hpzl01::listAll() {
+    fill(GoodsChooser(dm().conn()).all());
 }
 
-void Tform_hpzl01::TreeView1Click() {
-    if (!m_tree->currentItem())
-        return;
-    m_category = m_tree->currentItem()->text(0);
-    try {
-        fill(GoodsChooser(dm().conn())
-                 .byCategory(m_category, Models::sortColumn(m_sort->currentIndex()), m_desc->isChecked()));
-    } catch (const sql::Error& e) {
-        dialogs::error(this, e.text());
-    }
-    m_status->setText(QStringLiteral("提示  按商品类别检索商品记录"));
+void Tform_hpzl01::listCategory(const QString& category) {
+    fill(GoodsChooser(dm().conn())
+             .byCategory(category, Models::sortColumn(m_sort->currentIndex()), m_desc->isChecked()));
+}
+
+void Tform_hpzl01::listRefreshed() {
+    fill(GoodsChooser(dm().conn()).refreshed());
 }
 
 void Tform_hpzl01::sortBy(bool descending) {
@@ -439,8 +424,7 @@ void Tform_hpzl01::sortBy(bool descending) {
     } catch (const sql::Error& e) {
         dialogs::error(this, e.text());
     }
-    m_status->setText(descending ? QStringLiteral("提示  以降序对检索商品记录排序")
-                                 : QStringLiteral("提示  以升序对检索商品记录排序"));
+    status(descending ? QStringLiteral("以降序对检索商品记录排序") : QStringLiteral("以升序对检索商品记录排序"));
 }
 
 void Tform_hpzl01::checkbox1Click() {
@@ -453,16 +437,6 @@ void Tform_hpzl01::checkbox2Click() {
 
 void Tform_hpzl01::RadioButton1Click() {
     m_tree->show();
-    m_category.clear();
-}
-
-void Tform_hpzl01::ToolButton13Click() {
-    try {
-        fill(GoodsChooser(dm().conn()).refreshed());
-    } catch (const sql::Error& e) {
-        dialogs::error(this, e.text());
-    }
-    m_status->setText(QStringLiteral("提示  刷新记录"));
     m_category.clear();
 }
 
@@ -506,7 +480,7 @@ void Tform_hpzl01::ToolButton9Click() {
         m_details->setObjectName(QStringLiteral("Tform_bchp_details"));
     }
     m_details->showGoods(this, m_rows.at(r));
-    m_status->setText(QStringLiteral("提示  查看记录详细情况"));
+    status(QStringLiteral("查看记录详细情况"));
 }
 
 void Tform_hpzl01::ToolButton15Click() {
@@ -518,11 +492,6 @@ void Tform_hpzl01::ToolButton15Click() {
     m_pick->hide();
     close();
     editor->takeGoods(g);
-}
-
-void Tform_hpzl01::closeEvent(QCloseEvent* event) {
-    m_pick->hide();
-    ModuleWindow::closeEvent(event);
 }
 
 // ---------------------------------------------------------------- model editor
@@ -764,7 +733,7 @@ void Tform_bchp::DBGrid1DblClick() {
 void Tform_bchp::StringGrid1DblClick() {
     if (windowTitle() == detailsCaption)
         return;
-    if (auto* chooser = qobject_cast<Tform_hpzl01*>(zelmar::window(QStringLiteral("Tform_hpzl01"))))
+    if (auto* chooser = forms::get<Tform_hpzl01>())
         chooser->openForEditor(this);
     m_echo->blockSignals(true);
     m_echo->clear();
@@ -772,7 +741,7 @@ void Tform_bchp::StringGrid1DblClick() {
 }
 
 void Tform_bchp::SpeedButton2Click() {
-    auto* categories = qobject_cast<Tform_hplb*>(zelmar::window(QStringLiteral("Tform_hplb")));
+    auto* categories = forms::get<Tform_hplb>();
     if (!categories)
         return;
     disconnect(categories, &Tform_hplb::chosen, this, nullptr);
@@ -832,7 +801,7 @@ bool Tform_bchp::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    return ModuleWindow::eventFilter(watched, event);
+    return widgets::FormWindow::eventFilter(watched, event);
 }
 
 void Tform_bchp::BitBtn1Click() {
@@ -870,7 +839,7 @@ void Tform_bchp::BitBtn1Click() {
 void Tform_bchp::closeEvent(QCloseEvent* event) {
     m_save->show();
     m_boxes.value(QStringLiteral("Edit1"))->setEnabled(true);
-    ModuleWindow::closeEvent(event);
+    widgets::FormWindow::closeEvent(event);
 }
 
 } // namespace zelmar

@@ -37,16 +37,16 @@ CategoryService service() {
 
 } // namespace
 
-Tform_hplb::Tform_hplb(QWidget* parent) : ModuleWindow(parent) {
+Tform_hplb::Tform_hplb(QWidget* parent) : widgets::FormWindow(parent) {
     setObjectName(QStringLiteral("Tform_hplb"));
     resize(520, 400);
-    m_tree = kit::nodeTree(this);
+    m_tree = widgets::nodeTree(this);
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("Edit1"));
     m_parent = new QLineEdit(this);
     m_parent->setObjectName(QStringLiteral("combobox1"));
-    m_buttons = kit::editButtons(this);
-    m_pick = kit::pickButton(this);
+    m_buttons = widgets::editButtons(this);
+    m_pick = widgets::pickButton(this);
 
     auto* fields = new QGridLayout;
     fields->addWidget(new QLabel(QStringLiteral("商品类别:"), this), 0, 0);
@@ -68,8 +68,8 @@ Tform_hplb::Tform_hplb(QWidget* parent) : ModuleWindow(parent) {
     connect(m_tree, &QTreeWidget::itemClicked, this, &Tform_hplb::TreeView1Click);
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &Tform_hplb::TreeView1DblClick);
     // 退出 has no handler of its own here: it closes the window.
-    kit::connectHandlers(this, {m_buttons.add, m_buttons.save, m_buttons.cancel, m_buttons.remove, m_buttons.change,
-                                m_pick});
+    widgets::connectHandlers(
+        this, {m_buttons.add, m_buttons.save, m_buttons.cancel, m_buttons.remove, m_buttons.change, m_pick});
     connect(m_buttons.quit, &QPushButton::clicked, this, &QWidget::close);
     idle();
 }
@@ -85,7 +85,7 @@ void Tform_hplb::openAsChooser(QWidget* editor) {
 }
 
 bool Tform_hplb::selectNode(const QString& name) {
-    QTreeWidgetItem* found = kit::findNode(m_tree, name);
+    QTreeWidgetItem* found = widgets::findNode(m_tree, name);
     if (!found)
         return false;
     m_tree->setCurrentItem(found);
@@ -200,7 +200,7 @@ void Tform_hplb::BitBtn4Click() {
         return;
     }
     const QString name = item->text(0);
-    if (!kit::confirmCategoryDelete(this, nodeLevel(item) == 3))
+    if (!widgets::confirmCategoryDelete(this, nodeLevel(item) == 3))
         return;
     try {
         service().remove(name);

@@ -10,7 +10,7 @@ class QTreeWidget;
 namespace zelmar {
 
 // 商品类别: the category tree of the server set; opened by the model editor as its category chooser.
-class Tform_hplb : public ModuleWindow {
+class Tform_hplb : public widgets::FormWindow {
     Q_OBJECT
 public:
     explicit Tform_hplb(QWidget* parent = nullptr);
@@ -21,7 +21,7 @@ public:
     bool selectNode(const QString& name);
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void TreeView1Click();
     void TreeView1DblClick();
     void BitBtn1Click();
@@ -34,15 +34,12 @@ public slots:
 signals:
     void chosen(const QString& category);
 
-protected:
-    void opened() override { FormShow(); }
-
 private:
     void idle();
     void editing(bool modify);
     QTreeWidget* m_tree;
     QLineEdit *m_name, *m_parent;
-    kit::EditButtons m_buttons;
+    widgets::EditButtons m_buttons;
     QPushButton* m_pick;
     QString m_current;   // Edit3: the last clicked node's text
     QString m_modifying; // Edit2

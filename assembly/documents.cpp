@@ -67,6 +67,22 @@ void writeStock(const QSqlDatabase& db, const std::optional<LockedRow>& before, 
                     {"ckmc", warehouse}});
 }
 
+// The record of a save whose server transaction is not known to have committed: its document in sc_model.mdb
+// stays only if that transaction did. Made where missing, so that older files and restored ones have it too.
+const QString pendingTable =
+    QStringLiteral("CREATE TABLE IF NOT EXISTS pending_saves (seq INTEGER PRIMARY KEY AUTOINCREMENT, kind INTEGER, "
+                   "zzbh TEXT COLLATE NOCASE, server TEXT, txid INTEGER)");
+
+// Which server set a pending record belongs to: the server transaction ids of one server only mean something there.
+QString serverKey(const QSqlDatabase& server) {
+    return QStringLiteral("%1:%2/%3").arg(server.hostName()).arg(server.port()).arg(server.databaseName());
+}
+
+void removeDocument(const QSqlDatabase& sc, const DocKind& kind, const QString& zzbh) {
+    sql::run(sc, QStringLiteral("DELETE FROM %1 WHERE zzbh = ?").arg(kind.lines), {zzbh});
+    sql::run(sc, QStringLiteral("DELETE FROM %1 WHERE zzbh = ?").arg(kind.header), {zzbh});
+}
+
 } // namespace
 
 StockFigures receiptStep(StockFigures row, double q, double a) {
@@ -245,6 +261,31 @@ std::optional<Message> Documents::firstChecks(const DocDraft& d, bool forSave) c
     return std::nullopt;
 }
 
+int Documents::settlePending(const QSqlDatabase& sc, const QSqlDatabase& server) {
+    if (!sql::isPostgres(server))
+        return 0;
+    sql::exec(sc, pendingTable);
+    int left = 0;
+    for (const QList<QVariant>& r :
+         sql::rowValues(sc, QStringLiteral("SELECT seq, kind, zzbh, txid FROM pending_saves WHERE server = ?"),
+                        {serverKey(server)})) {
+        const QVariant status = sql::scalar(server, QStringLiteral("SELECT txid_status(?)"), {r.at(3).toLongLong()});
+        if (status.toString() == QLatin1String("committed")) {
+            sql::run(sc, QStringLiteral("DELETE FROM pending_saves WHERE seq = ?"), {r.at(0)});
+        } else if (status.toString() == QLatin1String("aborted")) {
+            sql::Transaction tx(sc);
+            removeDocument(
+                sc, DocKind::of(r.at(1).toInt() == DocKind::Dismantling ? DocKind::Dismantling : DocKind::Assembly),
+                r.at(2).toString());
+            sql::run(sc, QStringLiteral("DELETE FROM pending_saves WHERE seq = ?"), {r.at(0)});
+            tx.commit();
+        } else {
+            ++left; // still running on the server (or too old to be known): it stays for a later look
+        }
+    }
+    return left;
+}
+
 SaveOutcome Documents::save(DocDraft d, const std::function<void()>& beforeCommit) {
     SaveOutcome out;
     if (auto refusal = firstChecks(d, true)) {
@@ -252,6 +293,23 @@ SaveOutcome Documents::save(DocDraft d, const std::function<void()>& beforeCommi
         return out;
     }
     const QString& v = m_kind.verb;
+    const QString failed = v + QStringLiteral("单据编号【") + d.zzbh + QStringLiteral("】") + v + QStringLiteral("单") +
+                           v + QStringLiteral("出错，请重新") + v + QStringLiteral("！");
+    const auto failure = [&](const sql::Error& e) {
+        // What ended the save says so after the failure, unless it was the statement's own fault.
+        out.messages << plain(e.cause() == sql::Error::Cause::Other ? failed : failed + QLatin1Char('\n') + e.text());
+        return out;
+    };
+    const auto step = [this](SaveStep s) {
+        if (m_step)
+            m_step(s);
+    };
+    try {
+        // A save cut off earlier between its two commits is settled before this one touches the same rows.
+        settlePending(m_sc, m_server);
+    } catch (const sql::Error& e) {
+        return failure(e);
+    }
     // The product is the model stored under the code at this moment, never what the boxes still show of another.
     const std::optional<Model> model = storedModel(d.zzbm);
     if (!model) {
@@ -263,8 +321,6 @@ SaveOutcome Documents::save(DocDraft d, const std::function<void()>& beforeCommi
     d.xh = model->xh;
     d.gg = model->gg;
     d.dw = model->dw;
-    const QString failed = v + QStringLiteral("单据编号【") + d.zzbh + QStringLiteral("】") + v + QStringLiteral("单") +
-                           v + QStringLiteral("出错，请重新") + v + QStringLiteral("！");
     sql::run(m_sc, QStringLiteral("DELETE FROM pgxxb"));
 
     const double q = *number(d.zzsl);
@@ -333,8 +389,10 @@ SaveOutcome Documents::save(DocDraft d, const std::function<void()>& beforeCommi
                                   QStringLiteral("】已存在，请更改单据编号！"));
             return out;
         }
-        if (complete.isEmpty())
-            throw sql::Error(QStringLiteral("no complete line"));
+        if (complete.isEmpty()) {
+            out.messages << plain(failed); // nothing to write: the moves are not made
+            return out;
+        }
 
         // The moves.
         const auto move = [&](const QString& warehouse, const PartLine& goods, bool receipt, double quantity,
@@ -356,7 +414,11 @@ SaveOutcome Documents::save(DocDraft d, const std::function<void()>& beforeCommi
                 move(d.shck, l, true, *number(l.sl) * q, *number(l.je) * q);
         }
 
-        // The document, committed before the server so that a failure up to here leaves nothing anywhere.
+        // The document, committed before the server so that a failure up to here leaves nothing anywhere; with it
+        // the pending record that names the server's transaction.
+        const bool onServer = sql::isPostgres(m_server);
+        const QVariant txid = onServer ? sql::scalar(m_server, QStringLiteral("SELECT txid_current()")) : QVariant();
+        qint64 pending = 0;
         {
             sql::Transaction local(m_sc);
             const QVariant zzrq = d.zzrq.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(d.zzrq);
@@ -381,24 +443,39 @@ SaveOutcome Documents::save(DocDraft d, const std::function<void()>& beforeCommi
                                      "zzje, syje, pjzs, pjje) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
                           .arg(m_kind.header),
                       values);
+            if (onServer) {
+                sql::run(m_sc, QStringLiteral("INSERT INTO pending_saves (kind, zzbh, server, txid) VALUES (?,?,?,?)"),
+                         {int(m_kind.id), d.zzbh, serverKey(m_server), txid});
+                pending = sql::scalar(m_sc, QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+            }
+            step(SaveStep::BeforeLocalCommit);
             local.commit();
         }
         try {
             if (beforeCommit)
                 beforeCommit();
+            step(SaveStep::BetweenCommits);
             server.commit();
-        } catch (const sql::Error&) {
-            // Two databases cannot share one commit: the document goes again when the stock could not move.
-            sql::Transaction undo(m_sc);
-            sql::run(m_sc, QStringLiteral("DELETE FROM %1 WHERE zzbh = ?").arg(m_kind.header), {d.zzbh});
-            sql::run(m_sc, QStringLiteral("DELETE FROM %1 WHERE zzbh = ?").arg(m_kind.lines), {d.zzbh});
-            undo.commit();
+        } catch (const sql::Error& e) {
+            // The server said no, so nothing moved there: the document goes again. Without an answer (the
+            // connection went during the commit) the pending record stays, and the next save or login asks the
+            // server what became of it.
+            if (e.cause() != sql::Error::Cause::ConnectionLost || !onServer) {
+                sql::Transaction undo(m_sc);
+                removeDocument(m_sc, m_kind, d.zzbh);
+                sql::run(m_sc, QStringLiteral("DELETE FROM pending_saves WHERE seq = ?"), {pending});
+                undo.commit();
+            }
             throw;
         }
+        step(SaveStep::AfterCommits);
+        try {
+            sql::run(m_sc, QStringLiteral("DELETE FROM pending_saves WHERE seq = ?"), {pending});
+        } catch (const sql::Error&) {
+            // Both databases hold the whole save; the record is settled as committed later.
+        }
     } catch (const sql::Error& e) {
-        // A lock another clerk held past the lock timeout (or a busy file) says so after the failure.
-        out.messages << plain(e.cause() == sql::Error::Cause::Busy ? failed + QLatin1Char('\n') + e.text() : failed);
-        return out;
+        return failure(e);
     }
     out.saved = true;
     out.messages << plain(v + QStringLiteral("单据编号【") + d.zzbh + QStringLiteral("】") + v +

@@ -79,7 +79,18 @@ struct StockRow {
     double je = 0;
 };
 
-// Assembly and dismantling documents in sc_model.mdb and their moves of the server set's stock.
+// The points of a save between its two commits, where tests stop it.
+enum class SaveStep {
+    BeforeLocalCommit, // the stock moved on the server, the document written in sc_model.mdb, neither committed
+    BetweenCommits,    // the document committed, the server not yet
+    AfterCommits,      // both committed, the pending record not yet removed
+};
+
+// Assembly and dismantling documents in sc_model.mdb and their moves of the server set's stock. The two databases
+// cannot share one commit: the document is committed first, together with a pending record that names the server
+// transaction; once the server has committed, the record goes. A save cut off in between leaves the record, and
+// settlePending() asks the server what became of that transaction: committed, the record goes; rolled back, the
+// document goes with it. Each save settles first, and the program settles when a clerk logs in.
 class Documents {
 public:
     Documents(const DocKind& kind, const QSqlDatabase& sc, const QSqlDatabase& server, const QString& set,
@@ -105,6 +116,11 @@ public:
     // Checks, then one change of both databases: the document written, the stock moved. `beforeCommit` runs
     // between the two commits (tests force failures there).
     SaveOutcome save(DocDraft draft, const std::function<void()>& beforeCommit = {});
+    // Runs at each step of the next saves (tests stop the program there).
+    void onStep(std::function<void(SaveStep)> hook) { m_step = std::move(hook); }
+    // Settles the pending records of saves on this server that were cut off between their commits. Returns how many
+    // records are left (their server transaction still running). Throws sql::Error.
+    static int settlePending(const QSqlDatabase& sc, const QSqlDatabase& server);
     // Empties and fills `pgxxb` in one transaction.
     EvaluationOutcome evaluate(const DocDraft& draft);
     static EvaluationListing listEvaluation(const QSqlDatabase& sc, int filter); // 0 all, 1 short, 2 sufficient
@@ -122,6 +138,7 @@ private:
     const DocKind& m_kind;
     QSqlDatabase m_sc, m_server;
     QString m_set, m_user;
+    std::function<void(SaveStep)> m_step;
 };
 
 // ZELMAR's moving-average steps: amounts to 2 decimals, the average to 3 from the rounded amount.

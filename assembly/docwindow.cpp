@@ -299,7 +299,7 @@ void DocWindow::SpeedButton1Click() {
         dialogs::information(this, QStringLiteral("请选择出库仓库和入库仓库！"));
         return;
     }
-    auto* list = qobject_cast<Tform_hpzl*>(zelmar::window(QStringLiteral("Tform_hpzl")));
+    auto* list = forms::get<Tform_hpzl>();
     if (!list)
         return;
     disconnect(list, &Tform_hpzl::modelChosen, this, nullptr);
@@ -416,8 +416,8 @@ void DocWindow::BitBtn3Click() {
         if (!dialogs::ask(this, QStringLiteral("你现在要查看评估报表吗？")))
             return;
         const bool assembly = m_kind.id == DocKind::Assembly;
-        if (auto* report = qobject_cast<Tform_pgxxb*>(zelmar::window(QStringLiteral("Tform_pgxxb"))))
-            report->openFor(this, assembly ? QStringLiteral("组装评估报表") : QStringLiteral("拆卸评估报表"),
+        if (auto* report = forms::get<Tform_pgxxb>())
+            report->openFor(assembly ? QStringLiteral("组装评估报表") : QStringLiteral("拆卸评估报表"),
                             m_kind.verb + QStringLiteral("货品名称:"), m_kind.verb + QStringLiteral("数量"),
                             m_boxes.value(QStringLiteral("Edit2"))->text(),
                             m_boxes.value(QStringLiteral("Edit15"))->text(),
@@ -466,12 +466,12 @@ void DocWindow::closeEvent(QCloseEvent* event) {
     setViewOnly(false);
     m_save->show();
     m_boxes.value(QStringLiteral("Edit1"))->setEnabled(true);
-    ModuleWindow::closeEvent(event);
+    widgets::FormWindow::closeEvent(event);
 }
 
 // ---------------------------------------------------------------- evaluation
 
-Tform_pgxxb::Tform_pgxxb(QWidget* parent) : ModuleWindow(parent) {
+Tform_pgxxb::Tform_pgxxb(QWidget* parent) : widgets::FormWindow(parent) {
     setObjectName(QStringLiteral("Tform_pgxxb"));
     resize(640, 420);
     auto* bar = new QHBoxLayout;
@@ -525,9 +525,8 @@ Tform_pgxxb::Tform_pgxxb(QWidget* parent) : ModuleWindow(parent) {
     connect(quit, &QPushButton::clicked, this, &QWidget::close);
 }
 
-void Tform_pgxxb::openFor(QWidget* document, const QString& caption, const QString& nameLabel,
-                          const QString& quantityLabel, const QString& name, const QString& quantity,
-                          const QString& warehouse) {
+void Tform_pgxxb::openFor(const QString& caption, const QString& nameLabel, const QString& quantityLabel,
+                          const QString& name, const QString& quantity, const QString& warehouse) {
     m_label1->setText(nameLabel);
     m_label2->setText(quantityLabel);
     m_edit1->setText(name);
@@ -535,7 +534,7 @@ void Tform_pgxxb::openFor(QWidget* document, const QString& caption, const QStri
     m_edit3->setText(warehouse);
     m_grid->clearContents();
     m_status->clear();
-    openModal(document, caption);
+    openModal(caption);
 }
 
 QString Tform_pgxxb::totals() const {

@@ -24,7 +24,7 @@ public:
     void openView(QWidget* query, const QString& number);
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void Edit1KeyDown();
     void SpeedButton1Click();
     void ComboBox4Change();
@@ -40,7 +40,6 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void opened() override { FormShow(); }
 
 private:
     Documents service() const;
@@ -74,12 +73,13 @@ public:
 };
 
 // 组装评估报表 / 拆卸评估报表: the rows of the last evaluation, all, short or sufficient.
-class Tform_pgxxb : public ModuleWindow {
+class Tform_pgxxb : public widgets::FormWindow {
     Q_OBJECT
 public:
     explicit Tform_pgxxb(QWidget* parent = nullptr);
-    void openFor(QWidget* document, const QString& caption, const QString& nameLabel, const QString& quantityLabel,
-                 const QString& name, const QString& quantity, const QString& warehouse);
+    // Shown modal, over every window, for the document just evaluated.
+    void openFor(const QString& caption, const QString& nameLabel, const QString& quantityLabel, const QString& name,
+                 const QString& quantity, const QString& warehouse);
     QTableWidget* grid() const { return m_grid; }
     QString totals() const;
 

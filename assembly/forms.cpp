@@ -1,36 +1,26 @@
 #include "forms.h"
 
 #include "bom.h"
-#include "docwindow.h"
 #include "categorychooser.h"
+#include "docwindow.h"
 #include "maintwindows.h"
 
 namespace zelmar {
 
 void createWindows() {
-    destroyWindows();
-    registerWindow(QStringLiteral("Tform_ztgl"), new Tform_ztgl);
-    registerWindow(QStringLiteral("Tform_user"), new Tform_user);
-    registerWindow(QStringLiteral("Tform_main_scgl"), new Tform_main_scgl);
-    registerWindow(QStringLiteral("Tform_hplb"), new Tform_hplb);
-    auto* list = new Tform_hpzl;
-    auto* editor = new Tform_bchp;
-    QObject::connect(editor, &Tform_bchp::saved, list, &Tform_hpzl::reload);
-    registerWindow(QStringLiteral("Tform_hpzl"), list);
-    registerWindow(QStringLiteral("Tform_bchp"), editor);
-    registerWindow(QStringLiteral("Tform_hpzl01"), new Tform_hpzl01);
-    registerWindow(QStringLiteral("Tform_sczzd"), new Tform_sczzd);
-    registerWindow(QStringLiteral("Tform_pgxxb"), new Tform_pgxxb);
-    registerWindow(QStringLiteral("Tform_sccxd"), new Tform_sccxd);
-    registerWindow(QStringLiteral("Tform_bqxx"), new Tform_bqxx);
-    registerWindow(QStringLiteral("Tform_sjbf"), new Tform_sjbf);
-    registerWindow(QStringLiteral("Tform_wjlj"), new Tform_wjlj);
-    registerWindow(QStringLiteral("Tform_sjhf"), new Tform_sjhf);
-    registerWindow(QStringLiteral("Tform_ztzh"), new Tform_ztzh);
-    registerWindow(QStringLiteral("Tform_bghs"), new Tform_bghs);
-    registerWindow(QStringLiteral("Tform_yhsq"), new Tform_yhsq);
-    registerWindow(QStringLiteral("Tform_zzcx"), new Tform_zzcx);
-    registerWindow(QStringLiteral("Tform_cxcx"), new Tform_cxcx);
+    forms::createAll({forms::entry<Tform_ztgl>(), forms::entry<Tform_user>(), forms::entry<Tform_main_scgl>(),
+                      forms::entry<Tform_hplb>(), forms::entry<Tform_hpzl>(), forms::entry<Tform_bchp>(),
+                      forms::entry<Tform_hpzl01>(), forms::entry<Tform_sczzd>(), forms::entry<Tform_pgxxb>(),
+                      forms::entry<Tform_sccxd>(), forms::entry<Tform_bqxx>(), forms::entry<Tform_sjbf>(),
+                      forms::entry<Tform_wjlj>(), forms::entry<Tform_sjhf>(), forms::entry<Tform_ztzh>(),
+                      forms::entry<Tform_bghs>(), forms::entry<Tform_yhsq>(), forms::entry<Tform_zzcx>(),
+                      forms::entry<Tform_cxcx>()});
+    // A saved model shows in the list at once.
+    QObject::connect(forms::get<Tform_bchp>(), &Tform_bchp::saved, forms::get<Tform_hpzl>(), &Tform_hpzl::reload);
+}
+
+void destroyWindows() {
+    forms::clear();
 }
 
 } // namespace zelmar

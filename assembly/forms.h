@@ -1,13 +1,15 @@
 #pragma once
-#include "modulemainwindow.h"
-#include "modulewindow.h"
 #include "moduleloginwindow.h"
+#include "modulemainwindow.h"
 #include "modulerightswindow.h"
+#include "modulewindow.h"
 #include "setchooserwindow.h"
 
 namespace zelmar {
 
-// Builds the windows of the run once, in the documented order, and registers them by class name.
+// Builds the windows of the run once, in the documented order, into the window registry (forms::).
 void createWindows();
+// Destroys them, newest first (the end of the run, tests).
+void destroyWindows();
 
 } // namespace zelmar

@@ -141,7 +141,7 @@ QStringList SetTransfer::movedTables() {
 
 void SetTransfer::transfer(const QString& from, const QString& to) {
     if (const auto why = refusal(from, to))
-        throw sql::Error(*why);
+        throw Failure(*why);
     sql::Transaction tx(m_sc);
     for (const QString& table : movedTables())
         sql::run(m_sc, QStringLiteral("UPDATE %1 SET ztmc = ? WHERE ztmc = ?").arg(table), {to, from});
@@ -189,42 +189,24 @@ std::optional<Message> ModuleBackup::check(const QString& folder, const QString&
 
 void ModuleBackup::backup(const QString& folder, const QString& name, const filecopy::Progress& progress) {
     if (const auto refusal = check(folder, name))
-        throw sql::Error(refusal->text);
+        throw Failure(refusal->text);
     const QString target = targetPath(folder, name);
     if (!QDir().mkpath(folder))
         throw filecopy::Error(QStringLiteral("无法建立文件夹：") + folder);
     filecopy::PendingFile pending(folder);
     filecopy::copy(ScModelSchema::path(), pending.path(), progress);
-    // The register keeps the latest backup in its first row. It is written first and the finished file renamed
-    // into place after it; a rename that fails puts the row back as it was.
+    // The register keeps the latest backup in its first row; the row and the file's move into place are one
+    // transaction, so a move that fails leaves the register as it was.
     const QList<QSqlRecord> before =
-        sql::rows(m_sc, QStringLiteral("SELECT seq, bfmc, bflj, bfrq FROM sjbf ORDER BY seq LIMIT 1"));
+        sql::rows(m_sc, QStringLiteral("SELECT seq FROM sjbf ORDER BY seq LIMIT 1"));
     const QString today = dates::shortDate(dates::Clock::today());
-    QVariant inserted;
-    {
-        sql::Transaction tx(m_sc);
-        if (!before.isEmpty()) {
-            sql::run(m_sc, QStringLiteral("UPDATE sjbf SET bfmc = ?, bflj = ?, bfrq = ? WHERE seq = ?"),
-                      {name, target, today, before.first().value(0)});
-        } else {
-            sql::run(m_sc, QStringLiteral("INSERT INTO sjbf (bfmc, bflj, bfrq) VALUES (?, ?, ?)"),
-                      {name, target, today});
-            inserted = sql::scalar(m_sc, QStringLiteral("SELECT max(seq) FROM sjbf"));
-        }
-        tx.commit();
-    }
-    try {
-        pending.moveTo(target, false);
-    } catch (...) {
-        if (!before.isEmpty()) {
-            const QSqlRecord& r = before.first();
-            sql::run(m_sc, QStringLiteral("UPDATE sjbf SET bfmc = ?, bflj = ?, bfrq = ? WHERE seq = ?"),
-                      {r.value(1), r.value(2), r.value(3), r.value(0)});
-        } else {
-            sql::run(m_sc, QStringLiteral("DELETE FROM sjbf WHERE seq = ?"), {inserted});
-        }
-        throw;
-    }
+    sql::Transaction tx(m_sc);
+    if (!before.isEmpty())
+        sql::run(m_sc, QStringLiteral("UPDATE sjbf SET bfmc = ?, bflj = ?, bfrq = ? WHERE seq = ?"),
+                  {name, target, today, before.first().value(0)});
+    else
+        sql::run(m_sc, QStringLiteral("INSERT INTO sjbf (bfmc, bflj, bfrq) VALUES (?, ?, ?)"), {name, target, today});
+    pending.moveTo(target, tx);
 }
 
 std::optional<BackupEntry> ModuleBackup::latest() const {
@@ -237,16 +219,12 @@ std::optional<BackupEntry> ModuleBackup::latest() const {
 }
 
 void ModuleBackup::restore(const QString& file, const filecopy::Progress& progress) {
-    const QString live = ScModelSchema::path();
-    filecopy::PendingFile pending(QFileInfo(live).absolutePath());
-    filecopy::copy(file, pending.path(), progress);
     {
-        SqliteFile copied = SqliteFile::open(pending.path());
-        if (!ScModelSchema::hasTables(copied.db()))
+        SqliteFile backup = SqliteFile::openReadOnly(file);
+        if (!ScModelSchema::hasTables(backup.db()))
             throw sql::Error(QStringLiteral("备份文件不是生产模块的数据库"));
-        sql::scalar(copied.db(), QStringLiteral("PRAGMA quick_check"));
     }
-    pending.moveTo(live, true);
+    filecopy::restore(file, ScModelSchema::path(), progress);
 }
 
 } // namespace zelmar

@@ -77,7 +77,8 @@ public:
     static QList<TransferListRow> listSets(const QSqlDatabase& system);
     // Why the two names cannot be transferred; nothing when they can.
     static std::optional<QString> refusal(const QString& from, const QString& to);
-    // The six tables in one transaction; `yhqxb`, `pgxxb`, `sjbf` and `sys` stay. Throws sql::Error.
+    // The six tables in one transaction; `yhqxb`, `pgxxb`, `sjbf` and `sys` stay. Throws Failure for a refused pair
+    // of names, sql::Error for the database.
     void transfer(const QString& from, const QString& to);
     static QStringList movedTables();
 
@@ -102,13 +103,16 @@ public:
     static QString targetPath(const QString& folder, const QString& name);
     // Name and folder checks in order, with their texts; nothing when the backup may go ahead.
     static std::optional<Message> check(const QString& folder, const QString& name);
-    // Copies sc_model.mdb beside the target (a whole database), records it as the register's one row, then renames
-    // the copy into place. Nothing is left on failure. Throws filecopy::Error or sql::Error.
+    // Copies sc_model.mdb beside the target (a whole database), then records it as the register's one row and moves
+    // the copy into place in one transaction. Nothing is left on failure. Throws Failure for a refused folder or
+    // name, filecopy::Error or sql::Error.
     void backup(const QString& folder, const QString& name, const filecopy::Progress& progress = {});
     // The register's last row by date; nothing when it is empty.
     std::optional<BackupEntry> latest() const;
-    // Puts `file` in place of sc_model.mdb: copied beside it, checked to be the module's database, renamed over
-    // it. The caller closes its connections first. Throws filecopy::Error or sql::Error; the live file then stays.
+    // Puts the content of `file`, checked to be the module's database, into sc_model.mdb through SQLite's online
+    // backup (filecopy::restore): the other programs that have it open read the restored content next, or the
+    // restore waits the busy timeout and stops; `file` is only read. Throws filecopy::Error or sql::Error; the live
+    // file then stays as it was.
     static void restore(const QString& file, const filecopy::Progress& progress = {});
 
 private:

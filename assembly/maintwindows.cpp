@@ -3,9 +3,8 @@
 #include "datamodule.h"
 #include "docwindow.h"
 #include "gridrows.h"
-#include "scmodelschema.h"
-#include "setchooser.h"
 #include "modulewidgets.h"
+#include "scmodelschema.h"
 
 #include "common/dates.h"
 #include "common/sql.h"
@@ -18,8 +17,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFileDialog>
 #include <QDir>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -61,7 +60,7 @@ std::function<QString(QWidget*)>& fileChooser() {
 
 // ---------------------------------------------------------------- queries
 
-QueryWindow::QueryWindow(DocKind::Id id, QWidget* parent) : ModuleWindow(parent), m_kind(DocKind::of(id)) {
+QueryWindow::QueryWindow(DocKind::Id id, QWidget* parent) : widgets::FormWindow(parent), m_kind(DocKind::of(id)) {
     const QString& v = m_kind.verb;
     setObjectName(id == DocKind::Assembly ? QStringLiteral("Tform_zzcx") : QStringLiteral("Tform_cxcx"));
     resize(980, 600);
@@ -293,7 +292,7 @@ void QueryWindow::ToolButton9Click() {
         return;
     }
     const QString doc = m_kind.id == DocKind::Assembly ? QStringLiteral("Tform_sczzd") : QStringLiteral("Tform_sccxd");
-    if (auto* w = qobject_cast<DocWindow*>(zelmar::window(doc)))
+    if (auto* w = qobject_cast<DocWindow*>(forms::window(doc)))
         w->openView(this, row->zzbh);
 }
 
@@ -349,7 +348,7 @@ void QueryWindow::ToolButton16Click() {
 
 // ---------------------------------------------------------------- transfer
 
-Tform_ztzh::Tform_ztzh(QWidget* parent) : ModuleWindow(parent) {
+Tform_ztzh::Tform_ztzh(QWidget* parent) : widgets::FormWindow(parent) {
     setObjectName(QStringLiteral("Tform_ztzh"));
     resize(460, 380);
     m_grid = listGrid(this, {QStringLiteral("账套编号"), QStringLiteral("账套名称")}, {120, 222});
@@ -404,10 +403,7 @@ void Tform_ztzh::FormShow() {
     try {
         m_rows = SetTransfer::listSets(dm().system());
     } catch (const sql::Error&) {
-        dialogs::beep();
-        SetChooser::repairDataSource();
-        dialogs::error(this, QStringLiteral("系统无法预知的错误,请重新启动本系统，如有问题请联系Vorda软件开发商！"));
-        close();
+        setListUnreadable(this);
         return;
     }
     m_grid->setRowCount(int(m_rows.size()));
@@ -444,7 +440,7 @@ void Tform_ztzh::BitBtn1Click() {
     try {
         SetTransfer(dm().sc()).transfer(m_from->text(), m_to->text());
         plainBox(this, QStringLiteral("帐套数据转换成功！"));
-    } catch (const sql::Error&) {
+    } catch (const Failure&) {
         dialogs::beep();
         dialogs::error(this, QStringLiteral("帐套数据转换出错!!"));
     }
@@ -452,7 +448,7 @@ void Tform_ztzh::BitBtn1Click() {
 
 // ---------------------------------------------------------------- grid rows
 
-Tform_bghs::Tform_bghs(QWidget* parent) : ModuleWindow(parent) {
+Tform_bghs::Tform_bghs(QWidget* parent) : widgets::FormWindow(parent) {
     setObjectName(QStringLiteral("Tform_bghs"));
     setWindowTitle(QStringLiteral("系统配置"));
     resize(340, 150);
@@ -492,55 +488,64 @@ void Tform_bghs::BitBtn1Click() {
     }
 }
 
-// ---------------------------------------------------------------- backup
+// ---------------------------------------------------------------- backup and restore
 
-Tform_sjbf::Tform_sjbf(QWidget* parent) : ModuleWindow(parent) {
-    setObjectName(QStringLiteral("Tform_sjbf"));
-    resize(600, 200);
+BackupFileWindow::BackupFileWindow(QWidget* parent) : widgets::FormWindow(parent) {
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("Edit2"));
-    m_folder = new QLabel(this);
-    m_folder->setObjectName(QStringLiteral("Label6"));
-    QPalette p = m_folder->palette();
+    m_path = new QLabel(this);
+    m_path->setObjectName(QStringLiteral("Label6"));
+    QPalette p = m_path->palette();
     p.setColor(QPalette::WindowText, Qt::blue);
-    m_folder->setPalette(p);
-    auto* browse = makeButton(QStringLiteral("…"), QStringLiteral("SpeedButton1"), this);
-    browse->setFixedWidth(28);
+    m_path->setPalette(p);
+    m_browse = makeButton(QStringLiteral("…"), QStringLiteral("SpeedButton1"), this);
+    m_browse->setFixedWidth(28);
+}
+
+void BackupFileWindow::addActions(const QString& pathCaption, const QList<QPair<QString, QWidget*>>& rows,
+                                  const QString& action) {
+    m_progress = new QProgressBar(this);
+    m_progress->hide();
+    m_ok = makeButton(action, QStringLiteral("BitBtn1"), this);
+    auto* quit = makeButton(QStringLiteral("退出&X"), QStringLiteral("BitBtn3"), this);
+    widgets::FormGrid form(new QGridLayout(this), this, 3);
+    form.row(QStringLiteral("备份名称："), m_name);
+    form.row(pathCaption, m_path, m_browse);
+    for (const auto& [caption, field] : rows)
+        form.row(caption, field);
+    form.across(m_progress);
+    form.grid()->setColumnStretch(1, 1);
+    form.across(widgets::buttonRow({m_ok, quit}));
+    connect(m_browse, &QPushButton::clicked, this, &BackupFileWindow::SpeedButton1Click);
+    connect(m_ok, &QPushButton::clicked, this, &BackupFileWindow::BitBtn1Click);
+    connect(quit, &QPushButton::clicked, this, &QWidget::close);
+}
+
+Tform_sjbf::Tform_sjbf(QWidget* parent) : BackupFileWindow(parent) {
+    setObjectName(QStringLiteral("Tform_sjbf"));
+    resize(600, 200);
     m_date = new QLineEdit(this);
     m_date->setObjectName(QStringLiteral("Edit3"));
     m_date->setReadOnly(true);
-    m_progress = new QProgressBar(this);
-    m_progress->hide();
-    m_ok = makeButton(QStringLiteral("备份&A"), QStringLiteral("BitBtn1"), this);
-    auto* quit = makeButton(QStringLiteral("退出&X"), QStringLiteral("BitBtn3"), this);
-    kit::FormGrid form(new QGridLayout(this), this, 3);
-    form.row(QStringLiteral("备份名称："), m_name);
-    form.row(QStringLiteral("保存路径："), m_folder, browse);
-    form.row(QStringLiteral("备份日期："), m_date);
-    form.across(m_progress);
-    form.grid()->setColumnStretch(1, 1);
-    m_folder->setToolTip(QStringLiteral("保存路径"));
-    form.across(kit::buttonRow({m_ok, quit}));
-    connect(browse, &QPushButton::clicked, this, &Tform_sjbf::SpeedButton1Click);
-    connect(m_ok, &QPushButton::clicked, this, &Tform_sjbf::BitBtn1Click);
-    connect(quit, &QPushButton::clicked, this, &QWidget::close);
+    addActions(QStringLiteral("保存路径："), {{QStringLiteral("备份日期："), m_date}}, QStringLiteral("备份&A"));
+    m_path->setToolTip(QStringLiteral("保存路径"));
 }
 
 void Tform_sjbf::FormShow() {
     m_name->clear();
-    m_folder->setText(ModuleBackup::defaultFolder());
+    m_path->setText(ModuleBackup::defaultFolder());
     m_date->setText(dates::shortDate(dates::Clock::today()));
     m_progress->hide();
 }
 
 void Tform_sjbf::SpeedButton1Click() {
-    if (auto* chooser = qobject_cast<Tform_wjlj*>(zelmar::window(QStringLiteral("Tform_wjlj"))))
-        chooser->openFor(this, m_folder);
+    if (auto* chooser = forms::get<Tform_wjlj>())
+        chooser->openFor(this, m_path);
 }
 
 void Tform_sjbf::BitBtn1Click() {
     const QString title = QStringLiteral("备份数据");
-    if (const auto refusal = ModuleBackup::check(m_folder->text(), m_name->text())) {
+    if (const auto refusal = ModuleBackup::check(m_path->text(), m_name->text())) {
         if (refusal->beep)
             dialogs::beep();
         if (refusal->kind == Message::Plain)
@@ -554,7 +559,7 @@ void Tform_sjbf::BitBtn1Click() {
     try {
         BusyCursor busy(m_ok);
         m_progress->show();
-        ModuleBackup(dm().sc()).backup(m_folder->text(), m_name->text(), progressOn(m_progress));
+        ModuleBackup(dm().sc()).backup(m_path->text(), m_name->text(), progressOn(m_progress));
     } catch (const std::exception&) {
         m_progress->hide();
         dialogs::beep();
@@ -567,15 +572,15 @@ void Tform_sjbf::BitBtn1Click() {
     m_progress->hide();
 }
 
-Tform_wjlj::Tform_wjlj(QWidget* parent) : ModuleWindow(parent) {
+Tform_wjlj::Tform_wjlj(QWidget* parent) : widgets::FormWindow(parent) {
     setObjectName(QStringLiteral("Tform_wjlj"));
     resize(420, 420);
-    m_tree = new kit::FolderTree(this);
+    m_tree = new widgets::FolderTree(this);
     auto* ok = makeButton(QStringLiteral("确定&S"), QStringLiteral("BitBtn1"), this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_tree, 1);
     layout->addWidget(ok, 0, Qt::AlignRight);
-    connect(m_tree, &kit::FolderTree::folderChanged, this, &Tform_wjlj::choose);
+    connect(m_tree, &widgets::FolderTree::folderChanged, this, &Tform_wjlj::choose);
     connect(ok, &QPushButton::clicked, this, &Tform_wjlj::BitBtn1Click);
 }
 
@@ -602,31 +607,10 @@ void Tform_wjlj::BitBtn1Click() {
 
 // ---------------------------------------------------------------- restore
 
-Tform_sjhf::Tform_sjhf(QWidget* parent) : ModuleWindow(parent) {
+Tform_sjhf::Tform_sjhf(QWidget* parent) : BackupFileWindow(parent) {
     setObjectName(QStringLiteral("Tform_sjhf"));
     resize(600, 180);
-    m_name = new QLineEdit(this);
-    m_name->setObjectName(QStringLiteral("Edit2"));
-    m_file = new QLabel(this);
-    m_file->setObjectName(QStringLiteral("Label6"));
-    QPalette p = m_file->palette();
-    p.setColor(QPalette::WindowText, Qt::blue);
-    m_file->setPalette(p);
-    auto* browse = makeButton(QStringLiteral("…"), QStringLiteral("SpeedButton1"), this);
-    browse->setFixedWidth(28);
-    m_progress = new QProgressBar(this);
-    m_progress->hide();
-    m_ok = makeButton(QStringLiteral("恢复&A"), QStringLiteral("BitBtn1"), this);
-    auto* quit = makeButton(QStringLiteral("退出&X"), QStringLiteral("BitBtn3"), this);
-    kit::FormGrid form(new QGridLayout(this), this, 3);
-    form.row(QStringLiteral("备份名称："), m_name);
-    form.row(QStringLiteral("备份文件："), m_file, browse);
-    form.across(m_progress);
-    form.grid()->setColumnStretch(1, 1);
-    form.across(kit::buttonRow({m_ok, quit}));
-    connect(browse, &QPushButton::clicked, this, &Tform_sjhf::SpeedButton1Click);
-    connect(m_ok, &QPushButton::clicked, this, &Tform_sjhf::BitBtn1Click);
-    connect(quit, &QPushButton::clicked, this, &QWidget::close);
+    addActions(QStringLiteral("备份文件："), {}, QStringLiteral("恢复&A"));
 }
 
 void Tform_sjhf::setFileChooser(std::function<QString(QWidget*)> chooser) {
@@ -638,7 +622,7 @@ void Tform_sjhf::FormShow() {
     try {
         const auto latest = ModuleBackup(dm().sc()).latest();
         m_name->setText(latest ? latest->bfmc : QString());
-        m_file->setText(latest ? latest->bflj : QString());
+        m_path->setText(latest ? latest->bflj : QString());
     } catch (const sql::Error&) {
         dialogs::beep();
         dialogs::error(this, QStringLiteral("系统无法预知的错误！！"));
@@ -653,35 +637,37 @@ void Tform_sjhf::SpeedButton1Click() {
                                                               QFileDialog::DontUseNativeDialog);
     if (chosen.isEmpty())
         return;
-    m_file->setText(chosen);
+    m_path->setText(chosen);
     m_name->setText(chosen);
 }
 
 void Tform_sjhf::BitBtn1Click() {
     const QString title = QStringLiteral("恢复数据");
-    if (m_file->text().isEmpty()) {
+    if (m_path->text().isEmpty()) {
         dialogs::beep();
         dialogs::information(this, QStringLiteral("请选择备份集保存的路径"), title);
         return;
     }
     if (!dialogs::confirm(this,
-                          QStringLiteral("你确定要恢复备份集为【") + m_file->text() + QStringLiteral("】的备份吗？")))
+                          QStringLiteral("你确定要恢复备份集为【") + m_path->text() + QStringLiteral("】的备份吗？")))
         return;
     Tform_data& data = dm();
     try {
         BusyCursor busy(m_ok);
         m_progress->show();
-        // No connection of the run may hold the file while it is replaced.
+        // The module ends after a restore; its own connection has nothing more to read.
         data.closeScModel();
-        ModuleBackup::restore(m_file->text(), progressOn(m_progress));
-    } catch (const std::exception&) {
+        ModuleBackup::restore(m_path->text(), progressOn(m_progress));
+    } catch (const std::exception& e) {
         m_progress->hide();
         try {
             data.openScModel();
         } catch (const sql::Error&) {
         }
+        const QString why = filecopy::reason(e);
         dialogs::beep();
-        dialogs::information(this, QStringLiteral("恢复数据失败,请重新恢复！）"), title);
+        dialogs::information(this, QStringLiteral("恢复数据失败,请重新恢复！）") + (why.isEmpty() ? QString() : '\n' + why),
+                             title);
         return;
     }
     dialogs::information(this, QStringLiteral("恢复数据成功，现在系统将退出,请重新启动您的系统！"), title);
@@ -691,23 +677,23 @@ void Tform_sjhf::BitBtn1Click() {
 
 // ---------------------------------------------------------------- about
 
-Tform_bqxx::Tform_bqxx(QWidget* parent) : ModuleWindow(parent) {
+Tform_bqxx::Tform_bqxx(QWidget* parent) : widgets::FormWindow(parent) {
     setObjectName(QStringLiteral("Tform_bqxx"));
     setWindowTitle(QStringLiteral("版本信息"));
     resize(380, 220);
-    kit::AboutLook look;
+    widgets::AboutLook look;
     look.okText = QStringLiteral("确定");
     look.titleFont = font();
     look.titleFont.setPointSize(look.titleFont.pointSize() + 4);
     look.titleFont.setBold(true);
     look.background = QColor(0x2f, 0x55, 0x8a);
     look.lines = {{QStringLiteral("V1.0.0"), QString(), QString(), QString()}};
-    const kit::AboutParts parts = kit::buildAbout(this, look);
+    const widgets::AboutParts parts = widgets::buildAbout(this, look);
     m_title = parts.title;
     connect(parts.ok, &QPushButton::clicked, this, &QWidget::close);
 }
 
-void Tform_bqxx::opened() {
+void Tform_bqxx::FormShow() {
     setWindowTitle(QStringLiteral("版本信息"));
     m_title->setText(applicationTitle());
 }

@@ -1,6 +1,6 @@
 #pragma once
-#include "modulewindow.h"
 #include "maintenance.h"
+#include "modulewindow.h"
 
 class QCheckBox;
 class QComboBox;
@@ -12,14 +12,14 @@ class QPushButton;
 class QTableView;
 class QTableWidget;
 class QSqlQueryModel;
-namespace kit {
+namespace widgets {
 class FolderTree;
 }
 
 namespace zelmar {
 
 // 商品组装单查询 / 商品拆卸单查询: the open set's documents of one kind.
-class QueryWindow : public ModuleWindow {
+class QueryWindow : public widgets::FormWindow {
     Q_OBJECT
 public:
     QueryWindow(DocKind::Id kind, QWidget* parent = nullptr);
@@ -37,7 +37,7 @@ public:
     QDateEdit* toDate() const { return m_to; }
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void ToolButton12Click();
     void ToolButton13Click();
     void ToolButton9Click();
@@ -46,9 +46,6 @@ public slots:
     void ToolButton5Click();
     void ToolButton6Click();
     void ToolButton16Click();
-
-protected:
-    void opened() override { FormShow(); }
 
 private:
     void list(const QueryCriteria* criteria);
@@ -79,7 +76,7 @@ public:
 };
 
 // 帐套转换: moves the module's rows from one set name to another.
-class Tform_ztzh : public ModuleWindow {
+class Tform_ztzh : public widgets::FormWindow {
     Q_OBJECT
 public:
     explicit Tform_ztzh(QWidget* parent = nullptr);
@@ -88,13 +85,10 @@ public:
     QLineEdit* target() const { return m_to; }
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void BitBtn7Click();
     void BitBtn8Click();
     void BitBtn1Click();
-
-protected:
-    void opened() override { FormShow(); }
 
 private:
     QString currentName() const;
@@ -105,48 +99,62 @@ private:
 };
 
 // 系统配置: the row count of the line grids.
-class Tform_bghs : public ModuleWindow {
+class Tform_bghs : public widgets::FormWindow {
     Q_OBJECT
 public:
     explicit Tform_bghs(QWidget* parent = nullptr);
     QLineEdit* edit() const { return m_rows; }
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void BitBtn1Click();
-
-protected:
-    void opened() override { FormShow(); }
 
 private:
     QLineEdit* m_rows;
 };
 
+// The backup and restore windows: 备份名称, a path in blue with its … button (SpeedButton1), a progress bar shown
+// while the copy runs, the action button (BitBtn1) and 退出.
+class BackupFileWindow : public widgets::FormWindow {
+    Q_OBJECT
+public:
+    QLineEdit* name() const { return m_name; }
+
+public slots:
+    virtual void SpeedButton1Click() = 0;
+    virtual void BitBtn1Click() = 0;
+
+protected:
+    // Makes the name and the path with its button; the window adds its own fields, then calls addActions().
+    explicit BackupFileWindow(QWidget* parent);
+    // The progress bar and the buttons, and the form: name, path (`pathCaption`), `rows`, progress, buttons.
+    void addActions(const QString& pathCaption, const QList<QPair<QString, QWidget*>>& rows, const QString& action);
+
+    QLineEdit* m_name;
+    QLabel* m_path;
+    QPushButton* m_browse;
+    QProgressBar* m_progress = nullptr;
+    QPushButton* m_ok = nullptr;
+};
+
 // 数据备份: sc_model.mdb into a ".scBF" file.
-class Tform_sjbf : public ModuleWindow {
+class Tform_sjbf : public BackupFileWindow {
     Q_OBJECT
 public:
     explicit Tform_sjbf(QWidget* parent = nullptr);
-    QLineEdit* name() const { return m_name; }
-    QLabel* folder() const { return m_folder; }
+    QLabel* folder() const { return m_path; }
 
 public slots:
-    void FormShow();
-    void SpeedButton1Click();
-    void BitBtn1Click();
-
-protected:
-    void opened() override { FormShow(); }
+    void FormShow() override;
+    void SpeedButton1Click() override;
+    void BitBtn1Click() override;
 
 private:
-    QLineEdit *m_name, *m_date;
-    QLabel* m_folder;
-    QProgressBar* m_progress;
-    QPushButton* m_ok;
+    QLineEdit* m_date;
 };
 
 // 选择保存路径: a folder tree that writes the chosen folder into the backup window's Label6.
-class Tform_wjlj : public ModuleWindow {
+class Tform_wjlj : public widgets::FormWindow {
     Q_OBJECT
 public:
     explicit Tform_wjlj(QWidget* parent = nullptr);
@@ -157,45 +165,35 @@ public slots:
     void BitBtn1Click();
 
 private:
-    kit::FolderTree* m_tree;
+    widgets::FolderTree* m_tree;
     QLabel* m_target = nullptr;
     QString m_chosen;
 };
 
 // 数据恢复: a ".scBF" file in place of sc_model.mdb, then the program ends.
-class Tform_sjhf : public ModuleWindow {
+class Tform_sjhf : public BackupFileWindow {
     Q_OBJECT
 public:
     explicit Tform_sjhf(QWidget* parent = nullptr);
-    QLineEdit* name() const { return m_name; }
-    QLabel* file() const { return m_file; }
+    QLabel* file() const { return m_path; }
     // The file dialog; tests replace it.
     static void setFileChooser(std::function<QString(QWidget*)> chooser);
 
 public slots:
-    void FormShow();
-    void SpeedButton1Click();
-    void BitBtn1Click();
-
-protected:
-    void opened() override { FormShow(); }
-
-private:
-    QLineEdit* m_name;
-    QLabel* m_file;
-    QProgressBar* m_progress;
-    QPushButton* m_ok;
+    void FormShow() override;
+    void SpeedButton1Click() override;
+    void BitBtn1Click() override;
 };
 
 // 版本信息: the about box.
-class Tform_bqxx : public ModuleWindow {
+class Tform_bqxx : public widgets::FormWindow {
     Q_OBJECT
 public:
     explicit Tform_bqxx(QWidget* parent = nullptr);
     QLabel* title() const { return m_title; }
 
-protected:
-    void opened() override;
+public slots:
+    void FormShow() override;
 
 private:
     QLabel* m_title;

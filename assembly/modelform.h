@@ -1,6 +1,6 @@
 #pragma once
-#include "modulewindow.h"
 #include "models.h"
+#include "modulewindow.h"
 
 #include <QMap>
 
@@ -14,10 +14,10 @@ namespace zelmar {
 
 // The product's header boxes, the parts' totals and the line grid that the model editor and the document windows
 // share.
-class ModelForm : public ModuleWindow {
+class ModelForm : public widgets::FormWindow {
     Q_OBJECT
 public:
-    using ModuleWindow::ModuleWindow;
+    using FormWindow::FormWindow;
     QLineEdit* box(const QString& name) const { return m_boxes.value(name); }
     QComboBox* combo(const QString& name) const { return m_combos.value(name); }
     QTableWidget* grid() const { return m_grid; }

@@ -1,8 +1,9 @@
 #include "moduleloginwindow.h"
 
 #include "datamodule.h"
-#include "modulewindow.h"
+#include "documents.h"
 #include "modulemainwindow.h"
+#include "modulewindow.h"
 
 #include "common/dates.h"
 #include "common/sql.h"
@@ -26,7 +27,7 @@ Tform_user::Tform_user(QWidget* parent) : QWidget(parent, Qt::Window) {
     setWindowTitle(caption);
     resize(340, 150);
 
-    const kit::LoginControls controls = kit::buildLogin(this, false);
+    const widgets::LoginControls controls = widgets::buildLogin(this, false);
     m_name = controls.name;
     m_password = controls.password;
     m_ok = controls.ok;
@@ -87,6 +88,12 @@ void Tform_user::BitBtn1Click() {
     }
     if (outcome == Login::Outcome::LoggedIn) {
         Session::instance().setLogin(user, dates::shortDate(dates::Clock::today()));
+        try {
+            // A save cut off between its two commits last time is finished or undone now.
+            Documents::settlePending(Tform_data::instance().sc(), Tform_data::instance().conn());
+        } catch (const sql::Error&) {
+            // Left for the next save, which settles first; the detail is in the log.
+        }
         if (Tform_main_scgl* main = mainWindow())
             main->showLoggedIn();
         m_done = true;
@@ -122,7 +129,7 @@ void Tform_user::closeEvent(QCloseEvent* event) {
 }
 
 Tform_user* loginWindow() {
-    return qobject_cast<Tform_user*>(window(QStringLiteral("Tform_user")));
+    return forms::get<Tform_user>();
 }
 
 } // namespace zelmar

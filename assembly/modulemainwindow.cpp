@@ -1,8 +1,8 @@
 #include "modulemainwindow.h"
 
 #include "datamodule.h"
-#include "modulewindow.h"
 #include "modulerightswindow.h"
+#include "modulewindow.h"
 
 #include "platform/dialogs.h"
 #include "widgets/helpfile.h"
@@ -281,8 +281,8 @@ bool Tform_main_scgl::eventFilter(QObject* watched, QEvent* event) {
 void Tform_main_scgl::openModeless(const QString& key, const QString& className, const QString& caption) {
     if (!gate(this, key))
         return;
-    QWidget* w = zelmar::window(className);
-    if (auto* m = qobject_cast<ModuleWindow*>(w))
+    QWidget* w = forms::window(className);
+    if (auto* m = qobject_cast<widgets::FormWindow*>(w))
         m->openFrom(this, caption);
     else if (w) {
         setEnabled(false);
@@ -293,15 +293,15 @@ void Tform_main_scgl::openModeless(const QString& key, const QString& className,
 void Tform_main_scgl::openModal(const QString& key, const QString& className, const QString& caption) {
     if (!key.isEmpty() && !gate(this, key))
         return;
-    if (auto* m = qobject_cast<ModuleWindow*>(zelmar::window(className)))
-        m->openModal(this, caption);
+    if (auto* m = qobject_cast<widgets::FormWindow*>(forms::window(className)))
+        m->openModal(caption);
 }
 
 void Tform_main_scgl::N1Click() {
     if (!gate(this, QStringLiteral("N1")))
         return;
     if (Tform_yhsq* w = rightsWindow())
-        w->openFrom(this);
+        w->openFrom(this, QString());
 }
 
 void Tform_main_scgl::N19Click() {
@@ -341,7 +341,7 @@ void Tform_main_scgl::N13Click() {
 }
 
 void Tform_main_scgl::N17Click() {
-    kit::openHelp(this);
+    widgets::openHelp(this);
 }
 
 void Tform_main_scgl::N18Click() {
@@ -367,7 +367,7 @@ void Tform_main_scgl::closeEvent(QCloseEvent* event) {
 }
 
 Tform_main_scgl* mainWindow() {
-    return qobject_cast<Tform_main_scgl*>(window(QStringLiteral("Tform_main_scgl")));
+    return forms::get<Tform_main_scgl>();
 }
 
 } // namespace zelmar

@@ -1,8 +1,8 @@
 #include "modulerightswindow.h"
 
 #include "datamodule.h"
-#include "rights.h"
 #include "modulewidgets.h"
+#include "rights.h"
 
 #include "common/sql.h"
 #include "platform/dialogs.h"
@@ -21,9 +21,9 @@ namespace zelmar {
 namespace {
 
 // The module's rights, page by page; 生产配料单查询 is kept but not offered.
-QList<kit::RightsPage> rightsPages() {
+QList<widgets::RightsPage> rightsPages() {
     const auto box = [](const char* key, const char* caption, bool hidden = false) {
-        return kit::RightBox{QString::fromLatin1(key), QString::fromUtf8(caption), QString(), hidden};
+        return widgets::RightBox{QString::fromLatin1(key), QString::fromUtf8(caption), QString(), hidden};
     };
     return {{QStringLiteral("系统"),
              QString(),
@@ -37,22 +37,22 @@ QList<kit::RightsPage> rightsPages() {
 
 } // namespace
 
-Tform_yhsq::Tform_yhsq(QWidget* parent) : ModuleWindow(parent) {
+Tform_yhsq::Tform_yhsq(QWidget* parent) : widgets::FormWindow(parent) {
     setObjectName(QStringLiteral("Tform_yhsq"));
     setWindowTitle(QStringLiteral("用户授权"));
     resize(480, 360);
 
     m_user = new QComboBox(this);
     m_user->setObjectName(QStringLiteral("ComboBox1"));
-    kit::RightsGrid::Shape shape;
+    widgets::RightsGrid::Shape shape;
     shape.columns = 2;
-    shape.buttons = kit::RightsGrid::PageButtons::GridRow;
+    shape.buttons = widgets::RightsGrid::PageButtons::GridRow;
     shape.buttonName = [](int page, bool all) { return QStringLiteral("BitBtn%1").arg(5 + 2 * page + (all ? 0 : 1)); };
-    m_pages = new kit::RightsGrid(rightsPages(), shape, this);
+    m_pages = new widgets::RightsGrid(rightsPages(), shape, this);
     m_pages->setObjectName(QStringLiteral("Notebook1"));
-    const kit::PasswordGroup deletion = kit::passwordGroup(
-        m_pages->widget(0), {QStringLiteral("GroupBox1"), QStringLiteral("Edit1"), QStringLiteral("BitBtn11"),
-                             QStringLiteral("BitBtn12")});
+    const widgets::PasswordGroup deletion =
+        widgets::passwordGroup(m_pages->widget(0), {QStringLiteral("GroupBox1"), QStringLiteral("Edit1"),
+                                                    QStringLiteral("BitBtn11"), QStringLiteral("BitBtn12")});
     m_passwordBox = deletion.group;
     m_password = deletion.password;
     m_pages->addBelow(0, m_passwordBox);
@@ -86,11 +86,6 @@ Tform_yhsq::Tform_yhsq(QWidget* parent) : ModuleWindow(parent) {
     connect(cancel, &QPushButton::clicked, this, &Tform_yhsq::BitBtn2Click);
     connect(m_delete, &QPushButton::clicked, this, &Tform_yhsq::BitBtn3Click);
     connect(quit, &QPushButton::clicked, this, &QWidget::close);
-}
-
-void Tform_yhsq::openFrom(QWidget* opener) {
-    ModuleWindow::openFrom(opener, QString());
-    FormShow();
 }
 
 QStringList Tform_yhsq::ticked() const {
@@ -227,7 +222,7 @@ void Tform_yhsq::BitBtn12Click() {
 }
 
 Tform_yhsq* rightsWindow() {
-    return qobject_cast<Tform_yhsq*>(window(QStringLiteral("Tform_yhsq")));
+    return forms::get<Tform_yhsq>();
 }
 
 } // namespace zelmar

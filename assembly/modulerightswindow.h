@@ -12,16 +12,15 @@ class QPushButton;
 namespace zelmar {
 
 // "用户授权": the module's rights of a user in the open set, page by page, and the deletion of a user's rights.
-class Tform_yhsq : public ModuleWindow {
+class Tform_yhsq : public widgets::FormWindow {
     Q_OBJECT
 public:
     explicit Tform_yhsq(QWidget* parent = nullptr);
-    void openFrom(QWidget* opener);
     QCheckBox* box(const QString& key) const { return m_pages->box(key); }
     QStringList ticked() const;
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void ComboBox1Click();
     void BitBtn1Click();
     void BitBtn2Click();
@@ -33,7 +32,7 @@ private:
     void setAll(bool on);
     void loadUsers();
     QComboBox* m_user;
-    kit::RightsGrid* m_pages;
+    widgets::RightsGrid* m_pages;
     QPushButton *m_grant, *m_delete;
     QGroupBox* m_passwordBox;
     QLineEdit* m_password;

@@ -180,7 +180,7 @@ QTableWidget* listGrid(QWidget* parent, const QStringList& titles, const QList<i
 }
 
 QPushButton* makeButton(const QString& text, const QString& name, QWidget* parent) {
-    return kit::button(text, name, parent);
+    return widgets::button(text, name, parent);
 }
 
 void showMessage(QWidget* parent, const Message& m) {

@@ -41,7 +41,7 @@ void installGridEcho(QTableWidget* grid, QLineEdit* echo);
 void echoCurrentCell(QTableWidget* grid, QLineEdit* echo);
 
 // The hourglass over the control that started a step, not over the whole screen.
-using kit::BusyCursor;
+using widgets::BusyCursor;
 
 // A read-only list grid with whole-row selection ("DBGrid1").
 QTableWidget* listGrid(QWidget* parent, const QStringList& titles, const QList<int>& widths);

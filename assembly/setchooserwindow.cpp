@@ -1,9 +1,9 @@
 #include "setchooserwindow.h"
 
 #include "datamodule.h"
-#include "modulewindow.h"
 #include "moduleloginwindow.h"
 #include "modulewidgets.h"
+#include "modulewindow.h"
 
 #include "common/paths.h"
 #include "common/sql.h"
@@ -26,8 +26,8 @@
 
 namespace zelmar {
 
-using kit::button;
-using kit::passwordEdit;
+using widgets::button;
+using widgets::passwordEdit;
 
 Tform_ztgl::Tform_ztgl(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("form_ztgl"));
@@ -127,10 +127,7 @@ void Tform_ztgl::FormShow() {
         }
         fill();
     } catch (const sql::Error&) {
-        dialogs::beep();
-        SetChooser::repairDataSource();
-        dialogs::error(this, QStringLiteral("系统无法预知的错误,请重新启动本系统，如有问题请联系Vorda软件开发商！"));
-        close();
+        setListUnreadable(this);
         return;
     }
     const bool any = !m_rows.isEmpty();
@@ -285,7 +282,7 @@ void Tform_ztgl::closeEvent(QCloseEvent* event) {
 }
 
 Tform_ztgl* chooser() {
-    return qobject_cast<Tform_ztgl*>(window(QStringLiteral("Tform_ztgl")));
+    return forms::get<Tform_ztgl>();
 }
 
 } // namespace zelmar

@@ -1,8 +1,11 @@
 // Stocktaking on a generated account set whose every goods is stocked in every warehouse (200,000 stock rows;
-// --quick: 50,000): showing the window, 临时存盘 after changing 100 rows, and 结束盘点 with posting, each beside
-// the same reads or writes written by hand.
+// --quick: 50,000): showing the window, the first 临时存盘 after 新盘点, 临时存盘 after changing 100 rows, and
+// 结束盘点 with posting after 100 more, each timed in turn with the fastest hand-written version of the same work
+// (the sqlite3 library on a connection of its own; the end as INSERT … SELECT and one UPDATE), whose result it must
+// match cell by cell and row by row: the run fails when one differs.
 //   stocktake_bench [--quick] [--folder DIR]   (a set left in DIR by an earlier run is used again)
 #include "benchutil.h"
+#include "handsqlite.h"
 
 #include "benchset.h"
 #include "documents/stocktakemodel.h"
@@ -11,102 +14,230 @@
 #include "common/number.h"
 #include "common/sql.h"
 #include "common/sqlitefile.h"
+#include "queries/textgrid.h"
 #include "scripts/datagen/datagen.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 using namespace documents;
 
 namespace {
 
 QTextStream out(stdout);
+const QString kMask = QStringLiteral("0.00");
+const QString kToday = QStringLiteral("2026-03-10");
 
-// A stock row as a hand-written listing keeps it: texts and numbers.
+// ---- the hand-written version ----
+
+// A stock row as the hand listing keeps it.
 struct HandRow {
-    QString ckmc, jm, bm, xh, gg, dw, pdrq;
-    double sl = 0, pjdj = 0, je = 0, sjsl = 0, sjdj = 0, sjje = 0, sysl = 0, syje = 0;
+    std::string text[6]; // ckmc jm bm xh gg dw
+    std::string pdrq;
+    double figure[8] = {}; // sl pjdj je sjsl sjdj sjje sysl syje
+    unsigned nulls = 0;    // bit i: figure i is NULL
+    bool null(int i) const { return nulls & (1u << i); }
 };
 
-QSqlQuery prepare(const QSqlDatabase& db, const QString& statement) {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(statement))
-        throw sql::Error(q.lastError().text());
-    return q;
+struct HandListing {
+    std::vector<HandRow> rows;
+    long long count = 0;
+    double sums[3] = {}; // je sjje syje
+    bool inProgress = false;
+};
+
+// Showing the window by hand: one read of the stock rows in the order written, the status sums and the
+// in-progress test taken from the same rows, and the working figures of each row reset in memory.
+HandListing handShow(hand::Connection& c) {
+    HandListing l;
+    hand::Statement st(c.get(), "SELECT ckmc,jm,bm,xh,gg,dw,sl,pjdj,je,sjsl,sjdj,sjje,sysl,syje,pdrq FROM 库存信息表 "
+                                "ORDER BY seq");
+    while (st.step()) {
+        HandRow& r = l.rows.emplace_back();
+        for (int i = 0; i < 6; ++i)
+            r.text[i] = st.text(i);
+        for (int i = 0; i < 8; ++i) {
+            if (st.isNull(6 + i))
+                r.nulls |= 1u << i;
+            else
+                r.figure[i] = st.real(6 + i);
+        }
+        r.pdrq = st.text(14);
+        ++l.count;
+        l.sums[0] += r.figure[2];
+        l.sums[1] += r.figure[5];
+        l.sums[2] += r.figure[7];
+        if (!l.inProgress && (r.figure[3] != r.figure[0] || r.figure[4] != r.figure[1]))
+            l.inProgress = true;
+    }
+    if (!l.inProgress)
+        for (HandRow& r : l.rows) {
+            for (int i = 3; i < 8; ++i)
+                r.figure[i] = 0;
+            r.nulls &= 0x7;
+            r.pdrq = kToday.toStdString();
+        }
+    return l;
 }
 
-void exec(QSqlQuery& q) {
-    if (!q.exec())
-        throw sql::Error(q.lastError().text());
+// The first 临时存盘 after 新盘点 by hand: the book figures into the working ones in one statement.
+void handFirstSave(hand::Connection& c) {
+    c.exec("BEGIN IMMEDIATE");
+    hand::Statement st(c.get(), "UPDATE 库存信息表 SET sjsl=sl,sjdj=pjdj,sjje=je,sysl=0,syje=0,pdrq=?");
+    st.bind(1, kToday.toStdString());
+    st.run();
+    c.exec("COMMIT");
 }
 
-// The listing select: every stock row in the order written, read once.
-QList<HandRow> handList(const QSqlDatabase& db) {
-    QSqlQuery q = prepare(db, "SELECT ckmc, jm, bm, xh, gg, dw, sl, pjdj, je, sjsl, sjdj, sjje, sysl, syje, pdrq "
-                              "FROM 库存信息表 ORDER BY seq");
-    exec(q);
-    QList<HandRow> rows;
-    while (q.next())
-        rows.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
-                     q.value(4).toString(), q.value(5).toString(), q.value(14).toString(), q.value(6).toDouble(),
-                     q.value(7).toDouble(), q.value(8).toDouble(), q.value(9).toDouble(), q.value(10).toDouble(),
-                     q.value(11).toDouble(), q.value(12).toDouble(), q.value(13).toDouble()});
+// A counted row: quantity, price, amount, surplus quantity and amount.
+struct Counted {
+    std::string ckmc, bm;
+    double figure[5];
+};
+
+// The working figures of the counted rows, one prepared statement in one transaction (the caller's when `inside`).
+void handSaveRows(hand::Connection& c, const std::vector<Counted>& rows, bool inside) {
+    if (!inside)
+        c.exec("BEGIN IMMEDIATE");
+    hand::Statement st(c.get(),
+                       "UPDATE 库存信息表 SET sjsl=?,sjdj=?,sjje=?,sysl=?,syje=?,pdrq=? WHERE ckmc=? AND bm=?");
+    const std::string today = kToday.toStdString();
+    for (const Counted& r : rows) {
+        for (int i = 0; i < 5; ++i)
+            st.bind(i + 1, r.figure[i]);
+        st.bind(6, today).bind(7, r.ckmc).bind(8, r.bm);
+        st.run();
+    }
+    if (!inside)
+        c.exec("COMMIT");
+}
+
+// 结束盘点 with posting by hand: the rows counted since the last save, the header with its sums, the lines as one
+// INSERT … SELECT of the stock rows and the posting as one UPDATE, in one transaction.
+void handEnd(hand::Connection& c, const std::string& number, const std::vector<Counted>& counted) {
+    c.exec("BEGIN IMMEDIATE");
+    try {
+        hand::Statement taken(c.get(), "SELECT 1 FROM 盘点信息表 WHERE pdhm=?");
+        taken.bind(1, number);
+        if (taken.step())
+            throw hand::Failure("number taken");
+        handSaveRows(c, counted, true);
+        double sums[3] = {};
+        {
+            hand::Statement st(c.get(), "SELECT sum(je),sum(sjje),sum(syje) FROM 库存信息表");
+            st.step();
+            for (int i = 0; i < 3; ++i)
+                sums[i] = num::roundAmount(st.real(i), kMask);
+        }
+        hand::Statement header(c.get(), "INSERT INTO 盘点信息表(pdhm,pdrq,je,sjje,syje,zzy,bh) VALUES(?,?,?,?,?,?,0)");
+        header.bind(1, number).bind(2, kToday.toStdString()).bind(3, sums[0]).bind(4, sums[1]).bind(5, sums[2]);
+        header.bind(6, std::string_view("超级管理员"));
+        header.run();
+        hand::Statement lines(c.get(),
+                              "INSERT INTO 盘点信息详表(pdhm,ckmc,jm,bm,xh,gg,dw,sl,pjdj,je,sjsl,sjdj,sjje,sysl,syje,"
+                              "pdrq) SELECT ?,ckmc,jm,bm,xh,gg,dw,sl,pjdj,je,sjsl,sjdj,sjje,sysl,syje,pdrq FROM "
+                              "库存信息表 ORDER BY seq");
+        lines.bind(1, number);
+        lines.run();
+        c.exec("UPDATE 库存信息表 SET sl=sjsl,pjdj=sjdj,je=sjje");
+        c.exec("COMMIT");
+    } catch (...) {
+        c.exec("ROLLBACK");
+        throw;
+    }
+}
+
+// ---- comparing ----
+
+// The cells the grid shows for a hand row, as the project words them.
+QString handCell(const HandRow& r, int column) {
+    if (column <= pd::Unit)
+        return QString::fromStdString(r.text[column]);
+    if (column == pd::Date)
+        return QString::fromStdString(r.pdrq);
+    const int f = column - pd::BookQuantity;
+    const bool amount = column == pd::BookAmount || column == pd::Amount || column == pd::DiffAmount;
+    if (amount) // an empty amount shows as 0
+        return num::formatAmount(num::roundAmount(r.figure[f], kMask), kMask);
+    return r.null(f) ? QString() : num::plainNumber(r.figure[f]);
+}
+
+QString compareListing(const StocktakeModel& model, const HandListing& hand, const QString& status) {
+    if (model.rowCount() != int(hand.rows.size()))
+        return QStringLiteral("%1 rows against %2 by hand").arg(model.rowCount()).arg(hand.rows.size());
+    for (int r = 0; r < model.rowCount(); ++r)
+        for (int c = 0; c < pd::Columns; ++c)
+            if (model.cell(r, c) != handCell(hand.rows[size_t(r)], c))
+                return QStringLiteral("row %1 column %2: \"%3\" against \"%4\" by hand")
+                    .arg(r + 1)
+                    .arg(c + 1)
+                    .arg(model.cell(r, c), handCell(hand.rows[size_t(r)], c));
+    const QString handStatus = hand.count == 0 ? QStringLiteral("0条记录,合计:帐面金额0元,实际金额0元,损溢金额0元。")
+                                               : QString::number(hand.count) + QStringLiteral("条记录,合计:帐面金额") +
+                                                     num::plainNumber(hand.sums[0]) + QStringLiteral("元,实际金额") +
+                                                     num::plainNumber(hand.sums[1]) + QStringLiteral("元,损溢金额") +
+                                                     num::plainNumber(hand.sums[2]) + QStringLiteral("元");
+    if (status != handStatus)
+        return QStringLiteral("status \"%1\" against \"%2\" by hand").arg(status, handStatus);
+    return {};
+}
+
+// Every stock row's or stocktake line's columns as text, in order.
+std::vector<std::string> tableText(hand::Connection& c, const std::string& select, const std::string& value = {}) {
+    std::vector<std::string> rows;
+    hand::Statement st(c.get(), select.c_str());
+    if (!value.empty())
+        st.bind(1, value);
+    while (st.step()) {
+        std::string row;
+        for (int i = 0; i < st.columns(); ++i) {
+            row += st.isNull(i) ? std::string_view("<null>") : st.text(i);
+            row += '|';
+        }
+        rows.push_back(std::move(row));
+    }
     return rows;
 }
 
-// The working figures of the rows at `changed`, in one transaction.
-void handSave(const QSqlDatabase& db, const QList<HandRow>& rows, const QList<int>& changed) {
-    sql::Transaction tx(db);
-    QSqlQuery q = prepare(db, "UPDATE 库存信息表 SET sjsl=?, sjdj=?, sjje=?, sysl=?, syje=?, pdrq=? "
-                              "WHERE ckmc=? AND bm=?");
-    for (int i : changed) {
-        const HandRow& r = rows.at(i);
-        for (const QVariant& v : QVariantList{r.sjsl, r.sjdj, r.sjje, r.sysl, r.syje, r.pdrq, r.ckmc, r.bm})
-            q.addBindValue(v);
-        exec(q);
-    }
-    tx.commit();
-}
+const std::string kStockText =
+    "SELECT ckmc,jm,bm,xh,gg,dw,sl,pjdj,je,sjsl,sjdj,sjje,sysl,syje,pdrq,seq FROM 库存信息表 "
+    "ORDER BY seq";
+const std::string kLinesText = "SELECT ckmc,jm,bm,xh,gg,dw,sl,pjdj,je,sjsl,sjdj,sjje,sysl,syje,pdrq "
+                               "FROM 盘点信息详表 WHERE pdhm=? ORDER BY bh";
+const std::string kHeaderText = "SELECT pdrq,je,sjje,syje,zzy FROM 盘点信息表 WHERE pdhm=?";
 
-// The stored stocktake and its posting as the same writes by hand: header, one line per row, one update per row.
-void handEnd(const QSqlDatabase& db, const QString& number, const QString& today, const QList<HandRow>& rows) {
-    sql::Transaction tx(db);
-    double book = 0, counted = 0, difference = 0;
-    for (const HandRow& r : rows) {
-        book += r.je;
-        counted += r.sjje;
-        difference += r.syje;
+// Times `project` and `hand` in turn after one warm-up of each, `setup` run before each call outside the timing.
+bench::PairMs pairedWithSetup(int runs, const std::function<void(bool hand)>& setup,
+                              const std::function<void()>& project, const std::function<void()>& hand) {
+    const auto median = [](std::vector<double> ms) {
+        std::sort(ms.begin(), ms.end());
+        const size_t mid = ms.size() / 2;
+        return ms.size() % 2 ? ms[mid] : (ms[mid - 1] + ms[mid]) / 2;
+    };
+    std::vector<double> p, h;
+    for (int i = 0; i <= runs; ++i) {
+        setup(false);
+        QElapsedTimer t;
+        t.start();
+        project();
+        const double pm = t.nsecsElapsed() / 1e6;
+        setup(true);
+        t.restart();
+        hand();
+        const double hm = t.nsecsElapsed() / 1e6;
+        if (i > 0) {
+            p.push_back(pm);
+            h.push_back(hm);
+        }
     }
-    QSqlQuery h = prepare(db, "INSERT INTO 盘点信息表 (pdhm, pdrq, je, sjje, syje, zzy, bh) VALUES (?,?,?,?,?,?,?)");
-    for (const QVariant& v : QVariantList{number, today, book, counted, difference, "超级管理员", 0})
-        h.addBindValue(v);
-    exec(h);
-    QSqlQuery line = prepare(db, "INSERT INTO 盘点信息详表 (pdhm, ckmc, jm, bm, xh, gg, dw, sl, pjdj, je, sjsl, "
-                                 "sjdj, sjje, sysl, syje, pdrq) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-    QSqlQuery post = prepare(db, "UPDATE 库存信息表 SET sjsl=?, sjdj=?, sjje=?, sysl=?, syje=?, sl=?, pjdj=?, je=? "
-                                 "WHERE ckmc=? AND bm=?");
-    for (const HandRow& r : rows) {
-        for (const QVariant& v : QVariantList{number, r.ckmc, r.jm, r.bm, r.xh, r.gg, r.dw, r.sl, r.pjdj, r.je,
-                                              r.sjsl, r.sjdj, r.sjje, r.sysl, r.syje, r.pdrq})
-            line.addBindValue(v);
-        exec(line);
-    }
-    for (const HandRow& r : rows) {
-        for (const QVariant& v :
-             QVariantList{r.sjsl, r.sjdj, r.sjje, r.sysl, r.syje, r.sjsl, r.sjdj, r.sjje, r.ckmc, r.bm})
-            post.addBindValue(v);
-        exec(post);
-    }
-    tx.commit();
+    return {median(p), median(h)};
 }
 
 } // namespace
@@ -115,16 +246,16 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const bool quick = bench::quick(app.arguments());
     QTemporaryDir temp;
-    const QString path =
-        bench::setPath(app.arguments(), temp, quick ? "stocktake_quick.mdb" : "stocktake.mdb");
-    const QString mask = "0.00";
-    const QString today = "2026-03-10";
-    const int runs = 3;
+    const QString path = bench::setPath(app.arguments(), temp, quick ? "stocktake_quick.mdb" : "stocktake.mdb");
+    const int runs = quick ? 3 : 5;
     QString ratios;
+    QString differs;
     try {
         const bool reuse = QFile::exists(path);
         SqliteFile set = reuse ? SqliteFile::open(path) : SqliteFile::create(path);
         const QSqlDatabase db = set.db();
+        sql::exec(db, QStringLiteral("PRAGMA journal_mode=DELETE"));
+        sql::exec(db, QStringLiteral("PRAGMA synchronous=FULL"));
         QElapsedTimer made;
         made.start();
         if (!reuse) {
@@ -133,120 +264,177 @@ int main(int argc, char** argv) {
             QRandomGenerator rng(20261213);
             benchset::stockEveryGoods(db, rng, QDate(2026, 1, 5), quick ? benchset::kGoods / 4 : benchset::kGoods);
         }
+        // Every run starts from a count never made, and no stocktake stored.
+        sql::exec(db, "UPDATE 库存信息表 SET sjsl=NULL,sjdj=NULL,sjje=NULL,sysl=NULL,syje=NULL,pdrq=NULL");
+        sql::exec(db, "DELETE FROM 盘点信息详表");
+        sql::exec(db, "DELETE FROM 盘点信息表");
+        hand::Connection handDb(QFile::encodeName(path).toStdString());
         const int stockRows = sql::scalar(db, "SELECT count(*) FROM 库存信息表").toInt();
-        out << QStringLiteral("account set: %1 stock rows, made in %2 s\n").arg(stockRows).arg(made.elapsed() / 1000.0);
+        out << QStringLiteral("account set: %1 stock rows, made in %2 s; journal %3\n")
+                   .arg(stockRows)
+                   .arg(made.elapsed() / 1000.0)
+                   .arg(sql::scalar(db, "PRAGMA journal_mode").toString());
         out.flush();
 
-        // What showing the window does: status, listing into the grid's rows, the in-progress test and the
-        // working cells of every row; against the listing select alone.
+        // ---- showing the window: status, listing, in-progress test, working cells reset ----
         StocktakeModel model;
-        bool inProgress = false;
-        double status = 0, listing = 0, test = 0, cells = 0;
-        QList<HandRow> hand;
-        const bench::PairMs shown = bench::pairedMedianMs(runs, [&] {
-            QElapsedTimer t;
-            t.start();
-            Stocktake::statusText(db, {});
-            status = t.nsecsElapsed() / 1e6;
-            model.setRows(Stocktake::list(db, {}, mask));
-            listing = t.nsecsElapsed() / 1e6 - status;
-            inProgress = Stocktake::inProgress(db);
-            test = t.nsecsElapsed() / 1e6 - status - listing;
-            model.changeAll([&](StocktakeRow& r) { Stocktake::resetCount(r, mask, today); });
-            cells = t.nsecsElapsed() / 1e6 - status - listing - test;
-        }, [&] { hand = handList(db); });
-        const double showing = shown.project, handListing = shown.baseline;
-        if (hand.size() != model.rowCount())
-            throw sql::Error("the listings differ in length");
-        out << QStringLiteral("showing: %1 ms (last run: status %2, listing %3, in-progress test %4 (%5), working "
-                              "cells %6); listing select by hand %7 ms\n")
-                   .arg(showing, 0, 'f', 1)
-                   .arg(status, 0, 'f', 1)
-                   .arg(listing, 0, 'f', 1)
-                   .arg(test, 0, 'f', 1)
-                   .arg(inProgress ? "in progress" : "none")
-                   .arg(cells, 0, 'f', 1)
-                   .arg(handListing, 0, 'f', 1);
+        QString status;
+        HandListing hand;
+        const bench::PairMs shown = bench::pairedMedianMs(
+            runs,
+            [&] {
+                StocktakeListing listed = Stocktake::listing(db, {}, kMask);
+                status = listed.status;
+                const bool inProgress = listed.inProgress;
+                model.setListing(std::move(listed));
+                if (!inProgress)
+                    model.changeAll([&](StocktakeRow& r) { Stocktake::resetCount(r, kMask, kToday); });
+            },
+            [&] { hand = handShow(handDb); });
+        differs = compareListing(model, hand, status);
+        out << QStringLiteral("showing %1 rows: %2 ms; by hand %3 ms; cells %4\n")
+                   .arg(model.rowCount())
+                   .arg(shown.project, 0, 'f', 1)
+                   .arg(shown.baseline, 0, 'f', 1)
+                   .arg(differs.isEmpty() ? QStringLiteral("agree") : differs);
         out.flush();
-        ratios += bench::ratioLine("stocktake_window", showing, handListing);
+        ratios += bench::ratioLine("stocktake_window", shown.project, shown.baseline);
+        if (!differs.isEmpty())
+            throw sql::Error(differs);
 
-        // 新盘点 and a first 临时存盘 of every row; then 100 rows counted anew and kept again.
-        model.changeAll([&](StocktakeRow& r) { Stocktake::startCount(r, mask, today); });
-        Stocktake::saveTemporary(db, model.rows(), model.changedRows());
-        model.clearChanged();
+        // ---- 新盘点, then the first 临时存盘 ----
+        const auto unsave = [&] {
+            sql::exec(db, "UPDATE 库存信息表 SET sjsl=NULL,sjdj=NULL,sjje=NULL,sysl=NULL,syje=NULL,pdrq=NULL");
+        };
+        std::vector<std::string> afterProject;
+        const bench::PairMs first = pairedWithSetup(
+            runs,
+            [&](bool byHand) {
+                if (byHand && afterProject.empty())
+                    afterProject = tableText(handDb, kStockText);
+                unsave();
+                if (!byHand) {
+                    model.changeAll([&](StocktakeRow& r) { Stocktake::resetCount(r, kMask, kToday); });
+                    model.startCount(kMask, kToday);
+                }
+            },
+            [&] {
+                Stocktake::saveTemporary(db, model.count(), kMask);
+                model.clearChanged();
+            },
+            [&] { handFirstSave(handDb); });
+        if (afterProject != tableText(handDb, kStockText))
+            differs = QStringLiteral("the stock rows differ after the first 临时存盘");
+        out << QStringLiteral(
+                   "first 临时存盘 after 新盘点 of %1 rows: %2 ms; by hand (one UPDATE) %3 ms; stock rows %4\n")
+                   .arg(model.rowCount())
+                   .arg(first.project, 0, 'f', 1)
+                   .arg(first.baseline, 0, 'f', 1)
+                   .arg(differs.isEmpty() ? QStringLiteral("agree") : differs);
+        out.flush();
+        ratios += bench::ratioLine("stocktake_first_save", first.project, first.baseline);
+        if (!differs.isEmpty())
+            throw sql::Error(differs);
+
+        // ---- 100 rows counted anew and kept ----
         QList<int> hundred;
         for (int i = 0; i < 100; ++i)
             hundred << int(qint64(i) * model.rowCount() / 100);
         int round = 0;
-        const double keep = bench::medianMs(runs, [&] {
+        std::vector<Counted> counted;
+        // Row i counted as its book quantity plus `round`, at its book price, in the model and by hand alike.
+        const auto count = [&](bool byHand) {
             ++round;
+            counted.clear();
             for (int i : hundred) {
                 StocktakeRow r = model.rows().at(i);
-                r[pd::Quantity] = num::plainNumber(num::parseNumber(r[pd::BookQuantity]).value_or(0) + round);
-                Stocktake::recompute(r, mask);
-                for (int c : {pd::Quantity, pd::Amount, pd::DiffQuantity, pd::DiffAmount})
-                    model.setCell(i, c, r[c]);
+                r[pd::Quantity] = num::plainNumber(r.numberOr0(pd::BookQuantity) + round);
+                r[pd::Price] = r[pd::BookPrice];
+                Stocktake::recompute(r, kMask);
+                if (!byHand)
+                    for (int c : {pd::Quantity, pd::Price, pd::Amount, pd::DiffQuantity, pd::DiffAmount})
+                        model.setCell(i, c, r[c]);
+                counted.push_back({r.text(pd::Warehouse).toStdString(),
+                                   r.text(pd::Code).toStdString(),
+                                   {r.numberOr0(pd::Quantity), r.numberOr0(pd::Price), r.numberOr0(pd::Amount),
+                                    r.numberOr0(pd::DiffQuantity), r.numberOr0(pd::DiffAmount)}});
             }
-            Stocktake::saveTemporary(db, model.rows(), model.changedRows());
-            model.clearChanged();
-        });
-        const double handKeep = bench::medianMs(runs, [&] {
-            ++round;
-            for (int i : hundred) {
-                HandRow& r = hand[i];
-                r.sjsl = r.sl + round;
-                r.sjdj = r.pjdj;
-                r.sjje = num::roundAmount(r.sjsl * r.sjdj, mask);
-                r.sysl = r.sjsl - r.sl;
-                r.syje = r.sjje - r.je;
-                r.pdrq = today;
-            }
-            handSave(db, hand, hundred);
-        });
+        };
+        const bench::PairMs kept = pairedWithSetup(
+            runs, count,
+            [&] {
+                Stocktake::saveTemporary(db, model.count(), kMask);
+                model.clearChanged();
+            },
+            [&] { handSaveRows(handDb, counted, false); });
         out << QStringLiteral("临时存盘 after changing 100 of %1 rows: %2 ms; by hand %3 ms\n")
                    .arg(model.rowCount())
-                   .arg(keep, 0, 'f', 1)
-                   .arg(handKeep, 0, 'f', 1);
+                   .arg(kept.project, 0, 'f', 1)
+                   .arg(kept.baseline, 0, 'f', 1);
         out.flush();
-        ratios += bench::ratioLine("stocktake_save_100", keep, handKeep);
+        ratios += bench::ratioLine("stocktake_save_100", kept.project, kept.baseline);
 
+        // ---- 结束盘点 with posting, 100 rows counted since the last 临时存盘 ----
+        // Each end starts from the window listed anew, as after opening it again.
         int handRun = 0;
-        for (HandRow& r : hand) {
-            r.sjsl = r.sl;
-            r.sjdj = r.pjdj;
-            r.sjje = r.je;
-            r.sysl = 0;
-            r.syje = 0;
-            r.pdrq = today;
-        }
-        // In turn, so that both write into a stocktake table of the same size.
-        const bench::PairMs ended = bench::pairedMedianMs(
+        QString lastProject;
+        std::string lastHand;
+        const auto relist = [&] { model.setListing(Stocktake::listing(db, {}, kMask)); };
+        const auto projectEnd = [&] {
+            const DocumentNumber n = Stocktake::nextNumber(db, QDate(2026, 3, 10));
+            const Stocktake::EndResult r =
+                Stocktake::endAndPost(db, {n.number, n.serial, kToday, "超级管理员"}, model.count(), kMask, true);
+            if (r.status != Stocktake::EndStatus::Ended || !r.posted)
+                throw sql::Error("not ended and posted: " + r.postError);
+            lastProject = n.number;
+        };
+        const std::string handPrefix = "HAND-" + std::to_string(QDateTime::currentMSecsSinceEpoch()) + "-";
+        const auto handNumber = [&] { return handPrefix + std::to_string(++handRun); };
+        const bench::PairMs ended = pairedWithSetup(
             runs,
-            [&] {
-                const DocumentNumber n = Stocktake::nextNumber(db, QDate(2026, 3, 10));
-                const Stocktake::EndResult r =
-                    Stocktake::endAndPost(db, {n.number, n.serial, today, "超级管理员"}, model.rows(), mask, true);
-                if (r.status != Stocktake::EndStatus::Ended || !r.posted)
-                    throw sql::Error("not ended and posted: " + r.postError);
+            [&](bool byHand) {
+                if (!byHand)
+                    relist();
+                count(byHand);
             },
-            [&] {
-                const QString number =
-                    QStringLiteral("HAND-%1-%2").arg(QDateTime::currentMSecsSinceEpoch()).arg(++handRun);
-                handEnd(db, number, today, hand);
-            });
-        const double end = ended.project, handEnded = ended.baseline;
-        out << QStringLiteral("结束盘点 with posting of %1 rows: %2 ms; the same writes by hand %3 ms\n")
+            projectEnd, [&] { handEnd(handDb, handNumber(), counted); });
+        // The same count ended both ways from the same stock: lines, header and stock rows alike.
+        sql::exec(db, "DROP TABLE IF EXISTS bench_stock");
+        sql::exec(db, "CREATE TABLE bench_stock AS SELECT * FROM 库存信息表");
+        relist();
+        count(false);
+        projectEnd();
+        const std::vector<std::string> projectStock = tableText(handDb, kStockText);
+        {
+            sql::Transaction tx(db);
+            sql::exec(db, "DELETE FROM 库存信息表");
+            sql::exec(db, "INSERT INTO 库存信息表 SELECT * FROM bench_stock");
+            sql::exec(db, "DROP TABLE bench_stock");
+            tx.commit();
+        }
+        lastHand = handNumber();
+        handEnd(handDb, lastHand, counted);
+        if (tableText(handDb, kLinesText, lastProject.toStdString()) != tableText(handDb, kLinesText, lastHand))
+            differs = QStringLiteral("the stocktake lines differ");
+        else if (tableText(handDb, kHeaderText, lastProject.toStdString()) != tableText(handDb, kHeaderText, lastHand))
+            differs = QStringLiteral("the stocktake headers differ");
+        else if (projectStock != tableText(handDb, kStockText))
+            differs = QStringLiteral("the stock rows differ after the posting");
+        out << QStringLiteral("结束盘点 with posting of %1 rows, 100 counted since the last 临时存盘: %2 ms; by hand "
+                              "(INSERT … SELECT, one UPDATE) %3 ms; lines, header and stock %4\n")
                    .arg(model.rowCount())
-                   .arg(end, 0, 'f', 1)
-                   .arg(handEnded, 0, 'f', 1);
-        ratios += bench::ratioLine("stocktake_end_post", end, handEnded);
-        const double after = bench::medianMs(runs, [&] { inProgress = Stocktake::inProgress(db); });
-        out << QStringLiteral("in-progress test after the posting: %1 ms (%2)\n")
-                   .arg(after, 0, 'f', 1)
-                   .arg(inProgress ? "in progress" : "none");
+                   .arg(ended.project, 0, 'f', 1)
+                   .arg(ended.baseline, 0, 'f', 1)
+                   .arg(differs.isEmpty() ? QStringLiteral("agree") : differs);
+        ratios += bench::ratioLine("stocktake_end_post", ended.project, ended.baseline);
+        if (!differs.isEmpty())
+            throw sql::Error(differs);
         out << ratios;
     } catch (const sql::Error& e) {
         out << "error: " << e.text() << "\n";
+        return 1;
+    } catch (const hand::Failure& e) {
+        out << "hand version failed: " << e.what() << "\n";
         return 1;
     }
     return 0;

@@ -1,8 +1,11 @@
 // Sales ranking, in-out-stock period summary and goods-flow ledger on a generated account set of 1,000,000
-// document lines over two years (--quick: 200,000 lines of 5,000 goods), each summary beside a hand-written
-// statement of the same work whose figures it must match.
+// document lines over two years, 20,000 goods and their stock rows (--quick: 200,000 lines of 5,000 goods), each
+// summary timed in turn with the fastest hand-written version of the same work (the sqlite3 library on a
+// connection of its own, each source read once and summed per code in a hash), whose every cell it must match:
+// the run fails when one differs.
 //   summaries_bench [--quick] [--folder DIR] [--reuse]   (--reuse: a set left in DIR by an earlier run is used again)
 #include "benchutil.h"
+#include "handsqlite.h"
 
 #include "queries/goodsflow.h"
 #include "queries/periodsummary.h"
@@ -28,6 +31,8 @@
 #include <cmath>
 #include <functional>
 #include <iterator>
+#include <numeric>
+#include <vector>
 
 using namespace queries;
 
@@ -188,140 +193,403 @@ void generate(const QSqlDatabase& db) {
     sql::exec(db, "analyze");
 }
 
-// ---- hand-written baselines ----
+// ---- hand-written baselines: the sqlite3 library on a connection of their own, each source read once ----
 
-struct Figures {
-    double openQty = 0, inQty = 0, inAmt = 0, outQty = 0, outAmt = 0, closeQty = 0;
+std::string utf8(const QString& s) {
+    return s.toStdString();
+}
+
+double rounded(double v, int decimals) {
+    return num::roundAmount(v, decimals);
+}
+
+bool zeroText(const QString& t) {
+    return TextGrid::isZeroText(t);
+}
+
+// Period summary: per code the opening, in, out and closing figures, rows in the order the project lists them.
+struct HandPeriodRow {
+    std::string code, name;
+    double cell[8] = {}; // opening qty, amount, in qty, amount, out qty, amount, closing qty, amount
 };
 
-// The period summary's sums by hand (audited lines), in one statement: every movement and stock row read once,
-// grouped by goods, with the period as a condition inside the sums. `perSource` keeps each source's sums apart, as
-// figures identical to the cent need (each source's amount is rounded as it is added); otherwise only the
-// direction counts, which is the least a statement can do for these figures.
-QHash<QString, Figures> handPeriod(const QSqlDatabase& db, const QDate& from, const QDate& to, bool perSource) {
-    struct Source {
-        const char* select;
-        int direction; // 0 stock, 1 in, 2 out
+enum { OpenQ = 0, OpenA, InQ, InA, OutQ, OutA, StockQ, StockA };
+
+// The audited lines since `from` of every source and the stock rows, each read once and summed per code in a hash;
+// the period's part counted beside. `scan` reads the lines in file order instead of through the date index.
+std::vector<HandPeriodRow> handPeriod(hand::Connection& c, const std::string& from, const std::string& to, bool scan,
+                                      int decimals) {
+    constexpr int kSources = 7; // in, out, loss, transfer out, transfer in, stocktake, stock
+    const int column[kSources] = {InQ, OutQ, OutQ, OutQ, InQ, InQ, StockQ};
+    struct Group {
+        std::string code;
+        double sinceQ[kSources] = {}, sinceA[kSources] = {}, periodQ[kSources] = {}, periodA[kSources] = {};
+        bool since[kSources] = {}, period[kSources] = {};
     };
-    const Source sources[] = {
-        {"select bm,%1 k,sl q,je m,rdrq<=:to p from 入库信息详表 where rdrq>=:from and shbz='已审核'", 1},
-        {"select bm,%1 k,sl q,je m,rdrq<=:to p from 出库信息详表 where rdrq>=:from and shbz='已审核'", 2},
-        {"select bm,%1 k,sl q,je m,rdrq<=:to p from 损耗信息详表 where rdrq>=:from and shbz='已审核'", 2},
-        {"select bm,%1 k,sl q,je m,rdrq<=:to p from 调库信息详表 where rdrq>=:from and shbz='已审核'", 2},
-        {"select bm,%1 k,sl q,je m,rdrq<=:to p from 调库信息详表 where rdrq>=:from and shbz='已审核'", 1},
-        {"select bm,%1 k,sysl q,syje m,pdrq<=:to p from 盘点信息详表 where pdrq>=:from", 1},
-        {"select bm,%1 k,sl q,je m,0 p from 库存信息表 where bm<>'00000000000'", 0},
+    hand::Keys keys;
+    std::vector<Group> groups;
+    groups.reserve(size_t(kGoods));
+    const auto group = [&](std::string_view code) -> Group& {
+        const auto [i, added] = keys.add(code);
+        if (added)
+            groups.emplace_back().code = code;
+        return groups[size_t(i)];
     };
-    const int count = int(std::size(sources));
-    QStringList parts, sums;
-    for (int s = 0; s < count; ++s) {
-        const int key = perSource ? s : sources[s].direction;
-        parts << QString::fromUtf8(sources[s].select).arg(key);
-    }
-    const int keys = perSource ? count : 3;
-    for (int k = 0; k < keys; ++k)
-        sums << QStringLiteral("sum(case when k=%1 then q end),sum(case when k=%1 and p then q end),"
-                               "sum(case when k=%1 and p then m end)")
-                    .arg(k);
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("select bm,") + sums.join(',') + QStringLiteral(" from (") +
-              parts.join(QStringLiteral(" union all ")) + QStringLiteral(") group by bm"));
-    q.bindValue(":from", dates::shortDate(from));
-    q.bindValue(":to", dates::shortDate(to));
-    if (!q.exec())
-        throw sql::Error(q.lastError().text());
-    QHash<QString, Figures> out;
-    while (q.next()) {
-        double since[3] = {}, inQty = 0, inAmt = 0, outQty = 0, outAmt = 0;
-        for (int k = 0; k < keys; ++k) {
-            const int direction = perSource ? sources[k].direction : k;
-            since[direction] += q.value(1 + 3 * k).toDouble();
-            (direction == 2 ? outQty : inQty) += direction ? q.value(2 + 3 * k).toDouble() : 0;
-            (direction == 2 ? outAmt : inAmt) += direction ? q.value(3 + 3 * k).toDouble() : 0;
+    const auto add = [](Group& g, int s, double q, double a, bool inPeriod) {
+        g.since[s] = true;
+        g.sinceQ[s] += q;
+        g.sinceA[s] += a;
+        if (inPeriod) {
+            g.period[s] = true;
+            g.periodQ[s] += q;
+            g.periodA[s] += a;
         }
-        Figures g;
-        g.openQty = since[0] - since[1] + since[2];
-        g.inQty = inQty;
-        g.inAmt = inAmt;
-        g.outQty = outQty;
-        g.outAmt = outAmt;
-        g.closeQty = g.openQty + g.inQty - g.outQty;
-        out.insert(q.value(0).toString().toLower(), g);
+    };
+    const std::string date = scan ? "+rdrq" : "rdrq";
+    const struct {
+        const char* table;
+        int source;
+    } lines[] = {{"入库信息详表", 0}, {"出库信息详表", 1}, {"损耗信息详表", 2}, {"调库信息详表", 3}};
+    for (const auto& l : lines) {
+        const std::string text =
+            "SELECT bm,sl,je,rdrq<=?1 FROM " + std::string(l.table) + " WHERE " + date + ">=?2 AND shbz='已审核'";
+        hand::Statement st(c.get(), text.c_str());
+        st.bind(1, to).bind(2, from);
+        while (st.step()) {
+            Group& g = group(st.text(0));
+            const double q = st.real(1), a = st.real(2);
+            const bool p = st.integer(3) != 0;
+            add(g, l.source, q, a, p);
+            if (l.source == 3)
+                add(g, 4, q, a, p); // a transfer without a warehouse counts out and in
+        }
     }
+    {
+        const std::string text =
+            "SELECT bm,sysl,syje,pdrq<=?1 FROM 盘点信息详表 WHERE " + std::string(scan ? "+pdrq" : "pdrq") + ">=?2";
+        hand::Statement st(c.get(), text.c_str());
+        st.bind(1, to).bind(2, from);
+        while (st.step())
+            add(group(st.text(0)), 5, st.real(1), st.real(2), st.integer(3) != 0);
+    }
+    {
+        hand::Statement st(c.get(), "SELECT bm,sl,je FROM 库存信息表 WHERE bm<>'00000000000'");
+        while (st.step())
+            add(group(st.text(0)), 6, st.real(1), st.real(2), false);
+    }
+    // Names and in prices, the first row of a code.
+    hand::Keys goodsKeys;
+    std::vector<std::pair<std::string, double>> goods;
+    {
+        hand::Statement st(c.get(), "SELECT bm,jm,rbdj FROM 货品信息表 ORDER BY seq");
+        while (st.step())
+            if (goodsKeys.add(st.text(0)).second)
+                goods.emplace_back(std::string(st.text(1)), st.real(2));
+    }
+
+    // Rows in the order codes first come: source by source, each source's codes in code order.
+    std::vector<int> rowOf(groups.size(), -1);
+    std::vector<int> order;
+    std::vector<int> present;
+    for (int s = 0; s < kSources; ++s) {
+        present.clear();
+        for (size_t i = 0; i < groups.size(); ++i)
+            if (groups[i].since[s] && rowOf[i] < 0)
+                present.push_back(int(i));
+        std::sort(present.begin(), present.end(),
+                  [&](int a, int b) { return hand::codeLess(groups[size_t(a)].code, groups[size_t(b)].code); });
+        for (int i : present) {
+            rowOf[size_t(i)] = int(order.size());
+            order.push_back(i);
+        }
+    }
+    std::vector<HandPeriodRow> rows;
+    rows.reserve(order.size());
+    for (int gi : order) {
+        const Group& g = groups[size_t(gi)];
+        HandPeriodRow r;
+        r.code = g.code;
+        double* v = r.cell;
+        for (int s = 0; s < 6; ++s)
+            if (g.since[s]) {
+                v[column[s]] = hand::quantity(v[column[s]] + hand::quantity(g.sinceQ[s]));
+                v[column[s] + 1] = rounded(v[column[s] + 1] + g.sinceA[s], decimals);
+            }
+        if (g.since[6]) {
+            v[StockQ] = hand::quantity(g.sinceQ[6]);
+            v[StockA] = rounded(g.sinceA[6], decimals);
+        }
+        const int found = goodsKeys.find(g.code);
+        const double stockQty = v[StockQ], outQty = v[OutQ];
+        v[OpenQ] = hand::quantity(stockQty + outQty - v[InQ]);
+        double opening;
+        if (stockQty != 0)
+            opening = (outQty + stockQty) * v[StockA] / stockQty - v[InA];
+        else if (found >= 0)
+            opening = v[OpenQ] * goods[size_t(found)].second;
+        else
+            opening = v[StockA] + v[OutA] - v[InA];
+        v[OpenA] = rounded(opening, decimals);
+        for (int col = InQ; col <= OutA; ++col)
+            v[col] = 0;
+        for (int s = 0; s < 6; ++s)
+            if (g.period[s]) {
+                v[column[s]] = hand::quantity(v[column[s]] + hand::quantity(g.periodQ[s]));
+                v[column[s] + 1] = rounded(v[column[s] + 1] + g.periodA[s], decimals);
+            }
+        const double unitCost = stockQty != 0 ? v[StockA] / stockQty : 0;
+        const double closing = hand::quantity(v[OpenQ] + v[InQ] - v[OutQ]);
+        v[StockQ] = closing;
+        v[StockA] = rounded(closing != 0 ? (v[InQ] + v[OpenQ]) * unitCost - v[OutA] : 0, decimals);
+        if (r.code.empty() || zeroText(QString::fromStdString(r.code)))
+            continue;
+        if (found >= 0)
+            r.name = goods[size_t(found)].first;
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
+// The grid the hand figures make, cell by cell as the project words them.
+QList<QStringList> periodTexts(const std::vector<HandPeriodRow>& rows, int decimals) {
+    const auto text = [&](int col, double v) {
+        return col % 2 == 0 ? num::plainNumber(v) : num::formatAmount(v, decimals);
+    };
+    QList<QStringList> out;
+    double sums[8] = {};
+    for (const HandPeriodRow& r : rows) {
+        QStringList cells{QString::fromStdString(r.code), QString::fromStdString(r.name)};
+        for (int col = 0; col < 8; ++col) {
+            sums[col] += r.cell[col];
+            cells << (col <= OutA && r.cell[col] == 0 ? QString() : text(col, r.cell[col]));
+        }
+        out << cells;
+    }
+    out << QStringList(10);
+    QStringList total{QStringLiteral("合计"), QString()};
+    for (int col = 0; col < 8; ++col)
+        total << text(col, sums[col]);
+    out << total;
+    for (QStringList& r : out)
+        for (int col = 1; col <= 7; ++col)
+            if (zeroText(r[col]))
+                r[col].clear();
     return out;
 }
 
-bool near(double a, double b, double tolerance) {
-    return std::abs(a - b) <= tolerance;
-}
-
-// The grid's rows (totals left out) against the hand figures: the same goods, quantities and amounts.
-QString comparePeriod(const TextGrid& g, const QHash<QString, Figures>& hand) {
-    int rows = 0;
-    for (int r = 0; r < g.rowCount(); ++r) {
-        const QString code = g.cell(r, 0);
-        if (code.isEmpty() || code == QStringLiteral("合计"))
-            continue;
-        ++rows;
-        const auto number = [&](int c) { return num::parseNumber(g.cell(r, c)).value_or(0); };
-        const auto h = hand.constFind(code.toLower());
-        if (h == hand.constEnd())
-            return QStringLiteral("goods %1 is not in the hand figures").arg(code);
-        if (!near(number(2), h->openQty, 1e-6) || !near(number(4), h->inQty, 1e-6) ||
-            !near(number(6), h->outQty, 1e-6) || !near(number(8), h->closeQty, 1e-6) ||
-            !near(number(5), h->inAmt, 0.015) || !near(number(7), h->outAmt, 0.015))
-            return QStringLiteral("goods %1 differs: %2").arg(code, g.row(r).join(' '));
-    }
-    if (rows != hand.size())
-        return QStringLiteral("%1 grid rows against %2 hand rows").arg(rows).arg(hand.size());
+// The first cell where the grid and the expected rows differ; empty when they agree.
+QString compareCells(const TextGrid& grid, const QList<QStringList>& expected) {
+    if (grid.rowCount() != expected.size())
+        return QStringLiteral("%1 grid rows against %2 hand rows").arg(grid.rowCount()).arg(expected.size());
+    for (int r = 0; r < grid.rowCount(); ++r)
+        for (int c = 0; c < grid.columnCount(); ++c)
+            if (grid.cell(r, c) != expected.at(r).value(c))
+                return QStringLiteral("row %1 column %2: project \"%3\", hand \"%4\"")
+                    .arg(r + 1)
+                    .arg(c + 1)
+                    .arg(grid.cell(r, c), expected.at(r).value(c));
     return {};
 }
 
-struct RankedFigures {
-    double qty = 0, amt = 0, profit = 0;
+// Sales ranking: a ranked key with its master's two texts and its figures as the grid shows them.
+struct HandRanked {
+    std::string key, second, third;
+    double qty = 0, amount = 0, profit = 0;
 };
 
-// The ranking by goods in one statement: the period's sums joined to the goods and to their average stock cost.
-QList<QPair<QString, RankedFigures>> handRanking(const QSqlDatabase& db, const QDate& from, const QDate& to) {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare("select o.bm,o.q,o.m,o.m-o.q*coalesce(c.cost,0) from "
-              "(select bm,sum(sl) q,sum(je) m from 出库信息详表 where rdrq>=? and rdrq<=? and shbz='已审核' "
-              "group by bm) o join 货品信息表 g on g.bm=o.bm and g.jm<>'' left join "
-              "(select bm,case when sum(sl)<>0 then sum(je)/sum(sl) else sum(pjdj)/count(*) end cost "
-              "from 库存信息表 group by bm) c on c.bm=o.bm order by o.m desc");
-    q.addBindValue(dates::shortDate(from));
-    q.addBindValue(dates::shortDate(to));
-    if (!q.exec())
-        throw sql::Error(q.lastError().text());
-    QList<QPair<QString, RankedFigures>> out;
-    while (q.next())
-        out.append({q.value(0).toString(), {q.value(1).toDouble(), q.value(2).toDouble(), q.value(3).toDouble()}});
+// The period's audited goods-out lines read once, summed per goods (and per customer and goods when `byCustomer`);
+// each sold goods' cost from one read of the stock rows; ranked by amount, written to bxb in one transaction.
+std::vector<HandRanked> handRanking(hand::Connection& c, const std::string& from, const std::string& to,
+                                    bool byCustomer, bool scan, int decimals) {
+    struct Sold {
+        std::string code;
+        double qty = 0, amount = 0;
+        int stockRows = 0;
+        double stockQ = 0, stockA = 0, stockP = 0;
+        double cost() const {
+            if (stockQ != 0)
+                return 1.0 * stockA / stockQ;
+            return stockRows != 0 ? 1.0 * stockP / stockRows : 0;
+        }
+    };
+    struct Customer {
+        std::string name;
+        double qty = 0, amount = 0;
+        std::vector<std::pair<int, double>> goods; // sold goods and quantity
+    };
+    hand::Keys goodsKeys, customerKeys;
+    std::vector<Sold> sold;
+    std::vector<Customer> customers;
+    std::unordered_map<long long, size_t> pairs; // customer * 2^32 + goods -> index into its goods
+    {
+        const std::string text = std::string("SELECT bm,sl,je") + (byCustomer ? ",dwjc" : "") +
+                                 " FROM 出库信息详表 WHERE " + (scan ? "+rdrq" : "rdrq") +
+                                 ">=?1 AND rdrq<=?2 AND shbz='已审核'";
+        hand::Statement st(c.get(), text.c_str());
+        st.bind(1, from).bind(2, to);
+        while (st.step()) {
+            const auto [g, newGoods] = goodsKeys.add(st.text(0));
+            if (newGoods)
+                sold.emplace_back().code = st.text(0);
+            const double q = st.real(1), a = st.real(2);
+            if (!byCustomer) {
+                sold[size_t(g)].qty += q;
+                sold[size_t(g)].amount += a;
+                continue;
+            }
+            const auto [k, newCustomer] = customerKeys.add(st.text(3));
+            if (newCustomer)
+                customers.emplace_back().name = st.text(3);
+            Customer& cu = customers[size_t(k)];
+            cu.qty += q;
+            cu.amount += a;
+            const auto [it, added] = pairs.try_emplace((long long)k << 32 | g, cu.goods.size());
+            if (added)
+                cu.goods.emplace_back(g, 0.0);
+            cu.goods[it->second].second += q;
+        }
+    }
+    {
+        hand::Statement st(c.get(), "SELECT bm,sl,je,pjdj FROM 库存信息表");
+        while (st.step()) {
+            const int g = goodsKeys.find(st.text(0));
+            if (g < 0)
+                continue;
+            Sold& s = sold[size_t(g)];
+            ++s.stockRows;
+            s.stockQ += st.real(1);
+            s.stockA += st.real(2);
+            s.stockP += st.real(3);
+        }
+    }
+    // The master's texts, the first row of a key.
+    hand::Keys masterKeys;
+    std::vector<std::pair<std::string, std::string>> master;
+    {
+        hand::Statement st(c.get(), byCustomer ? "SELECT dwjc,nsr,tel FROM 往来单位信息表 ORDER BY seq"
+                                               : "SELECT bm,jm,dw FROM 货品信息表 ORDER BY seq");
+        while (st.step())
+            if (masterKeys.add(st.text(0)).second)
+                master.emplace_back(std::string(st.text(1)), std::string(st.text(2)));
+    }
+    // Keys in code order (as bxb keeps them); a key without its master's first text is not ranked.
+    std::vector<HandRanked> ranked;
+    const auto rank = [&](const std::string& key, double qtySum, double amountSum, const auto& spent) {
+        if (key.empty())
+            return;
+        const int m = masterKeys.find(key);
+        if (m < 0 || master[size_t(m)].first.empty())
+            return;
+        HandRanked r;
+        r.key = key;
+        r.second = master[size_t(m)].first;
+        r.third = master[size_t(m)].second;
+        r.qty = hand::quantity(qtySum);
+        r.amount = rounded(amountSum, decimals);
+        r.profit = rounded(r.amount - spent(r.qty), decimals);
+        ranked.push_back(std::move(r));
+    };
+    if (!byCustomer) {
+        std::vector<int> order(sold.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::sort(order.begin(), order.end(),
+                  [&](int a, int b) { return hand::codeLess(sold[size_t(a)].code, sold[size_t(b)].code); });
+        for (int g : order) {
+            const Sold& s = sold[size_t(g)];
+            rank(s.code, s.qty, s.amount, [&](double q) { return q * s.cost(); });
+        }
+    } else {
+        std::vector<int> order(customers.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::sort(order.begin(), order.end(),
+                  [&](int a, int b) { return hand::codeLess(customers[size_t(a)].name, customers[size_t(b)].name); });
+        for (int k : order) {
+            Customer& cu = customers[size_t(k)];
+            std::sort(cu.goods.begin(), cu.goods.end(), [&](const auto& a, const auto& b) {
+                return hand::codeLess(sold[size_t(a.first)].code, sold[size_t(b.first)].code);
+            });
+            double spent = 0;
+            for (const auto& [g, q] : cu.goods)
+                spent += q * sold[size_t(g)].cost();
+            rank(cu.name, cu.qty, cu.amount, [&](double) { return spent; });
+        }
+    }
+    c.exec("BEGIN IMMEDIATE");
+    try {
+        c.exec("DELETE FROM bxb");
+        c.exec("UPDATE 货品信息表 SET bm='0000000' WHERE bm=''");
+        hand::Statement insert(c.get(), "INSERT INTO bxb(xm1,xm2,xm3,xm4,xm5,xm6,xm7,xm8) VALUES(?,?,?,?,?,?,?,?)");
+        for (const HandRanked& r : ranked) {
+            insert.bind(1, r.key).bind(2, r.second).bind(3, r.third).bind(4, r.qty).bind(5, r.amount);
+            insert.bindNull(6).bind(7, r.profit).bindNull(8);
+            insert.run();
+        }
+        c.exec("COMMIT");
+    } catch (...) {
+        c.exec("ROLLBACK");
+        throw;
+    }
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const HandRanked& a, const HandRanked& b) { return b.amount < a.amount; });
+
+    return ranked;
+}
+
+// The ranking grid the hand rows make (every row shown), as the project words it.
+QList<QStringList> rankingTexts(const std::vector<HandRanked>& ranked, int decimals) {
+    QList<QStringList> out;
+    if (ranked.empty())
+        return out;
+    double quantity = 0, amount = 0, profit = 0;
+    for (const HandRanked& r : ranked) {
+        quantity += r.qty;
+        amount += r.amount;
+        profit += r.profit;
+    }
+    const double totalAmount = rounded(amount, decimals), totalProfit = rounded(profit, decimals);
+    const auto share = [&](double part, double total) {
+        return total != 0 ? num::formatAmount(part * 100 / total, decimals) : QString();
+    };
+    int n = 0;
+    for (const HandRanked& r : ranked)
+        out << QStringList{QString::number(++n),
+                           QString::fromStdString(r.key),
+                           QString::fromStdString(r.second),
+                           QString::fromStdString(r.third),
+                           num::plainNumber(r.qty),
+                           num::formatAmount(r.amount, decimals),
+                           share(r.amount, totalAmount),
+                           num::formatAmount(r.profit, decimals),
+                           share(r.profit, totalProfit)};
+    out << QStringList(9);
+    out << QStringList{QString(),
+                       QStringLiteral("合计"),
+                       QString(),
+                       QString(),
+                       num::plainNumber(quantity),
+                       num::formatAmount(amount, decimals),
+                       QString(),
+                       num::formatAmount(profit, decimals),
+                       QString()};
+    for (QStringList& r : out)
+        for (int col = 1; col <= 8; ++col)
+            if (zeroText(r[col]))
+                r[col].clear();
     return out;
 }
 
-QString compareRanking(const TextGrid& g, const QList<QPair<QString, RankedFigures>>& hand) {
-    QHash<QString, RankedFigures> byCode;
-    for (const auto& h : hand)
-        byCode.insert(h.first, h.second);
-    int rows = 0;
-    for (int r = 0; r < g.rowCount(); ++r) {
-        if (g.cell(r, 0).isEmpty())
-            continue;
-        ++rows;
-        const auto number = [&](int c) { return num::parseNumber(g.cell(r, c)).value_or(0); };
-        const auto h = byCode.constFind(g.cell(r, 1));
-        if (h == byCode.constEnd())
-            return QStringLiteral("goods %1 is not in the hand ranking").arg(g.cell(r, 1));
-        if (!near(number(4), h->qty, 1e-6) || !near(number(5), h->amt, 0.005) || !near(number(7), h->profit, 0.005))
-            return QStringLiteral("goods %1 differs: %2").arg(g.cell(r, 1), g.row(r).join(' '));
-        if (r > 0 && number(5) > num::parseNumber(g.cell(r - 1, 5)).value_or(0))
-            return QStringLiteral("row %1 is out of order").arg(r + 1);
+// bxb as one text, for comparing what two runs left there.
+std::string bxbText(hand::Connection& c) {
+    std::string out;
+    hand::Statement st(c.get(), "SELECT xm1,xm2,xm3,xm4,xm5,xm6,xm7,xm8 FROM bxb ORDER BY seq");
+    while (st.step()) {
+        for (int i = 0; i < 8; ++i) {
+            out += st.isNull(i) ? std::string_view("<null>") : st.text(i);
+            out += '|';
+        }
+        out += '\n';
     }
-    if (rows != hand.size())
-        return QStringLiteral("%1 ranked rows against %2 hand rows").arg(rows).arg(hand.size());
-    return {};
+    return out;
 }
 
 } // namespace
@@ -334,23 +602,30 @@ int main(int argc, char** argv) {
         kGoods = 5000;
         kLines = 200000;
     }
-    const QString path = bench::setPath(app.arguments(), temp,
-                                        quick ? QStringLiteral("summaries_bench_quick.mdb")
-                                              : QStringLiteral("summaries_bench.mdb"));
+    const QString path =
+        bench::setPath(app.arguments(), temp,
+                       quick ? QStringLiteral("summaries_bench_quick.mdb") : QStringLiteral("summaries_bench.mdb"));
     const bool reuse = app.arguments().contains(QStringLiteral("--reuse")) && QFile::exists(path);
     const int runs = quick ? 3 : 5;
+    const QString mask = QStringLiteral("0.00");
+    const int decimals = num::maskDecimals(mask);
     QString ratios;
+    bool agree = true;
     try {
         if (!reuse)
             QFile::remove(path);
         SqliteFile set = reuse ? SqliteFile::open(path) : SqliteFile::create(path);
         const QSqlDatabase db = set.db();
+        // Both sides on the rollback journal with synchronous=FULL, as sets are kept.
+        sql::exec(db, QStringLiteral("PRAGMA journal_mode=DELETE"));
+        sql::exec(db, QStringLiteral("PRAGMA synchronous=FULL"));
         QElapsedTimer t;
         t.start();
         if (!reuse) {
             datagen::createSchema(db, schema::Database::AccountSet);
             generate(db);
         }
+        hand::Connection handDb(QFile::encodeName(path).toStdString());
         const QVariant busiest =
             sql::scalar(db, "select bm from 出库信息详表 group by bm order by count(*) desc limit 1");
         const int busiestLines = sql::scalar(db,
@@ -360,43 +635,49 @@ int main(int argc, char** argv) {
                                              "+(select count(*) from 损耗信息详表 where bm=?)",
                                              {busiest, busiest, busiest, busiest})
                                      .toInt();
-        out << QStringLiteral("generated %1 goods, %2 lines in %3 s; busiest goods %4 with %5 lines; file %6 MB; "
-                              "%7 cores\n")
+        out << QStringLiteral("generated %1 goods, %2 lines in %3 s; busiest goods %4 with %5 lines; %6 stock rows; "
+                              "file %7 MB; %8 cores; journal %9\n")
                    .arg(kGoods)
                    .arg(kLines)
                    .arg(t.elapsed() / 1000.0, 0, 'f', 1)
                    .arg(busiest.toString())
                    .arg(busiestLines)
+                   .arg(sql::scalar(db, "select count(*) from 库存信息表").toInt())
                    .arg(QFileInfo(path).size() / 1048576.0, 0, 'f', 1)
-                   .arg(QThread::idealThreadCount());
+                   .arg(QThread::idealThreadCount())
+                   .arg(sql::scalar(db, "PRAGMA journal_mode").toString());
         out.flush();
+
+        // The hand version reads the lines through the date index or in file order, whichever is faster here.
+        const auto fasterByScan = [](const std::function<void(bool)>& work) {
+            const double index = bench::medianMs(3, [&] { work(false); });
+            const double scan = bench::medianMs(3, [&] { work(true); });
+            return scan < index;
+        };
 
         for (int days : {30, 365}) {
             PeriodSummary::Criteria c;
             c.from = kLastDay.addDays(-days);
             c.to = kLastDay;
+            const std::string from = utf8(dates::shortDate(c.from)), to = utf8(dates::shortDate(c.to));
+            const bool scan = fasterByScan([&](bool s) { handPeriod(handDb, from, to, s, decimals); });
             TextGrid grid;
-            QHash<QString, Figures> hand, net;
-            const bench::PairMs paired =
-                bench::pairedMedianMs(runs, [&] { grid = PeriodSummary::summarize(db, c, "0.00"); },
-                                      [&] { hand = handPeriod(db, c.from, c.to, true); });
-            const double ms = paired.project, handMs = paired.baseline;
-            const double netMs = bench::medianMs(runs, [&] { net = handPeriod(db, c.from, c.to, false); });
-            QString differs = comparePeriod(grid, hand);
-            if (differs.isEmpty())
-                differs = comparePeriod(grid, net);
+            std::vector<HandPeriodRow> hand;
+            const bench::PairMs paired = bench::pairedMedianMs(
+                runs, [&] { grid = PeriodSummary::summarize(db, c, mask); },
+                [&] { hand = handPeriod(handDb, from, to, scan, decimals); });
+            const QString differs = compareCells(grid, periodTexts(hand, decimals));
             out << QStringLiteral("period summary, last %1 days, all goods, audited (%2 grid rows): %3 ms; "
-                                  "hand statement per source %4 ms, by direction only %5 ms; figures %6\n")
+                                  "hand (lines %4) %5 ms; cells %6\n")
                        .arg(days)
                        .arg(grid.rowCount())
-                       .arg(ms, 0, 'f', 1)
-                       .arg(handMs, 0, 'f', 1)
-                       .arg(netMs, 0, 'f', 1)
+                       .arg(paired.project, 0, 'f', 1)
+                       .arg(scan ? "in file order" : "by the date index")
+                       .arg(paired.baseline, 0, 'f', 1)
                        .arg(differs.isEmpty() ? QStringLiteral("agree") : differs);
             out.flush();
-            if (!differs.isEmpty())
-                return 1;
-            ratios += bench::ratioLine(QStringLiteral("period_summary_%1d").arg(days), ms, handMs);
+            agree = agree && differs.isEmpty();
+            ratios += bench::ratioLine(QStringLiteral("period_summary_%1d").arg(days), paired.project, paired.baseline);
         }
 
         GoodsFlowLedger::Criteria l{kLastDay.addDays(-365), kLastDay, busiest.toString(), {}, QStringLiteral("个"),
@@ -413,37 +694,56 @@ int main(int argc, char** argv) {
             c.from = kLastDay.addDays(-days);
             c.to = kLastDay;
             c.topN = QStringLiteral("全部");
+            const std::string from = utf8(dates::shortDate(c.from)), to = utf8(dates::shortDate(c.to));
+            const bool byCustomer = mode == SalesRanking::Mode::Customers;
+            const bool scan = fasterByScan([&](bool s) { handRanking(handDb, from, to, byCustomer, s, decimals); });
             TextGrid grid;
-            const auto project = [&] { grid = SalesRanking::rank(db, mode, c, "0.00"); };
-            QList<QPair<QString, RankedFigures>> hand;
-            const bool goods = mode == SalesRanking::Mode::Goods;
-            const bench::PairMs paired =
-                goods ? bench::pairedMedianMs(runs, project, [&] { hand = handRanking(db, c.from, c.to); })
-                      : bench::PairMs{bench::medianMs(runs, project), 0};
-            const double ms = paired.project;
-            out << QStringLiteral("sales ranking by %1, last %2 days (%3 grid rows): %4 ms")
+            std::vector<HandRanked> hand;
+            const bench::PairMs paired = bench::pairedMedianMs(
+                runs, [&] { grid = SalesRanking::rank(db, mode, c, mask); },
+                [&] { hand = handRanking(handDb, from, to, byCustomer, scan, decimals); });
+            QString differs = compareCells(grid, rankingTexts(hand, decimals));
+            if (differs.isEmpty()) {
+                SalesRanking::rank(db, mode, c, mask);
+                const std::string project = bxbText(handDb);
+                handRanking(handDb, from, to, byCustomer, scan, decimals);
+                const std::string byHand = bxbText(handDb);
+                if (project != byHand) {
+                    size_t at = 0;
+                    while (at < project.size() && at < byHand.size() && project[at] == byHand[at])
+                        ++at;
+                    const size_t line = project.rfind('\n', at) == std::string::npos ? 0 : project.rfind('\n', at) + 1;
+                    differs = QStringLiteral("bxb differs: project \"%1\", hand \"%2\"")
+                                  .arg(QString::fromStdString(project.substr(line, 80)),
+                                       QString::fromStdString(byHand.substr(line, 80)));
+                }
+            }
+            out << QStringLiteral("sales ranking by %1, last %2 days, bxb written (%3 grid rows): %4 ms; hand (lines "
+                                  "%5) %6 ms; cells %7\n")
                        .arg(QLatin1String(what))
                        .arg(days)
                        .arg(grid.rowCount())
-                       .arg(ms, 0, 'f', 1);
-            if (goods) {
-                const double handMs = paired.baseline;
-                const QString differs = compareRanking(grid, hand);
-                out << QStringLiteral("; hand statement %1 ms; figures %2")
-                           .arg(handMs, 0, 'f', 1)
-                           .arg(differs.isEmpty() ? QStringLiteral("agree") : differs);
-                if (!differs.isEmpty())
-                    throw sql::Error(differs);
-                ratios += bench::ratioLine(QStringLiteral("sales_ranking_goods_%1d").arg(days), ms, handMs);
-            }
-            out << "\n";
+                       .arg(paired.project, 0, 'f', 1)
+                       .arg(scan ? "in file order" : "by the date index")
+                       .arg(paired.baseline, 0, 'f', 1)
+                       .arg(differs.isEmpty() ? QStringLiteral("agree") : differs);
             out.flush();
+            agree = agree && differs.isEmpty();
+            ratios += bench::ratioLine(QStringLiteral("sales_ranking_%1_%2d").arg(QLatin1String(what)).arg(days),
+                                       paired.project, paired.baseline);
         };
         ranking(SalesRanking::Mode::Goods, 30, "goods");
         ranking(SalesRanking::Mode::Customers, 365, "customer");
+        if (!agree) {
+            out << "the project's results differ from the hand version's\n";
+            return 1;
+        }
         out << ratios;
     } catch (const sql::Error& e) {
         out << "error: " << e.text() << "\n";
+        return 1;
+    } catch (const hand::Failure& e) {
+        out << "hand version failed: " << e.what() << "\n";
         return 1;
     }
     return 0;

@@ -53,6 +53,8 @@ bool isSqlState(const QString& code) {
 }
 
 Cause fromSqlState(const QString& s) {
+    if (s == QLatin1String("28P01") || s == QLatin1String("28000"))
+        return Cause::LoginRefused;
     if (s == QLatin1String("55P03") || s == QLatin1String("40P01") || s == QLatin1String("40001") ||
         s == QLatin1String("57014"))
         return Cause::Busy;
@@ -75,6 +77,10 @@ Cause fromSqliteCode(int code) {
         return Cause::ReadOnly;
     case 13: // SQLITE_FULL
         return Cause::DiskFull;
+    case 11: // SQLITE_CORRUPT
+    case 14: // SQLITE_CANTOPEN
+    case 26: // SQLITE_NOTADB
+        return Cause::Damaged;
     default:
         return Cause::Other;
     }
@@ -83,6 +89,12 @@ Cause fromSqliteCode(int code) {
 Cause fromText(const QString& text) {
     const QString t = text.toLower();
     auto has = [&t](const char* s) { return t.contains(QLatin1String(s)); };
+    // A refused login comes wrapped in libpq's "connection to server … failed": it is asked first.
+    if (has("password authentication failed") || has("no password supplied") || has("authentication failed") ||
+        (has("fatal") && has("role \"") && has("does not exist")))
+        return Cause::LoginRefused;
+    if (has("file is not a database") || has("database disk image is malformed"))
+        return Cause::Damaged;
     if (has("database is locked") || has("database table is locked") || has("lock timeout") ||
         has("could not obtain lock") || has("deadlock detected"))
         return Cause::Busy;
@@ -123,19 +135,23 @@ QString causeName(Cause c) {
         return QStringLiteral("disk full");
     case Cause::ConnectionLost:
         return QStringLiteral("connection lost");
+    case Cause::LoginRefused:
+        return QStringLiteral("login refused");
+    case Cause::Damaged:
+        return QStringLiteral("damaged or not a database");
     case Cause::Other:
         break;
     }
     return QStringLiteral("error");
 }
 
-QString detailOf(const QSqlError& error, const QString& context) {
+QString detailOf(const QSqlError& error, const QString& context, Cause cause) {
     QString d = context.isEmpty() ? QString() : QStringLiteral("statement: ") + context + QLatin1Char('\n');
     d += QStringLiteral("driver: ") + error.driverText().trimmed() + QLatin1Char('\n');
     d += QStringLiteral("database: ") + error.databaseText().trimmed();
     if (!error.nativeErrorCode().isEmpty())
         d += QStringLiteral("\ncode: ") + error.nativeErrorCode();
-    d += QStringLiteral("\ncause: ") + causeName(classify(error));
+    d += QStringLiteral("\ncause: ") + causeName(cause);
     return d;
 }
 
@@ -165,24 +181,34 @@ QString causeText(Cause cause) {
         return QStringLiteral("磁盘空间已满，不能保存修改！");
     case Cause::ConnectionLost:
         return QStringLiteral("与数据库的连接失败或已断开！");
+    case Cause::LoginRefused:
+        return QStringLiteral("服务器拒绝登录：用户名或口令不对！");
+    case Cause::Damaged:
+        return QStringLiteral("帐套文件不能打开，可能已损坏或不是帐套文件！");
     case Cause::Other:
         break;
     }
     return QString();
 }
 
+QString rolledBackText() {
+    return QStringLiteral("数据库已撤销这次修改，没有保存！");
+}
+
 QString shortLine(const QSqlError& error) {
-    const QString ours = causeText(classify(error));
+    return shortLine(error, classify(error));
+}
+
+QString shortLine(const QSqlError& error, Cause cause) {
+    const QString ours = causeText(cause);
     if (!ours.isEmpty())
         return ours;
-    const QString code = error.nativeErrorCode();
-    if (code == QLatin1String("28P01") || code == QLatin1String("28000") ||
-        error.databaseText().contains(QLatin1String("password authentication failed")) ||
-        error.databaseText().contains(QLatin1String("no password supplied")))
-        return QStringLiteral("服务器拒绝登录：用户名或口令不对！");
     QString text = error.databaseText().trimmed();
     if (text.isEmpty())
         text = error.driverText().trimmed();
+    // SQLite's refusal of a typed find text past its pattern limit.
+    if (text.contains(QLatin1String("pattern too complex")))
+        return QStringLiteral("要查找的内容太长！");
     // PostgreSQL: "ERROR:  message\nDETAIL: …\n(SQLSTATE)"; the first line carries the message.
     static const QRegularExpression severity(QStringLiteral("^(ERROR|FATAL|PANIC|错误|致命错误)\\s*[:：]\\s*"));
     static const QRegularExpression sqlState(QStringLiteral("\\s*\\([0-9A-Z]{5}\\)\\s*$"));
@@ -198,19 +224,23 @@ QString shortLine(const QSqlError& error) {
 }
 
 QString clerkText(const QSqlError& error, const QString& context, const QString& lead) {
-    log(detailOf(error, context));
-    const QString line = shortLine(error);
+    const Cause cause = classify(error);
+    log(detailOf(error, context, cause));
+    const QString line = shortLine(error, cause);
     return lead.isEmpty() ? line : lead + QLatin1Char('\n') + line;
 }
 
 QString cutForMessage(const QString& text, int limit) {
-    const QString t = oneLine(text);
-    if (t.size() <= limit)
-        return t;
+    return cutText(oneLine(text), limit);
+}
+
+QString cutText(const QString& text, int limit) {
+    if (text.size() <= limit)
+        return text;
     int cut = limit;
-    if (t.at(cut - 1).isHighSurrogate())
+    if (text.at(cut - 1).isHighSurrogate())
         --cut;
-    return t.left(cut) + QStringLiteral("…");
+    return text.left(cut) + QStringLiteral("…");
 }
 
 QString logFile() {
@@ -246,18 +276,14 @@ void log(const QString& detail) {
 
 namespace sql {
 
-Error::Error(const QString& text, Cause cause)
-    : std::runtime_error(text.toStdString()),
-      m_text(text.size() > 4 * dberror::messageLimit ? dberror::cutForMessage(text, 4 * dberror::messageLimit) : text),
-      m_detail(text), m_cause(cause) {}
+Error::Error(const QString& text, Cause cause) : Failure(text), m_detail(text), m_cause(cause) {}
 
-Error::Error(const QSqlError& error, const QString& statement, const QString& lead)
-    : std::runtime_error(std::string()), m_cause(dberror::classify(error)) {
-    m_detail = dberror::detailOf(error, statement);
+Error::Error(const QSqlError& error, const QString& statement, const QString& lead, std::optional<Cause> cause)
+    : Failure(QString()), m_cause(cause.value_or(dberror::classify(error))) {
+    m_detail = dberror::detailOf(error, statement, m_cause);
     dberror::log(m_detail);
-    const QString line = dberror::shortLine(error);
-    m_text = lead.isEmpty() ? line : lead + QLatin1Char('\n') + line;
-    static_cast<std::runtime_error&>(*this) = std::runtime_error(m_text.toStdString());
+    const QString line = dberror::shortLine(error, m_cause);
+    setText(lead.isEmpty() ? line : lead + QLatin1Char('\n') + line);
 }
 
 } // namespace sql

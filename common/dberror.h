@@ -13,6 +13,8 @@ using Cause = sql::Error::Cause;
 
 // About how long a line a message box may echo from the database or from typed text.
 inline constexpr int messageLimit = 200;
+// Room for our own words around such a line; a message of ours longer than both together is cut.
+inline constexpr int leadLimit = 100;
 
 // The cause behind a driver error: SQLite result codes, PostgreSQL SQLSTATEs, or a connection that is gone.
 Cause classify(const QSqlError& error);
@@ -21,11 +23,17 @@ QString causeText(Cause cause);
 // The short line for a driver error: our sentence for a common cause, else the database's own message in one
 // line, without Qt's boilerplate and without any statement.
 QString shortLine(const QSqlError& error);
+QString shortLine(const QSqlError& error, Cause cause);
+// The line of a change the database undid on its own (the whole transaction rolled back) for a reason no
+// statement of ours saw.
+QString rolledBackText();
 // For errors caught outside sql:: (opening a connection): logs the detail with `context` and returns the short
 // line, after `lead` when one is given.
 QString clerkText(const QSqlError& error, const QString& context, const QString& lead = QString());
 // Text echoed in a message (a typed value, a driver message): one line, cut at `limit` characters with "…".
 QString cutForMessage(const QString& text, int limit = messageLimit);
+// The same keeping the text's line breaks.
+QString cutText(const QString& text, int limit = messageLimit);
 
 // Appends one entry to the program's log; nothing is written when the data folder does not exist.
 void log(const QString& detail);

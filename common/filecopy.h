@@ -3,7 +3,14 @@
 #include <functional>
 #include <stdexcept>
 
-// Copies of database files (new account sets, backups, restores): whole databases, never half-made files.
+struct sqlite3;
+
+namespace sql {
+class Transaction;
+}
+
+// Copies of database files (new account sets, backups, restores), and the rules for deleting, creating and
+// replacing them: whole databases, never half-made files, never a file pulled from under another program.
 namespace filecopy {
 
 class Error : public std::runtime_error {
@@ -15,14 +22,26 @@ private:
     QString m_text;
 };
 
+// The short line a clerk reads for a failed copy, restore or deletion (an Error or a database's sql::Error); empty for
+// any other failure.
+QString reason(const std::exception& failure);
+
 // Bytes copied so far and the source database's length.
 using Progress = std::function<void(qint64 done, qint64 total)>;
 
 // Copies the SQLite database `source` into `target` (an empty or missing file) through SQLite's online backup, a
 // block of pages at a time. The source is read under one read transaction of a connection of its own, so a file
-// that is open elsewhere (the template, the open set) is copied as its last committed state, pages still in its
-// write-ahead log included. Throws Error.
+// that is open elsewhere (the template, the open set) is copied as its last committed state. Throws Error.
 void copy(const QString& source, const QString& target, const Progress& progress = {});
+
+// Puts the content of the SQLite database `source` (a backup, only read) into the database `target` (a set in
+// use, perhaps by other programs) through SQLite's online backup with `target` as destination, inside SQLite's own
+// locking: all of it lands in one transaction of the target or none of it does, and a program that has the target
+// open reads the restored content at its next read. While another program works in the target, the restore waits
+// the busy timeout, then stops with the busy text and the target unchanged. A source that fails SQLite's quick
+// check is refused. A target that is no database at all (a damaged header) is replaced by a copy instead; a
+// missing target is created as a copy. Throws Error.
+void restore(const QString& source, const QString& target, const Progress& progress = {});
 
 // A name typed for a file (a new set, a backup) is a file name: no separator, no "..".
 bool isPlainFileName(const QString& name);
@@ -34,30 +53,58 @@ QString mdbPath(const QString& folder, const QString& name);
 // permissions of a new file under the user's umask. Returns its path. Throws Error.
 QString createUniqueFile(const QString& folder, const QString& prefix, const QString& suffix);
 
-// Removes the write-ahead log and shared-memory files beside a database file that is about to be replaced.
+// Removes the journal files beside a database path (-journal, -wal, -shm): what a file that is gone left there
+// must never be played into the next file at that path.
 void removeJournalFiles(const QString& databasePath);
 
-// A file made beside its final place: removed when the object goes away unless it was moved there. Its name says
-// which process on which computer made it, so the next pending file in the same folder removes the ones whose
-// process is gone (a copy killed midway).
+// Makes sure no program holds the database file at `path` before it is deleted or replaced: an exclusive lock on
+// it, waiting the busy timeout for another program's work (a file an earlier version left in the write-ahead log
+// is first switched back, which needs every other program to have closed it). Held while the object lives, so no
+// program starts work on the file meanwhile. A path with no file, or a file that is no database, needs no claim.
+// Throws Error with the busy text when another program keeps it.
+class FileClaim {
+public:
+    explicit FileClaim(const QString& path);
+    ~FileClaim();
+    FileClaim(const FileClaim&) = delete;
+    FileClaim& operator=(const FileClaim&) = delete;
+    // Deletes the file, then its journal files. False when the file could not be removed (it stays, with them).
+    bool removeFile();
+
+private:
+    QString m_path;
+    sqlite3* m_db = nullptr;
+};
+
+// Deletes the database file at `path` under a claim, then its journal files. False when the file could not be
+// removed (it stays, with its journals). Throws Error when another program keeps the file.
+bool removeDatabase(const QString& path);
+
+// A file made beside its final place: removed when the object goes away unless it was moved there. For its whole
+// life it holds a lock on itself, which tells the other programs that its owner is still at work: the next pending
+// file in the same folder removes the pending files it can lock, whose owners are gone (a copy killed midway).
 class PendingFile {
 public:
-    // Creates an empty file of a unique name in `folder`. Throws Error.
+    // Creates an empty file of a unique name in `folder`, locked. Throws Error.
     explicit PendingFile(const QString& folder);
     ~PendingFile();
     PendingFile(const PendingFile&) = delete;
     PendingFile& operator=(const PendingFile&) = delete;
 
     QString path() const { return m_path; }
-    // Renames the file to `target` in one step; without `replace` an existing target is refused. A replaced
-    // database loses its stale write-ahead log first. Throws Error.
-    void moveTo(const QString& target, bool replace);
+    // Puts the file at `target`, where no file may be: what a file that was there left beside it (its journals)
+    // goes first, and a file that appears there meanwhile (another program's) is never replaced. Throws Error.
+    void moveTo(const QString& target);
+    // The same as the last step of the transaction `tx` that lists the file, which is committed once the file is
+    // there; when the commit fails the new file goes again (no program knows it yet). Throws std::exception.
+    void moveTo(const QString& target, sql::Transaction& tx);
 
-    // Removes the pending files in `folder` left behind by processes that no longer run. Returns how many.
+    // Removes the pending files in `folder` whose owner no longer holds them. Returns how many.
     static int removeStale(const QString& folder);
 
 private:
     QString m_path;
+    int m_fd = -1;
     bool m_moved = false;
 };
 

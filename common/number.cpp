@@ -102,15 +102,22 @@ QString formatAmount(double value, int decimals) {
     if (!std::isfinite(value))
         value = 0;
     if (const std::optional<double> r = quickScaled(value, decimals)) {
+        // Written from the last digit, the point after `decimals` of them, at least one digit before it.
         const qint64 scaled = qint64(*r);
-        QString digits = QString::number(scaled < 0 ? -scaled : scaled);
-        if (digits.size() <= decimals)
-            digits.prepend(QString(decimals + 1 - digits.size(), QLatin1Char('0')));
-        if (decimals > 0)
-            digits.insert(digits.size() - decimals, QLatin1Char('.'));
+        quint64 rest = scaled < 0 ? quint64(-scaled) : quint64(scaled);
+        char text[32];
+        char* const end = text + sizeof text;
+        char* p = end;
+        int written = 0;
+        do {
+            *--p = char('0' + rest % 10);
+            rest /= 10;
+            if (++written == decimals)
+                *--p = '.';
+        } while (rest != 0 || written <= decimals);
         if (scaled < 0)
-            digits.prepend(QLatin1Char('-'));
-        return digits;
+            *--p = '-';
+        return QString::fromLatin1(p, end - p);
     }
     return detail::formatAmountByText(value, decimals);
 }

@@ -36,9 +36,10 @@ void runTool(const QString& settingKey, const QStringList& arguments) {
     p.waitForFinished(-1);
     const QString err = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        dberror::log(program + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')) + QLatin1Char('\n') + err);
-        throw sql::Error(err.isEmpty() ? QStringLiteral("%1 失败（退出码 %2）").arg(program).arg(p.exitCode())
-                                       : dberror::shortLine(QSqlError(QString(), err, QSqlError::UnknownError)));
+        // Logged with its cause, as every entry of the log is.
+        const QString line = dberror::clerkText(QSqlError(QString(), err, QSqlError::UnknownError),
+                                                program + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')));
+        throw sql::Error(err.isEmpty() ? QStringLiteral("%1 失败（退出码 %2）").arg(program).arg(p.exitCode()) : line);
     }
 }
 

@@ -2,24 +2,136 @@
 
 #include "schema.h"
 
+#include "dberror.h"
+
 #include <QHash>
+#include <QPointer>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlResult>
 #include <atomic>
+#include <libpq-fe.h>
 #include <memory>
 #include <mutex>
-#include <unordered_map>
-
 #include <sqlite3.h>
+#include <unordered_map>
 
 namespace sql {
 namespace {
 
-// Every failure the driver reports goes through the one classifier and log of Error.
-[[noreturn]] void fail(const QSqlError& e, const QString& statement) {
-    throw Error(e, statement);
+// What the engine itself says of a connection's transaction, without a round trip.
+enum class TxStatus { None, Open, Aborted, Gone };
+
+TxStatus engineStatus(const QSqlDriver* driver) {
+    if (!driver || !driver->isOpen()) // the server driver closes a connection it found broken
+        return TxStatus::Gone;
+    const QVariant handle = driver->handle();
+    if (qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+        sqlite3* s = *static_cast<sqlite3* const*>(handle.constData());
+        if (!s)
+            return TxStatus::Gone;
+        return sqlite3_get_autocommit(s) ? TxStatus::None : TxStatus::Open;
+    }
+    if (qstrcmp(handle.typeName(), "pg_conn*") == 0 || qstrcmp(handle.typeName(), "PGconn*") == 0) {
+        PGconn* c = *static_cast<PGconn* const*>(handle.constData());
+        if (!c || PQstatus(c) != CONNECTION_OK)
+            return TxStatus::Gone;
+        switch (PQtransactionStatus(c)) {
+        case PQTRANS_IDLE:
+            return TxStatus::None;
+        case PQTRANS_INERROR:
+            return TxStatus::Aborted;
+        case PQTRANS_UNKNOWN:
+            return TxStatus::Gone;
+        default:
+            return TxStatus::Open;
+        }
+    }
+    return TxStatus::Open; // another engine: the guards' own count is all there is
+}
+
+bool onServer(const QSqlDriver* driver) {
+    return driver && driver->dbmsType() == QSqlDriver::PostgreSQL;
+}
+
+// What a connection knows of its transaction. A child of the connection's driver (as the statement cache is), so
+// it goes with the connection; a connection is used by one thread only.
+class TxState : public QObject {
+public:
+    explicit TxState(QObject* driver) : QObject(driver) {}
+    int depth = 0;                    // open guards
+    std::optional<Error> ended;       // why the database ended the open transaction on its own
+    std::optional<Error> lastFailure; // the last failed statement inside the transaction (PostgreSQL aborts on it)
+    bool reopen = false;              // the server connection went: the next action outside a transaction re-opens it
+};
+
+TxState* txState(const QSqlDriver* driver, bool create) {
+    if (!driver)
+        return nullptr;
+    for (QObject* child : driver->children())
+        if (auto* s = dynamic_cast<TxState*>(child))
+            return s;
+    return create ? new TxState(const_cast<QSqlDriver*>(driver)) : nullptr;
+}
+
+// The failure a commit reports when the transaction is gone and no statement of ours saw why.
+Error endedUnseen() {
+    return Error(dberror::rolledBackText());
+}
+
+// Every failure the driver reports goes through the one classifier and log of Error. A server connection found
+// gone is a lost connection whatever text came with it; a file is never "lost", it did not open. A transaction the
+// database ended is noted for its guards.
+[[noreturn]] void fail(const QSqlDriver* driver, const QSqlError& e, const QString& statement) {
+    const TxStatus now = engineStatus(driver);
+    Error::Cause cause = dberror::classify(e);
+    // The server's last word (it is shutting down, the session was ended) comes before the client sees it gone.
+    const bool gone = onServer(driver) && (now == TxStatus::Gone || cause == Error::Cause::ConnectionLost);
+    if (gone)
+        cause = Error::Cause::ConnectionLost;
+    else if (!onServer(driver) && cause == Error::Cause::ConnectionLost)
+        cause = Error::Cause::Damaged;
+    const Error error(e, statement, QString(), cause);
+    if (TxState* s = txState(driver, gone)) {
+        if (gone)
+            s->reopen = true;
+        if (s->depth > 0) {
+            s->lastFailure = error;
+            if (!s->ended && (gone || now == TxStatus::None || now == TxStatus::Gone))
+                s->ended = error;
+        }
+    }
+    throw error;
+}
+
+void dropStatements(const QSqlDatabase& db);
+
+// Before a statement: inside a transaction the database has ended, nothing more runs (it would run on its own,
+// outside any transaction); outside one, a server connection that went is opened again, once per action.
+void ready(const QSqlDatabase& db, const QSqlDriver* driver) {
+    TxState* s = txState(driver, false);
+    if (!s)
+        return;
+    if (s->depth > 0) {
+        if (!s->ended) {
+            const TxStatus now = engineStatus(driver);
+            if (now == TxStatus::None || now == TxStatus::Gone)
+                s->ended = endedUnseen();
+        }
+        if (s->ended)
+            throw *s->ended;
+        return;
+    }
+    if (!db.isValid() || !(s->reopen || (onServer(driver) && !db.isOpen())))
+        return;
+    dropStatements(db);
+    QSqlDatabase connection = db;
+    connection.close(); // the settings stay: host, user, database and the lock timeout among the options
+    if (!connection.open())
+        throw Error(connection.lastError(), QStringLiteral("reconnect %1/%2").arg(db.hostName(), db.databaseName()),
+                    QString(), Error::Cause::ConnectionLost);
+    s->reopen = false;
 }
 
 // The catalogue table of that name that has every one of `columns`.
@@ -41,42 +153,32 @@ QString catalogueColumn(const schema::Table& t, const QString& column) {
 }
 
 std::atomic<qint64> statements{0};
-std::mutex txMutex;
-QHash<QString, int> txDepth; // open guards per connection
 
 // The texts insertRow and updateWhere build, by table and column set: the catalogue is asked once per shape.
 std::mutex textMutex;
 QHash<QString, QString> writeTexts;
 
-// Statements that both engines can prepare (PostgreSQL prepares no SHOW, SET, CREATE ...).
-bool preparable(const QString& statement) {
-    static const QLatin1String heads[] = {QLatin1String("SELECT"), QLatin1String("INSERT"), QLatin1String("UPDATE"),
-                                          QLatin1String("DELETE"), QLatin1String("WITH")};
-    const QStringView s = QStringView(statement).trimmed();
-    for (const QLatin1String& h : heads)
-        if (s.startsWith(h, Qt::CaseInsensitive) && (s.size() == h.size() || !s.at(h.size()).isLetterOrNumber()))
-            return true;
-    return false;
-}
+} // namespace
 
-// Prepares and runs a statement of its own (not counted: the callers count it).
-QSqlQuery fresh(const QSqlDatabase& db, const QString& statement, const QVariantList& values) {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (values.isEmpty()) {
-        // Statements without values run as they stand (some, like CREATE DATABASE, cannot be prepared).
-        if (!q.exec(statement))
-            fail(q.lastError(), statement);
-        return q;
-    }
-    if (!q.prepare(statement))
-        fail(q.lastError(), statement);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        fail(q.lastError(), statement);
-    return q;
-}
+// One statement of a connection: the driver's prepared query and, on SQLite, its statement handle, which runs
+// without the driver's per-call work (a value list, the column descriptions of every run).
+struct Statement::Cached {
+    QSqlDatabase db;
+    QString text;
+    std::unique_ptr<QSqlQuery> query; // null: the statement is run afresh each time (it cannot be prepared)
+    sqlite3* connection = nullptr;
+    sqlite3_stmt* raw = nullptr;
+    int places = 0;        // its "?" values
+    quint64 generation = 0; // the statements dropped before it was prepared
+    QVariantList values;   // the values of a statement run afresh
+    QList<QString> copies; // texts bound on SQLite that must outlive the call
+};
+
+namespace {
+
+// How often the prepared statements of a connection were dropped (a server connection opened again): a handle
+// prepared before finds its statement again.
+std::atomic<quint64> dropped{0};
 
 // The "?" of a statement outside quoted texts and names.
 int placesOf(const QString& statement) {
@@ -99,23 +201,6 @@ template <typename T> T* driverHandle(const QVariant& v, const char* type) {
     return v.isValid() && qstrcmp(v.typeName(), type) == 0 ? *static_cast<T* const*>(v.constData()) : nullptr;
 }
 
-} // namespace
-
-// One statement of a connection: the driver's prepared query and, on SQLite, its statement handle, which runs
-// without the driver's per-call work (a value list, the column descriptions of every run).
-struct Statement::Cached {
-    QSqlDatabase db;
-    QString text;
-    std::unique_ptr<QSqlQuery> query; // null: the statement is run afresh each time (it cannot be prepared)
-    sqlite3* connection = nullptr;
-    sqlite3_stmt* raw = nullptr;
-    int places = 0;        // its "?" values
-    QVariantList values;   // the values of a statement run afresh
-    QList<QString> copies; // texts bound on SQLite that must outlive the call
-};
-
-namespace {
-
 // A connection's prepared statements by text. It is a child of the connection's driver, so it goes when the
 // connection is removed (the driver has finalised the statements by then).
 class StatementCache : public QObject {
@@ -130,10 +215,11 @@ public:
         auto c = std::make_shared<Statement::Cached>();
         c->db = db;
         c->text = statement;
+        c->generation = dropped.load();
         c->query = std::make_unique<QSqlQuery>(db);
         c->query->setForwardOnly(true);
         if (!c->query->prepare(statement))
-            fail(c->query->lastError(), statement);
+            fail(db.driver(), c->query->lastError(), statement);
         c->connection = driverHandle<sqlite3>(db.driver()->handle(), "sqlite3*");
         if (c->connection)
             c->raw = driverHandle<sqlite3_stmt>(c->query->result()->handle(), "sqlite3_stmt*");
@@ -162,11 +248,51 @@ StatementCache* cacheOf(const QSqlDatabase& db) {
     return cache ? cache : new StatementCache(driver);
 }
 
+void dropStatements(const QSqlDatabase& db) {
+    ++dropped;
+    if (QSqlDriver* driver = db.driver())
+        for (QObject* child : driver->children())
+            if (auto* cache = dynamic_cast<StatementCache*>(child))
+                cache->clear();
+}
+
+// Statements that both engines can prepare (PostgreSQL prepares no SHOW, SET, CREATE ...).
+bool preparable(const QString& statement) {
+    static const QLatin1String heads[] = {QLatin1String("SELECT"), QLatin1String("INSERT"), QLatin1String("UPDATE"),
+                                          QLatin1String("DELETE"), QLatin1String("WITH")};
+    const QStringView s = QStringView(statement).trimmed();
+    for (const QLatin1String& h : heads)
+        if (s.startsWith(h, Qt::CaseInsensitive) && (s.size() == h.size() || !s.at(h.size()).isLetterOrNumber()))
+            return true;
+    return false;
+}
+
+// Prepares and runs a statement of its own (not counted: the callers count it).
+QSqlQuery fresh(const QSqlDatabase& db, const QString& statement, const QVariantList& values) {
+    ready(db, db.driver());
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (values.isEmpty()) {
+        // Statements without values run as they stand (some, like CREATE DATABASE, cannot be prepared).
+        if (!q.exec(statement))
+            fail(db.driver(), q.lastError(), statement);
+        return q;
+    }
+    if (!q.prepare(statement))
+        fail(db.driver(), q.lastError(), statement);
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        fail(db.driver(), q.lastError(), statement);
+    return q;
+}
+
 // A failure of a statement run on its SQLite handle, as the driver reports one.
 [[noreturn]] void failRaw(const Statement::Cached& c, int code) {
     const QString message = QString(reinterpret_cast<const QChar*>(sqlite3_errmsg16(c.connection)));
     sqlite3_reset(c.raw);
-    fail(QSqlError(QStringLiteral("Unable to fetch row"), message, QSqlError::StatementError, QString::number(code)),
+    fail(c.db.driver(), QSqlError(QStringLiteral("Unable to fetch row"), message, QSqlError::StatementError,
+                                  QString::number(code)),
          c.text);
 }
 
@@ -186,6 +312,10 @@ struct Reset {
 
 qint64 statementCount() {
     return statements.load();
+}
+
+void countStatement() {
+    ++statements;
 }
 
 // ---- Row ----
@@ -277,7 +407,10 @@ QString Row::name(int column) const {
 
 Statement::Statement(const QSqlDatabase& db, const QString& text) {
     ++statements; // the runs of one handle count once: one statement, prepared once
-    StatementCache* cache = preparable(text) ? cacheOf(db) : nullptr;
+    const bool prepared = preparable(text);
+    if (prepared)
+        ready(db, db.driver()); // a server connection that went is opened again before the statement is prepared
+    StatementCache* cache = prepared ? cacheOf(db) : nullptr;
     if (cache) {
         m_cached = cache->find(db, text);
     } else {
@@ -298,6 +431,17 @@ QString Statement::text() const {
 
 // A run begins: `count` values follow (-1: added one by one, counted when it runs).
 void Statement::start(int count) {
+    if (m_cached->query) {
+        ready(m_cached->db, m_cached->db.driver());
+        if (m_cached->generation != dropped.load()) { // the connection was opened again: prepared anew
+            StatementCache* cache = cacheOf(m_cached->db);
+            if (!cache)
+                fail(m_cached->db.driver(), QSqlError(QString(), QStringLiteral("connection not open")), m_cached->text);
+            std::shared_ptr<Cached> again = cache->find(m_cached->db, m_cached->text);
+            again->generation = dropped.load(); // the same one where another connection was opened again
+            m_cached = std::move(again);
+        }
+    }
     Cached& c = *m_cached;
     if (c.raw && sqlite3_stmt_busy(c.raw))
         sqlite3_reset(c.raw);
@@ -313,7 +457,8 @@ void Statement::checkCount(int count) {
     const Cached& c = *m_cached;
     if (count != c.places) {
         m_cached->copies.clear();
-        fail(QSqlError(QStringLiteral("Parameter count mismatch"),
+        fail(c.db.driver(),
+             QSqlError(QStringLiteral("Parameter count mismatch"),
                        QStringLiteral("%1 values for %2 places").arg(count).arg(c.places), QSqlError::StatementError),
              c.text);
     }
@@ -429,7 +574,7 @@ int Statement::finishRun() {
     Reset reset{c};
     if (!c.raw) {
         if (!c.query->exec())
-            fail(c.query->lastError(), c.text);
+            fail(c.db.driver(), c.query->lastError(), c.text);
         return c.query->numRowsAffected();
     }
     int code;
@@ -453,7 +598,7 @@ int Statement::read(const std::function<void(const Row&)>& row) {
     Reset reset{c};
     if (!c.raw) {
         if (!c.query->exec())
-            fail(c.query->lastError(), c.text);
+            fail(c.db.driver(), c.query->lastError(), c.text);
         const Row r(nullptr, c.query.get());
         for (; c.query->next(); ++n)
             row(r);
@@ -629,6 +774,10 @@ QString likeLiteral(const QString& text) {
     return escaped;
 }
 
+bool likeTooLong(const QString& pattern) {
+    return pattern.size() > 12500 && pattern.toUtf8().size() > 50000;
+}
+
 QString likePrefix(const QString& prefix) {
     return likeLiteral(prefix) + QLatin1Char('%');
 }
@@ -658,48 +807,66 @@ QString Transaction::savepoint() const {
 }
 
 Transaction::Transaction(const QSqlDatabase& db) : m_db(db) {
-    {
-        std::lock_guard lock(txMutex);
-        m_level = txDepth[db.connectionName()]++;
+    TxState* s = txState(db.driver(), true);
+    m_level = s ? s->depth : 0;
+    if (m_level == 0 && s) {
+        s->ended.reset();
+        s->lastFailure.reset();
     }
-    try {
-        if (m_level == 0)
-            exec(m_db, isPostgres(m_db) ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
-        else
-            exec(m_db, QStringLiteral("SAVEPOINT ") + savepoint());
-    } catch (...) {
-        std::lock_guard lock(txMutex);
-        if (--txDepth[m_db.connectionName()] <= 0)
-            txDepth.remove(m_db.connectionName());
-        throw;
+    exec(m_db, m_level > 0        ? QStringLiteral("SAVEPOINT ") + savepoint()
+               : isPostgres(m_db) ? QStringLiteral("BEGIN")
+                                  : QStringLiteral("BEGIN IMMEDIATE"));
+    if (s)
+        ++s->depth;
+}
+
+// This guard is over: the connection is free for the next transaction (or savepoint) even while it stays in scope.
+void Transaction::leave() {
+    m_done = true;
+    TxState* s = txState(m_db.driver(), false);
+    if (!s)
+        return;
+    s->depth = std::max(0, s->depth - 1);
+    if (m_level == 0) {
+        s->ended.reset();
+        s->lastFailure.reset();
     }
 }
 
 void Transaction::commit() {
     if (m_done)
         return;
+    const QSqlDriver* driver = m_db.driver();
+    if (m_level == 0 && onServer(driver) && engineStatus(driver) == TxStatus::Aborted) {
+        // PostgreSQL answers COMMIT of an aborted transaction with a rollback, not an error: say what happened.
+        TxState* s = txState(driver, false);
+        const Error why = s && s->lastFailure ? *s->lastFailure : endedUnseen();
+        QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
+        leave();
+        throw why;
+    }
     exec(m_db, m_level == 0 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE SAVEPOINT ") + savepoint());
-    m_done = true;
-    // Committed: the connection is free for the next transaction (or savepoint) even while this guard stays in scope.
-    std::lock_guard lock(txMutex);
-    if (--txDepth[m_db.connectionName()] <= 0)
-        txDepth.remove(m_db.connectionName());
+    leave();
 }
 
 Transaction::~Transaction() {
     if (m_done)
         return;
-    {
-        std::lock_guard lock(txMutex);
-        if (--txDepth[m_db.connectionName()] <= 0)
-            txDepth.remove(m_db.connectionName());
-    }
+    TxState* s = txState(m_db.driver(), false);
+    const bool ended = s && s->ended;
+    leave();
     QSqlQuery q(m_db);
     if (m_level == 0) {
-        q.exec(QStringLiteral("ROLLBACK"));
-    } else {
-        // Undoes this guard's part only (and on PostgreSQL clears a failed statement's abort).
-        q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint());
+        if (engineStatus(m_db.driver()) != TxStatus::None)
+            q.exec(QStringLiteral("ROLLBACK"));
+    } else if (!ended) {
+        // Undoes this guard's part only (and on PostgreSQL clears a failed statement's abort). Where the database
+        // has ended the whole transaction meanwhile, the outer guards learn it from the state.
+        if (!q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint()) && s) {
+            const TxStatus now = engineStatus(m_db.driver());
+            if (now == TxStatus::None || now == TxStatus::Gone)
+                s->ended = endedUnseen();
+        }
         q.exec(QStringLiteral("RELEASE SAVEPOINT ") + savepoint());
     }
 }

@@ -9,34 +9,37 @@
 #include <QVariantMap>
 #include <functional>
 #include <memory>
-#include <stdexcept>
+#include <optional>
 #include <type_traits>
 #include <utility>
+
+#include "failure.h"
 
 // Small SQL helpers shared by all programs: every value is bound, every failure throws an Error whose text a
 // clerk can read (see dberror.h). Statements run through them are prepared once per connection and statement text
 // and reused; the prepared statements go with the connection.
 namespace sql {
 
-class Error : public std::runtime_error {
+// A failure of the database; what a clerk typed that cannot be used is a plain Failure.
+class Error : public Failure {
 public:
     // What went wrong, as far as a clerk needs to know.
-    enum class Cause { Other, Busy, ReadOnly, DiskFull, ConnectionLost };
+    // Damaged: a file that cannot be opened as a database (damaged, not one at all, out of reach).
+    enum class Cause { Other, Busy, ReadOnly, DiskFull, ConnectionLost, LoginRefused, Damaged };
 
-    // A message of our own, shown as it stands (cut when huge).
+    // A message of our own about the database, shown as it stands (cut when huge).
     explicit Error(const QString& text, Cause cause = Cause::Other);
-    // A failure the database reported while running `statement`: classified, and its detail written to the
-    // program's log. `lead` (our own words, e.g. which file) comes before the short line.
-    Error(const QSqlError& error, const QString& statement, const QString& lead = QString());
+    // A failure the database reported while running `statement`: classified (unless the caller knows the cause
+    // better, e.g. a server connection found gone), and its detail written to the program's log. `lead` (our own
+    // words, e.g. which file) comes before the short line.
+    Error(const QSqlError& error, const QString& statement, const QString& lead = QString(),
+          std::optional<Cause> cause = std::nullopt);
 
     Cause cause() const { return m_cause; }
-    // What a clerk may see: one short line, never the statement or the driver's boilerplate.
-    QString text() const { return m_text; }
     // The statement and the driver's full text, for the log.
     QString detail() const { return m_detail; }
 
 private:
-    QString m_text;
     QString m_detail;
     Cause m_cause = Cause::Other;
 };
@@ -67,6 +70,9 @@ QString likePrefix(const QString& prefix);
 QString likeContains(const QString& part);
 // A pattern that matches exactly `text`, its wildcards taken literally.
 QString likeLiteral(const QString& text);
+// Whether a like pattern is longer than the databases compare (SQLite refuses one over 50,000 bytes). No text the
+// system stores is that long, so such a pattern matches nothing.
+bool likeTooLong(const QString& pattern);
 
 bool isPostgres(const QSqlDatabase& db);
 
@@ -77,6 +83,8 @@ QString valuesRows(int count, const QString& row);
 // Statements run so far through these helpers (each call of a helper above counts one, a Statement handle counts
 // one however often it runs); a test compares it around a service call.
 qint64 statementCount();
+// Counts one statement run by another reader of this library (sql::RowStream).
+void countStatement();
 
 // NULL as a value of Statement::run and the other typed calls.
 struct Null {};
@@ -219,7 +227,11 @@ private:
 
 // One transaction per change that writes more than one row: all of it lands or none of it does. Guards on the
 // same connection nest: the outermost one begins and commits the transaction; an inner one is a savepoint, so an
-// inner guard left without commit undoes its own part only and the outer change goes on.
+// inner guard left without commit undoes its own part only and the outer change goes on. The depth lives with the
+// connection. When the database ends the whole transaction on its own (SQLite after an I/O error, a full disk or
+// RAISE(ROLLBACK); a lost server connection), every open guard knows it: later statements through these helpers
+// and every commit throw the failure that ended it, so the outermost guard reports it instead of committing. On
+// PostgreSQL a commit of a transaction that a failed statement aborted throws as well.
 class Transaction {
 public:
     explicit Transaction(const QSqlDatabase& db);
@@ -227,10 +239,10 @@ public:
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
     void commit();
-    bool isOuter() const { return m_level == 0; }
 
 private:
     QString savepoint() const;
+    void leave();
     QSqlDatabase m_db;
     int m_level = 0;
     bool m_done = false;

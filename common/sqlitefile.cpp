@@ -9,65 +9,49 @@
 #include <QSqlQuery>
 #include <QUrl>
 #include <atomic>
-#include <sys/vfs.h>
+#include <mutex>
+#include <sys/statvfs.h>
 
 #include <sqlite3.h>
 
 namespace {
 std::atomic<int> connectionCounter{0};
-
-constexpr int busyTimeoutMs = 10000;
+std::atomic<int> busyMilliseconds{10000};
 
 // A program waiting for a file that another one writes retries every few milliseconds (SQLite's own timeout sleeps
-// up to 100 ms between tries), so that a long batch that pauses briefly after each commit lets it in; it gives up
-// after busyTimeoutMs. The time waited follows from the count of tries: 10 at 1 ms, 20 at 2 ms, then 5 ms each.
-int retryOften(void*, int count) {
+// up to 100 ms between tries), so that a long batch that pauses briefly after each commit lets it in. It gives up
+// after the busy timeout (`limit`, in milliseconds); the time waited follows from the count of tries: 10 at 1 ms,
+// 20 at 2 ms, then 5 ms each.
+int retryOften(void* limit, int count) {
     const int waited = count < 10 ? count : count < 30 ? 10 + 2 * (count - 10) : 50 + 5 * (count - 30);
-    if (waited >= busyTimeoutMs)
+    if (waited >= int(reinterpret_cast<qintptr>(limit)))
         return 0;
     sqlite3_sleep(count < 10 ? 1 : count < 30 ? 2 : 5);
     return 1;
 }
 
-// The write-ahead log keeps its index in memory shared between the processes of one computer: it is only safe
-// where every program that opens the file runs on this computer, that is on a local file system.
-bool writeAheadLogAllowed(const QString& path) {
-    const QFileInfo info(path);
-    return !onNetworkFileSystem(path) && QFileInfo(info.absolutePath()).isWritable() &&
-           (!info.exists() || info.isWritable());
+void retryOftenOn(const QSqlDatabase& db) {
+    const QVariant handle = db.driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        sqlite3_busy_handler(*static_cast<sqlite3* const*>(handle.constData()), retryOften,
+                             reinterpret_cast<void*>(qintptr(SqliteFile::busyTimeout())));
+}
+
+// A file the write-ahead log was chosen for (by an earlier version) goes back to the rollback journal. That needs
+// the file to itself: while another program has it open in the log, the switch fails at once (it never waits) and
+// the file is used in the log as it is, the last program to close it switching it back.
+void leaveWriteAheadLog(const QSqlDatabase& db) {
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA journal_mode")) || !q.next() ||
+        q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        return;
+    q.finish();
+    q.exec(QStringLiteral("PRAGMA busy_timeout=0"));
+    q.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    q.finish();
+    q.exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(SqliteFile::busyTimeout()));
 }
 } // namespace
-
-bool isNetworkFileSystemType(long type) {
-    switch (static_cast<unsigned long>(type) & 0xFFFFFFFFUL) {
-    case 0x6969UL:     // NFS
-    case 0x517BUL:     // SMB
-    case 0xFF534D42UL: // CIFS
-    case 0xFE534D42UL: // SMB2
-    case 0x65735546UL: // FUSE (sshfs, network drives mounted through FUSE)
-    case 0x73757245UL: // Coda
-    case 0x5346414FUL: // AFS
-    case 0x6B414653UL: // kAFS
-    case 0x00C36400UL: // Ceph
-    case 0x01021997UL: // 9P
-    case 0x564CUL:     // NCP
-    case 0x01161970UL: // GFS2
-    case 0x7461636FUL: // OCFS2
-    case 0x0BD00BD0UL: // Lustre
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool onNetworkFileSystem(const QString& path) {
-    struct statfs fs {};
-    QFileInfo info(path);
-    const QString probe = info.exists() ? info.absoluteFilePath() : info.absolutePath();
-    if (::statfs(QFile::encodeName(probe).constData(), &fs) != 0)
-        return false;
-    return isNetworkFileSystemType(long(fs.f_type));
-}
 
 QString sqliteUri(const QString& path, bool create) {
     const QString absolute = QFileInfo(path).absoluteFilePath();
@@ -75,24 +59,39 @@ QString sqliteUri(const QString& path, bool create) {
            (create ? QStringLiteral("?mode=rwc") : QStringLiteral("?mode=rw"));
 }
 
+int SqliteFile::busyTimeout() {
+    return busyMilliseconds;
+}
+
+void SqliteFile::setBusyTimeout(int milliseconds) {
+    busyMilliseconds = milliseconds;
+}
+
 SqliteFile SqliteFile::open(const QString& path) {
-    return openWith(path, false);
+    return openWith(path, Mode::ReadWrite);
 }
 
 SqliteFile SqliteFile::create(const QString& path) {
-    return openWith(path, true);
+    return openWith(path, Mode::Create);
 }
 
-SqliteFile SqliteFile::openWith(const QString& path, bool create) {
-    if (!create && !QFileInfo(path).isFile())
+SqliteFile SqliteFile::openReadOnly(const QString& path) {
+    return openWith(path, Mode::ReadOnly);
+}
+
+SqliteFile SqliteFile::openWith(const QString& path, Mode mode) {
+    if (mode != Mode::Create && !QFileInfo(path).isFile())
         throw sql::Error(QStringLiteral("数据库文件不存在：") + path);
     SqliteFile f;
     f.m_path = path;
     f.m_connection = QStringLiteral("sqlite-%1").arg(++connectionCounter);
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), f.m_connection);
-        db.setDatabaseName(sqliteUri(path, create));
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
+        QString uri = sqliteUri(path, mode == Mode::Create);
+        if (mode == Mode::ReadOnly)
+            uri.replace(QLatin1String("?mode=rw"), QLatin1String("?mode=ro"));
+        db.setDatabaseName(uri);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeout()));
         if (!db.open()) {
             const QSqlError error = db.lastError();
             db = QSqlDatabase();
@@ -100,23 +99,15 @@ SqliteFile SqliteFile::openWith(const QString& path, bool create) {
             throw sql::Error(error, QStringLiteral("open ") + path, QStringLiteral("无法打开数据库文件：") + path);
         }
     }
-    // An existing empty file is no database: choosing its journal would write a header into it, so it is left as it
-    // is and the first read reports the missing tables.
-    const bool emptyFile = !create && QFileInfo(path).size() == 0;
-    const bool wal = !emptyFile && writeAheadLogAllowed(path);
-    try {
-        if (!emptyFile)
-            sql::exec(f.db(),
-                      wal ? QStringLiteral("PRAGMA journal_mode=WAL") : QStringLiteral("PRAGMA journal_mode=DELETE"));
-    } catch (const sql::Error&) {
-        // A file that can only be read keeps the journal it has; writing to it fails later with its own message.
-        if (QFileInfo(path).isWritable())
-            throw;
+    if (mode == Mode::ReadOnly) {
+        retryOftenOn(f.db());
+        return f;
     }
-    const QVariant handle = f.db().driver()->handle();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-        sqlite3_busy_handler(*static_cast<sqlite3* const*>(handle.constData()), retryOften, nullptr);
-    // FULL: a committed document survives a power cut in either journal. The page cache (64 MiB) holds a batch.
+    // The rollback journal is every connection's own default and is not kept in the file: keeping it writes
+    // nothing, so a file on a full disk or a read-only medium opens for reading as it is.
+    leaveWriteAheadLog(f.db());
+    retryOftenOn(f.db());
+    // FULL: a committed document survives a power cut. The page cache (64 MiB) holds a batch.
     sql::exec(f.db(), QStringLiteral("PRAGMA synchronous=FULL"));
     sql::exec(f.db(), QStringLiteral("PRAGMA cache_size=-65536"));
     return f;
@@ -148,19 +139,55 @@ void SqliteFile::close() {
     {
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
         if (db.isOpen()) {
-            // Pages still in the write-ahead log go into the file, so that a closed set is one file again (the last
-            // connection to close also removes the log). The last one also leaves the file in the rollback journal,
-            // as files were before, so that a copy of it opens anywhere, on read-only media too; with other
-            // connections open that fails at once and the file stays in the log.
-            // Neither waits: a reader or writer elsewhere keeps what it needs and the next close does the rest.
-            QSqlQuery q(db);
-            q.exec(QStringLiteral("PRAGMA busy_timeout=0"));
-            q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-            q.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
-            q.finish();
+            // A file still in the write-ahead log (an earlier version's program had it open when this one opened
+            // it) goes back to the rollback journal when this is the last connection; the switch moves the log into
+            // the file and removes it. With others still open it fails at once and the last of them does it.
+            leaveWriteAheadLog(db);
             db.close();
         }
     }
     QSqlDatabase::removeDatabase(m_connection);
     m_connection.clear();
 }
+
+namespace diskspace {
+namespace {
+// Below this a save of a long document (its journal and the pages it adds) may not fit.
+constexpr qint64 neededForASave = 1024 * 1024;
+
+std::mutex probeMutex;
+std::function<qint64(const QString&)>& probeSlot() {
+    static std::function<qint64(const QString&)> probe;
+    return probe;
+}
+
+qint64 fileSystemAvailable(const QString& path) {
+    const QFileInfo info(path);
+    const QString probe = info.exists() ? info.absoluteFilePath() : info.absolutePath();
+    struct statvfs fs {};
+    if (::statvfs(QFile::encodeName(probe).constData(), &fs) != 0)
+        return -1;
+    return qint64(fs.f_bavail) * qint64(fs.f_frsize);
+}
+} // namespace
+
+qint64 available(const QString& path) {
+    std::function<qint64(const QString&)> probe;
+    {
+        std::lock_guard lock(probeMutex);
+        probe = probeSlot();
+    }
+    return probe ? probe(path) : fileSystemAvailable(path);
+}
+
+bool full(const QString& path) {
+    const qint64 room = available(path);
+    return room >= 0 && room < neededForASave;
+}
+
+void setProbe(std::function<qint64(const QString&)> probe) {
+    std::lock_guard lock(probeMutex);
+    probeSlot() = std::move(probe);
+}
+
+} // namespace diskspace

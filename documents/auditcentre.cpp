@@ -6,8 +6,8 @@
 
 #include "masterdata/listwindow.h"
 #include "shell/datamodule.h"
-#include "shell/windowregistry.h"
 #include "shell/loginstate.h"
+#include "widgets/windowregistry.h"
 
 #include "common/sql.h"
 #include "platform/application.h"
@@ -85,7 +85,7 @@ const QString listName = QStringLiteral("ADOdjsh");
 
 } // namespace
 
-Tform_shzx::Tform_shzx(QWidget* parent) : KWindow(parent) {
+Tform_shzx::Tform_shzx(QWidget* parent) : widgets::FormWindow(parent) {
     setObjectName(QStringLiteral("form_shzx"));
     setWindowTitle(QStringLiteral("单据审核中心"));
     auto* layout = new QVBoxLayout(this);
@@ -248,7 +248,7 @@ bool Tform_shzx::checksStock() const {
 // ---- the list ----
 
 void Tform_shzx::showEvent(QShowEvent* event) {
-    KWindow::showEvent(event);
+    widgets::FormWindow::showEvent(event);
     if (event->spontaneous())
         return;
     m_radios.first()->setChecked(true);
@@ -513,15 +513,15 @@ void Tform_shzx::ToolButton1Click() {
     // A window not built on the entry-window base answers to the same names.
     w->show();
     w->raise();
-    setControlVisible(w, QStringLiteral("ToolButton1"), false);
-    setControlVisible(w, QStringLiteral("ToolButton3"), false);
+    widgets::setControlVisible(w, QStringLiteral("ToolButton1"), false);
+    widgets::setControlVisible(w, QStringLiteral("ToolButton3"), false);
     if (auto* save = w->findChild<QWidget*>(QStringLiteral("ToolButton2")))
         save->setEnabled(true);
-    setControlText(w, QStringLiteral("Edit3"), entry->djbh);
+    widgets::setControlText(w, QStringLiteral("Edit3"), entry->djbh);
     runHandler(w, QStringLiteral("ActdisplayExecute"));
     if (auto* panel = w->findChild<QWidget*>(QStringLiteral("Panel1")))
         panel->setEnabled(true);
-    if (auto* kw = qobject_cast<KWindow*>(w))
+    if (auto* kw = qobject_cast<widgets::FormWindow*>(w))
         kw->setMode(kind->modifyCaption, this);
     else
         w->setWindowTitle(kind->modifyCaption);
@@ -567,7 +567,7 @@ void Tform_shzx::BitBtn3Click() {
 }
 
 void Tform_shzx::closeEvent(QCloseEvent* event) {
-    KWindow::closeEvent(event);
+    widgets::FormWindow::closeEvent(event);
     if (event->isAccepted())
         if (QWidget* main = mainWidget())
             main->setEnabled(true);

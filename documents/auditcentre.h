@@ -1,7 +1,7 @@
 #pragma once
 #include "auditservice.h"
 
-#include "shell/kwindow.h"
+#include "widgets/formwindow.h"
 
 #include <QHash>
 #include <QSet>
@@ -21,7 +21,7 @@ class AuditListModel;
 
 // The audit centre: lists the unaudited documents by kind, posts one, a marked batch or all listed, voids one,
 // opens one for a change in its entry window, and on its second page un-audits a posted document.
-class Tform_shzx : public KWindow {
+class Tform_shzx : public widgets::FormWindow {
     Q_OBJECT
 public:
     explicit Tform_shzx(QWidget* parent = nullptr);

@@ -2,7 +2,7 @@
 
 #include "masterdata/listwindow.h"
 #include "shell/datamodule.h"
-#include "shell/windowregistry.h"
+#include "widgets/windowregistry.h"
 
 #include "common/number.h"
 #include "common/sql.h"
@@ -252,13 +252,13 @@ void openListPicker(QWidget* caller, const QString& className, const QString& ca
         w->show();
         w->raise();
         caller->setEnabled(false);
-        if (auto* kw = qobject_cast<KWindow*>(w))
+        if (auto* kw = qobject_cast<widgets::FormWindow*>(w))
             kw->setMode(caption, caller);
         else
             w->setWindowTitle(caption);
     }
     for (const QString& tool : tools)
-        setControlVisible(w, tool, true);
+        widgets::setControlVisible(w, tool, true);
 }
 
 QString goodsSearchStatement(SearchMethod method) {

@@ -5,6 +5,7 @@
 #include "numbering.h"
 
 #include "common/dates.h"
+#include "common/dberror.h"
 #include "common/number.h"
 #include "common/schema.h"
 #include "common/sql.h"
@@ -34,7 +35,7 @@ QVariant total(const std::optional<std::optional<double>>& shown, double sum)
 void checkDate(const Draft& d)
 {
     if (!d.date.isEmpty() && !QDate::fromString(d.date, QStringLiteral("yyyy-MM-dd")).isValid())
-        throw sql::Error(QStringLiteral("录单日期不是日期：") + d.date);
+        throw Failure(QStringLiteral("录单日期不是日期：") + dberror::cutForMessage(d.date));
 }
 
 QVariantMap headerValues(const DocumentKind& kind, const Draft& d, const QString& mask)
@@ -333,6 +334,8 @@ SaveOutcome DocumentSave::saveNew(const QSqlDatabase& db, const DocumentKind& ki
             }
         }
         return {SaveOutcome::Failed, e.text()};
+    } catch (const Failure& e) { // what was typed, before anything was written
+        return {SaveOutcome::Failed, e.text()};
     }
 }
 
@@ -378,7 +381,7 @@ SaveOutcome DocumentSave::saveModify(const QSqlDatabase& db, const DocumentKind&
         }
         tx.commit();
         return {SaveOutcome::Saved, QString()};
-    } catch (const sql::Error& e) {
+    } catch (const Failure& e) {
         return {SaveOutcome::Failed, e.text()};
     }
 }

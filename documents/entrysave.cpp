@@ -120,10 +120,11 @@ void EntryWindow::showSaveError(bool modify, const SaveOutcome& o) {
     dialogs::beep();
     if (!shape().keepToolBarOnFailure)
         endEditing(modify);
-    const QString text = !modify ? t.saveFailed + o.text
-                         : windowTitle() == t.queryModifyCaption && !t.queryModifyFailed.isEmpty() ? t.queryModifyFailed
-                                                                                                   : t.modifyFailed;
-    dialogs::show(this, QStringLiteral("警告"), text, dialogs::Icon::Error, dialogs::Buttons::Ok);
+    // The window's own words, then the cause, for a new and a changed document alike.
+    QString own = modify ? t.modifyFailed : t.saveFailed;
+    if (modify && windowTitle() == t.queryModifyCaption && !t.queryModifyFailed.isEmpty())
+        own = t.queryModifyFailed;
+    dialogs::show(this, QStringLiteral("警告"), own + o.text, dialogs::Icon::Error, dialogs::Buttons::Ok);
 }
 
 void EntryWindow::ActdisplayExecute() {

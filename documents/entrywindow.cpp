@@ -7,7 +7,7 @@
 #include "masterdata/goodslistservice.h"
 #include "masterdata/listwindow.h"
 #include "shell/loginstate.h"
-#include "shell/windowregistry.h"
+#include "widgets/windowregistry.h"
 
 #include "common/dates.h"
 #include "common/number.h"
@@ -34,7 +34,7 @@ namespace documents {
 
 using namespace entryparts;
 
-EntryWindow::EntryWindow(QWidget* parent) : KWindow(parent) {}
+EntryWindow::EntryWindow(QWidget* parent) : widgets::FormWindow(parent) {}
 
 const EntryShape& EntryWindow::shape() const {
     static const EntryShape goodsIn;
@@ -189,7 +189,7 @@ void EntryWindow::connectHandlers() {
 // ---- showing, clearing, settings ----
 
 void EntryWindow::showEvent(QShowEvent* event) {
-    KWindow::showEvent(event);
+    widgets::FormWindow::showEvent(event);
     if (event->spontaneous())
         return;
     // FormShow
@@ -355,7 +355,7 @@ void EntryWindow::ToolButton11Click() {
 }
 
 void EntryWindow::closeEvent(QCloseEvent* event) {
-    KWindow::closeEvent(event);
+    widgets::FormWindow::closeEvent(event);
     if (!event->isAccepted())
         return;
     m_lines->hidePopups();
@@ -365,15 +365,15 @@ void EntryWindow::closeEvent(QCloseEvent* event) {
         if (QWidget* main = mainWidget())
             main->setEnabled(true);
     } else if (isModifyMode()) {
-        setControlVisible(this, QStringLiteral("ToolButton1"), true);
-        setControlVisible(this, QStringLiteral("ToolButton3"), true);
+        widgets::setControlVisible(this, QStringLiteral("ToolButton1"), true);
+        widgets::setControlVisible(this, QStringLiteral("ToolButton3"), true);
         m_saveButton->setEnabled(false);
         refreshOpener(caption);
     } else if (caption == t.viewCaption) {
         if (QWidget* query = forms::window(t.queryWindow))
             query->setEnabled(true);
         for (const char* name : {"ToolButton1", "ToolButton2", "ToolButton3", "ToolButton4"})
-            setControlVisible(this, QLatin1String(name), true);
+            widgets::setControlVisible(this, QLatin1String(name), true);
         setPanelEnabled(true);
         for (QWidget* w : hiddenWhenViewing())
             w->show();
@@ -406,7 +406,7 @@ void EntryWindow::refreshOpener(const QString& caption) {
 }
 
 void EntryWindow::changeEvent(QEvent* event) {
-    KWindow::changeEvent(event);
+    widgets::FormWindow::changeEvent(event);
     if (event->type() == QEvent::WindowTitleChange && m_lines)
         applyViewMode(isViewMode());
 }
@@ -424,11 +424,11 @@ void EntryWindow::openStored(QWidget* opener, const QString& caption, const QStr
     show();
     raise();
     const bool view = caption == texts().viewCaption;
-    setControlVisible(this, QStringLiteral("ToolButton1"), false);
-    setControlVisible(this, QStringLiteral("ToolButton3"), false);
+    widgets::setControlVisible(this, QStringLiteral("ToolButton1"), false);
+    widgets::setControlVisible(this, QStringLiteral("ToolButton3"), false);
     if (view) {
-        setControlVisible(this, QStringLiteral("ToolButton2"), false);
-        setControlVisible(this, QStringLiteral("ToolButton4"), false);
+        widgets::setControlVisible(this, QStringLiteral("ToolButton2"), false);
+        widgets::setControlVisible(this, QStringLiteral("ToolButton4"), false);
         for (QWidget* w : hiddenWhenViewing())
             w->hide();
     } else {

@@ -4,7 +4,7 @@
 #include "entryheader.h"
 #include "shell/printentry.h"
 
-#include "shell/kwindow.h"
+#include "widgets/formwindow.h"
 
 #include <optional>
 
@@ -29,7 +29,7 @@ struct EntryTexts {
     QString warehouseEmpty;
     QString partnerPicker, employeePicker, warehousePicker, typePicker, goodsPicker;
     QString savedQueued, savedDirect, saveFailed; // saveFailed is followed by the error's own text
-    QString modifiedQueued, modifiedDirect, modifyFailed;
+    QString modifiedQueued, modifiedDirect, modifyFailed; // modifyFailed too
     QString numberTaken, alreadyAudited;
     QString auditRadio;  // the audit centre's radio button of this kind
     QString queryWindow; // the kind's query window
@@ -57,7 +57,7 @@ struct EntryShape {
 // The entry window of a stock document: tool bar and save modes above its two parts, the header (EntryHeader) and
 // the line grid (EntryGrid); numbering, the checks before a save, save, load and printing. A kind supplies its
 // texts and shape and overrides the hooks below; the defaults are those of goods in.
-class EntryWindow : public KWindow, protected EntryGridHooks {
+class EntryWindow : public widgets::FormWindow, protected EntryGridHooks {
     Q_OBJECT
 public:
     explicit EntryWindow(QWidget* parent = nullptr);

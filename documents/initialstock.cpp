@@ -24,7 +24,7 @@ int earlierLine(const GridLines& lines, int line, const QString& code) {
 double figure(const QString& text) {
     const std::optional<double> v = num::parseNumber(text);
     if (!v)
-        throw sql::Error(QStringLiteral("“%1”不是有效的数字").arg(dberror::cutForMessage(text)));
+        throw Failure(QStringLiteral("“%1”不是有效的数字").arg(dberror::cutForMessage(text)));
     return *v;
 }
 
@@ -98,7 +98,7 @@ InitialStock::Outcome InitialStock::save(const QSqlDatabase& db, const QString& 
         }
         tx.commit();
         out.written = int(rows.size());
-    } catch (const sql::Error& e) {
+    } catch (const Failure& e) {
         out.status = Outcome::Failed;
         out.text = e.text();
     }

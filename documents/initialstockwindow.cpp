@@ -55,7 +55,7 @@ GridRules csrkRules() {
 
 } // namespace
 
-Tform_csrk::Tform_csrk(QWidget* parent) : KWindow(parent) {
+Tform_csrk::Tform_csrk(QWidget* parent) : widgets::FormWindow(parent) {
     setObjectName(QStringLiteral("form_csrk"));
     setWindowTitle(QStringLiteral("初始入库"));
     auto* layout = new QVBoxLayout(this);
@@ -129,7 +129,7 @@ std::optional<QString> Tform_csrk::pickPrice(const QSqlRecord& goods) const {
 }
 
 void Tform_csrk::showEvent(QShowEvent* event) {
-    KWindow::showEvent(event);
+    widgets::FormWindow::showEvent(event);
     if (!event->spontaneous())
         FormShow();
 }
@@ -177,7 +177,7 @@ void Tform_csrk::ToolButton11Click() {
 }
 
 void Tform_csrk::closeEvent(QCloseEvent* event) {
-    KWindow::closeEvent(event);
+    widgets::FormWindow::closeEvent(event);
     if (!event->isAccepted())
         return;
     m_lines->hidePopups();
@@ -191,7 +191,7 @@ bool Tform_csrk::eventFilter(QObject* watched, QEvent* event) {
         ComboBox3Change();
         return true;
     }
-    return KWindow::eventFilter(watched, event);
+    return widgets::FormWindow::eventFilter(watched, event);
 }
 
 void Tform_csrk::ComboBox3Change() {

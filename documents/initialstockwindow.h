@@ -1,7 +1,7 @@
 #pragma once
 #include "entrygrid.h"
 
-#include "shell/kwindow.h"
+#include "widgets/formwindow.h"
 
 class QComboBox;
 class QToolButton;
@@ -9,7 +9,7 @@ class QToolButton;
 // Opening balances of one warehouse: goods with quantity and unit price become new stock rows, logged in csrk.
 // The line grid is the entry windows' (EntryGrid) with a hundred lines, amounts in two decimals and no floating
 // controls; a pick is checked against the warehouse's stock and the lines above.
-class Tform_csrk : public KWindow, protected documents::EntryGridHooks {
+class Tform_csrk : public widgets::FormWindow, protected documents::EntryGridHooks {
     Q_OBJECT
 public:
     explicit Tform_csrk(QWidget* parent = nullptr);
@@ -18,7 +18,7 @@ public:
     documents::GoodsDropDown* dropDown() const { return m_lines->dropDown(); }
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void ActhprkclearExecute();
     void ToolButton1Click();  // 新入库
     void ToolButton2Click();  // 保存

@@ -3,7 +3,7 @@
 #include "masterdata/finddialog.h"
 #include "masterdata/listwindow.h"
 #include "shell/datamodule.h"
-#include "shell/windowregistry.h"
+#include "widgets/windowregistry.h"
 
 #include "common/number.h"
 #include "common/schema.h"
@@ -21,7 +21,7 @@
 namespace documents {
 
 ReturnLineList::ReturnLineList(Kind kind, const QString& dataset, QWidget* parent)
-    : KWindow(parent), m_kind(kind), m_dataset(dataset) {
+    : widgets::FormWindow(parent), m_kind(kind), m_dataset(dataset) {
     const bool in = kind == Kind::ReturnIn;
     resize(900, 480);
     auto* layout = new QVBoxLayout(this);
@@ -84,7 +84,7 @@ QString ReturnLineList::status() const {
 }
 
 void ReturnLineList::showEvent(QShowEvent* event) {
-    KWindow::showEvent(event);
+    widgets::FormWindow::showEvent(event);
     if (event->spontaneous() || !Tform_data::current() || !Tform_data::current()->isConnected())
         return;
     Tform_data::current()->reopen(m_dataset, QStringLiteral("SELECT * FROM %1 ORDER BY seq").arg(schema::quoteIdentifier(documents::kind(m_kind).lineTable)));

@@ -1,7 +1,7 @@
 #pragma once
 #include "returnlines.h"
 
-#include "shell/kwindow.h"
+#include "widgets/formwindow.h"
 
 class DatasetColumns;
 class QLabel;
@@ -11,7 +11,7 @@ class QTableView;
 namespace documents {
 
 // A line list of the returns: every line of the kind, narrowed by 查询 through the shared find dialog.
-class ReturnLineList : public KWindow {
+class ReturnLineList : public widgets::FormWindow {
     Q_OBJECT
 public:
     ReturnLineList(Kind kind, const QString& dataset, QWidget* parent = nullptr);

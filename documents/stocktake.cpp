@@ -3,9 +3,10 @@
 #include "common/dberror.h"
 #include "common/number.h"
 #include "common/sql.h"
+#include "common/sqlnative.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
+#include <QHash>
+#include <cstring>
 #include <numeric>
 
 namespace documents {
@@ -15,13 +16,24 @@ const QString kColumns = QStringLiteral("ckmc, jm, bm, xh, gg, dw, sl, pjdj, je,
 const QString kEmptyStatus = QStringLiteral("0条记录,合计:帐面金额0元,实际金额0元,损溢金额0元。");
 constexpr int kProgressStep = 500;
 
+// The statements of the row-by-row writes, each prepared once per connection (sql's statement cache).
+const QString kSaveRow = QStringLiteral("UPDATE 库存信息表 SET sjsl=coalesce(?,sjsl), sjdj=coalesce(?,sjdj), "
+                                        "sjje=coalesce(?,sjje), sysl=coalesce(?,sysl), syje=coalesce(?,syje), "
+                                        "pdrq=coalesce(?,pdrq) WHERE ckmc=? AND bm=?");
+const QString kInsertLine = QStringLiteral("INSERT INTO 盘点信息详表 (pdhm, ") + kColumns +
+                            QStringLiteral(") VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+const QString kPostRow = QStringLiteral("UPDATE 库存信息表 SET sjsl=coalesce(?,sjsl), sjdj=coalesce(?,sjdj), "
+                                        "sjje=coalesce(?,sjje), sysl=coalesce(?,sysl), syje=coalesce(?,syje), "
+                                        "sl=coalesce(?,sl), pjdj=coalesce(?,pjdj), je=coalesce(?,je) "
+                                        "WHERE ckmc=? AND bm=?");
+
 // A figure as a bound value: empty is NULL, typed text must be a number.
 QVariant figure(const StocktakeRow& row, int column) {
     if (row.isEmpty(column))
         return QVariant(QMetaType::fromType<double>());
     const std::optional<double> v = row.number(column);
     if (!v)
-        throw sql::Error(QStringLiteral("“%1”不是有效的数字").arg(dberror::cutForMessage(row.text(column))));
+        throw Failure(QStringLiteral("“%1”不是有效的数字").arg(dberror::cutForMessage(row.text(column))));
     return *v;
 }
 
@@ -32,20 +44,6 @@ QVariant figure(const QString& text) {
 
 QVariant textOrNull(const QString& text) {
     return text.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text);
-}
-
-QSqlQuery prepared(const QSqlDatabase& db, const QString& statement) {
-    QSqlQuery q(db);
-    if (!q.prepare(statement))
-        throw sql::Error(q.lastError(), statement);
-    return q;
-}
-
-void run(QSqlQuery& q, const QVariantList& values) {
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values.at(i));
-    if (!q.exec())
-        throw sql::Error(q.lastError(), q.lastQuery());
 }
 
 void report(const Progress& progress, int done, int total) {
@@ -70,45 +68,131 @@ QString whereOf(const StocktakeCriteria& c, QVariantList& values) {
 }
 
 // Count and sums as the status bar words them; `restricted` is 查询's shorter form.
-QString sumsText(const QSqlRecord& r, bool restricted) {
-    const qlonglong count = r.value(0).toLongLong();
+QString sumsText(qlonglong count, const QVariant& book, const QVariant& counted, const QVariant& difference,
+                 bool restricted) {
     if (count == 0)
         return kEmptyStatus;
     if (restricted)
-        return QString::number(count) + QStringLiteral("条记录,帐面合计总金额") + num::plainNumber(r.value(1)) +
+        return QString::number(count) + QStringLiteral("条记录,帐面合计总金额") + num::plainNumber(book) +
                QStringLiteral("元");
-    return QString::number(count) + QStringLiteral("条记录,合计:帐面金额") + num::plainNumber(r.value(1)) +
-           QStringLiteral("元,实际金额") + num::plainNumber(r.value(2)) + QStringLiteral("元,损溢金额") +
-           num::plainNumber(r.value(3)) + QStringLiteral("元");
+    return QString::number(count) + QStringLiteral("条记录,合计:帐面金额") + num::plainNumber(book) +
+           QStringLiteral("元,实际金额") + num::plainNumber(counted) + QStringLiteral("元,损溢金额") +
+           num::plainNumber(difference) + QStringLiteral("元");
+}
+
+QString sumsText(const QSqlRecord& r, bool restricted) {
+    return sumsText(r.value(0).toLongLong(), r.value(1), r.value(2), r.value(3), restricted);
+}
+
+// A text column down a listing: a text that repeats the row above (a warehouse, a unit, a date, an empty model)
+// shares its string.
+class ColumnText {
+public:
+    QString text(QByteArrayView bytes) {
+        if (bytes.isEmpty())
+            return bytes.isNull() ? QString() : QStringLiteral("");
+        if (bytes != QByteArrayView(m_lastBytes)) {
+            m_lastBytes.resize(bytes.size()); // the buffer is kept
+            std::memcpy(m_lastBytes.data(), bytes.data(), size_t(bytes.size()));
+            m_lastText = QString::fromUtf8(bytes);
+        }
+        return m_lastText;
+    }
+
+private:
+    QByteArray m_lastBytes;
+    QString m_lastText;
+};
+
+// ---- the statements over the rows of a listing ----
+
+// The listed rows of a count: its criteria and no row written since the listing.
+QString listedRows(const StocktakeCount& c, QVariantList& values) {
+    QString where = whereOf(c.criteria, values);
+    where += (where.isEmpty() ? QStringLiteral(" WHERE") : QStringLiteral(" AND")) + QStringLiteral(" seq<=?");
+    values << c.lastSeq;
+    return where;
+}
+
+// The working figures of a count started by 新盘点 from the book and not kept since, in one statement over the
+// listed rows: as 临时存盘 writes them (a figure left empty keeps what is there), or `exactly` as the grid shows
+// them.
+void writeStarted(const QSqlDatabase& db, const StocktakeCount& c, int decimals, bool exactly) {
+    QVariantList values{c.started};
+    const QString where = listedRows(c, values);
+    sql::run(db,
+             QStringLiteral("UPDATE 库存信息表 SET %1, sjje=%2, sysl=0, syje=0, pdrq=?")
+                     .arg(exactly ? QStringLiteral("sjsl=sl, sjdj=pjdj")
+                                  : QStringLiteral("sjsl=coalesce(sl,sjsl), sjdj=coalesce(pjdj,sjdj)"),
+                          sql::roundedAmount(db, QStringLiteral("coalesce(je,0)"), decimals)) +
+                 where,
+             values);
+}
+
+// The working figures of one row for its stock row: counted quantity, price, amount, surplus quantity, amount.
+QVariantList workingFigures(const StocktakeRow& r) {
+    return {figure(r, pd::Quantity),     figure(r, pd::Price),      figure(r, pd::Amount),
+            figure(r, pd::DiffQuantity), figure(r, pd::DiffAmount), textOrNull(r.text(pd::Date))};
+}
+
+// Whether a row's amounts are what the grid writes: numbers at the set's decimals, so that the stock row read back
+// through sql::roundedAmount() gives them again.
+bool amountsAsWritten(const StocktakeRow& r, int decimals) {
+    for (int c : {pd::Amount, pd::DiffAmount}) {
+        const std::optional<double> v = r.number(c);
+        if (!v || num::roundAmount(*v, decimals) != *v)
+            return false;
+    }
+    return true;
 }
 
 } // namespace
 
 StocktakeRows Stocktake::list(const QSqlDatabase& db, const StocktakeCriteria& criteria, const QString& mask) {
+    return listing(db, criteria, mask).rows;
+}
+
+StocktakeListing Stocktake::listing(const QSqlDatabase& db, const StocktakeCriteria& criteria, const QString& mask) {
+    StocktakeListing out;
+    out.criteria = criteria;
     QVariantList values;
     const QString where = whereOf(criteria, values);
-    // Counted before the listing starts: a server connection reads one result at a time.
-    StocktakeRows out;
-    out.reserve(sql::scalar(db, QStringLiteral("SELECT count(*) FROM 库存信息表") + where, values).toLongLong());
-    QSqlQuery q = sql::exec(db,
-                            QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM 库存信息表") + where +
-                                QStringLiteral(" ORDER BY seq"),
-                            values);
     const int decimals = num::maskDecimals(mask);
-    while (q.next()) {
-        StocktakeRow& r = out.emplace_back();
+    ColumnText texts[pd::Unit + 2];
+    qlonglong count = 0;
+    double sums[3] = {0, 0, 0};
+    bool summed[3] = {false, false, false};
+    const int summedColumns[3] = {pd::BookAmount, pd::Amount, pd::DiffAmount};
+    for (sql::RowStream q(db,
+                          QStringLiteral("SELECT ") + kColumns + QStringLiteral(", seq FROM 库存信息表") + where +
+                              QStringLiteral(" ORDER BY seq"),
+                          values);
+         q.next();) {
+        StocktakeRow& r = out.rows.emplace_back();
         for (int c = pd::Warehouse; c <= pd::Unit; ++c)
-            r.setText(c, q.value(c).toString());
+            r.setText(c, texts[c].text(q.utf8(c)));
         // Quantities and prices as stored (NULL empty); amounts as shown, an empty one as 0.
-        for (int c : {pd::BookQuantity, pd::BookPrice, pd::Quantity, pd::Price, pd::DiffQuantity}) {
-            const QVariant v = q.value(c);
-            if (!v.isNull())
-                r.setNumber(c, v.toDouble());
+        for (int c : {pd::BookQuantity, pd::BookPrice, pd::Quantity, pd::Price, pd::DiffQuantity})
+            if (!q.isNull(c))
+                r.setNumber(c, q.real(c));
+        for (int i = 0; i < 3; ++i) {
+            const int c = summedColumns[i];
+            const double v = q.real(c);
+            if (!q.isNull(c)) {
+                sums[i] += v;
+                summed[i] = true;
+            }
+            r.setAmount(c, v, decimals);
         }
-        for (int c : {pd::BookAmount, pd::Amount, pd::DiffAmount})
-            r.setAmount(c, q.value(c).toDouble(), decimals);
-        r.setText(pd::Date, q.value(pd::Date).toString());
+        r.setText(pd::Date, texts[pd::Unit + 1].text(q.utf8(pd::Date)));
+        ++count;
+        out.lastSeq = std::max(out.lastSeq, q.integer(pd::Columns));
+        if (!out.inProgress &&
+            (q.real(pd::Quantity) != q.real(pd::BookQuantity) || q.real(pd::Price) != q.real(pd::BookPrice)))
+            out.inProgress = true;
     }
+    const auto sum = [&](int i) { return summed[i] ? QVariant(sums[i]) : QVariant(); };
+    out.status = sumsText(count, sum(0), sum(1), sum(2), criteria.restricted);
     return out;
 }
 
@@ -204,27 +288,42 @@ void Stocktake::saveTemporary(const QSqlDatabase& db, const StocktakeRows& rows,
     saveTemporary(db, rows, all, progress);
 }
 
-void Stocktake::saveTemporary(const QSqlDatabase& db, const StocktakeRows& rows, const QList<int>& changed,
-                              const Progress& progress) {
-    sql::Transaction tx(db);
-    QSqlQuery q = prepared(db, QStringLiteral("UPDATE 库存信息表 SET sjsl=coalesce(?,sjsl), sjdj=coalesce(?,sjdj), "
-                                              "sjje=coalesce(?,sjje), sysl=coalesce(?,sysl), syje=coalesce(?,syje), "
-                                              "pdrq=coalesce(?,pdrq) WHERE ckmc=? AND bm=?"));
+namespace {
+
+// The non-empty working cells of the rows at `changed` into their stock rows, inside the caller's transaction.
+void saveRows(const QSqlDatabase& db, const StocktakeRows& rows, const QList<int>& changed, const Progress& progress) {
     const int total = int(changed.size());
     for (int i = 0; i < total; ++i) {
         const StocktakeRow& r = rows.at(changed.at(i));
-        run(q, {figure(r, pd::Quantity), figure(r, pd::Price), figure(r, pd::Amount), figure(r, pd::DiffQuantity),
-                figure(r, pd::DiffAmount), textOrNull(r.text(pd::Date)), r.text(pd::Warehouse), r.text(pd::Code)});
+        sql::run(db, kSaveRow, workingFigures(r) + QVariantList{r.text(pd::Warehouse), r.text(pd::Code)});
         report(progress, i + 1, total);
     }
+}
+
+} // namespace
+
+void Stocktake::saveTemporary(const QSqlDatabase& db, const StocktakeRows& rows, const QList<int>& changed,
+                              const Progress& progress) {
+    sql::Transaction tx(db);
+    saveRows(db, rows, changed, progress);
+    tx.commit();
+}
+
+void Stocktake::saveTemporary(const QSqlDatabase& db, const StocktakeCount& count, const QString& mask,
+                              const Progress& progress) {
+    sql::Transaction tx(db);
+    if (count.listed && !count.started.isEmpty())
+        writeStarted(db, count, num::maskDecimals(mask), false);
+    saveRows(db, *count.rows, count.changed, progress);
     tx.commit();
 }
 
 namespace {
 
-// The header and the lines of an ended stocktake, inside the caller's transaction; false when the number is taken.
-bool storeStocktake(const QSqlDatabase& db, const StocktakeHeader& header, const StocktakeRows& rows,
-                    const QString& mask, const Progress& progress) {
+// The header of an ended stocktake, its totals those of the grid's rows, inside the caller's transaction; false
+// when the number is taken.
+bool storeHeader(const QSqlDatabase& db, const StocktakeHeader& header, const StocktakeRows& rows,
+                 const QString& mask) {
     if (sql::scalar(db, QStringLiteral("SELECT 1 FROM 盘点信息表 WHERE pdhm=? LIMIT 1"), {header.number}).isValid())
         return false;
     const StocktakeTotals t = Stocktake::totals(rows, mask);
@@ -236,44 +335,82 @@ bool storeStocktake(const QSqlDatabase& db, const StocktakeHeader& header, const
                     {"syje", figure(t.difference)},
                     {"zzy", header.operatorName},
                     {"bh", header.serial}});
-    QSqlQuery q = prepared(db, QStringLiteral("INSERT INTO 盘点信息详表 (pdhm, ") + kColumns +
-                                   QStringLiteral(") VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    return true;
+}
+
+// One line per row with a warehouse and a code, from the grid, inside the caller's transaction.
+void storeLines(const QSqlDatabase& db, const QString& number, const StocktakeRows& rows, const Progress& progress) {
     const int total = int(rows.size());
     for (int i = 0; i < total; ++i) {
         const StocktakeRow& r = rows.at(i);
         if (!r.isEmpty(pd::Warehouse) && !r.isEmpty(pd::Code)) {
-            QVariantList values{header.number};
+            QVariantList values{number};
             for (int c = pd::Warehouse; c <= pd::Unit; ++c)
                 values << r.text(c);
             for (int c = pd::BookQuantity; c <= pd::DiffAmount; ++c)
                 values << figure(r, c);
             values << textOrNull(r.text(pd::Date));
-            run(q, values);
+            sql::run(db, kInsertLine, values);
         }
         report(progress, i + 1, total);
     }
-    return true;
 }
 
-QSqlQuery preparePosting(const QSqlDatabase& db) {
-    return prepared(db, QStringLiteral("UPDATE 库存信息表 SET sjsl=coalesce(?,sjsl), sjdj=coalesce(?,sjdj), "
-                                       "sjje=coalesce(?,sjje), sysl=coalesce(?,sysl), syje=coalesce(?,syje), "
-                                       "sl=coalesce(?,sl), pjdj=coalesce(?,pjdj), je=coalesce(?,je) "
-                                       "WHERE ckmc=? AND bm=?"));
-}
-
-// The counted figures into the stock rows through `q` (preparePosting), inside the caller's transaction.
-void postStocktake(QSqlQuery& q, const StocktakeRows& rows, const Progress& progress) {
+// The counted figures of the grid's rows into their stock rows, one by one, inside the caller's transaction.
+void postRows(const QSqlDatabase& db, const StocktakeRows& rows, const Progress& progress) {
     const int total = int(rows.size());
     for (int i = 0; i < total; ++i) {
         const StocktakeRow& r = rows.at(i);
         const QVariant quantity = figure(r, pd::Quantity);
         const QVariant price = figure(r, pd::Price);
         const QVariant amount = figure(r, pd::Amount);
-        run(q, {quantity, price, amount, figure(r, pd::DiffQuantity), figure(r, pd::DiffAmount), quantity, price,
-                amount, r.text(pd::Warehouse), r.text(pd::Code)});
+        sql::run(db, kPostRow,
+                 {quantity, price, amount, figure(r, pd::DiffQuantity), figure(r, pd::DiffAmount), quantity, price,
+                  amount, r.text(pd::Warehouse), r.text(pd::Code)});
         report(progress, i + 1, total);
     }
+}
+
+// The grid's working figures of a listed count into its stock rows, exactly as shown (an empty figure NULL), and the
+// lines copied from the stock rows, inside the caller's transaction.
+void storeFromStock(const QSqlDatabase& db, const QString& number, const StocktakeCount& c, int decimals,
+                    const QList<QVariantList>& changed, const Progress& progress, int steps) {
+    if (!c.started.isEmpty())
+        writeStarted(db, c, decimals, true);
+    const QString exact = QStringLiteral("UPDATE 库存信息表 SET sjsl=?, sjdj=?, sjje=?, sysl=?, syje=?, pdrq=? "
+                                         "WHERE ckmc=? AND bm=?");
+    const int total = int(changed.size()) + steps;
+    for (int i = 0; i < changed.size(); ++i) {
+        sql::run(db, exact, changed.at(i));
+        report(progress, i + 1, total);
+    }
+    // The line of a row is what the grid shows of its stock row: amounts rounded (an empty one 0), a date only when
+    // there is one.
+    QVariantList values{number};
+    const QString where = listedRows(c, values);
+    const auto amount = [&](const char* column) {
+        return sql::roundedAmount(db, QStringLiteral("coalesce(%1,0)").arg(QLatin1String(column)), decimals);
+    };
+    sql::run(db,
+             QStringLiteral("INSERT INTO 盘点信息详表 (pdhm, ") + kColumns +
+                 QStringLiteral(") SELECT ?, ckmc, jm, bm, xh, gg, dw, sl, pjdj, %1, sjsl, sjdj, %2, sysl, %3, "
+                                "nullif(pdrq,'') FROM 库存信息表")
+                     .arg(amount("je"), amount("sjje"), amount("syje")) +
+                 where + QStringLiteral(" AND coalesce(ckmc,'')<>'' AND coalesce(bm,'')<>'' ORDER BY seq"),
+             values);
+}
+
+// The posting of a listed count whose stock rows hold the grid's working figures: one statement.
+void postFromStock(const QSqlDatabase& db, const StocktakeCount& c, int decimals) {
+    QVariantList values;
+    const QString where = listedRows(c, values);
+    const QString amount = sql::roundedAmount(db, QStringLiteral("coalesce(sjje,0)"), decimals);
+    sql::run(db,
+             QStringLiteral("UPDATE 库存信息表 SET sjje=%1, syje=%2, sl=coalesce(sjsl,sl), pjdj=coalesce(sjdj,pjdj), "
+                            "je=%1")
+                     .arg(amount, sql::roundedAmount(db, QStringLiteral("coalesce(syje,0)"), decimals)) +
+                 where,
+             values);
 }
 
 } // namespace
@@ -281,42 +418,83 @@ void postStocktake(QSqlQuery& q, const StocktakeRows& rows, const Progress& prog
 Stocktake::EndStatus Stocktake::end(const QSqlDatabase& db, const StocktakeHeader& header, const StocktakeRows& rows,
                                     const QString& mask, const Progress& progress) {
     sql::Transaction tx(db);
-    if (!storeStocktake(db, header, rows, mask, progress))
+    if (!storeHeader(db, header, rows, mask))
         return EndStatus::NumberTaken;
+    storeLines(db, header.number, rows, progress);
     tx.commit();
     return EndStatus::Ended;
 }
 
 void Stocktake::post(const QSqlDatabase& db, const StocktakeRows& rows, const Progress& progress) {
     sql::Transaction tx(db);
-    QSqlQuery q = preparePosting(db);
-    postStocktake(q, rows, progress);
+    postRows(db, rows, progress);
     tx.commit();
 }
 
 Stocktake::EndResult Stocktake::endAndPost(const QSqlDatabase& db, const StocktakeHeader& header,
                                            const StocktakeRows& rows, const QString& mask, bool post,
                                            const Progress& progress) {
+    StocktakeCount count;
+    count.rows = &rows;
+    return endAndPost(db, header, count, mask, post, progress);
+}
+
+Stocktake::EndResult Stocktake::endAndPost(const QSqlDatabase& db, const StocktakeHeader& header,
+                                           const StocktakeCount& count, const QString& mask, bool post,
+                                           const Progress& progress) {
+    const StocktakeRows& rows = *count.rows;
+    const int decimals = num::maskDecimals(mask);
+    // The rows changed since the last save, checked before anything is written: a figure that is no number stops
+    // the end. A listed count is written in whole statements when its amounts are as the grid writes them; its
+    // progress counts those rows, then the lines and the posting one step each.
+    bool whole = count.listed;
+    QList<QVariantList> changed;
+    if (whole)
+        for (int i : count.changed) {
+            const StocktakeRow& r = rows.at(i);
+            changed << workingFigures(r) + QVariantList{r.text(pd::Warehouse), r.text(pd::Code)};
+            whole = whole && amountsAsWritten(r, decimals);
+        }
+
     EndResult result;
     sql::Transaction tx(db);
-    if (!storeStocktake(db, header, rows, mask, progress)) {
+    if (!storeHeader(db, header, rows, mask)) {
         result.status = EndStatus::NumberTaken;
         return result;
     }
-    if (post) {
-        // A savepoint lets a failed posting go back to the stored stocktake without losing it.
-        // The statement outlives the rollback, so that a server can release it afterwards.
-        QSqlQuery q = preparePosting(db);
-        sql::exec(db, QStringLiteral("SAVEPOINT stocktake_post"));
+    const int steps = post ? 2 : 1;
+    const int total = int(changed.size()) + steps;
+    if (whole) {
+        // The stock rows' working figures go with the lines: when they cannot be written, neither are kept and
+        // the lines come from the grid.
         try {
-            postStocktake(q, rows, progress);
-            sql::exec(db, QStringLiteral("RELEASE SAVEPOINT stocktake_post"));
-            result.posted = true;
+            sql::Transaction stored(db);
+            storeFromStock(db, header.number, count, decimals, changed, progress, steps);
+            stored.commit();
+            if (progress)
+                progress(total - steps + 1, total);
         } catch (const sql::Error& e) {
-            sql::exec(db, QStringLiteral("ROLLBACK TO SAVEPOINT stocktake_post"));
-            sql::exec(db, QStringLiteral("RELEASE SAVEPOINT stocktake_post"));
+            dberror::log(QStringLiteral("stocktake %1 stored row by row: %2").arg(header.number, e.detail()));
+            whole = false;
+        }
+    }
+    if (!whole)
+        storeLines(db, header.number, rows, progress);
+    if (post) {
+        // A failed posting goes back to the stored stocktake without losing it.
+        try {
+            sql::Transaction posting(db);
+            if (whole)
+                postFromStock(db, count, decimals);
+            else
+                postRows(db, rows, progress);
+            posting.commit();
+            result.posted = true;
+        } catch (const Failure& e) {
             result.postError = e.text();
         }
+        if (whole && progress)
+            progress(total, total);
     }
     tx.commit();
     return result;
@@ -332,19 +510,18 @@ Stocktake::Loaded Stocktake::load(const QSqlDatabase& db, const QString& number)
     out.book = num::plainNumber(sums.value(1));
     out.counted = num::plainNumber(sums.value(2));
     out.difference = num::plainNumber(sums.value(3));
-    QSqlQuery q = sql::exec(
-        db, QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM 盘点信息详表 WHERE pdhm=? ORDER BY bh"),
-        {number});
-    while (q.next()) {
+    ColumnText texts[pd::Unit + 2];
+    for (sql::RowStream q(
+             db, QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM 盘点信息详表 WHERE pdhm=? ORDER BY bh"),
+             {number});
+         q.next();) {
         StocktakeRow& r = out.rows.emplace_back();
         for (int c = pd::Warehouse; c <= pd::Unit; ++c)
-            r.setText(c, q.value(c).toString());
-        for (int c = pd::BookQuantity; c <= pd::DiffAmount; ++c) {
-            const QVariant v = q.value(c);
-            if (!v.isNull())
-                r.setNumber(c, v.toDouble());
-        }
-        r.setText(pd::Date, q.value(pd::Date).toString());
+            r.setText(c, texts[c].text(q.utf8(c)));
+        for (int c = pd::BookQuantity; c <= pd::DiffAmount; ++c)
+            if (!q.isNull(c))
+                r.setNumber(c, q.real(c));
+        r.setText(pd::Date, texts[pd::Unit + 1].text(q.utf8(pd::Date)));
     }
     return out;
 }

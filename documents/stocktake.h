@@ -33,12 +33,36 @@ struct StocktakeHeader {
 // Called with the rows done so far and the total, for the progress bar.
 using Progress = std::function<void(int done, int total)>;
 
+// The stock rows listed for counting, from one read: the grid's rows, what they were listed by, and the figures the
+// window shows with them.
+struct StocktakeListing {
+    StocktakeRows rows;
+    StocktakeCriteria criteria;
+    qint64 lastSeq = 0;      // the newest stock row listed: rows written since are no part of the count
+    QString status;          // the status bar's count and sums (Stocktake::statusText)
+    bool inProgress = false; // some listed row's working figures differ from its book (Stocktake::inProgress)
+};
+
+// The grid's count against the stock rows it lists, so that writes can be whole statements over those rows: every
+// row outside `changed` shows its stock row as listed (or, when `started` is a date, as 新盘点 started it from the
+// book that day, not kept since).
+struct StocktakeCount {
+    const StocktakeRows* rows = nullptr;
+    bool listed = false; // the rows are a listing (criteria and lastSeq hold); otherwise rows are written one by one
+    StocktakeCriteria criteria;
+    qint64 lastSeq = 0;
+    QList<int> changed; // indexes into rows
+    QString started;
+};
+
 // Counting the stock against the book: the listing, the in-progress test, the temporary save into the stock's
 // working columns, the stored stocktake and its posting into the stock.
 class Stocktake {
 public:
     // The stock rows (all, or those of the criteria) as grid rows, in one query.
     static StocktakeRows list(const QSqlDatabase& db, const StocktakeCriteria& criteria, const QString& mask);
+    // The same with the status text and the in-progress test of the rows listed, from the same read.
+    static StocktakeListing listing(const QSqlDatabase& db, const StocktakeCriteria& criteria, const QString& mask);
     // Count and sums of the listed rows as the status bar reads them.
     static QString statusText(const QSqlDatabase& db, const StocktakeCriteria& criteria);
     // A count is in progress when some stock row's working figures differ from its book figures.
@@ -57,10 +81,15 @@ public:
     static StocktakeTotals totals(const StocktakeRows& rows, const QString& mask);
     static QString totalsText(int rows, const StocktakeTotals& totals);
 
-    // 临时存盘: the non-empty working cells of every row into its stock row, in one transaction. Throws sql::Error.
+    // 临时存盘: the non-empty working cells of every row into its stock row, in one transaction. Throws sql::Error,
+    // or Failure for a working cell that is no number.
     static void saveTemporary(const QSqlDatabase& db, const StocktakeRows& rows, const Progress& progress = {});
     // The same for the rows at `changed` only (indexes into `rows`): the other rows' stock rows already hold them.
     static void saveTemporary(const QSqlDatabase& db, const StocktakeRows& rows, const QList<int>& changed,
+                              const Progress& progress = {});
+    // The same for the grid's count: a count started by 新盘点 and not kept since in one statement over the rows
+    // listed, then the rows changed since one by one.
+    static void saveTemporary(const QSqlDatabase& db, const StocktakeCount& count, const QString& mask,
                               const Progress& progress = {});
 
     enum class EndStatus { Ended, NumberTaken };
@@ -80,6 +109,12 @@ public:
     // transaction, so that a crash leaves it either not ended or ended and posted as chosen. A posting that fails is
     // undone alone and the ended stocktake kept. Throws sql::Error when the stocktake cannot be stored.
     static EndResult endAndPost(const QSqlDatabase& db, const StocktakeHeader& header, const StocktakeRows& rows,
+                                const QString& mask, bool post, const Progress& progress = {});
+    // The same for the grid's count, in whole statements over the rows listed: the rows changed since the last
+    // 临时存盘 (and a count started since) go into their stock rows' working figures first, the lines are copied
+    // from the stock rows and the posting is one statement. When the stock rows cannot be written, the lines are
+    // stored from the grid one by one and the posting (if asked) fails alone, as above.
+    static EndResult endAndPost(const QSqlDatabase& db, const StocktakeHeader& header, const StocktakeCount& count,
                                 const QString& mask, bool post, const Progress& progress = {});
 
     struct Loaded {

@@ -45,8 +45,17 @@ void StocktakeModel::setRows(StocktakeRows rows) {
     beginResetModel();
     m_rows = std::move(rows);
     m_changed.assign(m_rows.size(), false);
+    m_listed = false;
+    m_started.clear();
     recount();
     endResetModel();
+}
+
+void StocktakeModel::setListing(StocktakeListing listing) {
+    setRows(std::move(listing.rows));
+    m_listed = true;
+    m_criteria = listing.criteria;
+    m_lastSeq = listing.lastSeq;
 }
 
 QString StocktakeModel::cell(int row, int column) const {
@@ -116,6 +125,32 @@ void StocktakeModel::changeAll(const std::function<void(StocktakeRow&)>& change)
         emit dataChanged(index(0, 0), index(int(m_rows.size()) - 1, pd::Columns - 1), {Qt::DisplayRole, Qt::EditRole});
 }
 
+void StocktakeModel::startCount(const QString& mask, const QString& today) {
+    if (!m_listed) {
+        changeAll([&](StocktakeRow& r) { Stocktake::startCount(r, mask, today); });
+        return;
+    }
+    // Every row now holds its book as started: a change from here on is one against that.
+    for (StocktakeRow& r : m_rows)
+        Stocktake::startCount(r, mask, today);
+    m_changed.assign(m_rows.size(), false);
+    m_started = today;
+    recount();
+    if (!m_rows.isEmpty())
+        emit dataChanged(index(0, 0), index(int(m_rows.size()) - 1, pd::Columns - 1), {Qt::DisplayRole, Qt::EditRole});
+}
+
+StocktakeCount StocktakeModel::count() const {
+    StocktakeCount c;
+    c.rows = &m_rows;
+    c.listed = m_listed;
+    c.criteria = m_criteria;
+    c.lastSeq = m_lastSeq;
+    c.changed = changedRows();
+    c.started = m_started;
+    return c;
+}
+
 QList<int> StocktakeModel::changedRows() const {
     QList<int> out;
     for (size_t i = 0; i < m_changed.size(); ++i)
@@ -126,6 +161,7 @@ QList<int> StocktakeModel::changedRows() const {
 
 void StocktakeModel::clearChanged() {
     m_changed.assign(m_rows.size(), false);
+    m_started.clear();
 }
 
 void StocktakeModel::recount() {

@@ -16,6 +16,8 @@ public:
     explicit StocktakeModel(QObject* parent = nullptr);
 
     void setRows(StocktakeRows rows);
+    // The rows of a listing, which the count's writes may then take as whole statements over its stock rows.
+    void setListing(StocktakeListing listing);
     const StocktakeRows& rows() const { return m_rows; }
     QString cell(int row, int column) const;
     void setCell(int row, int column, const QString& text);
@@ -23,9 +25,14 @@ public:
     void setCells(int row, const StocktakeRow& from, std::initializer_list<int> columns);
     // Changes every row at once (new count, discard ...).
     void changeAll(const std::function<void(StocktakeRow&)>& change);
-    // The rows changed since they were listed or last saved, in row order; clearChanged() after a save.
+    // 新盘点: every row's count started from its book (Stocktake::startCount). On a listing the rows are then
+    // known to hold their book as started, so that keeping them is one statement.
+    void startCount(const QString& mask, const QString& today);
+    // The rows changed since they were listed, started or last saved, in row order; clearChanged() after a save.
     QList<int> changedRows() const;
     void clearChanged();
+    // The count as the writes take it: rows, listing, changed rows and a count started and not kept since.
+    StocktakeCount count() const;
     // The three totals in the amount format from the running sums.
     StocktakeTotals totals(const QString& mask) const;
 
@@ -46,6 +53,10 @@ private:
 
     StocktakeRows m_rows;
     std::vector<bool> m_changed;
+    bool m_listed = false;
+    StocktakeCriteria m_criteria;
+    qint64 m_lastSeq = 0;
+    QString m_started; // the day 新盘点 started every row from its book, until the rows are kept
     double m_sums[3] = {0, 0, 0};
 };
 

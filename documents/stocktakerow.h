@@ -90,7 +90,9 @@ public:
             return *this;
         }
         friend bool operator==(const Cell& a, const QString& b) { return a.m_row.text(a.m_column) == b; }
-        friend bool operator==(const Cell& a, const char* b) { return a.m_row.text(a.m_column) == QString::fromUtf8(b); }
+        friend bool operator==(const Cell& a, const char* b) {
+            return a.m_row.text(a.m_column) == QString::fromUtf8(b);
+        }
         friend bool operator!=(const Cell& a, const QString& b) { return !(a == b); }
         friend bool operator!=(const Cell& a, const char* b) { return !(a == b); }
 
@@ -108,13 +110,16 @@ private:
     static int textSlot(int column) { return column == pd::Date ? 6 : column; }
     static int figureSlot(int column) { return column - pd::BookQuantity; }
 
-    std::array<QString, 7> m_texts;      // warehouse .. unit, date
-    std::array<double, 8> m_values{};    // the figures
-    std::array<Form, 8> m_forms{};       // how each figure is held
-    std::array<quint8, 8> m_decimals{};  // an amount's places
-    QList<QString> m_typed;              // the typed figures' texts (none until one is typed)
+    std::array<QString, 7> m_texts;     // warehouse .. unit, date
+    std::array<double, 8> m_values{};   // the figures
+    std::array<Form, 8> m_forms{};      // how each figure is held
+    std::array<quint8, 8> m_decimals{}; // an amount's places
+    QList<QString> m_typed;             // the typed figures' texts (none until one is typed)
 };
 
 using StocktakeRows = QList<StocktakeRow>;
 
 } // namespace documents
+
+// A row is moved as its bytes when the list grows (its members are).
+Q_DECLARE_TYPEINFO(documents::StocktakeRow, Q_RELOCATABLE_TYPE);

@@ -10,8 +10,8 @@
 
 #include "masterdata/listwindow.h"
 #include "shell/datamodule.h"
-#include "shell/windowregistry.h"
 #include "shell/loginstate.h"
+#include "widgets/windowregistry.h"
 
 #include "common/dates.h"
 #include "common/number.h"
@@ -153,7 +153,7 @@ const char* const kCountTools[] = {"ToolButton1", "ToolButton2",  "ToolButton3",
 
 } // namespace
 
-Tform_pddj::Tform_pddj(QWidget* parent) : KWindow(parent) {
+Tform_pddj::Tform_pddj(QWidget* parent) : widgets::FormWindow(parent) {
     setObjectName(QStringLiteral("form_pddj"));
     setWindowTitle(QStringLiteral("盘点单登记"));
     resize(1180, 620);
@@ -303,7 +303,7 @@ Progress Tform_pddj::progress() {
 }
 
 void Tform_pddj::showEvent(QShowEvent* event) {
-    KWindow::showEvent(event);
+    widgets::FormWindow::showEvent(event);
     if (!event->spontaneous())
         FormShow();
 }
@@ -323,10 +323,10 @@ void Tform_pddj::FormShow() {
         for (const QSqlRecord& r : sql::rows(db(), QStringLiteral("SELECT ckmc FROM 仓库信息表 ORDER BY seq")))
             m_warehouse->addItem(r.value(0).toString());
         m_warehouse->setEditText(QString());
-        listRows({});
+        const bool inProgress = listRows({});
         const QString m = mask();
         const QString day = today();
-        if (!Stocktake::inProgress(db())) {
+        if (!inProgress) {
             m_model->changeAll([&](StocktakeRow& r) { Stocktake::resetCount(r, m, day); });
             tool("ToolButton3")->setEnabled(false);
         } else {
@@ -340,9 +340,12 @@ void Tform_pddj::FormShow() {
     }
 }
 
-void Tform_pddj::listRows(const StocktakeCriteria& criteria) {
-    m_status->setText(Stocktake::statusText(db(), criteria));
-    m_model->setRows(Stocktake::list(db(), criteria, mask()));
+bool Tform_pddj::listRows(const StocktakeCriteria& criteria) {
+    StocktakeListing listed = Stocktake::listing(db(), criteria, mask());
+    m_status->setText(listed.status);
+    const bool inProgress = listed.inProgress;
+    m_model->setListing(std::move(listed));
+    return inProgress;
 }
 
 void Tform_pddj::markUnchanged(bool dateToday) {
@@ -385,7 +388,7 @@ void Tform_pddj::ToolButton2Click() {
     const QString m = mask();
     const QString day = today();
     m_progress->setMaximum(qMax(m_model->rowCount(), 1));
-    m_model->changeAll([&](StocktakeRow& r) { Stocktake::startCount(r, m, day); });
+    m_model->startCount(m, day);
     m_progress->setValue(m_progress->maximum());
     tool("ToolButton3")->setEnabled(false);
     setCounting(true);
@@ -419,9 +422,9 @@ void Tform_pddj::ToolButton9Click() {
     m_grid->finishEditing();
     try {
         const WaitCursor wait;
-        Stocktake::saveTemporary(db(), m_model->rows(), m_model->changedRows(), progress());
+        Stocktake::saveTemporary(db(), m_model->count(), mask(), progress());
         m_model->clearChanged();
-    } catch (const sql::Error& e) {
+    } catch (const Failure& e) {
         dialogs::error(this, e.text());
         return;
     }
@@ -477,8 +480,8 @@ void Tform_pddj::ToolButton15Click() {
     Stocktake::EndResult ended;
     try {
         const WaitCursor wait;
-        ended = Stocktake::endAndPost(db(), header, m_model->rows(), mask(), post, progress());
-    } catch (const sql::Error& e) {
+        ended = Stocktake::endAndPost(db(), header, m_model->count(), mask(), post, progress());
+    } catch (const Failure& e) {
         dialogs::error(this, e.text());
         return;
     }
@@ -580,7 +583,7 @@ void Tform_pddj::openForViewing(QWidget* query, const QString& number, const QSt
     show();
     raise();
     for (const char* name : kCountTools)
-        setControlVisible(this, QLatin1String(name), false);
+        widgets::setControlVisible(this, QLatin1String(name), false);
     m_number->setText(number);
     m_date->setText(date);
     Actty1Execute();
@@ -629,7 +632,7 @@ void Tform_pddj::ToolButton11Click() {
 }
 
 void Tform_pddj::closeEvent(QCloseEvent* event) {
-    KWindow::closeEvent(event);
+    widgets::FormWindow::closeEvent(event);
     if (!event->isAccepted())
         return;
     m_grid->finishEditing();
@@ -638,7 +641,7 @@ void Tform_pddj::closeEvent(QCloseEvent* event) {
             query->setEnabled(true);
         m_grid->setEditTriggers(kEditTriggers);
         for (const char* name : kCountTools)
-            setControlVisible(this, QLatin1String(name), true);
+            widgets::setControlVisible(this, QLatin1String(name), true);
         m_panel->setEnabled(true);
     } else if (QWidget* main = mainWidget()) {
         main->setEnabled(true);

@@ -1,8 +1,8 @@
 #pragma once
 #include "stocktakemodel.h"
 
-#include "shell/kwindow.h"
 #include "shell/printentry.h"
+#include "widgets/formwindow.h"
 
 #include <QTableView>
 #include <functional>
@@ -52,7 +52,7 @@ private:
 
 // Stocktaking: the stock listed against the book, counted, kept unfinished in the stock's working columns, ended
 // as a stored stocktake and posted; also the viewer of an ended stocktake.
-class Tform_pddj : public KWindow {
+class Tform_pddj : public widgets::FormWindow {
     Q_OBJECT
 public:
     explicit Tform_pddj(QWidget* parent = nullptr);
@@ -67,7 +67,7 @@ public:
     void openForViewing(QWidget* query, const QString& number, const QString& date);
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void ToolButton1Click();  // 查询
     void ToolButton2Click();  // 新盘点
     void ToolButton3Click();  // 继续盘点
@@ -89,7 +89,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void listRows(const documents::StocktakeCriteria& criteria);
+    // Lists the stock rows into the grid and the status bar; whether a count is in progress among them.
+    bool listRows(const documents::StocktakeCriteria& criteria);
     void markUnchanged(bool dateToday);
     void setCounting(bool counting);
     void takeNumber();

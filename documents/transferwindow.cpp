@@ -1,6 +1,6 @@
 #include "transferwindow.h"
 
-#include "shell/windowregistry.h"
+#include "widgets/windowregistry.h"
 
 #include <QComboBox>
 

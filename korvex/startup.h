@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/windowregistry.h"
+#include "widgets/windowregistry.h"
 
 #include <QStringList>
 

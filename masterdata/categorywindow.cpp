@@ -4,9 +4,9 @@
 #include "trees.h"
 
 #include "shell/datamodule.h"
-#include "shell/windowregistry.h"
 #include "shell/loginstate.h"
 #include "shell/rightsgate.h"
+#include "widgets/windowregistry.h"
 
 #include "common/categoryservice.h"
 #include "common/categorytree.h"
@@ -14,7 +14,6 @@
 #include "platform/application.h"
 #include "platform/dialogs.h"
 
-#include <QCloseEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,13 +22,13 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-Tform_hplb::Tform_hplb(QWidget* parent) : KWindow(parent) {
+Tform_hplb::Tform_hplb(QWidget* parent) : TreeEditorWindow(parent) {
     setObjectName(QStringLiteral("form_hplb"));
     setWindowTitle(QStringLiteral("货品类别"));
     resize(560, 400);
     auto* layout = new QHBoxLayout(this);
 
-    const kit::TreeColumn left = kit::treeColumn(this, layout);
+    const widgets::TreeColumn left = widgets::treeColumn(this, layout);
     m_tree = left.tree;
     m_tree->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_pick = left.pick;
@@ -49,7 +48,7 @@ Tform_hplb::Tform_hplb(QWidget* parent) : KWindow(parent) {
     m_edit3 = new QLineEdit(this);
     m_edit3->setObjectName(QStringLiteral("Edit3"));
     m_edit3->hide();
-    m_buttons = kit::editButtons(this);
+    m_buttons = widgets::editButtons(this);
     m_buttons.add->setDefault(true);
     for (QPushButton* b : {m_buttons.add, m_buttons.save, m_buttons.cancel, m_buttons.remove, m_buttons.change,
                            m_buttons.quit})
@@ -59,8 +58,8 @@ Tform_hplb::Tform_hplb(QWidget* parent) : KWindow(parent) {
 
     connect(m_tree, &QTreeWidget::itemClicked, this, &Tform_hplb::TreeView1Click);
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &Tform_hplb::TreeView1DblClick);
-    kit::connectHandlers(this, {m_buttons.add, m_buttons.save, m_buttons.cancel, m_buttons.remove, m_buttons.change,
-                                m_buttons.quit, m_pick});
+    widgets::connectHandlers(this, {m_buttons.add, m_buttons.save, m_buttons.cancel, m_buttons.remove, m_buttons.change,
+                                    m_buttons.quit, m_pick});
 }
 
 CategoryService Tform_hplb::service() const {
@@ -78,15 +77,10 @@ bool Tform_hplb::writeAllowed() {
     }
 }
 
-QTreeWidgetItem* Tform_hplb::findNode(const QString& text) const {
-    return kit::findNode(m_tree, text);
-}
-
 void Tform_hplb::showEvent(QShowEvent* event) {
     // Each opener names the window to give back afterwards; the close handler decides by the caption.
     setMode(windowTitle(), nullptr);
-    KWindow::showEvent(event);
-    FormShow();
+    TreeEditorWindow::showEvent(event);
 }
 
 void Tform_hplb::FormShow() {
@@ -221,7 +215,7 @@ void Tform_hplb::BitBtn4Click() {
     if (!writeAllowed())
         return;
     const bool lowest = trees::kindOf(item) == TreeNode::Category && trees::levelOf(item) == 3;
-    if (!kit::confirmCategoryDelete(this, lowest))
+    if (!widgets::confirmCategoryDelete(this, lowest))
         return;
     try {
         service().remove(item->text(0));
@@ -231,10 +225,6 @@ void Tform_hplb::BitBtn4Click() {
     }
     ActhplbtreeExecute();
     dialogs::information(this, CategoryTexts::korvex().deleted);
-}
-
-void Tform_hplb::BitBtn6Click() {
-    close();
 }
 
 void Tform_hplb::BitBtn7Click() {
@@ -251,10 +241,6 @@ void Tform_hplb::BitBtn7Click() {
     m_pick->setEnabled(false);
 }
 
-void Tform_hplb::closeEvent(QCloseEvent* event) {
-    QWidget* back = windowTitle() == pickerCaption() ? forms::window(QStringLiteral("Tform_bchp")) : mainWidget();
-    if (back)
-        back->setEnabled(true);
-    m_pick->setEnabled(false);
-    KWindow::closeEvent(event);
+QWidget* Tform_hplb::leave() {
+    return windowTitle() == pickerCaption() ? forms::window(QStringLiteral("Tform_bchp")) : mainWidget();
 }

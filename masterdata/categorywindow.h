@@ -1,30 +1,22 @@
 #pragma once
-#include "shell/kwindow.h"
 #include "widgets/treeeditor.h"
 
 class CategoryService;
 class QLineEdit;
-class QPushButton;
-class QTreeWidget;
-class QTreeWidgetItem;
 
 // The goods categories: the three-level tree on the left, a category added, renamed and moved, or deleted with
 // everything below it; also the goods dialog's category picker (caption "货品资料--选择货品类别").
-class Tform_hplb : public KWindow {
+class Tform_hplb : public widgets::TreeEditorWindow {
     Q_OBJECT
 public:
     explicit Tform_hplb(QWidget* parent = nullptr);
 
     static QString pickerCaption() { return QStringLiteral("货品资料--选择货品类别"); }
 
-    QTreeWidget* tree() const { return m_tree; }
     QString lastClicked() const { return m_lastClicked; }
-    bool isChanging() const { return m_changing; }
-    // The node of that text (the first one found), nullptr when the tree has none.
-    QTreeWidgetItem* findNode(const QString& text) const;
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void TreeView1Click(QTreeWidgetItem* item);
     void TreeView1DblClick(QTreeWidgetItem* item);
     void BitBtn1Click(); // 添加
@@ -32,13 +24,12 @@ public slots:
     void BitBtn3Click(); // 取消
     void BitBtn4Click(); // 删除
     void BitBtn5Click(); // 修改
-    void BitBtn6Click(); // 退出
     void BitBtn7Click(); // 选中
     void ActhplbtreeExecute();
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    QWidget* leave() override;
 
 private:
     CategoryService service() const;
@@ -47,13 +38,9 @@ private:
     void startAdding();
     void loadNode(QTreeWidgetItem* item);
 
-    QTreeWidget* m_tree;
     QLineEdit* m_edit1;
     QLineEdit* m_parent;
     QLineEdit* m_edit2;
     QLineEdit* m_edit3;
-    kit::EditButtons m_buttons;
-    QPushButton* m_pick;
-    bool m_changing = false;
     QString m_lastClicked; // kept from one opening to the next
 };

@@ -3,9 +3,9 @@
 #include "listwindow.h"
 
 #include "shell/datamodule.h"
-#include "shell/windowregistry.h"
 #include "shell/loginstate.h"
 #include "shell/rightsgate.h"
+#include "widgets/windowregistry.h"
 
 #include "common/sql.h"
 #include "platform/application.h"
@@ -67,7 +67,7 @@ std::optional<Tform_djlx::CaptionSpec> Tform_djlx::captionSpec() const {
     return std::nullopt;
 }
 
-Tform_djlx::Tform_djlx(QWidget* parent) : KWindow(parent) {
+Tform_djlx::Tform_djlx(QWidget* parent) : widgets::FormWindow(parent) {
     setObjectName(QStringLiteral("form_djlx"));
     setWindowTitle(QStringLiteral("单据类型资料"));
     resize(520, 420);
@@ -139,7 +139,7 @@ bool Tform_djlx::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    return KWindow::eventFilter(watched, event);
+    return widgets::FormWindow::eventFilter(watched, event);
 }
 
 QString Tform_djlx::editMode() const {
@@ -175,7 +175,7 @@ void Tform_djlx::openAsPicker(QWidget* caller, const QString& caption) {
 }
 
 void Tform_djlx::showEvent(QShowEvent* event) {
-    KWindow::showEvent(event);
+    widgets::FormWindow::showEvent(event);
     FormShow();
 }
 
@@ -357,7 +357,7 @@ void Tform_djlx::BitBtn4Click() {
 
 void Tform_djlx::closeEvent(QCloseEvent* event) {
     const std::optional<CaptionSpec> captionInfo = captionSpec();
-    KWindow::closeEvent(event);
+    widgets::FormWindow::closeEvent(event);
     if (!event->isAccepted())
         return;
     if (captionInfo && !captionInfo->caller.isEmpty()) {

@@ -1,7 +1,7 @@
 #pragma once
 #include "doctypeservice.h"
 
-#include "shell/kwindow.h"
+#include "widgets/formwindow.h"
 
 #include <optional>
 
@@ -11,7 +11,7 @@ class QTableWidget;
 
 // The document-type window: the goods-in or goods-out types by its caption (menu captions and the two picker
 // captions of the goods-in and goods-out windows), edited in two fields on the window.
-class Tform_djlx : public KWindow {
+class Tform_djlx : public widgets::FormWindow {
     Q_OBJECT
 public:
     // What a caption means: the table, and for a picker the caller and its type box.
@@ -36,7 +36,7 @@ public:
     QString editMode() const;
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void ActclearExecute();
     void ActrkdjrefExecute();
     void ActckdjrefExecute();

@@ -1,8 +1,8 @@
 #include "employeecategorywindow.h"
 
 #include "shell/datamodule.h"
-#include "shell/windowregistry.h"
 #include "shell/rightsgate.h"
+#include "widgets/windowregistry.h"
 
 #include "common/sql.h"
 #include "platform/application.h"
@@ -29,7 +29,7 @@ void reportFailure(const sql::Error& e) {
 }
 } // namespace
 
-Tform_yglb::Tform_yglb(QWidget* parent) : KWindow(parent) {
+Tform_yglb::Tform_yglb(QWidget* parent) : widgets::FormWindow(parent) {
     setObjectName(QStringLiteral("form_yglb"));
     setWindowTitle(QStringLiteral("员工类别资料"));
     resize(480, 380);
@@ -210,7 +210,7 @@ void Tform_yglb::setEditing(Mode mode, int row) {
 }
 
 void Tform_yglb::showEvent(QShowEvent* event) {
-    KWindow::showEvent(event);
+    widgets::FormWindow::showEvent(event);
     reload();
 }
 
@@ -325,7 +325,7 @@ void Tform_yglb::BitBtn4Click() {
 void Tform_yglb::closeEvent(QCloseEvent* event) {
     const bool dialog = fromDialog();
     BitBtn6Click();
-    KWindow::closeEvent(event);
+    widgets::FormWindow::closeEvent(event);
     if (!event->isAccepted())
         return;
     // The employee dialog that opened this list takes the categories again (reached by name: it uses this list).

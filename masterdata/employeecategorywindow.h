@@ -1,7 +1,7 @@
 #pragma once
 #include "employeeservice.h"
 
-#include "shell/kwindow.h"
+#include "widgets/formwindow.h"
 
 class QLineEdit;
 class QPlainTextEdit;
@@ -12,7 +12,7 @@ class QTableView;
 // The employee-category editor, opened by the menu command 员工类别 or by the employee dialog ("员工类别详情").
 // A row added or put into edit stays pending (in the grid and the two fields) until 保存 writes it after its checks;
 // 取消 and closing discard it.
-class Tform_yglb : public KWindow {
+class Tform_yglb : public widgets::FormWindow {
     Q_OBJECT
 public:
     enum class Mode { Browsing, Adding, Modifying };

@@ -1,11 +1,11 @@
 #include "employeedialog.h"
 
-#include "listwindow.h"
 #include "employeecategorywindow.h"
+#include "listwindow.h"
 
 #include "shell/datamodule.h"
-#include "shell/windowregistry.h"
 #include "widgets/recordform.h"
+#include "widgets/windowregistry.h"
 
 #include "common/dates.h"
 #include "common/sql.h"
@@ -56,15 +56,15 @@ Tform_bcyg::Tform_bcyg(QWidget* parent) : MasterRecordDialog(QStringLiteral("Tfo
         m_edit[i] = new QLineEdit(this);
         m_edit[i]->setObjectName(QStringLiteral("Edit%1").arg(i));
     }
-    const kit::CodeNameRow top =
-        kit::codeNameRow(this, QStringLiteral("员工编号："), QStringLiteral("员工姓名："), 80, m_edit[1]);
+    const widgets::CodeNameRow top =
+        widgets::codeNameRow(this, QStringLiteral("员工编号："), QStringLiteral("员工姓名："), 80, m_edit[1]);
     m_label3 = top.code;
     layout->addLayout(top.row);
     m_label17 = new QLabel(this);
     m_label17->setObjectName(QStringLiteral("Label17"));
     m_label17->hide();
 
-    const kit::RecordPages pages = kit::recordPages(this);
+    const widgets::RecordPages pages = widgets::recordPages(this);
     m_pages = pages.pages;
     QWidget* basic = pages.basicPage();
     QFormLayout* basicForm = pages.basic;
@@ -127,21 +127,21 @@ Tform_bcyg::Tform_bcyg(QWidget* parent) : MasterRecordDialog(QStringLiteral("Tfo
     detailForm->addRow(QStringLiteral("是否在职："), serviceRow);
     layout->addWidget(m_pages, 1);
 
-    const kit::SaveQuit buttons = kit::saveQuit(this);
+    const widgets::SaveQuit buttons = widgets::saveQuit(this);
     m_save = buttons.save;
     layout->addLayout(buttons.row);
     connect(m_save, &QPushButton::clicked, this, &Tform_bcyg::BitBtn1Click);
     connect(buttons.quit, &QPushButton::clicked, this, &Tform_bcyg::BitBtn2Click);
 
     // Enter moves on through both pages; the memo keeps its Enter for a new line, 是 hands on to 保存.
-    auto* enter = new kit::EnterOrder(this, {m_edit[1], m_birth, m_entry, m_sex, m_education, m_category, m_edit[2],
-                                             m_edit[3], m_edit[4], m_edit[5], m_edit[6], m_edit[7], m_edit[8],
-                                             m_edit[9], m_memo1});
+    auto* enter = new widgets::EnterOrder(this, {m_edit[1], m_birth, m_entry, m_sex, m_education, m_category, m_edit[2],
+                                                 m_edit[3], m_edit[4], m_edit[5], m_edit[6], m_edit[7], m_edit[8],
+                                                 m_edit[9], m_memo1});
     enter->setBeforeMove([this](QWidget* next) {
         if (next == m_edit[5])
             m_pages->setCurrentIndex(1);
     });
-    new kit::EnterOrder(this, {m_yes, m_save});
+    new widgets::EnterOrder(this, {m_yes, m_save});
 }
 
 EmployeeFields Tform_bcyg::fields() const {

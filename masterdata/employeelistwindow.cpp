@@ -6,9 +6,9 @@
 #include "masterfind.h"
 
 #include "shell/datamodule.h"
-#include "shell/windowregistry.h"
 #include "shell/mainwindow.h"
 #include "shell/printentry.h"
+#include "widgets/windowregistry.h"
 
 #include "common/paths.h"
 #include "common/sql.h"
@@ -53,7 +53,7 @@ Tform_ygzl::Tform_ygzl(QWidget* parent)
     addPickSeparator("ToolButton14");
     connect(addTool("ToolButton11", "退出&X"), &QToolButton::clicked, this, &Tform_ygzl::exitList);
     for (const char* hidden : {"ToolButton2", "ToolButton3", "ToolButton10", "ToolButton15", "ToolButton14"})
-        setControlVisible(this, QLatin1String(hidden), false);
+        widgets::setControlVisible(this, QLatin1String(hidden), false);
 }
 
 QList<PickTarget> Tform_ygzl::pickTargets() const {

@@ -2,7 +2,7 @@
 
 #include "masterfind.h"
 
-#include "shell/windowregistry.h"
+#include "widgets/windowregistry.h"
 
 #include "common/sql.h"
 #include "platform/application.h"
@@ -18,7 +18,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-Tform_gyscx::Tform_gyscx(QWidget* parent) : KWindow(parent) {
+Tform_gyscx::Tform_gyscx(QWidget* parent) : widgets::FormWindow(parent) {
     setObjectName(QStringLiteral("form_gyscx"));
     setWindowTitle(QStringLiteral("查找"));
     resize(420, 180);
@@ -75,7 +75,7 @@ void Tform_gyscx::openFor(QWidget* opener, const QString& caption, const QString
 }
 
 void Tform_gyscx::showEvent(QShowEvent* event) {
-    KWindow::showEvent(event);
+    widgets::FormWindow::showEvent(event);
     m_value->clear();
     m_value->setFocus();
 }
@@ -93,7 +93,7 @@ void Tform_gyscx::BitBtn1Click() {
     bool done = false;
     try {
         done = find({m_field->currentText(), m_comparison->currentText(), m_value->text()});
-    } catch (const sql::Error& e) {
+    } catch (const Failure& e) {
         platform::Application::reportError(e.text());
         return;
     }
@@ -114,5 +114,5 @@ void Tform_gyscx::closeEvent(QCloseEvent* event) {
     for (const QString& name : openers())
         if (QWidget* w = forms::window(name))
             w->setEnabled(true);
-    KWindow::closeEvent(event);
+    widgets::FormWindow::closeEvent(event);
 }

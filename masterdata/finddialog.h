@@ -1,12 +1,12 @@
 #pragma once
-#include "shell/kwindow.h"
+#include "widgets/formwindow.h"
 
 class QComboBox;
 class QLineEdit;
 
 // The find dialog of the master lists and the line queries: the caption chooses the find (MasterFind's table), the
 // opener fills the fields that may be searched. The comparison chosen stays from one use to the next.
-class Tform_gyscx : public KWindow {
+class Tform_gyscx : public widgets::FormWindow {
     Q_OBJECT
 public:
     explicit Tform_gyscx(QWidget* parent = nullptr);

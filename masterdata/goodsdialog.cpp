@@ -1,8 +1,8 @@
 #include "goodsdialog.h"
 
 #include "shell/datamodule.h"
-#include "shell/windowregistry.h"
 #include "shell/loginstate.h"
+#include "widgets/windowregistry.h"
 
 #include "common/number.h"
 #include "common/sql.h"
@@ -64,7 +64,7 @@ void openPicker(QWidget* dialog, const QString& className, const QString& captio
     dialog->setEnabled(false);
     w->show();
     w->raise();
-    if (auto* kw = qobject_cast<KWindow*>(w))
+    if (auto* kw = qobject_cast<widgets::FormWindow*>(w))
         kw->setMode(caption, dialog);
     else
         w->setWindowTitle(caption);
@@ -81,7 +81,7 @@ void openPicker(QWidget* dialog, const QString& className, const QString& captio
 
 } // namespace
 
-Tform_bchp::Tform_bchp(QWidget* parent) : KWindow(parent) {
+Tform_bchp::Tform_bchp(QWidget* parent) : widgets::FormWindow(parent) {
     setObjectName(QStringLiteral("form_bchp"));
     setWindowTitle(kAdd);
     resize(560, 340);
@@ -291,7 +291,7 @@ void Tform_bchp::BitBtn1Click() {
             service.add(in);
         else
             service.modify(in);
-    } catch (const sql::Error& e) {
+    } catch (const Failure& e) {
         // Nothing was written; the input stays for another try.
         platform::Application::reportError(e.text());
         return;
@@ -346,7 +346,7 @@ bool Tform_bchp::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    return KWindow::eventFilter(watched, event);
+    return widgets::FormWindow::eventFilter(watched, event);
 }
 
 void Tform_bchp::keyPressEvent(QKeyEvent* event) {
@@ -354,11 +354,11 @@ void Tform_bchp::keyPressEvent(QKeyEvent* event) {
         BitBtn2Click();
         return;
     }
-    KWindow::keyPressEvent(event);
+    widgets::FormWindow::keyPressEvent(event);
 }
 
 void Tform_bchp::closeEvent(QCloseEvent* event) {
     m_save->setVisible(true);
     m_edit[1]->setEnabled(true);
-    KWindow::closeEvent(event);
+    widgets::FormWindow::closeEvent(event);
 }

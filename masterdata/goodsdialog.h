@@ -1,7 +1,7 @@
 #pragma once
 #include "goodsservice.h"
 
-#include "shell/kwindow.h"
+#include "widgets/formwindow.h"
 
 #include <QSqlRecord>
 
@@ -23,7 +23,7 @@ protected:
 
 // The goods dialog: adds goods (staying open for the next), changes one or shows one; the caption is the mode
 // ("添加货品资料", "修改货品资料", "详细资料"). Opened only by the goods list, which it enables again when it closes.
-class Tform_bchp : public KWindow {
+class Tform_bchp : public widgets::FormWindow {
     Q_OBJECT
 public:
     explicit Tform_bchp(QWidget* parent = nullptr);

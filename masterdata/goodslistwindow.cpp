@@ -1,16 +1,16 @@
 #include "goodslistwindow.h"
 
-#include "goodsdialog.h"
-#include "unitconversionwindow.h"
 #include "finddialog.h"
+#include "goodsdialog.h"
 #include "masterfind.h"
 #include "trees.h"
+#include "unitconversionwindow.h"
 
 #include "shell/datamodule.h"
-#include "shell/windowregistry.h"
 #include "shell/loginstate.h"
 #include "shell/mainwindow.h"
 #include "shell/printentry.h"
+#include "widgets/windowregistry.h"
 
 #include "common/categorytree.h"
 #include "common/sql.h"
@@ -126,7 +126,7 @@ Tform_hpzl::Tform_hpzl(QWidget* parent)
     addPickTool("ToolButton11", "选中&Z");
     connect(addTool("ToolButton12", "退出&X", true), &QToolButton::clicked, this, &Tform_hpzl::exitList);
     for (const char* hidden : {"ToolButton2", "ToolButton3", "ToolButton10", "ToolButton11"})
-        setControlVisible(this, QLatin1String(hidden), false);
+        widgets::setControlVisible(this, QLatin1String(hidden), false);
 
     // The strip: which tree, the sort, the stock panel and the summing of sub-categories.
     auto* strip = new QHBoxLayout;

@@ -38,7 +38,7 @@ public:
     void goodsAdded(const QString& code) override;
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void ToolButton1Click();                    // 添加
     void ToolButton2Click();                    // 修改
     void ToolButton3Click();                    // 删除

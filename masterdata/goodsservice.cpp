@@ -55,13 +55,13 @@ QVariantMap GoodsService::values(const GoodsInput& in) const {
 
 void GoodsService::add(const GoodsInput& in) const {
     if (const auto refusal = validate(in, true))
-        throw sql::Error(refusal->message);
+        throw Failure(refusal->message);
     sql::insertRow(m_db, kTable, values(in));
 }
 
 void GoodsService::modify(const GoodsInput& in) const {
     if (const auto refusal = validate(in, false))
-        throw sql::Error(refusal->message);
+        throw Failure(refusal->message);
     QVariantMap v = values(in);
     v.remove(QStringLiteral("bm"));
     sql::Transaction tx(m_db);

@@ -26,7 +26,8 @@ public:
     // The values written: dj/rbdj rounded (0 when empty), jjsx (0 when empty), jjxx only when filled, py.
     QVariantMap values(const GoodsInput& input) const;
 
-    // Both validate first and throw sql::Error with the refusal text (or the database's) without writing.
+    // Both validate first and throw Failure with the refusal text (or sql::Error with the database's) without
+    // writing.
     void add(const GoodsInput& input) const;
     // The goods with code input.bm: its row, py and the cascade into documents and stock in one transaction.
     void modify(const GoodsInput& input) const;

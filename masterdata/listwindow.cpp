@@ -3,10 +3,10 @@
 #include "finddialog.h"
 
 #include "shell/datamodule.h"
-#include "shell/windowregistry.h"
 #include "shell/loginstate.h"
 #include "shell/messages.h"
 #include "shell/rightsgate.h"
+#include "widgets/windowregistry.h"
 
 #include "common/number.h"
 #include "common/sql.h"
@@ -139,11 +139,10 @@ QList<int> widthsOf(const QList<ColumnSpec>& columns)
 }
 } // namespace
 
-MasterListWindow::MasterListWindow(const QString& dataset, const QList<ColumnSpec>& columns,
-                                   const QString& menuName, QWidget* parent)
-    : KWindow(parent), m_dataset(dataset), m_menuName(menuName), m_columns(new DatasetColumns(columns, this)),
-      m_frame(this, m_columns, widthsOf(columns))
-{
+MasterListWindow::MasterListWindow(const QString& dataset, const QList<ColumnSpec>& columns, const QString& menuName,
+                                   QWidget* parent)
+    : widgets::FormWindow(parent), m_dataset(dataset), m_menuName(menuName),
+      m_columns(new DatasetColumns(columns, this)), m_frame(this, m_columns, widthsOf(columns)) {
     resize(760, 480);
     connect(grid(), &QTableView::doubleClicked, this, &MasterListWindow::pickCurrent);
 }
@@ -255,7 +254,7 @@ void MasterListWindow::setPickVisible(bool visible)
 {
     for (const QString& name : {m_pickTool, m_pickSeparator})
         if (!name.isEmpty())
-            setControlVisible(this, name, visible);
+            widgets::setControlVisible(this, name, visible);
 }
 
 void MasterListWindow::previousRow()
@@ -307,7 +306,7 @@ void MasterListWindow::exitList()
 void MasterListWindow::showEvent(QShowEvent* event)
 {
     rebind();
-    KWindow::showEvent(event);
+    widgets::FormWindow::showEvent(event);
 }
 
 void MasterListWindow::closeEvent(QCloseEvent* event)
@@ -324,8 +323,8 @@ void MasterListWindow::closeEvent(QCloseEvent* event)
         if (QWidget* w = forms::window(name))
             w->setEnabled(true);
     for (const QString& name : menuOnlyTools())
-        setControlVisible(this, name, false);
-    KWindow::closeEvent(event);
+        widgets::setControlVisible(this, name, false);
+    widgets::FormWindow::closeEvent(event);
 }
 
 void MasterListWindow::setRowToolsEnabled(bool enabled) {

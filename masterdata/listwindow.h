@@ -1,7 +1,7 @@
 #pragma once
 #include "masterfind.h"
 
-#include "shell/kwindow.h"
+#include "widgets/formwindow.h"
 #include "widgets/listframe.h"
 
 #include <QAbstractTableModel>
@@ -69,7 +69,7 @@ void focusControl(QObject* window, const QString& control);
 
 // The common master list: tool bar, read-only grid on a dataset of the data module, status bar; the caption is
 // the mode (menu: the title + 【name】; picker: caller-选择kind).
-class MasterListWindow : public KWindow {
+class MasterListWindow : public widgets::FormWindow {
     Q_OBJECT
 public:
     MasterListWindow(const QString& dataset, const QList<ColumnSpec>& columns, const QString& menuName,
@@ -150,6 +150,6 @@ private:
     QString m_dataset;
     QString m_menuName;
     DatasetColumns* m_columns;
-    kit::ListFrame m_frame;
+    widgets::ListFrame m_frame;
     QStringList m_rowTools;
 };

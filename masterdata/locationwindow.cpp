@@ -5,16 +5,15 @@
 #include "trees.h"
 
 #include "shell/datamodule.h"
-#include "shell/windowregistry.h"
 #include "shell/loginstate.h"
 #include "shell/messages.h"
 #include "shell/rightsgate.h"
+#include "widgets/windowregistry.h"
 
 #include "common/sql.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -34,13 +33,13 @@ LocationService service() {
 }
 } // namespace
 
-Tform_hwzl::Tform_hwzl(QWidget* parent) : KWindow(parent) {
+Tform_hwzl::Tform_hwzl(QWidget* parent) : TreeEditorWindow(parent) {
     setObjectName(QStringLiteral("form_hwzl"));
     setWindowTitle(QStringLiteral("货位资料"));
     resize(620, 420);
     auto* layout = new QHBoxLayout(this);
 
-    const kit::TreeColumn left = kit::treeColumn(this, layout);
+    const widgets::TreeColumn left = widgets::treeColumn(this, layout);
     m_tree = left.tree;
     m_pick = left.pick;
 
@@ -81,7 +80,7 @@ Tform_hwzl::Tform_hwzl(QWidget* parent) : KWindow(parent) {
     right->addLayout(form);
 
     auto* buttons = new QGridLayout;
-    m_buttons = kit::editButtons(this);
+    m_buttons = widgets::editButtons(this);
     m_buttons.add->setDefault(true);
     m_buttons.quit->setShortcut(QKeySequence(Qt::Key_Escape));
     buttons->addWidget(m_buttons.add, 0, 0);
@@ -96,8 +95,8 @@ Tform_hwzl::Tform_hwzl(QWidget* parent) : KWindow(parent) {
 
     connect(m_tree, &QTreeWidget::itemClicked, this, &Tform_hwzl::TreeView1Click);
     connect(m_chooseWarehouse, &QToolButton::clicked, this, &Tform_hwzl::SpeedButton1Click);
-    kit::connectHandlers(this, {m_buttons.add, m_buttons.save, m_buttons.cancel, m_buttons.remove, m_buttons.change,
-                                m_buttons.quit, m_pick});
+    widgets::connectHandlers(this, {m_buttons.add, m_buttons.save, m_buttons.cancel, m_buttons.remove, m_buttons.change,
+                                    m_buttons.quit, m_pick});
     for (QWidget* w :
          {static_cast<QWidget*>(m_name), static_cast<QWidget*>(m_description), static_cast<QWidget*>(m_remark)})
         w->installEventFilter(this);
@@ -115,7 +114,7 @@ bool Tform_hwzl::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    return KWindow::eventFilter(watched, event);
+    return TreeEditorWindow::eventFilter(watched, event);
 }
 
 bool Tform_hwzl::writeAllowed() {
@@ -127,15 +126,6 @@ bool Tform_hwzl::writeAllowed() {
         platform::Application::reportError(e.text());
         return false;
     }
-}
-
-QTreeWidgetItem* Tform_hwzl::findNode(const QString& text) const {
-    return kit::findNode(m_tree, text);
-}
-
-void Tform_hwzl::showEvent(QShowEvent* event) {
-    KWindow::showEvent(event);
-    FormShow();
 }
 
 void Tform_hwzl::FormShow() {
@@ -210,8 +200,8 @@ void Tform_hwzl::SpeedButton1Click() {
         return;
     list->openAsPicker(this, warehousePickerCaption());
     // This opener shows 选中 without its separator and hides 货位.
-    setControlVisible(list, QStringLiteral("ToolButton9"), false);
-    setControlVisible(list, QStringLiteral("ToolButton14"), false);
+    widgets::setControlVisible(list, QStringLiteral("ToolButton9"), false);
+    widgets::setControlVisible(list, QStringLiteral("ToolButton14"), false);
 }
 
 void Tform_hwzl::BitBtn1Click() {
@@ -313,10 +303,6 @@ void Tform_hwzl::BitBtn4Click() {
     dialogs::information(this, QStringLiteral("货位信息已成功删除！"));
 }
 
-void Tform_hwzl::BitBtn6Click() {
-    close();
-}
-
 void Tform_hwzl::BitBtn7Click() {
     if (m_name->text().isEmpty()) {
         dialogs::beep();
@@ -331,19 +317,12 @@ void Tform_hwzl::BitBtn7Click() {
     close();
 }
 
-void Tform_hwzl::closeEvent(QCloseEvent* event) {
+QWidget* Tform_hwzl::leave() {
     LoginState& state = LoginState::instance();
-    QWidget* back = nullptr;
     if (state.locationTicked()) {
-        back = mainWidget();
         state.setLocationTicked(false);
-    } else if (windowTitle() == pickerCaption()) {
-        back = forms::window(QStringLiteral("Tform_bchp"));
-    } else {
-        back = forms::window(QStringLiteral("TForm_ckzl"));
+        return mainWidget();
     }
-    if (back)
-        back->setEnabled(true);
-    m_pick->setEnabled(false);
-    KWindow::closeEvent(event);
+    return forms::window(windowTitle() == pickerCaption() ? QStringLiteral("Tform_bchp")
+                                                          : QStringLiteral("TForm_ckzl"));
 }

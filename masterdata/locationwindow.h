@@ -1,20 +1,16 @@
 #pragma once
-#include "shell/kwindow.h"
 #include "widgets/treeeditor.h"
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class QPushButton;
 class QToolButton;
-class QTreeWidget;
-class QTreeWidgetItem;
 
 // The storage locations of every warehouse: the location tree on the left, a location added, changed and deleted on
 // the right; also the goods dialog's location picker (caption "货品资料--选择货位"). Opened from the menu, the
 // tick of 货位资料 says so; opened by the warehouse list, the list waits.
-class Tform_hwzl : public KWindow {
+class Tform_hwzl : public widgets::TreeEditorWindow {
     Q_OBJECT
 public:
     explicit Tform_hwzl(QWidget* parent = nullptr);
@@ -22,12 +18,8 @@ public:
     static QString pickerCaption() { return QStringLiteral("货品资料--选择货位"); }
     static QString warehousePickerCaption() { return QStringLiteral("仓库资料【增加货位】"); }
 
-    QTreeWidget* tree() const { return m_tree; }
-    bool isChanging() const { return m_changing; }
-    QTreeWidgetItem* findNode(const QString& text) const;
-
 public slots:
-    void FormShow();
+    void FormShow() override;
     void TreeView1Click(QTreeWidgetItem* item);
     void SpeedButton1Click(); // 查看选择仓库
     void BitBtn1Click();      // 添加
@@ -35,13 +27,11 @@ public slots:
     void BitBtn3Click();      // 取消
     void BitBtn4Click();      // 删除
     void BitBtn5Click();      // 修改
-    void BitBtn6Click();      // 退出
     void BitBtn7Click();      // 选中
     void ActhwtreeExecute();
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    QWidget* leave() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -49,7 +39,6 @@ private:
     bool writeAllowed();
     void clearLocation();
 
-    QTreeWidget* m_tree;
     QLabel* m_code;
     QLabel* m_number;
     QComboBox* m_warehouse;
@@ -57,7 +46,4 @@ private:
     QLineEdit* m_name;
     QLineEdit* m_description;
     QPlainTextEdit* m_remark;
-    kit::EditButtons m_buttons;
-    QPushButton* m_pick;
-    bool m_changing = false;
 };

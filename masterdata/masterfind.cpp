@@ -128,8 +128,15 @@ bool MasterFind::find(Kind kind, const FindRequest& request) {
         statement += QStringLiteral(" = ?");
         values << request.value;
     } else {
+        const QString pattern = finder.contains ? sql::likeContains(request.value) : sql::likePrefix(request.value);
+        if (sql::likeTooLong(pattern)) {
+            // Longer than anything stored: the list shows no match, as for any text that matches nothing.
+            data()->reopen(finder.dataset,
+                           QStringLiteral("select * from ") + finder.table + QStringLiteral(" where 1 = 0"));
+            return true;
+        }
         statement += QStringLiteral(" like ? escape '\\'");
-        values << (finder.contains ? sql::likeContains(request.value) : sql::likePrefix(request.value));
+        values << pattern;
     }
     if (kind == Kind::Partners) {
         statement += QStringLiteral(" and bs = ?");

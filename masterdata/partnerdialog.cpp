@@ -44,8 +44,8 @@ Tform_bcdw::Tform_bcdw(QWidget* parent) : MasterRecordDialog(QStringLiteral("Tfo
 
     for (int i = 1; i <= 12; ++i)
         m_edit[i] = makeEdit(this, i);
-    const kit::CodeNameRow top =
-        kit::codeNameRow(this, QStringLiteral("供应商编号"), QStringLiteral("供应商简称"), 90, m_edit[1]);
+    const widgets::CodeNameRow top =
+        widgets::codeNameRow(this, QStringLiteral("供应商编号"), QStringLiteral("供应商简称"), 90, m_edit[1]);
     m_label1 = top.codeCaption;
     m_label3 = top.code;
     m_label2 = top.nameCaption;
@@ -57,7 +57,7 @@ Tform_bcdw::Tform_bcdw(QWidget* parent) : MasterRecordDialog(QStringLiteral("Tfo
     m_label18->setObjectName(QStringLiteral("Label18"));
     m_label18->hide();
 
-    const kit::RecordPages pages = kit::recordPages(this);
+    const widgets::RecordPages pages = widgets::recordPages(this);
     m_pages = pages.pages;
     pages.basic->addRow(QStringLiteral("全称："), m_edit[2]);
     pages.basic->addRow(QStringLiteral("联系人："), m_edit[3]);
@@ -78,7 +78,7 @@ Tform_bcdw::Tform_bcdw(QWidget* parent) : MasterRecordDialog(QStringLiteral("Tfo
     pages.detail->addRow(QStringLiteral("备注："), m_memo2);
     layout->addWidget(m_pages, 1);
 
-    const kit::SaveQuit buttons = kit::saveQuit(this);
+    const widgets::SaveQuit buttons = widgets::saveQuit(this);
     m_save = buttons.save;
     layout->addLayout(buttons.row);
     connect(m_save, &QPushButton::clicked, this, &Tform_bcdw::BitBtn1Click);
@@ -92,7 +92,7 @@ Tform_bcdw::Tform_bcdw(QWidget* parent) : MasterRecordDialog(QStringLiteral("Tfo
     for (int i = 8; i <= 12; ++i)
         order << m_edit[i];
     order << m_memo2;
-    auto* enter = new kit::EnterOrder(this, order);
+    auto* enter = new widgets::EnterOrder(this, order);
     enter->setBeforeMove([this](QWidget* next) {
         if (next == m_edit[2])
             m_pages->setCurrentIndex(0);

@@ -1,12 +1,12 @@
 #include "partnerlistwindow.h"
 
-#include "partnerdialog.h"
 #include "finddialog.h"
 #include "masterfind.h"
+#include "partnerdialog.h"
 
 #include "shell/datamodule.h"
-#include "shell/windowregistry.h"
 #include "shell/mainwindow.h"
+#include "widgets/windowregistry.h"
 
 #include "common/sql.h"
 #include "platform/application.h"
@@ -90,7 +90,7 @@ Tform_gyszl::Tform_gyszl(QWidget* parent)
     addPickTool("ToolButton15", "选中&N");
     connect(addTool("ToolButton11", "退出&X", true), &QToolButton::clicked, this, &Tform_gyszl::exitList);
     for (const char* hidden : {"ToolButton2", "ToolButton3", "ToolButton10", "ToolButton15"})
-        setControlVisible(this, QLatin1String(hidden), false);
+        widgets::setControlVisible(this, QLatin1String(hidden), false);
 }
 
 // The header reads the title texts of this window: it must stop before they go, since hiding the grid while the

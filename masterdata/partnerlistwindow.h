@@ -31,7 +31,7 @@ public:
     void openForDocument(QWidget* caller, const QString& caption);
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void ToolButton1Click();  // 添加
     void ToolButton2Click();  // 修改
     void ToolButton3Click();  // 删除

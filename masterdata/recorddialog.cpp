@@ -2,15 +2,14 @@
 
 #include "listwindow.h"
 
-#include "shell/windowregistry.h"
+#include "widgets/windowregistry.h"
 
 #include "common/sql.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
 
 MasterRecordDialog::MasterRecordDialog(const QString& listClass, QWidget* parent)
-    : KWindow(parent), m_listClass(listClass) {
-}
+    : widgets::FormWindow(parent), m_listClass(listClass) {}
 
 MasterListWindow* MasterRecordDialog::list() const {
     return qobject_cast<MasterListWindow*>(forms::object(m_listClass));

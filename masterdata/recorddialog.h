@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/kwindow.h"
+#include "widgets/formwindow.h"
 
 #include <functional>
 
@@ -8,7 +8,7 @@ class MasterListWindow;
 // Base of the record dialogs the master lists open (partners, employees, warehouses). The list is reached by its
 // class name, so that a dialog knows no more of it than the common list: its status text tells 保存 whether it adds
 // or changes a record, and a saved record reads the list again.
-class MasterRecordDialog : public KWindow {
+class MasterRecordDialog : public widgets::FormWindow {
     Q_OBJECT
 public:
     MasterRecordDialog(const QString& listClass, QWidget* parent = nullptr);

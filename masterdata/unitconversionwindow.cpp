@@ -4,8 +4,8 @@
 #include "unitservice.h"
 
 #include "shell/datamodule.h"
-#include "shell/windowregistry.h"
 #include "shell/rightsgate.h"
+#include "widgets/windowregistry.h"
 
 #include "common/sql.h"
 #include "platform/application.h"
@@ -50,7 +50,7 @@ void showMessage(QWidget* parent, const ConversionMessage& r) {
 }
 } // namespace
 
-Tform_dwzh::Tform_dwzh(QWidget* parent) : KWindow(parent) {
+Tform_dwzh::Tform_dwzh(QWidget* parent) : widgets::FormWindow(parent) {
     setObjectName(QStringLiteral("form_dwzh"));
     setWindowTitle(QStringLiteral("计量单位转换"));
     resize(620, 520);
@@ -165,7 +165,7 @@ QString Tform_dwzh::captionOf(Mode mode) {
 }
 
 void Tform_dwzh::showEvent(QShowEvent* event) {
-    KWindow::showEvent(event);
+    widgets::FormWindow::showEvent(event);
     FormShow();
 }
 
@@ -386,7 +386,7 @@ void Tform_dwzh::closeEvent(QCloseEvent* event) {
     m_content->setEnabled(true);
     if (QWidget* list = forms::window(QStringLiteral("Tform_hpzl")))
         list->setEnabled(true);
-    KWindow::closeEvent(event);
+    widgets::FormWindow::closeEvent(event);
 }
 
 void addUnitConversionItems(MasterListWindow* goodsList) {

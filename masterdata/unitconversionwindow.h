@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/kwindow.h"
+#include "widgets/formwindow.h"
 
 #include <QSqlRecord>
 
@@ -14,7 +14,7 @@ struct Conversion;
 
 // The unit conversions of one goods, and the change of its unit: reached only through the goods list's 单位转换
 // items, always for the list's current goods. The caption is the mode.
-class Tform_dwzh : public KWindow {
+class Tform_dwzh : public widgets::FormWindow {
     Q_OBJECT
 public:
     enum class Mode { Add, Change, Delete, ChangeUnit };
@@ -29,7 +29,7 @@ public:
     QTableWidget* grid() const { return m_grid; }
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void StringGrid1Click(int row);
     void ComboBox3Change(); // the warehouse chosen: its stock unit
     void BitBtn1Click();    // 保存

@@ -143,7 +143,7 @@ QVariant UnitRowsModel::headerData(int section, Qt::Orientation orientation, int
     return section + 1;
 }
 
-Tform_jldw::Tform_jldw(QWidget* parent) : KWindow(parent) {
+Tform_jldw::Tform_jldw(QWidget* parent) : widgets::FormWindow(parent) {
     setObjectName(QStringLiteral("form_jldw"));
     setWindowTitle(QStringLiteral("计量单位资料"));
     resize(360, 380);
@@ -240,7 +240,7 @@ void Tform_jldw::setEditState(bool editing) {
 void Tform_jldw::showEvent(QShowEvent* event) {
     if (Tform_data* data = Tform_data::current())
         m_rows->setSource(data->dataset(kDataset));
-    KWindow::showEvent(event);
+    widgets::FormWindow::showEvent(event);
 }
 
 void Tform_jldw::reopenUnits() {
@@ -349,5 +349,5 @@ void Tform_jldw::closeEvent(QCloseEvent* event) {
     setEditState(false);
     if (QWidget* main = mainWidget())
         main->setEnabled(true);
-    KWindow::closeEvent(event);
+    widgets::FormWindow::closeEvent(event);
 }

@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/kwindow.h"
+#include "widgets/formwindow.h"
 
 #include <QAbstractTableModel>
 #include <QPointer>
@@ -50,7 +50,7 @@ private:
 };
 
 // The units of measure: added, changed and deleted one row at a time; nothing reaches the table without 保存.
-class Tform_jldw : public KWindow {
+class Tform_jldw : public widgets::FormWindow {
     Q_OBJECT
 public:
     explicit Tform_jldw(QWidget* parent = nullptr);

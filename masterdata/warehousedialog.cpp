@@ -45,13 +45,13 @@ Tform_bcck::Tform_bcck(QWidget* parent) : MasterRecordDialog(QStringLiteral("TFo
     m_label5->setObjectName(QStringLiteral("Label5"));
     m_label5->hide();
 
-    const kit::SaveQuit buttons = kit::saveQuit(this, QStringLiteral("保存&A"));
+    const widgets::SaveQuit buttons = widgets::saveQuit(this, QStringLiteral("保存&A"));
     layout->addLayout(buttons.row);
     connect(buttons.save, &QPushButton::clicked, this, &Tform_bcck::BitBtn1Click);
     connect(buttons.quit, &QPushButton::clicked, this, &Tform_bcck::BitBtn2Click);
 
     // Enter moves on: name → position → address → remark.
-    new kit::EnterOrder(this, {m_edit1, m_edit2, m_memo1, m_memo2});
+    new widgets::EnterOrder(this, {m_edit1, m_edit2, m_memo1, m_memo2});
 }
 
 WarehouseFields Tform_bcck::fields() const {

@@ -1,13 +1,13 @@
 #include "warehouselistwindow.h"
 
-#include "warehousedialog.h"
 #include "finddialog.h"
 #include "masterfind.h"
+#include "warehousedialog.h"
 #include "warehouseservice.h"
 
 #include "shell/datamodule.h"
-#include "shell/windowregistry.h"
 #include "shell/loginstate.h"
+#include "widgets/windowregistry.h"
 
 #include "common/sql.h"
 #include "platform/application.h"
@@ -59,7 +59,7 @@ TForm_ckzl::TForm_ckzl(QWidget* parent)
     addPickSeparator("ToolButton9");
     connect(addTool("ToolButton11", "退出&X"), &QToolButton::clicked, this, &TForm_ckzl::exitList);
     for (const char* hidden : {"ToolButton2", "ToolButton3", "ToolButton10", "ToolButton9"})
-        setControlVisible(this, QLatin1String(hidden), false);
+        widgets::setControlVisible(this, QLatin1String(hidden), false);
 }
 
 QList<PickTarget> TForm_ckzl::pickTargets() const {
@@ -169,7 +169,7 @@ void TForm_ckzl::ToolButton14Click() {
     if (auto* b = locations->findChild<QWidget*>(QStringLiteral("SpeedButton1")))
         b->setEnabled(false);
     // The storage-location window gives the list back when it closes.
-    if (auto* kw = qobject_cast<KWindow*>(locations))
+    if (auto* kw = qobject_cast<widgets::FormWindow*>(locations))
         kw->setMode(kw->windowTitle(), this);
     setEnabled(false);
     setStatus(QStringLiteral("添加货位记录"));

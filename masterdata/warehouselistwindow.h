@@ -12,7 +12,7 @@ public:
     QList<PickTarget> pickTargets() const override;
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void ToolButton1Click();  // 添加
     void ToolButton2Click();  // 修改
     void ToolButton3Click();  // 删除

@@ -5,8 +5,10 @@
 namespace platform {
 
 QStringList kaiFamilies() {
-    return {QStringLiteral("楷体_GB2312"), QStringLiteral("KaiTi"),          QStringLiteral("AR PL UKai CN"),
-            QStringLiteral("AR PL KaitiM GB"), QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Serif CJK")};
+    return {QStringLiteral("楷体_GB2312"), QStringLiteral("KaiTi"), QStringLiteral("AR PL UKai CN"),
+            QStringLiteral("AR PL KaitiM GB"),
+            // the fallback: a Song-style face, no regular script
+            QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Serif CJK")};
 }
 
 QFont kaiFont() {

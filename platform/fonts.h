@@ -4,11 +4,12 @@
 
 namespace platform {
 
-// The regular-script (楷体) face the windows name as "楷体_GB2312". Debian ships no such face, so the first
-// installed of the usual regular-script faces is taken, else the Song-style serif CJK face: its brush-formed
-// strokes come nearest to a regular script, where the default sans face would be a different kind of letter.
+// The regular-script (楷体) face the windows name as "楷体_GB2312". The face that scripts/install-deps.sh brings
+// is AR PL UKai (fonts-arphic-ukai, a regular script); a face of that name installed by hand comes first. Only as a
+// fallback, on a machine without any regular-script face, the Song-style serif CJK face of fonts-noto-cjk is taken:
+// it is no regular script, but nearer to one than the default sans face.
 QFont kaiFont();
-// The candidates in order of preference; the last is the serif face fonts-noto-cjk installs.
+// The candidates in order of preference: the regular-script faces, then the serif fallback.
 QStringList kaiFamilies();
 
 } // namespace platform

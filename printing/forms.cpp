@@ -6,14 +6,13 @@
 #include "periodreportwindow.h"
 
 #include "shell/datamodule.h"
-#include "shell/loginstate.h"
 #include "widgets/printcontentwindow.h"
 
 QObject* createPrintingForm(const QString& className) {
     if (className == QLatin1String("Tform_dyty"))
         return new Tform_dyty;
     if (className == QLatin1String("Tform_dysz_01"))
-        return new Tform_dysz_01([] { return Tform_data::current()->conn(); }, [] { return mainWidget(); });
+        return new Tform_dysz_01([] { return Tform_data::current()->conn(); });
     if (className == QLatin1String("Tform_rbb"))
         return new Tform_rbb;
     if (className == QLatin1String("Tform_wbb"))

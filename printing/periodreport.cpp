@@ -4,8 +4,8 @@
 #include "queries/headerquery.h"
 #include "queries/linequery.h"
 #include "shell/datamodule.h"
-#include "shell/windowregistry.h"
 #include "shell/printentry.h"
+#include "widgets/windowregistry.h"
 
 #include "common/dates.h"
 #include "common/periodstamp.h"
@@ -80,7 +80,7 @@ const QList<QPair<Member, const char*>>& kinds() {
 }
 } // namespace
 
-PeriodReportWindow::PeriodReportWindow(bool daily, QWidget* parent) : KWindow(parent), m_daily(daily) {
+PeriodReportWindow::PeriodReportWindow(bool daily, QWidget* parent) : widgets::FormWindow(parent), m_daily(daily) {
     setObjectName(daily ? QStringLiteral("form_rbb") : QStringLiteral("form_wbb"));
     setWindowTitle(daily ? QStringLiteral("日报表") : QStringLiteral("月报表"));
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -222,7 +222,7 @@ QDate PeriodReportWindow::toDate() const {
 }
 
 void PeriodReportWindow::showEvent(QShowEvent* event) {
-    KWindow::showEvent(event);
+    widgets::FormWindow::showEvent(event);
     if (!m_placed && screen()) {
         m_placed = true;
         move(screen()->availableGeometry().center() - rect().center());

@@ -2,7 +2,7 @@
 #include "queries/documentkinds.h"
 #include "queries/querycriteria.h"
 
-#include "shell/kwindow.h"
+#include "widgets/formwindow.h"
 
 #include <QDate>
 #include <QSqlDatabase>
@@ -45,7 +45,7 @@ private:
 
 // Tform_rbb and Tform_wbb: kind, style, state, a day or a range, and the print command; 打印&P writes the period,
 // loads the query window's dataset (and its total for 报表设置) and runs that window's 标准报表 or 报表设置.
-class PeriodReportWindow : public KWindow {
+class PeriodReportWindow : public widgets::FormWindow {
     Q_OBJECT
 public:
     PeriodReportWindow(bool daily, QWidget* parent = nullptr);

@@ -4,8 +4,8 @@
 
 #include "common/number.h"
 #include "common/printcatalogue.h"
+#include "common/printcontentsettings.h"
 #include "common/sql.h"
-#include "widgets/printcontentsettings.h"
 
 #include <QHash>
 #include <QSqlQueryModel>

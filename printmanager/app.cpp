@@ -20,8 +20,7 @@ App::App() {
     m_dysz = std::make_unique<Tform_dysz>();
     m_bgsz = std::make_unique<Tform_bgsz>();
     Tform_dysz* main = m_dysz.get();
-    m_dysz01 = std::make_unique<Tform_dysz_01>([main] { return main->source().setDb(); },
-                                               [main]() -> QWidget* { return main; });
+    m_dysz01 = std::make_unique<Tform_dysz_01>([main] { return main->source().setDb(); });
     m_dysz01->setWindowTitle(QStringLiteral("打印内容设置"));
     m_data = std::make_unique<Tform_data>(main->source());
     m_crlbt = std::make_unique<Tform_crlbt>();

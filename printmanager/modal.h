@@ -16,6 +16,6 @@ void setModalHook(ModalHook hook); // an empty function restores exec()
 int execModal(QDialog& dialog);
 
 // The hourglass over a widget for one step, put back however the step ends.
-using WaitCursor = kit::BusyCursor;
+using WaitCursor = widgets::BusyCursor;
 
 } // namespace qxprinter

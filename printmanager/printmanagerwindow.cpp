@@ -467,7 +467,7 @@ void Tform_dysz::fitGridToPaper(int extra) {
         const PageSettings s = pageSettings();
         if (s.right > s.tableLeft)
             room = std::min(s.right, s.paper.width()) * 10 - s.tableLeft * 10;
-    } catch (const sql::Error&) {
+    } catch (const Failure&) {
         // A field without a number: the default page.
     }
     GridModel& g = m_grid->grid();
@@ -709,7 +709,7 @@ PageSettings Tform_dysz::pageSettings() const {
         const QString key = QString::fromLatin1(name);
         const auto value = num::parseNumber(text(key).trimmed());
         if (!value)
-            throw sql::Error(
+            throw Failure(
                 QStringLiteral("“%1”不是有效的数字：%2").arg(captions.value(key), dberror::cutForMessage(text(key))));
         return *value;
     };
@@ -778,7 +778,7 @@ void Tform_dysz::updateRowsNote() {
         const int fit = rowsThatFit(s);
         if (fit < s.rowsPerPage)
             note = QStringLiteral("纸张每页只能打印%1行，超出的行打印在下一页。").arg(fit);
-    } catch (const sql::Error&) {
+    } catch (const Failure&) {
         // A field without a number: the print run names it.
     }
     m_rowsNote->setText(note);
@@ -799,7 +799,7 @@ void Tform_dysz::BitBtn1Click() {
         Tform_bgsz* d = designer();
         const GridModel none(1, 1, 0, 0);
         pages = drawPages(s, m_grid->grid(), d ? d->RuvoStringGrid1()->grid() : none);
-    } catch (const sql::Error& e) {
+    } catch (const Failure& e) {
         platform::Application::reportError(e.text());
         return;
     }
@@ -854,7 +854,7 @@ void Tform_dysz::BitBtn3Click() {
             dialogs::information(this, excelErrorMessage() + QLatin1Char('\n') +
                                            QStringLiteral("没有打开 .xlsx 文件的程序，工作簿已保存在：") + kept);
         }
-    } catch (const sql::Error&) {
+    } catch (const Failure&) {
         dialogs::beep();
         dialogs::information(this, excelErrorMessage());
     }
@@ -885,7 +885,7 @@ void Tform_dysz::BitBtn6Click() {
     App* app = App::instance();
     if (!app || !app->dysz01())
         return;
-    app->dysz01()->setWindowTitle(QStringLiteral("打印内容设置"));
+    app->dysz01()->setMode(QStringLiteral("打印内容设置"), this);
     setEnabled(false);
     app->dysz01()->show();
 }
@@ -895,6 +895,7 @@ void Tform_dysz::SpeedButton1Click() {
     if (!d)
         return;
     d->Button2Click();
+    d->setMode(d->windowTitle(), this);
     setEnabled(false);
     d->show();
 }

@@ -58,7 +58,7 @@ template <typename F> void quietly(F f) {
 
 } // namespace
 
-Tform_bgsz::Tform_bgsz(QWidget* parent) : QWidget(parent, Qt::Window) {
+Tform_bgsz::Tform_bgsz(QWidget* parent) : FormWindow(parent) {
     setObjectName(QStringLiteral("form_bgsz"));
     setWindowTitle(QStringLiteral("表格显示界面设置"));
 
@@ -305,12 +305,6 @@ void Tform_bgsz::ToolButton1Click() {
 
 void Tform_bgsz::ToolButton11Click() {
     close();
-}
-
-void Tform_bgsz::closeEvent(QCloseEvent* event) {
-    if (Tform_dysz* main = mainWindow())
-        main->setEnabled(true);
-    event->accept();
 }
 
 void Tform_bgsz::ToolButton2Click() {

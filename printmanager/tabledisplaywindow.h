@@ -1,8 +1,9 @@
 #pragma once
 #include "gridmodel.h"
 
+#include "widgets/formwindow.h"
+
 #include <QMap>
-#include <QWidget>
 
 class QComboBox;
 class QGroupBox;
@@ -18,7 +19,7 @@ struct HeaderLayout;
 // 表格显示界面设置: the table at full size (the data grid, a copy of the print grid) and the designed header
 // above it. The header keeps the designed texts apart from the shown ones: placeholders show their document
 // field's label and value, while saving keeps the placeholders.
-class Tform_bgsz : public QWidget {
+class Tform_bgsz : public widgets::FormWindow {
     Q_OBJECT
 public:
     explicit Tform_bgsz(QWidget* parent = nullptr);
@@ -62,9 +63,6 @@ public slots:
     void dataInsertColumn();
     void dataDeleteColumn();
     void dataInsertTitle(); // 插入列标题
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void recomputeArea();

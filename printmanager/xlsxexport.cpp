@@ -65,13 +65,13 @@ bool XlsxExport::validSheetName(const QString& name) {
 
 QString XlsxExport::write(const QList<QStringList>& rows, const QString& sheetName, const QString& folder) {
     if (!validSheetName(sheetName))
-        throw sql::Error(QStringLiteral("工作表名称无效：") + dberror::cutForMessage(sheetName));
+        throw Failure(QStringLiteral("工作表名称无效：") + dberror::cutForMessage(sheetName));
     QString path;
     try {
         path = filecopy::createUniqueFile(folder, QStringLiteral("qxprinter-"), QStringLiteral(".xlsx"));
     } catch (const filecopy::Error&) {
-        throw sql::Error(QStringLiteral("无法建立文件：") +
-                         QDir(folder).filePath(QStringLiteral("qxprinter-XXXXXX.xlsx")));
+        throw Failure(QStringLiteral("无法建立文件：") +
+                      QDir(folder).filePath(QStringLiteral("qxprinter-XXXXXX.xlsx")));
     }
     const QByteArray file = QFile::encodeName(path);
     const QByteArray sheet = sheetName.toUtf8();
@@ -112,8 +112,8 @@ QString XlsxExport::write(const QList<QStringList>& rows, const QString& sheetNa
     const lxw_error closed = book ? workbook_close(book) : LXW_ERROR_CREATING_XLSX_FILE;
     if (!ok || closed != LXW_NO_ERROR) {
         QFile::remove(path);
-        throw sql::Error(QStringLiteral("无法写入文件：") + path + QStringLiteral(" (") +
-                         QString::fromUtf8(lxw_strerror(closed)) + QLatin1Char(')'));
+        throw Failure(QStringLiteral("无法写入文件：") + path + QStringLiteral(" (") +
+                      QString::fromUtf8(lxw_strerror(closed)) + QLatin1Char(')'));
     }
     return path;
 }

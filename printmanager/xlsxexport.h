@@ -20,7 +20,7 @@ public:
     // 1 to 31 characters, none of [ ] : * ? / \, not starting or ending with "'".
     static bool validSheetName(const QString& name);
     // Writes a file with a new unique name in `folder` (an earlier export is never overwritten) and returns its
-    // path. Throws sql::Error, leaving no file, on a bad sheet name or any write failure.
+    // path. Throws Failure, leaving no file, on a bad sheet name or any write failure.
     static QString write(const QList<QStringList>& rows, const QString& sheetName, const QString& folder);
 
     // The print manager's own folder for the workbooks it hands to the spreadsheet program (in the user's cache

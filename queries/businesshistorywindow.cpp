@@ -3,9 +3,9 @@
 #include "documents/entrywindow.h"
 #include "masterdata/listwindow.h"
 #include "shell/datamodule.h"
-#include "shell/windowregistry.h"
 #include "shell/loginstate.h"
 #include "shell/printentry.h"
+#include "widgets/windowregistry.h"
 
 #include "common/dates.h"
 #include "common/sql.h"
@@ -27,7 +27,7 @@
 using queries::BusinessHistory;
 using namespace summarywin;
 
-Tform_jylc::Tform_jylc(QWidget* parent) : KWindow(parent) {
+Tform_jylc::Tform_jylc(QWidget* parent) : SummaryWindow(parent) {
     setObjectName(QStringLiteral("form_jylc"));
     resize(720, 660);
     auto* layout = new QVBoxLayout(this);
@@ -92,12 +92,6 @@ Tform_jylc::Tform_jylc(QWidget* parent) : KWindow(parent) {
     layout->addLayout(totals);
 }
 
-void Tform_jylc::showEvent(QShowEvent* event) {
-    KWindow::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
-
 void Tform_jylc::showResult() {
     summarywin::show(m_grid, m_result);
     setWidths(m_grid, BusinessHistory::widths());
@@ -142,11 +136,6 @@ void Tform_jylc::ToolButton1Click() {
     showResult();
 }
 
-void Tform_jylc::ToolButton3Click() {
-    m_result.clear();
-    showResult();
-}
-
 void Tform_jylc::ToolButton10Click() {
     printentry::stampOperator();
     if (m_result.rowCount() == 0 || m_result.cell(0, 0).isEmpty()) {
@@ -164,10 +153,6 @@ void Tform_jylc::ToolButton10Click() {
                         dates::shortDate(m_to->date())};
     rows << QStringList{QString()};
     printentry::runGridStaging(this, rows);
-}
-
-void Tform_jylc::ToolButton11Click() {
-    close();
 }
 
 void Tform_jylc::StringGrid1DblClick() {
@@ -194,10 +179,10 @@ void Tform_jylc::StringGrid1DblClick() {
         w->raise();
         for (const char* b : {"ToolButton1", "ToolButton2", "ToolButton3", "ToolButton4", "Label9", "radiohprk1",
                               "radiohprk2", "radiohprk3", "RadioButton1", "RadioButton2"})
-            setControlVisible(w, QLatin1String(b), false);
+            widgets::setControlVisible(w, QLatin1String(b), false);
         writeControl(w, QStringLiteral("Edit3"), number);
         runHandler(w, QStringLiteral("ActdisplayExecute"));
-        if (auto* kw = qobject_cast<KWindow*>(w))
+        if (auto* kw = qobject_cast<widgets::FormWindow*>(w))
             kw->setMode(opener.caption, this);
         else
             w->setWindowTitle(opener.caption);

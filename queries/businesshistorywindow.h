@@ -6,29 +6,22 @@ class QLabel;
 
 // 经营历程: a period's goods-in, goods-out, transfer and loss documents by date with their totals; a double-click
 // shows a document in its entry window's view mode.
-class Tform_jylc : public KWindow {
+class Tform_jylc : public summarywin::SummaryWindow {
     Q_OBJECT
 public:
     explicit Tform_jylc(QWidget* parent = nullptr);
-    const queries::TextGrid& result() const { return m_result; }
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void ToolButton1Click();  // 汇总&F
-    void ToolButton3Click();  // 取消&C
     void ToolButton10Click(); // 打印&P
-    void ToolButton11Click(); // 退出&X
     void StringGrid1DblClick();
     void N3Click(); // 查看单据详细
     void ComboBox6Change();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    void showResult();
+    void showResult() override;
 
-    queries::TextGrid m_result;
     QCheckBox *m_typeBox, *m_partnerBox;
     QComboBox *m_type, *m_partner, *m_columns;
     QDateEdit *m_from, *m_to;

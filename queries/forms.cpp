@@ -1,17 +1,17 @@
 #include "forms.h"
 
-#include "headerquery.h"
-#include "salesrankingwindow.h"
-#include "periodsummarywindow.h"
 #include "businesshistorywindow.h"
+#include "goodsflowwindow.h"
+#include "headerquery.h"
+#include "linequery.h"
+#include "periodsummarywindow.h"
+#include "recordquery.h"
+#include "salesrankingwindow.h"
+#include "stockalertwindow.h"
+#include "stockcorrectiondialog.h"
 #include "stockrecordswindow.h"
 #include "stocksummarywindow.h"
-#include "stockalertwindow.h"
-#include "linequery.h"
 #include "zerostockwindow.h"
-#include "stockcorrectiondialog.h"
-#include "recordquery.h"
-#include "goodsflowwindow.h"
 
 #include <functional>
 

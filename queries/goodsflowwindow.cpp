@@ -3,9 +3,9 @@
 #include "masterdata/goodslistwindow.h"
 #include "masterdata/listwindow.h"
 #include "shell/datamodule.h"
-#include "shell/windowregistry.h"
 #include "shell/loginstate.h"
 #include "shell/printentry.h"
+#include "widgets/windowregistry.h"
 
 #include "common/dates.h"
 #include "common/sql.h"
@@ -29,7 +29,7 @@
 using queries::GoodsFlowLedger;
 using namespace summarywin;
 
-Tform_wplx::Tform_wplx(QWidget* parent) : KWindow(parent) {
+Tform_wplx::Tform_wplx(QWidget* parent) : SummaryWindow(parent) {
     setObjectName(QStringLiteral("form_wplx"));
     resize(1000, 660);
     auto* layout = new QVBoxLayout(this);
@@ -107,12 +107,6 @@ Tform_wplx::Tform_wplx(QWidget* parent) : KWindow(parent) {
     layout->addWidget(status);
 }
 
-void Tform_wplx::showEvent(QShowEvent* event) {
-    KWindow::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
-
 void Tform_wplx::showResult() {
     summarywin::show(m_grid, m_result);
     setWidths(m_grid, GoodsFlowLedger::widths());
@@ -162,10 +156,6 @@ void Tform_wplx::ToolButton12Click() {
         report(e);
     }
     showResult();
-}
-
-void Tform_wplx::ToolButton11Click() {
-    close();
 }
 
 void Tform_wplx::SButtonClick() {

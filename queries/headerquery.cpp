@@ -7,7 +7,7 @@
 #include "documents/stocktakewindow.h"
 #include "masterdata/listwindow.h"
 #include "shell/datamodule.h"
-#include "shell/windowregistry.h"
+#include "widgets/windowregistry.h"
 
 #include "common/dates.h"
 #include "common/schema.h"
@@ -62,9 +62,7 @@ HeaderQueryWindow::HeaderQueryWindow(const HeaderQuery& descriptor, QWidget* par
     resize(900, 670);
     const bool stocktake = m_d.editCaption.isEmpty();
     const auto tool = [this](const char* name, const char* caption, void (HeaderQueryWindow::*slot)()) {
-        QToolButton* b = addTool(QLatin1String(name), QString::fromUtf8(caption));
-        connect(b, &QToolButton::clicked, this, slot);
-        return b;
+        addHandler<HeaderQueryWindow>(name, caption, slot);
     };
     tool("ToolButton12", "查询&F", &HeaderQueryWindow::ToolButton12Click);
     if (stocktake)
@@ -77,15 +75,10 @@ HeaderQueryWindow::HeaderQueryWindow(const HeaderQuery& descriptor, QWidget* par
     if (!stocktake)
         tool("ToolButton2", "修改&E", &HeaderQueryWindow::ToolButton2Click);
     tool("ToolButton3", "删除&D", &HeaderQueryWindow::ToolButton3Click);
-    addToolSeparator();
-    tool("ToolButton1", "第一&A", &QueryWindow::ToolButton1Click);
-    tool("ToolButton5", "上一&M", &QueryWindow::ToolButton5Click);
-    tool("ToolButton6", "下一&N", &QueryWindow::ToolButton6Click);
-    tool("ToolButton16", "最后&L", &QueryWindow::ToolButton16Click);
-    addToolSeparator();
+    addNavigationTools();
     addPrintTool(QStringLiteral("PopupMenu") + m_d.shortName);
     addToolSeparator();
-    tool("ToolButton11", "退出&X", &HeaderQueryWindow::ToolButton11Click);
+    addHandler<QueryWindow>("ToolButton11", "退出&X", &QueryWindow::ToolButton11Click);
     setToolsEnabled(rowTools(), false);
 
     buildFrame(m_d.dataset, m_d.columns, buildCriteria());
@@ -203,8 +196,8 @@ QWidget* HeaderQueryWindow::buildCriteria() {
 }
 
 QStringList HeaderQueryWindow::rowTools() const {
-    QStringList t{"ToolButton1", "ToolButton5",  "ToolButton6", "ToolButton16",
-                  "ToolButton3", "ToolButton15", m_d.viewButton};
+    QStringList t = navigationTools() << QStringLiteral("ToolButton3") << QStringLiteral("ToolButton15")
+                                      << m_d.viewButton;
     if (!m_d.editCaption.isEmpty())
         t << QStringLiteral("ToolButton2");
     return t;
@@ -476,7 +469,7 @@ void HeaderQueryWindow::openDocument(bool edit) {
         w->raise();
         for (const char* b : {"ToolButton1", "ToolButton2", "ToolButton3", "ToolButton4", "ToolButton9", "ToolButton13",
                               "ToolButton15"})
-            setControlVisible(w, QLatin1String(b), false);
+            widgets::setControlVisible(w, QLatin1String(b), false);
         writeControl(w, QStringLiteral("Edit3"), number);
         writeControl(w, QStringLiteral("Edit4"), row.value(m_d.dateColumn).toString());
         runHandler(w, QStringLiteral("Actty1Execute"));
@@ -490,12 +483,12 @@ void HeaderQueryWindow::openDocument(bool edit) {
         w->show();
         w->raise();
         for (const char* b : {"ToolButton1", "ToolButton3"})
-            setControlVisible(w, QLatin1String(b), false);
-        setControlVisible(w, QStringLiteral("ToolButton2"), edit);
+            widgets::setControlVisible(w, QLatin1String(b), false);
+        widgets::setControlVisible(w, QStringLiteral("ToolButton2"), edit);
         writeControl(w, QStringLiteral("Edit3"), number);
         runHandler(w, QStringLiteral("ActdisplayExecute"));
     }
-    if (auto* kw = qobject_cast<KWindow*>(w))
+    if (auto* kw = qobject_cast<widgets::FormWindow*>(w))
         kw->setMode(caption, this);
     else
         w->setWindowTitle(caption);
@@ -571,20 +564,10 @@ void HeaderQueryWindow::PopupMenurkcxPopup() {
     }
 }
 
-void HeaderQueryWindow::N1Click() {
+PrintJob HeaderQueryWindow::printJob() const {
     PrintJob job = m_d.print;
     job.totals = totals();
-    printRows(true, job);
-}
-
-void HeaderQueryWindow::N2Click() {
-    PrintJob job = m_d.print;
-    job.totals = totals();
-    printRows(false, job);
-}
-
-void HeaderQueryWindow::ToolButton11Click() {
-    close();
+    return job;
 }
 
 } // namespace queries

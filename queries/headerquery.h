@@ -64,15 +64,11 @@ public slots:
     void ToolButton3Click();  // 删除
     void ToolButton15Click(); // 详表
     void PopupMenurkcxPopup();
-    void N1Click();
-    void N2Click();
-    void ToolButton11Click(); // 退出
 
 protected:
     void showEvent(QShowEvent* event) override;
     void printMenuOpened() override { PopupMenurkcxPopup(); }
-    void standardReport() override { N1Click(); }
-    void stagedReport() override { N2Click(); }
+    PrintJob printJob() const override; // with the totals of the last count
 
 private:
     QWidget* buildCriteria();

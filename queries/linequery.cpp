@@ -6,9 +6,10 @@
 #include "masterdata/finddialog.h"
 #include "masterdata/listwindow.h"
 #include "shell/datamodule.h"
-#include "shell/windowregistry.h"
 #include "shell/rightsgate.h"
+#include "widgets/windowregistry.h"
 
+#include "common/dberror.h"
 #include "common/sql.h"
 #include "platform/dialogs.h"
 
@@ -36,23 +37,14 @@ LineQueryWindow::LineQueryWindow(const LineQuery& descriptor, QWidget* parent) :
     setObjectName(QStringLiteral("form_") + m_d.className.mid(6));
     setWindowTitle(m_d.className);
     resize(960, 520);
-    const auto tool = [this](const char* name, const char* caption, void (LineQueryWindow::*slot)()) {
-        QToolButton* b = addTool(QLatin1String(name), QString::fromUtf8(caption));
-        connect(b, &QToolButton::clicked, this, slot);
-    };
-    tool("ToolButton12", "查询&F", &LineQueryWindow::ToolButton12Click);
-    tool("ToolButton13", "刷新&R", &LineQueryWindow::ToolButton13Click);
+    addHandler<LineQueryWindow>("ToolButton12", "查询&F", &LineQueryWindow::ToolButton12Click);
+    addHandler<LineQueryWindow>("ToolButton13", "刷新&R", &LineQueryWindow::ToolButton13Click);
     addToolSeparator();
-    tool("ToolButton3", "删除&D", &LineQueryWindow::ToolButton3Click);
-    addToolSeparator();
-    tool("ToolButton1", "第一&A", &QueryWindow::ToolButton1Click);
-    tool("ToolButton5", "上一&M", &QueryWindow::ToolButton5Click);
-    tool("ToolButton6", "下一&N", &QueryWindow::ToolButton6Click);
-    tool("ToolButton16", "最后&L", &QueryWindow::ToolButton16Click);
-    addToolSeparator();
+    addHandler<LineQueryWindow>("ToolButton3", "删除&D", &LineQueryWindow::ToolButton3Click);
+    addNavigationTools();
     addPrintTool(m_d.printMenu);
     addToolSeparator();
-    tool("ToolButton11", "退出&X", &LineQueryWindow::ToolButton11Click);
+    addHandler<QueryWindow>("ToolButton11", "退出&X", &QueryWindow::ToolButton11Click);
 
     m_edit1 = new QLineEdit(this);
     m_edit1->setObjectName(QStringLiteral("Edit1"));
@@ -100,7 +92,7 @@ HeaderQueryWindow* LineQueryWindow::headerWindow() const {
 }
 
 QStringList LineQueryWindow::rowTools() const {
-    return {"ToolButton1", "ToolButton5", "ToolButton6", "ToolButton16", "ToolButton3"};
+    return navigationTools() << QStringLiteral("ToolButton3");
 }
 
 QString LineQueryWindow::amountTotal() const {
@@ -141,7 +133,7 @@ void LineQueryWindow::Actrkcx_qbExecute() {
 bool LineQueryWindow::find(const FindRequest& request) {
     const std::optional<Bound> condition = findCondition(m_d.find, request.field, request.comparison, request.value);
     if (!condition)
-        throw sql::Error(QStringLiteral("没有可以查询的字段：") + request.field);
+        throw Failure(QStringLiteral("没有可以查询的字段：") + dberror::cutForMessage(request.field));
     const Totals totals =
         countAndList(m_d.sums, m_d.findStatus, {QStringLiteral(" WHERE ") + condition->text, condition->values});
     if (totals.count == 0 && !m_d.findEmptyStatus.isEmpty()) {
@@ -243,16 +235,10 @@ void LineQueryWindow::PopupMenurkcx_qbPopup() {
     }
 }
 
-void LineQueryWindow::N1Click() {
+PrintJob LineQueryWindow::printJob() const {
     PrintJob job = m_d.print;
     job.totals = m_d.totalsInHeader ? m_totals : QStringList{amountTotal()};
-    printRows(true, job);
-}
-
-void LineQueryWindow::N2Click() {
-    PrintJob job = m_d.print;
-    job.totals = m_d.totalsInHeader ? m_totals : QStringList{amountTotal()};
-    printRows(false, job);
+    return job;
 }
 
 void LineQueryWindow::N3Click() {
@@ -278,10 +264,6 @@ bool LineQueryWindow::remarkShown() const {
 
 QString LineQueryWindow::remark() const {
     return m_memo ? m_memo->toPlainText() : QString();
-}
-
-void LineQueryWindow::ToolButton11Click() {
-    close();
 }
 
 } // namespace queries

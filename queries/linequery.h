@@ -37,18 +37,14 @@ public slots:
     void ToolButton13Click(); // 刷新
     void ToolButton3Click();  // 删除 a line
     void PopupMenurkcx_qbPopup();
-    void N1Click();
-    void N2Click();
     void N3Click(); // 显示此条备注内容
     void DBGrid1DblClick();
     void SpeedButton1Click();
-    void ToolButton11Click(); // 退出
 
 protected:
     void showEvent(QShowEvent* event) override;
     void printMenuOpened() override { PopupMenurkcx_qbPopup(); }
-    void standardReport() override { N1Click(); }
-    void stagedReport() override { N2Click(); }
+    PrintJob printJob() const override; // with the sums of the last count
 
 private:
     Totals countAndList(const QStringList& sums, const QString& status, const Bound& where);

@@ -1,15 +1,18 @@
 #include "periodsummary.h"
 
+#include "codegroups.h"
 #include "summarytext.h"
 
 #include "common/dates.h"
 #include "common/sql.h"
+#include "common/sqlnative.h"
 
 #include <QHash>
-#include <QSqlQuery>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 namespace queries {
 
@@ -19,10 +22,10 @@ namespace {
 
 enum Col { Code = 0, Name, OpenQty, OpenAmt, InQty, InAmt, OutQty, OutAmt, StockQty, StockAmt, Count };
 
-// One code's quantity and amount sums of one source, as the database gave them (NULL when every value was).
-struct Sums {
+struct Row {
     QString code;
-    QVariant qty, amt;
+    int key = -1;            // the first group of the code (CodeKeys)
+    double cell[Count] = {}; // OpenQty … StockAmt
 };
 
 // The grid's figures are kept as the numbers their texts would read back as: a quantity as its shortest text of
@@ -41,75 +44,13 @@ double asQuantity(double value) {
     return std::strtod(buf, nullptr);
 }
 
-struct Row {
-    QString code;
-    double cell[Count] = {}; // OpenQty … StockAmt
-};
-
-// The rows being built, in the order their codes first came, with the row of each code (codes compared as the
-// database compares them).
-class Builder {
-public:
-    explicit Builder(int decimals) : m_decimals(decimals) {}
-
-    enum class Merge { Add, OnlyPresent, Write };
-
-    double amount(double value) const { return num::roundAmount(value, m_decimals); }
-
-    void merge(const QList<Sums>& sums, int qtyCol, Merge how) {
-        for (const Sums& s : sums) {
-            const double qty = s.qty.isNull() ? 0 : asQuantity(s.qty.toDouble());
-            const double amt = s.amt.toDouble();
-            const QString key = codeKey(s.code);
-            auto found = m_index.constFind(key);
-            if (found == m_index.constEnd()) {
-                if (how == Merge::OnlyPresent)
-                    continue;
-                m_index.insert(key, int(rows.size()));
-                // A new row takes the sums as they are.
-                rows.append(Row{s.code, {}});
-                Row& r = rows.last();
-                r.cell[qtyCol] = qty;
-                r.cell[qtyCol + 1] = amount(amt);
-                continue;
-            }
-            Row& r = rows[*found];
-            if (how == Merge::Write) {
-                r.cell[qtyCol] = qty;
-                r.cell[qtyCol + 1] = amount(amt);
-            } else {
-                r.cell[qtyCol] = asQuantity(r.cell[qtyCol] + qty);
-                r.cell[qtyCol + 1] = amount(r.cell[qtyCol + 1] + amt);
-            }
-        }
-    }
-
-    // Keeps the rows the test passes, in their order.
-    template <class Test> void keepRows(Test keep) {
-        QList<Row> kept;
-        m_index.clear();
-        for (const Row& r : rows)
-            if (keep(r)) {
-                m_index.insert(codeKey(r.code), int(kept.size()));
-                kept.append(r);
-            }
-        rows = kept;
-    }
-
-    QList<Row> rows;
-
-private:
-    int m_decimals;
-    QHash<QString, int> m_index;
-};
-
 // Where the movements come from, in the order they merge into the grid.
 enum Source { In = 0, Out, Loss, TransferOut, TransferIn, Stocktake, Stock, Sources };
 
 struct SourceTable {
     const char* table;
-    const char* date;      // empty for the stock rows
-    const char* quantity;  // the summed columns
+    const char* date;     // empty for the stock rows
+    const char* quantity; // the summed columns
     const char* amount;
     const char* warehouse; // the column the warehouse criterion compares
     bool audited;          // lines carrying an audit state
@@ -126,16 +67,36 @@ const SourceTable kSources[Sources] = {
     {"库存信息表", "", "sl", "je", "ckmc", false, StockQty},
 };
 
-// The sums per code of every source, for the two passes: since the start date (audited lines) and the period
-// (lines of the chosen audit state). Stock rows count in the first pass only.
-struct Passes {
-    QList<Sums> since[Sources];
-    QList<Sums> period[Sources];
+// One group's quantity and amount sums of one source (NULLs add nothing).
+struct Sums {
+    double qty = 0, amt = 0;
+    bool present = false;
+    void add(double q, double a) {
+        present = true;
+        qty += q;
+        amt += a;
+    }
+};
+
+// The sums of one code as the database groups codes, for the two passes: since the start date (audited lines and
+// the stock rows) and the period (lines of the chosen audit state).
+struct Group {
+    QString code;
+    Sums since[Sources], period[Sources];
+};
+
+// What is read: the groups, which row each belongs to, and per pass and source the groups it has, in the
+// database's order of codes.
+struct Gathered {
+    std::vector<Group> groups;
+    std::unique_ptr<CodeKeys> rows; // the first group of each group's row
+    std::vector<int> since[Sources], period[Sources];
 };
 
 // One grouped statement over every source: each line is read once, the period and the audit state are conditions
-// inside the sums, and the small grouped result comes back ordered by code.
-Passes readPasses(const QSqlDatabase& db, const PeriodSummary::Criteria& c) {
+// inside the sums, and the small grouped result comes back ordered by code. The server's way, where the lines
+// would otherwise travel to the program.
+Gathered readGrouped(const QSqlDatabase& db, const PeriodSummary::Criteria& c) {
     const QString from = dates::shortDate(c.from);
     const QString to = dates::shortDate(c.to);
     const Bound audit = summary::auditCondition(c.audit);
@@ -147,8 +108,9 @@ Passes readPasses(const QSqlDatabase& db, const PeriodSummary::Criteria& c) {
         const QString date = QString::fromLatin1(t.date);
         if (s > 0)
             b.text += QStringLiteral(" union all ");
-        b.text += QStringLiteral("select bm,%1 src,%2 q,%3 m,").arg(s).arg(QLatin1String(t.quantity),
-                                                                         QLatin1String(t.amount));
+        b.text += QStringLiteral("select bm,%1 src,%2 q,%3 m,")
+                      .arg(s)
+                      .arg(QLatin1String(t.quantity), QLatin1String(t.amount));
         if (s == Stock) {
             b.text += QStringLiteral("1 a,null p from 库存信息表 where bm<>'00000000000'");
         } else {
@@ -178,26 +140,187 @@ Passes readPasses(const QSqlDatabase& db, const PeriodSummary::Criteria& c) {
     }
     b.text += QStringLiteral(") t group by bm,src order by bm,src");
 
-    Passes out;
-    for (QSqlQuery q = sql::exec(db, b.text, b.values); q.next();) {
-        const int s = q.value(1).toInt();
+    Gathered out;
+    QHash<QString, int> byText; // one group per code text the server gives
+    for (sql::RowStream q(db, b.text, b.values); q.next();) {
+        const int s = int(q.integer(1));
         if (s < 0 || s >= Sources)
             continue;
-        const QString code = q.value(0).toString();
-        if (q.value(2).toLongLong() > 0)
-            out.since[s].append({code, q.value(3), q.value(4)});
-        if (q.value(5).toLongLong() > 0)
-            out.period[s].append({code, q.value(6), q.value(7)});
+        const QString code = q.text(0);
+        auto found = byText.constFind(code);
+        if (found == byText.constEnd()) {
+            found = byText.insert(code, int(out.groups.size()));
+            out.groups.push_back(Group{code, {}, {}});
+        }
+        Group& g = out.groups[size_t(*found)];
+        if (q.integer(2) > 0) {
+            g.since[s].add(q.real(3), q.real(4));
+            out.since[s].push_back(*found);
+        }
+        if (q.integer(5) > 0) {
+            g.period[s].add(q.real(6), q.real(7));
+            out.period[s].push_back(*found);
+        }
     }
+    QStringList codes;
+    for (const Group& g : out.groups)
+        codes << g.code;
+    out.rows = std::make_unique<CodeKeys>(codes);
     return out;
 }
 
-// The five line movements and the stocktake of one pass, in the order they merge.
-void movements(Builder& b, const QList<Sums> (&sums)[Sources], bool period) {
-    using M = Builder::Merge;
-    for (int s = In; s <= Stocktake; ++s)
-        b.merge(sums[s], kSources[s].column, s == In && period ? M::OnlyPresent : M::Add);
+// Each source read once as it comes and summed per code here, as the file compares codes: the lines since the
+// start date through the date index when they are few, in file order otherwise; the stock rows in file order.
+Gathered readStreamed(const QSqlDatabase& db, const PeriodSummary::Criteria& c) {
+    const QString from = dates::shortDate(c.from);
+    const QString to = dates::shortDate(c.to);
+    CodeGroups codes;
+    std::vector<Group> groups;
+    const auto group = [&](QByteArrayView code) -> Group& {
+        const int g = codes.add(code);
+        if (g == int(groups.size()))
+            groups.push_back(Group{});
+        return groups[size_t(g)];
+    };
+    // The line tables; the transfers once for both directions.
+    for (int s : {In, Out, Loss, TransferOut, Stocktake}) {
+        const SourceTable& t = kSources[s];
+        const QString table = QString::fromUtf8(t.table);
+        const QString date = QString::fromLatin1(t.date);
+        const bool transfer = s == TransferOut;
+        // Columns: code, quantity, amount, in the period (date and audit state), audited (for the first pass),
+        // and for a transfer its two warehouses against the criterion.
+        Bound b{QStringLiteral("select bm,%1,%2,%3<=?").arg(QLatin1String(t.quantity), QLatin1String(t.amount), date),
+                {to}};
+        if (t.audited && c.audit != AuditFilter::Audited) {
+            const Bound audit = summary::auditCondition(c.audit);
+            b.text += audit.text + QStringLiteral(",shbz=?");
+            b.values += audit.values;
+            b.values << QStringLiteral("已审核");
+        } else {
+            b.text += QStringLiteral(",1");
+        }
+        if (transfer) {
+            if (c.warehouse.isEmpty()) {
+                b.text += QStringLiteral(",1,1");
+            } else {
+                b.text += QStringLiteral(",chck=?,shck=?");
+                b.values << c.warehouse << c.warehouse;
+            }
+        }
+        b.text += QStringLiteral(" from %1 where %2>=?").arg(table, summary::dateTerm(db, table, date, c.from));
+        b.values << from;
+        if (t.audited && c.audit == AuditFilter::Audited) {
+            b.text += QStringLiteral(" and shbz=?");
+            b.values << QStringLiteral("已审核");
+        }
+        summary::addEquals(b, QStringLiteral("bm"), c.code);
+        if (transfer && !c.warehouse.isEmpty()) {
+            b.text += QStringLiteral(" and (chck=? or shck=?)");
+            b.values << c.warehouse << c.warehouse;
+        } else {
+            summary::addEquals(b, QString::fromLatin1(t.warehouse), c.warehouse);
+        }
+        for (sql::RowStream q(db, b.text, b.values); q.next();) {
+            const bool inPeriod = q.integer(3) != 0;
+            const bool audited = q.integer(4) != 0;
+            const double qty = q.real(1), amt = q.real(2);
+            Group& g = group(q.utf8(0));
+            for (int d = 0; d < (transfer ? 2 : 1); ++d) {
+                if (transfer && q.integer(5 + d) == 0)
+                    continue;
+                const int source = transfer ? TransferOut + d : s;
+                if (audited)
+                    g.since[source].add(qty, amt);
+                if (inPeriod)
+                    g.period[source].add(qty, amt);
+            }
+        }
+    }
+    {
+        Bound b{QStringLiteral("select bm,sl,je from 库存信息表 where bm<>'00000000000'"), {}};
+        summary::addEquals(b, QStringLiteral("bm"), c.code);
+        summary::addEquals(b, QStringLiteral("ckmc"), c.warehouse);
+        for (sql::RowStream q(db, b.text, b.values); q.next();)
+            group(q.utf8(0)).since[Stock].add(q.real(1), q.real(2));
+    }
+
+    Gathered out;
+    out.groups = std::move(groups);
+    std::vector<int> all(out.groups.size());
+    for (size_t g = 0; g < all.size(); ++g) {
+        all[g] = int(g);
+        out.groups[g].code = codes.text(int(g));
+    }
+    codes.sort(all);
+    out.rows = std::make_unique<CodeKeys>(std::move(codes));
+    for (int g : all)
+        for (int s = 0; s < Sources; ++s) {
+            if (out.groups[size_t(g)].since[s].present)
+                out.since[s].push_back(g);
+            if (out.groups[size_t(g)].period[s].present)
+                out.period[s].push_back(g);
+        }
+    return out;
 }
+
+// The rows being built, in the order their codes first came.
+class Builder {
+public:
+    Builder(const Gathered& gathered, int decimals)
+        : m_gathered(gathered), m_rowOf(gathered.groups.size(), kUnknown), m_decimals(decimals) {}
+
+    double amount(double value) const { return num::roundAmount(value, m_decimals); }
+
+    // Adds one source of one pass: every group it has, in order, into its row (made when `create`).
+    void add(const std::vector<int>& groups, int source, bool period, bool create) {
+        const int col = kSources[source].column;
+        for (int g : groups) {
+            Row* r = rowOf(g, create);
+            if (!r)
+                continue;
+            const Group& group = m_gathered.groups[size_t(g)];
+            const Sums& s = period ? group.period[source] : group.since[source];
+            r->cell[col] = asQuantity(r->cell[col] + asQuantity(s.qty));
+            r->cell[col + 1] = amount(r->cell[col + 1] + s.amt);
+        }
+    }
+    // The stock rows' sums written over a row's stock columns.
+    void write(const std::vector<int>& groups) {
+        for (int g : groups) {
+            const Sums& s = m_gathered.groups[size_t(g)].since[Stock];
+            Row* r = rowOf(g, true);
+            r->cell[StockQty] = asQuantity(s.qty);
+            r->cell[StockAmt] = amount(s.amt);
+        }
+    }
+
+    // Keeps the rows the test passes, in their order (no row is made after).
+    template <class Test> void keepRows(Test keep) {
+        rows.removeIf([&](const Row& r) { return !keep(r); });
+        std::fill(m_rowOf.begin(), m_rowOf.end(), kUnknown);
+    }
+
+    QList<Row> rows;
+
+private:
+    static constexpr int kUnknown = -1;
+    Row* rowOf(int group, bool create) {
+        const int key = m_gathered.rows->of(group);
+        int& row = m_rowOf[size_t(key)];
+        if (row == kUnknown) {
+            if (!create)
+                return nullptr;
+            row = int(rows.size());
+            rows.append(Row{m_gathered.groups[size_t(group)].code, key, {}});
+        }
+        return &rows[row];
+    }
+
+    const Gathered& m_gathered;
+    std::vector<int> m_rowOf; // by a row's first group
+    int m_decimals;
+};
 
 } // namespace
 
@@ -213,18 +336,24 @@ QList<int> PeriodSummary::widths() {
 }
 
 TextGrid PeriodSummary::summarize(const QSqlDatabase& db, const Criteria& c, const QString& mask) {
-    Builder b(num::maskDecimals(mask));
-    const Passes passes = readPasses(db, c);
-    // Since the start date, always audited lines.
-    movements(b, passes.since, false);
-    b.merge(passes.since[Stock], StockQty, Builder::Merge::Write);
+    const Gathered gathered = sql::isPostgres(db) ? readGrouped(db, c) : readStreamed(db, c);
+    Builder b(gathered, num::maskDecimals(mask));
+    // Since the start date, always audited lines; then the stock rows.
+    for (int s = In; s <= Stocktake; ++s)
+        b.add(gathered.since[s], s, false, true);
+    b.write(gathered.since[Stock]);
 
-    // The goods' names and in prices, one read.
-    QHash<QString, QPair<QString, double>> goods;
-    for (QSqlQuery q = sql::exec(db, QStringLiteral("select bm, jm, rbdj from 货品信息表 order by seq")); q.next();) {
-        const QString k = codeKey(q.value(0).toString());
-        if (!goods.contains(k))
-            goods.insert(k, {q.value(1).toString(), q.value(2).toDouble()});
+    // The goods' names and in prices, one read: the first goods row of each row's code.
+    struct Goods {
+        bool found = false;
+        QString name;
+        double price = 0;
+    };
+    std::vector<Goods> goods(gathered.groups.size());
+    for (sql::RowStream q(db, QStringLiteral("select bm, jm, rbdj from 货品信息表 order by seq")); q.next();) {
+        const int key = gathered.rows->find(q.utf8(0));
+        if (key >= 0 && !goods[size_t(key)].found)
+            goods[size_t(key)] = {true, q.text(1), q.real(2)};
     }
 
     for (Row& r : b.rows) {
@@ -233,11 +362,11 @@ TextGrid PeriodSummary::summarize(const QSqlDatabase& db, const Criteria& c, con
         const double outQty = v[OutQty];
         v[OpenQty] = asQuantity(stockQty + outQty - v[InQty]);
         double opening = 0;
-        const auto found = goods.constFind(codeKey(r.code));
+        const Goods& found = goods[size_t(r.key)];
         if (stockQty != 0)
             opening = (outQty + stockQty) * v[StockAmt] / stockQty - v[InAmt];
-        else if (found != goods.constEnd())
-            opening = v[OpenQty] * found->second;
+        else if (found.found)
+            opening = v[OpenQty] * found.price;
         else
             opening = v[StockAmt] + v[OutAmt] - v[InAmt];
         v[OpenAmt] = b.amount(opening);
@@ -245,7 +374,9 @@ TextGrid PeriodSummary::summarize(const QSqlDatabase& db, const Criteria& c, con
             v[col] = 0;
     }
 
-    movements(b, passes.period, true);
+    // The period: goods-in only into rows there are, the other sources make theirs.
+    for (int s = In; s <= Stocktake; ++s)
+        b.add(gathered.period[s], s, true, s != In);
 
     if (c.onlyWithBusiness) {
         b.keepRows([](const Row& r) { return r.cell[InQty] != 0 || r.cell[OutQty] != 0; });
@@ -272,10 +403,11 @@ TextGrid PeriodSummary::summarize(const QSqlDatabase& db, const Criteria& c, con
     TextGrid g(captions());
     double sums[Count] = {};
     for (const Row& r : b.rows) {
-        QStringList cells{r.code, QString()};
-        if (const auto found = goods.constFind(codeKey(r.code));
-            found != goods.constEnd() && !TextGrid::isZeroText(found->first))
-            cells[Name] = found->first;
+        QStringList cells;
+        cells.reserve(Count);
+        cells << r.code << QString();
+        if (const Goods& found = goods[size_t(r.key)]; found.found && !TextGrid::isZeroText(found.name))
+            cells[Name] = found.name;
         for (int col = OpenQty; col <= StockAmt; ++col) {
             sums[col] += r.cell[col];
             cells << (col <= OutAmt && r.cell[col] == 0 ? QString() : text(col, r.cell[col]));

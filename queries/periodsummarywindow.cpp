@@ -2,9 +2,9 @@
 
 #include "masterdata/listwindow.h"
 #include "shell/datamodule.h"
-#include "shell/windowregistry.h"
 #include "shell/loginstate.h"
 #include "shell/printentry.h"
+#include "widgets/windowregistry.h"
 
 #include "common/dates.h"
 #include "common/sql.h"
@@ -28,7 +28,7 @@
 using queries::PeriodSummary;
 using namespace summarywin;
 
-Tform_jxchz::Tform_jxchz(QWidget* parent) : KWindow(parent) {
+Tform_jxchz::Tform_jxchz(QWidget* parent) : SummaryWindow(parent) {
     setObjectName(QStringLiteral("form_jxchz"));
     resize(900, 660);
     auto* layout = new QVBoxLayout(this);
@@ -105,12 +105,6 @@ Tform_jxchz::Tform_jxchz(QWidget* parent) : KWindow(parent) {
     layout->addWidget(status);
 }
 
-void Tform_jxchz::showEvent(QShowEvent* event) {
-    KWindow::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
-
 void Tform_jxchz::showResult() {
     summarywin::show(m_grid, m_result);
     setWidths(m_grid, PeriodSummary::widths());
@@ -148,11 +142,6 @@ void Tform_jxchz::ToolButton1Click() {
     showResult();
 }
 
-void Tform_jxchz::ToolButton3Click() {
-    m_result.clear();
-    showResult();
-}
-
 void Tform_jxchz::ToolButton10Click() {
     printentry::stampOperator();
     if (m_result.rowCount() == 0 || m_result.cell(0, 0).isEmpty()) {
@@ -164,10 +153,6 @@ void Tform_jxchz::ToolButton10Click() {
     if (!columns)
         return;
     printentry::runGridStaging(this, PeriodSummary::stagingRows(m_result, *columns, m_from->date(), m_to->date()));
-}
-
-void Tform_jxchz::ToolButton11Click() {
-    close();
 }
 
 void Tform_jxchz::SButtonClick() {

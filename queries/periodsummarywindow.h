@@ -6,18 +6,15 @@ class QLineEdit;
 
 // 进销存汇总: per goods the opening, in, out and closing of a period, with the header, line and stock queries one
 // click away and the grid printed through the print manager.
-class Tform_jxchz : public KWindow {
+class Tform_jxchz : public summarywin::SummaryWindow {
     Q_OBJECT
 public:
     explicit Tform_jxchz(QWidget* parent = nullptr);
-    const queries::TextGrid& result() const { return m_result; }
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void ToolButton1Click();  // 汇总&A
-    void ToolButton3Click();  // 取消&C
     void ToolButton10Click(); // 打印&P
-    void ToolButton11Click(); // 退出&X
     void SButtonClick();      // the goods picker
     void Edit1KeyPress();     // Enter: a barcode becomes its goods code
     void N3Click();           // 查看入库单详细
@@ -26,14 +23,10 @@ public slots:
     void ComboBox6Change();
     void CheckBox3Click();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    void showResult();
+    void showResult() override;
     void openDocuments(const QString& window);
 
-    queries::TextGrid m_result;
     QCheckBox *m_codeBox, *m_warehouseBox, *m_onlyBusiness;
     QLineEdit* m_code;
     QComboBox *m_warehouse, *m_columns;

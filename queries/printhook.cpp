@@ -1,7 +1,7 @@
 #include "printhook.h"
 
 #include "masterdata/listwindow.h"
-#include "shell/windowregistry.h"
+#include "widgets/windowregistry.h"
 
 #include "platform/launcher.h"
 

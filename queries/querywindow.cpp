@@ -38,7 +38,7 @@ ColumnSpec::Format formatOf(ColumnKind kind) {
 }
 } // namespace
 
-QueryWindow::QueryWindow(QWidget* parent) : KWindow(parent) {
+QueryWindow::QueryWindow(QWidget* parent) : widgets::FormWindow(parent) {
     m_body = new QVBoxLayout(this);
     m_body->setContentsMargins(0, 0, 0, 0);
     m_body->setSpacing(2);
@@ -100,6 +100,20 @@ QToolButton* QueryWindow::addTool(const QString& name, const QString& caption) {
 
 void QueryWindow::addToolSeparator() {
     m_toolBar->addSeparator();
+}
+
+void QueryWindow::addNavigationTools() {
+    addToolSeparator();
+    addHandler<QueryWindow>("ToolButton1", "第一&A", &QueryWindow::ToolButton1Click);
+    addHandler<QueryWindow>("ToolButton5", "上一&M", &QueryWindow::ToolButton5Click);
+    addHandler<QueryWindow>("ToolButton6", "下一&N", &QueryWindow::ToolButton6Click);
+    addHandler<QueryWindow>("ToolButton16", "最后&L", &QueryWindow::ToolButton16Click);
+    addToolSeparator();
+}
+
+QStringList QueryWindow::navigationTools() {
+    return {QStringLiteral("ToolButton1"), QStringLiteral("ToolButton5"), QStringLiteral("ToolButton6"),
+            QStringLiteral("ToolButton16")};
 }
 
 QToolButton* QueryWindow::addPrintTool(const QString& menuName) {
@@ -183,6 +197,18 @@ void QueryWindow::ToolButton10Click() {
     dialogs::information(this, msg::printHint(), QStringLiteral("打印提示"));
 }
 
+void QueryWindow::N1Click() {
+    printRows(true, printJob());
+}
+
+void QueryWindow::N2Click() {
+    printRows(false, printJob());
+}
+
+void QueryWindow::ToolButton11Click() {
+    close();
+}
+
 void QueryWindow::runList(const Bound& statement, qint64 expectedRows) {
     Tform_data* data = Tform_data::current();
     data->reopen(m_dataset, statement.text, statement.values, expectedRows > 5000);
@@ -221,7 +247,7 @@ void QueryWindow::printRows(bool standard, const PrintJob& job) {
 }
 
 void QueryWindow::reportFailure(const std::exception& e) {
-    if (const auto* s = dynamic_cast<const sql::Error*>(&e))
+    if (const auto* s = dynamic_cast<const Failure*>(&e))
         platform::Application::reportError(s->text());
     else
         platform::Application::reportError(QString::fromUtf8(e.what()));

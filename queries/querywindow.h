@@ -2,10 +2,11 @@
 #include "printhook.h"
 #include "querycriteria.h"
 
-#include "shell/kwindow.h"
+#include "widgets/formwindow.h"
 
 #include <QHash>
 #include <QSqlRecord>
+#include <QToolButton>
 
 class DatasetColumns;
 class QLabel;
@@ -19,9 +20,9 @@ class QVBoxLayout;
 namespace queries {
 
 // The frame every query window shares: tool bar, read-only grid on a dataset of the data module, status bar
-// ("统计" and the last count), row stepping, and the 打印&P drop-down whose face only explains and whose menu
-// holds 标准报表 (N1) and 报表设置 (N2).
-class QueryWindow : public KWindow {
+// ("统计" and the last count), row stepping, the 打印&P drop-down whose face only explains and whose menu holds
+// 标准报表 (N1) and 报表设置 (N2) over the window's print job, and 退出.
+class QueryWindow : public widgets::FormWindow {
     Q_OBJECT
 public:
     explicit QueryWindow(QWidget* parent = nullptr);
@@ -42,17 +43,31 @@ public slots:
     void ToolButton6Click();  // 下一
     void ToolButton16Click(); // 最后
     void ToolButton10Click(); // the face of 打印: the hint
+    void N1Click();           // 标准报表
+    void N2Click();           // 报表设置
+    void ToolButton11Click(); // 退出&X
 
 protected:
     // Builds grid and status bar under the tool bar and the given top panel (may be null).
     void buildFrame(const QString& dataset, const QList<GridColumn>& columns, QWidget* top);
     QToolButton* addTool(const QString& name, const QString& caption);
+    // A tool button that runs a handler of the window.
+    template <class W> QToolButton* addHandler(const char* name, const char* caption, void (W::*handler)()) {
+        QToolButton* b = addTool(QLatin1String(name), QString::fromUtf8(caption));
+        connect(b, &QToolButton::clicked, static_cast<W*>(this), handler);
+        return b;
+    }
     void addToolSeparator();
+    // 第一&A, 上一&M, 下一&N, 最后&L between two separators.
+    void addNavigationTools();
+    static QStringList navigationTools();
     // 打印&P with its menu; opening the menu runs printMenuOpened().
     QToolButton* addPrintTool(const QString& menuName);
     virtual void printMenuOpened() = 0;
-    virtual void standardReport() = 0; // N1
-    virtual void stagedReport() = 0;   // N2
+    virtual void standardReport() { N1Click(); }
+    virtual void stagedReport() { N2Click(); }
+    // What 标准报表 runs and 报表设置 stages for the window's list.
+    virtual PrintJob printJob() const { return {}; }
 
     QToolButton* tool(const QString& name) const { return m_tools.value(name); }
     void setToolsEnabled(const QStringList& names, bool enabled);

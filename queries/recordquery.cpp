@@ -118,7 +118,7 @@ QString RecordQuery::status(const RecordDescriptor& d, const Totals& t, bool ref
 
 #include "masterdata/goodslistwindow.h"
 #include "shell/datamodule.h"
-#include "shell/windowregistry.h"
+#include "widgets/windowregistry.h"
 
 #include "platform/dialogs.h"
 
@@ -142,7 +142,7 @@ RecordQueryWindow::RecordQueryWindow(const RecordDescriptor& d, QWidget* parent)
     addHandler<RecordQueryWindow>("ToolButton13", "刷新&R", &RecordQueryWindow::ToolButton13Click);
     addNavigationTools();
     addHandler<RecordQueryWindow>("ToolButton10", "打印&P", &RecordQueryWindow::ToolButton10Click);
-    addHandler<StockListWindow>("ToolButton11", "退出&X", &StockListWindow::ToolButton11Click);
+    addHandler<QueryWindow>("ToolButton11", "退出&X", &QueryWindow::ToolButton11Click);
     buildFrame(d.dataset, d.columns, buildCriteria());
 }
 

@@ -1,14 +1,18 @@
 #include "salesranking.h"
 
+#include "codegroups.h"
 #include "summarytext.h"
 
 #include "common/dates.h"
 #include "common/sql.h"
+#include "common/sqlnative.h"
 
 #include <QHash>
-#include <QSqlQuery>
 #include <algorithm>
+#include <memory>
 #include <numeric>
+#include <unordered_map>
+#include <vector>
 
 namespace queries {
 
@@ -44,9 +48,9 @@ QString masterStatement(SalesRanking::Mode mode) {
     return QStringLiteral("select bm, jm, dw from 货品信息表 order by seq");
 }
 
-// The period, audit and criteria condition of the goods-out lines.
-Bound lineCondition(const SalesRanking::Criteria& c) {
-    Bound b{QStringLiteral(" where rdrq>=? and rdrq<=?"), {dates::shortDate(c.from), dates::shortDate(c.to)}};
+// The period, audit and criteria condition of the goods-out lines; `date` is how it names the date column.
+Bound lineCondition(const SalesRanking::Criteria& c, const QString& date = QStringLiteral("rdrq")) {
+    Bound b{QStringLiteral(" where %1>=? and %1<=?").arg(date), {dates::shortDate(c.from), dates::shortDate(c.to)}};
     const Bound audit = summary::auditCondition(c.audit);
     b.text += audit.text;
     b.values += audit.values;
@@ -58,31 +62,165 @@ Bound lineCondition(const SalesRanking::Criteria& c) {
     return b;
 }
 
-// The current average stock cost (of the chosen warehouse) of every goods the lines sell: Σje/Σsl, else
+// The current average stock cost (of the chosen warehouse) of a goods from its stock rows: Σje/Σsl, else
 // Σpjdj/count, else 0.
-QHash<QString, double> unitCosts(const QSqlDatabase& db, const QString& warehouse, const Bound& lines) {
-    // SQLite would look every sold goods up through the code index; "+" makes it scan the stock rows once and sort
-    // the groups, which is several times faster here.
-    const QString bm = sql::isPostgres(db) ? QStringLiteral("bm") : QStringLiteral("+bm");
-    Bound b{QStringLiteral("select bm, count(*), sum(sl), sum(je), sum(pjdj) from 库存信息表 where %1 in "
-                           "(select bm from 出库信息详表")
-                    .arg(bm) +
-                lines.text + QStringLiteral(")"),
-            lines.values};
-    summary::addEquals(b, QStringLiteral("ckmc"), warehouse);
-    b.text += QStringLiteral(" group by ") + bm;
-    QHash<QString, double> out;
-    QSqlQuery q = sql::exec(db, b.text, b.values);
-    while (q.next()) {
-        const double count = q.value(1).toDouble();
-        const double sl = q.value(2).toDouble();
-        double cost = 0;
-        if (sl != 0)
-            cost = q.value(3).toDouble() / sl;
-        else if (count != 0)
-            cost = q.value(4).toDouble() / count;
-        out.insert(codeKey(q.value(0).toString()), cost);
+struct StockCost {
+    qint64 rows = 0;
+    double qty = 0, amount = 0, price = 0;
+    double cost() const {
+        if (qty != 0)
+            return 1.0 * amount / qty;
+        return rows != 0 ? 1.0 * price / rows : 0;
     }
+};
+
+// One ranked key's sums as the database groups keys: quantity, amount and what the goods sold cost (by goods the
+// unit cost, which the quantity shown is valued at; by customer or salesman the cost of everything sold).
+struct KeySums {
+    QString key;
+    double qty = 0, amount = 0, cost = 0;
+    int group = 0; // in the reader's CodeKeys
+};
+
+// The keys' sums in key order, and which code each key's group is.
+struct Keyed {
+    QList<KeySums> sums;
+    std::unique_ptr<CodeKeys> keys;
+};
+
+// The server's way: grouped statements, so that only the groups travel. By goods, each goods' unit cost is looked
+// up in the same statement through the stock's code index; by customer or salesman the unit costs of the goods
+// sold and the quantities per key and goods come first.
+Keyed readGrouped(const QSqlDatabase& db, SalesRanking::Mode mode, const SalesRanking::Criteria& c,
+                  const Bound& where) {
+    const QString key = keyColumn(mode);
+    const bool goods = mode == SalesRanking::Mode::Goods;
+    Bound sums{QStringLiteral("select %1, sum(sl), sum(je)").arg(key), {}};
+    if (goods) {
+        sums.text += QStringLiteral(", (select case when sum(s.sl)<>0 then 1.0*sum(s.je)/sum(s.sl) when count(*)<>0 "
+                                    "then 1.0*sum(s.pjdj)/count(*) else 0 end from 库存信息表 s where s.bm=o.bm");
+        if (!c.warehouse.isEmpty()) {
+            sums.text += QStringLiteral(" and s.ckmc=?");
+            sums.values << c.warehouse;
+        }
+        sums.text += QStringLiteral(")");
+    }
+    sums.text +=
+        QStringLiteral(" from 出库信息详表 o") + where.text + QStringLiteral(" group by %1 order by %1").arg(key);
+    sums.values += where.values;
+
+    QHash<QString, double> keyCost; // Σ quantity × cost over the goods of each key
+    if (!goods) {
+        Bound b{QStringLiteral("select bm, count(*), sum(sl), sum(je), sum(pjdj) from 库存信息表 where bm in "
+                               "(select bm from 出库信息详表") +
+                    where.text + QStringLiteral(")"),
+                where.values};
+        summary::addEquals(b, QStringLiteral("ckmc"), c.warehouse);
+        b.text += QStringLiteral(" group by bm");
+        QHash<QString, double> cost;
+        for (sql::RowStream q(db, b.text, b.values); q.next();)
+            cost.insert(codeKey(q.text(0)), StockCost{q.integer(1), q.real(2), q.real(3), q.real(4)}.cost());
+        for (sql::RowStream g(db,
+                              QStringLiteral("select %1, bm, sum(sl) from 出库信息详表").arg(key) + where.text +
+                                  QStringLiteral(" group by %1, bm order by %1, bm").arg(key),
+                              where.values);
+             g.next();)
+            keyCost[codeKey(g.text(0))] += g.real(2) * cost.value(codeKey(g.text(1)));
+    }
+    Keyed out;
+    QStringList keys;
+    for (sql::RowStream q(db, sums.text, sums.values); q.next();) {
+        KeySums k{q.text(0), q.real(1), q.real(2), 0, int(out.sums.size())};
+        k.cost = goods ? q.real(3) : keyCost.value(codeKey(k.key));
+        keys << k.key;
+        out.sums.append(std::move(k));
+    }
+    out.keys = std::make_unique<CodeKeys>(keys);
+    return out;
+}
+
+// The file's way: the period's lines read once as they come, summed per key (and per key and goods) here as the
+// file groups codes; the costs of the goods sold from one read of the stock rows.
+Keyed readStreamed(const QSqlDatabase& db, SalesRanking::Mode mode, const SalesRanking::Criteria& c) {
+    const bool goods = mode == SalesRanking::Mode::Goods;
+    const QString date = summary::dateTerm(db, QStringLiteral("出库信息详表"), QStringLiteral("rdrq"), c.from, c.to);
+    const Bound where = lineCondition(c, date);
+    const Bound lines{QStringLiteral("select bm, sl, je") +
+                          (goods ? QString() : QStringLiteral(", ") + keyColumn(mode)) +
+                          QStringLiteral(" from 出库信息详表") + where.text,
+                      where.values};
+
+    struct Sums {
+        double qty = 0, amount = 0;
+        std::vector<std::pair<int, double>> goods; // by customer or salesman: the goods sold and their quantity
+    };
+    CodeGroups goodsGroups, keyGroups;
+    std::vector<Sums> byGoods, byKey;
+    std::unordered_map<qint64, size_t> pairs; // key group << 32 | goods group -> index into its goods
+    for (sql::RowStream q(db, lines.text, lines.values); q.next();) {
+        const int g = goodsGroups.add(q.utf8(0));
+        if (g == int(byGoods.size()))
+            byGoods.emplace_back();
+        const double qty = q.real(1), amount = q.real(2);
+        Sums& gs = byGoods[size_t(g)];
+        gs.qty += qty;
+        gs.amount += amount;
+        if (goods)
+            continue;
+        const int k = keyGroups.add(q.utf8(3));
+        if (k == int(byKey.size()))
+            byKey.emplace_back();
+        Sums& ks = byKey[size_t(k)];
+        ks.qty += qty;
+        ks.amount += amount;
+        const auto [it, added] = pairs.try_emplace(qint64(k) << 32 | g, ks.goods.size());
+        if (added)
+            ks.goods.emplace_back(g, 0.0);
+        ks.goods[it->second].second += qty;
+    }
+
+    std::vector<StockCost> costs(byGoods.size());
+    if (!byGoods.empty()) {
+        Bound stock{QStringLiteral("select bm, sl, je, pjdj from 库存信息表 where 1=1"), {}};
+        summary::addEquals(stock, QStringLiteral("ckmc"), c.warehouse);
+        summary::addEquals(stock, QStringLiteral("bm"), c.code);
+        for (sql::RowStream q(db, stock.text, stock.values); q.next();) {
+            const int g = goodsGroups.find(q.utf8(0));
+            if (g < 0)
+                continue;
+            StockCost& s = costs[size_t(g)];
+            ++s.rows;
+            s.qty += q.real(1);
+            s.amount += q.real(2);
+            s.price += q.real(3);
+        }
+    }
+
+    // Keys in code order; by customer or salesman each key's goods in code order too.
+    const CodeGroups& keys = goods ? goodsGroups : keyGroups;
+    const std::vector<Sums>& sums = goods ? byGoods : byKey;
+    std::vector<int> order(sums.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    keys.sort(order);
+    Keyed out;
+    out.sums.reserve(qsizetype(order.size()));
+    for (int k : order) {
+        const Sums& s = sums[size_t(k)];
+        KeySums r{keys.text(k), s.qty, s.amount, 0, k};
+        if (goods) {
+            r.cost = costs[size_t(k)].cost();
+        } else {
+            std::vector<std::pair<int, double>> sold = s.goods;
+            std::sort(sold.begin(), sold.end(), [&](const auto& a, const auto& b) {
+                return CodeGroups::less(goodsGroups.bytes(a.first), goodsGroups.bytes(b.first));
+            });
+            for (const auto& [g, qty] : sold)
+                r.cost += qty * costs[size_t(g)].cost();
+        }
+        out.sums.append(std::move(r));
+    }
+    out.keys = std::make_unique<CodeKeys>(goods ? std::move(goodsGroups) : std::move(keyGroups));
     return out;
 }
 
@@ -144,60 +282,35 @@ int SalesRanking::sortColumn(Sort sort) {
 }
 
 TextGrid SalesRanking::rank(const QSqlDatabase& db, Mode mode, const Criteria& c, const QString& mask) {
-    const QString key = keyColumn(mode);
-    const Bound where = lineCondition(c);
     const int decimals = num::maskDecimals(mask);
     const bool goods = mode == Mode::Goods;
+    const Keyed keyed = sql::isPostgres(db) ? readGrouped(db, mode, c, lineCondition(c)) : readStreamed(db, mode, c);
 
-    // Sums per key in one grouped statement; by goods, each goods' unit cost is looked up in the same statement
-    // through the stock's code index, for the goods sold only.
-    Bound sums{QStringLiteral("select %1, sum(sl), sum(je)").arg(key), {}};
-    if (goods) {
-        sums.text += QStringLiteral(
-            ", (select case when sum(s.sl)<>0 then 1.0*sum(s.je)/sum(s.sl) when count(*)<>0 "
-            "then 1.0*sum(s.pjdj)/count(*) else 0 end from 库存信息表 s where s.bm=o.bm");
-        if (!c.warehouse.isEmpty()) {
-            sums.text += QStringLiteral(" and s.ckmc=?");
-            sums.values << c.warehouse;
-        }
-        sums.text += QStringLiteral(")");
-    }
-    sums.text += QStringLiteral(" from 出库信息详表 o") + where.text + QStringLiteral(" group by %1 order by %1").arg(key);
-    sums.values += where.values;
-
-    // Enrichment: the master's two columns, and for customers and salesmen the cost of each key's goods.
-    QHash<QString, QPair<QString, QString>> master;
-    for (QSqlQuery m = sql::exec(db, masterStatement(mode)); m.next();) {
-        const QString k = codeKey(m.value(0).toString());
-        if (!master.contains(k))
-            master.insert(k, {m.value(1).toString(), m.value(2).toString()});
-    }
-    QHash<QString, double> keyCost; // Σ quantity × cost over the goods of each key
-    if (!goods) {
-        const QHash<QString, double> cost = unitCosts(db, c.warehouse, where);
-        QSqlQuery g = sql::exec(db,
-                                QStringLiteral("select %1, bm, sum(sl) from 出库信息详表").arg(key) + where.text +
-                                    QStringLiteral(" group by %1, bm order by %1, bm").arg(key),
-                                where.values);
-        while (g.next())
-            keyCost[codeKey(g.value(0).toString())] +=
-                g.value(2).toDouble() * cost.value(codeKey(g.value(1).toString()));
+    // Enrichment: the master's two columns, from its first row of each key.
+    struct Master {
+        bool found = false;
+        QString second, third;
+    };
+    std::vector<Master> master(size_t(keyed.keys->size()));
+    for (sql::RowStream m(db, masterStatement(mode)); m.next();) {
+        const int key = keyed.keys->find(m.utf8(0));
+        if (key >= 0 && !master[size_t(key)].found)
+            master[size_t(key)] = {true, m.text(1), m.text(2)};
     }
 
     // A row without its description (no key, no master row, or an empty field there) is not ranked. Figures are
     // those the grid shows: the quantity as written, amount and profit rounded to the mask.
     QList<Ranked> ranked;
-    for (QSqlQuery q = sql::exec(db, sums.text, sums.values); q.next();) {
-        const QString k = q.value(0).toString();
-        if (k.isEmpty())
+    for (const KeySums& k : keyed.sums) {
+        if (k.key.isEmpty())
             continue;
-        const auto found = master.constFind(codeKey(k));
-        if (found == master.constEnd() || found->first.isEmpty())
+        const Master& found = master[size_t(keyed.keys->of(k.group))];
+        if (!found.found || found.second.isEmpty())
             continue;
-        Ranked r{k, found->first, found->second, num::plainNumber(q.value(1))};
+        Ranked r{k.key, found.second, found.third, num::plainNumber(k.qty)};
         r.quantity = number(r.quantityText);
-        r.amount = num::roundAmount(q.value(2).toDouble(), decimals);
-        const double spent = goods ? r.quantity * q.value(3).toDouble() : keyCost.value(codeKey(k));
+        r.amount = num::roundAmount(k.amount, decimals);
+        const double spent = goods ? r.quantity * k.cost : k.cost;
         r.profit = num::roundAmount(r.amount - spent, decimals);
         ranked.append(std::move(r));
     }
@@ -248,9 +361,9 @@ TextGrid SalesRanking::rank(const QSqlDatabase& db, Mode mode, const Criteria& c
                         num::formatAmount(r.profit, decimals), share(r.profit, totalProfit)});
     }
     grid.appendRow();
-    const int total = grid.appendRow({QString(), QStringLiteral("合计"), QString(), QString(),
-                                      num::plainNumber(quantity), num::formatAmount(amount, decimals), QString(),
-                                      num::formatAmount(profit, decimals)});
+    const int total =
+        grid.appendRow({QString(), QStringLiteral("合计"), QString(), QString(), num::plainNumber(quantity),
+                        num::formatAmount(amount, decimals), QString(), num::formatAmount(profit, decimals)});
     grid.emptyZeroTexts(1, kColumns - 1);
     grid.setCell(total, 6, QString());
     grid.setCell(total, 8, QString());

@@ -38,7 +38,7 @@ QString ticked(const QCheckBox* box, const QString& text) {
 }
 } // namespace
 
-Tform_hpbxb::Tform_hpbxb(QWidget* parent) : KWindow(parent) {
+Tform_hpbxb::Tform_hpbxb(QWidget* parent) : SummaryWindow(parent) {
     setObjectName(QStringLiteral("form_hpbxb"));
     resize(860, 660);
     auto* layout = new QVBoxLayout(this);
@@ -136,12 +136,6 @@ SalesRanking::Mode Tform_hpbxb::rankingMode() const {
     return SalesRanking::modeOf(windowTitle());
 }
 
-void Tform_hpbxb::showEvent(QShowEvent* event) {
-    KWindow::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
-
 void Tform_hpbxb::showResult() {
     m_colours->colours = {
         {SalesRanking::sortColumn(SalesRanking::sortOf(m_sort->currentText())), QColor(166, 202, 240)}};
@@ -205,11 +199,6 @@ void Tform_hpbxb::ToolButton1Click() {
     showResult();
 }
 
-void Tform_hpbxb::ToolButton3Click() {
-    m_result.clear();
-    showResult();
-}
-
 void Tform_hpbxb::StringGrid1SelectCell(int, int column) {
     if (column == 4 || column == 5)
         ToolButton1Click();
@@ -218,10 +207,6 @@ void Tform_hpbxb::StringGrid1SelectCell(int, int column) {
 void Tform_hpbxb::ToolButton10Click() {
     // No test for an empty result: the captions and the period are printed all the same.
     printentry::runGridStaging(this, SalesRanking::stagingRows(m_result, m_from->date(), m_to->date()));
-}
-
-void Tform_hpbxb::ToolButton11Click() {
-    close();
 }
 
 void Tform_hpbxb::SButtonClick() {

@@ -7,33 +7,26 @@ class QRadioButton;
 
 // 商品/客户/业务员出库排行榜: the goods-out business of a period ranked by goods, customer or salesman (the caption
 // chooses), with the profit at today's cost and each row's shares; printed through the print manager.
-class Tform_hpbxb : public KWindow {
+class Tform_hpbxb : public summarywin::SummaryWindow {
     Q_OBJECT
 public:
     explicit Tform_hpbxb(QWidget* parent = nullptr);
 
     queries::SalesRanking::Mode rankingMode() const;
-    const queries::TextGrid& result() const { return m_result; }
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void ToolButton1Click();  // 汇总&A
-    void ToolButton3Click();  // 取消&C
     void ToolButton10Click(); // 打印&P
-    void ToolButton11Click(); // 退出&X
     void SButtonClick();      // the goods picker
     void SpeedButton6Click(); // 查看此段时间出库详情
     void N1Click();           // the grid's 查看出库明细
     void StringGrid1SelectCell(int row, int column);
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     queries::SalesRanking::Criteria criteria() const;
-    void showResult();
+    void showResult() override;
 
-    queries::TextGrid m_result;
     QCheckBox *m_numberBox, *m_customerBox, *m_handlerBox, *m_warehouseBox, *m_codeBox;
     QLineEdit *m_number, *m_code;
     QComboBox *m_customer, *m_handler, *m_warehouse, *m_sort, *m_top;

@@ -18,7 +18,7 @@ Tform_kcjjx::Tform_kcjjx(QWidget* parent) : StockListWindow(parent) {
     addHandler<Tform_kcjjx>("ToolButton13", "刷新&R", &Tform_kcjjx::ToolButton13Click);
     addNavigationTools();
     addPrintTool(QStringLiteral("PopupMenurkcx"));
-    addHandler<StockListWindow>("ToolButton11", "退出&X", &StockListWindow::ToolButton11Click);
+    addHandler<QueryWindow>("ToolButton11", "退出&X", &QueryWindow::ToolButton11Click);
     buildFrame(QStringLiteral("ADOkcjjx"),
                {column("bm", "货品编码", 64), column("jm", "货品简名", 64), column("dw", "单位", 30),
                 column("xh", "型号", 64), column("gg", "规格", 64), column("ckmc", "仓库名称", 64),

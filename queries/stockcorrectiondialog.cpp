@@ -26,7 +26,7 @@ const QString kCostCaption = QStringLiteral("成本均价修改");
 const QString kCorrectionCaption = QStringLiteral("库存量校正");
 } // namespace
 
-Tform_pjdjxg::Tform_pjdjxg(QWidget* parent) : KWindow(parent) {
+Tform_pjdjxg::Tform_pjdjxg(QWidget* parent) : widgets::FormWindow(parent) {
     setObjectName(QStringLiteral("form_pjdjxg"));
     setWindowTitle(kCostCaption);
     auto* layout = new QVBoxLayout(this);

@@ -1,14 +1,14 @@
 #pragma once
 #include "stockcorrection.h"
 
-#include "shell/kwindow.h"
+#include "widgets/formwindow.h"
 
 class QLineEdit;
 class QPushButton;
 class QSqlRecord;
 
 // The stock window's dialog: 成本均价修改 (a new average cost, logged) or 库存量校正 (quantity and cost).
-class Tform_pjdjxg : public KWindow {
+class Tform_pjdjxg : public widgets::FormWindow {
     Q_OBJECT
 public:
     explicit Tform_pjdjxg(QWidget* parent = nullptr);

@@ -91,7 +91,7 @@ Condition StockQuery::condition(const QSqlDatabase& db, const StockCriteria& c) 
             continue;
         const std::optional<double> v = num::parseNumber(limit->text);
         if (!v)
-            throw sql::Error(QStringLiteral("请录入正确的数字！"));
+            throw Failure(QStringLiteral("请录入正确的数字！"));
         w.add(QStringLiteral("and %1%2?").arg(QLatin1String(column), limit->op), {*v});
     }
     return w;

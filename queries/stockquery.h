@@ -48,7 +48,7 @@ public:
     static std::optional<Limit> badLimit(const StockCriteria& criteria);
 
     // The condition after the guard "bm<>'000000000'". Reads the category's level when sub-categories are asked
-    // for. Limits must have passed badLimit. Throws sql::Error.
+    // for. Limits must have passed badLimit (else Failure). Throws sql::Error.
     static Condition condition(const QSqlDatabase& db, const StockCriteria& criteria);
 
     static StockTotals count(const QSqlDatabase& db, const Condition& condition);

@@ -6,8 +6,8 @@
 #include "masterdata/goodslistwindow.h"
 #include "masterdata/trees.h"
 #include "shell/datamodule.h"
-#include "shell/windowregistry.h"
 #include "shell/loginstate.h"
+#include "widgets/windowregistry.h"
 
 #include "common/categorytree.h"
 #include "common/sql.h"
@@ -47,7 +47,7 @@ Tform_kccx::Tform_kccx(QWidget* parent) : StockListWindow(parent) {
     addHandler<Tform_kccx>("ToolButton3", "树形目录&V", &Tform_kccx::ToolButton3Click);
     addNavigationTools();
     addPrintTool(QStringLiteral("PopupMenurkcx"));
-    addHandler<StockListWindow>("ToolButton11", "退出&X", &StockListWindow::ToolButton11Click);
+    addHandler<QueryWindow>("ToolButton11", "退出&X", &QueryWindow::ToolButton11Click);
     setToolsEnabled(navigationTools() + QStringList{QStringLiteral("ToolButton10"), QStringLiteral("ToolButton11")},
                     false);
 

@@ -1,14 +1,13 @@
 #include "stocksummarywindow.h"
 
-#include "stockrecordswindow.h"
 #include "stockprint.h"
+#include "stockrecordswindow.h"
 #include "summarywindow.h"
 
-#include "masterdata/goodslistwindow.h"
 #include "masterdata/listwindow.h"
 #include "shell/datamodule.h"
-#include "shell/windowregistry.h"
 #include "shell/loginstate.h"
+#include "widgets/windowregistry.h"
 
 #include "common/sql.h"
 #include "platform/application.h"
@@ -30,25 +29,9 @@
 
 using queries::StockSummary;
 
-namespace {
+using namespace summarywin;
 
-QToolButton* addTool(QToolBar* bar, const char* name, const char* caption) {
-    auto* b = new QToolButton(bar);
-    b->setObjectName(QLatin1String(name));
-    b->setText(QString::fromUtf8(caption));
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    b->setProperty("toolAction", QVariant::fromValue<QObject*>(bar->addWidget(b)));
-    return b;
-}
-
-void report(const std::exception& e) {
-    const auto* s = dynamic_cast<const sql::Error*>(&e);
-    platform::Application::reportError(s ? s->text() : QString::fromUtf8(e.what()));
-}
-
-} // namespace
-
-Tform_kchz::Tform_kchz(QWidget* parent) : KWindow(parent) {
+Tform_kchz::Tform_kchz(QWidget* parent) : SummaryWindow(parent) {
     setObjectName(QStringLiteral("form_kchz"));
     resize(640, 600);
     auto* layout = new QVBoxLayout(this);
@@ -106,12 +89,6 @@ StockSummary::Mode Tform_kchz::summaryMode() const {
     return StockSummary::modeOf(windowTitle());
 }
 
-void Tform_kchz::showEvent(QShowEvent* event) {
-    KWindow::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
-
 void Tform_kchz::FormShow() {
     m_result = queries::TextGrid(StockSummary::captions(summaryMode()));
     showResult();
@@ -156,11 +133,6 @@ void Tform_kchz::ToolButton1Click() {
     showResult();
 }
 
-void Tform_kchz::ToolButton3Click() {
-    m_result.clear();
-    showResult();
-}
-
 void Tform_kchz::ToolButton10Click() {
     // No test for an empty result: the caption row and the closing empty row are printed all the same.
     try {
@@ -173,19 +145,8 @@ void Tform_kchz::ToolButton10Click() {
     launcher::PrintManagerLauncher::launch();
 }
 
-void Tform_kchz::ToolButton11Click() {
-    close();
-}
-
 void Tform_kchz::SButtonClick() {
-    bool granted = false;
-    QWidget* main = mainWidget();
-    if (!main || !QMetaObject::invokeMethod(main, "N27Click", Qt::DirectConnection, Q_RETURN_ARG(bool, granted)))
-        return;
-    auto* goods = forms::get<Tform_hpzl>();
-    // Only a granted command shows the list; a refusal has said so already.
-    if (granted && goods && goods->isVisible())
-        goods->openAsPicker(this, QStringLiteral("库存汇总-选择货品"));
+    pickGoods(this, QStringLiteral("库存汇总-选择货品"));
 }
 
 void Tform_kchz::SpeedButton6Click() {
@@ -209,7 +170,7 @@ void Tform_kchz::SpeedButton6Click() {
     }
     if (auto* kccx = qobject_cast<Tform_kccx*>(window))
         kccx->setModeFromRights();
-    if (auto* kw = qobject_cast<KWindow*>(window))
+    if (auto* kw = qobject_cast<widgets::FormWindow*>(window))
         kw->setMode(QStringLiteral("库存汇总--库存明细查询"), mainWidget());
     else
         window->setWindowTitle(QStringLiteral("库存汇总--库存明细查询"));

@@ -1,7 +1,6 @@
 #pragma once
 #include "stocksummary.h"
-
-#include "shell/kwindow.h"
+#include "summarywindow.h"
 
 class QCheckBox;
 class QComboBox;
@@ -10,31 +9,24 @@ class QTableWidget;
 
 // 库存汇总: the stock balance summed per goods or per warehouse (the caption chooses), printed through the print
 // manager, with the stock rows behind it one click away in the stock window.
-class Tform_kchz : public KWindow {
+class Tform_kchz : public summarywin::SummaryWindow {
     Q_OBJECT
 public:
     explicit Tform_kchz(QWidget* parent = nullptr);
 
     queries::StockSummary::Mode summaryMode() const;
-    const queries::TextGrid& result() const { return m_result; }
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void ToolButton1Click();  // 汇总&A
-    void ToolButton3Click();  // 取消&C
     void ToolButton10Click(); // 打印&P
-    void ToolButton11Click(); // 退出&X
     void SButtonClick();      // the goods picker
     void SpeedButton6Click(); // 查看库存明细
     void N1Click();           // the grid's 查看库存明细
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    void showResult();
+    void showResult() override;
 
-    queries::TextGrid m_result;
     QCheckBox* m_warehouseBox;
     QComboBox* m_warehouse;
     QCheckBox* m_codeBox;

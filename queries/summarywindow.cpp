@@ -3,8 +3,8 @@
 #include "masterdata/goodslistwindow.h"
 #include "masterdata/listwindow.h"
 #include "shell/datamodule.h"
-#include "shell/windowregistry.h"
 #include "shell/loginstate.h"
+#include "widgets/windowregistry.h"
 
 #include "common/dates.h"
 #include "common/sql.h"
@@ -22,11 +22,27 @@
 #include <QPainter>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QShowEvent>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
 
 namespace summarywin {
+
+void SummaryWindow::ToolButton3Click() {
+    m_result.clear();
+    showResult();
+}
+
+void SummaryWindow::ToolButton11Click() {
+    close();
+}
+
+void SummaryWindow::showEvent(QShowEvent* event) {
+    FormWindow::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
 
 QToolButton* addTool(QToolBar* bar, const char* name, const char* caption) {
     auto* b = new QToolButton(bar);

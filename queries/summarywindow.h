@@ -2,7 +2,7 @@
 #include "querycriteria.h"
 #include "textgrid.h"
 
-#include "shell/kwindow.h"
+#include "widgets/formwindow.h"
 
 #include <QColor>
 #include <QHash>
@@ -18,9 +18,30 @@ class QTableWidget;
 class QToolBar;
 class QToolButton;
 
-// What the four period summaries' windows share: tool buttons, date pickers, audit radios, the grid filled from a
-// text grid with column colours, the wait cursor on a button, the print column count and the detail openers.
+// What the summary windows share: the window with its result as a text grid, tool buttons, date pickers, audit
+// radios, the grid filled from a text grid with column colours, the wait cursor on a button, the print column count
+// and the detail openers.
 namespace summarywin {
+
+// A summary window: its result as a text grid shown in the window's grid, the show handler run at each show,
+// 取消&C (the result emptied) and 退出&X.
+class SummaryWindow : public widgets::FormWindow {
+    Q_OBJECT
+public:
+    using FormWindow::FormWindow;
+    const queries::TextGrid& result() const { return m_result; }
+
+public slots:
+    void ToolButton3Click();  // 取消&C
+    void ToolButton11Click(); // 退出&X
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    // The result into the window's grid.
+    virtual void showResult() = 0;
+
+    queries::TextGrid m_result;
+};
 
 QToolButton* addTool(QToolBar* bar, const char* name, const char* caption);
 QDateEdit* datePicker(const char* name, QWidget* parent);

@@ -34,10 +34,16 @@ int TextGrid::appendRow(const QStringList& cells) {
 }
 
 bool TextGrid::isZeroText(const QString& text) {
-    static const QStringList zeros{QStringLiteral("0"),       QStringLiteral("0.0"),    QStringLiteral("0.00"),
-                                   QStringLiteral("0.000"),   QStringLiteral("0.0000"), QStringLiteral("0.00000"),
-                                   QStringLiteral("0.000000")};
-    return zeros.contains(text);
+    // "0", or "0." and one to six zeros; checked by hand, as summaries ask it of every cell.
+    const qsizetype n = text.size();
+    if (n == 0 || n == 2 || n > 8 || text.at(0) != u'0')
+        return false;
+    if (n > 1 && text.at(1) != u'.')
+        return false;
+    for (qsizetype i = 2; i < n; ++i)
+        if (text.at(i) != u'0')
+            return false;
+    return true;
 }
 
 void TextGrid::emptyZeroTexts(int firstColumn, int lastColumn) {

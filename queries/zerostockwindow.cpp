@@ -1,10 +1,10 @@
 #include "zerostockwindow.h"
-#include "stockrecordswindow.h"
 #include "stockpanel.h"
+#include "stockrecordswindow.h"
 #include "zerostock.h"
 
 #include "shell/datamodule.h"
-#include "shell/windowregistry.h"
+#include "widgets/windowregistry.h"
 
 #include "common/dates.h"
 #include "common/paths.h"
@@ -28,7 +28,7 @@ Tform_lkccx::Tform_lkccx(QWidget* parent) : StockListWindow(parent) {
     addHandler<Tform_lkccx>("ToolButton3", "全部删除&C", &Tform_lkccx::ToolButton3Click);
     addNavigationTools();
     addPrintTool(QStringLiteral("PopupMenurkcx"));
-    addHandler<StockListWindow>("ToolButton11", "退出&X", &StockListWindow::ToolButton11Click);
+    addHandler<QueryWindow>("ToolButton11", "退出&X", &QueryWindow::ToolButton11Click);
     // The stock query's dataset: the zero-stock list and the stock list share it.
     buildFrame(QStringLiteral("ADOkccx"),
                {column("bm", "货品编码", 70), column("jm", "货品简名", 70), column("dw", "单位", 35),

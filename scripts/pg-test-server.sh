@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Private PostgreSQL server for the tests: start STATEFILE | stop STATEFILE
-# start: stops a stale server named by STATEFILE, makes a new cluster in a temporary folder, listens on its own
-#        socket folder and on 127.0.0.1 at a free port, writes KEY=VALUE lines to STATEFILE.
-# stop:  stops the server and removes its folder and STATEFILE.
+# Private PostgreSQL server for the tests: start STATEFILE | restart STATEFILE | stop STATEFILE
+# start:   stops a stale server named by STATEFILE, makes a new cluster in a temporary folder, listens on its own
+#          socket folder and on 127.0.0.1 at a free port, writes KEY=VALUE lines to STATEFILE.
+# restart: stops the server (its clients lose their connections) and starts it again on the same port.
+# stop:    stops the server and removes its folder and STATEFILE.
 set -uo pipefail
 cmd=${1:-}; state=${2:-}
-[ -n "$cmd" ] && [ -n "$state" ] || { echo "usage: $0 start|stop STATEFILE" >&2; exit 2; }
+[ -n "$cmd" ] && [ -n "$state" ] || { echo "usage: $0 start|restart|stop STATEFILE" >&2; exit 2; }
 
 as_owner() {
     if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
@@ -26,6 +27,14 @@ stop_server() {
 case "$cmd" in
 stop)
     stop_server
+    exit 0 ;;
+restart)
+    dir=$(sed -n 's/^PGTEST_DIR=//p' "$state" 2>/dev/null)
+    bin=$(sed -n 's/^PGTEST_BIN=//p' "$state" 2>/dev/null)
+    [ -n "$dir" ] && [ -n "$bin" ] || { echo "no server in $state" >&2; exit 1; }
+    # pg_ctl keeps the options the server was started with (port, socket folder, settings).
+    as_owner "$bin/pg_ctl" -D "$dir/cluster" -l "$dir/server.log" -m fast -w -t 30 restart >/dev/null 2>&1 ||
+        { cat "$dir/server.log" >&2 2>/dev/null; exit 1; }
     exit 0 ;;
 start)
     stop_server
@@ -68,5 +77,5 @@ start)
     cat "$dir/server.log" >&2 2>/dev/null
     rm -rf "$dir"; exit 1 ;;
 *)
-    echo "usage: $0 start|stop STATEFILE" >&2; exit 2 ;;
+    echo "usage: $0 start|restart|stop STATEFILE" >&2; exit 2 ;;
 esac

@@ -143,7 +143,7 @@ void TBackup_Disk::ActdataupdateExecute() {
         }
         m_database->setText(m_set.database);
         servertools::ServerBackup::checkUsable(m_set);
-    } catch (const sql::Error&) {
+    } catch (const Failure&) {
         dialogs::beep();
         dialogs::error(this, QStringLiteral("数据库备份恢复系统连接基础数据库出错！"), QStringLiteral("警告"));
     }
@@ -190,7 +190,7 @@ void TBackup_Disk::BitBtn4Click() {
             servertools::plainMessage(this, QStringLiteral("本路径下已有今天做的备份卡."));
             return;
         }
-    } catch (const sql::Error& e) {
+    } catch (const Failure& e) {
         platform::Application::reportError(e.text());
         return;
     }
@@ -214,7 +214,7 @@ void TBackup_Disk::BitBtn2Click() {
     try {
         servertools::BusyCursor busy(m_restore);
         servertools::ServerBackup::restore(m_set, m_folder, m_selected);
-    } catch (const sql::Error& e) {
+    } catch (const Failure& e) {
         platform::Application::reportError(e.text());
         return;
     }
@@ -229,7 +229,7 @@ void TBackup_Disk::closeEvent(QCloseEvent* event) {
     try {
         SqliteFile system = SqliteFile::open(paths::systemDatabase());
         servertools::ServerBackup::leave(system.db());
-    } catch (const sql::Error&) {
+    } catch (const Failure&) {
         // leaving never fails
     }
     QWidget::closeEvent(event);

@@ -167,7 +167,7 @@ void Tform_xzzt::showEvent(QShowEvent* event) {
     m_deleteBox->hide();
     try {
         sysbase();
-    } catch (const sql::Error& e) {
+    } catch (const Failure& e) {
         platform::Application::reportError(e.text());
     }
 }
@@ -199,7 +199,7 @@ void Tform_xzzt::BitBtn1Click() {
     try {
         servertools::BusyCursor busy(m_create);
         result = servertools::ServerSets(sysbase()).create(in);
-    } catch (const sql::Error& e) {
+    } catch (const Failure& e) {
         platform::Application::reportError(e.text());
         return;
     }
@@ -227,7 +227,7 @@ void Tform_xzzt::BitBtn4Click() {
         servertools::BusyCursor busy(m_sample);
         result = servertools::ServerSets(sysbase()).createSample(m_server->text(), m_password->text(),
                                                                  m_network->isChecked());
-    } catch (const sql::Error& e) {
+    } catch (const Failure& e) {
         platform::Application::reportError(e.text());
         return;
     }
@@ -247,7 +247,7 @@ void Tform_xzzt::ActnetztExecute() {
     m_sets.clear();
     try {
         m_sets = servertools::ServerSets(sysbase()).networkSets(m_server->text());
-    } catch (const sql::Error&) {
+    } catch (const Failure&) {
         // the list stays empty
     }
     m_grid->setRowCount(0);
@@ -287,7 +287,7 @@ void Tform_xzzt::BitBtn2Click() {
                               QStringLiteral("确认")))
             return;
         sets.take(*set, m_server->text());
-    } catch (const sql::Error& e) {
+    } catch (const Failure& e) {
         platform::Application::reportError(e.text());
         return;
     }
@@ -325,14 +325,14 @@ void Tform_xzzt::BitBtn5Click() {
         servertools::BusyCursor busy(m_deleteOk);
         servertools::ServerSets(sysbase()).dropSet(m_server->text(), set);
         dialogs::information(this, QStringLiteral("此帐套已成功删除！"), kDeleteTitle);
-    } catch (const sql::Error& e) {
+    } catch (const Failure& e) {
         if (dialogs::confirm(this,
                              QStringLiteral("帐套删除错误!") + e.text() +
                                  QStringLiteral(",可以删除帐套目录,确定删除帐套目录吗？"),
                              QStringLiteral("确认"))) {
             try {
                 servertools::ServerSets(sysbase()).forget(m_server->text(), set);
-            } catch (const sql::Error& again) {
+            } catch (const Failure& again) {
                 platform::Application::reportError(again.text());
             }
         }

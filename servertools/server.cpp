@@ -108,7 +108,7 @@ Tform_server::Tform_server(QWidget* parent) : QWidget(parent, Qt::Window) {
         try {
             SqliteFile sysbase = SqliteFile::open(sysbasePath());
             return servertools::ServerBrowser::candidates(sysbase.db());
-        } catch (const sql::Error&) {
+        } catch (const Failure&) {
             return servertools::ServerBrowser::candidates(QSqlDatabase());
         }
     });
@@ -136,7 +136,7 @@ void Tform_server::showEvent(QShowEvent* event) {
         m_servers->setCurrentIndex(0);
     try {
         sysbase();
-    } catch (const sql::Error& e) {
+    } catch (const Failure& e) {
         platform::Application::reportError(e.text());
     }
 }
@@ -191,7 +191,7 @@ void Tform_server::BitBtn7Click() {
         }
         servertools::ServerLogins::testLogin(server, login);
         ActserverExecute();
-    } catch (const sql::Error& e) {
+    } catch (const Failure& e) {
         dialogs::information(this, QStringLiteral("连接服务器失败，请重新选择或录入服务器名称！") + e.text(),
                              QStringLiteral("服务器设置提示"));
         return;

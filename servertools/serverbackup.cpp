@@ -57,13 +57,13 @@ ServerBackup::BackupResult ServerBackup::backup(const CurrentSet& set, const QSt
     try {
         temp.emplace(folder);
     } catch (const filecopy::Error&) {
-        throw sql::Error(QStringLiteral("无法在此文件夹中写入备份卡：") + folder);
+        throw Failure(QStringLiteral("无法在此文件夹中写入备份卡：") + folder);
     }
     pgadmin::dump(set.server, set.fragment, set.database, temp->path());
     try {
-        temp->moveTo(target, false);
+        temp->moveTo(target);
     } catch (const filecopy::Error&) {
-        throw sql::Error(QStringLiteral("无法写入备份卡：") + target);
+        throw Failure(QStringLiteral("无法写入备份卡：") + target);
     }
     return BackupResult::Written;
 }
@@ -71,7 +71,7 @@ ServerBackup::BackupResult ServerBackup::backup(const CurrentSet& set, const QSt
 void ServerBackup::restore(const CurrentSet& set, const QString& folder, const QString& card) {
     checkUsable(set);
     if (!cards(folder, set.database).contains(card))
-        throw sql::Error(QStringLiteral("备份卡不存在：") + QDir(folder).filePath(card));
+        throw Failure(QStringLiteral("备份卡不存在：") + QDir(folder).filePath(card));
     pgadmin::restoreReplacing(set.server, set.fragment, set.database, QDir(folder).filePath(card));
 }
 
@@ -82,7 +82,7 @@ void ServerBackup::leave(const QSqlDatabase& system) {
         if (!info.isEmpty() && info.first().value("sjlj").toString().isEmpty())
             sql::updateWhere(system, QStringLiteral("系统信息表"), {{"bak", QStringLiteral("")}},
                              {{"seq", info.first().value("seq")}});
-    } catch (const sql::Error&) {
+    } catch (const Failure&) {
         // leaving never fails
     }
 }

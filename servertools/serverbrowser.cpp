@@ -129,7 +129,7 @@ QStringList ServerBrowser::candidates(const QSqlDatabase& sysbase) {
     try {
         for (const QSqlRecord& r : sql::rows(sysbase, QStringLiteral("SELECT zjmc FROM xtljb ORDER BY seq")))
             out << r.value(0).toString().trimmed();
-    } catch (const sql::Error&) {
+    } catch (const Failure&) {
         // without the server table the search still looks at this computer and the configured hosts
     }
     static const QRegularExpression separators(QStringLiteral("[\\s,;]+"));

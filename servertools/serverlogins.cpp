@@ -13,9 +13,9 @@ void checkUser(const pgadmin::Credentials& login) {
     if (login.integrated)
         return;
     if (login.user.trimmed().isEmpty())
-        throw sql::Error(QStringLiteral("用户名不能为空"));
+        throw Failure(QStringLiteral("用户名不能为空"));
     if (login.user.contains(QLatin1Char(';')))
-        throw sql::Error(QStringLiteral("用户名中不能含有分号“;”"));
+        throw Failure(QStringLiteral("用户名中不能含有分号“;”"));
 }
 
 } // namespace
@@ -41,12 +41,12 @@ void ServerLogins::testLogin(const QString& server, const pgadmin::Credentials& 
         connection = std::make_unique<pgadmin::Connection>(server, login, pgadmin::maintenanceDatabase());
         pgadmin::createDatabase(connection->db(), testDatabase());
         pgadmin::dropDatabase(connection->db(), testDatabase());
-    } catch (const sql::Error&) {
+    } catch (const Failure&) {
         // A test database left by an earlier failure blocks the next try; remove it if this login can.
         if (connection) {
             try {
                 pgadmin::dropDatabase(connection->db(), testDatabase(), true);
-            } catch (const sql::Error&) {
+            } catch (const Failure&) {
                 // the first failure is the one reported
             }
         }

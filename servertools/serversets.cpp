@@ -71,7 +71,7 @@ QVariant templateValue(const QVariant& source, schema::Kind target) {
 QString readScript() {
     QFile f(ServerSets::scriptPath());
     if (!f.open(QIODevice::ReadOnly))
-        throw sql::Error(QStringLiteral("找不到建立帐套的脚本文件：") + ServerSets::scriptPath());
+        throw Failure(QStringLiteral("找不到建立帐套的脚本文件：") + ServerSets::scriptPath());
     return QString::fromUtf8(f.readAll());
 }
 
@@ -167,7 +167,7 @@ QString ServerSets::fragment(const QString& server) const {
 
 RecordResult ServerSets::create(const NewSetInput& input) {
     if (const auto refusal = check(input))
-        throw sql::Error(refusal->text);
+        throw Failure(refusal->text);
     const QString server = input.server.trimmed();
     const QString database = input.database.trimmed();
     const QString frag = fragment(server);
@@ -178,10 +178,10 @@ RecordResult ServerSets::create(const NewSetInput& input) {
         try {
             pgadmin::Connection target(server, frag, database);
             populateNewSet(target.db(), m_sysbase, script);
-        } catch (const sql::Error&) {
+        } catch (const Failure&) {
             try {
                 pgadmin::dropDatabase(maintenance.db(), database, true);
-            } catch (const sql::Error&) {
+            } catch (const Failure&) {
                 // the failure that stopped the creation is the one reported
             }
             throw;
@@ -226,11 +226,11 @@ RecordResult ServerSets::record(const QString& server, const QString& frag, cons
             pgadmin::Connection maintenance(server, frag, pgadmin::maintenanceDatabase());
             try {
                 sql::exec(maintenance.db(), networkTableDdl());
-            } catch (const sql::Error&) {
+            } catch (const Failure&) {
                 // usually there already; adding the row below says what is wrong
             }
             sql::insertRow(maintenance.db(), QStringLiteral("KELTRASQLBASEDATA"), row);
-        } catch (const sql::Error& e) {
+        } catch (const Failure& e) {
             result.networkError = e.text();
         }
     }
@@ -248,7 +248,7 @@ QList<NetworkSet> ServerSets::networkSets(const QString& server) const {
              sql::rows(maintenance.db(),
                        QStringLiteral("SELECT id, ztbh, ztmc, zjmc, net, jlrq, kl FROM keltrasqlbasedata ORDER BY id")))
             out << networkSetOf(r);
-    } catch (const sql::Error&) {
+    } catch (const Failure&) {
         out.clear(); // no table, no login: the list stays empty
     }
     return out;

@@ -9,9 +9,9 @@ class QWidget;
 namespace servertools {
 
 // The hourglass over the button that started a long step, put back however the step ends.
-using kit::BusyCursor;
+using widgets::BusyCursor;
 // A plain message box: the program's title, no icon, OK.
-using kit::plainMessage;
+using widgets::plainMessage;
 // A plain question: the program's title, no icon, Yes and No; true on Yes.
 bool plainQuestion(QWidget* parent, const QString& text);
 

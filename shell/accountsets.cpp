@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <optional>
 
 namespace accountsets {
 
@@ -32,19 +33,24 @@ QList<SetRow> list(const QSqlDatabase& system) {
 Deleted deleteSet(const QSqlDatabase& system, const SetRow& row, const QString& typed) {
     if (!password::verifyPassword(row.kl, typed.trimmed()))
         return Deleted::WrongPassword;
+    const bool ownsFile = row.net.isEmpty() && !paths::isBuiltinMarker(row.bclj) && !row.bclj.isEmpty();
+    // No program may be at work in the file; while it is claimed, none can start.
+    std::optional<filecopy::FileClaim> claim;
+    if (ownsFile)
+        claim.emplace(row.bclj);
     // The row goes first: a file left behind is harmless, a list row naming a deleted file is not.
     sql::run(system, QStringLiteral("DELETE FROM 帐套信息表 WHERE seq=?"), {row.seq});
     if (!row.net.isEmpty())
         return Deleted::RowOnly;
-    if (!paths::isBuiltinMarker(row.bclj) && !row.bclj.isEmpty())
-        QFile::remove(row.bclj); // a file that cannot be removed is left, as before
+    if (claim)
+        claim->removeFile(); // a file that cannot be removed is left, as before
     return Deleted::RowAndFile;
 }
 
 QString isoDate(const QString& typed) {
     const auto date = dates::parseShortDate(typed.trimmed());
     if (!date)
-        throw sql::Error(QStringLiteral("“") + dberror::cutForMessage(typed) + QStringLiteral("”不是有效的日期"));
+        throw Failure(QStringLiteral("“") + dberror::cutForMessage(typed) + QStringLiteral("”不是有效的日期"));
     return dates::shortDate(*date);
 }
 
@@ -52,6 +58,18 @@ void dropRowsWithoutFile(const QSqlDatabase& system, const QString& table, const
     if (QFileInfo::exists(path))
         return;
     sql::run(system, QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE bclj=? COLLATE BINARY"), {path});
+}
+
+void placeListed(const QSqlDatabase& system, const QString& table, const QVariantMap& row,
+                 filecopy::PendingFile& pending, const QString& target) {
+    // One write transaction of the system database holds the row and the move: two programs making the same file
+    // at once take turns, so the second finds the first one's file (its move is refused, its row rolled back)
+    // instead of dropping the first one's row as a row without a file. A program ended between the move and the
+    // commit leaves a file that no row names, which refuses that name until it is deleted by hand.
+    sql::Transaction tx(system);
+    dropRowsWithoutFile(system, table, target);
+    sql::insertRow(system, table, row);
+    pending.moveTo(target, tx);
 }
 
 namespace {
@@ -77,25 +95,7 @@ void createSet(const QSqlDatabase& system, const QString& templatePath, const QS
             sql::run(copy.db(), QStringLiteral("DELETE FROM ") + schema::quoteIdentifier(table));
         tx.commit();
     }
-    // The list row is committed first and the finished file renamed into place after it. A program ended between
-    // the two leaves a row whose file is missing (it opens with the missing-file message and is deleted from the
-    // list like any other), never a file no row names that would refuse the next set of that name; the next
-    // creation of that path takes the row over. The half-made copy itself is a pending file, removed at the next
-    // copy into the folder.
-    qint64 seq = 0;
-    {
-        sql::Transaction tx(system);
-        dropRowsWithoutFile(system, QStringLiteral("帐套信息表"), target);
-        sql::insertRow(system, QStringLiteral("帐套信息表"), row);
-        seq = sql::scalar(system, QStringLiteral("SELECT max(seq) FROM 帐套信息表")).toLongLong();
-        tx.commit();
-    }
-    try {
-        pending.moveTo(target, false);
-    } catch (...) {
-        sql::run(system, QStringLiteral("DELETE FROM 帐套信息表 WHERE seq=?"), {seq});
-        throw;
-    }
+    placeListed(system, QStringLiteral("帐套信息表"), row, pending, target);
 }
 
 void attachSet(const QSqlDatabase& system, const QString& path, const NewSet& set) {
@@ -106,9 +106,24 @@ void attachSet(const QSqlDatabase& system, const QString& path, const NewSet& se
 
 namespace login {
 
+namespace {
+
+// The users of a set; a file without the users' table (an empty file, another program's database) is no set.
+QList<QSqlRecord> users(const QSqlDatabase& set, const QString& statement, const QVariantList& values = {}) {
+    try {
+        return sql::rows(set, statement, values);
+    } catch (const sql::Error& e) {
+        if (e.cause() != sql::Error::Cause::Other || set.tables().contains(QStringLiteral("用户信息表")))
+            throw;
+        throw sql::Error(dberror::causeText(sql::Error::Cause::Damaged), sql::Error::Cause::Damaged);
+    }
+}
+
+} // namespace
+
 QStringList userNames(const QSqlDatabase& set) {
     QStringList out;
-    for (const QSqlRecord& r : sql::rows(set, QStringLiteral("SELECT yhmc FROM 用户信息表 ORDER BY seq")))
+    for (const QSqlRecord& r : users(set, QStringLiteral("SELECT yhmc FROM 用户信息表 ORDER BY seq")))
         out << r.value(0).toString();
     return out;
 }
@@ -117,7 +132,7 @@ bool checkPassword(const QSqlDatabase& set, const QString& user, const QString& 
     const auto canonical = password::canonicalPassword(typed);
     if (!canonical)
         return false;
-    const auto rows = sql::rows(set, QStringLiteral("SELECT yhkl FROM 用户信息表 WHERE yhmc=? ORDER BY seq"), {user});
+    const auto rows = users(set, QStringLiteral("SELECT yhkl FROM 用户信息表 WHERE yhmc=? ORDER BY seq"), {user});
     if (rows.isEmpty())
         return false;
     return password::verifyPassword(rows.first().value(0).toString(), *canonical);

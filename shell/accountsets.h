@@ -4,6 +4,7 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariantMap>
 
 // The account-set list of the system database: listing, creating and attaching sets, and deleting a set after its
 // password.
@@ -22,8 +23,10 @@ enum class Deleted {
     RowAndFile, // the list owned the file
 };
 
-// Deletes the list row of `row` when `typed` (trimmed) is its password; the file goes too when the list owns it.
-// The built-in set's marker is never used as a path: its row goes, no file does. Throws sql::Error.
+// Deletes the list row of `row` when `typed` (trimmed) is its password; the file goes too when the list owns it,
+// with the journal files beside it. The built-in set's marker is never used as a path: its row goes, no file does.
+// While another program works in the file nothing is deleted: filecopy::Error with the busy text. Throws
+// std::exception.
 Deleted deleteSet(const QSqlDatabase& system, const SetRow& row, const QString& typed);
 
 // The fields of the new-set window as typed.
@@ -33,21 +36,27 @@ struct NewSet {
 
 // Makes a new file set at `target` as a copy of `templatePath` whose system-only tables are emptied, and lists it:
 // number, name and password trimmed (the password stored hashed), the date as ISO text. The copy is made under a
-// temporary name beside the target; the row is committed, then the file renamed into place (a rename that fails
-// takes the row away again), so a failure leaves neither the file nor the row. Throws std::exception (a date that
-// is not a date included).
+// temporary name beside the target and moved into place in the transaction that writes the row (see placeListed),
+// so a failure leaves neither the file nor the row. Throws std::exception (a date that is not a date included).
 void createSet(const QSqlDatabase& system, const QString& templatePath, const QString& target, const NewSet& set,
                const filecopy::Progress& progress = {});
 
 // Lists an existing file as an attached set (net "net"); the file is neither examined nor copied, and may be
-// listed twice. Throws sql::Error (a date that is not a date included).
+// listed twice. Throws sql::Error, or Failure for a date that is not a date.
 void attachSet(const QSqlDatabase& system, const QString& path, const NewSet& set);
 
 // Removes the rows of `table` (the set list or the backup register) naming `path` while no file is there: rows
-// left by a copy that ended before its file was in place.
+// whose file was removed outside the programs.
 void dropRowsWithoutFile(const QSqlDatabase& system, const QString& table, const QString& path);
 
-// The list row's date: the typed short date as ISO text; throws sql::Error for anything else.
+// Lists a finished copy: in one transaction of the system database, `row` goes into `table` (the set list or the
+// backup register; rows naming `target` without a file are dropped) and `pending` is moved to `target`, where no
+// file may be (the leftover journals of a file that was there go first). Two programs making the same file at once
+// leave exactly one file and one row. Throws std::exception; nothing is left then.
+void placeListed(const QSqlDatabase& system, const QString& table, const QVariantMap& row,
+                 filecopy::PendingFile& pending, const QString& target);
+
+// The list row's date: the typed short date as ISO text; throws Failure for anything else.
 QString isoDate(const QString& typed);
 
 } // namespace accountsets

@@ -21,7 +21,7 @@ void say(QWidget* parent, const QString& text) {
 }
 } // namespace
 
-Tform_xzyh::Tform_xzyh(QWidget* parent) : KWindow(parent) {
+Tform_xzyh::Tform_xzyh(QWidget* parent) : widgets::FormWindow(parent) {
     setObjectName(QStringLiteral("form_xzyh"));
     setWindowFlags(Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
     setWindowTitle(QStringLiteral("新增用户"));
@@ -29,13 +29,14 @@ Tform_xzyh::Tform_xzyh(QWidget* parent) : KWindow(parent) {
 
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("Edit1"));
-    m_password = kit::passwordEdit(QStringLiteral("Edit2"), this, true);
-    m_confirmation = kit::passwordEdit(QStringLiteral("Edit3"), this, true);
+    m_password = widgets::passwordEdit(QStringLiteral("Edit2"), this, true);
+    m_confirmation = widgets::passwordEdit(QStringLiteral("Edit3"), this, true);
     for (QLineEdit* e : {m_password, m_confirmation})
         installNumericPasswordFilter(e);
-    const kit::OkCancel buttons = kit::fieldsWithOkCancel(this, {{QStringLiteral("用户名称："), m_name},
-                                                                 {QStringLiteral("用户口令："), m_password},
-                                                                 {QStringLiteral("确认口令："), m_confirmation}});
+    const widgets::OkCancel buttons =
+        widgets::fieldsWithOkCancel(this, {{QStringLiteral("用户名称："), m_name},
+                                           {QStringLiteral("用户口令："), m_password},
+                                           {QStringLiteral("确认口令："), m_confirmation}});
     m_ok = buttons.ok;
 
     adminui::enterMovesTo(m_name, m_password);
@@ -46,7 +47,7 @@ Tform_xzyh::Tform_xzyh(QWidget* parent) : KWindow(parent) {
 }
 
 void Tform_xzyh::closeEvent(QCloseEvent* event) {
-    KWindow::closeEvent(event);
+    widgets::FormWindow::closeEvent(event);
     if (QWidget* main = mainWidget())
         main->setEnabled(true);
 }

@@ -1,12 +1,12 @@
 #pragma once
-#include "kwindow.h"
+#include "widgets/formwindow.h"
 
 class QLineEdit;
 class QPushButton;
 
 // The add-user window: a user with a numeric password, whose rights all start withheld. The fields keep their
 // text between showings until a user has been added.
-class Tform_xzyh : public KWindow {
+class Tform_xzyh : public widgets::FormWindow {
     Q_OBJECT
 public:
     explicit Tform_xzyh(QWidget* parent = nullptr);

@@ -40,7 +40,7 @@ FolderRow folderRow(QWidget* parent) {
     return {label, button};
 }
 
-QProgressBar* progressBlock(kit::FormGrid& form, QWidget* parent, const QString& stateCaption,
+QProgressBar* progressBlock(widgets::FormGrid& form, QWidget* parent, const QString& stateCaption,
                             const QString& stateName) {
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
@@ -60,7 +60,7 @@ QGroupBox* actionColumn(QWidget* window, const QList<QPair<QString, QString>>& b
     actions->setObjectName(QStringLiteral("GroupBox2"));
     QList<QPushButton*> list;
     for (const auto& [text, name] : buttons)
-        list << kit::button(text, name, actions);
+        list << widgets::button(text, name, actions);
     auto* column = new QVBoxLayout(actions);
     for (QPushButton* b : list)
         column->addWidget(b);
@@ -81,6 +81,11 @@ void showFolder(QLabel* label, const QString& folder) {
 void say(QWidget* window, const QString& text, const QString& title) {
     dialogs::beep();
     dialogs::information(window, text, title);
+}
+
+QString withReason(const QString& text, const std::exception& failure) {
+    const QString why = filecopy::reason(failure);
+    return why.isEmpty() ? text : text + QLatin1Char('\n') + why;
 }
 
 QString newMdbFile(QWidget* window, QLineEdit* nameField, QLineEdit* targetField, const QString& folder,

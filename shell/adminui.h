@@ -3,6 +3,7 @@
 #include "widgets/formkit.h"
 
 #include <QString>
+#include <exception>
 
 class QGroupBox;
 class QLabel;
@@ -16,10 +17,10 @@ class QWidget;
 namespace adminui {
 
 // The hourglass over a control while the guarded work runs.
-using kit::BusyCursor;
+using widgets::BusyCursor;
 
 // A box without icon titled with the application title (the plain message box).
-using kit::plainMessage;
+using widgets::plainMessage;
 
 // Drives a progress bar from a copy: shown at the start, advanced with the bytes copied.
 filecopy::Progress progressOn(QProgressBar* bar);
@@ -36,7 +37,7 @@ struct FolderRow {
 };
 FolderRow folderRow(QWidget* parent);
 // Under the fields of those forms: a line, the state caption and the progress bar (ProgressBar1, hidden).
-QProgressBar* progressBlock(kit::FormGrid& form, QWidget* parent, const QString& stateCaption,
+QProgressBar* progressBlock(widgets::FormGrid& form, QWidget* parent, const QString& stateCaption,
                             const QString& stateName);
 // The 操作 group (GroupBox2) at the right of those forms, its buttons one under another.
 QGroupBox* actionColumn(QWidget* window, const QList<QPair<QString, QString>>& buttons,
@@ -49,6 +50,9 @@ void showFolder(QLabel* label, const QString& folder);
 
 // A form's word to the clerk: a beep, then an information box under the form's title.
 void say(QWidget* window, const QString& text, const QString& title);
+
+// The window's own text, then the short line of a database or file error (filecopy::reason) when there is one.
+QString withReason(const QString& text, const std::exception& failure);
 
 // The .mdb file that the name typed in `nameField` makes in the chosen folder, written into `targetField`. When it
 // cannot be made the clerk is told why and the result is empty: no folder chosen (`noFolder`), a name holding a

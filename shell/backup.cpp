@@ -6,7 +6,6 @@
 #include "common/paths.h"
 #include "common/sql.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace backup {
@@ -47,22 +46,7 @@ void backupSet(const QSqlDatabase& system, const QString& setPath, const QString
     const QVariantMap row{{"bfmc", name}, {"bclj", target}, {"bfrq", accountsets::isoDate(date)}, {"hylj", setPath}};
     filecopy::PendingFile pending(QFileInfo(target).absolutePath());
     filecopy::copy(setPath, pending.path(), progress);
-    // The row first, then the file (see accountsets::createSet): a copy ended between the two leaves a row whose
-    // file is missing, which the next backup of that name takes over.
-    qint64 seq = 0;
-    {
-        sql::Transaction tx(system);
-        accountsets::dropRowsWithoutFile(system, QStringLiteral("备份信息表"), target);
-        sql::insertRow(system, QStringLiteral("备份信息表"), row);
-        seq = sql::scalar(system, QStringLiteral("SELECT max(seq) FROM 备份信息表")).toLongLong();
-        tx.commit();
-    }
-    try {
-        pending.moveTo(target, false);
-    } catch (...) {
-        sql::run(system, QStringLiteral("DELETE FROM 备份信息表 WHERE seq=?"), {seq});
-        throw;
-    }
+    accountsets::placeListed(system, QStringLiteral("备份信息表"), row, pending, target);
 }
 
 bool isListed(const QSqlDatabase& system, const QString& path) {
@@ -86,17 +70,17 @@ Restored restoreOver(const QSqlDatabase& system, const BackupRow& backup, const 
     const QString targetFile = paths::resolveSetPath(backup.hylj);
     if (!openSetFile.isEmpty() && sameFile(targetFile, openSetFile))
         return Restored::OverOpenSet;
+    // The row and the content change together: a restore that fails or is refused leaves the row as it was.
+    sql::Transaction tx(system);
     const QVariant seq = sql::scalar(
         system, QStringLiteral("SELECT seq FROM 帐套信息表 WHERE bclj=? COLLATE BINARY ORDER BY seq LIMIT 1"),
         {backup.hylj});
     if (!seq.isValid())
         return Restored::RowMissing;
-    filecopy::PendingFile pending(QFileInfo(targetFile).absolutePath());
-    filecopy::copy(backup.bclj, pending.path(), progress);
-    sql::Transaction tx(system);
-    if (sql::updateWhere(system, QStringLiteral("帐套信息表"), listValues(backup, name), {{"seq", seq}}) != 1)
-        throw sql::Error(QStringLiteral("帐套列表已改变，请重新恢复"));
-    pending.moveTo(targetFile, true);
+    // The row keeps naming the set's own file: the backup stays a backup, untouched by later work.
+    sql::updateWhere(system, QStringLiteral("帐套信息表"), {{"ztbh", name}, {"ztmc", name}, {"jlrq", today()}},
+                     {{"seq", seq}});
+    filecopy::restore(backup.bclj, targetFile, progress);
     tx.commit();
     return Restored::Done;
 }
@@ -124,7 +108,7 @@ int removeMissing(const QSqlDatabase& system) {
 
 void deleteBackup(const QSqlDatabase& system, const BackupRow& backup, const QString& openSetFile) {
     if (!backup.bclj.isEmpty() && !sameFile(backup.bclj, openSetFile))
-        QFile::remove(backup.bclj); // a file that cannot be removed is left, as before
+        filecopy::removeDatabase(backup.bclj); // a file that cannot be removed is left, as before
     removeRow(system, backup);
 }
 

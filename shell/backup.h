@@ -17,9 +17,9 @@ struct BackupRow {
 QList<BackupRow> list(const QSqlDatabase& system);
 
 // Copies the open set (`setPath` as listed) to `target` and registers it under `name` as typed with the typed
-// date, in one step: the copy is made under a temporary name beside the target, the register row committed, then
-// the file renamed into place. The built-in set's marker names no file, so its backup fails. A failure leaves neither
-// file nor row. Throws std::exception.
+// date, in one step: the copy is made under a temporary name beside the target and moved into place in the
+// transaction that writes the register row (accountsets::placeListed). The built-in set's marker names no file, so
+// its backup fails. A failure leaves neither file nor row. Throws std::exception.
 void backupSet(const QSqlDatabase& system, const QString& setPath, const QString& target, const QString& name,
                const QString& date, const filecopy::Progress& progress = {});
 
@@ -32,11 +32,12 @@ enum class Restored { Done, AlreadyListed, NoRestorePath, OverOpenSet, RowMissin
 // that is listed already is refused. Throws sql::Error.
 Restored restoreAsNewSet(const QSqlDatabase& system, const BackupRow& backup);
 
-// Modes 2 and 3: the list row of `hylj` is renamed `name`, names the backup file and is dated today, and the file
-// at `hylj` is replaced by a copy of the backup. The copy is made beside `hylj` and renamed over it inside the
-// transaction that edits the row, so a failed copy leaves both as they were. Refused without `hylj`, and when
-// `hylj` is the open set's file (`openSetFile`, empty when none). RowMissing: no list row names `hylj`; nothing
-// is written. Throws std::exception.
+// Modes 2 and 3: the backup's content goes into the set at `hylj` (filecopy::restore: through SQLite's online
+// backup, so another program that has the set open reads the restored content next, or the restore waits the
+// busy timeout and stops with the busy text), and in the same transaction the list row of `hylj` is renamed `name`
+// and dated today; it keeps naming the set's own file, and the backup file is only read. A failed restore leaves
+// the row and the set as they were. Refused without `hylj`, and when `hylj` is the open set's file (`openSetFile`,
+// empty when none). RowMissing: no list row names `hylj`; nothing is written. Throws std::exception.
 Restored restoreOver(const QSqlDatabase& system, const BackupRow& backup, const QString& name,
                      const QString& openSetFile, const filecopy::Progress& progress = {});
 
@@ -49,7 +50,8 @@ void removeRow(const QSqlDatabase& system, const BackupRow& backup);
 // Removes the register rows whose backup file is missing, in one transaction; returns how many went.
 int removeMissing(const QSqlDatabase& system);
 
-// Deletes a backup: its file (never the open set's file; a failed deletion is ignored), then its register row.
+// Deletes a backup: its file with its journals (never the open set's file; a failed deletion is ignored), then its
+// register row. While another program works in the file nothing is deleted: filecopy::Error with the busy text.
 void deleteBackup(const QSqlDatabase& system, const BackupRow& backup, const QString& openSetFile);
 
 // The same file, by canonical path; false when either is missing.

@@ -2,9 +2,9 @@
 
 #include "adminui.h"
 #include "backup.h"
-#include "windowregistry.h"
 #include "loginstate.h"
 #include "messages.h"
+#include "widgets/windowregistry.h"
 
 #include "common/dates.h"
 #include "common/filecopy.h"
@@ -35,7 +35,7 @@ void say(QWidget* parent, const QString& text) {
 }
 } // namespace
 
-Tform_sjbf::Tform_sjbf(QWidget* parent) : KWindow(parent) {
+Tform_sjbf::Tform_sjbf(QWidget* parent) : widgets::FormWindow(parent) {
     setObjectName(QStringLiteral("form_sjbf"));
     setWindowFlags(Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
     resize(420, 260);
@@ -52,7 +52,7 @@ Tform_sjbf::Tform_sjbf(QWidget* parent) : KWindow(parent) {
     m_target->setObjectName(QStringLiteral("Edit3"));
     m_target->hide();
 
-    kit::FormGrid form(new QGridLayout(content), content, 3);
+    widgets::FormGrid form(new QGridLayout(content), content, 3);
     form.row(QStringLiteral("备份名称："), m_name);
     form.row(QStringLiteral("保存路径："), m_folderLabel, folder.button);
     form.row(QStringLiteral("备份日期："), m_date);
@@ -80,7 +80,7 @@ void Tform_sjbf::setSaveFolder(const QString& folder) {
 }
 
 void Tform_sjbf::showEvent(QShowEvent* event) {
-    KWindow::showEvent(event);
+    widgets::FormWindow::showEvent(event);
     if (event->spontaneous())
         return;
     setWindowTitle(platform::Application::title() + QStringLiteral("【数据备份】"));
@@ -100,7 +100,7 @@ void Tform_sjbf::showEvent(QShowEvent* event) {
 }
 
 void Tform_sjbf::closeEvent(QCloseEvent* event) {
-    KWindow::closeEvent(event);
+    widgets::FormWindow::closeEvent(event);
     if (QWidget* main = mainWidget())
         main->setEnabled(true);
     m_system.close();

@@ -1,5 +1,5 @@
 #pragma once
-#include "kwindow.h"
+#include "widgets/formwindow.h"
 
 #include "common/sqlitefile.h"
 
@@ -9,7 +9,7 @@ class QProgressBar;
 class QPushButton;
 
 // The backup window: copies the open set to a chosen folder under a chosen name and registers the copy.
-class Tform_sjbf : public KWindow {
+class Tform_sjbf : public widgets::FormWindow {
     Q_OBJECT
 public:
     explicit Tform_sjbf(QWidget* parent = nullptr);

@@ -19,7 +19,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-Tform_xtxx::Tform_xtxx(QWidget* parent) : KWindow(parent) {
+Tform_xtxx::Tform_xtxx(QWidget* parent) : widgets::FormWindow(parent) {
     setObjectName(QStringLiteral("form_xtxx"));
     setWindowFlags(Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
     setWindowTitle(QStringLiteral("公司信息"));
@@ -64,7 +64,7 @@ Tform_xtxx::Tform_xtxx(QWidget* parent) : KWindow(parent) {
 }
 
 void Tform_xtxx::showEvent(QShowEvent* event) {
-    KWindow::showEvent(event);
+    widgets::FormWindow::showEvent(event);
     if (!event->spontaneous())
         FormShow();
 }
@@ -109,7 +109,7 @@ void Tform_xtxx::BitBtn2Click() {
 }
 
 void Tform_xtxx::closeEvent(QCloseEvent* event) {
-    KWindow::closeEvent(event);
+    widgets::FormWindow::closeEvent(event);
     if (QWidget* main = mainWidget())
         main->setEnabled(true);
 }

@@ -1,17 +1,17 @@
 #pragma once
-#include "kwindow.h"
+#include "widgets/formwindow.h"
 
 class QLineEdit;
 class QPlainTextEdit;
 
 // The company information of the open set: name, telephone, fax, address and remark, printed on the reports.
-class Tform_xtxx : public KWindow {
+class Tform_xtxx : public widgets::FormWindow {
     Q_OBJECT
 public:
     explicit Tform_xtxx(QWidget* parent = nullptr);
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void BitBtn1Click(); // 保存&S
     void BitBtn2Click(); // 退出&X
 

@@ -1,8 +1,8 @@
 #include "datamodule.h"
 
-#include "windowregistry.h"
 #include "messages.h"
 #include "rights.h"
+#include "widgets/windowregistry.h"
 
 #include "common/paths.h"
 #include "common/schema.h"

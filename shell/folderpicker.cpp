@@ -1,8 +1,8 @@
 #include "folderpicker.h"
 
-#include "windowregistry.h"
 #include "backupwindow.h"
 #include "newsetwindow.h"
+#include "widgets/windowregistry.h"
 
 #include "platform/application.h"
 #include "widgets/foldertree.h"
@@ -15,12 +15,12 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-Tform_wjlj::Tform_wjlj(QWidget* parent) : KWindow(parent) {
+Tform_wjlj::Tform_wjlj(QWidget* parent) : widgets::FormWindow(parent) {
     setObjectName(QStringLiteral("form_wjlj"));
     setWindowFlags(Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
     resize(360, 420);
 
-    m_tree = new kit::FolderTree(this);
+    m_tree = new widgets::FolderTree(this);
     m_tree->header()->hide();
     m_path = new QLabel(this);
     m_path->setObjectName(QStringLiteral("Label1"));
@@ -36,7 +36,7 @@ Tform_wjlj::Tform_wjlj(QWidget* parent) : KWindow(parent) {
     buttons->addWidget(ok);
     layout->addLayout(buttons);
 
-    connect(m_tree, &kit::FolderTree::folderChanged, this, [this](const QString& folder) {
+    connect(m_tree, &widgets::FolderTree::folderChanged, this, [this](const QString& folder) {
         if (!folder.isEmpty())
             setCurrentFolder(folder);
     });
@@ -63,7 +63,7 @@ void Tform_wjlj::setCurrentFolder(const QString& folder) {
 }
 
 void Tform_wjlj::showEvent(QShowEvent* event) {
-    KWindow::showEvent(event);
+    widgets::FormWindow::showEvent(event);
     if (!event->spontaneous())
         setWindowTitle(platform::Application::title() + QStringLiteral("【选择保存路径】"));
 }

@@ -1,14 +1,14 @@
 #pragma once
-#include "kwindow.h"
+#include "widgets/formwindow.h"
 
 class QLabel;
-namespace kit {
+namespace widgets {
 class FolderTree;
 }
 
 // The folder picker: a folder tree whose current folder stays between showings. The new-set window follows every
 // change of folder; "确定&S" hands the folder to the backup window.
-class Tform_wjlj : public KWindow {
+class Tform_wjlj : public widgets::FormWindow {
     Q_OBJECT
 public:
     explicit Tform_wjlj(QWidget* parent = nullptr);
@@ -24,7 +24,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    kit::FolderTree* m_tree;
+    widgets::FolderTree* m_tree;
     QLabel* m_path;
     QString m_folder;
 };

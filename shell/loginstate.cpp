@@ -1,6 +1,6 @@
 #include "loginstate.h"
 
-#include "windowregistry.h"
+#include "widgets/windowregistry.h"
 
 LoginState& LoginState::instance() {
     static LoginState s;

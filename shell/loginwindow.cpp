@@ -7,6 +7,7 @@
 #include "passwordfilter.h"
 
 #include "common/dates.h"
+#include "common/dberror.h"
 #include "common/paths.h"
 #include "common/sql.h"
 #include "common/sqlitefile.h"
@@ -23,13 +24,13 @@ namespace {
 int tries = 1;
 } // namespace
 
-Tform_user::Tform_user(QWidget* parent) : KWindow(parent) {
+Tform_user::Tform_user(QWidget* parent) : widgets::FormWindow(parent) {
     setObjectName(QStringLiteral("form_user"));
     setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
     setWindowTitle(loginCaption());
     resize(340, 150);
 
-    const kit::LoginControls controls = kit::buildLogin(this, true);
+    const widgets::LoginControls controls = widgets::buildLogin(this, true);
     m_name = controls.name;
     m_password = controls.password;
     m_ok = controls.ok;
@@ -60,7 +61,7 @@ void Tform_user::startChange() {
 }
 
 void Tform_user::showEvent(QShowEvent* event) {
-    KWindow::showEvent(event);
+    widgets::FormWindow::showEvent(event);
     if (event->spontaneous())
         return;
     tries = 1;
@@ -70,7 +71,7 @@ void Tform_user::showEvent(QShowEvent* event) {
 }
 
 void Tform_user::closeEvent(QCloseEvent* event) {
-    KWindow::closeEvent(event);
+    widgets::FormWindow::closeEvent(event);
     if (QWidget* main = mainWidget())
         main->setEnabled(true);
 }
@@ -115,16 +116,28 @@ void Tform_user::BitBtn1Click() {
             return;
         }
         // The login is written first: a set that can only be read (or is held by another program) is refused
-        // here, before the menus open, instead of failing at the clerk's first save.
-        {
-            SqliteFile system = SqliteFile::open(paths::systemDatabase());
-            login::recordLogin(set, system.db(), user, m_listPath);
+        // here, before the menus open, instead of failing at the clerk's first save. On a full disk the clerk may
+        // still look and print; the login is not written and the clerk is told.
+        bool diskFull = diskspace::full(Tform_data::current()->filePath()) || diskspace::full(paths::systemDatabase());
+        if (!diskFull) {
+            try {
+                SqliteFile system = SqliteFile::open(paths::systemDatabase());
+                login::recordLogin(set, system.db(), user, m_listPath);
+            } catch (const sql::Error& e) {
+                if (e.cause() != sql::Error::Cause::DiskFull)
+                    throw;
+                diskFull = true;
+            }
         }
         if (MainWindowApi* main = mainWindow())
             main->Actvisible_trueExecute();
         state.setLogin(user, m_listPath, dates::shortDate(dates::Clock::today()));
         if (QWidget* main = mainWidget())
             main->setEnabled(true);
+        if (diskFull) {
+            dialogs::beep();
+            dialogs::information(this, dberror::causeText(sql::Error::Cause::DiskFull), loginCaption());
+        }
         close();
     } catch (const sql::Error& e) {
         dialogs::beep();

@@ -1,12 +1,12 @@
 #pragma once
-#include "kwindow.h"
+#include "widgets/formwindow.h"
 
 class QComboBox;
 class QLineEdit;
 class QPushButton;
 
 // The login window: admits a user of the set just opened ("用户登陆"), or changes the operator ("更换操作员").
-class Tform_user : public KWindow {
+class Tform_user : public widgets::FormWindow {
     Q_OBJECT
 public:
     explicit Tform_user(QWidget* parent = nullptr);

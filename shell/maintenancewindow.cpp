@@ -49,7 +49,7 @@ void notice(QWidget* parent, const QString& text) {
 }
 } // namespace
 
-Tform_sjkwh::Tform_sjkwh(QWidget* parent) : KWindow(parent) {
+Tform_sjkwh::Tform_sjkwh(QWidget* parent) : widgets::FormWindow(parent) {
     setObjectName(QStringLiteral("form_sjkwh"));
     setWindowFlags(Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
     resize(560, 360);
@@ -179,7 +179,7 @@ Tform_sjkwh::Tform_sjkwh(QWidget* parent) : KWindow(parent) {
 }
 
 void Tform_sjkwh::showEvent(QShowEvent* event) {
-    KWindow::showEvent(event);
+    widgets::FormWindow::showEvent(event);
     if (event->spontaneous())
         return;
     m_batch->setText(batchNext);
@@ -193,7 +193,7 @@ void Tform_sjkwh::showEvent(QShowEvent* event) {
 }
 
 void Tform_sjkwh::closeEvent(QCloseEvent* event) {
-    KWindow::closeEvent(event);
+    widgets::FormWindow::closeEvent(event);
     if (QWidget* main = mainWidget())
         main->setEnabled(true);
 }

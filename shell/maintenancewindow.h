@@ -1,5 +1,5 @@
 #pragma once
-#include "kwindow.h"
+#include "widgets/formwindow.h"
 
 class QCheckBox;
 class QComboBox;
@@ -10,7 +10,7 @@ class QPushButton;
 class QTabWidget;
 
 // The maintenance window: purges stock documents by kind and period, or one document by its number.
-class Tform_sjkwh : public KWindow {
+class Tform_sjkwh : public widgets::FormWindow {
     Q_OBJECT
 public:
     explicit Tform_sjkwh(QWidget* parent = nullptr);

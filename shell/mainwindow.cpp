@@ -2,13 +2,13 @@
 
 #include "accountsets.h"
 #include "datamodule.h"
-#include "windowregistry.h"
 #include "icons.h"
 #include "korvextitle.h"
-#include "kwindow.h"
+#include "loginwindow.h"
 #include "messages.h"
 #include "rightsgate.h"
-#include "loginwindow.h"
+#include "widgets/formwindow.h"
+#include "widgets/windowregistry.h"
 
 #include "common/sql.h"
 #include "platform/application.h"
@@ -109,7 +109,7 @@ Tform_main::Tform_main(QWidget* parent) : QMainWindow(parent) {
         {"N2",
          [this] {
              if (QWidget* w = forms::window(QStringLiteral("Tform_xzzt"))) {
-                 if (auto* kw = qobject_cast<KWindow*>(w))
+                 if (auto* kw = qobject_cast<widgets::FormWindow*>(w))
                      kw->setMode(kw->windowTitle(), this);
                  w->show();
                  setEnabled(false);
@@ -499,11 +499,11 @@ void Tform_main::openTarget(const CommandSpec& c) {
     if (!w)
         w = qobject_cast<QWidget*>(forms::ensureByName(c.target));
     if (!w)
-        throw sql::Error(QStringLiteral("此功能尚未提供：") + c.caption);
+        throw Failure(QStringLiteral("此功能尚未提供：") + c.caption);
     const QString caption = c.plainCaption ? c.windowCaption : platform::Application::title() + c.windowCaption;
     const auto setCaption = [&] {
         const QString mode = c.windowCaption.isEmpty() ? w->windowTitle() : caption;
-        if (auto* kw = qobject_cast<KWindow*>(w))
+        if (auto* kw = qobject_cast<widgets::FormWindow*>(w))
             kw->setMode(mode, this);
         else
             w->setWindowTitle(mode);
@@ -528,7 +528,7 @@ void Tform_main::extraSteps(const CommandSpec& c, QObject* target, bool beforeSh
     if (beforeShowing) {
         if (n == QLatin1String("N27"))
             for (const char* b : {"ToolButton2", "ToolButton3", "ToolButton10"})
-                setControlVisible(target, QLatin1String(b), true);
+                widgets::setControlVisible(target, QLatin1String(b), true);
         if (n == QLatin1String("N54")) {
             dialogs::beep();
             dialogs::information(
@@ -539,7 +539,7 @@ void Tform_main::extraSteps(const CommandSpec& c, QObject* target, bool beforeSh
     }
     if (n == QLatin1String("N18") || n == QLatin1String("N19") || n == QLatin1String("N31"))
         for (const char* b : {"ToolButton2", "ToolButton3", "ToolButton10"})
-            setControlVisible(target, QLatin1String(b), true);
+            widgets::setControlVisible(target, QLatin1String(b), true);
     if (n == QLatin1String("N30")) {
         QMetaObject::invokeMethod(target, "BitBtn6Click");
         const bool rows = Tform_data::current()->dataset(QStringLiteral("ADOyglb"))->rowCount() > 0;
@@ -557,7 +557,7 @@ void Tform_main::extraSteps(const CommandSpec& c, QObject* target, bool beforeSh
                 w->setEnabled(rows);
         if (QObject* dialog = forms::object(QStringLiteral("Tform_bcyg")))
             QMetaObject::invokeMethod(dialog, "fillCategories");
-        setControlText(target, QStringLiteral("StatusPanel1"), QStringLiteral("就绪..."));
+        widgets::setControlText(target, QStringLiteral("StatusPanel1"), QStringLiteral("就绪..."));
     }
     if (n == QLatin1String("N105") || n == QLatin1String("N106")) {
         const bool goodsIn = n == QLatin1String("N105");
@@ -572,10 +572,10 @@ void Tform_main::extraSteps(const CommandSpec& c, QObject* target, bool beforeSh
         QMetaObject::invokeMethod(target, goodsIn ? "ActrkdjrefExecute" : "ActckdjrefExecute");
     }
     if (n == QLatin1String("N24")) {
-        setControlVisible(target, QStringLiteral("ToolButton2"), true);
-        setControlVisible(target, QStringLiteral("ToolButton3"), true);
-        setControlVisible(target, QStringLiteral("ToolButton10"), false);
-        setControlVisible(target, QStringLiteral("ToolButton14"), true);
+        widgets::setControlVisible(target, QStringLiteral("ToolButton2"), true);
+        widgets::setControlVisible(target, QStringLiteral("ToolButton3"), true);
+        widgets::setControlVisible(target, QStringLiteral("ToolButton10"), false);
+        widgets::setControlVisible(target, QStringLiteral("ToolButton14"), true);
     }
     if (n == QLatin1String("N22")) {
         if (auto* b = target->findChild<QWidget*>(QStringLiteral("SpeedButton1")))
@@ -590,8 +590,8 @@ void Tform_main::extraSteps(const CommandSpec& c, QObject* target, bool beforeSh
         LoginState::instance().setLocationTicked(true);
     }
     if (n == QLatin1String("N25")) {
-        setControlText(target, QStringLiteral("combobox1"), QString());
-        setControlText(target, QStringLiteral("Edit1"), QString());
+        widgets::setControlText(target, QStringLiteral("combobox1"), QString());
+        widgets::setControlText(target, QStringLiteral("Edit1"), QString());
     }
     if (n == QLatin1String("N26")) {
         if (target->metaObject()->indexOfMethod("BitBtn4Click()") >= 0)
@@ -604,9 +604,9 @@ void Tform_main::extraSteps(const CommandSpec& c, QObject* target, bool beforeSh
                 w->setEnabled(rows);
     }
     if (n == QLatin1String("N47"))
-        setControlText(target, QStringLiteral("ToolButton2"), QStringLiteral("改成本价&E"));
+        widgets::setControlText(target, QStringLiteral("ToolButton2"), QStringLiteral("改成本价&E"));
     if (n == QLatin1String("N54"))
-        setControlText(target, QStringLiteral("ToolButton2"), QStringLiteral("库存校正&E"));
+        widgets::setControlText(target, QStringLiteral("ToolButton2"), QStringLiteral("库存校正&E"));
 }
 
 void Tform_main::N3Click() {
@@ -703,14 +703,15 @@ void Tform_main::ActxtdyExecute() {
 }
 
 void Tform_main::showHelp() {
-    kit::openHelp(this);
+    widgets::openHelp(this);
 }
 
 void Tform_main::showDemonstration() {
-    kit::openOrOfferDownload(this, QStringLiteral("play/play.htm"),
-                             QStringLiteral("视频演示文件不存在，你可以从Vorda网站上下载并复制到软件安装目录下的play"
-                                            "文件夹下即可，你现在就登录Vorda网站吗?"),
-                             QStringLiteral("web/demo_download"));
+    widgets::openOrOfferDownload(
+        this, QStringLiteral("play/play.htm"),
+        QStringLiteral("视频演示文件不存在，你可以从Vorda网站上下载并复制到软件安装目录下的play"
+                       "文件夹下即可，你现在就登录Vorda网站吗?"),
+        QStringLiteral("web/demo_download"));
 }
 
 void Tform_main::setResolution(int width, int height) {

@@ -2,9 +2,9 @@
 
 #include "accountsets.h"
 #include "adminui.h"
-#include "windowregistry.h"
 #include "loginstate.h"
 #include "messages.h"
+#include "widgets/windowregistry.h"
 
 #include "common/dates.h"
 #include "common/filecopy.h"
@@ -41,7 +41,7 @@ void say(QWidget* parent, const QString& text) {
 }
 } // namespace
 
-Tform_xzzt::Tform_xzzt(QWidget* parent) : KWindow(parent) {
+Tform_xzzt::Tform_xzzt(QWidget* parent) : widgets::FormWindow(parent) {
     setObjectName(QStringLiteral("form_xzzt"));
     setWindowFlags(Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
     resize(420, 320);
@@ -65,7 +65,7 @@ Tform_xzzt::Tform_xzzt(QWidget* parent) : KWindow(parent) {
     m_target = new QLineEdit(content);
     m_target->setObjectName(QStringLiteral("Edit5"));
     m_target->hide();
-    kit::FormGrid form(new QGridLayout(content), content, 3);
+    widgets::FormGrid form(new QGridLayout(content), content, 3);
     form.row(QStringLiteral("帐套编号："), m_number);
     form.row(QStringLiteral("帐套名称："), m_name);
     form.row(QStringLiteral("保存路径："), m_folderLabel, folder.button);
@@ -116,7 +116,7 @@ void Tform_xzzt::clearFields() {
 }
 
 void Tform_xzzt::showEvent(QShowEvent* event) {
-    KWindow::showEvent(event);
+    widgets::FormWindow::showEvent(event);
     if (event->spontaneous())
         return;
     setWindowTitle(platform::Application::title() + QStringLiteral("【新增帐套】"));
@@ -137,7 +137,7 @@ void Tform_xzzt::showEvent(QShowEvent* event) {
 }
 
 void Tform_xzzt::closeEvent(QCloseEvent* event) {
-    KWindow::closeEvent(event);
+    widgets::FormWindow::closeEvent(event);
     if (QWidget* main = mainWidget())
         main->setEnabled(true);
     if (QWidget* list = forms::window(QStringLiteral("Tform_ztgl")); list && list->isVisible())

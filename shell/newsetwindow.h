@@ -1,5 +1,5 @@
 #pragma once
-#include "kwindow.h"
+#include "widgets/formwindow.h"
 
 #include "common/sqlitefile.h"
 
@@ -12,7 +12,7 @@ class QPushButton;
 
 // The new-set window: "创建&A" makes a file set from the template in the chosen folder, "选择帐套" attaches an
 // existing file; both add a row to the account-set list.
-class Tform_xzzt : public KWindow {
+class Tform_xzzt : public widgets::FormWindow {
     Q_OBJECT
 public:
     explicit Tform_xzzt(QWidget* parent = nullptr);

@@ -22,20 +22,20 @@ void say(QWidget* parent, const QString& text) {
 }
 } // namespace
 
-Tform_yhkl::Tform_yhkl(QWidget* parent) : KWindow(parent) {
+Tform_yhkl::Tform_yhkl(QWidget* parent) : widgets::FormWindow(parent) {
     setObjectName(QStringLiteral("form_yhkl"));
     setWindowFlags(Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
     setWindowTitle(QStringLiteral("修改用户口令"));
     resize(320, 170);
 
-    m_old = kit::passwordEdit(QStringLiteral("Edit1"), this, true);
-    m_new = kit::passwordEdit(QStringLiteral("Edit2"), this, true);
-    m_check = kit::passwordEdit(QStringLiteral("Edit3"), this, true);
+    m_old = widgets::passwordEdit(QStringLiteral("Edit1"), this, true);
+    m_new = widgets::passwordEdit(QStringLiteral("Edit2"), this, true);
+    m_check = widgets::passwordEdit(QStringLiteral("Edit3"), this, true);
     for (QLineEdit* e : {m_old, m_new, m_check})
         installNumericPasswordFilter(e);
-    const kit::OkCancel buttons = kit::fieldsWithOkCancel(this, {{QStringLiteral("旧口令："), m_old},
-                                                                 {QStringLiteral("新口令："), m_new},
-                                                                 {QStringLiteral("口令校验："), m_check}});
+    const widgets::OkCancel buttons = widgets::fieldsWithOkCancel(this, {{QStringLiteral("旧口令："), m_old},
+                                                                         {QStringLiteral("新口令："), m_new},
+                                                                         {QStringLiteral("口令校验："), m_check}});
 
     adminui::enterMovesTo(m_old, m_new);
     adminui::enterMovesTo(m_new, m_check);
@@ -45,7 +45,7 @@ Tform_yhkl::Tform_yhkl(QWidget* parent) : KWindow(parent) {
 }
 
 void Tform_yhkl::showEvent(QShowEvent* event) {
-    KWindow::showEvent(event);
+    widgets::FormWindow::showEvent(event);
     if (event->spontaneous())
         return;
     m_old->clear();
@@ -54,7 +54,7 @@ void Tform_yhkl::showEvent(QShowEvent* event) {
 }
 
 void Tform_yhkl::closeEvent(QCloseEvent* event) {
-    KWindow::closeEvent(event);
+    widgets::FormWindow::closeEvent(event);
     if (QWidget* main = mainWidget())
         main->setEnabled(true);
 }

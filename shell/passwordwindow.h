@@ -1,10 +1,10 @@
 #pragma once
-#include "kwindow.h"
+#include "widgets/formwindow.h"
 
 class QLineEdit;
 
 // The change-password window: the operator's own password, after the old one.
-class Tform_yhkl : public KWindow {
+class Tform_yhkl : public widgets::FormWindow {
     Q_OBJECT
 public:
     explicit Tform_yhkl(QWidget* parent = nullptr);

@@ -1,11 +1,11 @@
 #pragma once
-#include "kwindow.h"
+#include "widgets/formwindow.h"
 
 #include <QStringList>
 
 // A window of the start-up list whose work comes in a later version: it carries the named controls that other
 // windows touch, shows what it will be, and gives its opener back when closed.
-class PlaceholderWindow : public KWindow {
+class PlaceholderWindow : public widgets::FormWindow {
     Q_OBJECT
 public:
     PlaceholderWindow(const QString& className, const QString& purpose, const QStringList& controls = {});

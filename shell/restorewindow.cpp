@@ -40,7 +40,7 @@ QString openSetFile() {
 }
 } // namespace
 
-TForm_sjhf::TForm_sjhf(QWidget* parent) : KWindow(parent) {
+TForm_sjhf::TForm_sjhf(QWidget* parent) : widgets::FormWindow(parent) {
     setObjectName(QStringLiteral("Form_sjhf"));
     setWindowFlags(Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
     resize(600, 420);
@@ -153,7 +153,7 @@ const backup::BackupRow* TForm_sjhf::currentRow() const {
 }
 
 void TForm_sjhf::showEvent(QShowEvent* event) {
-    KWindow::showEvent(event);
+    widgets::FormWindow::showEvent(event);
     if (event->spontaneous())
         return;
     setWindowTitle(platform::Application::title() + QStringLiteral("【数据恢复】"));
@@ -170,7 +170,7 @@ void TForm_sjhf::showEvent(QShowEvent* event) {
 }
 
 void TForm_sjhf::closeEvent(QCloseEvent* event) {
-    KWindow::closeEvent(event);
+    widgets::FormWindow::closeEvent(event);
     if (QWidget* main = mainWidget())
         main->setEnabled(true);
     m_system.close();
@@ -272,9 +272,9 @@ void TForm_sjhf::restoreOver(const backup::BackupRow& row, const QString& name) 
         default:
             break;
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         m_progress->hide();
-        say(this, QStringLiteral("恢复数据失败"));
+        say(this, adminui::withReason(QStringLiteral("恢复数据失败"), e));
         return;
     }
     dialogs::information(this, QStringLiteral("恢复数据成功"), title);
@@ -316,8 +316,8 @@ void TForm_sjhf::N1Click() {
     try {
         backup::deleteBackup(m_system.db(), row, openSetFile());
         loadList();
-    } catch (const sql::Error& e) {
-        platform::Application::reportError(e.text());
+    } catch (const std::exception& e) {
+        platform::Application::reportError(filecopy::reason(e));
         return;
     }
     dialogs::information(this, QStringLiteral("此备份记录已成功删除"));

@@ -1,6 +1,6 @@
 #pragma once
 #include "backup.h"
-#include "kwindow.h"
+#include "widgets/formwindow.h"
 
 #include "common/sqlitefile.h"
 
@@ -14,7 +14,7 @@ class QTableWidget;
 
 // The restore window: the backup register, and three ways back into the account-set list: as a new set, over the
 // set the backup came from, or over it under a new name.
-class TForm_sjhf : public KWindow {
+class TForm_sjhf : public widgets::FormWindow {
     Q_OBJECT
 public:
     explicit TForm_sjhf(QWidget* parent = nullptr);

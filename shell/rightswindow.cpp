@@ -28,26 +28,26 @@ namespace {
 const QString grantTitle = QStringLiteral("授权提示");
 }
 
-Tform_yhsq::Tform_yhsq(QWidget* parent) : KWindow(parent) {
+Tform_yhsq::Tform_yhsq(QWidget* parent) : widgets::FormWindow(parent) {
     setObjectName(QStringLiteral("form_yhsq"));
     setWindowFlags(Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
     resize(640, 420);
 
-    QList<kit::RightsPage> pages;
+    QList<widgets::RightsPage> pages;
     for (int p = 0; p < rightsadmin::pages().size(); ++p)
-        pages << kit::RightsPage{rightsadmin::pages().at(p), QStringLiteral("TabSheet%1").arg(p + 1), {}};
+        pages << widgets::RightsPage{rightsadmin::pages().at(p), QStringLiteral("TabSheet%1").arg(p + 1), {}};
     for (const rightsadmin::RightBox& b : rightsadmin::boxes())
-        pages[b.page].boxes << kit::RightBox{b.key, b.caption, b.objectName, false, b.blue};
-    kit::RightsGrid::Shape shape;
+        pages[b.page].boxes << widgets::RightBox{b.key, b.caption, b.objectName, false, b.blue};
+    widgets::RightsGrid::Shape shape;
     shape.columns = 4;
-    shape.buttons = kit::RightsGrid::PageButtons::Foot;
+    shape.buttons = widgets::RightsGrid::PageButtons::Foot;
     shape.buttonName = [](int page, bool all) {
         return (all ? QStringLiteral("SelectAll%1") : QStringLiteral("ClearAll%1")).arg(page + 1);
     };
-    m_pages = new kit::RightsGrid(pages, shape, this);
+    m_pages = new widgets::RightsGrid(pages, shape, this);
     m_pages->setObjectName(QStringLiteral("PageControl1"));
 
-    const kit::PasswordGroup deletion = kit::passwordGroup(
+    const widgets::PasswordGroup deletion = widgets::passwordGroup(
         m_pages->widget(0),
         {QStringLiteral("GroupBox3"), QStringLiteral("Edit1"), QStringLiteral("BitBtn5"), QStringLiteral("BitBtn6")},
         QStringLiteral("用户口令："), true);
@@ -101,7 +101,7 @@ QSet<QString> Tform_yhsq::tickedKeys() const {
 }
 
 void Tform_yhsq::showEvent(QShowEvent* event) {
-    KWindow::showEvent(event);
+    widgets::FormWindow::showEvent(event);
     if (event->spontaneous())
         return;
     setWindowTitle(platform::Application::title() + QStringLiteral("【用户授权】"));
@@ -115,7 +115,7 @@ void Tform_yhsq::showEvent(QShowEvent* event) {
 }
 
 void Tform_yhsq::closeEvent(QCloseEvent* event) {
-    KWindow::closeEvent(event);
+    widgets::FormWindow::closeEvent(event);
     if (QWidget* main = mainWidget())
         main->setEnabled(true);
 }
@@ -183,7 +183,7 @@ void Tform_yhsq::BitBtn1Click() {
     try {
         adminui::BusyCursor busy(m_grant);
         if (rightsadmin::grant(Tform_data::current()->conn(), m_loaded, tickedKeys()) == rightsadmin::Granted::Refused)
-            throw sql::Error(QStringLiteral("超级管理员的权限不能修改"));
+            throw Failure(QStringLiteral("超级管理员的权限不能修改"));
     } catch (const std::exception&) {
         dialogs::beep();
         dialogs::error(this, QStringLiteral("给用户授权出错，请重新授权"), grantTitle);

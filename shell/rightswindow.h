@@ -1,5 +1,5 @@
 #pragma once
-#include "kwindow.h"
+#include "widgets/formwindow.h"
 
 #include "widgets/rightsgrid.h"
 
@@ -13,7 +13,7 @@ class QPushButton;
 
 // The rights window: the 56 rights of one user as check boxes named after their keys; grants and withdraws them,
 // and deletes a user after that user's own password.
-class Tform_yhsq : public KWindow {
+class Tform_yhsq : public widgets::FormWindow {
     Q_OBJECT
 public:
     explicit Tform_yhsq(QWidget* parent = nullptr);
@@ -42,7 +42,7 @@ private:
     bool userStillChosen();
 
     QComboBox* m_user;
-    kit::RightsGrid* m_pages;
+    widgets::RightsGrid* m_pages;
     QPushButton* m_grant;
     QPushButton* m_delete;
     QGroupBox* m_deleteGroup;

@@ -1,11 +1,14 @@
 #include "setlistwindow.h"
 
+#include "adminui.h"
 #include "datamodule.h"
-#include "windowregistry.h"
 #include "loginstate.h"
 #include "loginwindow.h"
+#include "widgets/windowregistry.h"
 
+#include "common/dberror.h"
 #include "common/paths.h"
+#include "common/sqlitefile.h"
 #include "common/sql.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
@@ -22,7 +25,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-Tform_ztgl::Tform_ztgl(QWidget* parent) : KWindow(parent) {
+Tform_ztgl::Tform_ztgl(QWidget* parent) : widgets::FormWindow(parent) {
     setObjectName(QStringLiteral("form_ztgl"));
     setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
     resize(560, 360);
@@ -108,7 +111,7 @@ const accountsets::SetRow* Tform_ztgl::currentRow() const {
 }
 
 void Tform_ztgl::showEvent(QShowEvent* event) {
-    KWindow::showEvent(event);
+    widgets::FormWindow::showEvent(event);
     // A list that cannot be read closes the window once it is fully shown and its opener has disabled itself;
     // closing it from inside the showing leaves an unpainted window and a disabled main window behind.
     if (!event->spontaneous() && !fillList())
@@ -116,7 +119,7 @@ void Tform_ztgl::showEvent(QShowEvent* event) {
 }
 
 void Tform_ztgl::closeEvent(QCloseEvent* event) {
-    KWindow::closeEvent(event);
+    widgets::FormWindow::closeEvent(event);
     if (QWidget* main = mainWidget())
         main->setEnabled(true);
     m_system.close();
@@ -150,6 +153,11 @@ bool Tform_ztgl::fillList() {
     }
     if (!m_rows.isEmpty())
         selectRow(0);
+    // A full disk still lets the clerk open a set and look; saving will fail, so the clerk hears it here.
+    if (diskspace::full(paths::systemDatabase())) {
+        dialogs::beep();
+        dialogs::information(this, dberror::causeText(sql::Error::Cause::DiskFull), QStringLiteral("系统提示"));
+    }
     const bool usable = !currentPath().isEmpty();
     m_open->setEnabled(usable);
     m_delete->setEnabled(usable);
@@ -165,7 +173,10 @@ void Tform_ztgl::failLoad() {
     dialogs::beep();
     if (QFileInfo(paths::dataFolder()).isDir()) // the repair never makes a data folder that is not there
         registry::repairDataSource();
-    dialogs::error(this, QStringLiteral("系统无法预知的错误,请重新启动本系统，如有问题请联系Vorda软件开发商！"));
+    QString text = QStringLiteral("系统无法预知的错误,请重新启动本系统，如有问题请联系Vorda软件开发商！");
+    if (diskspace::full(paths::systemDatabase()))
+        text += QLatin1Char('\n') + dberror::causeText(sql::Error::Cause::DiskFull);
+    dialogs::error(this, text);
     if (QWidget* main = mainWidget())
         main->setEnabled(true);
     close();
@@ -230,8 +241,8 @@ void Tform_ztgl::BitBtn5Click() {
             dialogs::information(this, QStringLiteral("此帐套已成功删除"), QStringLiteral("删除帐套"));
             break;
         }
-    } catch (const sql::Error&) {
-        dialogs::information(this, QStringLiteral(" 帐套删除错误"), QStringLiteral("删除帐套"));
+    } catch (const std::exception& e) {
+        dialogs::information(this, adminui::withReason(QStringLiteral(" 帐套删除错误"), e), QStringLiteral("删除帐套"));
     }
     m_passwordGroup->hide();
     loadList();

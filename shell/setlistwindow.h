@@ -1,6 +1,6 @@
 #pragma once
 #include "accountsets.h"
-#include "kwindow.h"
+#include "widgets/formwindow.h"
 
 #include "common/sqlitefile.h"
 
@@ -11,7 +11,7 @@ class QTableWidget;
 
 // The account-set list: opens the chosen set and hands over to a fresh login window, leads to the new-set window,
 // deletes a set after its password.
-class Tform_ztgl : public KWindow {
+class Tform_ztgl : public widgets::FormWindow {
     Q_OBJECT
 public:
     explicit Tform_ztgl(QWidget* parent = nullptr);

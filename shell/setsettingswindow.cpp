@@ -55,7 +55,7 @@ QGroupBox* operations(QWidget* page, QPushButton* action, QPushButton* exit) {
 
 } // namespace
 
-Tform_system::Tform_system(QWidget* parent) : KWindow(parent) {
+Tform_system::Tform_system(QWidget* parent) : widgets::FormWindow(parent) {
     setObjectName(QStringLiteral("form_system"));
     setWindowFlags(Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint);
     setWindowTitle(QStringLiteral("系统设置"));
@@ -166,7 +166,7 @@ Tform_system::Tform_system(QWidget* parent) : KWindow(parent) {
 }
 
 void Tform_system::showEvent(QShowEvent* event) {
-    KWindow::showEvent(event);
+    widgets::FormWindow::showEvent(event);
     if (!event->spontaneous())
         FormShow();
 }
@@ -249,7 +249,7 @@ void Tform_system::exitClick() {
 }
 
 void Tform_system::closeEvent(QCloseEvent* event) {
-    KWindow::closeEvent(event);
+    widgets::FormWindow::closeEvent(event);
     if (QWidget* main = mainWidget())
         main->setEnabled(true);
 }

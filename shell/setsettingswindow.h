@@ -1,5 +1,5 @@
 #pragma once
-#include "kwindow.h"
+#include "widgets/formwindow.h"
 
 class QCheckBox;
 class QComboBox;
@@ -7,13 +7,13 @@ class QRadioButton;
 class QTabWidget;
 
 // The account set's settings (posting default, search method, decimals, negative stock) and the purge of tables.
-class Tform_system : public KWindow {
+class Tform_system : public widgets::FormWindow {
     Q_OBJECT
 public:
     explicit Tform_system(QWidget* parent = nullptr);
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void BitBtn1Click(); // 确定&S: page 系统参数设置
     void BitBtn3Click(); // 删除&D: page 整理数据库
     void BitBtn5Click(); // 确定&O: page 帐套参数设定

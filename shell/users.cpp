@@ -12,7 +12,7 @@ namespace {
 QString encode(const QString& typed) {
     const auto canonical = password::canonicalPassword(typed);
     if (!canonical)
-        throw sql::Error(QStringLiteral("口令必须是数字"));
+        throw Failure(QStringLiteral("口令必须是数字"));
     return password::hashPassword(*canonical);
 }
 } // namespace

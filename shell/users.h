@@ -11,13 +11,13 @@ enum class Added { Done, EmptyName, Mismatch, Exists };
 
 // Adds `name` as typed with the hash of the numeric password and its 176 rights rows, all refused, in one
 // transaction. A name found by the set's case-insensitive comparison is refused. Throws sql::Error when the
-// addition fails (nothing is left of it).
+// addition fails (nothing is left of it), Failure for a password that is no number.
 Added addUser(const QSqlDatabase& set, const QString& name, const QString& password, const QString& confirmation);
 
 enum class Changed { Done, WrongOld, Mismatch };
 
 // Changes the password of `user` (the operator) after its old password; a user that has no row is refused like a
-// wrong password. Throws sql::Error.
+// wrong password. Throws sql::Error, or Failure for a new password that is no number.
 Changed changePassword(const QSqlDatabase& set, const QString& user, const QString& oldPassword,
                        const QString& newPassword, const QString& check);
 

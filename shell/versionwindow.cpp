@@ -8,13 +8,13 @@
 #include <QPushButton>
 #include <QShowEvent>
 
-Tform_bqxx::Tform_bqxx(QWidget* parent) : KWindow(parent) {
+Tform_bqxx::Tform_bqxx(QWidget* parent) : widgets::FormWindow(parent) {
     setObjectName(QStringLiteral("form_bqxx"));
     setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
     setWindowTitle(QStringLiteral("版本信息"));
     resize(420, 220);
 
-    kit::AboutLook look;
+    widgets::AboutLook look;
     look.okText = QStringLiteral("确定&O");
     look.titleFont = platform::kaiFont();
     look.titleFont.setPointSize(18);
@@ -23,13 +23,13 @@ Tform_bqxx::Tform_bqxx(QWidget* parent) : KWindow(parent) {
     look.lines = {{QStringLiteral("最新更新(Build Date) ："), QStringLiteral("Label2"), QStringLiteral("2006-12-26"),
                    QStringLiteral("Label3")}};
     look.separator = true;
-    const kit::AboutParts parts = kit::buildAbout(this, look);
+    const widgets::AboutParts parts = widgets::buildAbout(this, look);
     m_title = parts.title;
     connect(parts.ok, &QPushButton::clicked, this, &Tform_bqxx::BitBtn1Click);
 }
 
 void Tform_bqxx::showEvent(QShowEvent* event) {
-    KWindow::showEvent(event);
+    widgets::FormWindow::showEvent(event);
     if (!event->spontaneous())
         m_title->setText(platform::Application::title());
 }

@@ -1,10 +1,10 @@
 #pragma once
-#include "kwindow.h"
+#include "widgets/formwindow.h"
 
 class QLabel;
 
 // The version window: the application title and the build date.
-class Tform_bqxx : public KWindow {
+class Tform_bqxx : public widgets::FormWindow {
     Q_OBJECT
 public:
     explicit Tform_bqxx(QWidget* parent = nullptr);

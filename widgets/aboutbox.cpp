@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace kit {
+namespace widgets {
 
 AboutParts buildAbout(QWidget* window, const AboutLook& look) {
     if (look.background.isValid()) {
@@ -75,4 +75,4 @@ AboutParts buildAbout(QWidget* window, const AboutLook& look) {
     return parts;
 }
 
-} // namespace kit
+} // namespace widgets

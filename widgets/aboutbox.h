@@ -10,7 +10,7 @@ class QWidget;
 
 // The version window's content: the program's title (its text set when the window shows), the lines under it and
 // 确定 at the bottom right. Each program gives its own look and texts; its window closes on 确定.
-namespace kit {
+namespace widgets {
 
 struct AboutLine {
     QString caption, captionName; // "最新更新(Build Date) ：", "Label2"
@@ -35,4 +35,4 @@ struct AboutParts {
 // Builds the content into `window`, which must not have a layout yet.
 AboutParts buildAbout(QWidget* window, const AboutLook& look);
 
-} // namespace kit
+} // namespace widgets

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFileSystemModel>
 
-namespace kit {
+namespace widgets {
 
 FolderTree::FolderTree(QWidget* parent) : QTreeView(parent) {
     setObjectName(QStringLiteral("DirectoryListBox1"));
@@ -25,4 +25,4 @@ QModelIndex FolderTree::indexOf(const QString& folder) const {
     return m_model->index(folder);
 }
 
-} // namespace kit
+} // namespace widgets

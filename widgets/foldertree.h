@@ -3,7 +3,7 @@
 
 class QFileSystemModel;
 
-namespace kit {
+namespace widgets {
 
 // The folder chooser's tree (DirectoryListBox1): the file system's folders, names only. Moving the current item
 // says which folder it is (empty text when no item is current).
@@ -21,4 +21,4 @@ private:
     QFileSystemModel* m_model;
 };
 
-} // namespace kit
+} // namespace widgets

@@ -9,7 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace kit {
+namespace widgets {
 
 QPushButton* button(const QString& text, const QString& objectName, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
@@ -83,4 +83,4 @@ OkCancel fieldsWithOkCancel(QWidget* window, const QList<QPair<QString, QWidget*
     return out;
 }
 
-} // namespace kit
+} // namespace widgets

@@ -12,7 +12,7 @@ class QWidget;
 
 // The small pieces every dialog of the programs is made of: named buttons, password fields, a grid of captioned
 // fields and the row of buttons at the bottom right.
-namespace kit {
+namespace widgets {
 
 QPushButton* button(const QString& text, const QString& objectName, QWidget* parent);
 // A password field; `bold` as KORVEX shows its passwords.
@@ -61,4 +61,4 @@ struct OkCancel {
 // Lays `rows` (caption, field) out on `window` with 确定&A and 取消&C under them at the right.
 OkCancel fieldsWithOkCancel(QWidget* window, const QList<QPair<QString, QWidget*>>& rows);
 
-} // namespace kit
+} // namespace widgets

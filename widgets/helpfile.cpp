@@ -3,7 +3,7 @@
 #include "platform/dialogs.h"
 #include "platform/launcher.h"
 
-namespace kit {
+namespace widgets {
 
 void openOrOfferDownload(QWidget* parent, const QString& file, const QString& question, const QString& page) {
     if (launcher::openProgramFile(file))
@@ -20,4 +20,4 @@ void openHelp(QWidget* parent) {
                         QStringLiteral("web/help_download"));
 }
 
-} // namespace kit
+} // namespace widgets

@@ -3,7 +3,7 @@
 
 class QWidget;
 
-namespace kit {
+namespace widgets {
 
 // Opens a file of the program folder; where it is missing, beeps and offers (`question`) the web page it can be
 // downloaded from (a name of the settings' web pages).
@@ -11,4 +11,4 @@ void openOrOfferDownload(QWidget* parent, const QString& file, const QString& qu
 // The help file the programs share, KORVEX2000.HLP.
 void openHelp(QWidget* parent);
 
-} // namespace kit
+} // namespace widgets

@@ -11,7 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace kit {
+namespace widgets {
 
 ListFrame::ListFrame(QWidget* window, QAbstractItemModel* model, const QList<int>& widths) {
     auto* layout = new QVBoxLayout(window);
@@ -73,4 +73,4 @@ void ListFrame::setStatus(const QString& text) {
     m_panel1->setText(text);
 }
 
-} // namespace kit
+} // namespace widgets

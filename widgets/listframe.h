@@ -11,7 +11,7 @@ class QToolButton;
 class QVBoxLayout;
 class QWidget;
 
-namespace kit {
+namespace widgets {
 
 // The shape of a master-data list window, built on the window itself: the tool bar (ToolBar1, text-only buttons)
 // at the top, then the body with the read-only grid (DBGrid1, one selected row at a time), then the status bar
@@ -42,4 +42,4 @@ private:
     QHash<QString, QToolButton*> m_tools;
 };
 
-} // namespace kit
+} // namespace widgets

@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace kit {
+namespace widgets {
 
 LoginControls buildLogin(QWidget* window, bool boldPassword) {
     auto* name = new QComboBox(window);
@@ -21,4 +21,4 @@ LoginControls buildLogin(QWidget* window, bool boldPassword) {
     return {name, password, buttons.ok, buttons.cancel};
 }
 
-} // namespace kit
+} // namespace widgets

@@ -5,7 +5,7 @@ class QLineEdit;
 class QPushButton;
 class QWidget;
 
-namespace kit {
+namespace widgets {
 
 // The login window's controls as both programs show them: 用户名称 (ComboBox1, a list of the set's users that also
 // takes a typed name), 用户口令 (Edit1), 确定&A (BitBtn1, disabled until a name is given) and 取消&C (BitBtn2).
@@ -18,4 +18,4 @@ struct LoginControls {
 };
 LoginControls buildLogin(QWidget* window, bool boldPassword);
 
-} // namespace kit
+} // namespace widgets

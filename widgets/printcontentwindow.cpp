@@ -1,6 +1,6 @@
 #include "printcontentwindow.h"
 
-#include "printcontentsettings.h"
+#include "common/printcontentsettings.h"
 
 #include "common/sql.h"
 #include "platform/dialogs.h"
@@ -58,10 +58,10 @@ const QString kMemo = QStringLiteral("              打印设置说明\n\n"
 
 } // namespace
 
-Tform_dysz_01::Tform_dysz_01(Connection connection, Opener opener, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                          Qt::MSWindowsFixedSizeDialogHint),
-      m_connection(std::move(connection)), m_opener(std::move(opener)) {
+Tform_dysz_01::Tform_dysz_01(Connection connection, QWidget* parent)
+    : FormWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                             Qt::MSWindowsFixedSizeDialogHint),
+      m_connection(std::move(connection)) {
     setObjectName(QStringLiteral("form_dysz_01"));
     setWindowTitle(QStringLiteral("打印内容设置"));
 
@@ -237,12 +237,4 @@ void Tform_dysz_01::BitBtn3Click() {
 
 void Tform_dysz_01::BitBtn4Click() {
     close();
-}
-
-void Tform_dysz_01::closeEvent(QCloseEvent* event) {
-    QWidget::closeEvent(event);
-    if (event->isAccepted() && m_opener) {
-        if (QWidget* opener = m_opener())
-            opener->setEnabled(true);
-    }
 }

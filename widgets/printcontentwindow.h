@@ -1,11 +1,12 @@
 #pragma once
+#include "formwindow.h"
+
 #include "common/printcatalogue.h"
 
 #include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QSqlDatabase>
-#include <QWidget>
 #include <functional>
 
 class QAction;
@@ -17,15 +18,13 @@ class QPushButton;
 class QStackedWidget;
 
 // 打印内容设置: which columns each of the fifteen lists prints through the print manager. The same window in
-// KORVEX and in the print manager: it is given the connection to work on and the window to enable when it closes.
-class Tform_dysz_01 : public QWidget {
+// KORVEX and in the print manager: it is given the connection to work on; its opener names the window to enable
+// when it closes (setMode).
+class Tform_dysz_01 : public widgets::FormWindow {
     Q_OBJECT
 public:
     using Connection = std::function<QSqlDatabase()>;
-    using Opener = std::function<QWidget*()>;
-    explicit Tform_dysz_01(Connection connection, Opener opener = {}, QWidget* parent = nullptr);
-
-    void setOpener(Opener opener) { m_opener = std::move(opener); }
+    explicit Tform_dysz_01(Connection connection, QWidget* parent = nullptr);
 
     // The list the chooser names, nullptr for the empty entry or a text that names no list.
     const printcat::PrintList* chosenList() const;
@@ -41,16 +40,12 @@ public slots:
     void BitBtn3Click();    // 全清
     void BitBtn4Click();    // 退出
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private:
     void setTicks(const QString& key, const QList<bool>& ticks);
     void loadList(const QString& key);
     void saveList(const QString& key);
 
     Connection m_connection;
-    Opener m_opener;
     QComboBox* m_chooser;
     QPlainTextEdit* m_memo;
     QStackedWidget* m_stack;

@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-namespace kit {
+namespace widgets {
 
 CodeNameRow codeNameRow(QWidget* window, const QString& codeCaption, const QString& nameCaption, int codeWidth,
                         QLineEdit* name) {
@@ -76,4 +76,4 @@ bool EnterOrder::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-} // namespace kit
+} // namespace widgets

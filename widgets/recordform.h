@@ -15,7 +15,7 @@ class QWidget;
 
 // The pieces of a master-data record dialog: the code and name row at the top, the two pages of fields, Enter
 // moving on through the fields, and 保存 and 退出 at the bottom right. Each dialog keeps its fields and rules.
-namespace kit {
+namespace widgets {
 
 // "编号 <code> 简称 [name]": the captions Label1 and Label2, the code in bold (Label3, at least `codeWidth` wide)
 // and the name field, which takes the rest of the row.
@@ -61,4 +61,4 @@ private:
     std::function<void(QWidget*)> m_before;
 };
 
-} // namespace kit
+} // namespace widgets

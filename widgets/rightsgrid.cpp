@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace kit {
+namespace widgets {
 
 RightsGrid::RightsGrid(const QList<RightsPage>& pages, const Shape& shape, QWidget* parent)
     : QTabWidget(parent), m_shape(shape) {
@@ -146,4 +146,4 @@ PasswordGroup passwordGroup(QWidget* parent, const PasswordGroupNames& names, co
     return g;
 }
 
-} // namespace kit
+} // namespace widgets

@@ -16,7 +16,7 @@ class QVBoxLayout;
 
 // The rights window's pages: one tab per group of rights, a check box per right key, and each page's own
 // 全选 / 全清. The program gives the keys, captions and control names; the pages know nothing of users or sets.
-namespace kit {
+namespace widgets {
 
 struct RightBox {
     QString key;        // the right key the box stands for ("n10")
@@ -87,4 +87,4 @@ struct PasswordGroupNames {
 PasswordGroup passwordGroup(QWidget* parent, const PasswordGroupNames& names, const QString& label = QString(),
                             bool bold = false);
 
-} // namespace kit
+} // namespace widgets

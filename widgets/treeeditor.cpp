@@ -5,11 +5,12 @@
 #include "platform/dialogs.h"
 
 #include <QBoxLayout>
+#include <QCloseEvent>
 #include <QMetaMethod>
 #include <QPushButton>
 #include <QTreeWidget>
 
-namespace kit {
+namespace widgets {
 
 QTreeWidget* nodeTree(QWidget* window) {
     auto* tree = new QTreeWidget(window);
@@ -69,6 +70,26 @@ void connectHandlers(QWidget* window, const QList<QPushButton*>& buttons) {
     }
 }
 
+QTreeWidgetItem* TreeEditorWindow::findNode(const QString& text) const {
+    return widgets::findNode(m_tree, text);
+}
+
+void TreeEditorWindow::BitBtn6Click() {
+    close();
+}
+
+void TreeEditorWindow::showEvent(QShowEvent* event) {
+    FormWindow::showEvent(event);
+    FormShow();
+}
+
+void TreeEditorWindow::closeEvent(QCloseEvent* event) {
+    if (QWidget* back = leave())
+        back->setEnabled(true);
+    m_pick->setEnabled(false);
+    FormWindow::closeEvent(event);
+}
+
 bool confirmCategoryDelete(QWidget* parent, bool lowest) {
     if (lowest)
         return dialogs::confirm(parent, QStringLiteral("你确定要删除此类别信息吗？"));
@@ -76,4 +97,4 @@ bool confirmCategoryDelete(QWidget* parent, bool lowest) {
     return dialogs::confirm(parent, QStringLiteral("此类别为父类别，如果删除，它的子类别将全部被删除,确定要删除？"));
 }
 
-} // namespace kit
+} // namespace widgets

@@ -1,4 +1,6 @@
 #pragma once
+#include "formwindow.h"
+
 #include <QList>
 #include <QString>
 
@@ -11,7 +13,7 @@ class QWidget;
 // The pieces of the windows that keep a tree on the left and edit one node of it on the right (goods categories,
 // storage locations): the tree, the six buttons that add, save, cancel, delete, change and leave, and 选中 for the
 // window's picker use. Each window lays them out and keeps its own captions and rules.
-namespace kit {
+namespace widgets {
 
 // TreeView1: no header; the window adds what else its tree needs.
 QTreeWidget* nodeTree(QWidget* window);
@@ -47,4 +49,31 @@ void connectHandlers(QWidget* window, const QList<QPushButton*>& buttons);
 // category below it goes too. True when the user agreed.
 bool confirmCategoryDelete(QWidget* parent, bool lowest);
 
-} // namespace kit
+// Such a window: made afresh (FormShow) at every show; 退出 closes it; closing it enables the window it goes back
+// to and turns 选中 off.
+class TreeEditorWindow : public FormWindow {
+    Q_OBJECT
+public:
+    using FormWindow::FormWindow;
+    QTreeWidget* tree() const { return m_tree; }
+    // Saving changes the node being edited rather than adding one.
+    bool isChanging() const { return m_changing; }
+    // The node of that text (the first one found), nullptr when the tree has none.
+    QTreeWidgetItem* findNode(const QString& text) const;
+
+public slots:
+    void BitBtn6Click(); // 退出
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    // Run as the window closes: the window to enable again (nullptr: none), after what leaving undoes.
+    virtual QWidget* leave() = 0;
+
+    QTreeWidget* m_tree = nullptr;
+    EditButtons m_buttons{};
+    QPushButton* m_pick = nullptr;
+    bool m_changing = false;
+};
+
+} // namespace widgets

@@ -40,7 +40,7 @@ void reportFailure(const sql::Error& e) {
 
 // ---- the frame ----
 
-ChartFrame::ChartFrame(const QString& title, QWidget* parent) : KWindow(parent) {
+ChartFrame::ChartFrame(const QString& title, QWidget* parent) : widgets::FormWindow(parent) {
     m_model.title = title;
     setWindowTitle(title);
     auto* layout = new QVBoxLayout(this);

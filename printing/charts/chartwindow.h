@@ -2,7 +2,7 @@
 #include "chartanalysis.h"
 #include "chartmodel.h"
 
-#include "shell/kwindow.h"
+#include "widgets/formwindow.h"
 
 #include <QHash>
 
@@ -23,7 +23,7 @@ class ChartView;
 
 // What every chart window has: the chart, the chart-kind, amount, quantity and 3D boxes, 分析&F, 打印&P and
 // 退出&X. A member says what it needs before analysing and how it draws one kind.
-class ChartFrame : public KWindow {
+class ChartFrame : public widgets::FormWindow {
     Q_OBJECT
 public:
     explicit ChartFrame(const QString& title, QWidget* parent = nullptr);

@@ -2,6 +2,7 @@
 
 #include "assembly/scmodelschema.h"
 
+#include "common/filecopy.h"
 #include "common/password.h"
 #include "common/paths.h"
 #include "common/printcatalogue.h"
@@ -89,6 +90,7 @@ QString initialPasswordHash() {
 SqliteFile freshFile(const QString& path) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile::remove(path);
+    filecopy::removeJournalFiles(path); // an old journal would be played into the new file
     return SqliteFile::create(path);
 }
 
@@ -228,10 +230,10 @@ void buildShipped(const QString& folder) {
     buildScModel(folder + QStringLiteral("/sc_model.mdb"));
     QSaveFile script(folder + QStringLiteral("/data/KELTRASQLB.ini"));
     if (!script.open(QIODevice::WriteOnly))
-        throw sql::Error(QStringLiteral("cannot write ") + script.fileName());
+        throw Failure(QStringLiteral("cannot write ") + script.fileName());
     script.write(serverSetScript().toUtf8());
     if (!script.commit())
-        throw sql::Error(QStringLiteral("cannot write ") + script.fileName());
+        throw Failure(QStringLiteral("cannot write ") + script.fileName());
 }
 
 QStringList installMissing(const QString& shippedFolder, const QString& programFolder) {
@@ -243,8 +245,9 @@ QStringList installMissing(const QString& shippedFolder, const QString& programF
         QDir().mkpath(QFileInfo(target).absolutePath());
         const QString temp = target + QStringLiteral(".part");
         QFile::remove(temp);
+        filecopy::removeJournalFiles(target); // what a deleted file left beside it is not the new file's
         if (!QFile::copy(shippedFolder + QLatin1Char('/') + rel, temp) || !QFile::rename(temp, target))
-            throw sql::Error(QStringLiteral("cannot install ") + target);
+            throw Failure(QStringLiteral("cannot install ") + target);
         QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                                           QFileDevice::ReadOther);
         copied << rel;

@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
         }
         err << "usage: datagen shipped FOLDER | datagen install SHIPPED PROGRAMDIR" << Qt::endl;
         return 2;
-    } catch (const sql::Error& e) {
+    } catch (const Failure& e) {
         err << "datagen: " << e.text() << Qt::endl;
     } catch (const std::exception& e) {
         err << "datagen: " << e.what() << Qt::endl;

@@ -23,7 +23,7 @@ void buildServerSample(const QString& folder, const QString& server, const QStri
     paths::setProgramFolder(folder);
     QFile scriptFile(folder + QStringLiteral("/data/KELTRASQLB.ini"));
     if (!scriptFile.open(QIODevice::ReadOnly))
-        throw sql::Error(QStringLiteral("cannot read ") + scriptFile.fileName());
+        throw Failure(QStringLiteral("cannot read ") + scriptFile.fileName());
     const QString script = QString::fromUtf8(scriptFile.readAll());
     SqliteFile sysbase = SqliteFile::open(folder + QStringLiteral("/data/SysBase.mdb"));
 
@@ -41,7 +41,7 @@ void buildServerSample(const QString& folder, const QString& server, const QStri
         pgadmin::dump(server, fragment, database, part);
         QFile::remove(target);
         if (!QFile::rename(part, target))
-            throw sql::Error(QStringLiteral("cannot write ") + target);
+            throw Failure(QStringLiteral("cannot write ") + target);
     } catch (...) {
         QFile::remove(part);
         pgadmin::dropDatabase(maintenance.db(), database, true);

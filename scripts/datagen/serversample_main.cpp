@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
         datagen::buildServerSample(args.at(0), socket + QLatin1Char(':') + port,
                                    QStringLiteral("user id=") + user + QLatin1Char(';'));
         return 0;
-    } catch (const sql::Error& e) {
+    } catch (const Failure& e) {
         err << "datagen-sample: " << e.text() << Qt::endl;
     } catch (const std::exception& e) {
         err << "datagen-sample: " << e.what() << Qt::endl;

@@ -7,14 +7,58 @@
 #include "common/connection.h"
 #include "common/stocksteps.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QSqlRecord>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <thread>
 
 namespace {
 
 using namespace zelmar;
+
+// One assembly of M1 from 仓库A into 仓库B, or its dismantling back, as the crash test saves it.
+DocDraft productionDraft(const QSqlDatabase& sc, const QSqlDatabase& server, const DocKind& kind,
+                         const QString& number) {
+    DocDraft d;
+    d.zzbh = number;
+    d.zzrq = "2026-12-13";
+    d.chck = kind.id == DocKind::Assembly ? "仓库A" : "仓库B";
+    d.shck = kind.id == DocKind::Assembly ? "仓库B" : "仓库A";
+    d.zzbm = "M1";
+    d.zzjm = "组件";
+    d.zzsl = "1";
+    d.zzdj = "30";
+    d.pjzs = "3";
+    d.pjje = "5.00";
+    d.lines = Models(sc, server, "setA").load("M1")->lines;
+    return d;
+}
+
+// Run by Production.ASaveKilledAtAnyStepIsWholeOrGoneAfterTheNextStart in a process of its own: one save, killed at
+// the step the environment names. Skipped in an ordinary run.
+TEST(ZelmarCrashChild, SaveAndDie) {
+    const QString step = qEnvironmentVariable("ZELMAR_CRASH_STEP");
+    if (step.isEmpty())
+        GTEST_SKIP() << "run by the crash test only";
+    testsupport::ProgramFolder folder;
+    const DocKind& kind =
+        DocKind::of(qEnvironmentVariable("ZELMAR_CRASH_KIND") == "1" ? DocKind::Dismantling : DocKind::Assembly);
+    SqliteFile sc = SqliteFile::open(qEnvironmentVariable("ZELMAR_CRASH_SC"));
+    QSqlDatabase server =
+        server::openDatabase("crash-child", qEnvironmentVariable("ZELMAR_CRASH_SERVER"),
+                             qEnvironmentVariable("ZELMAR_CRASH_LOGIN"), qEnvironmentVariable("ZELMAR_CRASH_DB"));
+    Documents d(kind, sc.db(), server, "setA", "张三");
+    d.onStep([&](SaveStep s) {
+        if (QString::number(int(s)) == step)
+            raise(SIGKILL);
+    });
+    const SaveOutcome out = d.save(productionDraft(sc.db(), server, kind, qEnvironmentVariable("ZELMAR_CRASH_NUMBER")));
+    ADD_FAILURE() << "the save ran to its end: " << (out.messages.isEmpty() ? "" : s(out.messages.last().text));
+}
 
 TEST(StockSteps, ReceiptsAndIssuesWithTheModulesRounding) {
     const struct {
@@ -417,6 +461,87 @@ TEST_F(Production, ConcurrentSavesWaitForEachOther) {
     EXPECT_EQ(b.load(), 1);
     EXPECT_EQ(count(db(), "SELECT count(*) FROM 库存信息表 WHERE ckmc = '仓库B' AND bm = 'M1'"), 1);
     EXPECT_DOUBLE_EQ(stockOf("仓库B", "M1").sl, 2);
+}
+
+// The two databases of a save cannot share one commit. A program killed before, between or after the two commits
+// leaves, once it starts again (or saves again), the document with its stock moved or neither.
+TEST_F(Production, ASaveKilledAtAnyStepIsWholeOrGoneAfterTheNextStart) {
+    addStock("仓库B", "M1", "组件", 3, 90);
+    const auto stockTable = [&] {
+        QStringList rows;
+        for (const QSqlRecord& r : sql::rows(db(), "SELECT ckmc, bm, sl, je FROM 库存信息表 ORDER BY ckmc, bm"))
+            rows << QStringLiteral("%1/%2/%3/%4")
+                        .arg(r.value(0).toString(), r.value(1).toString(), r.value(2).toString(),
+                             r.value(3).toString());
+        return rows;
+    };
+    // What the killed program's server connection held is rolled back once the server sees it gone.
+    const auto settled = [&] {
+        QElapsedTimer t;
+        t.start();
+        while (Documents::settlePending(sc(), db()) > 0 && t.elapsed() < 10000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return count(sc(), "SELECT count(*) FROM pending_saves") == 0;
+    };
+    const struct {
+        const DocKind* kind;
+        SaveStep step;
+        bool whole;         // the document stays and the stock has moved; else neither
+        bool settledBySave; // the next save settles it, not the next start
+    } cases[] = {
+        {&DocKind::assembly(), SaveStep::BeforeLocalCommit, false, false},
+        {&DocKind::assembly(), SaveStep::BetweenCommits, false, false},
+        {&DocKind::assembly(), SaveStep::AfterCommits, true, false},
+        {&DocKind::dismantling(), SaveStep::BeforeLocalCommit, false, true},
+        {&DocKind::dismantling(), SaveStep::BetweenCommits, false, true},
+        {&DocKind::dismantling(), SaveStep::AfterCommits, true, true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString number = c.kind->prefix + QString::number(++n);
+        SCOPED_TRACE(s(number));
+        const QStringList before = stockTable();
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("ZELMAR_CRASH_STEP", QString::number(int(c.step)));
+        env.insert("ZELMAR_CRASH_KIND", QString::number(int(c.kind->id)));
+        env.insert("ZELMAR_CRASH_SC", file("sc_model.mdb"));
+        env.insert("ZELMAR_CRASH_SERVER", server());
+        env.insert("ZELMAR_CRASH_LOGIN", userFragment());
+        env.insert("ZELMAR_CRASH_DB", database());
+        env.insert("ZELMAR_CRASH_NUMBER", number);
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=ZelmarCrashChild.SaveAndDie"});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAllStandardOutput().toStdString();
+
+        if (c.settledBySave) {
+            // The next save of the other kind settles first; it is refused before it moves anything.
+            QElapsedTimer t;
+            t.start();
+            while (count(db(), "SELECT count(*) FROM pg_stat_activity WHERE datname = ? AND pid <> pg_backend_pid()",
+                         {database()}) > 0 &&
+                   t.elapsed() < 10000)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            DocDraft refused = productionDraft(sc(), db(), DocKind::assembly(), "Z-none");
+            refused.zzsl = "1000";
+            EXPECT_FALSE(docs().save(refused).saved);
+            EXPECT_EQ(count(sc(), "SELECT count(*) FROM pending_saves"), 0);
+        } else {
+            EXPECT_TRUE(settled());
+        }
+        const bool documented =
+            count(sc(), QStringLiteral("SELECT count(*) FROM %1 WHERE zzbh = ?").arg(c.kind->header), {number}) == 1;
+        const bool lines =
+            count(sc(), QStringLiteral("SELECT count(*) FROM %1 WHERE zzbh = ?").arg(c.kind->lines), {number}) == 2;
+        const bool moved = stockTable() != before;
+        EXPECT_EQ(documented, c.whole);
+        EXPECT_EQ(lines, c.whole);
+        EXPECT_EQ(moved, c.whole) << s(before.join(' ')) << " -> " << s(stockTable().join(' '));
+    }
+    EXPECT_DOUBLE_EQ(stockOf("仓库B", "M1").sl, 3) << "one assembly and one dismantling went through";
+    EXPECT_DOUBLE_EQ(stockOf("仓库A", "P1").sl, 10);
 }
 
 TEST_F(Production, ModelsAddModifyDeleteAcrossSets) {

@@ -4,6 +4,7 @@
 #include "assembly/maintenance.h"
 
 #include "common/dates.h"
+#include "tests/support/otherprogram.h"
 
 #include <QDir>
 #include <QFile>
@@ -172,7 +173,7 @@ TEST_F(Maintenance, BackupIsAWholeDatabaseAndTheRegisterHoldsOneRow) {
     EXPECT_EQ(exists->text, folder + "路径下【周一】备份数据已经存在，请更改保存路径或更改备份名称!");
     for (const char* bad : {"../逃出", "a/b", ".."})
         EXPECT_TRUE(ModuleBackup::check(folder, bad).has_value()) << bad;
-    EXPECT_THROW(b.backup(folder, "../逃出"), sql::Error);
+    EXPECT_THROW(b.backup(folder, "../逃出"), Failure);
     EXPECT_FALSE(QFile::exists(file("备份/逃出.scBF")));
     EXPECT_EQ(ModuleBackup::check(folder, "")->text, "备份名称不能为空");
     EXPECT_EQ(ModuleBackup::check("", "x")->text, "请选择备份数据要保存的路径");
@@ -199,6 +200,27 @@ TEST_F(Maintenance, RestoreReplacesTheDataOrLeavesTheLiveFileUsable) {
     m_sc = SqliteFile::open(file("sc_model.mdb"));
     EXPECT_EQ(count(sc(), "SELECT count(*) FROM sczzd"), 4) << "the live file stays unchanged and usable";
     EXPECT_EQ(QDir(file("")).entryList({"*.tmp*", "*pending*"}, QDir::Files).size(), 0);
+}
+
+// Restoring sc_model.mdb while another ZELMAR has it open and keeps saving: the restore goes in between two of its
+// saves, and the backup file is only read.
+TEST_F(Maintenance, ARestoreGoesInBetweenTheSavesOfAnotherProgram) {
+    const QString folder = file("bak");
+    ModuleBackup(sc()).backup(folder, "b1");
+    QFile backupFile(folder + "/b1.scBF");
+    ASSERT_TRUE(backupFile.open(QIODevice::ReadOnly));
+    const QByteArray backupBytes = backupFile.readAll();
+    backupFile.close();
+    sql::exec(sc(), "DELETE FROM sczzd WHERE zzbh='ZZD-4'");
+
+    testsupport::SavingClerk clerk(file("sc_model.mdb"), "sczzd", "zzbh");
+    ModuleBackup::restore(folder + "/b1.scBF");
+    clerk.restoreReturned();
+    EXPECT_EQ(sql::scalar(sc(), "PRAGMA integrity_check").toString(), "ok");
+    EXPECT_EQ(count(sc(), "SELECT count(*) FROM sczzd WHERE zzbh='ZZD-4'"), 1);
+    clerk.expectOnlyTheSavesAfterTheRestoreKept(sc());
+    ASSERT_TRUE(backupFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(backupFile.readAll(), backupBytes);
 }
 
 } // namespace

@@ -232,6 +232,13 @@ TEST(DbError, TypedTextIsCutToOneShortLine) {
     EXPECT_EQ(cut.size(), dberror::messageLimit + 1);
     EXPECT_TRUE(cut.endsWith(QStringLiteral("…")));
     EXPECT_EQ(dberror::cutForMessage("2026-12-14"), "2026-12-14");
+    // A message of ours that echoes typed text whole is cut all the same, to about a line.
+    for (const Failure& f : {Failure(QStringLiteral("“") + huge + QStringLiteral("”不是有效的日期")),
+                             static_cast<const Failure&>(sql::Error(QStringLiteral("录单日期不是日期：") + huge))}) {
+        EXPECT_LE(f.text().size(), dberror::messageLimit + dberror::leadLimit + 1);
+        EXPECT_TRUE(f.text().endsWith(QStringLiteral("…")));
+        EXPECT_EQ(QString::fromUtf8(f.what()), f.text());
+    }
     EXPECT_EQ(dberror::cutForMessage("a\nb\tc"), "a b c");
     // A character outside the basic plane is never split in half.
     const QString wide = QString(dberror::messageLimit - 1, QLatin1Char('x')) + QStringLiteral("𠀀𠀀");

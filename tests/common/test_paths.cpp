@@ -55,7 +55,7 @@ TEST(SqliteFile, PathsWithAwkwardCharactersOpen) {
         ASSERT_TRUE(QFileInfo::exists(path)) << name.toStdString();
         SqliteFile reopened = SqliteFile::open(path);
         EXPECT_EQ(sql::scalar(reopened.db(), "SELECT v FROM t").toString(), name);
-        EXPECT_EQ(sql::scalar(reopened.db(), "PRAGMA journal_mode").toString(), "wal"); // a local disk
+        EXPECT_EQ(sql::scalar(reopened.db(), "PRAGMA journal_mode").toString(), "delete");
     }
 }
 

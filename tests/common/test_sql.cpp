@@ -140,9 +140,13 @@ TEST(Sql, CachedStatementsTakeFreshValuesAndHoldNoLock) {
     SqliteFile other = SqliteFile::open(set.path());
     sql::exec(other.db(), "PRAGMA busy_timeout=200");
     sql::Transaction tx(other.db());
-    sql::insertRow(other.db(), "仓库信息表", {{"ckmc", "丁"}});
+    sql::insertRow(other.db(), "仓库信息表", {{"ckmc", "丁"}, {"bz", "4"}});
     EXPECT_NO_THROW(tx.commit());
     EXPECT_EQ(sql::scalar(db, bz, {"乙"}).toString(), "y");
+    // A read left open would hold its snapshot (or its lock): the row the other connection committed after the
+    // reads above must be seen.
+    EXPECT_EQ(sql::scalar(db, bz, {"丁"}).toString(), "4");
+    EXPECT_EQ(count(db, "仓库信息表"), 4);
 
     // A connection that goes away takes its statements with it; a new one on the same file prepares afresh.
     const QString path = set.path();
@@ -150,6 +154,61 @@ TEST(Sql, CachedStatementsTakeFreshValuesAndHoldNoLock) {
         SqliteFile again = SqliteFile::open(path);
         EXPECT_EQ(sql::scalar(again.db(), bz, {"丙"}).toString(), "3");
     }
+}
+
+// SQLite rolls the whole transaction back on its own after an I/O error, a full disk or RAISE(ROLLBACK): the inner
+// guard's savepoint is gone with it. Nothing may go on outside a transaction, and the outer guard reports the
+// failure instead of committing.
+TEST(Sql, AWholeTransactionRolledBackBySqliteFailsEveryOpenGuard) {
+    testsupport::TempAccountSet set;
+    const QSqlDatabase db = set.db();
+    sql::exec(db, "CREATE TRIGGER whole BEFORE INSERT ON 货位信息表 BEGIN SELECT RAISE(ROLLBACK, '磁盘出错'); END");
+    QString reported;
+    try {
+        sql::Transaction outer(db);
+        sql::insertRow(db, "仓库信息表", {{"ckmc", "一"}});
+        try {
+            sql::Transaction inner(db);
+            sql::insertRow(db, "货位信息表", {{"ckmc", "一"}, {"hwmc", "A"}});
+            inner.commit();
+            ADD_FAILURE() << "the trigger did not fire";
+        } catch (const sql::Error&) {
+        }
+        // The caller goes on as if only the inner part had been undone.
+        EXPECT_THROW(sql::insertRow(db, "仓库信息表", {{"ckmc", "二"}}), sql::Error);
+        EXPECT_THROW(sql::Transaction again(db), sql::Error);
+        outer.commit();
+        ADD_FAILURE() << "the outer guard committed";
+    } catch (const sql::Error& e) {
+        reported = e.text();
+    }
+    EXPECT_EQ(reported, "磁盘出错");
+    EXPECT_EQ(count(db, "仓库信息表"), 0);
+
+    // The same when a statement outside an inner guard ends it, and the caller commits all the same.
+    try {
+        sql::Transaction tx(db);
+        sql::insertRow(db, "仓库信息表", {{"ckmc", "三"}});
+        EXPECT_THROW(sql::insertRow(db, "货位信息表", {{"ckmc", "三"}, {"hwmc", "B"}}), sql::Error);
+        tx.commit();
+        ADD_FAILURE() << "a transaction SQLite had rolled back was reported as committed";
+    } catch (const sql::Error& e) {
+        EXPECT_EQ(e.text(), "磁盘出错");
+    }
+    EXPECT_EQ(count(db, "仓库信息表"), 0);
+
+    // The connection is free for the next transaction.
+    sql::exec(db, "DROP TRIGGER whole");
+    {
+        sql::Transaction outer(db);
+        sql::insertRow(db, "仓库信息表", {{"ckmc", "四"}});
+        sql::Transaction inner(db);
+        sql::insertRow(db, "货位信息表", {{"ckmc", "四"}, {"hwmc", "C"}});
+        inner.commit();
+        outer.commit();
+    }
+    EXPECT_EQ(count(db, "仓库信息表"), 1);
+    EXPECT_EQ(count(db, "货位信息表"), 1);
 }
 
 TEST(Sql, ABusyDatabaseSaysSoShortly) {
@@ -207,6 +266,35 @@ TEST(Sql, TransactionsOnPostgres) {
         outer.commit();
     }
     EXPECT_EQ(count(pg.db(), "t"), 2);
+
+    // A failed statement outside any inner guard aborts the whole transaction: PostgreSQL answers its COMMIT with a
+    // rollback, which the guard reports as the failure it is.
+    QString reported;
+    try {
+        sql::Transaction tx(pg.db());
+        sql::exec(pg.db(), "INSERT INTO t VALUES (?)", {4.5});
+        try {
+            sql::Transaction inner(pg.db());
+            sql::exec(pg.db(), "INSERT INTO t VALUES (?)", {5.5});
+            inner.commit();
+        } catch (const sql::Error&) {
+            ADD_FAILURE() << "the inner step failed";
+        }
+        EXPECT_THROW(sql::exec(pg.db(), "INSERT INTO t VALUES (?)", {QStringLiteral("not a number")}), sql::Error);
+        tx.commit();
+        ADD_FAILURE() << "an aborted transaction was reported as committed";
+    } catch (const sql::Error& e) {
+        reported = e.text();
+    }
+    EXPECT_TRUE(reported.contains("double precision")) << reported.toStdString();
+    EXPECT_EQ(count(pg.db(), "t"), 2);
+    // The connection goes on with the next transaction.
+    {
+        sql::Transaction tx(pg.db());
+        sql::exec(pg.db(), "INSERT INTO t VALUES (?)", {6.5});
+        tx.commit();
+    }
+    EXPECT_EQ(count(pg.db(), "t"), 3);
 }
 
 // A statement handle writes and reads every kind of value as the driver's own query does, on both engines, and

@@ -567,6 +567,21 @@ TEST_F(GoodsInWindow, ModifyFromTheAuditCentre) {
     EXPECT_FALSE(toolEnabled("ToolButton2"));
 }
 
+// A failed modify names its cause after the window's own words, as a failed new save does.
+TEST_F(GoodsInWindow, AFailedModifySaysWhy) {
+    w->close();
+    auto* audit = qobject_cast<Tform_shzx*>(forms::window("Tform_shzx"));
+    ASSERT_NE(audit, nullptr);
+    w->openStored(audit, "入库单修改", "RKD-2026-01-05-00001");
+    sql::exec(db(), "CREATE TRIGGER refuse BEFORE INSERT ON 入库信息详表 BEGIN SELECT RAISE(ABORT, '明细被拒绝'); END");
+    grid()->setText(1, 5, "50");
+    w->ToolButton2Click();
+    ASSERT_EQ(m_boxes.boxes().size(), 1);
+    EXPECT_EQ(m_boxes.boxes().first().text, "货品入库修改保存时出错！明细被拒绝");
+    EXPECT_EQ(m_boxes.boxes().first().title, "警告");
+    w->ToolButton11Click();
+}
+
 TEST_F(GoodsInWindow, ViewModeIsReadOnly) {
     w->close();
     auto* query = forms::window("Tform_rkcx");

@@ -214,7 +214,7 @@ TEST_P(StocktakeService, TemporarySaveWritesOnlyFilledCells) {
     // A cell that is no number writes nothing at all.
     rows[0][pd::Quantity] = "1";
     rows[1][pd::Quantity] = "1.2.3";
-    EXPECT_THROW(Stocktake::saveTemporary(db(), rows), sql::Error);
+    EXPECT_THROW(Stocktake::saveTemporary(db(), rows), Failure);
     EXPECT_EQ(stockRow("总仓库", "G1").value("sjsl").toDouble(), 9);
 }
 

@@ -178,12 +178,12 @@ TEST_F(GoodsOutWindow, QueryModesOpenStoredDocuments) {
     w->ToolButton11Click();
     EXPECT_TRUE(query->isEnabled());
     EXPECT_TRUE(toolVisible(w, "ToolButton2"));
-    // Changing from the query: a failed save names the query's mode.
+    // Changing from the query: a failed save names the query's mode, then its cause.
     w->openStored(query, "出库单查询修改", number);
     sql::exec(db(), "CREATE TRIGGER stop BEFORE INSERT ON 出库信息详表 BEGIN SELECT RAISE(ABORT, 'refused'); END");
     m_boxes.clear();
     w->ToolButton2Click();
-    EXPECT_EQ(m_boxes.texts(), QStringList({"货品修改保存出库时出错！"}));
+    EXPECT_EQ(m_boxes.texts(), QStringList({"货品修改保存出库时出错！refused"}));
     EXPECT_FALSE(toolEnabled(w, "ToolButton2"));
     EXPECT_EQ(count("SELECT count(*) FROM 出库信息详表 WHERE djbh=?", {number}), 1) << "the lines stay as they were";
     w->ToolButton11Click();

@@ -149,7 +149,7 @@ TEST_F(GoodsServiceTest, RefusalsComeInOrderAndWriteNothing) {
         EXPECT_EQ(refusal->message, c.message);
         EXPECT_EQ(refusal->field, c.field);
         const QSqlRecord before = goodsRow(db(), "0001");
-        EXPECT_THROW(c.adding ? service.add(c.in) : service.modify(c.in), sql::Error);
+        EXPECT_THROW(c.adding ? service.add(c.in) : service.modify(c.in), Failure);
         EXPECT_EQ(count(db(), "货品信息表", "0150"), 0);
         EXPECT_EQ(goodsRow(db(), "0001"), before);
     }

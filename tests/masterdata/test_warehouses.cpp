@@ -675,6 +675,20 @@ TEST_F(WarehouseWindows, FindWithoutMatchKeepsTheDialogAndTheEmptyListUntilRefre
     EXPECT_EQ(ckzl()->status(), "刷新记录");
 }
 
+// A find text longer than the database compares finds nothing and says so, as any text that matches nothing.
+TEST_F(WarehouseWindows, AFindTextTooLongForTheDatabaseFindsNothing) {
+    openFromMenu();
+    ckzl()->tool("ToolButton12")->click();
+    in<QComboBox>(gyscx(), "ComboBox1")->setCurrentText("仓库位置"); // compared row by row
+    in<QComboBox>(gyscx(), "ComboBox2")->setCurrentText("like");
+    in<QLineEdit>(gyscx(), "Edit1")->setText(QString(20000, QChar(0x4ed3))); // 60,000 bytes: past SQLite's limit
+    gyscx()->BitBtn1Click();
+    EXPECT_EQ(m_boxes.texts(), QStringList{"没有你要查找的记录内容！"});
+    EXPECT_TRUE(gyscx()->isVisible());
+    EXPECT_EQ(ckzl()->rowCount(), 0);
+    in<QPushButton>(gyscx(), "BitBtn2")->click();
+}
+
 TEST_F(WarehouseWindows, TheFindDialogGivesBackEveryListAndRunsRegisteredFinds) {
     loginAsAdministrator();
     QWidget* goods = forms::window("Tform_hpzl");

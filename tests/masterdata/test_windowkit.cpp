@@ -17,7 +17,7 @@ TEST(WindowKit, EnterMovesThroughTheOrderAndTheLastFieldKeepsIt)
     auto* first = new QLineEdit(&window);
     auto* second = new QLineEdit(&window);
     auto* memo = new QPlainTextEdit(&window);
-    auto* enter = new kit::EnterOrder(&window, {first, second, memo});
+    auto* enter = new widgets::EnterOrder(&window, {first, second, memo});
     QList<QWidget*> seen;
     enter->setBeforeMove([&seen](QWidget* next) { seen << next; });
     window.show();

@@ -1,5 +1,5 @@
+#include "common/printcontentsettings.h"
 #include "widgets/printcontentwindow.h"
-#include "widgets/printcontentsettings.h"
 
 #include "common/sql.h"
 #include "tests/support/korvexfixture.h"
@@ -122,7 +122,8 @@ TEST(PrintContentWindow, ChoosingClearingTickingAndSavingOnTheConnectionItIsGive
     testsupport::Boxes boxes;
     QWidget opener;
     opener.setEnabled(false);
-    Tform_dysz_01 w([&] { return set.db(); }, [&] { return &opener; });
+    Tform_dysz_01 w([&] { return set.db(); });
+    w.setMode(w.windowTitle(), &opener);
     w.show();
     auto* chooser = w.findChild<QComboBox*>("ComboBox1");
     EXPECT_EQ(chooser->count(), 16);

@@ -272,7 +272,7 @@ TEST_F(QueryWindows, ContractsOfTheNeighbours) {
     ASSERT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->windowTitle(), "入库信息详细查询");
     EXPECT_FALSE(lines->isEnabled());
-    EXPECT_THROW(lines->find({"无此字段", "=", "RKD"}), sql::Error) << "a caption naming no field builds no SQL";
+    EXPECT_THROW(lines->find({"无此字段", "=", "RKD"}), Failure) << "a caption naming no field builds no SQL";
     child<QComboBox>(dialog, "ComboBox1")->setCurrentText("单据编号");
     child<QComboBox>(dialog, "ComboBox2")->setCurrentText("like");
     child<QLineEdit>(dialog, "Edit1")->setText("RKD-2026-01");

@@ -160,7 +160,7 @@ TEST_F(StockQueryTest, LimitTextsAreParsedStrictly) {
     c.value.text = "-1.5";
     EXPECT_FALSE(StockQuery::badLimit(c));
     c.value.text = "1-2";
-    EXPECT_THROW(StockQuery::condition(db(), c), sql::Error);
+    EXPECT_THROW(StockQuery::condition(db(), c), Failure);
 }
 
 TEST_F(StockQueryTest, StatusAndHiddenTotalDescribeTheRows) {

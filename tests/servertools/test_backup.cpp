@@ -138,8 +138,8 @@ TEST_F(Backup, ARestoreBringsTheSetBackAndFailuresLeaveItAsItWas) {
         EXPECT_EQ(sql::scalar(user.db(), "SELECT name FROM goods").toString(), "changed");
     }
     // A card that is not (or no longer) there.
-    EXPECT_THROW(ServerBackup::restore(current(), m_cards.path(), "2026-11-11." + m_name), sql::Error);
-    EXPECT_THROW(ServerBackup::restore(current(), m_cards.path(), ""), sql::Error);
+    EXPECT_THROW(ServerBackup::restore(current(), m_cards.path(), "2026-11-11." + m_name), Failure);
+    EXPECT_THROW(ServerBackup::restore(current(), m_cards.path(), ""), Failure);
     EXPECT_EQ(goods(), "changed");
     EXPECT_EQ(scratchDatabases(), 0);
 }

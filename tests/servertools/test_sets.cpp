@@ -191,7 +191,7 @@ TEST_F(Sets, RefusalsComeFirstAndWriteNothing) {
         ASSERT_TRUE(refusal.has_value()) << c.text;
         EXPECT_EQ(refusal->text, QString::fromUtf8(c.text));
         EXPECT_EQ(refusal->field, QString::fromUtf8(c.field));
-        EXPECT_THROW(ServerSets(sysbase()).create(c.in), sql::Error) << c.text;
+        EXPECT_THROW(ServerSets(sysbase()).create(c.in), Failure) << c.text;
     }
     EXPECT_FALSE(ServerSets::check(input(name)).has_value());
     EXPECT_FALSE(exists(name));
@@ -224,7 +224,7 @@ TEST_F(Sets, AnExistingNameOrABrokenScriptLeavesNoTrace) {
     // Without the script nothing is created at all.
     QFile::remove(file("data/KELTRASQLB.ini"));
     const QString refused = uniqueName("noscript");
-    EXPECT_THROW(ServerSets(sysbase()).create(input(refused)), sql::Error);
+    EXPECT_THROW(ServerSets(sysbase()).create(input(refused)), Failure);
     EXPECT_FALSE(exists(refused));
 
     EXPECT_TRUE(ztxxb().isEmpty());

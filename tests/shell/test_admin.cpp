@@ -17,6 +17,7 @@
 #include "shell/rightswindow.h"
 
 #include "common/dates.h"
+#include "common/dberror.h"
 #include "common/filecopy.h"
 #include "common/password.h"
 #include "common/paths.h"
@@ -24,11 +25,13 @@
 #include "common/sql.h"
 #include "common/sqlitefile.h"
 #include "platform/application.h"
+#include "tests/support/otherprogram.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -37,12 +40,21 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <future>
+#include <optional>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -156,38 +168,62 @@ TEST(FileCopy, AFileOpenElsewhereCopiesAsItsLastCommittedState) {
     QTemporaryDir dir;
     const QString source = dir.filePath("open set.mdb");
     SqliteFile writer = SqliteFile::create(source);
-    // Committed but not yet checkpointed: the newest pages sit in the write-ahead log only.
+    // Committed but not yet checkpointed: with the write-ahead log the newest pages sit in the log only.
     sql::exec(writer.db(), "PRAGMA wal_autocheckpoint=0");
-    sql::exec(writer.db(), "CREATE TABLE t (v TEXT)");
-    sql::exec(writer.db(), "INSERT INTO t VALUES ('committed')");
-    ASSERT_GT(QFileInfo(source + "-wal").size(), 0);
-    // A change under way on another connection is not part of the copy; it may commit while the copy reads.
-    sql::exec(writer.db(), "BEGIN IMMEDIATE");
-    sql::exec(writer.db(), "INSERT INTO t VALUES ('pending')");
-    bool committedMeanwhile = false;
-    filecopy::copy(source, dir.filePath("copy.mdb"), [&](qint64 done, qint64 total) {
-        if (done != total || total == 0 || committedMeanwhile)
-            return;
-        sql::exec(writer.db(), "COMMIT");
-        committedMeanwhile = true;
+    sql::exec(writer.db(), "CREATE TABLE first (v TEXT)");
+    sql::exec(writer.db(), "INSERT INTO first VALUES ('committed')");
+    sql::exec(writer.db(), "CREATE TABLE bulk (b BLOB)");
+    sql::exec(writer.db(), "INSERT INTO bulk VALUES (randomblob(3500000))"); // a copy of several steps
+    sql::exec(writer.db(), "CREATE TABLE last (v TEXT)");
+    sql::exec(writer.db(), "INSERT INTO last VALUES ('committed')");
+    if (sql::scalar(writer.db(), "PRAGMA journal_mode").toString() == "wal") {
+        ASSERT_GT(QFileInfo(source + "-wal").size(), 0);
+    }
+
+    // A change under way on another connection, at both ends of the file; it commits after the copy's first step,
+    // or waits for the copy to end where the copy's read keeps writers out.
+    std::promise<void> begun, go;
+    std::atomic<int> committed{-1};
+    std::thread other([&] {
+        sqlite3* c = nullptr;
+        sqlite3_open_v2(QFile::encodeName(source).constData(), &c, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_busy_timeout(c, 30000);
+        sqlite3_exec(c, "BEGIN IMMEDIATE; UPDATE first SET v = 'changed'; UPDATE last SET v = 'changed'", nullptr,
+                     nullptr, nullptr);
+        begun.set_value();
+        go.get_future().wait();
+        committed = sqlite3_exec(c, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(c);
     });
-    EXPECT_TRUE(committedMeanwhile);
-    EXPECT_EQ(count(writer.db(), "t"), 2);
+    begun.get_future().wait();
+    int steps = 0;
+    filecopy::copy(source, dir.filePath("copy.mdb"), [&](qint64 done, qint64 total) {
+        if (done == 0 || done == total || ++steps > 1)
+            return;
+        go.set_value();
+        for (int i = 0; i < 50 && committed < 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    });
+    if (steps == 0)
+        go.set_value();
+    other.join();
+    EXPECT_GE(steps, 2) << "the copy took several steps";
+    EXPECT_EQ(committed.load(), SQLITE_OK);
+    EXPECT_EQ(sql::scalar(writer.db(), "SELECT v FROM last").toString(), "changed");
+
+    // The copy is one committed state of the file: the change is in it whole or not at all.
     SqliteFile copy = SqliteFile::open(dir.filePath("copy.mdb"));
     EXPECT_EQ(sql::scalar(copy.db(), "PRAGMA integrity_check").toString(), "ok");
-    EXPECT_EQ(count(copy.db(), "t"), 1);
-    EXPECT_EQ(sql::scalar(copy.db(), "SELECT v FROM t").toString(), "committed");
+    const QString first = sql::scalar(copy.db(), "SELECT v FROM first").toString();
+    EXPECT_TRUE(first == "committed" || first == "changed") << s(first);
+    EXPECT_EQ(sql::scalar(copy.db(), "SELECT v FROM last").toString(), first);
+    EXPECT_EQ(count(copy.db(), "first"), 1);
 }
 
-TEST(FileCopy, PendingFilesOfProcessesThatAreGoneAreRemoved) {
+// A pending file nobody holds is a copy that ended midway, whatever its name says; other files stay.
+TEST(FileCopy, PendingFilesNobodyHoldsAreRemoved) {
     QTemporaryDir dir;
-    // A process id that is surely free: a child that has ended and been reaped.
-    const pid_t child = fork();
-    if (child == 0)
-        _exit(0);
-    waitpid(child, nullptr, 0);
-    filecopy::PendingFile mine(dir.path()); // names this process and computer
-    const QString host = QFileInfo(mine.path()).fileName().section('@', 1).section('-', 0, -2);
+    filecopy::PendingFile mine(dir.path());
     const QDateTime old = QDateTime::currentDateTime().addDays(-2);
     const struct {
         QString name;
@@ -195,10 +231,10 @@ TEST(FileCopy, PendingFilesOfProcessesThatAreGoneAreRemoved) {
         bool old = false;
     } cases[] = {
         {".vorda-Ab12Cd.part", true},
-        {QStringLiteral(".vorda-%1@%2-Ab12Cd.part").arg(child).arg(host), true},
-        {QStringLiteral(".vorda-%1@%2-Ab12Cd.part").arg(getpid()).arg(host), false},
-        {".vorda-1@another-pc-Ab12Cd.part", false},
+        {QStringLiteral(".vorda-%1@%2-Ab12Cd.part").arg(getpid()).arg(QSysInfo::machineHostName()), true},
         {".vorda-1@another-pc-Zz99Yy.part", true, true},
+        {".vorda-Qq77Ww.new", false},     // still being made
+        {".vorda-Rr88Ee.new", true, true}, // left by a program ended while making it
         {".vorda-set.mdb", false},
         {"vorda-1.part", false},
     };
@@ -208,10 +244,60 @@ TEST(FileCopy, PendingFilesOfProcessesThatAreGoneAreRemoved) {
         if (c.old)
             f.setFileTime(old, QFileDevice::FileModificationTime);
     }
-    EXPECT_EQ(filecopy::PendingFile::removeStale(dir.path()), 3);
+    EXPECT_EQ(filecopy::PendingFile::removeStale(dir.path()), 4);
     for (const auto& c : cases)
         EXPECT_EQ(QFileInfo::exists(dir.filePath(c.name)), !c.stale) << s(c.name);
     EXPECT_TRUE(QFileInfo::exists(mine.path()));
+}
+
+// Another program's pending file is its own while the program lives, whatever the file is called (earlier versions
+// named files after a process and a computer, which cloned PCs share) and however old it is; once the program is
+// gone, the next copy into the folder removes it.
+TEST(FileCopy, APendingFileIsItsOwnersUntilTheOwnerIsGone) {
+    QTemporaryDir dir;
+    testsupport::OtherProgram owner(testsupport::OtherProgram::clerk(), {"pending", dir.path()});
+    QString held = owner.waitFor("pending ");
+    ASSERT_TRUE(QFileInfo::exists(held));
+    // A process id free on this computer: a child that has ended and been reaped.
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    waitpid(child, nullptr, 0);
+    const QDateTime old = QDateTime::currentDateTime().addDays(-2);
+    const struct {
+        QString name;
+        bool old;
+    } names[] = {
+        {QStringLiteral(".vorda-%1@%2-Ab12Cd.part").arg(child).arg(QSysInfo::machineHostName()), false},
+        {".vorda-Ab12Cd.part", false},
+        {".vorda-1@another-pc-Zz99Yy.part", true},
+    };
+    for (const auto& n : names) {
+        SCOPED_TRACE(s(n.name));
+        const QString renamed = dir.filePath(n.name);
+        ASSERT_TRUE(QFile::rename(held, renamed));
+        held = renamed;
+        if (n.old) {
+            QFile f(held);
+            ASSERT_TRUE(f.open(QIODevice::Append));
+            f.setFileTime(old, QFileDevice::FileModificationTime);
+        }
+        filecopy::PendingFile mine(dir.path());
+        EXPECT_TRUE(QFileInfo::exists(held));
+    }
+    // Another program copying into the same folder meanwhile leaves it too, and its own stays while it copies.
+    testsupport::OtherProgram second(testsupport::OtherProgram::clerk(), {"pending", dir.path()});
+    const QString secondFile = second.waitFor("pending ");
+    EXPECT_TRUE(QFileInfo::exists(held));
+    EXPECT_EQ(filecopy::PendingFile::removeStale(dir.path()), 0);
+
+    owner.kill();
+    EXPECT_EQ(filecopy::PendingFile::removeStale(dir.path()), 1);
+    EXPECT_FALSE(QFileInfo::exists(held));
+    EXPECT_TRUE(QFileInfo::exists(secondFile));
+    second.tell("end");
+    EXPECT_EQ(second.finish(), 0);
+    EXPECT_EQ(filesIn(dir.path()), QStringList());
 }
 
 TEST(FileCopy, RefusesWhatIsNotADatabase) {
@@ -328,6 +414,53 @@ TEST_F(NewSets, AFailedCreationLeavesNoFileAndNoRow) {
     }
 }
 
+// The other program of the race below: a KORVEX on the same program folder making a set at `target` when told.
+TEST(SameSetChild, MakesTheSet) {
+    const QStringList args = testsupport::childArguments();
+    if (args.value(0) != "create")
+        GTEST_SKIP() << "run by NewSets.TwoProgramsMakingTheSameSetAtOnceLeaveOneSetAndOneRow";
+    paths::setProgramFolder(args.at(1));
+    SqliteFile system = SqliteFile::open(paths::systemDatabase());
+    testsupport::report("ready");
+    testsupport::heard();
+    try {
+        accountsets::createSet(system.db(), paths::systemDatabase(), args.at(2), {"7", "同名", "2026-12-13", ""});
+        testsupport::report("result made");
+    } catch (const std::exception& e) {
+        testsupport::report(QStringLiteral("result refused ") + QString::fromUtf8(e.what()));
+    }
+}
+
+TEST_F(NewSets, TwoProgramsMakingTheSameSetAtOnceLeaveOneSetAndOneRow) {
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        const QString target = filecopy::mdbPath(m_out.path(), QStringLiteral("同名%1").arg(round));
+        testsupport::OtherProgram a("SameSetChild.MakesTheSet", {"create", m_folder.path(), target});
+        testsupport::OtherProgram b("SameSetChild.MakesTheSet", {"create", m_folder.path(), target});
+        a.waitFor("ready");
+        b.waitFor("ready");
+        a.tell("go");
+        b.tell("go");
+        QStringList results{a.waitFor("result "), b.waitFor("result ")};
+        results.sort();
+        ASSERT_EQ(results.size(), 2);
+        EXPECT_EQ(results.at(0), "made");
+        EXPECT_TRUE(results.at(1).startsWith("refused")) << s(results.at(1));
+        EXPECT_EQ(a.finish(), 0);
+        EXPECT_EQ(b.finish(), 0);
+        EXPECT_EQ(count(system(), "帐套信息表", "bclj=?", {target}), 1);
+        SqliteFile made = SqliteFile::open(target);
+        EXPECT_EQ(sql::scalar(made.db(), "PRAGMA integrity_check").toString(), "ok");
+    }
+    QStringList expected;
+    for (int round = 0; round < 12; ++round)
+        expected << QStringLiteral("同名%1.mdb").arg(round);
+    QStringList files = filesIn(m_out.path());
+    files.sort();
+    expected.sort();
+    EXPECT_EQ(files, expected);
+}
+
 TEST_F(NewSets, AttachListsTheFileAsItIsAndMayListItTwice) {
     const QString path = m_out.filePath("elsewhere's.mdb"); // not even there: the file is not examined
     accountsets::attachSet(system(), path, {" 9 ", " o'neil 帐套 ", "2026-12-02", " 7 "});
@@ -341,7 +474,7 @@ TEST_F(NewSets, AttachListsTheFileAsItIsAndMayListItTwice) {
     EXPECT_TRUE(password::verifyPassword(rows.at(1).kl, "7"));
     EXPECT_EQ(rows.at(2).bclj, path);
     EXPECT_FALSE(QFileInfo::exists(path));
-    EXPECT_THROW(accountsets::attachSet(system(), path, {"1", "x", "13/12/2026", ""}), sql::Error);
+    EXPECT_THROW(accountsets::attachSet(system(), path, {"1", "x", "13/12/2026", ""}), Failure);
     EXPECT_EQ(listRows(), 3);
 }
 
@@ -396,7 +529,7 @@ TEST(Users, AFailedAdditionLeavesNoUserAndNoRights) {
     EXPECT_EQ(count(set.db(), "用户权限表"), rightsBefore);
     // A password field that is not a number cannot be stored either.
     sql::exec(set.db(), "DROP TRIGGER injected_failure");
-    EXPECT_THROW(users::addUser(set.db(), "王五", "abc", "abc"), sql::Error);
+    EXPECT_THROW(users::addUser(set.db(), "王五", "abc", "abc"), Failure);
     EXPECT_EQ(count(set.db(), "用户信息表", "yhmc=?", {"王五"}), 0);
 }
 
@@ -596,31 +729,62 @@ TEST_F(Backups, ModeOneMakesTheBackupFileASetOnce) {
     EXPECT_FALSE(QFileInfo::exists(b.bclj));
 }
 
-TEST_F(Backups, ModesTwoAndThreeCopyOverTheSetAndRenameItsRow) {
+TEST_F(Backups, ModesTwoAndThreeRestoreIntoTheSetAndRenameItsRow) {
     const backup::BackupRow b = makeBackup("周一");
     const QStringList backupContent = contentOf(b.bclj);
+    const QByteArray backupBytes = bytes(b.bclj);
     {
         SqliteFile set = SqliteFile::open(m_setPath);
         sql::insertRow(set.db(), "仓库信息表", {{"ckmc", "后来的仓库"}});
     }
     ASSERT_NE(contentOf(m_setPath), backupContent);
     const qlonglong seq = listed(m_setPath).seq;
+    const auto rowOf = [&] {
+        const auto row = sql::rows(system(), "SELECT ztbh, ztmc, bclj, jlrq FROM 帐套信息表 WHERE seq=?", {seq});
+        return row.size() == 1 ? row.first() : QSqlRecord();
+    };
 
     EXPECT_EQ(backup::restoreOver(system(), b, "周一", QString()), backup::Restored::Done);
     EXPECT_EQ(contentOf(m_setPath), backupContent);
-    const auto row = sql::rows(system(), "SELECT ztbh, ztmc, bclj, jlrq FROM 帐套信息表 WHERE seq=?", {seq});
-    ASSERT_EQ(row.size(), 1);
-    EXPECT_EQ(row.first().value("ztbh").toString(), "周一");
-    EXPECT_EQ(row.first().value("ztmc").toString(), "周一");
-    EXPECT_EQ(row.first().value("bclj").toString(), b.bclj); // the row now names the backup file
-    EXPECT_EQ(row.first().value("jlrq").toString(), "2026-12-13");
+    EXPECT_EQ(rowOf().value("ztbh").toString(), "周一");
+    EXPECT_EQ(rowOf().value("ztmc").toString(), "周一");
+    // The row keeps naming the set's own file; the backup stays a backup, byte for byte.
+    EXPECT_EQ(rowOf().value("bclj").toString(), m_setPath);
+    EXPECT_EQ(rowOf().value("jlrq").toString(), "2026-12-13");
+    EXPECT_EQ(bytes(b.bclj), backupBytes);
     EXPECT_EQ(filesIn(m_out.path()), QStringList{"仓库.mdb"});
 
-    // Mode 3 over a set listed at hylj again, under a typed name.
-    accountsets::attachSet(system(), m_setPath, {"02", "仓库", "2026-12-13", ""});
+    // Mode 3, under a typed name; later work in the set leaves the backup alone.
+    {
+        SqliteFile set = SqliteFile::open(m_setPath);
+        sql::insertRow(set.db(), "仓库信息表", {{"ckmc", "再后来的仓库"}});
+    }
     EXPECT_EQ(backup::restoreOver(system(), b, " 新名 ", QString()), backup::Restored::Done);
-    EXPECT_EQ(listed(m_setPath).seq, 0);
-    EXPECT_EQ(count(system(), "帐套信息表", "ztmc=?", {" 新名 "}), 1);
+    EXPECT_EQ(rowOf().value("ztmc").toString(), " 新名 ");
+    EXPECT_EQ(rowOf().value("bclj").toString(), m_setPath);
+    EXPECT_EQ(contentOf(m_setPath), backupContent);
+    EXPECT_EQ(bytes(b.bclj), backupBytes);
+    EXPECT_EQ(listRows(), 2);
+
+    // A set file that is gone, or that is no database any more, is made again from the backup; a journal left
+    // beside it is not taken in.
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "damaged" : "gone");
+        QFile::remove(m_setPath);
+        if (damaged) {
+            QFile f(m_setPath);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(8192, 'z'));
+        }
+        QFile journal(m_setPath + "-journal");
+        ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+        journal.write(QByteArray(4096, 'j'));
+        journal.close();
+        EXPECT_EQ(backup::restoreOver(system(), b, "周一", QString()), backup::Restored::Done);
+        EXPECT_EQ(contentOf(m_setPath), backupContent);
+        EXPECT_EQ(rowOf().value("bclj").toString(), m_setPath);
+        EXPECT_EQ(filesIn(m_out.path()), QStringList{"仓库.mdb"});
+    }
 }
 
 TEST_F(Backups, ModesTwoAndThreeRefuseOrFailWithoutWriting) {
@@ -634,11 +798,7 @@ TEST_F(Backups, ModesTwoAndThreeRefuseOrFailWithoutWriting) {
     const auto unchanged = [&] {
         EXPECT_EQ(contentOf(m_setPath), setContent);
         EXPECT_EQ(sql::rows(system(), "SELECT * FROM 帐套信息表 ORDER BY seq"), listBefore);
-        // The set's log files while a connection has it open are SQLite's own.
-        QStringList files = filesIn(m_out.path());
-        files.removeAll("仓库.mdb-wal");
-        files.removeAll("仓库.mdb-shm");
-        EXPECT_EQ(files, QStringList{"仓库.mdb"});
+        EXPECT_EQ(filesIn(m_out.path()), QStringList{"仓库.mdb"});
     };
 
     backup::BackupRow noPath = b;
@@ -756,11 +916,13 @@ TEST_F(Backups, SetsBackupsAndRestoredSetsHaveTheUmasksPermissions) {
         backup::backupSet(system(), set, saved, name, "2026-12-05");
         const backup::BackupRow b = backup::list(system()).last();
         ASSERT_EQ(b.bclj, saved);
-        QFile::setPermissions(set, QFile::ReadOwner | QFile::WriteOwner); // the restore makes a new file
-        EXPECT_EQ(backup::restoreOver(system(), b, name, QString()), backup::Restored::Done);
-        umask(before);
         EXPECT_EQ(permissionsOf(set), underUmask(mask));
         EXPECT_EQ(permissionsOf(saved), underUmask(mask));
+        // A restore goes into the set's own file, which keeps whatever permissions it was given.
+        QFile::setPermissions(set, QFile::ReadOwner | QFile::WriteOwner);
+        EXPECT_EQ(backup::restoreOver(system(), b, name, QString()), backup::Restored::Done);
+        umask(before);
+        EXPECT_EQ(permissionsOf(set), QFile::ReadOwner | QFile::WriteOwner);
     }
 }
 
@@ -815,33 +977,157 @@ TEST_F(Backups, ACopyThatFailsOrIsKilledMidwayDoesNotBlockTheNext) {
     EXPECT_EQ(filesIn(m_out.path()), QStringList({"仓库.mdb", "新.mdb"}));
 }
 
-// A backup of a set whose newest commits are still in its write-ahead log holds them; restoring it over the set
-// leaves no stale log beside the set to be played into the restored file.
-TEST_F(Backups, ALiveSetIsBackedUpWithItsLogAndRestoredWithoutAStaleOne) {
-    QByteArray staleLog;
-    {
-        SqliteFile writer = SqliteFile::open(m_setPath);
-        sql::exec(writer.db(), "PRAGMA wal_autocheckpoint=0");
-        sql::insertRow(writer.db(), "仓库信息表", {{"ckmc", "已提交的仓库"}});
-        ASSERT_GT(QFileInfo(m_setPath + "-wal").size(), 0);
-        backup::backupSet(system(), m_setPath, filecopy::mdbPath(m_backups, "在用"), "在用", "2026-12-05");
-        // Then a later change, whose log a crash would leave behind.
-        sql::insertRow(writer.db(), "仓库信息表", {{"ckmc", "之后的仓库"}});
-        staleLog = bytes(m_setPath + "-wal");
+// ---- Other programs on the same files ----
+
+// What a program killed while it had the file open leaves beside it: a hot journal of a save half written into the
+// file, or the previous version's write-ahead log.
+const QStringList killedWhileOpen{"dies", "previous"};
+
+// Shorter waits for a busy file while the object lives.
+struct ShortBusyTimeout {
+    ShortBusyTimeout() { SqliteFile::setBusyTimeout(300); }
+    ~ShortBusyTimeout() { SqliteFile::setBusyTimeout(10000); }
+};
+
+// A set or backup deleted after its program was killed leaves nothing that the next file of that name could take
+// in: the new file is whole and holds nothing of the old one.
+TEST_F(Backups, AFileKilledWhileOpenLeavesNothingToTheNextFileAtItsPath) {
+    const QString oldSet = filecopy::mdbPath(m_out.path(), "旧");
+    const QString oldBackup = filecopy::mdbPath(m_backups, "旧");
+    for (const bool isSet : {true, false}) {
+        for (const QString& leftover : killedWhileOpen) {
+            SCOPED_TRACE(s(QStringLiteral("%1 %2").arg(isSet ? "set" : "backup", leftover)));
+            const QString path = isSet ? oldSet : oldBackup;
+            accountsets::createSet(system(), paths::systemDatabase(), oldSet, {"9", "旧", "2026-12-01", ""});
+            {
+                SqliteFile set = SqliteFile::open(oldSet);
+                sql::insertRow(set.db(), "仓库信息表", {{"ckmc", "旧帐套的仓库"}});
+            }
+            if (!isSet)
+                backup::backupSet(system(), oldSet, oldBackup, "旧", "2026-12-05");
+            {
+                testsupport::OtherProgram killed(testsupport::OtherProgram::clerk(),
+                                                 {leftover, path, "仓库信息表", "ckmc"});
+                killed.waitFor("writing");
+                killed.kill();
+            }
+            ASSERT_TRUE(QFileInfo::exists(path + (leftover == "dies" ? "-journal" : "-wal")));
+
+            if (isSet)
+                EXPECT_EQ(accountsets::deleteSet(system(), listed(oldSet), ""), accountsets::Deleted::RowAndFile);
+            else
+                backup::deleteBackup(system(), backup::list(system()).last(), QString());
+            for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+                EXPECT_FALSE(QFileInfo::exists(path + suffix)) << suffix;
+
+            if (isSet)
+                accountsets::createSet(system(), paths::systemDatabase(), oldSet, {"9", "旧", "2026-12-13", ""});
+            else
+                backup::backupSet(system(), m_setPath, oldBackup, "旧", "2026-12-13");
+            {
+                SqliteFile made = SqliteFile::open(path);
+                EXPECT_EQ(sql::scalar(made.db(), "PRAGMA integrity_check").toString(), "ok");
+                EXPECT_EQ(count(made.db(), "仓库信息表"), 0);
+            }
+            // Clean for the next case.
+            if (!isSet)
+                backup::deleteBackup(system(), backup::list(system()).last(), QString());
+            accountsets::deleteSet(system(), listed(oldSet), "");
+        }
     }
-    ASSERT_FALSE(QFileInfo::exists(m_setPath + "-wal")); // a closed set is one file
-    {
-        QFile log(m_setPath + "-wal");
-        ASSERT_TRUE(log.open(QIODevice::WriteOnly));
-        log.write(staleLog);
+}
+
+// A set killed while open is restored whole: its own journal is SQLite's to roll back, the restore goes in after.
+TEST_F(Backups, ASetKilledWhileOpenIsRestoredWhole) {
+    const backup::BackupRow b = makeBackup("周一");
+    const QStringList backupContent = contentOf(b.bclj);
+    for (const QString& leftover : killedWhileOpen) {
+        SCOPED_TRACE(s(leftover));
+        {
+            testsupport::OtherProgram killed(testsupport::OtherProgram::clerk(),
+                                             {leftover, m_setPath, "仓库信息表", "ckmc"});
+            killed.waitFor("writing");
+            killed.kill();
+        }
+        EXPECT_EQ(backup::restoreOver(system(), b, "仓库", QString()), backup::Restored::Done);
+        SqliteFile restored = SqliteFile::open(m_setPath);
+        EXPECT_EQ(sql::scalar(restored.db(), "PRAGMA integrity_check").toString(), "ok");
+        restored.close();
+        EXPECT_EQ(contentOf(m_setPath), backupContent);
+        for (const char* suffix : {"-journal", "-wal", "-shm"})
+            EXPECT_FALSE(QFileInfo::exists(m_setPath + suffix)) << suffix;
     }
-    EXPECT_EQ(backup::restoreOver(system(), backup::list(system()).last(), "仓库", QString()), backup::Restored::Done);
-    for (const char* suffix : {"-wal", "-shm"})
-        EXPECT_FALSE(QFileInfo::exists(m_setPath + suffix)) << suffix;
-    SqliteFile restored = SqliteFile::open(m_setPath);
-    EXPECT_EQ(sql::scalar(restored.db(), "PRAGMA integrity_check").toString(), "ok");
-    EXPECT_EQ(count(restored.db(), "仓库信息表", "ckmc=?", {"已提交的仓库"}), 1);
-    EXPECT_EQ(count(restored.db(), "仓库信息表", "ckmc=?", {"之后的仓库"}), 0);
+}
+
+// While another program is at work in a set or a backup, deleting or restoring it waits the busy timeout, then
+// stops with the busy sentence and changes nothing.
+TEST_F(Backups, NothingIsDeletedOrRestoredWhileAnotherProgramWorksInTheFile) {
+    const ShortBusyTimeout shortWait;
+    const backup::BackupRow b = makeBackup("周一");
+    const auto listBefore = sql::rows(system(), "SELECT * FROM 帐套信息表 ORDER BY seq");
+    const QStringList setContent = contentOf(m_setPath);
+    const QString busy = dberror::causeText(sql::Error::Cause::Busy);
+    const auto refusedBusy = [&](const std::function<void()>& action) {
+        try {
+            action();
+            ADD_FAILURE() << "went ahead while another program works in the file";
+        } catch (const filecopy::Error& e) {
+            EXPECT_EQ(e.text(), busy);
+        }
+    };
+    {
+        testsupport::OtherProgram holder(testsupport::OtherProgram::clerk(), {"holds", m_setPath});
+        holder.waitFor("holding");
+        refusedBusy([&] { accountsets::deleteSet(system(), listed(m_setPath), ""); });
+        refusedBusy([&] { backup::restoreOver(system(), b, "x", QString()); });
+        holder.tell("end");
+        EXPECT_EQ(holder.finish(), 0);
+    }
+    EXPECT_EQ(sql::rows(system(), "SELECT * FROM 帐套信息表 ORDER BY seq"), listBefore);
+    EXPECT_EQ(contentOf(m_setPath), setContent);
+    {
+        testsupport::OtherProgram holder(testsupport::OtherProgram::clerk(), {"holds", b.bclj});
+        holder.waitFor("holding");
+        refusedBusy([&] { backup::deleteBackup(system(), b, QString()); });
+        holder.tell("end");
+        EXPECT_EQ(holder.finish(), 0);
+    }
+    EXPECT_EQ(backup::list(system()).size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(b.bclj));
+    // Once the other program is done, both go ahead.
+    backup::deleteBackup(system(), b, QString());
+    EXPECT_FALSE(QFileInfo::exists(b.bclj));
+    EXPECT_EQ(accountsets::deleteSet(system(), listed(m_setPath), ""), accountsets::Deleted::RowAndFile);
+    EXPECT_FALSE(QFileInfo::exists(m_setPath));
+}
+
+// Restoring modes 2 and 3 while another program has the set open and keeps saving: the restore goes in between two
+// of its saves; every save it reports done after that is in the restored set, every one it reports failed is not,
+// and what it saved before is replaced with the rest of the set.
+TEST_F(Backups, ARestoreGoesInBetweenTheSavesOfAnotherProgram) {
+    {
+        SqliteFile set = SqliteFile::open(m_setPath);
+        sql::insertRow(set.db(), "仓库信息表", {{"ckmc", "备份时的仓库"}});
+    }
+    const backup::BackupRow b = makeBackup("周一");
+    const QByteArray backupBytes = bytes(b.bclj);
+    for (const QString& name : {QStringLiteral("周一"), QStringLiteral("新名")}) {
+        SCOPED_TRACE(s(name));
+        {
+            SqliteFile set = SqliteFile::open(m_setPath);
+            sql::insertRow(set.db(), "仓库信息表", {{"ckmc", "备份后的仓库"}});
+        }
+        testsupport::SavingClerk clerk(m_setPath, "仓库信息表", "ckmc");
+        EXPECT_EQ(backup::restoreOver(system(), b, name, QString()), backup::Restored::Done);
+        clerk.restoreReturned();
+        SqliteFile set = SqliteFile::open(m_setPath);
+        EXPECT_EQ(sql::scalar(set.db(), "PRAGMA integrity_check").toString(), "ok");
+        EXPECT_EQ(count(set.db(), "仓库信息表", "ckmc=?", {"备份时的仓库"}), 1);
+        EXPECT_EQ(count(set.db(), "仓库信息表", "ckmc=?", {"备份后的仓库"}), 0);
+        clerk.expectOnlyTheSavesAfterTheRestoreKept(set.db());
+        EXPECT_EQ(listed(m_setPath).ztmc, name);
+        EXPECT_EQ(bytes(b.bclj), backupBytes);
+    }
 }
 
 TEST(Maintenance, BatchPurgeByKindsAndPeriodBothEndsIncluded) {

@@ -3,6 +3,8 @@
 #include "common/dberror.h"
 #include "common/sql.h"
 #include "common/sqlitefile.h"
+#include "shell/accountsets.h"
+#include "tests/support/otherprogram.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -32,6 +34,16 @@ protected:
         forms::createAll(korvexstart::entries());
         main()->show();
         QCoreApplication::processEvents();
+    }
+    // Opens the list's current set and presses 确定 of the login with the super administrator's password; the
+    // boxes recorded are the login's own.
+    void logInto() {
+        list()->BitBtn1Click();
+        ASSERT_TRUE(login()->isVisible());
+        login()->findChild<QComboBox*>("ComboBox1")->setEditText("超级管理员");
+        login()->findChild<QLineEdit*>("Edit1")->setText("8888");
+        m_boxes.clear();
+        login()->BitBtn1Click();
     }
 };
 
@@ -96,6 +108,37 @@ TEST_F(StartFiles, AMissingOrDamagedSystemDatabaseLeavesAUsableMainWindow) {
     }
 }
 
+// On a full disk the clerk still opens a set to look and print: the start and the login say that the disk is full,
+// and nothing is written. Whether the disk is seen full before the login writes or only when it does.
+TEST_F(StartFiles, AFullDiskLetsTheClerkInToReadAndSaysSo) {
+    const QString full = dberror::causeText(sql::Error::Cause::DiskFull);
+    for (const bool measured : {true, false}) {
+        SCOPED_TRACE(measured ? "measured full" : "filled meanwhile");
+        const QByteArray system = bytesOf(paths::systemDatabase());
+        const QByteArray set = bytesOf(paths::builtinSetPath());
+        {
+            testsupport::FullDisk disk(m_folder.path(), measured);
+            m_boxes.clear();
+            start();
+            EXPECT_EQ(m_boxes.texts(), measured ? QStringList{full} : QStringList());
+            ASSERT_TRUE(list()->isVisible());
+            ASSERT_GT(list()->rowCount(), 0);
+            list()->selectRow(0);
+            logInto();
+            EXPECT_EQ(m_boxes.texts(), QStringList{full});
+            EXPECT_FALSE(login()->isVisible());
+            EXPECT_TRUE(main()->setOpen());
+            EXPECT_EQ(LoginState::instance().operatorName(), "超级管理员");
+            EXPECT_FALSE(login::userNames(data()->conn()).isEmpty());
+            forms::clear(); // closes the set while the disk is still full
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            LoginState::instance().reset();
+        }
+        EXPECT_EQ(bytesOf(paths::systemDatabase()), system);
+        EXPECT_EQ(bytesOf(paths::builtinSetPath()), set);
+    }
+}
+
 // A set whose file cannot be written is refused at login, with the reason; the operator is not logged in.
 TEST_F(StartFiles, ASetThatCanOnlyBeReadIsRefusedAtLogin) {
     main()->show();
@@ -124,12 +167,7 @@ TEST_F(StartFiles, ASetThatCanOnlyBeReadIsRefusedAtLogin) {
     list()->show();
     list()->selectRow(list()->rowCount() - 1);
     ASSERT_EQ(list()->currentPath(), set);
-    list()->BitBtn1Click();
-    ASSERT_TRUE(login()->isVisible());
-    login()->findChild<QComboBox*>("ComboBox1")->setEditText("超级管理员");
-    login()->findChild<QLineEdit*>("Edit1")->setText("8888");
-    m_boxes.clear();
-    login()->BitBtn1Click();
+    logInto();
 
     EXPECT_EQ(m_boxes.texts(),
               QStringList{QStringLiteral("无法预知的系统错误！！\n") + dberror::causeText(dberror::Cause::ReadOnly)});

@@ -1,11 +1,11 @@
 #pragma once
 #include "korvex/startup.h"
 #include "shell/datamodule.h"
-#include "shell/windowregistry.h"
 #include "shell/loginstate.h"
-#include "shell/mainwindow.h"
 #include "shell/loginwindow.h"
+#include "shell/mainwindow.h"
 #include "shell/setlistwindow.h"
+#include "widgets/windowregistry.h"
 
 #include "common/paths.h"
 #include "scripts/datagen/datagen.h"

@@ -32,7 +32,10 @@ TempAccountSet::TempAccountSet(bool seeded) {
 }
 
 std::optional<PgServer> PgServer::get(QString* whyNot) {
-    const QString statePath = qEnvironmentVariable("PGTEST_STATE");
+    return fromState(qEnvironmentVariable("PGTEST_STATE"), whyNot);
+}
+
+std::optional<PgServer> PgServer::fromState(const QString& statePath, QString* whyNot) {
     QFile state(statePath);
     if (statePath.isEmpty() || !state.open(QIODevice::ReadOnly)) {
         *whyNot = QStringLiteral("no PostgreSQL test server state (run the tests through ctest)");
@@ -62,6 +65,33 @@ std::optional<PgServer> PgServer::get(QString* whyNot) {
         return std::nullopt;
     }
     return s;
+}
+
+namespace {
+QString pgScript() {
+    return QStringLiteral(PROJECT_SOURCE_DIR "/scripts/pg-test-server.sh");
+}
+} // namespace
+
+OwnPgServer::OwnPgServer() {
+    const QString state = m_dir.filePath(QStringLiteral("state"));
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(pgScript(), {QStringLiteral("start"), state});
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        m_whyNot = QStringLiteral("a server of its own did not start: ") + QString::fromUtf8(p.readAll());
+        return;
+    }
+    m_server = PgServer::fromState(state, &m_whyNot);
+}
+
+OwnPgServer::~OwnPgServer() {
+    QProcess::execute(pgScript(), {QStringLiteral("stop"), m_dir.filePath(QStringLiteral("state"))});
+}
+
+bool OwnPgServer::restart() {
+    return m_server &&
+           QProcess::execute(pgScript(), {QStringLiteral("restart"), m_dir.filePath(QStringLiteral("state"))}) == 0;
 }
 
 namespace {

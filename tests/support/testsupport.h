@@ -41,6 +41,28 @@ struct PgServer {
     QString socket, host, user, password;
     int port = 0;
     static std::optional<PgServer> get(QString* whyNot);
+    // The server a state file of scripts/pg-test-server.sh describes.
+    static std::optional<PgServer> fromState(const QString& statePath, QString* whyNot);
+};
+
+// A PostgreSQL server of one test alone, which it may restart without disturbing the other tests: started in a
+// temporary folder by scripts/pg-test-server.sh and stopped when the object goes away. `server()` is empty (and
+// `whyNot()` says why) where the server binaries are absent.
+class OwnPgServer {
+public:
+    OwnPgServer();
+    ~OwnPgServer();
+    OwnPgServer(const OwnPgServer&) = delete;
+    OwnPgServer& operator=(const OwnPgServer&) = delete;
+    const std::optional<PgServer>& server() const { return m_server; }
+    QString whyNot() const { return m_whyNot; }
+    // Stops the server (every client loses its connection) and starts it again on the same port.
+    bool restart();
+
+private:
+    QTemporaryDir m_dir;
+    std::optional<PgServer> m_server;
+    QString m_whyNot;
 };
 
 // A fresh database on the test server, dropped again when the object goes away.

@@ -8,28 +8,28 @@
 
 namespace {
 
-QList<kit::RightsPage> samplePages() {
+QList<widgets::RightsPage> samplePages() {
     return {{QStringLiteral("系统"), QString(), {{"a1", "甲", {}}, {"a2", "乙", {}}, {"a3", "丙", {}}}},
             {QStringLiteral("查询"), QString(), {{"b1", "丁", {}, true}, {"b2", "戊", {}}, {"b3", "己", "B3box"}}}};
 }
 
-kit::RightsGrid::Shape shapeOf(kit::RightsGrid::PageButtons buttons) {
-    kit::RightsGrid::Shape shape;
+widgets::RightsGrid::Shape shapeOf(widgets::RightsGrid::PageButtons buttons) {
+    widgets::RightsGrid::Shape shape;
     shape.columns = 2;
     shape.buttons = buttons;
     shape.buttonName = [](int page, bool all) { return QStringLiteral("%1%2").arg(all ? "All" : "None").arg(page); };
     return shape;
 }
 
-QStringList tickedOf(const kit::RightsGrid& grid) {
+QStringList tickedOf(const widgets::RightsGrid& grid) {
     return grid.tickedKeys();
 }
 
-class RightsGridShapes : public ::testing::TestWithParam<kit::RightsGrid::PageButtons> {};
+class RightsGridShapes : public ::testing::TestWithParam<widgets::RightsGrid::PageButtons> {};
 
 // A page's 全选 and 全清 reach every box of that page, the hidden one too, and no other page.
 TEST_P(RightsGridShapes, PageButtonsTickTheirOwnPage) {
-    kit::RightsGrid grid(samplePages(), shapeOf(GetParam()));
+    widgets::RightsGrid grid(samplePages(), shapeOf(GetParam()));
     grid.findChild<QPushButton*>("All1")->click();
     EXPECT_EQ(tickedOf(grid), (QStringList{"b1", "b2", "b3"}));
     grid.findChild<QPushButton*>("All0")->click();
@@ -41,7 +41,7 @@ TEST_P(RightsGridShapes, PageButtonsTickTheirOwnPage) {
 
 // Loading a user's rights ticks exactly the known keys; keys without a box are passed over.
 TEST_P(RightsGridShapes, SetTickedIsExact) {
-    kit::RightsGrid grid(samplePages(), shapeOf(GetParam()));
+    widgets::RightsGrid grid(samplePages(), shapeOf(GetParam()));
     grid.tick(true);
     grid.setTicked({"b3", "a1", "zz"});
     EXPECT_EQ(tickedOf(grid), (QStringList{"a1", "b3"}));
@@ -51,11 +51,12 @@ TEST_P(RightsGridShapes, SetTickedIsExact) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Both, RightsGridShapes,
-                         ::testing::Values(kit::RightsGrid::PageButtons::Foot, kit::RightsGrid::PageButtons::GridRow));
+                         ::testing::Values(widgets::RightsGrid::PageButtons::Foot,
+                                           widgets::RightsGrid::PageButtons::GridRow));
 
 // A hidden box takes no place on the grid: the next box takes its cell, and the group added below sits on the page.
 TEST(RightsGrid, HiddenBoxTakesNoPlace) {
-    kit::RightsGrid grid(samplePages(), shapeOf(kit::RightsGrid::PageButtons::GridRow));
+    widgets::RightsGrid grid(samplePages(), shapeOf(widgets::RightsGrid::PageButtons::GridRow));
     auto* layout = qobject_cast<QGridLayout*>(grid.widget(1)->layout());
     ASSERT_NE(layout, nullptr);
     EXPECT_EQ(layout->indexOf(grid.box("b1")), -1);
@@ -64,7 +65,7 @@ TEST(RightsGrid, HiddenBoxTakesNoPlace) {
     EXPECT_EQ(std::pair(row, column), std::pair(0, 0));
     EXPECT_TRUE(grid.box("b1")->isHidden());
 
-    const kit::PasswordGroup deletion = kit::passwordGroup(grid.widget(0), {"G", "E", "OK", "NO"});
+    const widgets::PasswordGroup deletion = widgets::passwordGroup(grid.widget(0), {"G", "E", "OK", "NO"});
     grid.addBelow(0, deletion.group);
     EXPECT_EQ(deletion.group->parentWidget(), grid.widget(0));
     EXPECT_TRUE(deletion.group->isHidden());

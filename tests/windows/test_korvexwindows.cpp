@@ -139,6 +139,8 @@ TEST_F(KorvexWindows, VersionTitleUsesTheNearestInstalledRegularScriptFace) {
     ASSERT_TRUE(title);
     const QString family = QFontInfo(title->font()).family();
     EXPECT_TRUE(platform::kaiFamilies().contains(family, Qt::CaseInsensitive)) << family.toStdString();
+    // install-deps.sh brings a regular-script face, so the Song-style fallback is not what the clerk sees.
+    EXPECT_FALSE(family.startsWith(QLatin1String("Noto Serif"), Qt::CaseInsensitive)) << family.toStdString();
     EXPECT_TRUE(title->font().bold());
 }
 

@@ -73,7 +73,7 @@ protected:
 TEST_F(ZelmarWindows, EveryWindowShowsItsWholeText) {
     dialogs::Recorder answers;
     WindowSheet sheet(QStringLiteral("ZELMAR"));
-    const QStringList names = zelmar::windowNames();
+    const QStringList names = forms::names();
     const auto nameOf = [&](QWidget* w) {
         for (const QString& n : names)
             if (zelmar::window(n) == w)

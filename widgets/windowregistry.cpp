@@ -1,5 +1,6 @@
 #include "windowregistry.h"
 
+#include <QMetaObject>
 #include <QPointer>
 #include <QWidget>
 
@@ -33,6 +34,10 @@ void release(QObject* o) {
 }
 
 } // namespace
+
+QString nameOf(const QMetaObject& meta) {
+    return QString::fromLatin1(meta.className()).section(QLatin1String("::"), -1);
+}
 
 void createAll(const QList<Entry>& order) {
     clear();

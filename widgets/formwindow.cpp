@@ -1,4 +1,4 @@
-#include "kwindow.h"
+#include "formwindow.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -6,20 +6,41 @@
 #include <QLabel>
 #include <QLineEdit>
 
-KWindow::KWindow(QWidget* parent) : QWidget(parent, Qt::Window) {}
+namespace widgets {
 
-void KWindow::setMode(const QString& caption, QWidget* returnTo) {
+FormWindow::FormWindow(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {}
+
+void FormWindow::setMode(const QString& caption, QWidget* returnTo) {
     setWindowTitle(caption);
     m_returnTo = returnTo;
 }
 
-void KWindow::closeEvent(QCloseEvent* event) {
+void FormWindow::openFrom(QWidget* opener, const QString& caption) {
+    m_returnTo = opener;
+    setWindowModality(Qt::NonModal);
+    show();
+    if (opener)
+        opener->setEnabled(false);
+    if (!caption.isEmpty())
+        setWindowTitle(caption);
+    raise();
+    FormShow();
+}
+
+void FormWindow::openModal(const QString& caption) {
+    m_returnTo = nullptr;
+    if (!caption.isEmpty())
+        setWindowTitle(caption);
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    raise();
+    FormShow();
+}
+
+void FormWindow::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
-    if (!event->isAccepted())
-        return;
     if (m_returnTo)
         m_returnTo->setEnabled(true);
-    emit closed();
 }
 
 void setControlVisible(QObject* window, const QString& control, bool visible) {
@@ -46,3 +67,5 @@ void setControlText(QObject* window, const QString& control, const QString& text
     else if (auto* e = qobject_cast<QLineEdit*>(c))
         e->setText(text);
 }
+
+} // namespace widgets

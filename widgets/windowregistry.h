@@ -7,8 +7,9 @@
 
 class QWidget;
 
-// One instance per window class, created at start-up in a fixed order and reached by class name. Windows are
-// parentless top-level widgets (a disabled parent would disable its children); the registry owns them.
+// One instance per window class of a program (KORVEX, ZELMAR), created at start-up in a fixed order and reached by
+// class name. Windows are parentless top-level widgets (a disabled parent would disable its children); the registry
+// owns them.
 namespace forms {
 
 using Factory = std::function<QObject*()>;
@@ -18,13 +19,20 @@ struct Entry {
     Factory make;
 };
 
+// The name a class is registered under: its class name without a namespace ("zelmar::Tform_ztgl" is "Tform_ztgl").
+QString nameOf(const QMetaObject& meta);
+// The entry of a class made with its default constructor.
+template <class T> Entry entry() {
+    return {nameOf(T::staticMetaObject), [] { return new T; }};
+}
+
 // Creates every window in the order given (replacing whatever was there).
 void createAll(const QList<Entry>& order);
 // The instance of a class, nullptr when there is none.
 QObject* object(const QString& className);
 QWidget* window(const QString& className);
 template <class T> T* get() {
-    return qobject_cast<T*>(object(QString::fromLatin1(T::staticMetaObject.className())));
+    return qobject_cast<T*>(object(nameOf(T::staticMetaObject)));
 }
 // A fresh instance of the class takes over; the old one is closed and released later.
 QObject* replace(const QString& className);

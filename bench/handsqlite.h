@@ -1,0 +1,198 @@
+#pragma once
+// The pieces of the hand-written baselines: a connection and statements of the sqlite3 library itself (no Qt), and
+// the keys by which codes group as the database compares them (ASCII letters without regard to case).
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace hand {
+
+struct Failure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class Statement {
+public:
+    Statement(sqlite3* db, const char* text) : m_db(db) {
+        if (sqlite3_prepare_v2(db, text, -1, &m_st, nullptr) != SQLITE_OK)
+            throw Failure(std::string(sqlite3_errmsg(db)) + ": " + text);
+    }
+    ~Statement() { sqlite3_finalize(m_st); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& bind(int i, std::string_view text) {
+        check(sqlite3_bind_text(m_st, i, text.data(), int(text.size()), SQLITE_TRANSIENT));
+        return *this;
+    }
+    Statement& bind(int i, double v) {
+        check(sqlite3_bind_double(m_st, i, v));
+        return *this;
+    }
+    Statement& bindNull(int i) {
+        check(sqlite3_bind_null(m_st, i));
+        return *this;
+    }
+    bool step() {
+        const int rc = sqlite3_step(m_st);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            throw Failure(sqlite3_errmsg(m_db));
+        return false;
+    }
+    void run() {
+        while (step()) {
+        }
+        sqlite3_reset(m_st);
+    }
+    void reset() { sqlite3_reset(m_st); }
+    std::string_view text(int c) const {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(m_st, c));
+        return t ? std::string_view(t, size_t(sqlite3_column_bytes(m_st, c))) : std::string_view();
+    }
+    double real(int c) const { return sqlite3_column_double(m_st, c); }
+    long long integer(int c) const { return sqlite3_column_int64(m_st, c); }
+    bool isNull(int c) const { return sqlite3_column_type(m_st, c) == SQLITE_NULL; }
+    int columns() const { return sqlite3_column_count(m_st); }
+
+private:
+    void check(int rc) {
+        if (rc != SQLITE_OK)
+            throw Failure(sqlite3_errmsg(m_db));
+    }
+    sqlite3* m_db;
+    sqlite3_stmt* m_st = nullptr;
+};
+
+// A connection of its own to the file, with the project's durability and cache.
+class Connection {
+public:
+    explicit Connection(const std::string& path) {
+        if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            throw Failure("cannot open " + path);
+        sqlite3_busy_timeout(m_db, 10000);
+        exec("PRAGMA journal_mode=DELETE");
+        exec("PRAGMA synchronous=FULL");
+        exec("PRAGMA cache_size=-65536");
+    }
+    ~Connection() { sqlite3_close_v2(m_db); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    sqlite3* get() const { return m_db; }
+    void exec(const char* text) {
+        char* error = nullptr;
+        if (sqlite3_exec(m_db, text, nullptr, nullptr, &error) != SQLITE_OK) {
+            const std::string e = error ? error : "error";
+            sqlite3_free(error);
+            throw Failure(e + ": " + text);
+        }
+    }
+    long long changes() const { return sqlite3_changes64(m_db); }
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+// Codes as the database groups them: ASCII letters folded to lower case, the other bytes as they are.
+// Folded code -> dense index, in the order codes first came: a flat table probed from the folded bytes' hash.
+class Keys {
+public:
+    // The index of `code` and whether it is new.
+    std::pair<int, bool> add(std::string_view code) {
+        const uint64_t h = fold(code);
+        const size_t at = slot(h);
+        if (m_slots[at].index >= 0)
+            return {m_slots[at].index, false};
+        const int i = int(m_keys.size());
+        m_keys.push_back(m_scratch);
+        m_slots[at] = {h, i};
+        if (m_keys.size() * 2 > m_slots.size())
+            grow();
+        return {i, true};
+    }
+    int find(std::string_view code) {
+        if (m_keys.empty())
+            return -1;
+        return m_slots[slot(fold(code))].index;
+    }
+    int size() const { return int(m_keys.size()); }
+
+private:
+    struct Slot {
+        uint64_t hash = 0;
+        int index = -1;
+    };
+    uint64_t fold(std::string_view code) {
+        m_scratch.resize(code.size());
+        uint64_t h = 14695981039346656037ull;
+        for (size_t i = 0; i < code.size(); ++i) {
+            char c = code[i];
+            if (c >= 'A' && c <= 'Z')
+                c = char(c + 32);
+            m_scratch[i] = c;
+            h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        }
+        return h ^ (h >> 29);
+    }
+    size_t slot(uint64_t h) {
+        if (m_slots.empty())
+            m_slots.resize(64);
+        const size_t mask = m_slots.size() - 1;
+        for (size_t at = size_t(h) & mask;; at = (at + 1) & mask)
+            if (m_slots[at].index < 0 || (m_slots[at].hash == h && m_keys[size_t(m_slots[at].index)] == m_scratch))
+                return at;
+    }
+    void grow() {
+        std::vector<Slot> old(m_slots.size() * 2);
+        old.swap(m_slots);
+        const size_t mask = m_slots.size() - 1;
+        for (const Slot& s : old)
+            if (s.index >= 0) {
+                size_t at = size_t(s.hash) & mask;
+                while (m_slots[at].index >= 0)
+                    at = (at + 1) & mask;
+                m_slots[at] = s;
+            }
+    }
+    std::vector<Slot> m_slots;
+    std::vector<std::string> m_keys;
+    std::string m_scratch;
+};
+
+// Whether a sorts before b as the database orders codes (folded bytes, then length).
+inline bool codeLess(std::string_view a, std::string_view b) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x >= 'A' && x <= 'Z')
+            x += 32;
+        if (y >= 'A' && y <= 'Z')
+            y += 32;
+        if (x != y)
+            return x < y;
+    }
+    return a.size() < b.size();
+}
+
+// A quantity as its text of 15 significant digits reads back.
+inline double quantity(double v) {
+    if (v == 0 || !std::isfinite(v))
+        return 0;
+    if (std::fabs(v) < 1e15 && v == std::trunc(v))
+        return v;
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.14e", v);
+    return std::strtod(buf, nullptr);
+}
+
+} // namespace hand

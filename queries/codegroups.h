@@ -1,0 +1,177 @@
+#pragma once
+#include "summarytext.h"
+
+#include <QByteArrayView>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Codes (goods codes, customer names) grouped as a SQLite file compares them: text columns are COLLATE NOCASE, so
+// ASCII letters count without regard to case and every other byte as it is. A summary that reads the lines as they
+// come sums them per group here, as a grouped statement would. Groups are numbered in the order they first came.
+// A lookup costs one hash of the folded bytes and, mostly, one probe of a flat table.
+namespace queries {
+
+class CodeGroups {
+public:
+    // The group of `code` (UTF-8), added when it is new.
+    int add(QByteArrayView code) {
+        const std::uint64_t h = fold(code);
+        size_t at = slotOf(h);
+        if (m_slots[at].group >= 0)
+            return m_slots[at].group;
+        const int group = int(m_first.size());
+        m_first.emplace_back(code.data(), size_t(code.size()));
+        m_keys.push_back(m_scratch);
+        m_slots[at] = {h, group};
+        if (m_first.size() * 2 > m_slots.size())
+            grow();
+        return group;
+    }
+    // The group of `code`; -1 when there is none.
+    int find(QByteArrayView code) {
+        if (m_first.empty())
+            return -1;
+        return m_slots[slotOf(fold(code))].group;
+    }
+    int size() const { return int(m_first.size()); }
+    // The text a group first came with.
+    QString text(int group) const { return QString::fromUtf8(m_first[size_t(group)]); }
+    const std::string& bytes(int group) const { return m_first[size_t(group)]; }
+
+    // Whether `a` sorts before `b` as the file orders codes: folded bytes, then the shorter first.
+    static bool less(std::string_view a, std::string_view b) {
+        const size_t n = std::min(a.size(), b.size());
+        for (size_t i = 0; i < n; ++i) {
+            const unsigned char x = lower(a[i]), y = lower(b[i]);
+            if (x != y)
+                return x < y;
+        }
+        return a.size() < b.size();
+    }
+    // Sorts group numbers in the file's code order.
+    void sort(std::vector<int>& groups) const {
+        std::sort(groups.begin(), groups.end(), [this](int a, int b) { return less(bytes(a), bytes(b)); });
+    }
+
+private:
+    struct Slot {
+        std::uint64_t hash = 0;
+        int group = -1;
+    };
+    static unsigned char lower(char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u >= 'A' && u <= 'Z' ? u + 32 : u;
+    }
+    // Folds `code` into the scratch key and returns its hash (FNV-1a).
+    std::uint64_t fold(QByteArrayView code) {
+        m_scratch.resize(size_t(code.size()));
+        std::uint64_t h = 14695981039346656037ull;
+        for (qsizetype i = 0; i < code.size(); ++i) {
+            const unsigned char c = lower(code[i]);
+            m_scratch[size_t(i)] = char(c);
+            h = (h ^ c) * 1099511628211ull;
+        }
+        return h ^ (h >> 29);
+    }
+    // The slot of the scratch key: its group's, or the empty one where it would go.
+    size_t slotOf(std::uint64_t h) {
+        if (m_slots.empty())
+            m_slots.resize(64);
+        const size_t mask = m_slots.size() - 1;
+        for (size_t at = size_t(h) & mask;; at = (at + 1) & mask) {
+            const Slot& s = m_slots[at];
+            if (s.group < 0 || (s.hash == h && m_keys[size_t(s.group)] == m_scratch))
+                return at;
+        }
+    }
+    void grow() {
+        std::vector<Slot> old(m_slots.size() * 2);
+        old.swap(m_slots);
+        const size_t mask = m_slots.size() - 1;
+        for (const Slot& s : old)
+            if (s.group >= 0) {
+                size_t at = size_t(s.hash) & mask;
+                while (m_slots[at].group >= 0)
+                    at = (at + 1) & mask;
+                m_slots[at] = s;
+            }
+    }
+
+    std::vector<Slot> m_slots;        // a power of two, at most half full
+    std::vector<std::string> m_first; // each group's first text
+    std::vector<std::string> m_keys;  // and its folded key
+    std::string m_scratch;
+};
+
+// Which code a text names as the grids compare codes: through codeKey(), where case does not count. For ASCII codes
+// that is how a file groups them too, so there a group is its own code; the other groups, and the codes a server's
+// statement gave, go through codeKey(). Each group is known by the first group of its code.
+class CodeKeys {
+public:
+    // The codes of a statement, numbered in order.
+    explicit CodeKeys(const QStringList& codes) {
+        for (const QString& code : codes) {
+            const QString key = summary::codeKey(code);
+            auto found = m_byKey.constFind(key);
+            if (found == m_byKey.constEnd())
+                found = m_byKey.insert(key, int(m_first.size()));
+            m_first.push_back(*found);
+        }
+    }
+    // The file's groups.
+    explicit CodeKeys(CodeGroups groups) : m_groups(std::move(groups)), m_file(true) {
+        m_first.resize(size_t(m_groups.size()));
+        for (int g = 0; g < m_groups.size(); ++g)
+            m_first[size_t(g)] = g;
+        for (int g = 0; g < m_groups.size(); ++g)
+            if (!isAscii(m_groups.bytes(g))) {
+                const int first = keyOf(m_groups.bytes(g), g);
+                if (first >= 0 && first != g)
+                    m_first[size_t(g)] = m_first[size_t(first)];
+            }
+    }
+    // The first group with the code of `group`.
+    int of(int group) const { return m_first[size_t(group)]; }
+    // The first group with the code of any text; -1 when none has it.
+    int find(QByteArrayView code) {
+        const int g = m_file && isAscii(code) ? m_groups.find(code) : keyOf(code, -1);
+        return g < 0 ? -1 : m_first[size_t(g)];
+    }
+    int size() const { return int(m_first.size()); }
+
+    static bool isAscii(QByteArrayView bytes) {
+        for (char c : bytes)
+            if (static_cast<unsigned char>(c) >= 0x80)
+                return false;
+        return true;
+    }
+
+private:
+    // The group whose code has the key of `code`; `group` becomes the key's first when it has none and is >= 0.
+    int keyOf(QByteArrayView code, int group) {
+        const QString key = summary::codeKey(QString::fromUtf8(code));
+        if (m_file) {
+            const QByteArray bytes = key.toUtf8();
+            if (isAscii(bytes))
+                return m_groups.find(bytes);
+        }
+        const auto found = m_byKey.constFind(key);
+        if (found != m_byKey.constEnd())
+            return *found;
+        if (group >= 0)
+            m_byKey.insert(key, group);
+        return group;
+    }
+    CodeGroups m_groups;
+    bool m_file = false;
+    QHash<QString, int> m_byKey;
+    std::vector<int> m_first;
+};
+
+} // namespace queries

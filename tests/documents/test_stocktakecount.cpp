@@ -1,0 +1,259 @@
+#include "documents/stocktake.h"
+#include "documents/stocktakemodel.h"
+#include "documents/stocktakewindow.h"
+#include "tests/support/korvexfixture.h"
+
+#include "common/dates.h"
+#include "common/number.h"
+#include "common/schema.h"
+#include "common/sql.h"
+#include "scripts/datagen/datagen.h"
+
+#include <QSqlDriver>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sqlite3.h>
+
+using namespace documents;
+
+namespace {
+
+const QString kMask = "0.00";
+const QString kDay = "2026-03-10";
+
+QVariant null() {
+    return QVariant(QMetaType::fromType<double>());
+}
+
+// One account set on either engine.
+struct Set {
+    explicit Set(bool server) {
+        if (!server) {
+            file = std::make_unique<testsupport::TempAccountSet>();
+            db = file->db();
+            return;
+        }
+        QString why;
+        auto s = testsupport::PgServer::get(&why);
+        if (!s)
+            return;
+        pg = std::make_unique<testsupport::PgDatabase>(*s, testsupport::uniqueDatabaseName("stocktakecount"));
+        db = pg->db();
+        datagen::createSchema(db, schema::Database::AccountSet);
+    }
+    bool ok() const { return db.isValid() && db.isOpen(); }
+    void stock(const QString& ckmc, const QString& bm, const QVariant& sl, const QVariant& pjdj, const QVariant& je,
+               const QVariantMap& more = {}) {
+        QVariantMap row{{"ckmc", ckmc}, {"bm", bm},     {"jm", "货" + bm}, {"dw", "个"},
+                        {"sl", sl},     {"pjdj", pjdj}, {"je", je}};
+        row.insert(more);
+        sql::insertRow(db, "库存信息表", row);
+    }
+    // Rows of a statement, each as its values' texts.
+    QStringList texts(const QString& statement, const QVariantList& values = {}) const {
+        QStringList out;
+        for (const QVariantList& r : sql::rowValues(db, statement, values)) {
+            QStringList cells;
+            for (const QVariant& v : r)
+                cells << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+            out << cells.join('|');
+        }
+        return out;
+    }
+    std::unique_ptr<testsupport::TempAccountSet> file;
+    std::unique_ptr<testsupport::PgDatabase> pg;
+    QSqlDatabase db;
+};
+
+// Stock rows that try the edges: an amount half-way at the set's decimals, nothing booked, working figures left
+// unrounded with an empty date, no warehouse, another warehouse, and the row that is no goods.
+void edgeStock(Set& s) {
+    s.stock("总仓库", "G1", 10, 3, 30);
+    s.stock("总仓库", "G2", 4, 2.5, 10.125);
+    s.stock("总仓库", "G3", null(), null(), null());
+    s.stock("总仓库", "G4", 5, 2, 10, {{"sjsl", 5}, {"sjdj", 2}, {"sjje", 10.004}, {"syje", null()}, {"pdrq", ""}});
+    s.stock("", "G5", 1, 1, 1);
+    s.stock("五金仓库", "G1", 2, 0.335, 0.67);
+    s.stock("总仓库", "0000000000", 1, 1, 1);
+}
+
+// The count as typed: G1 counted 12 at 3, G2's price cleared, G4's quantity typed with a leading zero.
+void type(const std::function<StocktakeRow(int)>& rowAt, const std::function<void(int, const StocktakeRow&)>& put,
+          int rows) {
+    for (int i = 0; i < rows; ++i) {
+        StocktakeRow r = rowAt(i);
+        if (r[pd::Warehouse] != "总仓库")
+            continue;
+        if (r[pd::Code] == "G1") {
+            r[pd::Quantity] = "12";
+            r[pd::Price] = "3";
+        } else if (r[pd::Code] == "G2") {
+            r[pd::Price] = "";
+        } else if (r[pd::Code] == "G4") {
+            r[pd::Quantity] = "012.50";
+        } else {
+            continue;
+        }
+        Stocktake::recompute(r, kMask);
+        put(i, r);
+    }
+}
+
+class StocktakeCounts : public ::testing::TestWithParam<bool> {};
+
+// The grid's count written in whole statements over the listed stock rows stores and posts what writing its rows
+// one by one does: the same lines, header and book figures, whether kept before the end, posted, or restricted;
+// a stock row written after the listing is no part of it.
+TEST_P(StocktakeCounts, WholeStatementsStoreAndPostWhatRowByRowDoes) {
+    const struct {
+        const char* name;
+        bool keptBefore, post;
+        StocktakeCriteria criteria;
+    } cases[] = {
+        {"started and ended", false, true, {}},
+        {"kept, typed, ended", true, true, {}},
+        {"ended without posting", false, false, {}},
+        {"one warehouse", true, true, {"", "总仓库", true}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        Set whole(GetParam()), byRow(GetParam());
+        if (!whole.ok() || !byRow.ok())
+            GTEST_SKIP() << "no PostgreSQL server";
+        edgeStock(whole);
+        edgeStock(byRow);
+
+        StocktakeModel model;
+        model.setListing(Stocktake::listing(whole.db, k.criteria, kMask));
+        StocktakeRows rows = Stocktake::list(byRow.db, k.criteria, kMask);
+        model.startCount(kMask, kDay);
+        for (StocktakeRow& r : rows)
+            Stocktake::startCount(r, kMask, kDay);
+        if (k.keptBefore) {
+            Stocktake::saveTemporary(whole.db, model.count(), kMask);
+            model.clearChanged();
+            Stocktake::saveTemporary(byRow.db, rows);
+        }
+        type([&](int i) { return model.rows().at(i); },
+             [&](int i, const StocktakeRow& r) {
+                 model.setCells(i, r, {pd::Quantity, pd::Price, pd::Amount, pd::DiffQuantity, pd::DiffAmount});
+             },
+             model.rowCount());
+        type([&](int i) { return rows.at(i); }, [&](int i, const StocktakeRow& r) { rows[i] = r; }, int(rows.size()));
+        ASSERT_EQ(model.rows(), rows);
+        for (Set* s : {&whole, &byRow})
+            s->stock("总仓库", "G7", 9, 10, 90);
+
+        const StocktakeHeader header{"PDD-1", 1, kDay, "甲"};
+        const Stocktake::EndResult a = Stocktake::endAndPost(whole.db, header, model.count(), kMask, k.post);
+        const Stocktake::EndResult b = Stocktake::endAndPost(byRow.db, header, rows, kMask, k.post);
+        EXPECT_EQ(a.status, b.status);
+        EXPECT_EQ(a.posted, k.post);
+        EXPECT_EQ(b.posted, k.post);
+        const QString lines =
+            "SELECT " + QString("ckmc, jm, bm, xh, gg, dw, sl, pjdj, je, sjsl, sjdj, sjje, sysl, syje, "
+                                "pdrq FROM 盘点信息详表 ORDER BY bh");
+        EXPECT_EQ(whole.texts(lines), byRow.texts(lines));
+        EXPECT_EQ(whole.texts(lines).size(), k.criteria.restricted ? 4 : 6);
+        const QString head = "SELECT pdhm, pdrq, je, sjje, syje, zzy, bh FROM 盘点信息表";
+        EXPECT_EQ(whole.texts(head), byRow.texts(head));
+        const QString book = "SELECT ckmc, bm, sl, pjdj, je FROM 库存信息表 ORDER BY seq";
+        EXPECT_EQ(whole.texts(book), byRow.texts(book));
+        EXPECT_EQ(whole.texts("SELECT sl, je, sjsl FROM 库存信息表 WHERE bm='G7'"), QStringList{"9|90|<null>"});
+    }
+}
+
+// What the window shows on opening comes from the listing's one read as from the statements of their own.
+TEST_P(StocktakeCounts, TheListingsStatusAndInProgressAreThoseOfTheirOwnStatements) {
+    Set s(GetParam());
+    if (!s.ok())
+        GTEST_SKIP() << "no PostgreSQL server";
+    for (const StocktakeCriteria& c : {StocktakeCriteria{}, StocktakeCriteria{"", "总仓库", true}})
+        EXPECT_EQ(Stocktake::listing(s.db, c, kMask).status, Stocktake::statusText(s.db, c));
+    EXPECT_FALSE(Stocktake::listing(s.db, {}, kMask).inProgress);
+    edgeStock(s);
+    for (const StocktakeCriteria& c : {StocktakeCriteria{}, StocktakeCriteria{"G1", "", true}})
+        EXPECT_EQ(Stocktake::listing(s.db, c, kMask).status, Stocktake::statusText(s.db, c));
+    EXPECT_EQ(Stocktake::listing(s.db, {}, kMask).inProgress, Stocktake::inProgress(s.db));
+    sql::exec(s.db, "UPDATE 库存信息表 SET sjsl=sl, sjdj=pjdj");
+    EXPECT_EQ(Stocktake::listing(s.db, {}, kMask).inProgress, Stocktake::inProgress(s.db));
+    const StocktakeListing l = Stocktake::listing(s.db, {"", "五金仓库", true}, kMask);
+    ASSERT_EQ(l.rows.size(), 1);
+    EXPECT_EQ(l.lastSeq, sql::scalar(s.db, "SELECT seq FROM 库存信息表 WHERE ckmc='五金仓库'").toLongLong());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, StocktakeCounts, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "Postgres" : "Sqlite"); });
+
+// Counts the statements a SQLite connection starts, whoever runs them.
+class StatementTrace {
+public:
+    explicit StatementTrace(const QSqlDatabase& db)
+        : m_db(*static_cast<sqlite3* const*>(db.driver()->handle().constData())) {
+        sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, &StatementTrace::seen, this);
+    }
+    ~StatementTrace() { sqlite3_trace_v2(m_db, 0, nullptr, nullptr); }
+    qint64 count = 0;
+
+private:
+    static int seen(unsigned, void* self, void*, void*) {
+        ++static_cast<StatementTrace*>(self)->count;
+        return 0;
+    }
+    sqlite3* m_db;
+};
+
+// The stocktake window on the demo set, on a fixed day, with `extra` more goods stocked in a warehouse of its own.
+class StocktakeStatements : public KorvexFixture {
+protected:
+    void SetUp() override {
+        KorvexFixture::SetUp();
+        dates::Clock::set(QDateTime(QDate(2026, 3, 10), QTime(9, 30)));
+        loginAsAdministrator();
+    }
+    void TearDown() override {
+        dates::Clock::reset();
+        KorvexFixture::TearDown();
+    }
+    // The statements of 新盘点's first 临时存盘 and of 结束盘点 with posting after one row typed.
+    QPair<qint64, qint64> statements(int extra) {
+        const QSqlDatabase db = data()->conn();
+        {
+            sql::Transaction tx(db);
+            for (int i = 0; i < extra; ++i)
+                sql::insertRow(
+                    db, "库存信息表",
+                    {{"ckmc", "盘点仓库"}, {"bm", QString("X%1").arg(i)}, {"sl", 1}, {"pjdj", 2}, {"je", 2}});
+            tx.commit();
+        }
+        main()->runCommand("N65");
+        auto* w = forms::get<Tform_pddj>();
+        w->ToolButton2Click();
+        qint64 kept = 0, ended = 0;
+        {
+            const StatementTrace trace(db);
+            w->ToolButton9Click();
+            kept = trace.count;
+        }
+        // One row counted off its book.
+        w->grid()->setText(0, pd::Quantity, num::plainNumber(w->model()->rows().at(0).numberOr0(pd::BookQuantity) + 1));
+        m_boxes.script(dialogs::Button::Yes);
+        m_boxes.script(dialogs::Button::Yes);
+        {
+            const StatementTrace trace(db);
+            w->ToolButton15Click();
+            ended = trace.count;
+        }
+        EXPECT_EQ(m_boxes.texts().last(), "此次盘点成功！");
+        w->ToolButton11Click();
+        return {kept, ended};
+    }
+};
+
+// Keeping and ending a count are whole statements over the stock rows: their number does not grow with the rows.
+TEST_F(StocktakeStatements, KeepingAndEndingDoNotGrowWithTheStock) {
+    const QPair<qint64, qint64> few = statements(0);
+    EXPECT_EQ(statements(300), few);
+}
+
+} // namespace

@@ -1,0 +1,41 @@
+#pragma once
+#include <QPointer>
+#include <QWidget>
+
+namespace widgets {
+
+// Base of the windows of KORVEX and ZELMAR and of the print manager's child windows: a top-level window whose
+// caption is its mode, and which enables again, when it closes, the window it returns to (the main window for menu
+// commands, the caller for pickers and for edit and view modes). Either the opener names that window with setMode()
+// and shows this one itself, or openFrom() and openModal() do all of it.
+class FormWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit FormWindow(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::Window);
+    // Sets the caption (mode) and the window to enable when this one closes.
+    void setMode(const QString& caption, QWidget* returnTo);
+    // Shows the window modeless, the opener disabled until it closes; then the caption (an empty one keeps the
+    // current caption), then FormShow().
+    void openFrom(QWidget* opener, const QString& caption);
+    // Shows the window application-modal, returning to no window; then the caption as openFrom() does, then
+    // FormShow().
+    void openModal(const QString& caption);
+
+public slots:
+    // The window's show handler: openFrom() and openModal() run it; a window that its opener shows directly runs
+    // it from its own showEvent.
+    virtual void FormShow() {}
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QPointer<QWidget> m_returnTo;
+};
+
+// Makes a named child control of a window visible or hidden, or sets its text; nothing when it has none. A button
+// of a tool bar carries its tool-bar action in the property "toolAction".
+void setControlVisible(QObject* window, const QString& control, bool visible);
+void setControlText(QObject* window, const QString& control, const QString& text);
+
+} // namespace widgets
