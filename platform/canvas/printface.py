@@ -145,14 +145,14 @@ def main():
     notices = []
     sources = []
     jobs = []
-    for spec in sys.argv[5:]:
-        source, postscript_name, style = spec.split(":")
+    for face_arg in sys.argv[5:]:
+        source, postscript_name, style = face_arg.split(":")
         more, notice = faces_of(source, postscript_name, family, style, out, stem)
         jobs += more
         sources.append(f"{postscript_name} ({Path(source).name})")
         if notice not in notices:
             notices.append(notice)
-    # A few seconds a part: the parts are written side by side.
+    # A few seconds a face: the faces are written side by side.
     with ProcessPoolExecutor(max_workers=min(4, os.cpu_count() or 1)) as pool:
         for line in pool.map(write_part, *zip(*jobs)):
             print(line)
