@@ -1,8 +1,10 @@
 #pragma once
 // The pieces of the hand-written baselines: a connection and statements of the sqlite3 library itself (no Qt), and
-// the keys by which codes group as the database compares them (ASCII letters without regard to case).
+// the keys by which codes group as the database compares them (ASCII letters without regard to case), written
+// plainly and apart from the project's own grouping.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -103,85 +105,40 @@ private:
     sqlite3* m_db = nullptr;
 };
 
-// Codes as the database groups them: ASCII letters folded to lower case, the other bytes as they are.
-// Folded code -> dense index, in the order codes first came: a flat table probed from the folded bytes' hash.
+// Codes as the database groups them under COLLATE NOCASE, which folds the ASCII letters and no other byte: one
+// index per folded code, in the order codes first came. Plain on purpose (a standard hash map, nothing shared with
+// the project's grouping), so that the bench catches a grouping fault of the project's.
 class Keys {
 public:
     // The index of `code` and whether it is new.
     std::pair<int, bool> add(std::string_view code) {
-        const uint64_t h = fold(code);
-        const size_t at = slot(h);
-        if (m_slots[at].index >= 0)
-            return {m_slots[at].index, false};
-        const int i = int(m_keys.size());
-        m_keys.push_back(m_scratch);
-        m_slots[at] = {h, i};
-        if (m_keys.size() * 2 > m_slots.size())
-            grow();
-        return {i, true};
+        const auto [it, added] = m_index.try_emplace(folded(code), int(m_index.size()));
+        return {it->second, added};
     }
+    // The index of `code`; -1 when it never came.
     int find(std::string_view code) {
-        if (m_keys.empty())
-            return -1;
-        return m_slots[slot(fold(code))].index;
+        const auto it = m_index.find(folded(code));
+        return it == m_index.end() ? -1 : it->second;
     }
-    int size() const { return int(m_keys.size()); }
+    int size() const { return int(m_index.size()); }
 
 private:
-    struct Slot {
-        uint64_t hash = 0;
-        int index = -1;
-    };
-    uint64_t fold(std::string_view code) {
-        m_scratch.resize(code.size());
-        uint64_t h = 14695981039346656037ull;
-        for (size_t i = 0; i < code.size(); ++i) {
-            char c = code[i];
+    const std::string& folded(std::string_view code) {
+        m_scratch.assign(code);
+        for (char& c : m_scratch)
             if (c >= 'A' && c <= 'Z')
-                c = char(c + 32);
-            m_scratch[i] = c;
-            h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-        }
-        return h ^ (h >> 29);
+                c = char(c - 'A' + 'a');
+        return m_scratch;
     }
-    size_t slot(uint64_t h) {
-        if (m_slots.empty())
-            m_slots.resize(64);
-        const size_t mask = m_slots.size() - 1;
-        for (size_t at = size_t(h) & mask;; at = (at + 1) & mask)
-            if (m_slots[at].index < 0 || (m_slots[at].hash == h && m_keys[size_t(m_slots[at].index)] == m_scratch))
-                return at;
-    }
-    void grow() {
-        std::vector<Slot> old(m_slots.size() * 2);
-        old.swap(m_slots);
-        const size_t mask = m_slots.size() - 1;
-        for (const Slot& s : old)
-            if (s.index >= 0) {
-                size_t at = size_t(s.hash) & mask;
-                while (m_slots[at].index >= 0)
-                    at = (at + 1) & mask;
-                m_slots[at] = s;
-            }
-    }
-    std::vector<Slot> m_slots;
-    std::vector<std::string> m_keys;
+    std::unordered_map<std::string, int> m_index;
     std::string m_scratch;
 };
 
-// Whether a sorts before b as the database orders codes (folded bytes, then length).
+// Whether a sorts before b as the database orders codes: SQLite's own NOCASE comparison (its case-blind compare
+// over the shorter length, then the shorter first).
 inline bool codeLess(std::string_view a, std::string_view b) {
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z')
-            x += 32;
-        if (y >= 'A' && y <= 'Z')
-            y += 32;
-        if (x != y)
-            return x < y;
-    }
-    return a.size() < b.size();
+    const int r = sqlite3_strnicmp(a.data(), b.data(), int(std::min(a.size(), b.size())));
+    return r != 0 ? r < 0 : a.size() < b.size();
 }
 
 // A quantity as its text of 15 significant digits reads back.

@@ -1,8 +1,8 @@
 // The print manager on a large staged list: 10,000 rows of 20 columns in a file set.
 //   printmanager_bench [--rows N]
 #include "printmanager/pagedraw.h"
+#include "printmanager/printablegrid.h"
 #include "printmanager/printsource.h"
-#include "printmanager/ruvogrid.h"
 #include "printmanager/xlsxexport.h"
 
 #include "common/paths.h"
@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
         PrintSource source;
         source.open();
         const QList<QStringList> report1 = source.report1();
-        TRuvoStringGrid grid;
+        PrintableGrid grid;
         GridModel& g = grid.grid();
         const int n = PrintSource::printedColumns(report1);
         g.setSize(n, int(report1.size()));

@@ -1,6 +1,6 @@
 #include "auditcentre.h"
 
-#include "forms.h"
+#include "startupwindows.h"
 
 #include "entrywindow.h"
 
@@ -503,7 +503,7 @@ void Tform_shzx::ToolButton1Click() {
         LoginState::instance().tickCustomer();
     // The return-goods windows are not made at start-up: the first 修改 makes them.
     const QString name = kind->modifyWindow;
-    auto* w = qobject_cast<QWidget*>(forms::ensure(name, [name] { return createDocumentsForm(name); }));
+    auto* w = qobject_cast<QWidget*>(forms::ensure(name, [name] { return createDocumentsWindow(name); }));
     if (!w)
         return;
     if (auto* entryWindow = qobject_cast<EntryWindow*>(w)) {

@@ -1,5 +1,5 @@
 #include "entrygrid.h"
-#include "entrywindowparts.h"
+#include "entrycontrols.h"
 #include "gridecho.h"
 
 #include "common/number.h"
@@ -19,7 +19,7 @@
 
 namespace documents {
 
-using namespace entryparts;
+using namespace entrycontrols;
 
 EntryGrid::EntryGrid(const GridRules& rules, EntryGridHooks& hooks, QWidget* panel)
     : QObject(panel), m_rules(rules), m_hooks(hooks), m_panel(panel) {
@@ -44,7 +44,7 @@ EntryGrid::EntryGrid(const GridRules& rules, EntryGridHooks& hooks, QWidget* pan
     }
     setSearchMethod(rules.search);
 
-    m_grid = new DocGrid(panel);
+    m_grid = new LineGrid(panel);
     m_grid->setColumns(rules.columns);
     m_grid->setLineCount(rules.lines);
     m_grid->keyHandler = [this](QKeyEvent* e) { return key(e); };

@@ -1,6 +1,6 @@
 #pragma once
-#include "docgrid.h"
 #include "documentsave.h"
+#include "linegridwidgets.h"
 
 #include <QObject>
 #include <QSize>
@@ -80,7 +80,7 @@ class EntryGrid : public QObject {
 public:
     EntryGrid(const GridRules& rules, EntryGridHooks& hooks, QWidget* panel);
 
-    DocGrid* grid() const { return m_grid; }
+    LineGrid* grid() const { return m_grid; }
     GoodsDropDown* dropDown() const { return m_dropDown; }
     QLineEdit* echo() const { return m_echo; }                 // Edit6
     QToolButton* goodsButton() const { return m_goodsButton; } // SButton; nullptr without floating controls
@@ -146,7 +146,7 @@ private:
     QRadioButton* m_byName = nullptr;   // radiohprk1
     QRadioButton* m_byPinyin = nullptr; // radiohprk2
     QRadioButton* m_byCode = nullptr;   // radiohprk3
-    DocGrid* m_grid = nullptr;          // StringGrid1
+    LineGrid* m_grid = nullptr;         // StringGrid1
     QAction* m_deleteLine = nullptr;
     QHBoxLayout* m_totalsRow = nullptr;
     QLabel* m_totalQuantity = nullptr; // Label7

@@ -1,5 +1,5 @@
 #include "entryheader.h"
-#include "entrywindowparts.h"
+#include "entrycontrols.h"
 
 #include "masterdata/listwindow.h"
 
@@ -14,7 +14,7 @@
 
 namespace documents {
 
-using namespace entryparts;
+using namespace entrycontrols;
 namespace {
 
 void fillItems(QComboBox* box, const QSqlDatabase& db, const QString& statement) {
@@ -66,7 +66,7 @@ void EntryHeader::place() {
         return l;
     };
     const auto pick = [this](const char* name) {
-        m_pick << entryparts::pickButton(name, m_panel);
+        m_pick << entrycontrols::pickButton(name, m_panel);
         return m_pick.last();
     };
     QGridLayout* g = m_layout;

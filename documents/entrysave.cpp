@@ -1,5 +1,5 @@
+#include "entrycontrols.h"
 #include "entrywindow.h"
-#include "entrywindowparts.h"
 #include "stockposting.h"
 
 #include "masterdata/listwindow.h"
@@ -18,7 +18,7 @@
 // The document window's saving, loading and printing.
 namespace documents {
 
-using namespace entryparts;
+using namespace entrycontrols;
 
 // ---- saving and loading ----
 

@@ -1,5 +1,5 @@
 #include "entrywindow.h"
-#include "entrywindowparts.h"
+#include "entrycontrols.h"
 
 #include "numbering.h"
 #include "stockposting.h"
@@ -32,7 +32,7 @@
 
 namespace documents {
 
-using namespace entryparts;
+using namespace entrycontrols;
 
 EntryWindow::EntryWindow(QWidget* parent) : widgets::FormWindow(parent) {}
 
@@ -183,7 +183,7 @@ void EntryWindow::connectHandlers() {
     connect(m_lines, &EntryGrid::searchChosen, this, &EntryWindow::searchMethodClick);
     connect(grid(), &QTableWidget::cellDoubleClicked, this, &EntryWindow::SButtonClick);
     connect(grid(), &QTableWidget::cellClicked, this, &EntryWindow::StringGrid1Click);
-    connect(grid(), &DocGrid::focusLeft, this, &EntryWindow::StringGrid1Exit);
+    connect(grid(), &LineGrid::focusLeft, this, &EntryWindow::StringGrid1Exit);
 }
 
 // ---- showing, clearing, settings ----

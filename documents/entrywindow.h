@@ -73,7 +73,7 @@ public:
 
     EntryHeader* header() const { return m_header; }
     EntryGrid* lines() const { return m_lines; }
-    DocGrid* grid() const { return m_lines->grid(); }
+    LineGrid* grid() const { return m_lines->grid(); }
     GoodsDropDown* dropDown() const { return m_lines->dropDown(); }
     int serial() const { return m_header->serial(); }
 

@@ -1,5 +1,5 @@
 #include "initialstockwindow.h"
-#include "entrywindowparts.h"
+#include "entrycontrols.h"
 
 #include "gridecho.h"
 #include "initialstock.h"
@@ -23,7 +23,7 @@
 #include <QVBoxLayout>
 
 using namespace documents;
-using namespace documents::entryparts;
+using namespace documents::entrycontrols;
 
 namespace {
 

@@ -14,7 +14,7 @@ class Tform_csrk : public widgets::FormWindow, protected documents::EntryGridHoo
 public:
     explicit Tform_csrk(QWidget* parent = nullptr);
 
-    documents::DocGrid* grid() const { return m_lines->grid(); }
+    documents::LineGrid* grid() const { return m_lines->grid(); }
     documents::GoodsDropDown* dropDown() const { return m_lines->dropDown(); }
 
 public slots:

@@ -4,9 +4,9 @@
 #include "shell/messages.h"
 #include "shell/printentry.h"
 
-#include "docgrid.h"
 #include "entrywindow.h"
 #include "gridecho.h"
+#include "linegridwidgets.h"
 
 #include "masterdata/listwindow.h"
 #include "shell/datamodule.h"
@@ -107,7 +107,7 @@ void StocktakeGrid::finishEditing() {
 bool StocktakeGrid::handleKey(QKeyEvent* event) {
     if (keyHandler && keyHandler(event))
         return true;
-    return DocGrid::droppedByNumericFilter(event);
+    return LineGrid::droppedByNumericFilter(event);
 }
 
 bool StocktakeGrid::editorKey(QKeyEvent* event) {

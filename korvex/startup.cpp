@@ -1,13 +1,13 @@
 #include "startup.h"
 
-#include "documents/forms.h"
-#include "masterdata/forms.h"
-#include "printing/forms.h"
-#include "queries/forms.h"
+#include "documents/startupwindows.h"
+#include "masterdata/startupwindows.h"
+#include "printing/startupwindows.h"
+#include "queries/startupwindows.h"
 #include "shell/korvextitle.h"
 #include "shell/mainwindow.h"
 #include "shell/splashwindow.h"
-#include "shell/forms.h"
+#include "shell/startupwindows.h"
 
 #include "platform/application.h"
 
@@ -34,19 +34,19 @@ QStringList creationOrder() {
         "Tform_dwzh", "Tform_kchz",    "Tform_hpbxb", "Tform_pjdjxg",  "Tform_kctjb", "Tform_jylc",    "Tform_jxchz"};
 }
 
-QObject* createForm(const QString& className) {
+QObject* createWindow(const QString& className) {
     for (auto make :
-         {createShellForm, createMasterdataForm, createDocumentsForm, createQueriesForm, createPrintingForm})
+         {createShellWindow, createMasterdataWindow, createDocumentsWindow, createQueriesWindow, createPrintingWindow})
         if (QObject* o = make(className))
             return o;
     return nullptr;
 }
 
 QList<forms::Entry> entries() {
-    forms::setMaker(createForm);
+    forms::setMaker(createWindow);
     QList<forms::Entry> out;
     for (const QString& name : creationOrder())
-        out << forms::Entry{name, [name] { return createForm(name); }};
+        out << forms::Entry{name, [name] { return createWindow(name); }};
     return out;
 }
 

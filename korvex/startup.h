@@ -10,7 +10,7 @@ QStringList creationOrder();
 // Also tells the registry how to make the windows made on first use.
 QList<forms::Entry> entries();
 // A window of any folder by class name (also those made on first use); nullptr for an unknown class.
-QObject* createForm(const QString& className);
+QObject* createWindow(const QString& className);
 // Start-up: every window created while the splash shows (until its timer has fired), then the main window shown;
 // returns the exit code.
 int run(int& argc, char** argv);

@@ -4,6 +4,7 @@
 #include "listwindow.h"
 
 #include "shell/datamodule.h"
+#include "widgets/datefield.h"
 #include "widgets/recordform.h"
 #include "widgets/windowregistry.h"
 
@@ -36,14 +37,6 @@ QComboBox* makeBox(QWidget* parent, const char* name, const QStringList& items =
     box->setCurrentIndex(-1);
     return box;
 }
-
-QDateEdit* makeDate(QWidget* parent, const char* name) {
-    auto* d = new QDateEdit(dates::Clock::today(), parent);
-    d->setObjectName(QLatin1String(name));
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    d->setCalendarPopup(true);
-    return d;
-}
 } // namespace
 
 Tform_bcyg::Tform_bcyg(QWidget* parent) : MasterRecordDialog(QStringLiteral("Tform_ygzl"), parent) {
@@ -68,8 +61,8 @@ Tform_bcyg::Tform_bcyg(QWidget* parent) : MasterRecordDialog(QStringLiteral("Tfo
     m_pages = pages.pages;
     QWidget* basic = pages.basicPage();
     QFormLayout* basicForm = pages.basic;
-    m_birth = makeDate(basic, "DateTimePicker1");
-    m_entry = makeDate(basic, "DateTimePicker2");
+    m_birth = widgets::dateField(QStringLiteral("DateTimePicker1"), basic, dates::Clock::today());
+    m_entry = widgets::dateField(QStringLiteral("DateTimePicker2"), basic, dates::Clock::today());
     m_sex = makeBox(basic, "ComboBox1", {QStringLiteral("男"), QStringLiteral("女")});
     m_education =
         makeBox(basic, "ComboBox2",

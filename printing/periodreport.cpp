@@ -5,6 +5,7 @@
 #include "queries/linequery.h"
 #include "shell/datamodule.h"
 #include "shell/printentry.h"
+#include "widgets/datefield.h"
 #include "widgets/windowregistry.h"
 
 #include "common/dates.h"
@@ -101,13 +102,6 @@ PeriodReportWindow::PeriodReportWindow(bool daily, QWidget* parent) : widgets::F
     m_kinds->button(0)->setChecked(true);
     grid->addWidget(kindBox, 0, 0, 3, 1);
 
-    const auto picker = [](const char* name, QWidget* parent) {
-        auto* d = new QDateEdit(parent);
-        d->setObjectName(QLatin1String(name));
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        d->setCalendarPopup(true);
-        return d;
-    };
     const auto radio = [](const char* name, const char* caption, QWidget* parent) {
         auto* r = new QRadioButton(QString::fromUtf8(caption), parent);
         r->setObjectName(QLatin1String(name));
@@ -119,11 +113,11 @@ PeriodReportWindow::PeriodReportWindow(bool daily, QWidget* parent) : widgets::F
     auto* dateLayout = new QHBoxLayout(dateBox);
     if (!daily)
         dateLayout->addWidget(new QLabel(QStringLiteral("从"), dateBox));
-    m_from = picker("DateTimePicker1", dateBox);
+    m_from = widgets::dateField(QStringLiteral("DateTimePicker1"), dateBox);
     dateLayout->addWidget(m_from);
     if (!daily) {
         dateLayout->addWidget(new QLabel(QStringLiteral("到"), dateBox));
-        m_to = picker("DateTimePicker2", dateBox);
+        m_to = widgets::dateField(QStringLiteral("DateTimePicker2"), dateBox);
         dateLayout->addWidget(m_to);
     }
     grid->addWidget(dateBox, 0, 1);

@@ -1,7 +1,7 @@
 #include "previewwindow.h"
 
 #include "modal.h"
-#include "ruvogrid.h"
+#include "printablegrid.h"
 #include "printsetupdialog.h"
 
 #include "platform/canvas/output.h"
@@ -215,25 +215,25 @@ bool TFCOM_PREVIEW::printPages(int from, int to) {
 // ---- the grid's entry points ----
 
 namespace {
-void readFileIfAsked(TRuvoStringGrid& grid, bool useFile) {
+void readFileIfAsked(PrintableGrid& grid, bool useFile) {
     if (useFile)
         grid.grid().readSettings(grid.settingsPath());
 }
 } // namespace
 
-void TRuvoStringGrid::preview(bool useFile) {
+void PrintableGrid::preview(bool useFile) {
     readFileIfAsked(*this, useFile);
     TFCOM_PREVIEW dialog(grid(), this);
     execModal(dialog);
 }
 
-void TRuvoStringGrid::print(bool useFile) {
+void PrintableGrid::print(bool useFile) {
     readFileIfAsked(*this, useFile);
     TFCOM_PREVIEW dialog(grid(), this);
     dialog.printAll();
 }
 
-void TRuvoStringGrid::printSetup(bool useFile) {
+void PrintableGrid::printSetup(bool useFile) {
     readFileIfAsked(*this, useFile);
     TFCOM_PRINTSETUP dialog(grid(), this);
     if (execModal(dialog) == QDialog::Accepted)

@@ -1,11 +1,11 @@
 #include "printmanagerwindow.h"
 
 #include "app.h"
-#include "tabledisplaywindow.h"
 #include "common/dberror.h"
 #include "designerrules.h"
 #include "modal.h"
-#include "ruvogrid.h"
+#include "printablegrid.h"
+#include "tabledisplaywindow.h"
 #include "templates.h"
 #include "xlsxexport.h"
 
@@ -269,7 +269,7 @@ void Tform_dysz::buildControls() {
     connect(speed, &QToolButton::clicked, this, &Tform_dysz::SpeedButton1Click);
     m_controls.insert(QStringLiteral("SpeedButton1"), speed);
     g3->addWidget(speed, 0, 4);
-    m_grid = new TRuvoStringGrid(page3);
+    m_grid = new PrintableGrid(page3);
     m_grid->setObjectName(QStringLiteral("stringdysz"));
     m_grid->grid().setDefaultColumnWidth(20);
     // The widths are print measures, 10 to the inch: the grid shows them at the screen's inch, in the CJK family at

@@ -16,7 +16,7 @@ class QLabel;
 
 namespace qxprinter {
 
-class TRuvoStringGrid;
+class PrintableGrid;
 
 // The application title and the main window's caption.
 QString appTitle();
@@ -46,7 +46,7 @@ public:
     ~Tform_dysz() override;
 
     PrintSource& source() { return m_source; }
-    TRuvoStringGrid* stringdysz() const { return m_grid; }
+    PrintableGrid* stringdysz() const { return m_grid; }
     // A settings control by its name (ComboBox1, Edit8, CheckBox9 ...); nullptr when unknown.
     QWidget* control(const QString& name) const;
     QString text(const QString& name) const; // a line edit's or combo box's text
@@ -99,7 +99,7 @@ private:
 
     PrintSource m_source;
     QTabWidget* m_tabs;
-    TRuvoStringGrid* m_grid;
+    PrintableGrid* m_grid;
     QLineEdit* m_server;
     ColorBox* m_colorBox;
     QMenu* m_gridMenu;

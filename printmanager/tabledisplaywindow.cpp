@@ -1,12 +1,12 @@
 #include "tabledisplaywindow.h"
 
 #include "app.h"
-#include "titledialogs.h"
 #include "designerrules.h"
-#include "printmanagerwindow.h"
 #include "modal.h"
-#include "ruvogrid.h"
+#include "printablegrid.h"
+#include "printmanagerwindow.h"
 #include "templates.h"
+#include "titledialogs.h"
 
 #include "common/sql.h"
 #include "platform/application.h"
@@ -81,7 +81,7 @@ Tform_bgsz::Tform_bgsz(QWidget* parent) : FormWindow(parent) {
 
     m_panel = new QWidget(this);
     m_panel->setObjectName(QStringLiteral("Panel1"));
-    m_header = new TRuvoStringGrid(m_panel);
+    m_header = new PrintableGrid(m_panel);
     m_header->setObjectName(QStringLiteral("RuvoStringGrid1"));
     GridModel& h = m_header->grid();
     h.setDefaultRowHeight(20);
@@ -100,17 +100,17 @@ Tform_bgsz::Tform_bgsz(QWidget* parent) : FormWindow(parent) {
     connect(m_header->model(), &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& at) {
         m_designed.setCell(at.column(), at.row(), m_header->grid().cell(at.column(), at.row()));
     });
-    connect(m_header, &TRuvoStringGrid::rowHeightsChanged, this, [this] {
+    connect(m_header, &PrintableGrid::rowHeightsChanged, this, [this] {
         const int r = std::max(m_header->currentIndex().row(), 0);
         m_header->setToolTip(QString::number(m_header->grid().rowHeight(r)));
         recomputeArea();
     });
-    connect(m_header, &TRuvoStringGrid::columnWidthsChanged, this, [this] {
+    connect(m_header, &PrintableGrid::columnWidthsChanged, this, [this] {
         const int c = std::max(m_header->currentIndex().column(), 0);
         m_header->setToolTip(QString::number(m_header->grid().columnWidth(c)));
     });
 
-    m_data = new TRuvoStringGrid(this);
+    m_data = new PrintableGrid(this);
     m_data->setObjectName(QStringLiteral("stringGrid1"));
     m_data->setBlockName(QStringLiteral("test"));
     m_data->setEditable(true);
@@ -171,8 +171,7 @@ Tform_bgsz::Tform_bgsz(QWidget* parent) : FormWindow(parent) {
     menuItem(hm, QStringLiteral("删除一行"), this, &Tform_bgsz::headerDeleteRow);
     menuItem(hm, QStringLiteral("插入一列"), this, &Tform_bgsz::headerInsertColumn);
     menuItem(hm, QStringLiteral("删除一列"), this, &Tform_bgsz::headerDeleteColumn);
-    connect(hm->addAction(QStringLiteral("选取打印列")), &QAction::triggered, m_header,
-            &TRuvoStringGrid::chooseColumns);
+    connect(hm->addAction(QStringLiteral("选取打印列")), &QAction::triggered, m_header, &PrintableGrid::chooseColumns);
     connect(hm->addAction(QStringLiteral("表头单元格属性")), &QAction::triggered, m_cellGroup, &QWidget::show);
     menuItem(hm, QStringLiteral("设置表格表头"), this, &Tform_bgsz::ToolButton2Click);
     menuItem(hm, QStringLiteral("保存表头设置"), this, &Tform_bgsz::saveHeaderClick);
@@ -187,7 +186,7 @@ Tform_bgsz::Tform_bgsz(QWidget* parent) : FormWindow(parent) {
     menuItem(dm, QStringLiteral("删除一行"), this, &Tform_bgsz::dataDeleteRow);
     menuItem(dm, QStringLiteral("插入一列"), this, &Tform_bgsz::dataInsertColumn);
     menuItem(dm, QStringLiteral("删除一列"), this, &Tform_bgsz::dataDeleteColumn);
-    connect(dm->addAction(QStringLiteral("选取打印列")), &QAction::triggered, m_data, &TRuvoStringGrid::chooseColumns);
+    connect(dm->addAction(QStringLiteral("选取打印列")), &QAction::triggered, m_data, &PrintableGrid::chooseColumns);
     connect(dm->addAction(QStringLiteral("自动列宽")), &QAction::triggered, this,
             [this] { m_data->fitAllColumns(true, m_data->grid().columnCount() - 1); });
     menuItem(dm, QStringLiteral("插入列标题"), this, &Tform_bgsz::dataInsertTitle);

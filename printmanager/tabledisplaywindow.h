@@ -13,7 +13,7 @@ class QToolButton;
 
 namespace qxprinter {
 
-class TRuvoStringGrid;
+class PrintableGrid;
 struct HeaderLayout;
 
 // 表格显示界面设置: the table at full size (the data grid, a copy of the print grid) and the designed header
@@ -24,8 +24,8 @@ class Tform_bgsz : public widgets::FormWindow {
 public:
     explicit Tform_bgsz(QWidget* parent = nullptr);
 
-    TRuvoStringGrid* RuvoStringGrid1() const { return m_header; }
-    TRuvoStringGrid* stringGrid1() const { return m_data; }
+    PrintableGrid* RuvoStringGrid1() const { return m_header; }
+    PrintableGrid* stringGrid1() const { return m_data; }
     const GridModel& designed() const { return m_designed; }
     QWidget* Panel1() const { return m_panel; }
     bool headerVisible() const;
@@ -68,8 +68,8 @@ private:
     void recomputeArea();
     bool saveHeader();
 
-    TRuvoStringGrid* m_header;
-    TRuvoStringGrid* m_data;
+    PrintableGrid* m_header;
+    PrintableGrid* m_data;
     GridModel m_designed;
     QWidget* m_panel;
     QGroupBox* m_cellGroup;

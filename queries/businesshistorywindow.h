@@ -2,6 +2,7 @@
 #include "businesshistory.h"
 #include "summarywindow.h"
 
+class QDateEdit;
 class QLabel;
 
 // 经营历程: a period's goods-in, goods-out, transfer and loss documents by date with their totals; a double-click

@@ -5,6 +5,7 @@
 #include "shell/datamodule.h"
 #include "shell/loginstate.h"
 #include "shell/printentry.h"
+#include "widgets/datefield.h"
 #include "widgets/windowregistry.h"
 
 #include "common/dates.h"
@@ -82,8 +83,8 @@ Tform_wplx::Tform_wplx(QWidget* parent) : SummaryWindow(parent) {
     m_warehouse = combo("ComboBox1", this);
     row1->addWidget(m_warehouseBox);
     row1->addWidget(m_warehouse);
-    m_from = datePicker("DateTimePicker1", this);
-    m_to = datePicker("DateTimePicker2", this);
+    m_from = widgets::dateField(QStringLiteral("DateTimePicker1"), this);
+    m_to = widgets::dateField(QStringLiteral("DateTimePicker2"), this);
     row1->addWidget(new QLabel(QStringLiteral("录单日期 从"), this));
     row1->addWidget(m_from);
     row1->addWidget(new QLabel(QStringLiteral("到"), this));

@@ -2,6 +2,7 @@
 #include "goodsflow.h"
 #include "summarywindow.h"
 
+class QDateEdit;
 class QLabel;
 class QLineEdit;
 

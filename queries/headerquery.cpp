@@ -7,6 +7,7 @@
 #include "documents/stocktakewindow.h"
 #include "masterdata/listwindow.h"
 #include "shell/datamodule.h"
+#include "widgets/datefield.h"
 #include "widgets/windowregistry.h"
 
 #include "common/dates.h"
@@ -32,14 +33,6 @@ namespace queries {
 namespace {
 
 const QString unaudited = QStringLiteral("未审核");
-
-QDateEdit* datePicker(const char* name, QWidget* parent) {
-    auto* d = new QDateEdit(parent);
-    d->setObjectName(QLatin1String(name));
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    return d;
-}
 
 QString valueText(const QWidget* control) {
     if (auto* e = qobject_cast<const QLineEdit*>(control))
@@ -101,8 +94,8 @@ QWidget* HeaderQueryWindow::buildCriteria() {
             value = new QWidget(panel);
             auto* row = new QHBoxLayout(value);
             row->setContentsMargins(0, 0, 0, 0);
-            m_from = datePicker("DateTimePicker1", value);
-            m_to = datePicker("DateTimePicker2", value);
+            m_from = widgets::dateField(QStringLiteral("DateTimePicker1"), value);
+            m_to = widgets::dateField(QStringLiteral("DateTimePicker2"), value);
             row->addWidget(new QLabel(QStringLiteral("从"), value));
             row->addWidget(m_from);
             row->addWidget(new QLabel(QStringLiteral("到"), value));

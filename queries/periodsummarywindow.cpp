@@ -4,6 +4,7 @@
 #include "shell/datamodule.h"
 #include "shell/loginstate.h"
 #include "shell/printentry.h"
+#include "widgets/datefield.h"
 #include "widgets/windowregistry.h"
 
 #include "common/dates.h"
@@ -44,8 +45,8 @@ Tform_jxchz::Tform_jxchz(QWidget* parent) : SummaryWindow(parent) {
     layout->addWidget(bar);
 
     auto* row1 = new QHBoxLayout;
-    m_from = datePicker("DateTimePicker1", this);
-    m_to = datePicker("DateTimePicker2", this);
+    m_from = widgets::dateField(QStringLiteral("DateTimePicker1"), this);
+    m_to = widgets::dateField(QStringLiteral("DateTimePicker2"), this);
     row1->addWidget(new QLabel(QStringLiteral("进销存期间:从"), this));
     row1->addWidget(m_from);
     row1->addWidget(new QLabel(QStringLiteral("到"), this));

@@ -2,6 +2,7 @@
 #include "periodsummary.h"
 #include "summarywindow.h"
 
+class QDateEdit;
 class QLineEdit;
 
 // 进销存汇总: per goods the opening, in, out and closing of a period, with the header, line and stock queries one

@@ -118,6 +118,7 @@ QString RecordQuery::status(const RecordDescriptor& d, const Totals& t, bool ref
 
 #include "masterdata/goodslistwindow.h"
 #include "shell/datamodule.h"
+#include "widgets/datefield.h"
 #include "widgets/windowregistry.h"
 
 #include "platform/dialogs.h"
@@ -155,8 +156,8 @@ QWidget* RecordQueryWindow::buildCriteria() {
     }
     if (m_d.dateCriterion) {
         m_dateBox = panel::box(top, "CheckBox5", "录单日期");
-        m_from = panel::date(top, "DateTimePicker1");
-        m_to = panel::date(top, "DateTimePicker2");
+        m_from = widgets::dateField(QStringLiteral("DateTimePicker1"), top);
+        m_to = widgets::dateField(QStringLiteral("DateTimePicker2"), top);
         auto* period = new QHBoxLayout;
         period->addWidget(new QLabel(QStringLiteral("从"), top));
         period->addWidget(m_from);

@@ -4,6 +4,7 @@
 #include "shell/datamodule.h"
 #include "shell/loginstate.h"
 #include "shell/printentry.h"
+#include "widgets/datefield.h"
 
 #include "common/dates.h"
 #include "common/sql.h"
@@ -76,8 +77,8 @@ Tform_hpbxb::Tform_hpbxb(QWidget* parent) : SummaryWindow(parent) {
     pick->setObjectName(QStringLiteral("SButton"));
     pick->setText(QStringLiteral("…"));
     connect(pick, &QToolButton::clicked, this, &Tform_hpbxb::SButtonClick);
-    m_from = datePicker("DateTimePicker1", this);
-    m_to = datePicker("DateTimePicker2", this);
+    m_from = widgets::dateField(QStringLiteral("DateTimePicker1"), this);
+    m_to = widgets::dateField(QStringLiteral("DateTimePicker2"), this);
     row2->addWidget(m_codeBox);
     row2->addWidget(m_code);
     row2->addWidget(pick);

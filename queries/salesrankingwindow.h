@@ -2,6 +2,7 @@
 #include "salesranking.h"
 #include "summarywindow.h"
 
+class QDateEdit;
 class QLineEdit;
 class QRadioButton;
 

@@ -6,7 +6,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -39,14 +38,6 @@ QComboBox* list(QWidget* parent, const char* name, int width) {
     c->setInsertPolicy(QComboBox::NoInsert);
     c->setMinimumWidth(width);
     return c;
-}
-
-QDateEdit* date(QWidget* parent, const char* name) {
-    auto* d = new QDateEdit(parent);
-    d->setObjectName(QLatin1String(name));
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    return d;
 }
 
 QLineEdit* numberEdit(QWidget* parent, const char* name, int width) {

@@ -7,7 +7,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QGridLayout;
 class QHBoxLayout;
 class QLineEdit;
@@ -22,7 +21,6 @@ QCheckBox* box(QWidget* parent, const char* name, const char* caption);
 QLineEdit* edit(QWidget* parent, const char* name, int width = 110);
 // An editable drop-down list: the user may pick an entry or type any text.
 QComboBox* list(QWidget* parent, const char* name, int width = 120);
-QDateEdit* date(QWidget* parent, const char* name);
 // A numeric edit: only digits, "-" and "." get through the keys (a paste is checked before a query).
 QLineEdit* numberEdit(QWidget* parent, const char* name, int width = 80);
 // The operator box ">", "<", "=" (not editable), ">" chosen.

@@ -53,14 +53,6 @@ QToolButton* addTool(QToolBar* bar, const char* name, const char* caption) {
     return b;
 }
 
-QDateEdit* datePicker(const char* name, QWidget* parent) {
-    auto* d = new QDateEdit(parent);
-    d->setObjectName(QLatin1String(name));
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    return d;
-}
-
 QCheckBox* tick(const char* name, const char* caption, QWidget* parent) {
     auto* b = new QCheckBox(QString::fromUtf8(caption), parent);
     b->setObjectName(QLatin1String(name));

@@ -12,7 +12,6 @@
 class QBoxLayout;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QRadioButton;
 class QTableWidget;
 class QToolBar;
@@ -44,7 +43,6 @@ protected:
 };
 
 QToolButton* addTool(QToolBar* bar, const char* name, const char* caption);
-QDateEdit* datePicker(const char* name, QWidget* parent);
 // A tick box with its value control.
 QCheckBox* tick(const char* name, const char* caption, QWidget* parent);
 QComboBox* combo(const char* name, QWidget* parent, bool editable = true);

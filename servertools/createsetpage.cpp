@@ -1,6 +1,6 @@
 #include "createsetpage.h"
 
-#include "plovaforms.h"
+#include "plovawindows.h"
 #include "server.h"
 #include "toolui.h"
 

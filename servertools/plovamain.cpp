@@ -1,4 +1,4 @@
-#include "plovaforms.h"
+#include "plovawindows.h"
 #include "server.h"
 
 #include "platform/application.h"

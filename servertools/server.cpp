@@ -1,12 +1,12 @@
 #include "server.h"
 
-#include "serverhostdialog.h"
-#include "plovaforms.h"
+#include "createsetpage.h"
+#include "plovawindows.h"
 #include "serverbrowser.h"
+#include "serverhostdialog.h"
 #include "serverlogins.h"
 #include "sqlserverslist.h"
 #include "toolui.h"
-#include "createsetpage.h"
 
 #include "common/inifile.h"
 #include "common/paths.h"

@@ -1,6 +1,6 @@
 #include "serverhostdialog.h"
 
-#include "plovaforms.h"
+#include "plovawindows.h"
 #include "server.h"
 #include "sqlserverslist.h"
 #include "toolui.h"

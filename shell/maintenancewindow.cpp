@@ -4,6 +4,7 @@
 #include "datamodule.h"
 #include "loginstate.h"
 #include "maintenance.h"
+#include "widgets/datefield.h"
 
 #include "common/dates.h"
 #include "platform/dialogs.h"
@@ -89,14 +90,8 @@ Tform_sjkwh::Tform_sjkwh(QWidget* parent) : widgets::FormWindow(parent) {
     auto* choiceLine = new QFrame(m_choice);
     choiceLine->setFrameShape(QFrame::HLine);
     choiceLayout->addWidget(choiceLine);
-    m_from = new QDateEdit(m_choice);
-    m_from->setObjectName(QStringLiteral("DateTimePicker1"));
-    m_to = new QDateEdit(m_choice);
-    m_to->setObjectName(QStringLiteral("DateTimePicker2"));
-    for (QDateEdit* d : {m_from, m_to}) {
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        d->setCalendarPopup(true);
-    }
+    m_from = widgets::dateField(QStringLiteral("DateTimePicker1"), m_choice);
+    m_to = widgets::dateField(QStringLiteral("DateTimePicker2"), m_choice);
     auto* period = new QHBoxLayout;
     period->addWidget(new QLabel(QStringLiteral("选择时间段：从"), m_choice));
     period->addWidget(m_from);

@@ -4,6 +4,7 @@
 
 #include "shell/adminui.h"
 #include "shell/datamodule.h"
+#include "widgets/datefield.h"
 
 #include "common/dates.h"
 #include "common/sql.h"
@@ -129,14 +130,6 @@ queries::AuditFilter ChartFrame::auditState() const {
     if (m_audited && m_audited->isChecked())
         return queries::AuditFilter::Audited;
     return queries::AuditFilter::All;
-}
-
-QDateEdit* ChartFrame::datePicker(const QString& name, QWidget* parent) {
-    auto* d = new QDateEdit(parent);
-    d->setObjectName(name);
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    d->setCalendarPopup(true);
-    return d;
 }
 
 void ChartFrame::drawChecked(Kind kind) {
@@ -311,8 +304,8 @@ ChartWindow::ChartWindow(const ChartMember& member, QWidget* parent)
         h->addWidget(tick);
         if (c.kind == queries::Criterion::Period) {
             tick->setChecked(true);
-            m_from = datePicker(QStringLiteral("DateTimePicker1"), cell);
-            m_to = datePicker(QStringLiteral("DateTimePicker2"), cell);
+            m_from = widgets::dateField(QStringLiteral("DateTimePicker1"), cell);
+            m_to = widgets::dateField(QStringLiteral("DateTimePicker2"), cell);
             h->addWidget(m_from);
             h->addWidget(new QLabel(QStringLiteral("到"), cell));
             h->addWidget(m_to);
@@ -554,8 +547,8 @@ Tform_chfx::Tform_chfx(QWidget* parent)
     auto* period = new QCheckBox(QStringLiteral("录单日期"), other);
     period->setObjectName(QStringLiteral("CheckBox5"));
     period->setChecked(true);
-    m_from = datePicker(QStringLiteral("DateTimePicker1"), other);
-    m_to = datePicker(QStringLiteral("DateTimePicker2"), other);
+    m_from = widgets::dateField(QStringLiteral("DateTimePicker1"), other);
+    m_to = widgets::dateField(QStringLiteral("DateTimePicker2"), other);
     h->addWidget(period);
     h->addWidget(m_from);
     h->addWidget(new QLabel(QStringLiteral("到"), other));

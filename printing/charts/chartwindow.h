@@ -59,7 +59,6 @@ protected:
     // The audit-state radios "单据状态：" in the given order of 全部, 未审核, 已审核 objects.
     QWidget* stateRadios(bool auditedFirst);
     queries::AuditFilter auditState() const;
-    QDateEdit* datePicker(const QString& name, QWidget* parent);
     QSqlDatabase db() const;
 
 private:

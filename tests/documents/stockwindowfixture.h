@@ -1,6 +1,6 @@
 #pragma once
-#include "documents/docgrid.h"
 #include "documents/entrywindow.h"
+#include "documents/linegridwidgets.h"
 #include "tests/support/korvexfixture.h"
 
 #include "common/dates.h"

@@ -36,7 +36,7 @@ struct GridPanel {
         EXPECT_TRUE(QTest::qWaitForWindowActive(&panel));
         grid()->setFocus();
     }
-    DocGrid* grid() const { return lines->grid(); }
+    LineGrid* grid() const { return lines->grid(); }
     void key(Qt::Key k) { testsupport::pressKey(grid(), k); }
     void type(const QString& text) { testsupport::typeText(grid(), text); }
     QString cell(int line, int column) const { return grid()->text(line, column); }

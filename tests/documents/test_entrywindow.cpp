@@ -1,7 +1,7 @@
-#include "documents/docgrid.h"
+#include "documents/auditcentre.h"
 #include "documents/entrychecks.h"
 #include "documents/goodsinwindow.h"
-#include "documents/auditcentre.h"
+#include "documents/linegridwidgets.h"
 #include "masterdata/listwindow.h"
 #include "tests/support/korvexfixture.h"
 #include "tests/support/printrecorder.h"
@@ -129,7 +129,7 @@ protected:
         KorvexFixture::TearDown();
     }
 
-    documents::DocGrid* grid() const { return w->grid(); }
+    documents::LineGrid* grid() const { return w->grid(); }
     QSqlDatabase db() const { return data()->conn(); }
     template <class T = QWidget> T* control(const char* name) const { return w->findChild<T*>(name); }
     QString cell(int line, int column) const { return grid()->text(line, column); }

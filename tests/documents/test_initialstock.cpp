@@ -137,7 +137,7 @@ protected:
         ASSERT_NE(w, nullptr);
     }
     QSqlDatabase db() const { return data()->conn(); }
-    DocGrid* grid() const { return w->grid(); }
+    LineGrid* grid() const { return w->grid(); }
     template <class T = QWidget> T* control(const char* name) const { return w->findChild<T*>(name); }
     QString cell(int l, int c) const { return grid()->text(l, c); }
     void key(Qt::Key k) { testsupport::pressKey(grid(), k); }

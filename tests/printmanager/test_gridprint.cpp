@@ -1,7 +1,7 @@
 #include "printmanager/gridprint.h"
 #include "printmanager/modal.h"
-#include "printmanager/ruvogrid.h"
 #include "printmanager/previewwindow.h"
+#include "printmanager/printablegrid.h"
 #include "printmanager/printsetupdialog.h"
 
 #include "platform/canvas/output.h"
@@ -73,7 +73,7 @@ protected:
 } // namespace
 
 TEST_F(GridPrint, PreviewAndPrintGiveThePagesOfTheLayout) {
-    TRuvoStringGrid grid;
+    PrintableGrid grid;
     fill(grid.grid(), 150);
     grid.refresh();
     TFCOM_PREVIEW preview(grid.grid());
@@ -120,7 +120,7 @@ TEST_F(GridPrint, PagesCarryTitlesFormatsAndTheFootUnderTheLastRow) {
 }
 
 TEST_F(GridPrint, TooWideColumnsShowTheWidthCheckAndPrintNothing) {
-    TRuvoStringGrid grid;
+    PrintableGrid grid;
     fill(grid.grid(), 3);
     grid.grid().setCell(1, 2, QString(200, QChar(0x4E2D)));
     grid.refresh();
@@ -136,7 +136,7 @@ TEST_F(GridPrint, TooWideColumnsShowTheWidthCheckAndPrintNothing) {
 }
 
 TEST_F(GridPrint, SetUpMapsAlignmentsAndWritesTheSettingsFile) {
-    TRuvoStringGrid grid;
+    PrintableGrid grid;
     grid.setBlockName("test.grid");
     fill(grid.grid(), 2);
     grid.grid().printSettings.title.align = PrintRight;
@@ -171,7 +171,7 @@ TEST_F(GridPrint, ThePaperChosenInTheSetUpReachesThePdf) {
         ~PaperGuard() { gridPrinterPage().setPageSize(QPageSize(QPageSize::A4)); }
     } guard;
     gridPrinterPage().setPageSize(QPageSize(QPageSize::Letter));
-    TRuvoStringGrid grid;
+    PrintableGrid grid;
     fill(grid.grid(), 5);
     grid.grid().printSettings.orientation = QStringLiteral("poLandscape");
     grid.refresh();
@@ -184,7 +184,7 @@ TEST_F(GridPrint, ThePaperChosenInTheSetUpReachesThePdf) {
 }
 
 TEST_F(GridPrint, AHiddenColumnPrintsOnNoRoad) {
-    TRuvoStringGrid grid;
+    PrintableGrid grid;
     fill(grid.grid(), 3);
     grid.grid().setColumnWidth(1, -1); // 名称, hidden by the column chooser
     grid.refresh();
@@ -210,7 +210,7 @@ TEST_F(GridPrint, AHiddenColumnPrintsOnNoRoad) {
 }
 
 TEST_F(GridPrint, TheAlignmentGridShowsItsThreeColumns) {
-    TRuvoStringGrid grid;
+    PrintableGrid grid;
     fill(grid.grid(), 2);
     grid.grid().setSize(30, 3); // a long list brings the vertical scroll bar
     grid.refresh();

@@ -1,9 +1,9 @@
 #include "printmanagerfixture.h"
 
 #include "printmanager/app.h"
-#include "printmanager/printmanagerwindow.h"
 #include "printmanager/pagedraw.h"
-#include "printmanager/ruvogrid.h"
+#include "printmanager/printablegrid.h"
+#include "printmanager/printmanagerwindow.h"
 
 #include "platform/canvas/output.h"
 #include "platform/canvas/writers.h"
@@ -554,7 +554,7 @@ protected:
 
 TEST_F(StagedColumns, TheDefaultWidthsHoldTheTextsAndFitThePaper) {
     Tform_dysz* w = m_app->dysz();
-    TRuvoStringGrid* view = w->stringdysz();
+    PrintableGrid* view = w->stringdysz();
     const GridModel& g = view->grid();
     ASSERT_EQ(g.columnCount(), 7);
     const PageSettings s = w->pageSettings();

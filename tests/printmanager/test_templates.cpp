@@ -1,13 +1,13 @@
 #include "printmanagerfixture.h"
 
 #include "printmanager/app.h"
-#include "printmanager/titledialogs.h"
-#include "printmanager/tabledisplaywindow.h"
 #include "printmanager/designerrules.h"
-#include "printmanager/printmanagerwindow.h"
 #include "printmanager/modal.h"
-#include "printmanager/ruvogrid.h"
+#include "printmanager/printablegrid.h"
+#include "printmanager/printmanagerwindow.h"
+#include "printmanager/tabledisplaywindow.h"
 #include "printmanager/templates.h"
+#include "printmanager/titledialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -254,7 +254,7 @@ TEST_F(Designer, TheDataGridCopiesBackOrKeepsOnlyInsertedRowsOnCancel) {
     const int printWidth = main()->stringdysz()->grid().columnWidth(0); // fitted to its texts
     ASSERT_GT(printWidth, 0);
     main()->SpeedButton1Click();
-    TRuvoStringGrid* data = designer()->stringGrid1();
+    PrintableGrid* data = designer()->stringGrid1();
     EXPECT_EQ(data->grid().rowCount(), 4);
     EXPECT_EQ(data->grid().columnWidth(0), printWidth * 8);
     setModalHook([](QDialog& d) {

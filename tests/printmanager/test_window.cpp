@@ -1,10 +1,10 @@
 #include "printmanagerfixture.h"
 
-#include "widgets/printcontentwindow.h"
 #include "printmanager/app.h"
-#include "printmanager/printmanagerwindow.h"
 #include "printmanager/modal.h"
-#include "printmanager/ruvogrid.h"
+#include "printmanager/printablegrid.h"
+#include "printmanager/printmanagerwindow.h"
+#include "widgets/printcontentwindow.h"
 
 #include <QCheckBox>
 #include <QClipboard>

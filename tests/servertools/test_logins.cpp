@@ -1,10 +1,10 @@
 #include "servertoolsfixture.h"
 
-#include "servertools/serverhostdialog.h"
-#include "servertools/plovaforms.h"
-#include "servertools/server.h"
-#include "servertools/sqlserverslist.h"
 #include "servertools/createsetpage.h"
+#include "servertools/plovawindows.h"
+#include "servertools/server.h"
+#include "servertools/serverhostdialog.h"
+#include "servertools/sqlserverslist.h"
 
 #include "common/connection.h"
 #include "common/inifile.h"

@@ -1,10 +1,10 @@
 #include "servertoolsfixture.h"
 
-#include "servertools/plovaforms.h"
+#include "servertools/createsetpage.h"
+#include "servertools/plovawindows.h"
 #include "servertools/server.h"
 #include "servertools/serversets.h"
 #include "servertools/sqlserverslist.h"
-#include "servertools/createsetpage.h"
 
 #include "common/password.h"
 

@@ -1,9 +1,9 @@
 #include "servertoolsfixture.h"
 
-#include "servertools/serverhostdialog.h"
-#include "servertools/plovaforms.h"
+#include "servertools/plovawindows.h"
 #include "servertools/server.h"
 #include "servertools/serverbrowser.h"
+#include "servertools/serverhostdialog.h"
 #include "servertools/sqlserverslist.h"
 
 #include "common/settings.h"

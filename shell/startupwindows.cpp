@@ -1,20 +1,20 @@
-#include "forms.h"
+#include "startupwindows.h"
 
-#include "versionwindow.h"
-#include "datamodule.h"
-#include "mainwindow.h"
-#include "backupwindow.h"
-#include "restorewindow.h"
-#include "maintenancewindow.h"
-#include "setsettingswindow.h"
-#include "loginwindow.h"
-#include "folderpicker.h"
-#include "companyinfowindow.h"
 #include "adduserwindow.h"
+#include "backupwindow.h"
+#include "companyinfowindow.h"
+#include "datamodule.h"
+#include "folderpicker.h"
+#include "loginwindow.h"
+#include "maintenancewindow.h"
+#include "mainwindow.h"
 #include "newsetwindow.h"
 #include "passwordwindow.h"
+#include "restorewindow.h"
 #include "rightswindow.h"
 #include "setlistwindow.h"
+#include "setsettingswindow.h"
+#include "versionwindow.h"
 
 #include <functional>
 
@@ -35,7 +35,7 @@ const QList<QPair<QString, std::function<QObject*()>>>& windows() {
 }
 } // namespace
 
-QObject* createShellForm(const QString& className) {
+QObject* createShellWindow(const QString& className) {
     for (const auto& [name, make] : windows())
         if (name == className)
             return make();

@@ -1,19 +1,19 @@
-#include "forms.h"
+#include "startupwindows.h"
 
-#include "initialstockwindow.h"
-#include "goodsoutwindow.h"
-#include "lentreturnwindow.h"
-#include "lendingwindow.h"
-#include "goodsinwindow.h"
-#include "losswindow.h"
-#include "transferwindow.h"
-#include "returnoutwindow.h"
-#include "returninwindow.h"
-#include "stocktakewindow.h"
-#include "returnlinelist.h"
 #include "auditcentre.h"
+#include "goodsinwindow.h"
+#include "goodsoutwindow.h"
+#include "initialstockwindow.h"
+#include "lendingwindow.h"
+#include "lentreturnwindow.h"
+#include "losswindow.h"
+#include "returninwindow.h"
+#include "returnlinelist.h"
+#include "returnoutwindow.h"
+#include "stocktakewindow.h"
+#include "transferwindow.h"
 
-QObject* createDocumentsForm(const QString& className) {
+QObject* createDocumentsWindow(const QString& className) {
     if (className == QLatin1String("Tform_hprk"))
         return new Tform_hprk;
     if (className == QLatin1String("Tform_hpsh"))

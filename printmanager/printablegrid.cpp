@@ -1,4 +1,4 @@
-#include "ruvogrid.h"
+#include "printablegrid.h"
 
 #include "modal.h"
 
@@ -18,20 +18,20 @@ namespace qxprinter {
 
 // ---- model ----
 
-void RuvoTableModel::reload() {
+void GridTableModel::reload() {
     beginResetModel();
     endResetModel();
 }
 
-int RuvoTableModel::rowCount(const QModelIndex& parent) const {
+int GridTableModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : m_grid.rowCount();
 }
 
-int RuvoTableModel::columnCount(const QModelIndex& parent) const {
+int GridTableModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : m_grid.columnCount();
 }
 
-QVariant RuvoTableModel::data(const QModelIndex& index, int role) const {
+QVariant GridTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid())
         return {};
     switch (role) {
@@ -44,7 +44,7 @@ QVariant RuvoTableModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-bool RuvoTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+bool GridTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || role != Qt::EditRole)
         return false;
     m_grid.setCell(index.column(), index.row(), value.toString());
@@ -52,7 +52,7 @@ bool RuvoTableModel::setData(const QModelIndex& index, const QVariant& value, in
     return true;
 }
 
-Qt::ItemFlags RuvoTableModel::flags(const QModelIndex& index) const {
+Qt::ItemFlags GridTableModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     const bool title = index.row() < m_grid.fixedRows() || index.column() < m_grid.fixedColumns();
     if (m_editable && !title)
@@ -62,9 +62,9 @@ Qt::ItemFlags RuvoTableModel::flags(const QModelIndex& index) const {
 
 // ---- delegate ----
 
-RuvoCellDelegate::RuvoCellDelegate(TRuvoStringGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+GridCellDelegate::GridCellDelegate(PrintableGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
 
-void RuvoCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void GridCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const GridModel& g = m_grid->grid();
     const int col = index.column(), row = index.row();
     const bool title = row < g.fixedRows() || col < g.fixedColumns();
@@ -153,9 +153,9 @@ void RuvoCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 
 // ---- grid ----
 
-TRuvoStringGrid::TRuvoStringGrid(QWidget* parent) : QTableView(parent), m_model(new RuvoTableModel(this)) {
+PrintableGrid::PrintableGrid(QWidget* parent) : QTableView(parent), m_model(new GridTableModel(this)) {
     setModel(m_model);
-    setItemDelegate(new RuvoCellDelegate(this));
+    setItemDelegate(new GridCellDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Thin header strips are the handles for resizing columns and rows; the title cells are the grid's own.
@@ -180,13 +180,13 @@ TRuvoStringGrid::TRuvoStringGrid(QWidget* parent) : QTableView(parent), m_model(
     refresh();
 }
 
-void TRuvoStringGrid::refresh() {
+void PrintableGrid::refresh() {
     m_model->reload();
     applySizes();
     viewport()->update();
 }
 
-void TRuvoStringGrid::applySizes() {
+void PrintableGrid::applySizes() {
     m_applying = true;
     const GridModel& g = grid();
     for (int c = 0; c < g.columnCount(); ++c) {
@@ -204,62 +204,62 @@ void TRuvoStringGrid::applySizes() {
     m_applying = false;
 }
 
-void TRuvoStringGrid::changed(int oldColumns, int oldRows) {
+void PrintableGrid::changed(int oldColumns, int oldRows) {
     refresh();
     if (oldColumns != grid().columnCount() || oldRows != grid().rowCount())
         emit sizeChanged(oldColumns, oldRows);
 }
 
-void TRuvoStringGrid::setBevelStyle(CellBevelStyle style) {
+void PrintableGrid::setBevelStyle(CellBevelStyle style) {
     m_bevel = style;
     viewport()->update();
 }
 
-void TRuvoStringGrid::setAlignmentVert(VertAlignment v) {
+void PrintableGrid::setAlignmentVert(VertAlignment v) {
     m_vert = v;
     viewport()->update();
 }
 
-void TRuvoStringGrid::setMultiLines(bool on) {
+void PrintableGrid::setMultiLines(bool on) {
     m_multiLines = on;
     setWordWrap(on);
     viewport()->update();
 }
 
-void TRuvoStringGrid::setEditable(bool on) {
+void PrintableGrid::setEditable(bool on) {
     m_model->setEditable(on);
     setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                              QAbstractItemView::AnyKeyPressed
                        : QAbstractItemView::NoEditTriggers);
 }
 
-QFont TRuvoStringGrid::cellFont(int, int) const {
+QFont PrintableGrid::cellFont(int, int) const {
     return font();
 }
 
-int TRuvoStringGrid::textWidth(int col, int row, const QString& text) const {
+int PrintableGrid::textWidth(int col, int row, const QString& text) const {
     return units(QFontMetrics(cellFont(col, row)).horizontalAdvance(text));
 }
 
-void TRuvoStringGrid::setUnitPixels(double pixels) {
+void PrintableGrid::setUnitPixels(double pixels) {
     m_unit = pixels > 0 ? pixels : 1;
     refresh();
 }
 
-int TRuvoStringGrid::units(double pixels) const {
+int PrintableGrid::units(double pixels) const {
     return int(std::ceil(pixels / m_unit - 1e-9));
 }
 
-int TRuvoStringGrid::xWidth() const {
+int PrintableGrid::xWidth() const {
     return units(QFontMetrics(font()).horizontalAdvance(QLatin1Char('X')));
 }
 
-int TRuvoStringGrid::sortedColumn() const {
+int PrintableGrid::sortedColumn() const {
     const int tag = grid().tag();
     return tag == 0 ? -1 : std::abs(tag) - 1;
 }
 
-void TRuvoStringGrid::sortColumn(int col, SortOptions options) {
+void PrintableGrid::sortColumn(int col, SortOptions options) {
     if (editing() || grid().rowCount() - grid().fixedRows() < 2)
         return;
     emit beginSort(col, options);
@@ -268,22 +268,21 @@ void TRuvoStringGrid::sortColumn(int col, SortOptions options) {
     emit endSort(col);
 }
 
-void TRuvoStringGrid::fitColumn(int col, int extra) {
+void PrintableGrid::fitColumn(int col, int extra) {
     grid().fitColumn(
         col, units(extra), [this](int c, int r, const QString& t) { return textWidth(c, r, t); }, xWidth());
     refresh();
     emit columnWidthsChanged();
 }
 
-void TRuvoStringGrid::fitAllColumns(bool includeFixed, int extra) {
+void PrintableGrid::fitAllColumns(bool includeFixed, int extra) {
     grid().fitAllColumns(
-        includeFixed, units(extra), [this](int c, int r, const QString& t) { return textWidth(c, r, t); },
-        xWidth());
+        includeFixed, units(extra), [this](int c, int r, const QString& t) { return textWidth(c, r, t); }, xWidth());
     refresh();
     emit columnWidthsChanged();
 }
 
-void TRuvoStringGrid::chooseColumns() {
+void PrintableGrid::chooseColumns() {
     TColumnChooser dialog(grid().chooserCaptions(), grid().chooserTicks(), this);
     if (execModal(dialog) != QDialog::Accepted)
         return;
@@ -293,7 +292,7 @@ void TRuvoStringGrid::chooseColumns() {
     emit columnWidthsChanged();
 }
 
-void TRuvoStringGrid::insertRowAt(int index) {
+void PrintableGrid::insertRowAt(int index) {
     const int oldCols = grid().columnCount(), oldRows = grid().rowCount();
     if (!grid().insertRow(index))
         return;
@@ -302,7 +301,7 @@ void TRuvoStringGrid::insertRowAt(int index) {
     emit rowInserted(index);
 }
 
-void TRuvoStringGrid::deleteRowAt(int index) {
+void PrintableGrid::deleteRowAt(int index) {
     const int oldCols = grid().columnCount(), oldRows = grid().rowCount();
     if (!grid().deleteRow(index))
         return;
@@ -310,7 +309,7 @@ void TRuvoStringGrid::deleteRowAt(int index) {
     emit rowDeleted(index);
 }
 
-void TRuvoStringGrid::insertColumnAt(int index) {
+void PrintableGrid::insertColumnAt(int index) {
     const int oldCols = grid().columnCount(), oldRows = grid().rowCount();
     if (!grid().insertColumn(index))
         return;
@@ -319,7 +318,7 @@ void TRuvoStringGrid::insertColumnAt(int index) {
     emit columnInserted(index);
 }
 
-void TRuvoStringGrid::deleteColumnAt(int index) {
+void PrintableGrid::deleteColumnAt(int index) {
     const int oldCols = grid().columnCount(), oldRows = grid().rowCount();
     if (!grid().deleteColumn(index))
         return;
@@ -327,7 +326,7 @@ void TRuvoStringGrid::deleteColumnAt(int index) {
     emit columnDeleted(index);
 }
 
-void TRuvoStringGrid::keyPressEvent(QKeyEvent* event) {
+void PrintableGrid::keyPressEvent(QKeyEvent* event) {
     if (m_extendedKeys && !editing() && (event->modifiers() & Qt::ControlModifier)) {
         const bool shift = event->modifiers() & Qt::ShiftModifier;
         const QModelIndex at = currentIndex();
@@ -343,7 +342,7 @@ void TRuvoStringGrid::keyPressEvent(QKeyEvent* event) {
     QTableView::keyPressEvent(event);
 }
 
-void TRuvoStringGrid::mousePressEvent(QMouseEvent* event) {
+void PrintableGrid::mousePressEvent(QMouseEvent* event) {
     const QModelIndex at = indexAt(event->position().toPoint());
     if (m_clickDown && at.isValid() && at.row() < grid().fixedRows()) {
         m_pressedCol = at.column();
@@ -353,7 +352,7 @@ void TRuvoStringGrid::mousePressEvent(QMouseEvent* event) {
     QTableView::mousePressEvent(event);
 }
 
-void TRuvoStringGrid::mouseReleaseEvent(QMouseEvent* event) {
+void PrintableGrid::mouseReleaseEvent(QMouseEvent* event) {
     const QModelIndex at = indexAt(event->position().toPoint());
     if (m_pressedCol >= 0) {
         m_pressedCol = m_pressedRow = -1;

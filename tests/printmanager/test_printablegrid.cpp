@@ -1,4 +1,4 @@
-#include "printmanager/ruvogrid.h"
+#include "printmanager/printablegrid.h"
 
 #include "tests/support/testsupport.h"
 
@@ -10,7 +10,7 @@ using namespace qxprinter;
 namespace {
 
 // Captions and three data rows; column 1 holds numbers.
-void fill(TRuvoStringGrid& grid) {
+void fill(PrintableGrid& grid) {
     GridModel& g = grid.grid();
     g.setSize(2, 4);
     g.setFixed(0, 1);
@@ -25,20 +25,20 @@ void fill(TRuvoStringGrid& grid) {
     grid.refresh();
 }
 
-QPoint centreOf(const TRuvoStringGrid& grid, int col, int row) {
+QPoint centreOf(const PrintableGrid& grid, int col, int row) {
     return grid.visualRect(grid.model()->index(row, col)).center();
 }
 
 } // namespace
 
-TEST(RuvoGrid, ClickingATitleSortsByItsFormatKindAndWidensTheColumn) {
-    TRuvoStringGrid grid;
+TEST(PrintableGrid, ClickingATitleSortsByItsFormatKindAndWidensTheColumn) {
+    PrintableGrid grid;
     grid.resize(400, 300);
     fill(grid);
     grid.setClickSorting(true);
     grid.show();
-    QSignalSpy begin(&grid, &TRuvoStringGrid::beginSort);
-    QSignalSpy end(&grid, &TRuvoStringGrid::endSort);
+    QSignalSpy begin(&grid, &PrintableGrid::beginSort);
+    QSignalSpy end(&grid, &PrintableGrid::endSort);
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, centreOf(grid, 1, 0));
     EXPECT_EQ(grid.grid().cell(1, 1), "9"); // number kind for an integer column: 9 < 10 < 100
     EXPECT_EQ(grid.grid().cell(1, 3), "100");
@@ -54,14 +54,14 @@ TEST(RuvoGrid, ClickingATitleSortsByItsFormatKindAndWidensTheColumn) {
     EXPECT_EQ(grid.grid().tag(), -2); // a column without its sort flag is not sorted
 }
 
-TEST(RuvoGrid, ExtendedKeysInsertAndDeleteRowsAndColumnsWithEvents) {
-    TRuvoStringGrid grid;
+TEST(PrintableGrid, ExtendedKeysInsertAndDeleteRowsAndColumnsWithEvents) {
+    PrintableGrid grid;
     fill(grid);
     grid.setExtendedKeys(true);
     grid.setCurrentIndex(grid.model()->index(2, 1));
-    QSignalSpy rowIn(&grid, &TRuvoStringGrid::rowInserted);
-    QSignalSpy colOut(&grid, &TRuvoStringGrid::columnDeleted);
-    QSignalSpy size(&grid, &TRuvoStringGrid::sizeChanged);
+    QSignalSpy rowIn(&grid, &PrintableGrid::rowInserted);
+    QSignalSpy colOut(&grid, &PrintableGrid::columnDeleted);
+    QSignalSpy size(&grid, &PrintableGrid::sizeChanged);
     QTest::keyClick(&grid, Qt::Key_Insert, Qt::ControlModifier);
     EXPECT_EQ(grid.grid().rowCount(), 5);
     EXPECT_EQ(grid.grid().cell(0, 2), "");

@@ -3,4 +3,4 @@
 #include <QString>
 
 // The printing, report and chart windows of the start-up list; nullptr for a class this folder does not own.
-QObject* createPrintingForm(const QString& className);
+QObject* createPrintingWindow(const QString& className);

@@ -1,4 +1,4 @@
-#include "docgrid.h"
+#include "linegridwidgets.h"
 
 #include "masterdata/listwindow.h"
 #include "shell/datamodule.h"
@@ -47,7 +47,7 @@ bool KeyFirstDelegate::eventFilter(QObject* editor, QEvent* event) {
     return QStyledItemDelegate::eventFilter(editor, event);
 }
 
-DocGrid::DocGrid(QWidget* parent) : QTableWidget(parent) {
+LineGrid::LineGrid(QWidget* parent) : QTableWidget(parent) {
     setObjectName(QStringLiteral("StringGrid1"));
     setItemDelegate(new KeyFirstDelegate(this, [this](QKeyEvent* e) { return editorKey(e); }));
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -62,7 +62,7 @@ DocGrid::DocGrid(QWidget* parent) : QTableWidget(parent) {
     verticalHeader()->setSectionsClickable(false);
 }
 
-void DocGrid::setColumns(const QList<GridColumn>& columns) {
+void LineGrid::setColumns(const QList<GridColumn>& columns) {
     m_columns = columns;
     setColumnCount(int(columns.size()));
     QStringList titles;
@@ -74,7 +74,7 @@ void DocGrid::setColumns(const QList<GridColumn>& columns) {
     setLineCount(rowCount());
 }
 
-void DocGrid::setLineCount(int lines) {
+void LineGrid::setLineCount(int lines) {
     const int before = rowCount();
     setRowCount(lines);
     // Every cell has an item from the start, so that writers of cells (pickers included) keep the column's flags.
@@ -88,12 +88,12 @@ void DocGrid::setLineCount(int lines) {
             }
 }
 
-QWidget* DocGrid::editor() const {
+QWidget* LineGrid::editor() const {
     const QModelIndex current = currentIndex();
     return current.isValid() ? indexWidget(current) : nullptr;
 }
 
-QString DocGrid::text(int line, int column) const {
+QString LineGrid::text(int line, int column) const {
     if (line == currentLine() && column == currentColumn())
         if (auto* e = qobject_cast<QLineEdit*>(editor()))
             return e->text();
@@ -101,7 +101,7 @@ QString DocGrid::text(int line, int column) const {
     return it ? it->text() : QString();
 }
 
-void DocGrid::setText(int line, int column, const QString& text) {
+void LineGrid::setText(int line, int column, const QString& text) {
     if (line < 1 || line > rowCount() || column < 0 || column >= columnCount())
         return;
     if (line == currentLine() && column == currentColumn())
@@ -115,7 +115,7 @@ void DocGrid::setText(int line, int column, const QString& text) {
     it->setText(text);
 }
 
-GridLines DocGrid::lines() const {
+GridLines LineGrid::lines() const {
     GridLines out;
     for (int line = 1; line <= rowCount(); ++line) {
         QStringList cells;
@@ -126,17 +126,17 @@ GridLines DocGrid::lines() const {
     return out;
 }
 
-void DocGrid::clearLine(int line) {
+void LineGrid::clearLine(int line) {
     for (int c = 0; c < columnCount(); ++c)
         setText(line, c, QString());
 }
 
-void DocGrid::clearAll() {
+void LineGrid::clearAll() {
     for (int line = 1; line <= rowCount(); ++line)
         clearLine(line);
 }
 
-void DocGrid::removeLine(int line) {
+void LineGrid::removeLine(int line) {
     const int last = rowCount();
     for (int l = qMax(line, 1); l < last; ++l)
         for (int c = 0; c < columnCount(); ++c)
@@ -144,14 +144,14 @@ void DocGrid::removeLine(int line) {
     clearLine(last);
 }
 
-int DocGrid::firstEmptyLine(int column) const {
+int LineGrid::firstEmptyLine(int column) const {
     for (int line = 1; line <= rowCount(); ++line)
         if (text(line, column).isEmpty())
             return line;
     return 0;
 }
 
-void DocGrid::takeGoods(int line, const QSqlRecord& goods, const std::optional<QString>& price) {
+void LineGrid::takeGoods(int line, const QSqlRecord& goods, const std::optional<QString>& price) {
     const QStringList fields{"jm", "bm", "xh", "gg", "dw"};
     for (int c = 0; c < fields.size(); ++c)
         setText(line, c, goods.value(fields.at(c)).toString());
@@ -163,7 +163,7 @@ void DocGrid::takeGoods(int line, const QSqlRecord& goods, const std::optional<Q
     setText(line, cell::Quantity, QStringLiteral("0"));
 }
 
-bool DocGrid::rewritePrice(int line, const QString& mask) {
+bool LineGrid::rewritePrice(int line, const QString& mask) {
     const QString price = text(line, cell::Price);
     if (price.isEmpty())
         return true;
@@ -177,46 +177,46 @@ bool DocGrid::rewritePrice(int line, const QString& mask) {
     return true;
 }
 
-void DocGrid::setCurrent(int line, int column) {
+void LineGrid::setCurrent(int line, int column) {
     if (line < 1 || line > rowCount() || column < 0 || column >= columnCount())
         return;
     setCurrentCell(line - 1, column);
 }
 
-void DocGrid::finishEditing() {
+void LineGrid::finishEditing() {
     if (QWidget* e = editor()) {
         commitData(e);
         closeEditor(e, QAbstractItemDelegate::NoHint);
     }
 }
 
-void DocGrid::setReadOnly(bool readOnly) {
+void LineGrid::setReadOnly(bool readOnly) {
     if (readOnly)
         finishEditing();
     m_readOnly = readOnly;
 }
 
-bool DocGrid::droppedByNumericFilter(const QKeyEvent* event) {
+bool LineGrid::droppedByNumericFilter(const QKeyEvent* event) {
     const QString t = event->text();
     if (t.isEmpty() || !t.at(0).isPrint())
         return false;
     return !(t.at(0).isDigit() || t.at(0) == QLatin1Char('-') || t.at(0) == QLatin1Char('.'));
 }
 
-bool DocGrid::handleKey(QKeyEvent* event) {
+bool LineGrid::handleKey(QKeyEvent* event) {
     if (keyHandler && keyHandler(event))
         return true;
     return m_columns.value(currentColumn()).numeric && droppedByNumericFilter(event);
 }
 
-bool DocGrid::editorKey(QKeyEvent* event) {
+bool LineGrid::editorKey(QKeyEvent* event) {
     // A key the grid forwards to the editor it has just opened was handled on the grid.
     if (event == m_gridKey)
         return false;
     return handleKey(event);
 }
 
-void DocGrid::keyPressEvent(QKeyEvent* event) {
+void LineGrid::keyPressEvent(QKeyEvent* event) {
     // While an editor is open, keys reach the grid only when the editor passes them on: handled already.
     if (isEditing()) {
         QTableWidget::keyPressEvent(event);
@@ -228,13 +228,13 @@ void DocGrid::keyPressEvent(QKeyEvent* event) {
     m_gridKey = nullptr;
 }
 
-bool DocGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+bool LineGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
     if (m_readOnly || !m_columns.value(index.column()).editable)
         return false;
     return QTableWidget::edit(index, trigger, event);
 }
 
-void DocGrid::focusOutEvent(QFocusEvent* event) {
+void LineGrid::focusOutEvent(QFocusEvent* event) {
     QTableWidget::focusOutEvent(event);
     QWidget* now = QApplication::focusWidget();
     if (now && now != this && !isAncestorOf(now))

@@ -1,4 +1,4 @@
-#include "forms.h"
+#include "startupwindows.h"
 
 #include "businesshistorywindow.h"
 #include "goodsflowwindow.h"
@@ -15,7 +15,7 @@
 
 #include <functional>
 
-QObject* createQueriesForm(const QString& className) {
+QObject* createQueriesWindow(const QString& className) {
     static const QHash<QString, std::function<QObject*()>> built{
         {"Tform_rkcx", [] { return new Tform_rkcx; }},     {"Tform_rkcx_qb", [] { return new Tform_rkcx_qb; }},
         {"Tform_ckcx", [] { return new Tform_ckcx; }},     {"Tform_ckcx_qb", [] { return new Tform_ckcx_qb; }},

@@ -3,4 +3,4 @@
 #include <QString>
 
 // The stock document windows of the start-up list; nullptr for a class this folder does not own.
-QObject* createDocumentsForm(const QString& className);
+QObject* createDocumentsWindow(const QString& className);

@@ -14,10 +14,10 @@ enum class CellBevelStyle { None, Raised, Lowered, Grid3d };
 enum class VertAlignment { Top, Bottom, Middle };
 
 // The Qt face of a GridModel: every cell one item; the title rows and columns are ordinary items drawn as titles.
-class RuvoTableModel : public QAbstractTableModel {
+class GridTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    explicit RuvoTableModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
+    explicit GridTableModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
     GridModel& grid() { return m_grid; }
     const GridModel& grid() const { return m_grid; }
     void setEditable(bool on) { m_editable = on; }
@@ -37,25 +37,25 @@ private:
     bool m_editable = false;
 };
 
-class TRuvoStringGrid;
+class PrintableGrid;
 
 // Draws a cell as the grid does: brush, text inside 2/1-pixel margins, bevel lines, the sort triangle.
-class RuvoCellDelegate : public QStyledItemDelegate {
+class GridCellDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    explicit RuvoCellDelegate(TRuvoStringGrid* grid);
+    explicit GridCellDelegate(PrintableGrid* grid);
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
-    TRuvoStringGrid* m_grid;
+    PrintableGrid* m_grid;
 };
 
 // The printable string grid: per-column formats, title cells with bevels, sorting, the column chooser, fitting,
 // inserting and deleting rows and columns, and its own print set-up, preview and print.
-class TRuvoStringGrid : public QTableView {
+class PrintableGrid : public QTableView {
     Q_OBJECT
 public:
-    explicit TRuvoStringGrid(QWidget* parent = nullptr);
+    explicit PrintableGrid(QWidget* parent = nullptr);
 
     // The contents; call refresh() after changing them directly.
     GridModel& grid() { return m_model->grid(); }
@@ -127,7 +127,7 @@ private:
     void changed(int oldColumns, int oldRows);
     bool editing() const { return state() == QAbstractItemView::EditingState; }
 
-    RuvoTableModel* m_model;
+    GridTableModel* m_model;
     QString m_blockName;
     CellBevelStyle m_bevel = CellBevelStyle::None;
     VertAlignment m_vert = VertAlignment::Middle;

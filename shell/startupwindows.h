@@ -3,4 +3,4 @@
 #include <QString>
 
 // The shell's windows of the start-up list; nullptr for a class this folder does not own.
-QObject* createShellForm(const QString& className);
+QObject* createShellWindow(const QString& className);

@@ -1,8 +1,8 @@
-#include "plovaforms.h"
+#include "plovawindows.h"
 
-#include "serverhostdialog.h"
-#include "server.h"
 #include "createsetpage.h"
+#include "server.h"
+#include "serverhostdialog.h"
 
 #include "common/paths.h"
 #include "common/settings.h"

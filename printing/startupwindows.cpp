@@ -1,14 +1,14 @@
-#include "forms.h"
+#include "startupwindows.h"
 
 #include "charts/chartwindow.h"
-#include "stagingform.h"
 #include "dailyreportwindow.h"
 #include "periodreportwindow.h"
+#include "stagingform.h"
 
 #include "shell/datamodule.h"
 #include "widgets/printcontentwindow.h"
 
-QObject* createPrintingForm(const QString& className) {
+QObject* createPrintingWindow(const QString& className) {
     if (className == QLatin1String("Tform_dyty"))
         return new Tform_dyty;
     if (className == QLatin1String("Tform_dysz_01"))

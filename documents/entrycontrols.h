@@ -9,8 +9,9 @@ class QToolBar;
 class QToolButton;
 class QWidget;
 
-// What the document windows' parts share: the connection, the Enter key and the controls they all build alike.
-namespace documents::entryparts {
+// The controls every entry window builds alike (tool buttons, header boxes, pick buttons), and the connection and
+// Enter key their parts share.
+namespace documents::entrycontrols {
 
 inline bool isEnter(const QKeyEvent* e) {
     return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
@@ -31,4 +32,4 @@ QComboBox* headerBox(const char* name, QWidget* parent);
 // The "…" button beside a header box that opens its picker.
 QToolButton* pickButton(const char* name, QWidget* parent);
 
-} // namespace documents::entryparts
+} // namespace documents::entrycontrols

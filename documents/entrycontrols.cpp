@@ -1,11 +1,11 @@
-#include "entrywindowparts.h"
+#include "entrycontrols.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QToolBar>
 #include <QToolButton>
 
-namespace documents::entryparts {
+namespace documents::entrycontrols {
 
 QToolButton* addTool(QToolBar* toolBar, const char* name, const char* caption) {
     auto* b = new QToolButton(toolBar);
@@ -33,4 +33,4 @@ QToolButton* pickButton(const char* name, QWidget* parent) {
     return b;
 }
 
-} // namespace documents::entryparts
+} // namespace documents::entrycontrols

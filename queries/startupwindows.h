@@ -3,4 +3,4 @@
 #include <QString>
 
 // The query and summary windows of the start-up list; nullptr for a class this folder does not own.
-QObject* createQueriesForm(const QString& className);
+QObject* createQueriesWindow(const QString& className);

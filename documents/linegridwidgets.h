@@ -11,6 +11,8 @@
 
 class DatasetColumns;
 
+// The line grid's widgets, which entrygrid drives: the grid StringGrid1 itself, the goods drop-down and the
+// storage-location list.
 namespace documents {
 
 // The editors of an editable grid: plain line edits whose keys go to `onKey` first (true consumes the key).
@@ -41,10 +43,10 @@ QList<GridColumn> goodsLineColumns();
 // The line grid StringGrid1: the titles are the fixed header row and lines count from 1 as the windows say
 // ("第【3】行"). Cells read while being edited give the editor's live text. Every key the grid or an open editor
 // receives goes to `keyHandler` first; then the numeric columns drop what is not part of a number.
-class DocGrid : public QTableWidget {
+class LineGrid : public QTableWidget {
     Q_OBJECT
 public:
-    explicit DocGrid(QWidget* parent = nullptr);
+    explicit LineGrid(QWidget* parent = nullptr);
     using QTableWidget::edit;
 
     void setColumns(const QList<GridColumn>& columns);

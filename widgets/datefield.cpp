@@ -1,0 +1,49 @@
+#include "datefield.h"
+
+#include <QCalendarWidget>
+#include <QDateEdit>
+#include <QEvent>
+#include <QLocale>
+
+namespace widgets {
+
+namespace {
+
+// The pop-up is a window of its own, so it does not take a locale from its field; building its calendar costs
+// several times the field itself, so it is put into Chinese at the field's first click or key, just before Qt
+// would build it to show it.
+class ChineseCalendar : public QObject {
+public:
+    explicit ChineseCalendar(QDateEdit* field) : QObject(field) { field->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type t = event->type();
+        if (t != QEvent::MouseButtonPress && t != QEvent::MouseButtonDblClick && t != QEvent::KeyPress)
+            return false;
+        auto* field = static_cast<QDateEdit*>(watched);
+        field->calendarWidget()->setLocale(QLocale(QLocale::Chinese, QLocale::China));
+        field->removeEventFilter(this);
+        deleteLater();
+        return false;
+    }
+};
+
+} // namespace
+
+QDateEdit* dateField(const QString& objectName, QWidget* parent, const QDate& date) {
+    auto* field = new QDateEdit(parent);
+    field->setObjectName(objectName);
+    if (date.isValid())
+        field->setDate(date);
+    shapeDateField(field);
+    return field;
+}
+
+void shapeDateField(QDateEdit* field) {
+    field->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    field->setCalendarPopup(true);
+    new ChineseCalendar(field);
+}
+
+} // namespace widgets
