@@ -1,6 +1,6 @@
 #include "docwindow.h"
 
-#include "bom.h"
+#include "modeleditorwindow.h"
 #include "datamodule.h"
 #include "gridrows.h"
 #include "modulewidgets.h"

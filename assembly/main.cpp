@@ -1,5 +1,5 @@
 #include "datamodule.h"
-#include "forms.h"
+#include "startupwindows.h"
 #include "setchooserwindow.h"
 
 #include "platform/application.h"

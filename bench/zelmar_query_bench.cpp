@@ -2,7 +2,7 @@
 // dates spread over 3 years, 10 warehouses, fixed seed.
 //   zelmar_query_bench [--docs N] [--folder DIR]
 #include "assembly/documents.h"
-#include "assembly/maintenance.h"
+#include "assembly/documentquery.h"
 #include "assembly/scmodelschema.h"
 
 #include "common/dates.h"

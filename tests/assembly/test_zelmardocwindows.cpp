@@ -1,11 +1,11 @@
 #include "zelmarfixture.h"
 
-#include "assembly/bom.h"
+#include "assembly/modeleditorwindow.h"
 #include "assembly/docwindow.h"
-#include "assembly/forms.h"
-#include "assembly/categorychooser.h"
+#include "assembly/startupwindows.h"
+#include "assembly/modulecategorywindow.h"
 #include "assembly/modulemainwindow.h"
-#include "assembly/maintwindows.h"
+#include "assembly/documentquerywindow.h"
 #include "assembly/modulewidgets.h"
 
 #include "common/dates.h"

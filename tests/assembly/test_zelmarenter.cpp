@@ -1,6 +1,6 @@
 #include "zelmarfixture.h"
 
-#include "assembly/bom.h"
+#include "assembly/modeleditorwindow.h"
 #include "assembly/docwindow.h"
 
 #include <QApplication>

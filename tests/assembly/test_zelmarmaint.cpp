@@ -1,7 +1,7 @@
 #include "zelmarfixture.h"
 
 #include "assembly/gridrows.h"
-#include "assembly/maintenance.h"
+#include "assembly/documentquery.h"
 
 #include "common/dates.h"
 #include "tests/support/otherprogram.h"

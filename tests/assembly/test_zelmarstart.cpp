@@ -1,6 +1,6 @@
 #include "zelmarfixture.h"
 
-#include "assembly/forms.h"
+#include "assembly/startupwindows.h"
 #include "assembly/rights.h"
 #include "assembly/setchooser.h"
 #include "assembly/setchooserwindow.h"

@@ -2,7 +2,7 @@
 
 #include "tests/assembly/zelmarfixture.h"
 
-#include "assembly/forms.h"
+#include "assembly/startupwindows.h"
 #include "assembly/modulemainwindow.h"
 #include "assembly/rights.h"
 #include "assembly/moduleloginwindow.h"

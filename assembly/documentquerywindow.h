@@ -1,5 +1,5 @@
 #pragma once
-#include "maintenance.h"
+#include "documentquery.h"
 #include "modulewindow.h"
 
 class QCheckBox;

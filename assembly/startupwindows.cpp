@@ -1,9 +1,9 @@
-#include "forms.h"
+#include "startupwindows.h"
 
-#include "bom.h"
-#include "categorychooser.h"
+#include "modeleditorwindow.h"
+#include "modulecategorywindow.h"
 #include "docwindow.h"
-#include "maintwindows.h"
+#include "documentquerywindow.h"
 
 namespace zelmar {
 

@@ -1,4 +1,4 @@
-#include "maintwindows.h"
+#include "documentquerywindow.h"
 
 #include "datamodule.h"
 #include "docwindow.h"

@@ -1,6 +1,6 @@
-#include "bom.h"
+#include "modeleditorwindow.h"
 
-#include "categorychooser.h"
+#include "modulecategorywindow.h"
 #include "datamodule.h"
 #include "documents.h"
 #include "gridrows.h"

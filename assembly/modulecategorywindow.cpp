@@ -1,4 +1,4 @@
-#include "categorychooser.h"
+#include "modulecategorywindow.h"
 
 #include "datamodule.h"
 #include "modulewidgets.h"

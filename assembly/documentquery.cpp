@@ -1,4 +1,4 @@
-#include "maintenance.h"
+#include "documentquery.h"
 
 #include "scmodelschema.h"
 
