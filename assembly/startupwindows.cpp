@@ -1,9 +1,17 @@
 #include "startupwindows.h"
 
-#include "modeleditorwindow.h"
-#include "modulecategorywindow.h"
-#include "docwindow.h"
 #include "documentquerywindow.h"
+#include "docwindow.h"
+#include "goodschooserwindow.h"
+#include "modeleditorwindow.h"
+#include "modellistwindow.h"
+#include "modulebackupwindow.h"
+#include "modulecategorywindow.h"
+#include "modulefolderdialog.h"
+#include "modulerestorewindow.h"
+#include "modulesettingswindow.h"
+#include "moduleversionwindow.h"
+#include "settransferwindow.h"
 
 namespace zelmar {
 
