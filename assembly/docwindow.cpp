@@ -1,8 +1,8 @@
 #include "docwindow.h"
 
-#include "bom.h"
 #include "datamodule.h"
 #include "gridrows.h"
+#include "modellistwindow.h"
 #include "modulewidgets.h"
 
 #include "common/dates.h"

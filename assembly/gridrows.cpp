@@ -2,6 +2,8 @@
 
 #include "common/sql.h"
 
+#include <QRegularExpression>
+
 namespace zelmar {
 
 std::optional<int> GridRows::value() const {
@@ -28,6 +30,20 @@ void GridRows::set(int rows) {
     else
         sql::run(m_sc, QStringLiteral("INSERT INTO sys (bghs) VALUES (?)"), {rows});
     tx.commit();
+}
+
+std::optional<QString> gridRowsRefusal(const QString& typed) {
+    const QString t = typed.trimmed();
+    if (t.isEmpty())
+        return QStringLiteral("配料单表格行数不可为空！");
+    bool ok = false;
+    const int n = t.toInt(&ok);
+    static const QRegularExpression integer(QStringLiteral("^[+-]?[0-9]+$"));
+    if (!ok || !integer.match(t).hasMatch())
+        return QStringLiteral("配料单表格行数必须为整数！");
+    if (n < 15)
+        return QStringLiteral("配料单表格行数不得小于15！");
+    return std::nullopt;
 }
 
 } // namespace zelmar

@@ -1,5 +1,6 @@
 #pragma once
 #include <QSqlDatabase>
+#include <QString>
 #include <optional>
 
 namespace zelmar {
@@ -19,5 +20,8 @@ public:
 private:
     QSqlDatabase m_sc;
 };
+
+// The grid row count typed in 系统配置: an integer of at least 15; the refusal text otherwise.
+std::optional<QString> gridRowsRefusal(const QString& typed);
 
 } // namespace zelmar

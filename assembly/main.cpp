@@ -1,6 +1,6 @@
 #include "datamodule.h"
-#include "forms.h"
 #include "setchooserwindow.h"
+#include "startupwindows.h"
 
 #include "platform/application.h"
 

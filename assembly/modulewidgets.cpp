@@ -179,8 +179,21 @@ QTableWidget* listGrid(QWidget* parent, const QStringList& titles, const QList<i
     return g;
 }
 
+void setRowTexts(QTableWidget* grid, int row, const QStringList& values) {
+    for (int c = 0; c < values.size(); ++c)
+        grid->setItem(row, c, new QTableWidgetItem(values.at(c)));
+}
+
+QStringList goodsCells(const GoodsRow& r) {
+    return {r.jm, r.bm, r.xh, r.gg, r.dw, r.dj, r.rbdj};
+}
+
 QPushButton* makeButton(const QString& text, const QString& name, QWidget* parent) {
     return widgets::button(text, name, parent);
+}
+
+void plainBox(QWidget* parent, const QString& text) {
+    dialogs::show(parent, applicationTitle(), text, dialogs::Icon::None, dialogs::Buttons::Ok);
 }
 
 void showMessage(QWidget* parent, const Message& m) {
@@ -191,7 +204,7 @@ void showMessage(QWidget* parent, const Message& m) {
         dialogs::information(parent, m.text);
         break;
     case Message::Plain:
-        dialogs::show(parent, applicationTitle(), m.text, dialogs::Icon::None, dialogs::Buttons::Ok);
+        plainBox(parent, m.text);
         break;
     case Message::YesOnly:
         dialogs::show(parent, QStringLiteral("确认"), m.text, dialogs::Icon::Warning, dialogs::Buttons::Ok);

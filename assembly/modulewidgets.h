@@ -45,10 +45,16 @@ using widgets::BusyCursor;
 
 // A read-only list grid with whole-row selection ("DBGrid1").
 QTableWidget* listGrid(QWidget* parent, const QStringList& titles, const QList<int>& widths);
+// Texts into a row of a list grid, one a column from the first.
+void setRowTexts(QTableWidget* grid, int row, const QStringList& values);
+// A goods item as the goods lists show it: 简称, 编码, 型号, 规格, 单位, 单价, 内部单价.
+QStringList goodsCells(const GoodsRow& goods);
 
 QPushButton* makeButton(const QString& text, const QString& name, QWidget* parent);
 // Shows a rule's message as its kind says (beep first where it says so).
 void showMessage(QWidget* parent, const Message& m);
+// The application title over the text, no icon, 确定.
+void plainBox(QWidget* parent, const QString& text);
 // Red below 0, green above 0, unchanged at 0.
 void colourLossGain(QLineEdit* box);
 // A box that takes only backspace, "-", "." and digits.

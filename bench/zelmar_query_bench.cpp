@@ -1,8 +1,8 @@
 // The assembly query on a generated sc_model.mdb: 200,000 assembly headers with 5 lines each over 3 sets,
 // dates spread over 3 years, 10 warehouses, fixed seed.
 //   zelmar_query_bench [--docs N] [--folder DIR]
+#include "assembly/documentquery.h"
 #include "assembly/documents.h"
-#include "assembly/maintenance.h"
 #include "assembly/scmodelschema.h"
 
 #include "common/dates.h"

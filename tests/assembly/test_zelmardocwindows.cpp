@@ -1,12 +1,20 @@
 #include "zelmarfixture.h"
 
-#include "assembly/bom.h"
+#include "assembly/documentquerywindow.h"
 #include "assembly/docwindow.h"
-#include "assembly/forms.h"
-#include "assembly/categorychooser.h"
+#include "assembly/goodschooserwindow.h"
+#include "assembly/modeleditorwindow.h"
+#include "assembly/modellistwindow.h"
+#include "assembly/modulebackupwindow.h"
+#include "assembly/modulecategorywindow.h"
+#include "assembly/modulefolderdialog.h"
 #include "assembly/modulemainwindow.h"
-#include "assembly/maintwindows.h"
+#include "assembly/modulerestorewindow.h"
+#include "assembly/modulesettingswindow.h"
+#include "assembly/moduleversionwindow.h"
 #include "assembly/modulewidgets.h"
+#include "assembly/settransferwindow.h"
+#include "assembly/startupwindows.h"
 
 #include "common/dates.h"
 #include "common/settings.h"
@@ -342,7 +350,7 @@ protected:
 
 TEST_F(QueryAndMaintenance, QueryViewAndDelete) {
     mainWindow()->N12Click();
-    auto* query = qobject_cast<QueryWindow*>(window("Tform_zzcx"));
+    auto* query = qobject_cast<DocumentQueryWindow*>(window("Tform_zzcx"));
     ASSERT_TRUE(query->isVisible());
     EXPECT_EQ(query->windowTitle(), "商品组装单查询");
     EXPECT_EQ(query->rowCount(), 2);

@@ -1,7 +1,9 @@
 #include "zelmarfixture.h"
 
-#include "assembly/bom.h"
 #include "assembly/docwindow.h"
+#include "assembly/goodschooserwindow.h"
+#include "assembly/modeleditorwindow.h"
+#include "assembly/modellistwindow.h"
 
 #include <QApplication>
 #include <QComboBox>

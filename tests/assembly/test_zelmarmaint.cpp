@@ -1,7 +1,9 @@
 #include "zelmarfixture.h"
 
+#include "assembly/documentquery.h"
 #include "assembly/gridrows.h"
-#include "assembly/maintenance.h"
+#include "assembly/modulebackup.h"
+#include "assembly/settransfer.h"
 
 #include "common/dates.h"
 #include "tests/support/otherprogram.h"

@@ -1,9 +1,9 @@
 #include "zelmarfixture.h"
 
-#include "assembly/forms.h"
 #include "assembly/rights.h"
 #include "assembly/setchooser.h"
 #include "assembly/setchooserwindow.h"
+#include "assembly/startupwindows.h"
 
 #include "common/connection.h"
 #include "common/pgadmin.h"

@@ -1,11 +1,11 @@
 #include "zelmarfixture.h"
 
-#include "assembly/forms.h"
-#include "assembly/modulemainwindow.h"
-#include "assembly/rights.h"
 #include "assembly/moduleloginwindow.h"
+#include "assembly/modulemainwindow.h"
 #include "assembly/modulerightswindow.h"
+#include "assembly/rights.h"
 #include "assembly/setchooserwindow.h"
+#include "assembly/startupwindows.h"
 
 #include "common/dates.h"
 #include "common/pgadmin.h"

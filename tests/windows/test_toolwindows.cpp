@@ -2,8 +2,8 @@
 
 #include "tests/assembly/zelmarfixture.h"
 
-#include "assembly/forms.h"
 #include "assembly/moduleloginwindow.h"
+#include "assembly/startupwindows.h"
 #include "assembly/modulemainwindow.h"
 #include "assembly/rights.h"
 #include "assembly/setchooserwindow.h"

@@ -1,9 +1,17 @@
-#include "forms.h"
+#include "startupwindows.h"
 
-#include "bom.h"
-#include "categorychooser.h"
+#include "documentquerywindow.h"
 #include "docwindow.h"
-#include "maintwindows.h"
+#include "goodschooserwindow.h"
+#include "modeleditorwindow.h"
+#include "modellistwindow.h"
+#include "modulebackupwindow.h"
+#include "modulecategorywindow.h"
+#include "modulefolderdialog.h"
+#include "modulerestorewindow.h"
+#include "modulesettingswindow.h"
+#include "moduleversionwindow.h"
+#include "settransferwindow.h"
 
 namespace zelmar {
 

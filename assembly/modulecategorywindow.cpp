@@ -1,4 +1,4 @@
-#include "categorychooser.h"
+#include "modulecategorywindow.h"
 
 #include "datamodule.h"
 #include "modulewidgets.h"
@@ -54,8 +54,8 @@ Tform_hplb::Tform_hplb(QWidget* parent) : widgets::FormWindow(parent) {
     fields->addWidget(new QLabel(QStringLiteral("从属于:"), this), 1, 0);
     fields->addWidget(m_parent, 1, 1);
     auto* buttons = new QVBoxLayout;
-    for (QPushButton* b : {m_buttons.add, m_buttons.save, m_buttons.cancel, m_buttons.remove, m_buttons.change, m_pick,
-                           m_buttons.quit})
+    for (QPushButton* b :
+         {m_buttons.add, m_buttons.save, m_buttons.cancel, m_buttons.remove, m_buttons.change, m_pick, m_buttons.quit})
         buttons->addWidget(b);
     buttons->addStretch();
     auto* right = new QVBoxLayout;

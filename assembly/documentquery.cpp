@@ -1,0 +1,111 @@
+#include "documentquery.h"
+
+#include "common/dates.h"
+#include "common/number.h"
+#include "common/sql.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace zelmar {
+namespace {
+
+QString plain(const QVariant& v) {
+    return num::plainNumber(v);
+}
+
+} // namespace
+
+DocumentQuery::DocumentQuery(const DocKind& kind, const QSqlDatabase& sc, const QString& set)
+    : m_kind(kind), m_sc(sc), m_set(set) {}
+
+DocumentQuery::Filter DocumentQuery::filterOf(const QueryCriteria* c) const {
+    Filter f;
+    f.values << m_set;
+    if (!c)
+        return f;
+    if (c->byDate) {
+        f.condition += QStringLiteral(" AND zzrq >= ? AND zzrq <= ?");
+        f.values << dates::shortDate(c->from) << dates::shortDate(c->to);
+    }
+    if (c->byNumber && !c->number.isEmpty()) {
+        f.condition += QStringLiteral(" AND zzbh = ?");
+        f.values << c->number;
+    }
+    if (c->byOutbound && !c->outbound.isEmpty()) {
+        f.condition += QStringLiteral(" AND chck = ?");
+        f.values << c->outbound;
+    }
+    if (c->byInbound && !c->inbound.isEmpty()) {
+        f.condition += QStringLiteral(" AND shck = ?");
+        f.values << c->inbound;
+    }
+    return f;
+}
+
+QString DocumentQuery::totals(const QueryCriteria* c) const {
+    const Filter f = filterOf(c);
+    const QList<QSqlRecord> sums =
+        sql::rows(m_sc,
+                  QStringLiteral("SELECT count(*), sum(zzsl), sum(zzje), sum(syje) FROM %1 WHERE ztmc = ?%2")
+                      .arg(m_kind.header, f.condition),
+                  f.values);
+    const QSqlRecord& s = sums.first();
+    const QString& v = m_kind.verb;
+    if (c)
+        return plain(s.value(0)) + QStringLiteral("条记录,") + QStringLiteral(",合计总") + v + QStringLiteral("数") +
+               plain(s.value(1)) + QStringLiteral("合计总") + v + QStringLiteral("金额") + plain(s.value(2)) +
+               QStringLiteral("元,合计总溢金额") + plain(s.value(3)) + QStringLiteral("元");
+    return plain(s.value(0)) + QStringLiteral("条记录,") + QStringLiteral("合计总") + v + QStringLiteral("数") +
+           plain(s.value(1)) + QStringLiteral(",合计总") + v + QStringLiteral("金额") + plain(s.value(2)) +
+           QStringLiteral("元,合计总损溢金额") + plain(s.value(3)) + QStringLiteral("元");
+}
+
+QSqlQuery DocumentQuery::listQuery(const QueryCriteria* c) const {
+    const Filter f = filterOf(c);
+    const QString statement =
+        QStringLiteral("SELECT id, zzbh, zzrq, shck, chck, zzbm, zzjm, zzsl, zzdj, zzje, syje, zy "
+                       "FROM %1 WHERE ztmc = ?%2 ORDER BY id")
+            .arg(m_kind.header, f.condition);
+    QSqlQuery q(m_sc);
+    if (!q.prepare(statement))
+        throw sql::Error(q.lastError(), statement);
+    for (const QVariant& v : f.values)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw sql::Error(q.lastError(), statement);
+    return q;
+}
+
+QueryRow DocumentQuery::rowOf(const QSqlRecord& r) {
+    return QueryRow{r.value(0).toLongLong(), r.value(1).toString(),  r.value(2).toString(),   r.value(3).toString(),
+                    r.value(4).toString(),   r.value(5).toString(),  r.value(6).toString(),   numberText(r.value(7)),
+                    numberText(r.value(8)),  numberText(r.value(9)), numberText(r.value(10)), r.value(11).toString()};
+}
+
+QueryResult DocumentQuery::refresh() const {
+    QueryResult out;
+    out.totals = totals(nullptr);
+    QSqlQuery q = listQuery(nullptr);
+    while (q.next())
+        out.rows << rowOf(q.record());
+    return out;
+}
+
+QueryResult DocumentQuery::find(const QueryCriteria& c) const {
+    QueryResult out;
+    out.totals = totals(&c);
+    QSqlQuery q = listQuery(&c);
+    while (q.next())
+        out.rows << rowOf(q.record());
+    return out;
+}
+
+void DocumentQuery::remove(const QueryRow& row) {
+    sql::Transaction tx(m_sc);
+    sql::run(m_sc, QStringLiteral("DELETE FROM %1 WHERE ztmc = ? AND zzbh = ?").arg(m_kind.lines), {m_set, row.zzbh});
+    sql::run(m_sc, QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(m_kind.header), {row.id});
+    tx.commit();
+}
+
+} // namespace zelmar
