@@ -52,7 +52,7 @@ void writeStock(const QSqlDatabase& db, const std::optional<LockedRow>& before, 
                 const QString& warehouse, const PartLine& goods) {
     if (before) {
         sql::run(db, QStringLiteral("UPDATE 库存信息表 SET sl = ?, je = ?, pjdj = ? WHERE seq = ?"),
-                  {after.sl, after.je, after.pjdj, before->seq});
+                 {after.sl, after.je, after.pjdj, before->seq});
         return;
     }
     sql::insertRow(db, QStringLiteral("库存信息表"),
@@ -82,6 +82,251 @@ void removeDocument(const QSqlDatabase& sc, const DocKind& kind, const QString& 
     sql::run(sc, QStringLiteral("DELETE FROM %1 WHERE zzbh = ?").arg(kind.lines), {zzbh});
     sql::run(sc, QStringLiteral("DELETE FROM %1 WHERE zzbh = ?").arg(kind.header), {zzbh});
 }
+
+Message plainMessage(const QString& text) {
+    return {Message::Plain, text, QString(), false};
+}
+
+// One save of a checked draft through the two databases, in named steps: check the locked stock rows, move the
+// stock, commit the document locally with the pending record, commit the server, settle the record.
+class SaveRun {
+public:
+    SaveRun(const DocKind& kind, const QSqlDatabase& sc, const QSqlDatabase& server, const QString& set,
+            const QString& user, const std::function<void(SaveStep)>& step)
+        : m_kind(kind), m_sc(sc), m_server(server), m_set(set), m_user(user), m_step(step) {}
+
+    SaveOutcome save(DocDraft d, const std::function<void()>& beforeCommit) {
+        m_d = std::move(d);
+        prepare();
+        try {
+            sql::Transaction server(m_server);
+            stock::lockForPosting(m_server);
+            if (auto refusal = check()) {
+                m_out.messages << *refusal;
+                return m_out;
+            }
+            moveStock();
+            commitLocal();
+            commitServer(server, beforeCommit);
+            settle();
+        } catch (const sql::Error& e) {
+            return failure(m_d.zzbh, e);
+        }
+        m_out.saved = true;
+        const QString& v = m_kind.verb;
+        m_out.messages << plainMessage(v + QStringLiteral("单据编号【") + m_d.zzbh + QStringLiteral("】") + v +
+                                       QStringLiteral("单已经") + v + QStringLiteral("成功！"));
+        return m_out;
+    }
+
+    // What ended the save says so after the failure, unless it was the statement's own fault.
+    SaveOutcome failure(const QString& zzbh, const sql::Error& e) {
+        const QString failed = failedText(zzbh);
+        m_out.messages << plainMessage(e.cause() == sql::Error::Cause::Other ? failed
+                                                                             : failed + QLatin1Char('\n') + e.text());
+        return m_out;
+    }
+
+    SaveOutcome refuse(const Message& m) {
+        m_out.messages << m;
+        return m_out;
+    }
+
+private:
+    bool assembly() const { return m_kind.id == DocKind::Assembly; }
+    QString failedText(const QString& zzbh) const {
+        const QString& v = m_kind.verb;
+        return v + QStringLiteral("单据编号【") + zzbh + QStringLiteral("】") + v + QStringLiteral("单") + v +
+               QStringLiteral("出错，请重新") + v + QStringLiteral("！");
+    }
+    void step(SaveStep s) const {
+        if (m_step)
+            m_step(s);
+    }
+
+    void prepare() {
+        m_q = *number(m_d.zzsl);
+        m_price = *number(m_d.zzdj);
+        for (const PartLine& l : m_d.lines)
+            if (l.complete())
+                m_complete << l;
+        m_product = PartLine{m_d.zzjm, m_d.zzbm, m_d.xh, m_d.gg, m_d.dw, {}, {}, {}, {}, {}};
+    }
+
+    // Every row the document touches locked in one fixed order, then the stock check on them, then the number and
+    // the lines. A refusal leaves the server transaction to roll back.
+    std::optional<Message> check() {
+        std::map<std::pair<QString, QString>, bool> touched;
+        const QString parts = assembly() ? m_d.chck : m_d.shck;
+        const QString productWarehouse = assembly() ? m_d.shck : m_d.chck;
+        for (const PartLine& l : m_d.lines)
+            if (l.used())
+                touched[{parts, l.bm}] = true;
+        touched[{productWarehouse, m_d.zzbm}] = true;
+        for (const auto& [key, _] : touched)
+            readStock(m_server, key.first, key.second, true);
+        if (auto shortage = assembly() ? partsShortage() : productShortage())
+            return shortage;
+        if (taken(m_d.zzbh))
+            return numberTaken();
+        if (m_complete.isEmpty())
+            return plainMessage(failedText(m_d.zzbh)); // nothing to write: the moves are not made
+        return std::nullopt;
+    }
+
+    // A part listed twice needs its summed quantity.
+    std::optional<Message> partsShortage() const {
+        QMap<QString, double> need;
+        for (const PartLine& l : m_d.lines)
+            if (l.used())
+                need[l.bm.toCaseFolded()] += number(l.sl).value_or(0) * m_q;
+        for (const PartLine& l : m_d.lines) {
+            if (!l.used())
+                continue;
+            const auto row = readStock(m_server, m_d.chck, l.bm, false);
+            if (!row)
+                return plainMessage(warehousePart(l.jm, m_d.chck) + QStringLiteral("不存在，无法组装！"));
+            if (stock::round15(need.value(l.bm.toCaseFolded())) > stock::round15(row->figures.sl))
+                return plainMessage(warehousePart(l.jm, m_d.chck) + QStringLiteral("数量不够,无法组装！"));
+        }
+        return std::nullopt;
+    }
+
+    std::optional<Message> productShortage() const {
+        const auto row = readStock(m_server, m_d.chck, m_d.zzbm, false);
+        if (!row)
+            return plainMessage(warehousePart(m_d.zzbm, m_d.chck) + QStringLiteral("不存在，无法拆卸！"));
+        if (stock::round15(m_q) > stock::round15(row->figures.sl))
+            return plainMessage(warehousePart(m_d.zzbm, m_d.chck) + QStringLiteral("数量不够,无法拆卸！"));
+        return std::nullopt;
+    }
+
+    void move(const QString& warehouse, const PartLine& goods, bool receipt, double quantity, double value) {
+        const auto before = readStock(m_server, warehouse, goods.bm, false);
+        if (!receipt && !before)
+            return;
+        const StockFigures now = before ? before->figures : StockFigures{};
+        writeStock(m_server, before, receipt ? receiptStep(now, quantity, value) : issueStep(now, quantity), warehouse,
+                   goods);
+    }
+
+    void moveStock() {
+        if (assembly()) {
+            for (const PartLine& l : m_complete)
+                move(m_d.chck, l, false, *number(l.sl) * m_q, 0);
+            move(m_d.shck, m_product, true, m_q, *number(m_d.zzje));
+        } else {
+            move(m_d.chck, m_product, false, m_q, 0);
+            for (const PartLine& l : m_complete)
+                move(m_d.shck, l, true, *number(l.sl) * m_q, *number(l.je) * m_q);
+        }
+    }
+
+    bool taken(const QString& zzbh) const {
+        return sql::scalar(m_sc, QStringLiteral("SELECT 1 FROM %1 WHERE zzbh = ?").arg(m_kind.header), {zzbh})
+            .isValid();
+    }
+    Message numberTaken() const {
+        return plainMessage(QStringLiteral("请注意：") + m_kind.verb + QStringLiteral("单据编号【") + m_d.zzbh +
+                            QStringLiteral("】已存在，请更改单据编号！"));
+    }
+
+    // The document, committed before the server so that a failure up to here leaves nothing anywhere; with it the
+    // pending record that names the server's transaction.
+    void commitLocal() {
+        m_onServer = sql::isPostgres(m_server);
+        const QVariant txid = m_onServer ? sql::scalar(m_server, QStringLiteral("SELECT txid_current()")) : QVariant();
+        sql::Transaction local(m_sc);
+        writeDocument();
+        if (m_onServer) {
+            sql::run(m_sc, QStringLiteral("INSERT INTO pending_saves (kind, zzbh, server, txid) VALUES (?,?,?,?)"),
+                     {int(m_kind.id), m_d.zzbh, serverKey(m_server), txid});
+            m_pending = sql::scalar(m_sc, QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+        }
+        step(SaveStep::BeforeLocalCommit);
+        local.commit();
+    }
+
+    void writeDocument() {
+        const DocDraft& d = m_d;
+        const double pjzs = number(d.pjzs).value_or(0);
+        const double pjje = number(d.pjje).value_or(0);
+        const QVariant zzrq = d.zzrq.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(d.zzrq);
+        const QVariant zy = d.zy.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(d.zy);
+        const QVariantList head{d.zzbh,
+                                m_set,
+                                m_user,
+                                d.chck,
+                                d.shck,
+                                zzrq,
+                                zy,
+                                d.zzjm,
+                                d.zzbm,
+                                m_q,
+                                m_price,
+                                *number(d.zzje),
+                                number(d.syje).value_or(0)};
+        for (const PartLine& l : m_complete) {
+            QVariantList values = head;
+            values << stock::round15(pjzs * m_q) << stock::round15(pjje * m_q) << l.jm << l.bm << l.xh << l.gg << l.dw
+                   << *number(l.sl) << *number(l.price) << round2(*number(l.je)) << l.bz;
+            sql::run(m_sc,
+                     QStringLiteral("INSERT INTO %1 (zzbh, ztmc, czy, chck, shck, zzrq, zy, zzjm, zzbm, zzsl, "
+                                    "zzdj, zzje, syje, pjzs, pjje, jm, bm, xh, gg, dw, sl, dj, je, bz) "
+                                    "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
+                         .arg(m_kind.lines),
+                     values);
+        }
+        QVariantList values = head;
+        values << pjzs << pjje;
+        sql::run(m_sc,
+                 QStringLiteral("INSERT INTO %1 (zzbh, ztmc, czy, chck, shck, zzrq, zy, zzjm, zzbm, zzsl, zzdj, "
+                                "zzje, syje, pjzs, pjje) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
+                     .arg(m_kind.header),
+                 values);
+    }
+
+    void commitServer(sql::Transaction& server, const std::function<void()>& beforeCommit) {
+        try {
+            if (beforeCommit)
+                beforeCommit();
+            step(SaveStep::BetweenCommits);
+            server.commit();
+        } catch (const sql::Error& e) {
+            // The server said no, so nothing moved there: the document goes again. Without an answer (the
+            // connection went during the commit) the pending record stays, and the next save or login asks the
+            // server what became of it.
+            if (e.cause() != sql::Error::Cause::ConnectionLost || !m_onServer) {
+                sql::Transaction undo(m_sc);
+                removeDocument(m_sc, m_kind, m_d.zzbh);
+                sql::run(m_sc, QStringLiteral("DELETE FROM pending_saves WHERE seq = ?"), {m_pending});
+                undo.commit();
+            }
+            throw;
+        }
+        step(SaveStep::AfterCommits);
+    }
+
+    void settle() {
+        try {
+            sql::run(m_sc, QStringLiteral("DELETE FROM pending_saves WHERE seq = ?"), {m_pending});
+        } catch (const sql::Error&) {
+            // Both databases hold the whole save; the record is settled as committed later.
+        }
+    }
+
+    const DocKind& m_kind;
+    QSqlDatabase m_sc, m_server;
+    QString m_set, m_user;
+    const std::function<void(SaveStep)>& m_step;
+    SaveOutcome m_out;
+    DocDraft m_d;
+    QList<PartLine> m_complete;
+    PartLine m_product;
+    double m_q = 0, m_price = 0;
+    bool m_onServer = false;
+    qint64 m_pending = 0;
+};
 
 } // namespace
 
@@ -287,200 +532,30 @@ int Documents::settlePending(const QSqlDatabase& sc, const QSqlDatabase& server)
 }
 
 SaveOutcome Documents::save(DocDraft d, const std::function<void()>& beforeCommit) {
-    SaveOutcome out;
-    if (auto refusal = firstChecks(d, true)) {
-        out.messages << *refusal;
-        return out;
-    }
-    const QString& v = m_kind.verb;
-    const QString failed = v + QStringLiteral("单据编号【") + d.zzbh + QStringLiteral("】") + v + QStringLiteral("单") +
-                           v + QStringLiteral("出错，请重新") + v + QStringLiteral("！");
-    const auto failure = [&](const sql::Error& e) {
-        // What ended the save says so after the failure, unless it was the statement's own fault.
-        out.messages << plain(e.cause() == sql::Error::Cause::Other ? failed : failed + QLatin1Char('\n') + e.text());
-        return out;
-    };
-    const auto step = [this](SaveStep s) {
-        if (m_step)
-            m_step(s);
-    };
+    if (auto refusal = firstChecks(d, true))
+        return SaveOutcome{false, {*refusal}};
+    SaveRun run(m_kind, m_sc, m_server, m_set, m_user, m_step);
     try {
         // A save cut off earlier between its two commits is settled before this one touches the same rows.
         settlePending(m_sc, m_server);
     } catch (const sql::Error& e) {
-        return failure(e);
+        return run.failure(d.zzbh, e);
     }
     // The product is the model stored under the code at this moment, never what the boxes still show of another.
     const std::optional<Model> model = storedModel(d.zzbm);
-    if (!model) {
-        out.messages << notice(missingModelText(), QStringLiteral("Edit1"));
-        return out;
-    }
+    if (!model)
+        return run.refuse(notice(missingModelText(), QStringLiteral("Edit1")));
     d.zzbm = model->zzbm;
     d.zzjm = model->jm;
     d.xh = model->xh;
     d.gg = model->gg;
     d.dw = model->dw;
     sql::run(m_sc, QStringLiteral("DELETE FROM pgxxb"));
-
-    const double q = *number(d.zzsl);
-    const double price = *number(d.zzdj);
     if (d.zzje.isEmpty())
-        d.zzje = num::formatAmount(q * price, twoDecimals);
+        d.zzje = amount(d.zzsl, d.zzdj);
     if (d.syje.isEmpty())
         d.syje = lossGain(d.zzsl, d.zzje, d.pjje.isEmpty() ? QStringLiteral("0") : d.pjje);
-    const double zzje = *number(d.zzje);
-    const double syje = number(d.syje).value_or(0);
-    const double pjzs = number(d.pjzs).value_or(0);
-    const double pjje = number(d.pjje).value_or(0);
-    QList<PartLine> complete;
-    for (const PartLine& l : d.lines)
-        if (l.complete())
-            complete << l;
-    const PartLine product{d.zzjm, d.zzbm, d.xh, d.gg, d.dw, {}, {}, {}, {}, {}};
-
-    try {
-        sql::Transaction server(m_server);
-        stock::lockForPosting(m_server);
-        // Every row the document touches, locked in one fixed order.
-        std::map<std::pair<QString, QString>, bool> touched;
-        const QString parts = m_kind.id == DocKind::Assembly ? d.chck : d.shck;
-        const QString productWarehouse = m_kind.id == DocKind::Assembly ? d.shck : d.chck;
-        for (const PartLine& l : d.lines)
-            if (l.used())
-                touched[{parts, l.bm}] = true;
-        touched[{productWarehouse, d.zzbm}] = true;
-        for (const auto& [key, _] : touched)
-            readStock(m_server, key.first, key.second, true);
-
-        // The stock check on the locked rows; a part listed twice needs its summed quantity.
-        if (m_kind.id == DocKind::Assembly) {
-            QMap<QString, double> need;
-            for (const PartLine& l : d.lines)
-                if (l.used())
-                    need[l.bm.toCaseFolded()] += number(l.sl).value_or(0) * q;
-            for (const PartLine& l : d.lines) {
-                if (!l.used())
-                    continue;
-                const auto row = readStock(m_server, d.chck, l.bm, false);
-                if (!row) {
-                    out.messages << plain(warehousePart(l.jm, d.chck) + QStringLiteral("不存在，无法组装！"));
-                    return out;
-                }
-                if (stock::round15(need.value(l.bm.toCaseFolded())) > stock::round15(row->figures.sl)) {
-                    out.messages << plain(warehousePart(l.jm, d.chck) + QStringLiteral("数量不够,无法组装！"));
-                    return out;
-                }
-            }
-        } else {
-            const auto row = readStock(m_server, d.chck, d.zzbm, false);
-            if (!row) {
-                out.messages << plain(warehousePart(d.zzbm, d.chck) + QStringLiteral("不存在，无法拆卸！"));
-                return out;
-            }
-            if (stock::round15(q) > stock::round15(row->figures.sl)) {
-                out.messages << plain(warehousePart(d.zzbm, d.chck) + QStringLiteral("数量不够,无法拆卸！"));
-                return out;
-            }
-        }
-        if (sql::scalar(m_sc, QStringLiteral("SELECT 1 FROM %1 WHERE zzbh = ?").arg(m_kind.header), {d.zzbh})
-                .isValid()) {
-            out.messages << plain(QStringLiteral("请注意：") + v + QStringLiteral("单据编号【") + d.zzbh +
-                                  QStringLiteral("】已存在，请更改单据编号！"));
-            return out;
-        }
-        if (complete.isEmpty()) {
-            out.messages << plain(failed); // nothing to write: the moves are not made
-            return out;
-        }
-
-        // The moves.
-        const auto move = [&](const QString& warehouse, const PartLine& goods, bool receipt, double quantity,
-                              double value) {
-            const auto before = readStock(m_server, warehouse, goods.bm, false);
-            if (!receipt && !before)
-                return;
-            const StockFigures now = before ? before->figures : StockFigures{};
-            writeStock(m_server, before, receipt ? receiptStep(now, quantity, value) : issueStep(now, quantity),
-                       warehouse, goods);
-        };
-        if (m_kind.id == DocKind::Assembly) {
-            for (const PartLine& l : complete)
-                move(d.chck, l, false, *number(l.sl) * q, 0);
-            move(d.shck, product, true, q, zzje);
-        } else {
-            move(d.chck, product, false, q, 0);
-            for (const PartLine& l : complete)
-                move(d.shck, l, true, *number(l.sl) * q, *number(l.je) * q);
-        }
-
-        // The document, committed before the server so that a failure up to here leaves nothing anywhere; with it
-        // the pending record that names the server's transaction.
-        const bool onServer = sql::isPostgres(m_server);
-        const QVariant txid = onServer ? sql::scalar(m_server, QStringLiteral("SELECT txid_current()")) : QVariant();
-        qint64 pending = 0;
-        {
-            sql::Transaction local(m_sc);
-            const QVariant zzrq = d.zzrq.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(d.zzrq);
-            const QVariant zy = d.zy.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(d.zy);
-            const QVariantList head{d.zzbh, m_set,  m_user, d.chck, d.shck, zzrq, zy,
-                                    d.zzjm, d.zzbm, q,      price,  zzje,   syje};
-            for (const PartLine& l : complete) {
-                QVariantList values = head;
-                values << stock::round15(pjzs * q) << stock::round15(pjje * q) << l.jm << l.bm << l.xh << l.gg << l.dw
-                       << *number(l.sl) << *number(l.price) << round2(*number(l.je)) << l.bz;
-                sql::run(m_sc,
-                          QStringLiteral("INSERT INTO %1 (zzbh, ztmc, czy, chck, shck, zzrq, zy, zzjm, zzbm, zzsl, "
-                                         "zzdj, zzje, syje, pjzs, pjje, jm, bm, xh, gg, dw, sl, dj, je, bz) "
-                                         "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
-                              .arg(m_kind.lines),
-                          values);
-            }
-            QVariantList values = head;
-            values << pjzs << pjje;
-            sql::run(m_sc,
-                      QStringLiteral("INSERT INTO %1 (zzbh, ztmc, czy, chck, shck, zzrq, zy, zzjm, zzbm, zzsl, zzdj, "
-                                     "zzje, syje, pjzs, pjje) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
-                          .arg(m_kind.header),
-                      values);
-            if (onServer) {
-                sql::run(m_sc, QStringLiteral("INSERT INTO pending_saves (kind, zzbh, server, txid) VALUES (?,?,?,?)"),
-                         {int(m_kind.id), d.zzbh, serverKey(m_server), txid});
-                pending = sql::scalar(m_sc, QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
-            }
-            step(SaveStep::BeforeLocalCommit);
-            local.commit();
-        }
-        try {
-            if (beforeCommit)
-                beforeCommit();
-            step(SaveStep::BetweenCommits);
-            server.commit();
-        } catch (const sql::Error& e) {
-            // The server said no, so nothing moved there: the document goes again. Without an answer (the
-            // connection went during the commit) the pending record stays, and the next save or login asks the
-            // server what became of it.
-            if (e.cause() != sql::Error::Cause::ConnectionLost || !onServer) {
-                sql::Transaction undo(m_sc);
-                removeDocument(m_sc, m_kind, d.zzbh);
-                sql::run(m_sc, QStringLiteral("DELETE FROM pending_saves WHERE seq = ?"), {pending});
-                undo.commit();
-            }
-            throw;
-        }
-        step(SaveStep::AfterCommits);
-        try {
-            sql::run(m_sc, QStringLiteral("DELETE FROM pending_saves WHERE seq = ?"), {pending});
-        } catch (const sql::Error&) {
-            // Both databases hold the whole save; the record is settled as committed later.
-        }
-    } catch (const sql::Error& e) {
-        return failure(e);
-    }
-    out.saved = true;
-    out.messages << plain(v + QStringLiteral("单据编号【") + d.zzbh + QStringLiteral("】") + v +
-                          QStringLiteral("单已经") + v + QStringLiteral("成功！"));
-    return out;
+    return run.save(std::move(d), beforeCommit);
 }
 
 EvaluationOutcome Documents::evaluate(const DocDraft& d) {
