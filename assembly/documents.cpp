@@ -1,6 +1,9 @@
 #include "documents.h"
 
+#include "scmodelschema.h"
+
 #include "common/dates.h"
+#include "common/dberror.h"
 #include "common/number.h"
 #include "common/sql.h"
 #include "common/stocksteps.h"
@@ -67,20 +70,117 @@ void writeStock(const QSqlDatabase& db, const std::optional<LockedRow>& before, 
                     {"ckmc", warehouse}});
 }
 
-// The record of a save whose server transaction is not known to have committed: its document in sc_model.mdb
-// stays only if that transaction did. Made where missing, so that older files and restored ones have it too.
-const QString pendingTable =
-    QStringLiteral("CREATE TABLE IF NOT EXISTS pending_saves (seq INTEGER PRIMARY KEY AUTOINCREMENT, kind INTEGER, "
-                   "zzbh TEXT COLLATE NOCASE, server TEXT, txid INTEGER)");
+// Which server set a pending record belongs to: the cluster's own identifier and the database's oid. No other
+// spelling of the host changes them; another server, a rebuilt cluster and a set restored into a new database have
+// others, so a transaction id is only ever asked about on the cluster that gave it.
+const QString identityColumns =
+    QStringLiteral("(SELECT system_identifier FROM pg_control_system())::text, "
+                   "(SELECT oid FROM pg_database WHERE datname = current_database())::bigint");
 
-// Which server set a pending record belongs to: the server transaction ids of one server only mean something there.
-QString serverKey(const QSqlDatabase& server) {
+struct SetIdentity {
+    QString cluster; // empty when the server would not say: then no record counts as this set's
+    qint64 dboid = 0;
+    bool is(const QVariant& cluster, const QVariant& dboid) const {
+        return !this->cluster.isEmpty() && cluster.toString() == this->cluster && dboid.toLongLong() == this->dboid;
+    }
+};
+
+SetIdentity identityOf(const QSqlDatabase& server) {
+    try {
+        const QList<QVariant> r = sql::rowValues(server, QStringLiteral("SELECT ") + identityColumns).value(0);
+        return {r.value(0).toString(), r.value(1).toLongLong()};
+    } catch (const sql::Error& e) {
+        if (e.cause() == sql::Error::Cause::ConnectionLost)
+            throw;
+        dberror::log(QStringLiteral("pending saves: the server does not name its cluster: ") + e.text());
+        return {};
+    }
+}
+
+// The key of records written before the identity was kept: host, port and database as the connection spelled them.
+QString spelledKey(const QSqlDatabase& server) {
     return QStringLiteral("%1:%2/%3").arg(server.hostName()).arg(server.port()).arg(server.databaseName());
+}
+
+// A socket folder, localhost and the loopback addresses are one host.
+QString hostOf(const QString& host) {
+    const QString h = host.trimmed().toLower();
+    if (h.isEmpty() || h.startsWith(QLatin1Char('/')) || h == QLatin1String("localhost") ||
+        h == QLatin1String("127.0.0.1") || h == QLatin1String("::1") || h == QLatin1String("[::1]"))
+        return QStringLiteral("local");
+    return h;
+}
+
+bool sameSpelledSet(const QString& key, const QSqlDatabase& server) {
+    const QString tail = QStringLiteral(":%1/%2").arg(server.port()).arg(server.databaseName());
+    return key.endsWith(tail) && hostOf(key.chopped(tail.size())) == hostOf(server.hostName());
+}
+
+// Older records take this set's identity where their spelling names this server and database.
+void adoptSpelledRecords(const QSqlDatabase& sc, const QSqlDatabase& server, const SetIdentity& here) {
+    if (here.cluster.isEmpty())
+        return;
+    for (const QList<QVariant>& r :
+         sql::rowValues(sc, QStringLiteral("SELECT seq, server FROM pending_saves WHERE cluster IS NULL")))
+        if (sameSpelledSet(r.at(1).toString(), server))
+            sql::run(sc, QStringLiteral("UPDATE pending_saves SET cluster = ?, dboid = ? WHERE seq = ?"),
+                     {here.cluster, here.dboid, r.at(0)});
+}
+
+enum class Answer { Committed, Aborted, Running, Unanswerable };
+
+// What became of a transaction of this cluster. An id the cluster has not given yet or no longer remembers, or
+// one it refuses to look up, has no answer; only a lost connection ends the question.
+Answer askServer(const QSqlDatabase& server, qint64 txid, QString* why) {
+    try {
+        const QVariant status = sql::scalar(
+            server,
+            QStringLiteral("SELECT CASE WHEN ?::bigint >= txid_snapshot_xmax(txid_current_snapshot()) THEN 'future' "
+                           "ELSE txid_status(?::bigint) END"),
+            {txid, txid});
+        const QString s = status.toString();
+        if (s == QLatin1String("committed"))
+            return Answer::Committed;
+        if (s == QLatin1String("aborted"))
+            return Answer::Aborted;
+        if (s == QLatin1String("in progress"))
+            return Answer::Running;
+        *why = status.isNull() ? QStringLiteral("unknown to the server (too old)") : QStringLiteral("in the future");
+    } catch (const sql::Error& e) {
+        if (e.cause() == sql::Error::Cause::ConnectionLost)
+            throw;
+        *why = e.text();
+    }
+    return Answer::Unanswerable;
 }
 
 void removeDocument(const QSqlDatabase& sc, const DocKind& kind, const QString& zzbh) {
     sql::run(sc, QStringLiteral("DELETE FROM %1 WHERE zzbh = ?").arg(kind.lines), {zzbh});
     sql::run(sc, QStringLiteral("DELETE FROM %1 WHERE zzbh = ?").arg(kind.header), {zzbh});
+}
+
+struct PendingRecord {
+    qint64 seq = 0;
+    const DocKind& kind;
+    QString zzbh;
+    qint64 txid = 0;
+    bool told = false;
+};
+
+// A record the server cannot answer for stays, so that nothing is settled against the wrong transaction; the log
+// and the clerk hear of it once.
+void unanswered(const QSqlDatabase& sc, const PendingRecord& r, const QString& why, QList<Message>* notices) {
+    if (r.told || !notices)
+        return;
+    dberror::log(QStringLiteral("pending save %1 (server transaction %2) cannot be confirmed: %3; kept")
+                     .arg(r.zzbh)
+                     .arg(r.txid)
+                     .arg(why));
+    *notices << Message{Message::Notice,
+                        QStringLiteral("请注意：先前保存的") + r.kind.verb + QStringLiteral("单【") + r.zzbh +
+                            QStringLiteral("】无法在当前服务器上确认其库存变动，请核对该单据与库存！"),
+                        QString(), false};
+    sql::run(sc, QStringLiteral("UPDATE pending_saves SET told = 1 WHERE seq = ?"), {r.seq});
 }
 
 Message plainMessage(const QString& text) {
@@ -106,13 +206,17 @@ public:
                 return m_out;
             }
             moveStock();
-            commitLocal();
+            if (auto refusal = commitLocal()) {
+                m_out.messages << *refusal;
+                return m_out;
+            }
             commitServer(server, beforeCommit);
             settle();
         } catch (const sql::Error& e) {
             return failure(m_d.zzbh, e);
         }
         m_out.saved = true;
+        m_out.number = m_d.zzbh;
         const QString& v = m_kind.verb;
         m_out.messages << plainMessage(v + QStringLiteral("单据编号【") + m_d.zzbh + QStringLiteral("】") + v +
                                        QStringLiteral("单已经") + v + QStringLiteral("成功！"));
@@ -127,6 +231,8 @@ public:
         return m_out;
     }
 
+    // Messages shown before the save's own.
+    void tell(const QList<Message>& messages) { m_out.messages << messages; }
     SaveOutcome refuse(const Message& m) {
         m_out.messages << m;
         return m_out;
@@ -167,7 +273,7 @@ private:
             readStock(m_server, key.first, key.second, true);
         if (auto shortage = assembly() ? partsShortage() : productShortage())
             return shortage;
-        if (taken(m_d.zzbh))
+        if (!renumberable() && taken(m_d.zzbh))
             return numberTaken();
         if (m_complete.isEmpty())
             return plainMessage(failedText(m_d.zzbh)); // nothing to write: the moves are not made
@@ -226,25 +332,52 @@ private:
         return sql::scalar(m_sc, QStringLiteral("SELECT 1 FROM %1 WHERE zzbh = ?").arg(m_kind.header), {zzbh})
             .isValid();
     }
+    // The number the window proposed may be replaced; one the clerk typed may not.
+    bool renumberable() const { return !m_d.proposed.isEmpty() && m_d.zzbh == m_d.proposed; }
     Message numberTaken() const {
         return plainMessage(QStringLiteral("请注意：") + m_kind.verb + QStringLiteral("单据编号【") + m_d.zzbh +
                             QStringLiteral("】已存在，请更改单据编号！"));
     }
 
+    // Inside the local write transaction, so that no other program takes the number between this look and the
+    // document's rows: a proposed number taken meanwhile gives way to the next free one.
+    std::optional<Message> claimNumber() {
+        if (!taken(m_d.zzbh))
+            return std::nullopt;
+        if (!renumberable())
+            return numberTaken();
+        qint64 last = sql::scalar(m_sc, QStringLiteral("SELECT max(id) FROM %1").arg(m_kind.header)).toLongLong();
+        QString next = Documents::numberFor(m_kind.prefix, dates::Clock::today(), last);
+        while (taken(next))
+            next = Documents::numberFor(m_kind.prefix, dates::Clock::today(), ++last);
+        m_out.messages << plainMessage(QStringLiteral("请注意：单据编号【") + m_d.zzbh +
+                                       QStringLiteral("】已被其它用户使用，本") + m_kind.verb +
+                                       QStringLiteral("单改用单据编号【") + next + QStringLiteral("】！"));
+        m_d.zzbh = next;
+        return std::nullopt;
+    }
+
     // The document, committed before the server so that a failure up to here leaves nothing anywhere; with it the
-    // pending record that names the server's transaction.
-    void commitLocal() {
+    // pending record that names the server's transaction and its set.
+    std::optional<Message> commitLocal() {
         m_onServer = sql::isPostgres(m_server);
-        const QVariant txid = m_onServer ? sql::scalar(m_server, QStringLiteral("SELECT txid_current()")) : QVariant();
-        sql::Transaction local(m_sc);
+        const QList<QVariant> server =
+            m_onServer ? sql::rowValues(m_server, QStringLiteral("SELECT txid_current(), ") + identityColumns).value(0)
+                       : QList<QVariant>();
+        sql::Transaction local(m_sc); // BEGIN IMMEDIATE
+        if (auto refusal = claimNumber())
+            return refusal;
         writeDocument();
         if (m_onServer) {
-            sql::run(m_sc, QStringLiteral("INSERT INTO pending_saves (kind, zzbh, server, txid) VALUES (?,?,?,?)"),
-                     {int(m_kind.id), m_d.zzbh, serverKey(m_server), txid});
+            sql::run(m_sc,
+                     QStringLiteral("INSERT INTO pending_saves (kind, zzbh, server, txid, cluster, dboid, ztmc) "
+                                    "VALUES (?,?,?,?,?,?,?)"),
+                     {int(m_kind.id), m_d.zzbh, spelledKey(m_server), server.at(0), server.at(1), server.at(2), m_set});
             m_pending = sql::scalar(m_sc, QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
         }
         step(SaveStep::BeforeLocalCommit);
         local.commit();
+        return std::nullopt;
     }
 
     void writeDocument() {
@@ -506,39 +639,65 @@ std::optional<Message> Documents::firstChecks(const DocDraft& d, bool forSave) c
     return std::nullopt;
 }
 
-int Documents::settlePending(const QSqlDatabase& sc, const QSqlDatabase& server) {
+int Documents::settlePending(const QSqlDatabase& sc, const QSqlDatabase& server, const QString& set,
+                             QList<Message>* notices) {
     if (!sql::isPostgres(server))
         return 0;
-    sql::exec(sc, pendingTable);
-    int left = 0;
-    for (const QList<QVariant>& r :
-         sql::rowValues(sc, QStringLiteral("SELECT seq, kind, zzbh, txid FROM pending_saves WHERE server = ?"),
-                        {serverKey(server)})) {
-        const QVariant status = sql::scalar(server, QStringLiteral("SELECT txid_status(?)"), {r.at(3).toLongLong()});
-        if (status.toString() == QLatin1String("committed")) {
-            sql::run(sc, QStringLiteral("DELETE FROM pending_saves WHERE seq = ?"), {r.at(0)});
-        } else if (status.toString() == QLatin1String("aborted")) {
+    ScModelSchema::preparePendingTable(sc);
+    const SetIdentity here = identityOf(server);
+    adoptSpelledRecords(sc, server, here);
+    // The set of a record: its own column, or (older records) its document's.
+    const QList<QList<QVariant>> records = sql::rowValues(
+        sc, QStringLiteral("SELECT seq, kind, zzbh, txid, cluster, dboid, told, coalesce(ztmc, CASE kind WHEN %1 "
+                           "THEN (SELECT ztmc FROM sccxd WHERE zzbh = p.zzbh) ELSE (SELECT ztmc FROM sczzd WHERE "
+                           "zzbh = p.zzbh) END) FROM pending_saves p ORDER BY seq")
+                .arg(int(DocKind::Dismantling)));
+    int running = 0;
+    for (const QList<QVariant>& r : records) {
+        const DocKind& kind =
+            DocKind::of(r.at(1).toInt() == DocKind::Dismantling ? DocKind::Dismantling : DocKind::Assembly);
+        const PendingRecord record{r.at(0).toLongLong(), kind, r.at(2).toString(), r.at(3).toLongLong(),
+                                   r.at(6).toInt() != 0};
+        QString why;
+        if (!here.is(r.at(4), r.at(5))) {
+            // Another set's record waits for that set; this set's, made on another cluster, has no answer here.
+            if (!set.isEmpty() && r.at(7).toString().compare(set, Qt::CaseInsensitive) == 0)
+                unanswered(sc, record, QStringLiteral("made on another server, cluster or database"), notices);
+            continue;
+        }
+        switch (askServer(server, record.txid, &why)) {
+        case Answer::Committed:
+            sql::run(sc, QStringLiteral("DELETE FROM pending_saves WHERE seq = ?"), {record.seq});
+            break;
+        case Answer::Aborted: {
             sql::Transaction tx(sc);
-            removeDocument(
-                sc, DocKind::of(r.at(1).toInt() == DocKind::Dismantling ? DocKind::Dismantling : DocKind::Assembly),
-                r.at(2).toString());
-            sql::run(sc, QStringLiteral("DELETE FROM pending_saves WHERE seq = ?"), {r.at(0)});
+            removeDocument(sc, kind, record.zzbh);
+            sql::run(sc, QStringLiteral("DELETE FROM pending_saves WHERE seq = ?"), {record.seq});
             tx.commit();
-        } else {
-            ++left; // still running on the server (or too old to be known): it stays for a later look
+            break;
+        }
+        case Answer::Running:
+            ++running; // another save still on its way: it stays for a later look
+            break;
+        case Answer::Unanswerable:
+            unanswered(sc, record, why, notices);
+            break;
         }
     }
-    return left;
+    return running;
 }
 
 SaveOutcome Documents::save(DocDraft d, const std::function<void()>& beforeCommit) {
     if (auto refusal = firstChecks(d, true))
-        return SaveOutcome{false, {*refusal}};
+        return SaveOutcome{false, {*refusal}, QString()};
     SaveRun run(m_kind, m_sc, m_server, m_set, m_user, m_step);
+    QList<Message> notices;
     try {
         // A save cut off earlier between its two commits is settled before this one touches the same rows.
-        settlePending(m_sc, m_server);
+        settlePending(m_sc, m_server, m_set, &notices);
+        run.tell(notices);
     } catch (const sql::Error& e) {
+        run.tell(notices);
         return run.failure(d.zzbh, e);
     }
     // The product is the model stored under the code at this moment, never what the boxes still show of another.
