@@ -1,6 +1,9 @@
 #include "documents.h"
 
+#include "scmodelschema.h"
+
 #include "common/dates.h"
+#include "common/dberror.h"
 #include "common/number.h"
 #include "common/sql.h"
 #include "common/stocksteps.h"
@@ -52,7 +55,7 @@ void writeStock(const QSqlDatabase& db, const std::optional<LockedRow>& before, 
                 const QString& warehouse, const PartLine& goods) {
     if (before) {
         sql::run(db, QStringLiteral("UPDATE 库存信息表 SET sl = ?, je = ?, pjdj = ? WHERE seq = ?"),
-                  {after.sl, after.je, after.pjdj, before->seq});
+                 {after.sl, after.je, after.pjdj, before->seq});
         return;
     }
     sql::insertRow(db, QStringLiteral("库存信息表"),
@@ -67,21 +70,396 @@ void writeStock(const QSqlDatabase& db, const std::optional<LockedRow>& before, 
                     {"ckmc", warehouse}});
 }
 
-// The record of a save whose server transaction is not known to have committed: its document in sc_model.mdb
-// stays only if that transaction did. Made where missing, so that older files and restored ones have it too.
-const QString pendingTable =
-    QStringLiteral("CREATE TABLE IF NOT EXISTS pending_saves (seq INTEGER PRIMARY KEY AUTOINCREMENT, kind INTEGER, "
-                   "zzbh TEXT COLLATE NOCASE, server TEXT, txid INTEGER)");
+// Which server set a pending record belongs to: the cluster's own identifier and the database's oid. No other
+// spelling of the host changes them; another server, a rebuilt cluster and a set restored into a new database have
+// others, so a transaction id is only ever asked about on the cluster that gave it.
+const QString identityColumns =
+    QStringLiteral("(SELECT system_identifier FROM pg_control_system())::text, "
+                   "(SELECT oid FROM pg_database WHERE datname = current_database())::bigint");
 
-// Which server set a pending record belongs to: the server transaction ids of one server only mean something there.
-QString serverKey(const QSqlDatabase& server) {
+struct SetIdentity {
+    QString cluster; // empty when the server would not say: then no record counts as this set's
+    qint64 dboid = 0;
+    bool is(const QVariant& cluster, const QVariant& dboid) const {
+        return !this->cluster.isEmpty() && cluster.toString() == this->cluster && dboid.toLongLong() == this->dboid;
+    }
+};
+
+SetIdentity identityOf(const QSqlDatabase& server) {
+    try {
+        const QList<QVariant> r = sql::rowValues(server, QStringLiteral("SELECT ") + identityColumns).value(0);
+        return {r.value(0).toString(), r.value(1).toLongLong()};
+    } catch (const sql::Error& e) {
+        if (e.cause() == sql::Error::Cause::ConnectionLost)
+            throw;
+        dberror::log(QStringLiteral("pending saves: the server does not name its cluster: ") + e.text());
+        return {};
+    }
+}
+
+// The key of records written before the identity was kept: host, port and database as the connection spelled them.
+QString spelledKey(const QSqlDatabase& server) {
     return QStringLiteral("%1:%2/%3").arg(server.hostName()).arg(server.port()).arg(server.databaseName());
+}
+
+// A socket folder, localhost and the loopback addresses are one host.
+QString hostOf(const QString& host) {
+    const QString h = host.trimmed().toLower();
+    if (h.isEmpty() || h.startsWith(QLatin1Char('/')) || h == QLatin1String("localhost") ||
+        h == QLatin1String("127.0.0.1") || h == QLatin1String("::1") || h == QLatin1String("[::1]"))
+        return QStringLiteral("local");
+    return h;
+}
+
+bool sameSpelledSet(const QString& key, const QSqlDatabase& server) {
+    const QString tail = QStringLiteral(":%1/%2").arg(server.port()).arg(server.databaseName());
+    return key.endsWith(tail) && hostOf(key.chopped(tail.size())) == hostOf(server.hostName());
+}
+
+// Older records take this set's identity where their spelling names this server and database.
+void adoptSpelledRecords(const QSqlDatabase& sc, const QSqlDatabase& server, const SetIdentity& here) {
+    if (here.cluster.isEmpty())
+        return;
+    for (const QList<QVariant>& r :
+         sql::rowValues(sc, QStringLiteral("SELECT seq, server FROM pending_saves WHERE cluster IS NULL")))
+        if (sameSpelledSet(r.at(1).toString(), server))
+            sql::run(sc, QStringLiteral("UPDATE pending_saves SET cluster = ?, dboid = ? WHERE seq = ?"),
+                     {here.cluster, here.dboid, r.at(0)});
+}
+
+enum class Answer { Committed, Aborted, Running, Unanswerable };
+
+// What became of a transaction of this cluster. An id the cluster has not given yet or no longer remembers, or
+// one it refuses to look up, has no answer; only a lost connection ends the question.
+Answer askServer(const QSqlDatabase& server, qint64 txid, QString* why) {
+    try {
+        const QVariant status = sql::scalar(
+            server,
+            QStringLiteral("SELECT CASE WHEN ?::bigint >= txid_snapshot_xmax(txid_current_snapshot()) THEN 'future' "
+                           "ELSE txid_status(?::bigint) END"),
+            {txid, txid});
+        const QString s = status.toString();
+        if (s == QLatin1String("committed"))
+            return Answer::Committed;
+        if (s == QLatin1String("aborted"))
+            return Answer::Aborted;
+        if (s == QLatin1String("in progress"))
+            return Answer::Running;
+        *why = status.isNull() ? QStringLiteral("unknown to the server (too old)") : QStringLiteral("in the future");
+    } catch (const sql::Error& e) {
+        if (e.cause() == sql::Error::Cause::ConnectionLost)
+            throw;
+        *why = e.text();
+    }
+    return Answer::Unanswerable;
 }
 
 void removeDocument(const QSqlDatabase& sc, const DocKind& kind, const QString& zzbh) {
     sql::run(sc, QStringLiteral("DELETE FROM %1 WHERE zzbh = ?").arg(kind.lines), {zzbh});
     sql::run(sc, QStringLiteral("DELETE FROM %1 WHERE zzbh = ?").arg(kind.header), {zzbh});
 }
+
+struct PendingRecord {
+    qint64 seq = 0;
+    const DocKind& kind;
+    QString zzbh;
+    qint64 txid = 0;
+    bool told = false;
+};
+
+// A record the server cannot answer for stays, so that nothing is settled against the wrong transaction; the log
+// and the clerk hear of it once.
+void unanswered(const QSqlDatabase& sc, const PendingRecord& r, const QString& why, QList<Message>* notices) {
+    if (r.told || !notices)
+        return;
+    dberror::log(QStringLiteral("pending save %1 (server transaction %2) cannot be confirmed: %3; kept")
+                     .arg(r.zzbh)
+                     .arg(r.txid)
+                     .arg(why));
+    *notices << Message{Message::Notice,
+                        QStringLiteral("请注意：先前保存的") + r.kind.verb + QStringLiteral("单【") + r.zzbh +
+                            QStringLiteral("】无法在当前服务器上确认其库存变动，请核对该单据与库存！"),
+                        QString(), false};
+    sql::run(sc, QStringLiteral("UPDATE pending_saves SET told = 1 WHERE seq = ?"), {r.seq});
+}
+
+Message plainMessage(const QString& text) {
+    return {Message::Plain, text, QString(), false};
+}
+
+// One save of a checked draft through the two databases, in named steps: check the locked stock rows, move the
+// stock, commit the document locally with the pending record, commit the server, settle the record.
+class SaveRun {
+public:
+    SaveRun(const DocKind& kind, const QSqlDatabase& sc, const QSqlDatabase& server, const QString& set,
+            const QString& user, const std::function<void(SaveStep)>& step)
+        : m_kind(kind), m_sc(sc), m_server(server), m_set(set), m_user(user), m_step(step) {}
+
+    SaveOutcome save(DocDraft d, const std::function<void()>& beforeCommit) {
+        m_d = std::move(d);
+        prepare();
+        try {
+            sql::Transaction server(m_server);
+            stock::lockForPosting(m_server);
+            if (auto refusal = check()) {
+                m_out.messages << *refusal;
+                return m_out;
+            }
+            moveStock();
+            if (auto refusal = commitLocal()) {
+                m_out.messages << *refusal;
+                return m_out;
+            }
+            commitServer(server, beforeCommit);
+            settle();
+        } catch (const sql::Error& e) {
+            return failure(m_d.zzbh, e);
+        }
+        m_out.saved = true;
+        m_out.number = m_d.zzbh;
+        const QString& v = m_kind.verb;
+        m_out.messages << plainMessage(v + QStringLiteral("单据编号【") + m_d.zzbh + QStringLiteral("】") + v +
+                                       QStringLiteral("单已经") + v + QStringLiteral("成功！"));
+        return m_out;
+    }
+
+    // What ended the save says so after the failure, unless it was the statement's own fault.
+    SaveOutcome failure(const QString& zzbh, const sql::Error& e) {
+        const QString failed = failedText(zzbh);
+        m_out.messages << plainMessage(e.cause() == sql::Error::Cause::Other ? failed
+                                                                             : failed + QLatin1Char('\n') + e.text());
+        return m_out;
+    }
+
+    // Messages shown before the save's own.
+    void tell(const QList<Message>& messages) { m_out.messages << messages; }
+    SaveOutcome refuse(const Message& m) {
+        m_out.messages << m;
+        return m_out;
+    }
+
+private:
+    bool assembly() const { return m_kind.id == DocKind::Assembly; }
+    QString failedText(const QString& zzbh) const {
+        const QString& v = m_kind.verb;
+        return v + QStringLiteral("单据编号【") + zzbh + QStringLiteral("】") + v + QStringLiteral("单") + v +
+               QStringLiteral("出错，请重新") + v + QStringLiteral("！");
+    }
+    void step(SaveStep s) const {
+        if (m_step)
+            m_step(s);
+    }
+
+    void prepare() {
+        m_q = *number(m_d.zzsl);
+        m_price = *number(m_d.zzdj);
+        for (const PartLine& l : m_d.lines)
+            if (l.complete())
+                m_complete << l;
+        m_product = PartLine{m_d.zzjm, m_d.zzbm, m_d.xh, m_d.gg, m_d.dw, {}, {}, {}, {}, {}};
+    }
+
+    // Every row the document touches locked in one fixed order, then the stock check on them, then the number and
+    // the lines. A refusal leaves the server transaction to roll back.
+    std::optional<Message> check() {
+        std::map<std::pair<QString, QString>, bool> touched;
+        const QString parts = assembly() ? m_d.chck : m_d.shck;
+        const QString productWarehouse = assembly() ? m_d.shck : m_d.chck;
+        for (const PartLine& l : m_d.lines)
+            if (l.used())
+                touched[{parts, l.bm}] = true;
+        touched[{productWarehouse, m_d.zzbm}] = true;
+        for (const auto& [key, _] : touched)
+            readStock(m_server, key.first, key.second, true);
+        if (auto shortage = assembly() ? partsShortage() : productShortage())
+            return shortage;
+        if (!renumberable() && taken(m_d.zzbh))
+            return numberTaken();
+        if (m_complete.isEmpty())
+            return plainMessage(failedText(m_d.zzbh)); // nothing to write: the moves are not made
+        return std::nullopt;
+    }
+
+    // A part listed twice needs its summed quantity.
+    std::optional<Message> partsShortage() const {
+        QMap<QString, double> need;
+        for (const PartLine& l : m_d.lines)
+            if (l.used())
+                need[l.bm.toCaseFolded()] += number(l.sl).value_or(0) * m_q;
+        for (const PartLine& l : m_d.lines) {
+            if (!l.used())
+                continue;
+            const auto row = readStock(m_server, m_d.chck, l.bm, false);
+            if (!row)
+                return plainMessage(warehousePart(l.jm, m_d.chck) + QStringLiteral("不存在，无法组装！"));
+            if (stock::round15(need.value(l.bm.toCaseFolded())) > stock::round15(row->figures.sl))
+                return plainMessage(warehousePart(l.jm, m_d.chck) + QStringLiteral("数量不够,无法组装！"));
+        }
+        return std::nullopt;
+    }
+
+    std::optional<Message> productShortage() const {
+        const auto row = readStock(m_server, m_d.chck, m_d.zzbm, false);
+        if (!row)
+            return plainMessage(warehousePart(m_d.zzbm, m_d.chck) + QStringLiteral("不存在，无法拆卸！"));
+        if (stock::round15(m_q) > stock::round15(row->figures.sl))
+            return plainMessage(warehousePart(m_d.zzbm, m_d.chck) + QStringLiteral("数量不够,无法拆卸！"));
+        return std::nullopt;
+    }
+
+    void move(const QString& warehouse, const PartLine& goods, bool receipt, double quantity, double value) {
+        const auto before = readStock(m_server, warehouse, goods.bm, false);
+        if (!receipt && !before)
+            return;
+        const StockFigures now = before ? before->figures : StockFigures{};
+        writeStock(m_server, before, receipt ? receiptStep(now, quantity, value) : issueStep(now, quantity), warehouse,
+                   goods);
+    }
+
+    void moveStock() {
+        if (assembly()) {
+            for (const PartLine& l : m_complete)
+                move(m_d.chck, l, false, *number(l.sl) * m_q, 0);
+            move(m_d.shck, m_product, true, m_q, *number(m_d.zzje));
+        } else {
+            move(m_d.chck, m_product, false, m_q, 0);
+            for (const PartLine& l : m_complete)
+                move(m_d.shck, l, true, *number(l.sl) * m_q, *number(l.je) * m_q);
+        }
+    }
+
+    bool taken(const QString& zzbh) const {
+        return sql::scalar(m_sc, QStringLiteral("SELECT 1 FROM %1 WHERE zzbh = ?").arg(m_kind.header), {zzbh})
+            .isValid();
+    }
+    // The number the window proposed may be replaced; one the clerk typed may not.
+    bool renumberable() const { return !m_d.proposed.isEmpty() && m_d.zzbh == m_d.proposed; }
+    Message numberTaken() const {
+        return plainMessage(QStringLiteral("请注意：") + m_kind.verb + QStringLiteral("单据编号【") + m_d.zzbh +
+                            QStringLiteral("】已存在，请更改单据编号！"));
+    }
+
+    // Inside the local write transaction, so that no other program takes the number between this look and the
+    // document's rows: a proposed number taken meanwhile gives way to the next free one.
+    std::optional<Message> claimNumber() {
+        if (!taken(m_d.zzbh))
+            return std::nullopt;
+        if (!renumberable())
+            return numberTaken();
+        qint64 last = sql::scalar(m_sc, QStringLiteral("SELECT max(id) FROM %1").arg(m_kind.header)).toLongLong();
+        QString next = Documents::numberFor(m_kind.prefix, dates::Clock::today(), last);
+        while (taken(next))
+            next = Documents::numberFor(m_kind.prefix, dates::Clock::today(), ++last);
+        m_out.messages << plainMessage(QStringLiteral("请注意：单据编号【") + m_d.zzbh +
+                                       QStringLiteral("】已被其它用户使用，本") + m_kind.verb +
+                                       QStringLiteral("单改用单据编号【") + next + QStringLiteral("】！"));
+        m_d.zzbh = next;
+        return std::nullopt;
+    }
+
+    // The document, committed before the server so that a failure up to here leaves nothing anywhere; with it the
+    // pending record that names the server's transaction and its set.
+    std::optional<Message> commitLocal() {
+        m_onServer = sql::isPostgres(m_server);
+        const QList<QVariant> server =
+            m_onServer ? sql::rowValues(m_server, QStringLiteral("SELECT txid_current(), ") + identityColumns).value(0)
+                       : QList<QVariant>();
+        sql::Transaction local(m_sc); // BEGIN IMMEDIATE
+        if (auto refusal = claimNumber())
+            return refusal;
+        writeDocument();
+        if (m_onServer) {
+            sql::run(m_sc,
+                     QStringLiteral("INSERT INTO pending_saves (kind, zzbh, server, txid, cluster, dboid, ztmc) "
+                                    "VALUES (?,?,?,?,?,?,?)"),
+                     {int(m_kind.id), m_d.zzbh, spelledKey(m_server), server.at(0), server.at(1), server.at(2), m_set});
+            m_pending = sql::scalar(m_sc, QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+        }
+        step(SaveStep::BeforeLocalCommit);
+        local.commit();
+        return std::nullopt;
+    }
+
+    void writeDocument() {
+        const DocDraft& d = m_d;
+        const double pjzs = number(d.pjzs).value_or(0);
+        const double pjje = number(d.pjje).value_or(0);
+        const QVariant zzrq = d.zzrq.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(d.zzrq);
+        const QVariant zy = d.zy.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(d.zy);
+        const QVariantList head{d.zzbh,
+                                m_set,
+                                m_user,
+                                d.chck,
+                                d.shck,
+                                zzrq,
+                                zy,
+                                d.zzjm,
+                                d.zzbm,
+                                m_q,
+                                m_price,
+                                *number(d.zzje),
+                                number(d.syje).value_or(0)};
+        for (const PartLine& l : m_complete) {
+            QVariantList values = head;
+            values << stock::round15(pjzs * m_q) << stock::round15(pjje * m_q) << l.jm << l.bm << l.xh << l.gg << l.dw
+                   << *number(l.sl) << *number(l.price) << round2(*number(l.je)) << l.bz;
+            sql::run(m_sc,
+                     QStringLiteral("INSERT INTO %1 (zzbh, ztmc, czy, chck, shck, zzrq, zy, zzjm, zzbm, zzsl, "
+                                    "zzdj, zzje, syje, pjzs, pjje, jm, bm, xh, gg, dw, sl, dj, je, bz) "
+                                    "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
+                         .arg(m_kind.lines),
+                     values);
+        }
+        QVariantList values = head;
+        values << pjzs << pjje;
+        sql::run(m_sc,
+                 QStringLiteral("INSERT INTO %1 (zzbh, ztmc, czy, chck, shck, zzrq, zy, zzjm, zzbm, zzsl, zzdj, "
+                                "zzje, syje, pjzs, pjje) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
+                     .arg(m_kind.header),
+                 values);
+    }
+
+    void commitServer(sql::Transaction& server, const std::function<void()>& beforeCommit) {
+        try {
+            if (beforeCommit)
+                beforeCommit();
+            step(SaveStep::BetweenCommits);
+            server.commit();
+        } catch (const sql::Error& e) {
+            // The server said no, so nothing moved there: the document goes again. Without an answer (the
+            // connection went during the commit) the pending record stays, and the next save or login asks the
+            // server what became of it.
+            if (e.cause() != sql::Error::Cause::ConnectionLost || !m_onServer) {
+                sql::Transaction undo(m_sc);
+                removeDocument(m_sc, m_kind, m_d.zzbh);
+                sql::run(m_sc, QStringLiteral("DELETE FROM pending_saves WHERE seq = ?"), {m_pending});
+                undo.commit();
+            }
+            throw;
+        }
+        step(SaveStep::AfterCommits);
+    }
+
+    void settle() {
+        try {
+            sql::run(m_sc, QStringLiteral("DELETE FROM pending_saves WHERE seq = ?"), {m_pending});
+        } catch (const sql::Error&) {
+            // Both databases hold the whole save; the record is settled as committed later.
+        }
+    }
+
+    const DocKind& m_kind;
+    QSqlDatabase m_sc, m_server;
+    QString m_set, m_user;
+    const std::function<void(SaveStep)>& m_step;
+    SaveOutcome m_out;
+    DocDraft m_d;
+    QList<PartLine> m_complete;
+    PartLine m_product;
+    double m_q = 0, m_price = 0;
+    bool m_onServer = false;
+    qint64 m_pending = 0;
+};
 
 } // namespace
 
@@ -261,226 +639,82 @@ std::optional<Message> Documents::firstChecks(const DocDraft& d, bool forSave) c
     return std::nullopt;
 }
 
-int Documents::settlePending(const QSqlDatabase& sc, const QSqlDatabase& server) {
+int Documents::settlePending(const QSqlDatabase& sc, const QSqlDatabase& server, const QString& set,
+                             QList<Message>* notices) {
     if (!sql::isPostgres(server))
         return 0;
-    sql::exec(sc, pendingTable);
-    int left = 0;
-    for (const QList<QVariant>& r :
-         sql::rowValues(sc, QStringLiteral("SELECT seq, kind, zzbh, txid FROM pending_saves WHERE server = ?"),
-                        {serverKey(server)})) {
-        const QVariant status = sql::scalar(server, QStringLiteral("SELECT txid_status(?)"), {r.at(3).toLongLong()});
-        if (status.toString() == QLatin1String("committed")) {
-            sql::run(sc, QStringLiteral("DELETE FROM pending_saves WHERE seq = ?"), {r.at(0)});
-        } else if (status.toString() == QLatin1String("aborted")) {
+    ScModelSchema::preparePendingTable(sc);
+    const SetIdentity here = identityOf(server);
+    adoptSpelledRecords(sc, server, here);
+    // The set of a record: its own column, or (older records) its document's.
+    const QList<QList<QVariant>> records = sql::rowValues(
+        sc, QStringLiteral("SELECT seq, kind, zzbh, txid, cluster, dboid, told, coalesce(ztmc, CASE kind WHEN %1 "
+                           "THEN (SELECT ztmc FROM sccxd WHERE zzbh = p.zzbh) ELSE (SELECT ztmc FROM sczzd WHERE "
+                           "zzbh = p.zzbh) END) FROM pending_saves p ORDER BY seq")
+                .arg(int(DocKind::Dismantling)));
+    int running = 0;
+    for (const QList<QVariant>& r : records) {
+        const DocKind& kind =
+            DocKind::of(r.at(1).toInt() == DocKind::Dismantling ? DocKind::Dismantling : DocKind::Assembly);
+        const PendingRecord record{r.at(0).toLongLong(), kind, r.at(2).toString(), r.at(3).toLongLong(),
+                                   r.at(6).toInt() != 0};
+        QString why;
+        if (!here.is(r.at(4), r.at(5))) {
+            // Another set's record waits for that set; this set's, made on another cluster, has no answer here.
+            if (!set.isEmpty() && r.at(7).toString().compare(set, Qt::CaseInsensitive) == 0)
+                unanswered(sc, record, QStringLiteral("made on another server, cluster or database"), notices);
+            continue;
+        }
+        switch (askServer(server, record.txid, &why)) {
+        case Answer::Committed:
+            sql::run(sc, QStringLiteral("DELETE FROM pending_saves WHERE seq = ?"), {record.seq});
+            break;
+        case Answer::Aborted: {
             sql::Transaction tx(sc);
-            removeDocument(
-                sc, DocKind::of(r.at(1).toInt() == DocKind::Dismantling ? DocKind::Dismantling : DocKind::Assembly),
-                r.at(2).toString());
-            sql::run(sc, QStringLiteral("DELETE FROM pending_saves WHERE seq = ?"), {r.at(0)});
+            removeDocument(sc, kind, record.zzbh);
+            sql::run(sc, QStringLiteral("DELETE FROM pending_saves WHERE seq = ?"), {record.seq});
             tx.commit();
-        } else {
-            ++left; // still running on the server (or too old to be known): it stays for a later look
+            break;
+        }
+        case Answer::Running:
+            ++running; // another save still on its way: it stays for a later look
+            break;
+        case Answer::Unanswerable:
+            unanswered(sc, record, why, notices);
+            break;
         }
     }
-    return left;
+    return running;
 }
 
 SaveOutcome Documents::save(DocDraft d, const std::function<void()>& beforeCommit) {
-    SaveOutcome out;
-    if (auto refusal = firstChecks(d, true)) {
-        out.messages << *refusal;
-        return out;
-    }
-    const QString& v = m_kind.verb;
-    const QString failed = v + QStringLiteral("单据编号【") + d.zzbh + QStringLiteral("】") + v + QStringLiteral("单") +
-                           v + QStringLiteral("出错，请重新") + v + QStringLiteral("！");
-    const auto failure = [&](const sql::Error& e) {
-        // What ended the save says so after the failure, unless it was the statement's own fault.
-        out.messages << plain(e.cause() == sql::Error::Cause::Other ? failed : failed + QLatin1Char('\n') + e.text());
-        return out;
-    };
-    const auto step = [this](SaveStep s) {
-        if (m_step)
-            m_step(s);
-    };
+    if (auto refusal = firstChecks(d, true))
+        return SaveOutcome{false, {*refusal}, QString()};
+    SaveRun run(m_kind, m_sc, m_server, m_set, m_user, m_step);
+    QList<Message> notices;
     try {
         // A save cut off earlier between its two commits is settled before this one touches the same rows.
-        settlePending(m_sc, m_server);
+        settlePending(m_sc, m_server, m_set, &notices);
+        run.tell(notices);
     } catch (const sql::Error& e) {
-        return failure(e);
+        run.tell(notices);
+        return run.failure(d.zzbh, e);
     }
     // The product is the model stored under the code at this moment, never what the boxes still show of another.
     const std::optional<Model> model = storedModel(d.zzbm);
-    if (!model) {
-        out.messages << notice(missingModelText(), QStringLiteral("Edit1"));
-        return out;
-    }
+    if (!model)
+        return run.refuse(notice(missingModelText(), QStringLiteral("Edit1")));
     d.zzbm = model->zzbm;
     d.zzjm = model->jm;
     d.xh = model->xh;
     d.gg = model->gg;
     d.dw = model->dw;
     sql::run(m_sc, QStringLiteral("DELETE FROM pgxxb"));
-
-    const double q = *number(d.zzsl);
-    const double price = *number(d.zzdj);
     if (d.zzje.isEmpty())
-        d.zzje = num::formatAmount(q * price, twoDecimals);
+        d.zzje = amount(d.zzsl, d.zzdj);
     if (d.syje.isEmpty())
         d.syje = lossGain(d.zzsl, d.zzje, d.pjje.isEmpty() ? QStringLiteral("0") : d.pjje);
-    const double zzje = *number(d.zzje);
-    const double syje = number(d.syje).value_or(0);
-    const double pjzs = number(d.pjzs).value_or(0);
-    const double pjje = number(d.pjje).value_or(0);
-    QList<PartLine> complete;
-    for (const PartLine& l : d.lines)
-        if (l.complete())
-            complete << l;
-    const PartLine product{d.zzjm, d.zzbm, d.xh, d.gg, d.dw, {}, {}, {}, {}, {}};
-
-    try {
-        sql::Transaction server(m_server);
-        stock::lockForPosting(m_server);
-        // Every row the document touches, locked in one fixed order.
-        std::map<std::pair<QString, QString>, bool> touched;
-        const QString parts = m_kind.id == DocKind::Assembly ? d.chck : d.shck;
-        const QString productWarehouse = m_kind.id == DocKind::Assembly ? d.shck : d.chck;
-        for (const PartLine& l : d.lines)
-            if (l.used())
-                touched[{parts, l.bm}] = true;
-        touched[{productWarehouse, d.zzbm}] = true;
-        for (const auto& [key, _] : touched)
-            readStock(m_server, key.first, key.second, true);
-
-        // The stock check on the locked rows; a part listed twice needs its summed quantity.
-        if (m_kind.id == DocKind::Assembly) {
-            QMap<QString, double> need;
-            for (const PartLine& l : d.lines)
-                if (l.used())
-                    need[l.bm.toCaseFolded()] += number(l.sl).value_or(0) * q;
-            for (const PartLine& l : d.lines) {
-                if (!l.used())
-                    continue;
-                const auto row = readStock(m_server, d.chck, l.bm, false);
-                if (!row) {
-                    out.messages << plain(warehousePart(l.jm, d.chck) + QStringLiteral("不存在，无法组装！"));
-                    return out;
-                }
-                if (stock::round15(need.value(l.bm.toCaseFolded())) > stock::round15(row->figures.sl)) {
-                    out.messages << plain(warehousePart(l.jm, d.chck) + QStringLiteral("数量不够,无法组装！"));
-                    return out;
-                }
-            }
-        } else {
-            const auto row = readStock(m_server, d.chck, d.zzbm, false);
-            if (!row) {
-                out.messages << plain(warehousePart(d.zzbm, d.chck) + QStringLiteral("不存在，无法拆卸！"));
-                return out;
-            }
-            if (stock::round15(q) > stock::round15(row->figures.sl)) {
-                out.messages << plain(warehousePart(d.zzbm, d.chck) + QStringLiteral("数量不够,无法拆卸！"));
-                return out;
-            }
-        }
-        if (sql::scalar(m_sc, QStringLiteral("SELECT 1 FROM %1 WHERE zzbh = ?").arg(m_kind.header), {d.zzbh})
-                .isValid()) {
-            out.messages << plain(QStringLiteral("请注意：") + v + QStringLiteral("单据编号【") + d.zzbh +
-                                  QStringLiteral("】已存在，请更改单据编号！"));
-            return out;
-        }
-        if (complete.isEmpty()) {
-            out.messages << plain(failed); // nothing to write: the moves are not made
-            return out;
-        }
-
-        // The moves.
-        const auto move = [&](const QString& warehouse, const PartLine& goods, bool receipt, double quantity,
-                              double value) {
-            const auto before = readStock(m_server, warehouse, goods.bm, false);
-            if (!receipt && !before)
-                return;
-            const StockFigures now = before ? before->figures : StockFigures{};
-            writeStock(m_server, before, receipt ? receiptStep(now, quantity, value) : issueStep(now, quantity),
-                       warehouse, goods);
-        };
-        if (m_kind.id == DocKind::Assembly) {
-            for (const PartLine& l : complete)
-                move(d.chck, l, false, *number(l.sl) * q, 0);
-            move(d.shck, product, true, q, zzje);
-        } else {
-            move(d.chck, product, false, q, 0);
-            for (const PartLine& l : complete)
-                move(d.shck, l, true, *number(l.sl) * q, *number(l.je) * q);
-        }
-
-        // The document, committed before the server so that a failure up to here leaves nothing anywhere; with it
-        // the pending record that names the server's transaction.
-        const bool onServer = sql::isPostgres(m_server);
-        const QVariant txid = onServer ? sql::scalar(m_server, QStringLiteral("SELECT txid_current()")) : QVariant();
-        qint64 pending = 0;
-        {
-            sql::Transaction local(m_sc);
-            const QVariant zzrq = d.zzrq.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(d.zzrq);
-            const QVariant zy = d.zy.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(d.zy);
-            const QVariantList head{d.zzbh, m_set,  m_user, d.chck, d.shck, zzrq, zy,
-                                    d.zzjm, d.zzbm, q,      price,  zzje,   syje};
-            for (const PartLine& l : complete) {
-                QVariantList values = head;
-                values << stock::round15(pjzs * q) << stock::round15(pjje * q) << l.jm << l.bm << l.xh << l.gg << l.dw
-                       << *number(l.sl) << *number(l.price) << round2(*number(l.je)) << l.bz;
-                sql::run(m_sc,
-                          QStringLiteral("INSERT INTO %1 (zzbh, ztmc, czy, chck, shck, zzrq, zy, zzjm, zzbm, zzsl, "
-                                         "zzdj, zzje, syje, pjzs, pjje, jm, bm, xh, gg, dw, sl, dj, je, bz) "
-                                         "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
-                              .arg(m_kind.lines),
-                          values);
-            }
-            QVariantList values = head;
-            values << pjzs << pjje;
-            sql::run(m_sc,
-                      QStringLiteral("INSERT INTO %1 (zzbh, ztmc, czy, chck, shck, zzrq, zy, zzjm, zzbm, zzsl, zzdj, "
-                                     "zzje, syje, pjzs, pjje) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
-                          .arg(m_kind.header),
-                      values);
-            if (onServer) {
-                sql::run(m_sc, QStringLiteral("INSERT INTO pending_saves (kind, zzbh, server, txid) VALUES (?,?,?,?)"),
-                         {int(m_kind.id), d.zzbh, serverKey(m_server), txid});
-                pending = sql::scalar(m_sc, QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
-            }
-            step(SaveStep::BeforeLocalCommit);
-            local.commit();
-        }
-        try {
-            if (beforeCommit)
-                beforeCommit();
-            step(SaveStep::BetweenCommits);
-            server.commit();
-        } catch (const sql::Error& e) {
-            // The server said no, so nothing moved there: the document goes again. Without an answer (the
-            // connection went during the commit) the pending record stays, and the next save or login asks the
-            // server what became of it.
-            if (e.cause() != sql::Error::Cause::ConnectionLost || !onServer) {
-                sql::Transaction undo(m_sc);
-                removeDocument(m_sc, m_kind, d.zzbh);
-                sql::run(m_sc, QStringLiteral("DELETE FROM pending_saves WHERE seq = ?"), {pending});
-                undo.commit();
-            }
-            throw;
-        }
-        step(SaveStep::AfterCommits);
-        try {
-            sql::run(m_sc, QStringLiteral("DELETE FROM pending_saves WHERE seq = ?"), {pending});
-        } catch (const sql::Error&) {
-            // Both databases hold the whole save; the record is settled as committed later.
-        }
-    } catch (const sql::Error& e) {
-        return failure(e);
-    }
-    out.saved = true;
-    out.messages << plain(v + QStringLiteral("单据编号【") + d.zzbh + QStringLiteral("】") + v +
-                          QStringLiteral("单已经") + v + QStringLiteral("成功！"));
-    return out;
+    return run.save(std::move(d), beforeCommit);
 }
 
 EvaluationOutcome Documents::evaluate(const DocDraft& d) {

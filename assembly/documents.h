@@ -28,6 +28,7 @@ struct DocKind {
 // What the document window holds when 开始组装 / 开始拆卸 is pressed.
 struct DocDraft {
     QString zzbh;          // Edit13
+    QString proposed;      // the number the window proposed: taken meanwhile, the next free one replaces it
     QString zzrq;          // Edit14
     QString chck;          // ComboBox4: outbound warehouse
     QString shck;          // ComboBox5: inbound warehouse
@@ -49,6 +50,7 @@ struct DocDraft {
 struct SaveOutcome {
     bool saved = false;
     QList<Message> messages; // in the order shown
+    QString number;          // saved: the number the document got
 };
 
 struct EvaluationOutcome {
@@ -88,9 +90,11 @@ enum class SaveStep {
 
 // Assembly and dismantling documents in sc_model.mdb and their moves of the server set's stock. The two databases
 // cannot share one commit: the document is committed first, together with a pending record that names the server
-// transaction; once the server has committed, the record goes. A save cut off in between leaves the record, and
-// settlePending() asks the server what became of that transaction: committed, the record goes; rolled back, the
-// document goes with it. Each save settles first, and the program settles when a clerk logs in.
+// transaction and its set (the cluster's identifier and the database's oid); once the server has committed, the
+// record goes. A save cut off in between leaves the record, and settlePending() asks the server what became of that
+// transaction: committed, the record goes; rolled back, the document goes with it; no answer (another cluster, an id
+// the server has not given or no longer remembers), the record stays and the clerk is told once. Each save settles
+// first, and the program settles when a clerk logs in.
 class Documents {
 public:
     Documents(const DocKind& kind, const QSqlDatabase& sc, const QSqlDatabase& server, const QString& set,
@@ -118,9 +122,11 @@ public:
     SaveOutcome save(DocDraft draft, const std::function<void()>& beforeCommit = {});
     // Runs at each step of the next saves (tests stop the program there).
     void onStep(std::function<void(SaveStep)> hook) { m_step = std::move(hook); }
-    // Settles the pending records of saves on this server that were cut off between their commits. Returns how many
-    // records are left (their server transaction still running). Throws sql::Error.
-    static int settlePending(const QSqlDatabase& sc, const QSqlDatabase& server);
+    // Settles the pending records of saves on this server set that were cut off between their commits. Returns how
+    // many records wait for a server transaction still running. Records of `set` that the server cannot answer for
+    // add one notice each to `notices`, once. Throws sql::Error only for a lost connection or sc_model.mdb.
+    static int settlePending(const QSqlDatabase& sc, const QSqlDatabase& server, const QString& set = QString(),
+                             QList<Message>* notices = nullptr);
     // Empties and fills `pgxxb` in one transaction.
     EvaluationOutcome evaluate(const DocDraft& draft);
     static EvaluationListing listEvaluation(const QSqlDatabase& sc, int filter); // 0 all, 1 short, 2 sufficient

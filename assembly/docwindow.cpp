@@ -200,7 +200,8 @@ void DocWindow::dropModel() {
 
 void DocWindow::number() {
     try {
-        m_boxes.value(QStringLiteral("Edit13"))->setText(service().nextNumber(dates::Clock::today()));
+        m_proposed = service().nextNumber(dates::Clock::today());
+        m_boxes.value(QStringLiteral("Edit13"))->setText(m_proposed);
     } catch (const sql::Error& e) {
         dialogs::error(this, e.text());
     }
@@ -237,6 +238,7 @@ DocDraft DocWindow::draft() const {
     DocDraft d;
     const auto t = [this](const char* name) { return m_boxes.value(QString::fromLatin1(name))->text(); };
     d.zzbh = t("Edit13");
+    d.proposed = m_proposed;
     d.zzrq = t("Edit14");
     d.chck = m_combos.value(QStringLiteral("ComboBox4"))->currentText();
     d.shck = m_combos.value(QStringLiteral("ComboBox5"))->currentText();
@@ -391,6 +393,9 @@ void DocWindow::BitBtn1Click() {
                 recomputeLossGain();
             }
         const SaveOutcome out = service().save(draft());
+        // A proposed number taken meanwhile: the document got the next free one, which the box shows.
+        if (out.saved)
+            m_boxes.value(QStringLiteral("Edit13"))->setText(out.number);
         for (const Message& m : out.messages) {
             showMessage(this, m);
             if (!m.focus.isEmpty())

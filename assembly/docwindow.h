@@ -53,7 +53,8 @@ private:
     // The view mode takes no typing: boxes read-only, warehouses, chooser and grid closed.
     void setViewOnly(bool viewOnly);
     bool viewing() const { return windowTitle() == m_kind.viewCaption; }
-    QString m_loaded; // code of the model whose lines the grid holds
+    QString m_loaded;   // code of the model whose lines the grid holds
+    QString m_proposed; // the number number() put into Edit13
     QAbstractItemView::EditTriggers m_entryTriggers;
     const DocKind& m_kind;
     QLineEdit* m_echo;

@@ -3,6 +3,7 @@
 #include "datamodule.h"
 #include "documents.h"
 #include "modulemainwindow.h"
+#include "modulewidgets.h"
 #include "modulewindow.h"
 
 #include "common/dates.h"
@@ -88,12 +89,16 @@ void Tform_user::BitBtn1Click() {
     }
     if (outcome == Login::Outcome::LoggedIn) {
         Session::instance().setLogin(user, dates::shortDate(dates::Clock::today()));
+        QList<Message> notices;
         try {
             // A save cut off between its two commits last time is finished or undone now.
-            Documents::settlePending(Tform_data::instance().sc(), Tform_data::instance().conn());
+            Documents::settlePending(Tform_data::instance().sc(), Tform_data::instance().conn(),
+                                     Session::instance().set(), &notices);
         } catch (const sql::Error&) {
             // Left for the next save, which settles first; the detail is in the log.
         }
+        for (const Message& m : notices)
+            showMessage(this, m);
         if (Tform_main_scgl* main = mainWindow())
             main->showLoggedIn();
         m_done = true;

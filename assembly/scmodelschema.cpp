@@ -95,6 +95,39 @@ void ScModelSchema::seedSuperAdministrator(const QSqlDatabase& db) {
     tx.commit();
 }
 
+namespace {
+
+// The pending table's columns after the first four, the set as the server names it, the set's name and whether
+// the clerk has been told having come later.
+const char* const kPendingColumns[][2] = {
+    {"server", "TEXT"}, {"txid", "INTEGER"}, {"cluster", "TEXT"}, {"dboid", "INTEGER"}, {"ztmc", "TEXT COLLATE NOCASE"},
+    {"told", "INTEGER"}};
+
+QStringList pendingColumnsMissing(const QSqlDatabase& db) {
+    QStringList have;
+    for (const QList<QVariant>& r : sql::rowValues(db, QStringLiteral("PRAGMA table_info(pending_saves)")))
+        have << r.at(1).toString();
+    QStringList missing;
+    for (const auto& [name, type] : kPendingColumns)
+        if (!have.contains(QLatin1String(name)))
+            missing << QLatin1String(name) + QLatin1Char(' ') + QLatin1String(type);
+    return missing;
+}
+
+} // namespace
+
+void ScModelSchema::preparePendingTable(const QSqlDatabase& db) {
+    if (pendingColumnsMissing(db).isEmpty())
+        return;
+    // In one write transaction, so that two programs bringing the table up to date at once do not collide.
+    sql::Transaction tx(db);
+    sql::exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS pending_saves (seq INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                 "kind INTEGER, zzbh TEXT COLLATE NOCASE)"));
+    for (const QString& column : pendingColumnsMissing(db))
+        sql::exec(db, QStringLiteral("ALTER TABLE pending_saves ADD COLUMN ") + column);
+    tx.commit();
+}
+
 bool ScModelSchema::hasTables(const QSqlDatabase& db) {
     try {
         for (const QString& table : tables())

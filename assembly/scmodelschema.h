@@ -17,6 +17,9 @@ public:
     static void create(const QSqlDatabase& db);
     // The super administrator's fifty rights rows for every set (`ztmc` empty), the eleven right keys granted.
     static void seedSuperAdministrator(const QSqlDatabase& db);
+    // The pending records of two-database saves (see Documents), made or brought up to date where needed, so that
+    // older files and restored ones have them too.
+    static void preparePendingTable(const QSqlDatabase& db);
     // Every table of the module is there.
     static bool hasTables(const QSqlDatabase& db);
 

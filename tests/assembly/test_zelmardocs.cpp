@@ -5,15 +5,20 @@
 
 #include "common/categoryservice.h"
 #include "common/connection.h"
+#include "common/dates.h"
+#include "common/dberror.h"
 #include "common/stocksteps.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSqlRecord>
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <thread>
 
 namespace {
@@ -58,6 +63,30 @@ TEST(ZelmarCrashChild, SaveAndDie) {
     });
     const SaveOutcome out = d.save(productionDraft(sc.db(), server, kind, qEnvironmentVariable("ZELMAR_CRASH_NUMBER")));
     ADD_FAILURE() << "the save ran to its end: " << (out.messages.isEmpty() ? "" : s(out.messages.last().text));
+}
+
+// Run by Production.TwoProgramsSavingAtOnceEachGetTheirOwnNumbers in a process of its own: assemblies saved under
+// the number the window proposes, the first once the parent says go. Prints one line per save.
+TEST(ZelmarNumberChild, SaveSeveral) {
+    const QString go = qEnvironmentVariable("ZELMAR_NUMBER_GO");
+    if (go.isEmpty())
+        GTEST_SKIP() << "run by the numbering test only";
+    testsupport::ProgramFolder folder;
+    SqliteFile sc = SqliteFile::open(qEnvironmentVariable("ZELMAR_NUMBER_SC"));
+    QSqlDatabase server =
+        server::openDatabase("number-child", qEnvironmentVariable("ZELMAR_NUMBER_SERVER"),
+                             qEnvironmentVariable("ZELMAR_NUMBER_LOGIN"), qEnvironmentVariable("ZELMAR_NUMBER_DB"));
+    Documents d(DocKind::assembly(), sc.db(), server, qEnvironmentVariable("ZELMAR_NUMBER_SET"), "张三");
+    for (int i = 0; i < 5; ++i) {
+        DocDraft draft = productionDraft(sc.db(), server, DocKind::assembly(), d.nextNumber(dates::Clock::today()));
+        draft.proposed = draft.zzbh;
+        while (i == 0 && !QFile::exists(go))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const SaveOutcome out = d.save(draft);
+        std::printf("%s %s\n", out.saved ? "saved" : "refused",
+                    (out.saved ? out.number : out.messages.last().text).toUtf8().constData());
+        std::fflush(stdout);
+    }
 }
 
 TEST(StockSteps, ReceiptsAndIssuesWithTheModulesRounding) {
@@ -542,6 +571,178 @@ TEST_F(Production, ASaveKilledAtAnyStepIsWholeOrGoneAfterTheNextStart) {
     }
     EXPECT_DOUBLE_EQ(stockOf("仓库B", "M1").sl, 3) << "one assembly and one dismantling went through";
     EXPECT_DOUBLE_EQ(stockOf("仓库A", "P1").sl, 10);
+}
+
+// Two programs on one machine share sc_model.mdb and save at the same moment, on one set or on two: each save lands
+// under a number of its own; a proposed number taken meanwhile gives way to the next free one.
+TEST_F(Production, TwoProgramsSavingAtOnceEachGetTheirOwnNumbers) {
+    sql::exec(db(), "UPDATE 库存信息表 SET sl = 100, je = 250 WHERE bm = 'P1'");
+    sql::exec(db(), "UPDATE 库存信息表 SET sl = 100, je = 125 WHERE bm = 'P2'");
+    testsupport::PgDatabase other(*m_pg, testsupport::uniqueDatabaseName("zel"));
+    datagen::createSchema(other.db(), schema::Database::AccountSet);
+    for (const auto& [bm, je] : {std::pair{"P1", 250}, std::pair{"P2", 125}})
+        sql::insertRow(other.db(), "库存信息表", {{"ckmc", "仓库A"}, {"bm", bm}, {"sl", 100}, {"je", je}});
+    const struct {
+        const char* name;
+        QString secondSet, secondDatabase;
+    } cases[] = {{"one set", "setA", database()}, {"two sets", "setB", other.name()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString go = file(QStringLiteral("go-%1").arg(c.secondSet));
+        QProcess children[2];
+        for (int i = 0; i < 2; ++i) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("ZELMAR_NUMBER_GO", go);
+            env.insert("ZELMAR_NUMBER_SC", file("sc_model.mdb"));
+            env.insert("ZELMAR_NUMBER_SERVER", server());
+            env.insert("ZELMAR_NUMBER_LOGIN", userFragment());
+            env.insert("ZELMAR_NUMBER_DB", i == 0 ? database() : c.secondDatabase);
+            env.insert("ZELMAR_NUMBER_SET", i == 0 ? QString("setA") : c.secondSet);
+            children[i].setProcessEnvironment(env);
+            children[i].setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            children[i].start(QCoreApplication::applicationFilePath(),
+                              {"--gtest_filter=ZelmarNumberChild.SaveSeveral"});
+            ASSERT_TRUE(children[i].waitForStarted());
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500)); // both connected, their first numbers proposed
+        QFile(go).open(QIODevice::WriteOnly);
+        QStringList lines;
+        for (QProcess& child : children) {
+            ASSERT_TRUE(child.waitForFinished(120000));
+            EXPECT_EQ(child.exitCode(), 0);
+            lines << QString::fromUtf8(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        }
+        const QStringList saved = lines.filter(QRegularExpression("^saved "));
+        EXPECT_EQ(saved.size(), 10) << s(lines.filter(QRegularExpression("^(saved|refused) ")).join(" | "));
+        QStringList numbers;
+        for (const QList<QVariant>& r : sql::rowValues(sc(), "SELECT zzbh FROM sczzd"))
+            numbers << r.at(0).toString();
+        EXPECT_EQ(QSet<QString>(numbers.begin(), numbers.end()).size(), numbers.size());
+        for (const QString& line : saved)
+            EXPECT_TRUE(numbers.contains(line.mid(6))) << "the number the program was told is the stored one";
+        EXPECT_EQ(count(sc(), "SELECT count(*) FROM pending_saves"), 0);
+    }
+    EXPECT_EQ(docRows(), 20);
+    EXPECT_DOUBLE_EQ(stockOf("仓库A", "P1").sl, 85) << "fifteen assemblies on setA";
+    EXPECT_DOUBLE_EQ(sql::scalar(other.db(), "SELECT sl FROM 库存信息表 WHERE bm = 'P1'").toDouble(), 95);
+}
+
+TEST_F(Production, AProposedNumberTakenMeanwhileGivesWayATypedOneIsRefused) {
+    dates::Clock::set(QDateTime(QDate(2026, 12, 13), QTime(9, 0)));
+    sql::exec(db(), "UPDATE 库存信息表 SET sl = 10, je = 12.5 WHERE bm = 'P2'");
+    Documents d = docs();
+    DocDraft first = assembly(d.nextNumber(dates::Clock::today()), "1");
+    first.proposed = first.zzbh;
+    const DocDraft second = first; // another program proposed the same number
+    ASSERT_TRUE(d.save(first).saved);
+    const SaveOutcome out = d.save(second);
+    dates::Clock::reset();
+    ASSERT_TRUE(out.saved);
+    EXPECT_EQ(out.number, "ZZD-2026-12-13-00002");
+    ASSERT_EQ(out.messages.size(), 2);
+    EXPECT_EQ(
+        out.messages.at(0).text,
+        "请注意：单据编号【ZZD-2026-12-13-00001】已被其它用户使用，本组装单改用单据编号【ZZD-2026-12-13-00002】！");
+    EXPECT_EQ(out.messages.at(1).text, "组装单据编号【ZZD-2026-12-13-00002】组装单已经组装成功！");
+    DocDraft typed = assembly("ZZD-2026-12-13-00001", "1");
+    typed.proposed = "ZZD-2026-12-13-00003";
+    EXPECT_EQ(d.save(typed).messages.last().text,
+              "请注意：组装单据编号【ZZD-2026-12-13-00001】已存在，请更改单据编号！");
+    EXPECT_EQ(docRows(), 2);
+    EXPECT_DOUBLE_EQ(stockOf("仓库A", "P1").sl, 8);
+}
+
+// Pending records whose server transaction ended every way there is, and records the server cannot answer for:
+// a save is never blocked, nothing is settled against a transaction that is not the record's, and the clerk is told
+// once of each record of this set that cannot be confirmed.
+TEST_F(Production, PendingRecordsSettleByWhatTheServerCanAnswer) {
+    // Made as the program makes it, so that the records below fit it whatever it held before.
+    ScModelSchema::preparePendingTable(sc());
+    const QList<QVariant> here =
+        sql::rowValues(db(), "SELECT (SELECT system_identifier FROM pg_control_system())::text, "
+                             "(SELECT oid FROM pg_database WHERE datname = current_database())::bigint")
+            .at(0);
+    ASSERT_TRUE(sql::scalar(db(), "SELECT txid_status(3)").isNull()) << "the server still remembers transaction 3";
+    const QString name = "pending-other";
+    QSqlDatabase other = server::openDatabase(name, server(), userFragment(), database());
+    const auto txidEndedBy = [&](const char* end) {
+        sql::exec(other, "BEGIN");
+        const qint64 txid = sql::scalar(other, "SELECT txid_current()").toLongLong();
+        if (end)
+            sql::exec(other, end);
+        return txid;
+    };
+    const qint64 committed = txidEndedBy("COMMIT"), aborted = txidEndedBy("ROLLBACK");
+    const qint64 future = sql::scalar(db(), "SELECT txid_current()").toLongLong() + 1000000;
+    const QString port = QString::number(m_pg->port);
+    const QString spelled = db().hostName() + ":" + port + "/" + database();
+    const struct {
+        const char* zzbh;
+        qint64 txid;
+        QVariant cluster; // NULL: a record written before the set's identity was kept
+        QString key;      // host:port/db as the saving program spelled it; empty: as this connection does
+        const char* set;
+        bool recordStays, documentStays, told;
+    } cases[] = {
+        {"P-COMMITTED", committed, here.at(0), "", "setA", false, true, false},
+        {"P-ABORTED", aborted, here.at(0), "", "setA", false, false, false},
+        {"P-FUTURE", future, here.at(0), "", "setA", true, true, true},
+        {"P-UNKNOWN", 3, here.at(0), "", "setA", true, true, true},
+        // Another spelling of this server: the identity settles it; an older record's loopback spelling is adopted.
+        {"P-SPELLED", committed, here.at(0), "127.0.0.1:" + port + "/" + database(), "setA", false, true, false},
+        {"P-OLD-LOCAL", aborted, QVariant(), "localhost:" + port + "/" + database(), "setA", false, false, false},
+        // Another cluster, whose id means nothing here (this cluster aborted its own): kept; told for this set only.
+        {"P-CLUSTER", aborted, QString("1"), "", "setA", true, true, true},
+        {"P-CLUSTER-B", aborted, QString("1"), "", "setB", true, true, false},
+        {"P-OLD-ELSEWHERE", aborted, QVariant(), "elsewhere:" + port + "/" + database(), "setA", true, true, true},
+    };
+    for (const auto& c : cases) {
+        sql::exec(sc(), "INSERT INTO sczzd (zzbh, ztmc) VALUES (?, ?)", {c.zzbh, c.set});
+        sql::exec(sc(), "INSERT INTO pending_saves (kind, zzbh, server, txid, cluster, dboid) VALUES (0,?,?,?,?,?)",
+                  {c.zzbh, c.key.isEmpty() ? spelled : c.key, c.txid, c.cluster,
+                   c.cluster.isNull() ? QVariant() : here.at(1)});
+    }
+    sql::exec(other, "BEGIN");
+    const qint64 running = sql::scalar(other, "SELECT txid_current()").toLongLong();
+    sql::exec(sc(), "INSERT INTO sczzd (zzbh, ztmc) VALUES ('P-RUNNING', 'setA')");
+    sql::exec(
+        sc(),
+        "INSERT INTO pending_saves (kind, zzbh, server, txid, cluster, dboid) VALUES (0, 'P-RUNNING', ?, ?, ?, ?)",
+        {spelled, running, here.at(0), here.at(1)});
+
+    const SaveOutcome out = docs().save(assembly("Z1", "1"));
+    ASSERT_TRUE(out.saved) << s(out.messages.last().text);
+    QStringList told;
+    for (const Message& m : out.messages)
+        told << m.text;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.zzbh);
+        EXPECT_EQ(count(sc(), "SELECT count(*) FROM pending_saves WHERE zzbh = ?", {c.zzbh}), c.recordStays ? 1 : 0);
+        EXPECT_EQ(count(sc(), "SELECT count(*) FROM sczzd WHERE zzbh = ?", {c.zzbh}), c.documentStays ? 1 : 0);
+        EXPECT_EQ(told.contains(QStringLiteral("请注意：先前保存的组装单【%1】无法在当前服务器上确认其库存变动，"
+                                               "请核对该单据与库存！")
+                                    .arg(c.zzbh)),
+                  c.told);
+    }
+    EXPECT_EQ(told.size(), 6) << "five records, then the save's own message: " << s(told.join(" | "));
+    EXPECT_EQ(count(sc(), "SELECT count(*) FROM pending_saves WHERE zzbh = 'P-RUNNING'"), 1);
+    QFile log(dberror::logFile());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(logged.contains("pending save P-FUTURE (server transaction")) << s(logged);
+    EXPECT_TRUE(logged.contains("in the future"));
+
+    // Told once: the next save says nothing of them; the running one settles once its transaction commits.
+    const SaveOutcome again = docs().save(assembly("Z2", "1"));
+    ASSERT_TRUE(again.saved);
+    EXPECT_EQ(again.messages.size(), 1);
+    sql::exec(other, "COMMIT");
+    EXPECT_EQ(Documents::settlePending(sc(), db()), 0);
+    EXPECT_EQ(count(sc(), "SELECT count(*) FROM pending_saves WHERE zzbh = 'P-RUNNING'"), 0);
+    EXPECT_EQ(count(sc(), "SELECT count(*) FROM sczzd WHERE zzbh = 'P-RUNNING'"), 1);
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name);
 }
 
 TEST_F(Production, ModelsAddModifyDeleteAcrossSets) {

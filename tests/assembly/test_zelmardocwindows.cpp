@@ -261,6 +261,38 @@ TEST_F(ProductionWindows, TheSaveNeverTakesAModelTheCodeBoxNoLongerNames) {
     w->close();
 }
 
+// Another program saved the number this window proposed: the save takes the next free one, says so, and the number
+// box shows it.
+TEST_F(ProductionWindows, ANumberTakenMeanwhileIsReplacedAndShown) {
+    Model m;
+    m.zzbm = "M1";
+    m.jm = "组件M1";
+    m.lines = {PartLine{"件", "P1", "", "", "", "1", "3", "3.00", "", ""}};
+    ASSERT_EQ(Models(sc(), db(), database()).add(m).text, "货品资料添加成功！");
+    mainWindow()->N6Click();
+    auto* w = qobject_cast<DocWindow*>(window("Tform_sczzd"));
+    ASSERT_TRUE(w->isVisible());
+    ASSERT_EQ(w->box("Edit13")->text(), "ZZD-2026-12-13-00001");
+    w->combo("ComboBox4")->setCurrentText("仓库A");
+    w->combo("ComboBox5")->setCurrentText("仓库B");
+    w->box("Edit1")->setText("M1");
+    w->Edit1KeyDown();
+    w->box("Edit15")->setText("1");
+    w->box("Edit16")->setText("10");
+    w->Edit15Exit();
+    sql::exec(sc(), "INSERT INTO sczzd (zzbh, ztmc) VALUES ('ZZD-2026-12-13-00001', 'other')");
+    m_boxes.clear();
+    w->BitBtn1Click();
+    EXPECT_EQ(
+        m_boxes.texts(),
+        (QStringList{"请注意：单据编号【ZZD-2026-12-13-00001】已被其它用户使用，本组装单改用单据编号【ZZD-2026-12-"
+                     "13-00002】！",
+                     "组装单据编号【ZZD-2026-12-13-00002】组装单已经组装成功！"}));
+    EXPECT_EQ(w->box("Edit13")->text(), "ZZD-2026-12-13-00002");
+    EXPECT_EQ(count(sc(), "SELECT count(*) FROM sczzd_xx WHERE zzbh = 'ZZD-2026-12-13-00002'"), 1);
+    w->close();
+}
+
 TEST_F(ProductionWindows, CategoryChooserAndEvaluation) {
     mainWindow()->N4Click();
     auto* list = qobject_cast<Tform_hpzl*>(window("Tform_hpzl"));
