@@ -5,6 +5,7 @@
 #include "modulemainwindow.h"
 #include "modulewidgets.h"
 #include "modulewindow.h"
+#include "setchooser.h"
 
 #include "common/dates.h"
 #include "common/sql.h"
@@ -90,6 +91,13 @@ void Tform_user::BitBtn1Click() {
     if (outcome == Login::Outcome::LoggedIn) {
         Session::instance().setLogin(user, dates::shortDate(dates::Clock::today()));
         QList<Message> notices;
+        try {
+            // VIVA backs up the set ZELMAR last logged into, and works only once ZELMAR has named it.
+            SetChooser(Tform_data::instance().system())
+                .makeCurrent(Session::instance().server(), Session::instance().set());
+        } catch (const sql::Error&) {
+            // VIVA then asks for ZELMAR to be started; the detail is in the log.
+        }
         try {
             // A save cut off between its two commits last time is finished or undone now.
             Documents::settlePending(Tform_data::instance().sc(), Tform_data::instance().conn(),

@@ -2,8 +2,8 @@
 
 #include "rights.h"
 
-#include "common/paths.h"
 #include "common/sql.h"
+#include "common/zelmarrows.h"
 
 namespace zelmar {
 namespace {
@@ -142,11 +142,11 @@ bool ScModelSchema::hasTables(const QSqlDatabase& db) {
 }
 
 QString ScModelSchema::fileName() {
-    return QStringLiteral("sc_model.mdb");
+    return zelmarrows::scModelFileName();
 }
 
 QString ScModelSchema::path() {
-    return paths::programFolder() + QLatin1Char('/') + fileName();
+    return zelmarrows::scModelPath();
 }
 
 } // namespace zelmar

@@ -116,8 +116,7 @@ void SetChooser::enterAsNetworkSet(const SetRow& row) {
         sql::Transaction tx(m_system);
         if (sql::updateWhere(m_system, QStringLiteral("帐套信息表"), {{"net", yes}}, {{"seq", row.seq}}) != 1)
             throw sql::Error(QStringLiteral("帐套列表中没有此帐套"));
-        sql::editFirstOrAppend(m_system, QStringLiteral("系统信息表"),
-                               {{"zjmc", row.zjmc}, {"ztmc", row.ztmc}, {"bak", row.ztmc}});
+        makeCurrent(row.zjmc, row.ztmc);
         tx.commit();
     } catch (const sql::Error&) {
         try {
@@ -127,6 +126,11 @@ void SetChooser::enterAsNetworkSet(const SetRow& row) {
         }
         throw;
     }
+}
+
+void SetChooser::makeCurrent(const QString& server, const QString& database) {
+    sql::editFirstOrAppend(m_system, QStringLiteral("系统信息表"),
+                           {{"zjmc", server}, {"ztmc", database}, {"bak", database}});
 }
 
 void SetChooser::repairDataSource() {

@@ -43,6 +43,9 @@ public:
     // makes it the system database's current server set. The server row is deleted again when the system
     // database's changes fail. Throws sql::Error.
     void enterAsNetworkSet(const SetRow& row);
+    // Makes the set the system database's current server set (系统信息表 zjmc, ztmc and bak): the one VIVA backs up
+    // and restores, which it asks ZELMAR to name before it works. Throws sql::Error.
+    void makeCurrent(const QString& server, const QString& database);
 
     // The ODBC data source repair that runs when the system database cannot be listed.
     static void repairDataSource();

@@ -194,11 +194,14 @@ QStringList connectionArguments(const QString& serverName, const QString& fragme
     return args;
 }
 
-void dump(const QString& server, const QString& fragment, const QString& database, const QString& file) {
+void dump(const QString& server, const QString& fragment, const QString& database, const QString& file,
+          const QString& snapshot) {
     QStringList args = connectionArguments(server, fragment);
     quotedDatabase(database); // a name that is not a plain identifier never reaches the tool
-    args << QStringLiteral("--format=custom") << QStringLiteral("--file=") + absoluteFile(file)
-         << QStringLiteral("--dbname=") + database;
+    args << QStringLiteral("--format=custom") << QStringLiteral("--file=") + absoluteFile(file);
+    if (!snapshot.isEmpty())
+        args << QStringLiteral("--snapshot=") + snapshot;
+    args << QStringLiteral("--dbname=") + database;
     runTool(QStringLiteral("tools/pg_dump"), args);
 }
 

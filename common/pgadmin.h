@@ -67,8 +67,9 @@ QString toolPath(const QString& settingKey);
 // "--no-password"; never a password.
 QStringList connectionArguments(const QString& server, const QString& fragment);
 
-// pg_dump -Fc of `database` into `file`.
-void dump(const QString& server, const QString& fragment, const QString& database, const QString& file);
+// pg_dump -Fc of `database` into `file`; with a `snapshot` exported by an open transaction, the picture it sees.
+void dump(const QString& server, const QString& fragment, const QString& database, const QString& file,
+          const QString& snapshot = QString());
 // pg_restore --no-owner --exit-on-error of `file` into the existing, empty `database`.
 void restoreInto(const QString& server, const QString& fragment, const QString& database, const QString& file);
 // Creates `database` and restores `file` into it; an existing database is refused, a failed restore drops the new

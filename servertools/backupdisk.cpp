@@ -211,14 +211,18 @@ void TBackup_Disk::BitBtn2Click() {
         servertools::plainMessage(this, QStringLiteral("对不起,请重新选择要恢复的备份."));
         return;
     }
+    QString note;
     try {
         servertools::BusyCursor busy(m_restore);
-        servertools::ServerBackup::restore(m_set, m_folder, m_selected);
+        note = servertools::ServerBackup::restoreNote(servertools::ServerBackup::restore(m_set, m_folder, m_selected));
     } catch (const Failure& e) {
         platform::Application::reportError(e.text());
         return;
     }
-    servertools::plainMessage(this, QStringLiteral("【") + database + QStringLiteral("】数据库恢复完成!!"));
+    QString done = QStringLiteral("【") + database + QStringLiteral("】数据库恢复完成!!");
+    if (!note.isEmpty())
+        done += QLatin1Char('\n') + note;
+    servertools::plainMessage(this, done);
 }
 
 void TBackup_Disk::BitBtn1Click() {

@@ -200,7 +200,7 @@ void Tform_xzzt::BitBtn1Click() {
         servertools::BusyCursor busy(m_create);
         result = servertools::ServerSets(sysbase()).create(in);
     } catch (const Failure& e) {
-        platform::Application::reportError(e.text());
+        platform::Application::reportError(servertools::serverReason(e));
         return;
     }
     if (!result.networkError.isEmpty())
@@ -228,7 +228,7 @@ void Tform_xzzt::BitBtn4Click() {
         result = servertools::ServerSets(sysbase()).createSample(m_server->text(), m_password->text(),
                                                                  m_network->isChecked());
     } catch (const Failure& e) {
-        platform::Application::reportError(e.text());
+        platform::Application::reportError(servertools::serverReason(e));
         return;
     }
     if (!result.networkError.isEmpty())
@@ -245,10 +245,11 @@ void Tform_xzzt::PageControl1Change(int index) {
 
 void Tform_xzzt::ActnetztExecute() {
     m_sets.clear();
+    QString why;
     try {
-        m_sets = servertools::ServerSets(sysbase()).networkSets(m_server->text());
-    } catch (const Failure&) {
-        // the list stays empty
+        m_sets = servertools::ServerSets(sysbase()).networkSets(m_server->text(), &why);
+    } catch (const Failure& e) {
+        why = e.text(); // SysBase.mdb could not be read
     }
     m_grid->setRowCount(0);
     m_grid->setRowCount(int(m_sets.size()));
@@ -258,6 +259,8 @@ void Tform_xzzt::ActnetztExecute() {
     }
     if (!m_sets.isEmpty())
         m_grid->setCurrentCell(0, 0);
+    if (!why.isEmpty())
+        platform::Application::reportError(QStringLiteral("无法读取网络帐套：") + why);
 }
 
 const servertools::NetworkSet* Tform_xzzt::currentSet() const {

@@ -5,6 +5,8 @@
 #include "common/filecopy.h"
 #include "common/pgadmin.h"
 #include "common/sql.h"
+#include "common/sqlitefile.h"
+#include "common/zelmarrows.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +14,46 @@
 #include <optional>
 
 namespace servertools {
+namespace {
+
+// Whether the server transaction of a pending ZELMAR save is part of the picture `server` sees (its transaction's
+// snapshot): begun before it, no longer running then, and committed.
+zelmarrows::InPicture inPicture(const QSqlDatabase& server, qint64 txid) {
+    const QString answer =
+        sql::scalar(
+            server,
+            QStringLiteral("SELECT CASE WHEN ?::bigint >= txid_snapshot_xmax(txid_current_snapshot()) THEN 'later' "
+                           "WHEN NOT txid_visible_in_snapshot(?::bigint, txid_current_snapshot()) THEN 'running' "
+                           "ELSE coalesce(txid_status(?::bigint), 'unknown') END"),
+            {txid, txid, txid})
+            .toString();
+    if (answer == QLatin1String("committed"))
+        return zelmarrows::InPicture::Yes;
+    if (answer == QLatin1String("aborted") || answer == QLatin1String("running") || answer == QLatin1String("later"))
+        return zelmarrows::InPicture::No;
+    return zelmarrows::InPicture::Unknown; // too old for the server to say: ZELMAR settles it as it settles any
+}
+
+// Opens a picture of the set on `server` (a transaction that stays open until the connection ends) and keeps the
+// set's ZELMAR documents as that picture holds their movements into `keptPath`. ZELMAR commits a document before its
+// stock movement, so no ZELMAR save may commit while the picture is taken: sc_model.mdb stays locked for writing
+// meanwhile. Returns the picture's name for pg_dump.
+QString takePicture(const CurrentSet& set, const QSqlDatabase& server, const QString& keptPath) {
+    SqliteFile kept = SqliteFile::create(keptPath);
+    SqliteFile sc;
+    if (QFileInfo::exists(zelmarrows::scModelPath()))
+        sc = SqliteFile::open(zelmarrows::scModelPath());
+    std::optional<sql::Transaction> hold;
+    if (sc.isOpen())
+        hold.emplace(sc.db());
+    sql::exec(server, QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+    const QString snapshot = sql::scalar(server, QStringLiteral("SELECT pg_export_snapshot()")).toString();
+    if (sc.isOpen())
+        zelmarrows::keep(sc.db(), set.database, kept.db(), [&server](qint64 txid) { return inPicture(server, txid); });
+    return snapshot;
+}
+
+} // namespace
 
 CurrentSet ServerBackup::readCurrent(const QSqlDatabase& system) {
     const currentset::Names names = currentset::read(system);
@@ -41,10 +83,15 @@ QStringList ServerBackup::cards(const QString& folder, const QString& database) 
         return {};
     const QString suffix = QLatin1Char('.') + database;
     QStringList out;
+    // A card is a day and the name, nothing more: a file beside it (ZELMAR's part) is no card.
     for (const QString& name : QDir(folder).entryList(QDir::Files, QDir::Name))
-        if (name.endsWith(suffix) && name.size() > suffix.size())
+        if (name.endsWith(suffix) && name.size() == suffix.size() + 10 && dates::parseShortDate(name.left(10)))
             out << name;
     return out;
+}
+
+QString ServerBackup::zelmarPart(const QString& cardPath) {
+    return cardPath + QStringLiteral(".zelmar");
 }
 
 ServerBackup::BackupResult ServerBackup::backup(const CurrentSet& set, const QString& folder) {
@@ -53,14 +100,24 @@ ServerBackup::BackupResult ServerBackup::backup(const CurrentSet& set, const QSt
     const QString target = QDir(folder).filePath(card);
     if (QFileInfo::exists(target))
         return BackupResult::TodayExists;
-    std::optional<filecopy::PendingFile> temp;
+    std::optional<filecopy::PendingFile> temp, keptTemp;
     try {
         temp.emplace(folder);
+        keptTemp.emplace(folder);
     } catch (const filecopy::Error&) {
         throw Failure(QStringLiteral("无法在此文件夹中写入备份卡：") + folder);
     }
-    pgadmin::dump(set.server, set.fragment, set.database, temp->path());
+    {
+        pgadmin::Connection picture(set.server, set.fragment, set.database);
+        const QString snapshot = takePicture(set, picture.db(), keptTemp->path());
+        pgadmin::dump(set.server, set.fragment, set.database, temp->path(), snapshot);
+    }
+    const QString kept = zelmarPart(target);
     try {
+        // The card goes last: a card is whole with its part. A part without a card is left from a cut-off backup.
+        if (QFileInfo::exists(kept))
+            QFile::remove(kept);
+        keptTemp->moveTo(kept);
         temp->moveTo(target);
     } catch (const filecopy::Error&) {
         throw Failure(QStringLiteral("无法写入备份卡：") + target);
@@ -68,11 +125,44 @@ ServerBackup::BackupResult ServerBackup::backup(const CurrentSet& set, const QSt
     return BackupResult::Written;
 }
 
-void ServerBackup::restore(const CurrentSet& set, const QString& folder, const QString& card) {
+ServerBackup::RestoreResult ServerBackup::restore(const CurrentSet& set, const QString& folder, const QString& card) {
     checkUsable(set);
+    const QString path = QDir(folder).filePath(card);
     if (!cards(folder, set.database).contains(card))
-        throw Failure(QStringLiteral("备份卡不存在：") + QDir(folder).filePath(card));
-    pgadmin::restoreReplacing(set.server, set.fragment, set.database, QDir(folder).filePath(card));
+        throw Failure(QStringLiteral("备份卡不存在：") + path);
+    if (!QFileInfo::exists(zelmarPart(path))) {
+        pgadmin::restoreReplacing(set.server, set.fragment, set.database, path);
+        return RestoreResult::ServerOnly;
+    }
+    SqliteFile kept = SqliteFile::openReadOnly(zelmarPart(path));
+    if (!QFileInfo::exists(zelmarrows::scModelPath())) {
+        const bool lost = zelmarrows::holdsDocuments(kept.db());
+        pgadmin::restoreReplacing(set.server, set.fragment, set.database, path);
+        return lost ? RestoreResult::NoZelmar : RestoreResult::Whole;
+    }
+    // The documents are replaced first and committed only once the set is back: a failed restore leaves both.
+    SqliteFile sc = SqliteFile::open(zelmarrows::scModelPath());
+    sql::Transaction tx(sc.db());
+    zelmarrows::putBack(sc.db(), set.database, kept.db());
+    pgadmin::restoreReplacing(set.server, set.fragment, set.database, path);
+    try {
+        tx.commit();
+    } catch (const sql::Error& e) {
+        throw sql::Error(QStringLiteral("服务器帐套已恢复，但ZELMAR的单据未能恢复：") + e.text(), e.cause());
+    }
+    return RestoreResult::Whole;
+}
+
+QString ServerBackup::restoreNote(RestoreResult result) {
+    switch (result) {
+    case RestoreResult::ServerOnly:
+        return QStringLiteral("此备份卡不含ZELMAR的单据，组装拆卸单据保持原样。");
+    case RestoreResult::NoZelmar:
+        return QStringLiteral("没有找到ZELMAR的sc_model.mdb，组装拆卸单据没有恢复。");
+    case RestoreResult::Whole:
+        break;
+    }
+    return QString();
 }
 
 void ServerBackup::leave(const QSqlDatabase& system) {

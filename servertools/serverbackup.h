@@ -16,7 +16,9 @@ struct CurrentSet {
 };
 
 // VIVA's backup cards: pg_dump archives named "yyyy-MM-dd.<database>" in a folder the user chooses, written by this
-// computer; restoring one replaces the set on the server without keeping any connection to it.
+// computer; restoring one replaces the set on the server without keeping any connection to it. Beside each card, as
+// part of the same backup, "<card>.zelmar" keeps the set's documents of ZELMAR's sc_model.mdb as the dumped picture
+// holds their stock movements; a restore puts them back with the set.
 class ServerBackup {
 public:
     // Reads 系统信息表 (its first row) and the server's 系统路径表 row. Throws sql::Error when the system database
@@ -29,13 +31,24 @@ public:
     static QString todaysCard(const QString& database);
     // The names of the cards of `database` in `folder`, sorted.
     static QStringList cards(const QString& folder, const QString& database);
+    // The file beside a card that keeps ZELMAR's documents of the set.
+    static QString zelmarPart(const QString& cardPath);
 
     enum class BackupResult { Written, TodayExists };
-    // Dumps the set into a temporary file of the folder and gives it today's card name only when the dump
-    // succeeded. Throws sql::Error with the tool's message.
+    // Keeps the set's ZELMAR documents and dumps the set, both as one picture (no ZELMAR save lands between them),
+    // into temporary files of the folder, and gives them today's names only when both are whole. Throws sql::Error
+    // with the tool's message.
     static BackupResult backup(const CurrentSet& set, const QString& folder);
-    // Replaces the set by the card's contents; the set stays as it was on any failure. Throws sql::Error.
-    static void restore(const CurrentSet& set, const QString& folder, const QString& card);
+    enum class RestoreResult {
+        Whole,      // the set and its ZELMAR documents
+        ServerOnly, // a card made without ZELMAR's part: ZELMAR's documents are as they were
+        NoZelmar,   // there is no sc_model.mdb to put ZELMAR's documents into
+    };
+    // Replaces the set by the card's contents and the set's documents in sc_model.mdb by those kept beside it, in
+    // one transaction there; the set and the documents stay as they were on any failure. Throws sql::Error.
+    static RestoreResult restore(const CurrentSet& set, const QString& folder, const QString& card);
+    // The line a clerk reads after the restore's own message; empty for a whole one.
+    static QString restoreNote(RestoreResult result);
 
     // On leaving: 系统信息表.bak is emptied when no file account set is recorded in sjlj. Errors are ignored.
     static void leave(const QSqlDatabase& system);

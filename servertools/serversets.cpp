@@ -11,11 +11,24 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
 namespace servertools {
 namespace {
+
+// The SQLSTATE a server's refusal carried (the error's detail keeps it as the line "code: …"); empty for others.
+QString sqlState(const Failure& failure) {
+    const auto* error = dynamic_cast<const sql::Error*>(&failure);
+    if (!error)
+        return {};
+    static const QRegularExpression code(QStringLiteral("(?:^|\\n)code: ([0-9A-Z]{5})(?:$|\\n)"));
+    return code.match(error->detail()).captured(1);
+}
+
+const QString insufficientPrivilege = QStringLiteral("42501");
+const QString undefinedTable = QStringLiteral("42P01");
 
 // "pz", 1, 4 -> pz1 pz2 pz3 pz4
 QStringList numbered(const QString& stem, int from, int to, int width = 0) {
@@ -222,16 +235,20 @@ RecordResult ServerSets::record(const QString& server, const QString& frag, cons
                           {"kl", password::hashPassword(password.trimmed())},
                           {"zjmc", server.trimmed()}};
     if (network) {
+        const QString where = pgadmin::maintenanceDatabase();
+        std::optional<sql::Error> notMade;
         try {
-            pgadmin::Connection maintenance(server, frag, pgadmin::maintenanceDatabase());
+            pgadmin::Connection maintenance(server, frag, where);
             try {
                 sql::exec(maintenance.db(), networkTableDdl());
-            } catch (const Failure&) {
-                // usually there already; adding the row below says what is wrong
+            } catch (const sql::Error& e) {
+                notMade = e; // the server checks the right to create even where the table is there already
             }
             sql::insertRow(maintenance.db(), QStringLiteral("KELTRASQLBASEDATA"), row);
         } catch (const Failure& e) {
-            result.networkError = e.text();
+            // A missing table is no reason of its own: why it could not be made is.
+            const Failure& reason = notMade && sqlState(e) == undefinedTable ? *notMade : e;
+            result.networkError = serverReason(reason, where);
         }
     }
     QVariantMap local = row;
@@ -240,16 +257,21 @@ RecordResult ServerSets::record(const QString& server, const QString& frag, cons
     return result;
 }
 
-QList<NetworkSet> ServerSets::networkSets(const QString& server) const {
+QList<NetworkSet> ServerSets::networkSets(const QString& server, QString* why) const {
     QList<NetworkSet> out;
+    const QString where = pgadmin::maintenanceDatabase();
     try {
-        pgadmin::Connection maintenance(server.trimmed(), fragment(server), pgadmin::maintenanceDatabase());
+        pgadmin::Connection maintenance(server.trimmed(), fragment(server), where);
+        if (sql::scalar(maintenance.db(), QStringLiteral("SELECT to_regclass('keltrasqlbasedata') IS NULL")).toBool())
+            return out; // no network set made yet
         for (const QSqlRecord& r :
              sql::rows(maintenance.db(),
                        QStringLiteral("SELECT id, ztbh, ztmc, zjmc, net, jlrq, kl FROM keltrasqlbasedata ORDER BY id")))
             out << networkSetOf(r);
-    } catch (const Failure&) {
-        out.clear(); // no table, no login: the list stays empty
+    } catch (const Failure& e) {
+        out.clear(); // no login, no right to read: the list stays empty and says why
+        if (why)
+            *why = serverReason(e, where);
     }
     return out;
 }
@@ -280,6 +302,15 @@ void ServerSets::dropSet(const QString& server, const NetworkSet& set) {
     pgadmin::refuseInUse(maintenance.db(), set.ztbh);
     pgadmin::dropDatabase(maintenance.db(), set.ztbh);
     sql::run(maintenance.db(), QStringLiteral("DELETE FROM keltrasqlbasedata WHERE id = ?"), {set.id});
+}
+
+QString serverReason(const Failure& failure, const QString& database) {
+    if (sqlState(failure) != insufficientPrivilege)
+        return failure.text();
+    const QString own = failure.text().section(QLatin1Char('\n'), -1).trimmed();
+    const QString place =
+        database.isEmpty() ? QStringLiteral("服务器上") : QStringLiteral("数据库【%1】中").arg(database);
+    return QStringLiteral("此登录无权在%1创建或读写（%2），所需权限见README的“Server account sets”。").arg(place, own);
 }
 
 void ServerSets::forget(const QString& server, const NetworkSet& set) {

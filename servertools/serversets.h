@@ -1,4 +1,6 @@
 #pragma once
+#include "common/failure.h"
+
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -64,8 +66,9 @@ public:
     // Restores the sample as a new database (refused when it exists) and records it. Throws sql::Error.
     RecordResult createSample(const QString& server, const QString& password, bool network);
 
-    // The sets of the table of network sets; empty on any error.
-    QList<NetworkSet> networkSets(const QString& server) const;
+    // The sets of the table of network sets; empty on any error, whose reason (serverReason) goes to `why`. No table
+    // yet (no network set made) is no error.
+    QList<NetworkSet> networkSets(const QString& server, QString* why = nullptr) const;
     // `ztxxb` already holds that database for that server.
     bool alreadyTaken(const NetworkSet& set) const;
     // Records a network set in `ztxxb` for `server`; its password hash is copied.
@@ -87,5 +90,10 @@ private:
 
 // The statement that makes the table of network sets where it is missing.
 QString networkTableDdl();
+
+// The server's reason for a failure, in one short line a clerk reads: a login that may not do it there (permission
+// denied) is told so in Chinese, with the server's words and where README says what to grant; any other failure keeps
+// its own short line. `database`: where it happened, when known.
+QString serverReason(const Failure& failure, const QString& database = QString());
 
 } // namespace servertools

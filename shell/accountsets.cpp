@@ -16,8 +16,8 @@ namespace accountsets {
 
 QList<SetRow> list(const QSqlDatabase& system) {
     QList<SetRow> out;
-    for (const QSqlRecord& r :
-         sql::rows(system, QStringLiteral("SELECT seq, ztbh, ztmc, bclj, kl, net FROM 帐套信息表 ORDER BY seq"))) {
+    for (const QSqlRecord& r : sql::rows(
+             system, QStringLiteral("SELECT seq, ztbh, ztmc, bclj, kl, net, zjmc FROM 帐套信息表 ORDER BY seq"))) {
         SetRow row;
         row.seq = r.value(0).toLongLong();
         row.ztbh = r.value(1).toString();
@@ -25,6 +25,7 @@ QList<SetRow> list(const QSqlDatabase& system) {
         row.bclj = r.value(3).toString();
         row.kl = r.value(4).toString();
         row.net = r.value(5).toString();
+        row.zjmc = r.value(6).toString();
         out << row;
     }
     return out;

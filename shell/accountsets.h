@@ -13,6 +13,7 @@ namespace accountsets {
 struct SetRow {
     qlonglong seq = 0;
     QString ztbh, ztmc, bclj, kl, net;
+    QString zjmc; // the server of a server set (ZELMAR lists them here too); empty for a file set
 };
 
 QList<SetRow> list(const QSqlDatabase& system);

@@ -8,8 +8,8 @@
 
 #include "common/dberror.h"
 #include "common/paths.h"
-#include "common/sqlitefile.h"
 #include "common/sql.h"
+#include "common/sqlitefile.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/registry.h"
@@ -184,6 +184,12 @@ void Tform_ztgl::failLoad() {
 
 void Tform_ztgl::BitBtn1Click() {
     const QString path = currentPath();
+    if (const accountsets::SetRow* row = currentRow(); row && path.isEmpty() && !row->zjmc.isEmpty()) {
+        dialogs::beep();
+        dialogs::information(this, QStringLiteral("此帐套是服务器帐套，请用ZELMAR组装拆卸模块打开！"),
+                             QStringLiteral("系统提示"));
+        return;
+    }
     if (path.isEmpty())
         return;
     try {

@@ -11,11 +11,13 @@
 #include "common/pgadmin.h"
 #include "platform/launcher.h"
 #include "platform/registry.h"
+#include "servertools/backupdisk.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -228,6 +230,28 @@ TEST_F(ZelmarRun, NetworkEntryFromThePopUpMenuTwice) {
     pgadmin::Connection admin(server(), userFragment(), "postgres");
     EXPECT_EQ(sql::scalar(admin.db(), "SELECT count(*) FROM mvckdatebase WHERE ztmc = ?", {database()}).toInt(), 1);
     sql::exec(admin.db(), "DROP TABLE mvckdatebase");
+}
+
+// VIVA works on the set ZELMAR last logged into; it forgets it on leaving, and the next login names it again.
+TEST_F(ZelmarRun, EachLoginNamesTheSetVivaServes) {
+    addSet(database(), server(), hashOf("k"));
+    addServer(server(), "", userFragment());
+    for (int day = 1; day <= 2; ++day) {
+        destroyWindows();
+        createWindows();
+        chooser()->show();
+        click(chooser(), "BitBtn1");
+        logIn("张三", "123");
+        ASSERT_TRUE(mainWindow()->isVisible()) << day;
+        m_boxes.clear();
+        viva::TBackup_Disk viva;
+        viva.show();
+        EXPECT_TRUE(m_boxes.texts().isEmpty()) << day << ": " << s(m_boxes.texts().join('|'));
+        EXPECT_EQ(viva.findChild<QLabel*>("Label3")->text(), database()) << day;
+        EXPECT_TRUE(viva.isVisible()) << day;
+        viva.close();
+        EXPECT_EQ(sql::scalar(system(), "SELECT bak FROM 系统信息表 ORDER BY seq LIMIT 1").toString(), "") << day;
+    }
 }
 
 TEST_F(ZelmarRun, MissingSystemDatabaseRepairsTheDataSourceAndEnds) {

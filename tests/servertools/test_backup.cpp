@@ -3,8 +3,11 @@
 #include "servertools/backupdisk.h"
 #include "servertools/serverbackup.h"
 
+#include "assembly/documents.h"
+#include "assembly/models.h"
 #include "common/dates.h"
 #include "common/paths.h"
+#include "common/schema.h"
 
 #include <QDir>
 #include <QFile>
@@ -79,8 +82,15 @@ TEST_F(Backup, TheCurrentSetAndItsCardsComeFromTheSystemDatabase) {
     EXPECT_EQ(set.fragment, integrated());
     EXPECT_EQ(set.sjlj, "");
 
-    const QStringList names{card(), "2026-01-02." + m_name,        "2026-01-02.other",
-                            m_name, "." + card() + ".x1y2z3.part", "2026-01-02." + m_name + "x"};
+    const QStringList names{card(),
+                            "2026-01-02." + m_name,
+                            "2026-01-02.other",
+                            m_name,
+                            "." + card() + ".x1y2z3.part",
+                            "2026-01-02." + m_name + "x",
+                            card() + ".zelmar",
+                            "x2026-01-02." + m_name,
+                            "2026-13-02." + m_name};
     for (const QString& name : names)
         QFile(m_cards.filePath(name)).open(QIODevice::WriteOnly);
     EXPECT_EQ(ServerBackup::cards(m_cards.path(), m_name), (QStringList{"2026-01-02." + m_name, card()}));
@@ -92,7 +102,7 @@ TEST_F(Backup, TheCurrentSetAndItsCardsComeFromTheSystemDatabase) {
 
 TEST_F(Backup, TodaysCardIsWrittenOnceAndAFailedDumpLeavesNoFile) {
     EXPECT_EQ(ServerBackup::backup(current(), m_cards.path()), ServerBackup::BackupResult::Written);
-    EXPECT_EQ(files(), QStringList{card()});
+    EXPECT_EQ(files(), (QStringList{card(), card() + ".zelmar"}));
     EXPECT_GT(QFileInfo(m_cards.filePath(card())).size(), 0);
     EXPECT_EQ(ServerBackup::backup(current(), m_cards.path() + "/"), ServerBackup::BackupResult::TodayExists);
 
@@ -106,7 +116,7 @@ TEST_F(Backup, TodaysCardIsWrittenOnceAndAFailedDumpLeavesNoFile) {
     gone = current();
     gone.database = "bad name";
     EXPECT_THROW(ServerBackup::backup(gone, m_cards.path()), sql::Error);
-    EXPECT_EQ(files(), QStringList{card()});
+    EXPECT_EQ(files(), (QStringList{card(), card() + ".zelmar"}));
 }
 
 TEST_F(Backup, ARestoreBringsTheSetBackAndFailuresLeaveItAsItWas) {
@@ -257,6 +267,148 @@ TEST_F(VivaWindow, BackupAndRestoreWithTheirMessages) {
     QTest::mouseClick(m_window->findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
     EXPECT_FALSE(m_window->isVisible());
     EXPECT_EQ(current().bak, "");
+}
+
+// ZELMAR's documents of the set are kept with each backup and put back by the restore: after it, ZELMAR lists
+// exactly the assemblies whose stock movements the restored set holds. Every assembly makes one M1 in 仓库B.
+class ZelmarBackup : public VivaWindow {
+protected:
+    void SetUp() override {
+        VivaWindow::SetUp();
+        if (IsSkipped())
+            return;
+        {
+            pgadmin::Connection set(socketServer(), userFragment(), m_name);
+            datagen::createSchema(set.db(), schema::Database::AccountSet);
+            for (const char* w : {"仓库A", "仓库B"})
+                sql::insertRow(set.db(), "仓库信息表", {{"ckmc", QString::fromUtf8(w)}});
+            sql::insertRow(set.db(), "库存信息表",
+                           {{"ckmc", "仓库A"}, {"bm", "P1"}, {"jm", "螺丝"}, {"sl", 100}, {"je", 250}, {"pjdj", 2.5}});
+            sql::insertRow(set.db(), "货品信息表", {{"bm", "P1"}, {"jm", "螺丝"}, {"rbdj", 2.5}});
+            datagen::buildScModel(file("sc_model.mdb"));
+            m_sc = SqliteFile::open(file("sc_model.mdb"));
+            zelmar::Model m;
+            m.zzbm = "M1";
+            m.jm = "组件";
+            m.sslb = "成品";
+            zelmar::PartLine l;
+            l.jm = "螺丝";
+            l.bm = "P1";
+            l.sl = "1";
+            l.price = "2.5";
+            l.je = "2.50";
+            m.lines << l;
+            ASSERT_EQ(zelmar::Models(m_sc.db(), set.db(), m_name).add(m).text, "货品资料添加成功！");
+        }
+    }
+    void TearDown() override {
+        m_sc.close();
+        VivaWindow::TearDown();
+    }
+    // One assembly of one M1; `during` runs at `step` of the save.
+    void assemble(const QString& number, std::optional<zelmar::SaveStep> step = std::nullopt,
+                  const std::function<void()>& during = {}) {
+        pgadmin::Connection set(socketServer(), userFragment(), m_name);
+        zelmar::Documents docs(zelmar::DocKind::assembly(), m_sc.db(), set.db(), m_name, "张三");
+        docs.onStep([&](zelmar::SaveStep s) {
+            if (step && s == *step && during)
+                during();
+        });
+        zelmar::DocDraft d;
+        d.zzbh = number;
+        d.zzrq = "2026-12-13";
+        d.chck = "仓库A";
+        d.shck = "仓库B";
+        d.zzbm = "M1";
+        d.zzjm = "组件";
+        d.zzsl = "1";
+        d.zzdj = "3";
+        d.pjzs = "1";
+        d.pjje = "2.50";
+        d.lines = zelmar::Models(m_sc.db(), set.db(), m_name).load("M1")->lines;
+        const zelmar::SaveOutcome out = docs.save(d);
+        ASSERT_TRUE(out.saved) << (out.messages.isEmpty() ? "" : s(out.messages.last().text));
+    }
+    QStringList listed() const {
+        QStringList out;
+        for (const QSqlRecord& r :
+             sql::rows(m_sc.db(), "SELECT zzbh FROM sczzd WHERE ztmc = ? ORDER BY zzbh", {m_name}))
+            out << r.value(0).toString();
+        return out;
+    }
+    qlonglong lines() const { return count(m_sc.db(), "SELECT count(*) FROM sczzd_xx WHERE ztmc = ?", {m_name}); }
+    qlonglong pending() const { return count(m_sc.db(), "SELECT count(*) FROM pending_saves"); }
+    // How many M1 the set's stock holds: one per assembly that moved stock.
+    qlonglong made() const {
+        return valueIn(m_name, "SELECT coalesce(sum(sl), 0)::bigint FROM 库存信息表 WHERE ckmc = '仓库B' AND bm = 'M1'")
+            .toLongLong();
+    }
+    void backUp() { ASSERT_EQ(ServerBackup::backup(current(), m_cards.path()), ServerBackup::BackupResult::Written); }
+    ServerBackup::RestoreResult restore() {
+        return ServerBackup::restore(current(), m_cards.path(), ServerBackup::todaysCard(m_name));
+    }
+
+    SqliteFile m_sc;
+};
+
+TEST_F(ZelmarBackup, ARestoreListsExactlyTheAssembliesWhoseMovementsItBringsBack) {
+    assemble("Z1");
+    // Backed up while Z2's save stands between its two commits: its movement is not in the picture.
+    assemble("Z2", zelmar::SaveStep::BetweenCommits, [&] { backUp(); });
+    assemble("Z3");
+    EXPECT_EQ(files(), (QStringList{card(), card() + ".zelmar"}));
+    EXPECT_EQ(ServerBackup::cards(m_cards.path(), m_name), QStringList{card()});
+    EXPECT_EQ(listed(), (QStringList{"Z1", "Z2", "Z3"}));
+    EXPECT_EQ(made(), 3);
+
+    EXPECT_EQ(restore(), ServerBackup::RestoreResult::Whole);
+    EXPECT_EQ(listed(), QStringList{"Z1"});
+    EXPECT_EQ(lines(), 1);
+    EXPECT_EQ(made(), 1);
+    EXPECT_EQ(pending(), 0);
+
+    // The next day, backed up after Z4's server commit and before its pending record went: Z4 is in the picture.
+    dates::Clock::set(QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
+    assemble("Z4", zelmar::SaveStep::AfterCommits, [&] { backUp(); });
+    assemble("Z5");
+    EXPECT_EQ(restore(), ServerBackup::RestoreResult::Whole);
+    EXPECT_EQ(listed(), (QStringList{"Z1", "Z4"}));
+    EXPECT_EQ(made(), 2);
+    EXPECT_EQ(pending(), 0);
+    // The set works on after the restore.
+    assemble("Z6");
+    EXPECT_EQ(listed(), (QStringList{"Z1", "Z4", "Z6"}));
+    EXPECT_EQ(made(), 3);
+}
+
+TEST_F(ZelmarBackup, ACardWithoutZelmarsPartRestoresTheSetAndSaysTheDocumentsStayAsTheyAre) {
+    assemble("Z1");
+    backUp();
+    ASSERT_TRUE(QFile::remove(m_cards.filePath(card() + ".zelmar"))); // as a backup made before VIVA kept it
+    assemble("Z2");
+    m_window->show();
+    m_window->setFolder(m_cards.path());
+    clickCard(card());
+    m_boxes.clear();
+    m_boxes.script(dialogs::Button::Yes);
+    m_window->BitBtn2Click();
+    EXPECT_EQ(m_boxes.texts(),
+              (QStringList{restoreQuestion(), "【" + m_name + "】数据库恢复完成!!\n" +
+                                                  "此备份卡不含ZELMAR的单据，组装拆卸单据保持原样。"}));
+    EXPECT_EQ(made(), 1);
+    EXPECT_EQ(listed(), (QStringList{"Z1", "Z2"}));
+}
+
+TEST_F(ZelmarBackup, AFailedRestoreLeavesTheDocumentsAsTheyWere) {
+    assemble("Z1");
+    backUp();
+    assemble("Z2");
+    {
+        pgadmin::Connection user(socketServer(), userFragment(), m_name); // the set in use
+        EXPECT_THROW(restore(), sql::Error);
+    }
+    EXPECT_EQ(listed(), (QStringList{"Z1", "Z2"}));
+    EXPECT_EQ(made(), 2);
 }
 
 TEST_F(VivaWindow, ASystemDatabaseItCannotReadIsReported) {

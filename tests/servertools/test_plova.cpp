@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -187,6 +188,25 @@ TEST_F(Plova, NetworkSetsAreListedTakenAndDeleted) {
                                             "网络帐套选择引入成功！"}));
     EXPECT_EQ(sql::scalar(sysbase(), "SELECT net FROM ztxxb WHERE ztbh = ?", {keep}).toString(), "是");
     EXPECT_FALSE(page()->isVisible());
+}
+
+// A login that may not read the table of network sets: the tab says so, in the server's words.
+TEST_F(Plova, TheNetworkTabSaysWhyItCannotList) {
+    reachSetsPage();
+    const QString role = testsupport::uniqueDatabaseName("plova_reader");
+    sql::exec(admin().db(), QStringLiteral("CREATE ROLE \"%1\" LOGIN").arg(role));
+    const auto dropRole = qScopeGuard([&] { sql::exec(admin().db(), QStringLiteral("DROP ROLE \"%1\"").arg(role)); });
+    sql::exec(admin().db(), servertools::networkTableDdl());
+    sql::updateWhere(sysbase(), "xtljb", {{"1", ""}, {"2", servertools::ServerLogins::userFragment(role)}},
+                     {{"zjmc", socketServer()}});
+    m_boxes.clear();
+    on<QTabWidget>(page(), "PageControl1")->setCurrentIndex(1);
+    ASSERT_EQ(m_boxes.boxes().size(), 1);
+    EXPECT_EQ(m_boxes.boxes().first().text, "无法读取网络帐套：此登录无权在数据库【postgres】中创建或读写（permission "
+                                            "denied for table keltrasqlbasedata），所需权限见README的“Server "
+                                            "account sets”。");
+    EXPECT_EQ(m_boxes.boxes().first().icon, dialogs::Icon::Error);
+    EXPECT_EQ(on<QTableWidget>(page(), "DBGrid1")->rowCount(), 0);
 }
 
 TEST_F(Plova, ASetInUseIsNotDroppedButItsListRowMayGo) {

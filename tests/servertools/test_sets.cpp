@@ -76,8 +76,7 @@ TEST(TemplateTables, TheShippedSysBaseHoldsOnlyTheSettingsRow) {
         if (t.table != "系统信息表")
             empty << t.table;
     for (const QString& table : empty)
-        EXPECT_EQ(sql::scalar(f.db(), "SELECT count(*) FROM " + schema::quoteIdentifier(table)).toInt(), 0)
-            << s(table);
+        EXPECT_EQ(sql::scalar(f.db(), "SELECT count(*) FROM " + schema::quoteIdentifier(table)).toInt(), 0) << s(table);
     const auto settingsRows = sql::rows(f.db(), "SELECT xsdcd, sffs, hpcx, gzqx FROM 系统信息表");
     ASSERT_EQ(settingsRows.size(), 1);
     EXPECT_EQ(settingsRows.first().value("xsdcd").toString(), "0.00");
@@ -164,6 +163,50 @@ TEST_F(Sets, APlainRoleWithCreatedbCreatesBacksUpRestoresAndDeletes) {
     ASSERT_EQ(listed.size(), 1);
     ServerSets(sysbase()).dropSet(socketServer(), listed.first());
     EXPECT_FALSE(exists(name));
+}
+
+// A login that may not create in the maintenance database's public schema (nor, later, create databases): the set is
+// made, and each refusal reads as the server's own reason in one Chinese line.
+TEST_F(Sets, ALoginWithoutTheRightsIsToldTheServersReason) {
+    const QString role = testsupport::uniqueDatabaseName("plova_norights");
+    sql::exec(admin().db(), QStringLiteral("CREATE ROLE \"%1\" LOGIN CREATEDB").arg(role));
+    sql::exec(admin().db(), QStringLiteral("REVOKE CREATE ON SCHEMA public FROM \"%1\"").arg(role));
+    const auto dropRole = qScopeGuard([&] {
+        for (const QString& name : m_created)
+            dropForced(name);
+        sql::exec(admin().db(), "DROP TABLE IF EXISTS keltrasqlbasedata");
+        sql::exec(admin().db(), QStringLiteral("DROP ROLE \"%1\"").arg(role));
+    });
+    ASSERT_FALSE(valueIn("postgres", "SELECT has_schema_privilege(?, 'public', 'CREATE')", {role}).toBool())
+        << "this server lets every login create in public";
+    sql::updateWhere(sysbase(), "xtljb", {{"1", ""}, {"2", servertools::ServerLogins::userFragment(role)}},
+                     {{"zjmc", socketServer()}});
+    const QString readme = QStringLiteral("），所需权限见README的“Server account sets”。");
+
+    const QString name = uniqueName("norights");
+    EXPECT_EQ(ServerSets(sysbase()).create(input(name)).networkError,
+              "此登录无权在数据库【postgres】中创建或读写（permission denied for schema public" + readme);
+    EXPECT_TRUE(exists(name));
+    QString why = "x";
+    EXPECT_TRUE(ServerSets(sysbase()).networkSets(socketServer(), &why).isEmpty());
+    EXPECT_EQ(why, "x") << "no table yet is no error";
+
+    // The table made by an administrator, without rights for this login.
+    sql::exec(admin().db(), servertools::networkTableDdl());
+    EXPECT_TRUE(ServerSets(sysbase()).networkSets(socketServer(), &why).isEmpty());
+    EXPECT_EQ(why,
+              "此登录无权在数据库【postgres】中创建或读写（permission denied for table keltrasqlbasedata" + readme);
+
+    sql::exec(admin().db(), QStringLiteral("ALTER ROLE \"%1\" NOCREATEDB").arg(role));
+    try {
+        ServerSets(sysbase()).create(input(uniqueName("nocreatedb")));
+        ADD_FAILURE() << "created without CREATEDB";
+    } catch (const Failure& e) {
+        EXPECT_EQ(servertools::serverReason(e),
+                  "此登录无权在服务器上创建或读写（permission denied to create database" + readme);
+    }
+    // Any other failure keeps its own line.
+    EXPECT_EQ(servertools::serverReason(Failure("备份文件不存在：x")), "备份文件不存在：x");
 }
 
 TEST_F(Sets, RefusalsComeFirstAndWriteNothing) {

@@ -153,6 +153,23 @@ TEST_F(MainRoad, OpenLoginWorkChangeOperatorCloseAndExit) {
     dates::Clock::reset();
 }
 
+// A server set that ZELMAR listed is not opened here: 确定 says who opens it.
+TEST_F(MainRoad, AServerSetRowSaysZelmarOpensIt) {
+    {
+        SqliteFile system = SqliteFile::open(paths::systemDatabase());
+        sql::insertRow(system.db(), "帐套信息表", {{"ztmc", "srv_set"}, {"zjmc", "127.0.0.1:5432"}});
+    }
+    main()->show();
+    ASSERT_EQ(list()->rowCount(), 2);
+    list()->selectRow(1);
+    m_boxes.clear();
+    list()->BitBtn1Click();
+    EXPECT_EQ(m_boxes.texts(), QStringList{"此帐套是服务器帐套，请用ZELMAR组装拆卸模块打开！"});
+    EXPECT_EQ(m_boxes.boxes().last().title, "系统提示");
+    EXPECT_TRUE(list()->isVisible());
+    EXPECT_FALSE(login()->isVisible());
+}
+
 TEST_F(MainRoad, EnterTwiceAfterThePasswordLogsIn) {
     main()->show();
     list()->BitBtn1Click();

@@ -1,0 +1,43 @@
+#pragma once
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <functional>
+
+// A server set's rows in ZELMAR's own database sc_model.mdb: its assembly and dismantling documents with their lines,
+// and the pending records of their saves. VIVA keeps them beside a server backup and puts them back with it, so that
+// after a restore ZELMAR lists exactly the documents whose stock movements the restored set holds.
+namespace zelmarrows {
+
+// sc_model.mdb in the program folder.
+QString scModelFileName();
+QString scModelPath();
+
+// A kind of document: its header and line tables. The position in documentTables() is the kind number that a
+// pending record keeps (assembly 0, dismantling 1).
+struct DocumentTables {
+    QString header;
+    QString lines;
+};
+const QList<DocumentTables>& documentTables();
+// The table of pending records: kind, zzbh, the server transaction `txid`.
+QString pendingTable();
+
+// Whether a pending save's server transaction is part of a picture of the server set.
+enum class InPicture { Yes, No, Unknown };
+using Judge = std::function<InPicture(qint64 txid)>;
+
+// Copies the set's documents, their lines and their pending records from `sc` into `kept` (an empty database),
+// with the tables as `sc` has them. A pending record whose transaction `judge` finds in the picture goes (its
+// document stays), one found outside it goes with its document; an unknown one stays with its document. Throws
+// sql::Error.
+void keep(const QSqlDatabase& sc, const QString& set, const QSqlDatabase& kept, const Judge& judge);
+
+// Whether `kept` holds any document.
+bool holdsDocuments(const QSqlDatabase& kept);
+
+// Replaces the set's documents, lines and pending records in `sc` by those of `kept`, in the caller's transaction
+// on `sc` (the columns both have). Throws sql::Error.
+void putBack(const QSqlDatabase& sc, const QString& set, const QSqlDatabase& kept);
+
+} // namespace zelmarrows
