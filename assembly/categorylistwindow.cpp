@@ -57,6 +57,10 @@ void CategoryListWindow::status(const QString& text) {
     m_status->setText(QStringLiteral("提示  ") + text);
 }
 
+bool CategoryListWindow::choosing() const {
+    return !m_pick->isHidden();
+}
+
 void CategoryListWindow::selectRow(int row) {
     m_grid->setCurrentCell(row, 0);
 }

@@ -20,6 +20,8 @@ public:
     QTableWidget* grid() const { return m_grid; }
     QTreeWidget* tree() const { return m_tree; }
     QString selectedCategory() const { return m_category; }
+    // 选中 is shown: the list serves another window as its chooser.
+    bool choosing() const;
     void selectRow(int row);
 
 public slots:

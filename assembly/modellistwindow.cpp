@@ -107,7 +107,14 @@ void Tform_hpzl::reload() {
     }
 }
 
+bool Tform_hpzl::mayWrite() {
+    // The menu command opened the list through its gate; a chooser was opened by the document's right only.
+    return !choosing() || gate(this, QStringLiteral("N4"));
+}
+
 void Tform_hpzl::ToolButton1Click() {
+    if (!mayWrite())
+        return;
     auto* editor = forms::get<Tform_bchp>();
     if (!editor)
         return;
@@ -134,6 +141,8 @@ void Tform_hpzl::openInEditor(const QString& none, const std::function<void(Tfor
 }
 
 void Tform_hpzl::ToolButton2Click() {
+    if (!mayWrite())
+        return;
     openInEditor(
         QStringLiteral("当前没有记录可以修改！"),
         [this](Tform_bchp& editor, const Model& m) { editor.openModify(this, m, m_category); },
@@ -141,6 +150,8 @@ void Tform_hpzl::ToolButton2Click() {
 }
 
 void Tform_hpzl::ToolButton3Click() {
+    if (!mayWrite())
+        return;
     dialogs::beep();
     const Model* m = currentModel();
     if (!m) {

@@ -38,6 +38,8 @@ private:
     void listRefreshed() override;
     void fill(const QList<Model>& models);
     void setButtons(bool any);
+    // 添加, 修改 and 删除 from a document window's chooser ask for the menu's 生产配料单 right first.
+    bool mayWrite();
     // The current model read whole and handed to the editor, or the notice `none`; then the status `done`.
     void openInEditor(const QString& none, const std::function<void(Tform_bchp&, const Model&)>& open,
                       const QString& done);

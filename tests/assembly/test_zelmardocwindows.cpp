@@ -13,6 +13,7 @@
 #include "assembly/modulesettingswindow.h"
 #include "assembly/moduleversionwindow.h"
 #include "assembly/modulewidgets.h"
+#include "assembly/rights.h"
 #include "assembly/settransferwindow.h"
 #include "assembly/startupwindows.h"
 
@@ -346,6 +347,60 @@ TEST_F(ProductionWindows, CategoryChooserAndEvaluation) {
     report->ActbigExecute();
     EXPECT_EQ(report->totals(), "合计库存数量为：0 合计所需数量为：0  合计剩余数量为：0");
     report->close();
+}
+
+// The model list opened from the assembly window's 组装编码 picker came by no menu gate: its writes ask for the
+// 生产配料单 right as the menu does; the pick itself needs only the document's right.
+TEST_F(ProductionWindows, ThePickerRoadAsksForTheModelRightBeforeAWrite) {
+    Model m;
+    m.zzbm = "M1";
+    m.jm = "组件";
+    m.dj = "5";
+    m.lines = {PartLine{"螺丝", "P1", "", "", "", "1", "3", "3.00", "", ""}};
+    ASSERT_EQ(Models(sc(), db(), database()).add(m).text, "货品资料添加成功！");
+    Session::instance().setLogin("张三", "2026-12-13");
+    Rights(Tform_data::instance().sc()).grant("张三", database(), {"n6"});
+    mainWindow()->N6Click();
+    auto* assembly = qobject_cast<DocWindow*>(window("Tform_sczzd"));
+    ASSERT_TRUE(assembly->isVisible());
+    assembly->combo("ComboBox4")->setCurrentText("仓库A");
+    assembly->combo("ComboBox5")->setCurrentText("仓库B");
+    auto* list = qobject_cast<Tform_hpzl*>(window("Tform_hpzl"));
+    auto* editor = qobject_cast<Tform_bchp*>(window("Tform_bchp"));
+
+    assembly->SpeedButton1Click();
+    ASSERT_TRUE(list->isVisible());
+    const QList<QPair<const char*, void (Tform_hpzl::*)()>> writes{{"添加", &Tform_hpzl::ToolButton1Click},
+                                                                   {"修改", &Tform_hpzl::ToolButton2Click},
+                                                                   {"删除", &Tform_hpzl::ToolButton3Click}};
+    for (const auto& [name, write] : writes) {
+        list->selectRow(0);
+        m_boxes.clear();
+        (list->*write)();
+        EXPECT_EQ(m_boxes.texts(), QStringList{"你未被授权使用此功能！"}) << name;
+        EXPECT_FALSE(editor->isVisible()) << name;
+        editor->close();
+    }
+    EXPECT_EQ(count(sc(), "SELECT count(*) FROM sc_model WHERE zzbm = 'M1'"), 1);
+    list->selectRow(0);
+    list->ToolButton15Click();
+    EXPECT_EQ(assembly->box("Edit1")->text(), "M1");
+
+    // With the right the same road edits as the menu's list does.
+    Rights(Tform_data::instance().sc()).grant("张三", database(), {"n4", "n6"});
+    assembly->SpeedButton1Click();
+    list->selectRow(0);
+    m_boxes.clear();
+    list->ToolButton2Click();
+    EXPECT_TRUE(m_boxes.boxes().isEmpty());
+    ASSERT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->windowTitle(), "修改配料单资料");
+    editor->box("Edit6")->setText("6");
+    editor->BitBtn1Click();
+    EXPECT_EQ(m_boxes.texts(), QStringList{"货品资料修改成功！"});
+    EXPECT_DOUBLE_EQ(sql::scalar(sc(), "SELECT dj FROM sc_model WHERE zzbm = 'M1'").toDouble(), 6);
+    list->close();
+    assembly->close();
 }
 
 class QueryAndMaintenance : public ProductionWindows {
