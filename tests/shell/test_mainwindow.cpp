@@ -164,7 +164,7 @@ TEST_F(MainRoad, AServerSetRowSaysZelmarOpensIt) {
     list()->selectRow(1);
     m_boxes.clear();
     list()->BitBtn1Click();
-    EXPECT_EQ(m_boxes.texts(), QStringList{"此帐套是服务器帐套，请用ZELMAR组装拆卸模块打开！"});
+    ASSERT_EQ(m_boxes.texts(), QStringList{"此帐套是服务器帐套，请用ZELMAR组装拆卸模块打开！"});
     EXPECT_EQ(m_boxes.boxes().last().title, "系统提示");
     EXPECT_TRUE(list()->isVisible());
     EXPECT_FALSE(login()->isVisible());
