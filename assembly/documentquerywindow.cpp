@@ -8,6 +8,7 @@
 #include "common/sql.h"
 #include "platform/columnfit.h"
 #include "platform/dialogs.h"
+#include "widgets/datefield.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -92,14 +93,8 @@ DocumentQueryWindow::DocumentQueryWindow(DocKind::Id id, QWidget* parent)
         c->setMinimumContentsLength(10);
         c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     }
-    m_from = new QDateEdit(this);
-    m_from->setObjectName(QStringLiteral("DateTimePicker1"));
-    m_to = new QDateEdit(this);
-    m_to->setObjectName(QStringLiteral("DateTimePicker2"));
-    for (QDateEdit* d : {m_from, m_to}) {
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        d->setCalendarPopup(true);
-    }
+    m_from = widgets::dateField(QStringLiteral("DateTimePicker1"), this);
+    m_to = widgets::dateField(QStringLiteral("DateTimePicker2"), this);
     criteria->addWidget(checkBox("CheckBox1", v + QStringLiteral("单编号")), 0, 0);
     criteria->addWidget(m_number, 0, 1);
     criteria->addWidget(checkBox("CheckBox2", QStringLiteral("出货仓库")), 0, 2);

@@ -2,6 +2,7 @@
 
 #include "documentquerywindow.h"
 #include "docwindow.h"
+#include "evaluationreportwindow.h"
 #include "goodschooserwindow.h"
 #include "modeleditorwindow.h"
 #include "modellistwindow.h"

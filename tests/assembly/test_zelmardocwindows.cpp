@@ -2,6 +2,7 @@
 
 #include "assembly/documentquerywindow.h"
 #include "assembly/docwindow.h"
+#include "assembly/evaluationreportwindow.h"
 #include "assembly/goodschooserwindow.h"
 #include "assembly/modeleditorwindow.h"
 #include "assembly/modellistwindow.h"
