@@ -30,7 +30,6 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     QSqlDatabase db() const;
-    bool isServer() const { return m_server != nullptr; }
 
 private:
     SqliteFile m_file;

@@ -1,8 +1,37 @@
 #pragma once
-#include "sql.h"
+#include "failure.h"
 
 #include <QSqlError>
 #include <QString>
+#include <optional>
+
+namespace sql {
+
+// A failure of the database; what a clerk typed that cannot be used is a plain Failure.
+class Error : public Failure {
+public:
+    // What went wrong, as far as a clerk needs to know.
+    // Damaged: a file that cannot be opened as a database (damaged, not one at all, out of reach).
+    enum class Cause { Other, Busy, ReadOnly, DiskFull, ConnectionLost, LoginRefused, Damaged };
+
+    // A message of our own about the database, shown as it stands (cut when huge).
+    explicit Error(const QString& text, Cause cause = Cause::Other);
+    // A failure the database reported while running `statement`: classified (unless the caller knows the cause
+    // better, e.g. a server connection found gone), and its detail written to the program's log. `lead` (our own
+    // words, e.g. which file) comes before the short line.
+    Error(const QSqlError& error, const QString& statement, const QString& lead = QString(),
+          std::optional<Cause> cause = std::nullopt);
+
+    Cause cause() const { return m_cause; }
+    // The statement and the driver's full text, for the log.
+    QString detail() const { return m_detail; }
+
+private:
+    QString m_detail;
+    Cause m_cause = Cause::Other;
+};
+
+} // namespace sql
 
 // Database errors as a clerk reads them: one short line after the window's own message, a Chinese sentence of
 // ours for the common causes. The full detail (time, program, statement, driver text) goes to the program's log,

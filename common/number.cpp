@@ -1,11 +1,13 @@
 #include "number.h"
 
+#include "binding.h"
 #include "settings.h"
 
 #include <QRegularExpression>
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <sqlite3.h>
 
 namespace num {
 namespace {
@@ -239,3 +241,36 @@ QString currencySymbol() {
 }
 
 } // namespace num
+
+namespace {
+
+// round_amount(value, decimals): num::roundAmount on a SQLite connection.
+void roundAmountFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    sqlite3_result_double(context, num::roundAmount(sqlite3_value_double(argv[0]), sqlite3_value_int(argv[1])));
+}
+
+} // namespace
+
+namespace sql {
+
+QString roundedAmount(const QSqlDatabase& db, const QString& value, int decimals) {
+    decimals = qBound(0, decimals, 6);
+    if (sqlite3* h = binding::sqliteOf(db)) {
+        // Registered once per connection: a statement naming it prepares once it is there.
+        sqlite3_stmt* probe = nullptr;
+        const bool known = sqlite3_prepare_v2(h, "SELECT round_amount(0,0)", -1, &probe, nullptr) == SQLITE_OK;
+        sqlite3_finalize(probe);
+        if (!known && sqlite3_create_function_v2(h, "round_amount", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                                 roundAmountFunction, nullptr, nullptr, nullptr) != SQLITE_OK)
+            binding::sqliteFailed(h, QStringLiteral("round_amount"));
+        return QStringLiteral("round_amount(%1,%2)").arg(value).arg(decimals);
+    }
+    // float8 to numeric keeps 15 significant digits; numeric rounds half away from zero.
+    return QStringLiteral("round((%1)::numeric,%2)::float8").arg(value).arg(decimals);
+}
+
+} // namespace sql

@@ -3,6 +3,8 @@
 #include <QVariant>
 #include <optional>
 
+class QSqlDatabase;
+
 // Amounts as the system writes them: one rounding rule and one text form everywhere.
 namespace num {
 
@@ -20,7 +22,7 @@ double roundAmount(double value, int decimals);
 namespace detail {
 // formatAmount worked out on the decimal text alone, what the quick path must always agree with.
 QString formatAmountByText(double value, int decimals);
-}
+} // namespace detail
 
 // Shortest decimal text with at most 15 significant digits, no grouping: 100.1 + 200.2 -> "300.3".
 QString plainNumber(double value);
@@ -37,3 +39,12 @@ QString formatGrouped(double value, int decimals, int width = 15, const QString&
 QString currencySymbol();
 
 } // namespace num
+
+namespace sql {
+
+// An expression that rounds `value` (an SQL expression) to `decimals` places exactly as num::roundAmount does, so
+// that a statement over many rows stores the figures the program would: on SQLite our own function, registered on
+// the connection; on PostgreSQL its decimal rounding of the value's 15 significant digits. NULL stays NULL.
+QString roundedAmount(const QSqlDatabase& db, const QString& value, int decimals);
+
+} // namespace sql

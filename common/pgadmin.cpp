@@ -133,11 +133,6 @@ void Connection::close() {
     m_name.clear();
 }
 
-bool databaseExists(const QSqlDatabase& maintenance, const QString& name) {
-    return sql::scalar(maintenance, QStringLiteral("SELECT count(*) FROM pg_database WHERE datname = ?"), {name})
-               .toInt() > 0;
-}
-
 void createDatabase(const QSqlDatabase& maintenance, const QString& name) {
     sql::exec(maintenance,
               QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(quotedDatabase(name)));

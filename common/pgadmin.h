@@ -47,7 +47,6 @@ private:
 // The login a stored fragment names, without a password; throws sql::Error when the fragment names none.
 Credentials credentialsOf(const QString& fragment);
 
-bool databaseExists(const QSqlDatabase& maintenance, const QString& name);
 // CREATE DATABASE "name" ENCODING 'UTF8' TEMPLATE template0.
 void createDatabase(const QSqlDatabase& maintenance, const QString& name);
 // DROP DATABASE without FORCE: a database in use is refused by the server.

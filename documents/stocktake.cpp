@@ -3,7 +3,6 @@
 #include "common/dberror.h"
 #include "common/number.h"
 #include "common/sql.h"
-#include "common/sqlnative.h"
 
 #include <QHash>
 #include <cstring>

@@ -5,7 +5,6 @@
 
 #include "common/dates.h"
 #include "common/sql.h"
-#include "common/sqlnative.h"
 
 #include <QHash>
 #include <algorithm>

@@ -2,6 +2,10 @@
 
 #include "tests/support/testsupport.h"
 
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+#include <QUuid>
 #include <gtest/gtest.h>
 
 namespace {
@@ -125,7 +129,7 @@ TEST(Sql, CachedStatementsTakeFreshValuesAndHoldNoLock) {
     testsupport::TempAccountSet set;
     const QSqlDatabase db = set.db();
     sql::insertRow(db, "仓库信息表", {{"ckmc", "甲"}, {"bz", "1"}});
-    sql::insertRow(db, "仓库信息表", {{"ckmc", "乙"}});           // another column set, another text
+    sql::insertRow(db, "仓库信息表", {{"ckmc", "乙"}});              // another column set, another text
     sql::insertRow(db, "仓库信息表", {{"ckmc", "丙"}, {"bz", "3"}}); // the first text again
     const QString bz = "SELECT bz FROM 仓库信息表 WHERE ckmc=?";
     EXPECT_EQ(sql::scalar(db, bz, {"甲"}).toString(), "1");
@@ -355,6 +359,79 @@ TEST(Sql, AStatementBindsAndReadsAsTheDriverDoes) {
     SKIP_WITHOUT_PG(server);
     testsupport::PgDatabase pg(*server, testsupport::uniqueDatabaseName("statement"));
     check(pg.db());
+}
+
+// On a SQLite file every road a value takes past the driver (a statement handle's list or one value at a time, the
+// helpers, a row stream) binds it as the driver's own query does, whatever its kind: the SQLite type and the value.
+TEST(Sql, EveryKindOfValueIsBoundAsTheDriverBindsIt) {
+    testsupport::TempAccountSet set;
+    const QSqlDatabase db = set.db();
+    const QString probe = QStringLiteral("SELECT typeof(?), quote(?)");
+    const QVariantList values{true,
+                              5,
+                              5u,
+                              qlonglong(-5),
+                              qulonglong(5),
+                              qulonglong(18446744073709551615ull),
+                              QVariant::fromValue(long(5)),
+                              QVariant::fromValue(ulong(5)),
+                              QVariant::fromValue(short(5)),
+                              QVariant::fromValue(ushort(5)),
+                              QVariant::fromValue(char(65)),
+                              QVariant::fromValue(uchar(65)),
+                              QVariant::fromValue(qint8(65)),
+                              1.1,
+                              0.1f,
+                              QStringLiteral("甲"),
+                              QString(),
+                              QStringLiteral(""),
+                              QByteArray("ab"),
+                              QByteArray(),
+                              QDate(2026, 1, 2),
+                              QDate(),
+                              QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, 6)),
+                              QDateTime(),
+                              QTime(3, 4, 5, 6),
+                              QTime(),
+                              QUuid(),
+                              QVariant(QMetaType::fromType<double>()),
+                              QVariant(),
+                              QChar(u'z'),
+                              QStringList{"a", "b"}};
+    for (const QVariant& v : values) {
+        SCOPED_TRACE(std::string(v.typeName() ? v.typeName() : "invalid") + " " + v.toString().toStdString());
+        QSqlQuery driver(db);
+        ASSERT_TRUE(driver.prepare(probe));
+        driver.addBindValue(v);
+        driver.addBindValue(v);
+        ASSERT_TRUE(driver.exec() && driver.next());
+        const QStringList expected{driver.value(0).toString(), driver.value(1).toString()};
+
+        // The roads that read: a handle's list, the helpers, a row stream.
+        QStringList handle, helper, stream;
+        sql::Statement(db, probe).each([&](const sql::Row& r) { handle = {r.text(0), r.text(1)}; }, QVariantList{v, v});
+        const QSqlRecord record = sql::rows(db, probe, {v, v}).value(0);
+        helper = {record.value(0).toString(), record.value(1).toString()};
+        sql::RowStream rows(db, probe, {v, v});
+        ASSERT_TRUE(rows.next());
+        stream = {rows.text(0), rows.text(1)};
+        // The roads that write, into a column that keeps what it is given: a list, a variant, one at a time.
+        sql::exec(db, "CREATE TABLE bound (v, w)");
+        sql::Statement insert(db, "INSERT INTO bound (v, w) VALUES (?, ?)");
+        insert.run(QVariantList{v, v});
+        insert.run(v, v);
+        insert.add(QVariant(v)).add(QVariant(v)); // temporaries, kept until the run
+        insert.run();
+        sql::run(db, "INSERT INTO bound (v, w) VALUES (?, ?)", {v, v});
+        const QList<QVariantList> written = sql::rowValues(db, "SELECT typeof(v), quote(w) FROM bound");
+        sql::exec(db, "DROP TABLE bound");
+        ASSERT_EQ(written.size(), 4);
+        for (const QVariantList& row : written)
+            EXPECT_EQ((QStringList{row.at(0).toString(), row.at(1).toString()}), expected);
+        EXPECT_EQ(handle, expected);
+        EXPECT_EQ(helper, expected);
+        EXPECT_EQ(stream, expected);
+    }
 }
 
 } // namespace

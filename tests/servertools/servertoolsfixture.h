@@ -103,7 +103,7 @@ protected:
             m_admin = std::make_unique<pgadmin::Connection>(socketServer(), userFragment(), QStringLiteral("postgres"));
         return *m_admin;
     }
-    bool exists(const QString& name) const { return pgadmin::databaseExists(admin().db(), name); }
+    bool exists(const QString& name) const { return testsupport::databaseExists(admin().db(), name); }
     void dropForced(const QString& name) const {
         try {
             sql::exec(admin().db(), QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(name));

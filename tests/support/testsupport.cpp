@@ -116,6 +116,11 @@ QString uniqueDatabaseName(const QString& stem) {
         .arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
 }
 
+bool databaseExists(const QSqlDatabase& maintenance, const QString& name) {
+    return sql::scalar(maintenance, QStringLiteral("SELECT count(*) FROM pg_database WHERE datname = ?"), {name})
+               .toInt() > 0;
+}
+
 PgDatabase::PgDatabase(const PgServer& server, const QString& name) : m_server(server), m_name(name) {
     const QString admin = QStringLiteral("pgadmin-%1").arg(++pgCounter);
     {

@@ -81,6 +81,8 @@ private:
 
 // A unique database name for this test.
 QString uniqueDatabaseName(const QString& stem);
+// Whether the server that `maintenance` is connected to holds a database of that name.
+bool databaseExists(const QSqlDatabase& maintenance, const QString& name);
 
 // The text layer of a PDF file as an independent reader gives it back (pdftotext, in reading order); a null string
 // when the file cannot be read.

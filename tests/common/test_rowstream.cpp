@@ -1,6 +1,5 @@
 #include "common/number.h"
 #include "common/sql.h"
-#include "common/sqlnative.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +8,7 @@
 namespace {
 
 // A table of texts and numbers on either engine.
-class SqlNative : public ::testing::TestWithParam<bool> {
+class StatementReads : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         if (!GetParam()) {
@@ -22,7 +21,7 @@ protected:
         auto server = testsupport::PgServer::get(&why);
         if (!server)
             GTEST_SKIP() << why.toStdString();
-        m_pg = std::make_unique<testsupport::PgDatabase>(*server, testsupport::uniqueDatabaseName("sqlnative"));
+        m_pg = std::make_unique<testsupport::PgDatabase>(*server, testsupport::uniqueDatabaseName("rowstream"));
         m_db = m_pg->db();
         sql::exec(m_db, "CREATE TABLE t (id integer, name text, v double precision)");
     }
@@ -34,7 +33,7 @@ protected:
     QSqlDatabase m_db;
 };
 
-TEST_P(SqlNative, RowStreamReadsTextsNumbersAndNulls) {
+TEST_P(StatementReads, RowStreamReadsTextsNumbersAndNulls) {
     row(1, "仓库甲", 2.5);
     row(2, "", QVariant(QMetaType::fromType<double>()));
     row(3, QVariant(QMetaType::fromType<QString>()), -7);
@@ -61,7 +60,7 @@ TEST_P(SqlNative, RowStreamReadsTextsNumbersAndNulls) {
     EXPECT_THROW(sql::RowStream(m_db, "SELECT nothing FROM t"), sql::Error);
 }
 
-TEST_P(SqlNative, AmountsRoundInStatementsAsTheProgramRoundsThem) {
+TEST_P(StatementReads, AmountsRoundInStatementsAsTheProgramRoundsThem) {
     // Halves in their decimal form (2.675 is stored a little below), halves held exactly, plain values, both
     // signs, the large and the tiny.
     const double values[] = {2.675, 1.005, 10.125,    -2.675, 0.285, 1.115,        123456.785, 0.5,       1.5,
@@ -83,7 +82,7 @@ TEST_P(SqlNative, AmountsRoundInStatementsAsTheProgramRoundsThem) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, SqlNative, ::testing::Values(false, true),
+INSTANTIATE_TEST_SUITE_P(Engines, StatementReads, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "PostgreSQL" : "SQLite"; });
 
 } // namespace

@@ -1,0 +1,25 @@
+#pragma once
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+
+class QSqlDriver;
+
+// What the data layer keeps per connection and its units share: the transaction state (transactions.cpp) that every
+// statement consults and reports to, and the prepared statements (statements.cpp) that a reconnect drops. For the
+// units of common/ only; callers use sql.h.
+namespace sql {
+
+// Before a statement runs on `db`: inside a transaction the database has ended, nothing more runs (it throws why);
+// outside one, a server connection that went is opened again, once per action.
+void readyToRun(const QSqlDatabase& db);
+
+// Throws the failure the driver reported for `statement`, classified; a transaction the database ended with it is
+// noted for its guards, a server connection found gone for the next readyToRun.
+[[noreturn]] void statementFailed(const QSqlDriver* driver, const QSqlError& e, const QString& statement);
+
+// Forgets the prepared statements of every connection's cache of `db`'s driver: the connection is opened again, and
+// a handle prepared before prepares its statement anew.
+void dropStatements(const QSqlDatabase& db);
+
+} // namespace sql

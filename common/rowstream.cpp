@@ -1,0 +1,97 @@
+#include "statements.h"
+
+#include "binding.h"
+
+#include <QSqlError>
+#include <sqlite3.h>
+
+namespace sql {
+
+struct RowStream::OnSqlite {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* st = nullptr;
+    QList<QString> texts; // the texts bound, kept while it steps
+    ~OnSqlite() { sqlite3_finalize(st); }
+};
+
+RowStream::RowStream(const QSqlDatabase& db, const QString& statement, const QVariantList& values)
+    : m_statement(statement) {
+    countStatement();
+    if (sqlite3* h = binding::sqliteOf(db)) {
+        m_sqlite = std::make_unique<OnSqlite>();
+        m_sqlite->db = h;
+        const QByteArray text = statement.toUtf8();
+        if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &m_sqlite->st, nullptr) != SQLITE_OK)
+            binding::sqliteFailed(h, statement);
+        for (int i = 0; i < values.size(); ++i)
+            if (binding::bindValue(m_sqlite->st, i + 1, values.at(i), m_sqlite->texts, binding::Kept::None) !=
+                SQLITE_OK)
+                binding::sqliteFailed(h, statement);
+        return;
+    }
+    m_query.emplace(db);
+    m_query->setForwardOnly(true);
+    if (!m_query->prepare(statement))
+        throw Error(m_query->lastError(), statement);
+    for (int i = 0; i < values.size(); ++i)
+        m_query->bindValue(i, values.at(i));
+    if (!m_query->exec())
+        throw Error(m_query->lastError(), statement);
+}
+
+RowStream::~RowStream() = default;
+
+bool RowStream::next() {
+    if (m_sqlite) {
+        const int rc = sqlite3_step(m_sqlite->st);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
+        binding::sqliteFailed(m_sqlite->db, m_statement);
+    }
+    if (m_query->next())
+        return true;
+    if (m_query->lastError().isValid())
+        throw Error(m_query->lastError(), m_statement);
+    return false;
+}
+
+bool RowStream::isNull(int column) const {
+    if (m_sqlite)
+        return sqlite3_column_type(m_sqlite->st, column) == SQLITE_NULL;
+    return m_query->isNull(column);
+}
+
+double RowStream::real(int column) const {
+    if (m_sqlite)
+        return sqlite3_column_double(m_sqlite->st, column);
+    return m_query->value(column).toDouble();
+}
+
+qint64 RowStream::integer(int column) const {
+    if (m_sqlite)
+        return sqlite3_column_int64(m_sqlite->st, column);
+    return m_query->value(column).toLongLong();
+}
+
+QByteArrayView RowStream::utf8(int column) const {
+    if (m_sqlite) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_sqlite->st, column));
+        return text ? QByteArrayView(text, sqlite3_column_bytes(m_sqlite->st, column)) : QByteArrayView();
+    }
+    if (m_bytes.size() <= column)
+        m_bytes.resize(column + 1);
+    m_bytes[column] = m_query->value(column).toString().toUtf8();
+    return m_bytes.at(column);
+}
+
+QString RowStream::text(int column) const {
+    if (m_sqlite) {
+        const QByteArrayView b = utf8(column);
+        return b.isNull() ? QString() : QString::fromUtf8(b);
+    }
+    return m_query->value(column).toString();
+}
+
+} // namespace sql

@@ -1,0 +1,222 @@
+#pragma once
+#include "dberror.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+// Running statements: every value is bound, every failure throws an Error whose text a clerk can read (see
+// dberror.h). Statements are prepared once per connection and statement text and reused; the prepared statements go
+// with the connection. On a SQLite file a prepared statement is stepped on SQLite's own handle, its values bound
+// exactly as the QSQLITE driver binds them; on a server everything goes through the driver.
+namespace sql {
+
+// A statement whose rows the caller reads at its own pace (a query of its own, positioned before the first row), or
+// one that cannot be prepared (PRAGMA, CREATE ...). Everything else goes through the cached helpers below.
+QSqlQuery exec(const QSqlDatabase& db, const QString& statement, const QVariantList& values = {});
+// First column of the first row; an invalid QVariant when there is no row.
+QVariant scalar(const QSqlDatabase& db, const QString& statement, const QVariantList& values = {});
+// Every row of a result, each as a record (fields by name).
+QList<QSqlRecord> rows(const QSqlDatabase& db, const QString& statement, const QVariantList& values = {});
+// The same with each row as its values in column order (cheaper where a loop reads many rows).
+QList<QVariantList> rowValues(const QSqlDatabase& db, const QString& statement, const QVariantList& values = {});
+
+// Runs a write (INSERT, UPDATE, DELETE): the one name for writes. The count of rows it changed.
+int run(const QSqlDatabase& db, const QString& statement, const QVariantList& values = {});
+
+bool isPostgres(const QSqlDatabase& db);
+
+// The rows of a VALUES list that sends many rows in one statement: `count` copies of `row` ("(?, ?)") joined by
+// commas, a "%1" in `row` replaced by the row's number from 0.
+QString valuesRows(int count, const QString& row);
+
+// Statements run so far through these helpers (each call of a helper above counts one, a Statement handle counts
+// one however often it runs, a RowStream one); a test compares it around a service call.
+qint64 statementCount();
+// Counts one statement run by another reader of this library.
+void countStatement();
+
+// NULL as a value of Statement::run and the other typed calls.
+struct Null {};
+inline constexpr Null null{};
+
+// The row a read stands on, inside the callback of Statement::each: its columns by position.
+class Row {
+public:
+    int count() const;
+    bool isNull(int column) const;
+    QString text(int column) const; // a null QString for NULL
+    double real(int column) const;  // 0 for NULL
+    qint64 integer(int column) const;
+    // As QSqlQuery::value gives it (NULL: a null QVariant of type QString).
+    QVariant value(int column) const;
+    QString name(int column) const;
+    // The row with its field names, as QSqlQuery::record gives it (slower: for small reads).
+    QSqlRecord record() const;
+
+private:
+    friend class Statement;
+    Row(void* sqlite, QSqlQuery* query) : m_sqlite(sqlite), m_query(query) {}
+    void* m_sqlite;     // the SQLite statement, or null
+    QSqlQuery* m_query; // otherwise the driver's query
+};
+
+// THE way to run one statement many times (a loop over lines, documents, rows): prepared once per connection and
+// text in the connection's cache (the helpers above use the same cache), looked up once when the handle is made,
+// and run with its "?" values bound in order, typed, without a list per run. Make the handle before the loop:
+//
+//     sql::Statement update(db, "UPDATE 库存信息表 SET sl=?, je=?, pjdj=? WHERE seq=?");
+//     for (const Change& c : changes)
+//         update.run(c.sl, c.je, c.pjdj, c.seq);
+//     sql::Statement read(db, "SELECT seq, sl FROM 库存信息表 WHERE ckmc=? AND bm=? ORDER BY seq LIMIT 1");
+//     read.each([&](const sql::Row& r) { seq = r.integer(0); sl = r.real(1); }, warehouse, code);
+//
+// Values: QString (bound as the driver binds a text), double, any integer or bool, sql::null, or a QVariant (bound as
+// the driver's own query binds it, on SQLite too: one table serves this and RowStream); a list of QVariants where the
+// values are gathered first. On SQLite the values go straight to the prepared statement, on PostgreSQL through the
+// driver. Every run reads what it needs and resets the statement, so that no run holds a read open; the callback of
+// each() must not run a statement of the same text (it is the same prepared statement). A handle is cheap to copy and
+// stays valid while its connection is open.
+class Statement {
+public:
+    Statement(const QSqlDatabase& db, const QString& text);
+
+    // Runs it with these values; the count of rows changed (for a write). Without values: with the ones add()ed.
+    template <typename... Values> int run(const Values&... values) {
+        if constexpr (sizeof...(Values) > 0) {
+            start(int(sizeof...(Values)));
+            int i = 0;
+            (bindOne(i++, values), ...);
+        } else {
+            const int added = std::exchange(m_added, 0);
+            if (added == 0)
+                start(0);
+            else
+                checkCount(added);
+        }
+        return finishRun();
+    }
+    int run(const QVariantList& values);
+    // The values one at a time, where which ones go depends on the case; run() then runs it with them:
+    //     insert.add(number).add(line.sl);
+    //     if (kind.hasPartner)
+    //         insert.add(partner);
+    //     insert.run();
+    template <typename Value> Statement& add(const Value& value) {
+        if (m_added == 0)
+            start(-1);
+        if (m_added >= places()) {
+            m_added = 0;
+            checkCount(places() + 1); // more values than places: throws
+        }
+        m_keeping = true; // the value may be a temporary: its text is kept until the run
+        bindOne(m_added++, value);
+        m_keeping = false;
+        return *this;
+    }
+    // Runs it with these values and hands every row to `row` (a callable taking const sql::Row&); the count of rows.
+    template <typename Each, typename... Values> int each(Each&& row, const Values&... values) {
+        if constexpr (sizeof...(Values) == 1 && (std::is_same_v<Values, QVariantList> && ...)) {
+            return eachOf(row, values...);
+        } else {
+            start(int(sizeof...(Values)));
+            int i = 0;
+            (bindOne(i++, values), ...);
+            return read(row);
+        }
+    }
+    // First column of the first row; an invalid QVariant when there is no row.
+    template <typename... Values> QVariant scalar(const Values&... values) {
+        QVariant out;
+        each(
+            [&out](const Row& r) {
+                if (!out.isValid())
+                    out = r.value(0);
+            },
+            values...);
+        return out;
+    }
+    QString text() const;
+    // How many "?" values it takes.
+    int places() const;
+
+    struct Cached; // the connection's prepared statement (common/statements.cpp)
+
+private:
+    template <typename T> void bindOne(int i, const T& v) {
+        if constexpr (std::is_same_v<T, QString>)
+            bindText(i, v);
+        else if constexpr (std::is_same_v<T, Null> || std::is_same_v<T, std::nullptr_t>)
+            bindNull(i);
+        else if constexpr (std::is_same_v<T, QVariant>)
+            bindVariant(i, v);
+        else if constexpr (std::is_same_v<T, bool>)
+            bindInteger(i, v ? 1 : 0);
+        else if constexpr (std::is_integral_v<T>)
+            bindInteger(i, qint64(v));
+        else if constexpr (std::is_floating_point_v<T>)
+            bindReal(i, double(v));
+        else
+            bindTextCopy(i, QString(v)); // QLatin1String, a literal ...: a copy that outlives the call
+    }
+    void start(int count);
+    void checkCount(int count);
+    void bindText(int i, const QString& v);
+    void bindTextCopy(int i, const QString& v);
+    void bindNull(int i);
+    void bindInteger(int i, qint64 v);
+    void bindReal(int i, double v);
+    void bindVariant(int i, const QVariant& v);
+    int finishRun();
+    int eachOf(const std::function<void(const Row&)>& row, const QVariantList& values);
+    int read(const std::function<void(const Row&)>& row);
+
+    std::shared_ptr<Cached> m_cached;
+    int m_added = 0;
+    bool m_keeping = false;
+};
+
+// A forward-only read of many rows whose values are used at once and not kept as they come: summaries over years
+// of lines, the stocktake listing. On a SQLite file it steps SQLite's own statement: no QVariant and no string
+// object per value, texts as the UTF-8 bytes SQLite holds. Elsewhere it reads through QSqlQuery. The statement runs
+// in the connection's transaction, if one is open. Its values are bound as a Statement binds them.
+class RowStream {
+public:
+    // Prepares and starts the statement with positional "?" values. Throws Error.
+    RowStream(const QSqlDatabase& db, const QString& statement, const QVariantList& values = {});
+    ~RowStream();
+    RowStream(const RowStream&) = delete;
+    RowStream& operator=(const RowStream&) = delete;
+
+    // The next row; false after the last. Throws Error.
+    bool next();
+
+    bool isNull(int column) const;
+    // A number column's value; NULL reads 0.
+    double real(int column) const;
+    qint64 integer(int column) const;
+    // A text column's bytes in UTF-8 (empty for NULL), valid until the next call of next().
+    QByteArrayView utf8(int column) const;
+    QString text(int column) const;
+
+private:
+    struct OnSqlite; // the SQLite statement it steps
+    std::unique_ptr<OnSqlite> m_sqlite;
+    std::optional<QSqlQuery> m_query;
+    mutable QList<QByteArray> m_bytes; // utf8() of a QSqlQuery read, per column
+    QString m_statement;
+};
+
+} // namespace sql

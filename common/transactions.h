@@ -1,0 +1,30 @@
+#pragma once
+#include <QSqlDatabase>
+#include <QString>
+
+namespace sql {
+
+// One transaction per change that writes more than one row: all of it lands or none of it does. Guards on the
+// same connection nest: the outermost one begins and commits the transaction; an inner one is a savepoint, so an
+// inner guard left without commit undoes its own part only and the outer change goes on. The depth lives with the
+// connection. When the database ends the whole transaction on its own (SQLite after an I/O error, a full disk or
+// RAISE(ROLLBACK); a lost server connection), every open guard knows it: later statements (statements.h) and
+// every commit throw the failure that ended it, so the outermost guard reports it instead of committing. On
+// PostgreSQL a commit of a transaction that a failed statement aborted throws as well.
+class Transaction {
+public:
+    explicit Transaction(const QSqlDatabase& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+
+private:
+    QString savepoint() const;
+    void leave();
+    QSqlDatabase m_db;
+    int m_level = 0;
+    bool m_done = false;
+};
+
+} // namespace sql
