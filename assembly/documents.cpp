@@ -7,6 +7,7 @@
 #include "common/number.h"
 #include "common/sql.h"
 #include "common/stocksteps.h"
+#include "common/zelmarrows.h"
 
 #include <QMap>
 #include <QSqlRecord>
@@ -155,8 +156,7 @@ Answer askServer(const QSqlDatabase& server, qint64 txid, QString* why) {
 }
 
 void removeDocument(const QSqlDatabase& sc, const DocKind& kind, const QString& zzbh) {
-    sql::run(sc, QStringLiteral("DELETE FROM %1 WHERE zzbh = ?").arg(kind.lines), {zzbh});
-    sql::run(sc, QStringLiteral("DELETE FROM %1 WHERE zzbh = ?").arg(kind.header), {zzbh});
+    zelmarrows::removeDocument(sc, {kind.header, kind.lines}, zzbh);
 }
 
 struct PendingRecord {

@@ -279,7 +279,7 @@ namespace sql {
 Error::Error(const QString& text, Cause cause) : Failure(text), m_detail(text), m_cause(cause) {}
 
 Error::Error(const QSqlError& error, const QString& statement, const QString& lead, std::optional<Cause> cause)
-    : Failure(QString()), m_cause(cause.value_or(dberror::classify(error))) {
+    : Failure(QString()), m_code(error.nativeErrorCode().trimmed()), m_cause(cause.value_or(dberror::classify(error))) {
     m_detail = dberror::detailOf(error, statement, m_cause);
     dberror::log(m_detail);
     const QString line = dberror::shortLine(error, m_cause);

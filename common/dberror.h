@@ -25,9 +25,12 @@ public:
     Cause cause() const { return m_cause; }
     // The statement and the driver's full text, for the log.
     QString detail() const { return m_detail; }
+    // The database's own code for it (PostgreSQL's SQLSTATE, SQLite's result code); empty for our own messages.
+    QString code() const { return m_code; }
 
 private:
     QString m_detail;
+    QString m_code;
     Cause m_cause = Cause::Other;
 };
 

@@ -60,13 +60,13 @@ QStringList shared(const QStringList& a, const QStringList& b) {
     return out;
 }
 
+} // namespace
+
 void removeDocument(const QSqlDatabase& db, const DocumentTables& kind, const QString& zzbh) {
     if (!tableDdl(db, kind.lines).isEmpty())
         sql::run(db, QStringLiteral("DELETE FROM %1 WHERE zzbh = ?").arg(kind.lines), {zzbh});
     sql::run(db, QStringLiteral("DELETE FROM %1 WHERE zzbh = ?").arg(kind.header), {zzbh});
 }
-
-} // namespace
 
 QString scModelFileName() {
     return QStringLiteral("sc_model.mdb");

@@ -20,6 +20,8 @@ struct DocumentTables {
     QString lines;
 };
 const QList<DocumentTables>& documentTables();
+// Deletes one document and its lines.
+void removeDocument(const QSqlDatabase& db, const DocumentTables& kind, const QString& zzbh);
 // The table of pending records: kind, zzbh, the server transaction `txid`.
 QString pendingTable();
 

@@ -11,20 +11,16 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
 namespace servertools {
 namespace {
 
-// The SQLSTATE a server's refusal carried (the error's detail keeps it as the line "code: …"); empty for others.
+// The SQLSTATE a server's refusal carried; empty for other failures.
 QString sqlState(const Failure& failure) {
     const auto* error = dynamic_cast<const sql::Error*>(&failure);
-    if (!error)
-        return {};
-    static const QRegularExpression code(QStringLiteral("(?:^|\\n)code: ([0-9A-Z]{5})(?:$|\\n)"));
-    return code.match(error->detail()).captured(1);
+    return error ? error->code() : QString();
 }
 
 const QString insufficientPrivilege = QStringLiteral("42501");
