@@ -80,8 +80,11 @@ TEST(ZelmarNumberChild, SaveSeveral) {
     for (int i = 0; i < 5; ++i) {
         DocDraft draft = productionDraft(sc.db(), server, DocKind::assembly(), d.nextNumber(dates::Clock::today()));
         draft.proposed = draft.zzbh;
-        while (i == 0 && !QFile::exists(go))
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (i == 0) {
+            QFile(qEnvironmentVariable("ZELMAR_NUMBER_READY")).open(QIODevice::WriteOnly); // its number proposed
+            while (!QFile::exists(go))
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         const SaveOutcome out = d.save(draft);
         std::printf("%s %s\n", out.saved ? "saved" : "refused",
                     (out.saved ? out.number : out.messages.last().text).toUtf8().constData());
@@ -598,13 +601,17 @@ TEST_F(Production, TwoProgramsSavingAtOnceEachGetTheirOwnNumbers) {
             env.insert("ZELMAR_NUMBER_LOGIN", userFragment());
             env.insert("ZELMAR_NUMBER_DB", i == 0 ? database() : c.secondDatabase);
             env.insert("ZELMAR_NUMBER_SET", i == 0 ? QString("setA") : c.secondSet);
+            env.insert("ZELMAR_NUMBER_READY", QStringLiteral("%1.ready%2").arg(go).arg(i));
             children[i].setProcessEnvironment(env);
             children[i].setProcessChannelMode(QProcess::ForwardedErrorChannel);
             children[i].start(QCoreApplication::applicationFilePath(),
                               {"--gtest_filter=ZelmarNumberChild.SaveSeveral"});
             ASSERT_TRUE(children[i].waitForStarted());
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(500)); // both connected, their first numbers proposed
+        // Both connected and their first numbers proposed before either saves (a hang guard, generous).
+        for (int waited = 0; !(QFile::exists(go + ".ready0") && QFile::exists(go + ".ready1")) && waited < 120000;
+             waited += 5)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         QFile(go).open(QIODevice::WriteOnly);
         QStringList lines;
         for (QProcess& child : children) {
