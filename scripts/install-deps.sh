@@ -3,7 +3,7 @@
 # With --list it prints the packages, one a line, and installs nothing (scripts/check-deps.sh reads it).
 set -euo pipefail
 
-packages=(g++ cmake ninja-build pkg-config qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql qt6-charts-dev libqt6opengl6-dev
+packages=(g++ ccache cmake ninja-build pkg-config qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql qt6-charts-dev libqt6opengl6-dev
           qt6-translations-l10n poppler-utils python3-fonttools python3-openpyxl
           libsodium-dev libsqlite3-dev libpq-dev libxlsxwriter-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
           fonts-noto-cjk fonts-arphic-ukai
