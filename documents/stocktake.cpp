@@ -3,8 +3,10 @@
 #include "common/dberror.h"
 #include "common/number.h"
 #include "common/sql.h"
+#include "common/stocksteps.h"
 
 #include <QHash>
+#include <algorithm>
 #include <cstring>
 #include <numeric>
 
@@ -21,10 +23,21 @@ const QString kSaveRow = QStringLiteral("UPDATE 库存信息表 SET sjsl=coalesc
                                         "pdrq=coalesce(?,pdrq) WHERE ckmc=? AND bm=?");
 const QString kInsertLine = QStringLiteral("INSERT INTO 盘点信息详表 (pdhm, ") + kColumns +
                             QStringLiteral(") VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-const QString kPostRow = QStringLiteral("UPDATE 库存信息表 SET sjsl=coalesce(?,sjsl), sjdj=coalesce(?,sjdj), "
+// A posted row's working figures read as its book afterwards (a price left empty: the book's), so that the count is
+// over.
+const QString kPostRow = QStringLiteral("UPDATE 库存信息表 SET sjsl=coalesce(?,sjsl), sjdj=coalesce(?,pjdj), "
                                         "sjje=coalesce(?,sjje), sysl=coalesce(?,sysl), syje=coalesce(?,syje), "
                                         "sl=coalesce(?,sl), pjdj=coalesce(?,pjdj), je=coalesce(?,je) "
                                         "WHERE ckmc=? AND bm=?");
+// A row that moved since it was listed: its new book, the working figures as that book, the count's differences.
+const QString kPostMoved = QStringLiteral("UPDATE 库存信息表 SET sl=?, pjdj=?, je=?, sjsl=?, sjdj=?, sjje=?, sysl=?, "
+                                          "syje=? WHERE ckmc=? AND bm=?");
+// A row never counted keeps its book, and its working figures read as that book.
+const QString kKeepBook = QStringLiteral("UPDATE 库存信息表 SET sjsl=sl, sjdj=pjdj, sjje=je, sysl=0, syje=0");
+const QString kReadBook =
+    QStringLiteral("SELECT sl, pjdj, je FROM 库存信息表 WHERE ckmc=? AND bm=? ORDER BY seq LIMIT 1");
+const QString kListedBook =
+    QStringLiteral("UPDATE 盘点信息详表 SET sl=?, pjdj=?, je=? WHERE pdhm=? AND ckmc=? AND bm=?");
 
 // A figure as a bound value: empty is NULL, typed text must be a number.
 QVariant figure(const StocktakeRow& row, int column) {
@@ -43,6 +56,29 @@ QVariant figure(const QString& text) {
 
 QVariant textOrNull(const QString& text) {
     return text.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text);
+}
+
+// A row that is stored as a line of the ended stocktake.
+bool storedAsLine(const StocktakeRow& r) {
+    return !r.isEmpty(pd::Warehouse) && !r.isEmpty(pd::Code) && Stocktake::counted(r);
+}
+
+QString goodsName(const StocktakeRow& r) {
+    return r.isEmpty(pd::Name) ? r.text(pd::Code) : r.text(pd::Name);
+}
+
+// Whether a stock row's book is no longer what the row listed shows (its value as the grid shows it).
+bool movedSince(const StocktakeRow& r, const stock::Row& now, int decimals) {
+    return r.numberOr0(pd::BookQuantity) != now.sl || r.numberOr0(pd::BookPrice) != now.pjdj ||
+           r.numberOr0(pd::BookAmount) != num::roundAmount(now.je, decimals);
+}
+
+// A counted row that moved since it was listed: the counted difference against the book as listed, on top of the
+// stock as it is now, valued at the row's average cost as a posting values a quantity taken out.
+stock::Row countedOnTop(const StocktakeRow& r, stock::Row now, const QString& mask) {
+    now.exists = true;
+    const double difference = r.numberOr0(pd::Quantity) - r.numberOr0(pd::BookQuantity);
+    return stock::issue(now, -difference, 0, stock::Precision::amounts(mask));
 }
 
 void report(const Progress& progress, int done, int total) {
@@ -185,6 +221,7 @@ StocktakeListing Stocktake::listing(const QSqlDatabase& db, const StocktakeCrite
         }
         r.setText(pd::Date, texts[pd::Unit + 1].text(q.utf8(pd::Date)));
         ++count;
+        out.seqs.append(q.integer(pd::Columns));
         out.lastSeq = std::max(out.lastSeq, q.integer(pd::Columns));
         if (!out.inProgress &&
             (q.real(pd::Quantity) != q.real(pd::BookQuantity) || q.real(pd::Price) != q.real(pd::BookPrice)))
@@ -257,11 +294,17 @@ bool Stocktake::recompute(StocktakeRow& row, const QString& mask) {
     return true;
 }
 
-StocktakeTotals Stocktake::totals(const StocktakeRows& rows, const QString& mask) {
+namespace {
+
+// The totals of the rows that `take`.
+StocktakeTotals totalsOf(const StocktakeRows& rows, const QString& mask,
+                         const std::function<bool(const StocktakeRow&)>& take) {
     double sums[3] = {0, 0, 0};
     const int columns[3] = {pd::BookAmount, pd::Amount, pd::DiffAmount};
     StocktakeTotals t;
-    for (const StocktakeRow& r : rows)
+    for (const StocktakeRow& r : rows) {
+        if (take && !take(r))
+            continue;
         for (int i = 0; i < 3; ++i) {
             if (r.isEmpty(columns[i]))
                 continue;
@@ -270,15 +313,44 @@ StocktakeTotals Stocktake::totals(const StocktakeRows& rows, const QString& mask
             else
                 t.ok = false;
         }
+    }
     t.book = num::formatAmount(sums[0], mask);
     t.counted = num::formatAmount(sums[1], mask);
     t.difference = num::formatAmount(sums[2], mask);
     return t;
 }
 
+} // namespace
+
+StocktakeTotals Stocktake::totals(const StocktakeRows& rows, const QString& mask) {
+    return totalsOf(rows, mask, {});
+}
+
 QString Stocktake::totalsText(int rows, const StocktakeTotals& t) {
+    if (rows == 0)
+        return kEmptyStatus;
     return QString::number(rows) + QStringLiteral("条记录,合计:帐面金额") + t.book + QStringLiteral("元,实际金额") +
            t.counted + QStringLiteral("元,损溢金额") + t.difference + QStringLiteral("元");
+}
+
+QString Stocktake::bookTotalText(int rows, const StocktakeTotals& t) {
+    if (rows == 0)
+        return kEmptyStatus;
+    return QString::number(rows) + QStringLiteral("条记录,帐面合计总金额") + t.book + QStringLiteral("元");
+}
+
+bool Stocktake::counted(const StocktakeRow& row) {
+    return !row.isEmpty(pd::Quantity);
+}
+
+QString Stocktake::movedNotice(const QStringList& goods) {
+    constexpr int kNamed = 3;
+    if (goods.isEmpty())
+        return {};
+    QString names = goods.mid(0, kNamed).join(QStringLiteral("、"));
+    if (goods.size() > kNamed)
+        names += QStringLiteral("等%1项").arg(goods.size());
+    return QStringLiteral("盘点期间库存有变动，已按盘点差额过帐：") + names;
 }
 
 void Stocktake::saveTemporary(const QSqlDatabase& db, const StocktakeRows& rows, const Progress& progress) {
@@ -319,13 +391,13 @@ void Stocktake::saveTemporary(const QSqlDatabase& db, const StocktakeCount& coun
 
 namespace {
 
-// The header of an ended stocktake, its totals those of the grid's rows, inside the caller's transaction; false
-// when the number is taken.
-bool storeHeader(const QSqlDatabase& db, const StocktakeHeader& header, const StocktakeRows& rows,
-                 const QString& mask) {
+// The header of an ended stocktake, its totals those of the grid's rows stored as its lines, inside the caller's
+// transaction; nothing when the number is taken.
+std::optional<StocktakeTotals> storeHeader(const QSqlDatabase& db, const StocktakeHeader& header,
+                                           const StocktakeRows& rows, const QString& mask) {
     if (sql::scalar(db, QStringLiteral("SELECT 1 FROM 盘点信息表 WHERE pdhm=? LIMIT 1"), {header.number}).isValid())
-        return false;
-    const StocktakeTotals t = Stocktake::totals(rows, mask);
+        return std::nullopt;
+    const StocktakeTotals t = totalsOf(rows, mask, storedAsLine);
     sql::insertRow(db, QStringLiteral("盘点信息表"),
                    {{"pdhm", header.number},
                     {"pdrq", textOrNull(header.date)},
@@ -334,15 +406,15 @@ bool storeHeader(const QSqlDatabase& db, const StocktakeHeader& header, const St
                     {"syje", figure(t.difference)},
                     {"zzy", header.operatorName},
                     {"bh", header.serial}});
-    return true;
+    return t;
 }
 
-// One line per row with a warehouse and a code, from the grid, inside the caller's transaction.
+// One line per counted row with a warehouse and a code, from the grid, inside the caller's transaction.
 void storeLines(const QSqlDatabase& db, const QString& number, const StocktakeRows& rows, const Progress& progress) {
     const int total = int(rows.size());
     for (int i = 0; i < total; ++i) {
         const StocktakeRow& r = rows.at(i);
-        if (!r.isEmpty(pd::Warehouse) && !r.isEmpty(pd::Code)) {
+        if (storedAsLine(r)) {
             QVariantList values{number};
             for (int c = pd::Warehouse; c <= pd::Unit; ++c)
                 values << r.text(c);
@@ -355,19 +427,72 @@ void storeLines(const QSqlDatabase& db, const QString& number, const StocktakeRo
     }
 }
 
-// The counted figures of the grid's rows into their stock rows, one by one, inside the caller's transaction.
-void postRows(const QSqlDatabase& db, const StocktakeRows& rows, const Progress& progress) {
+// A moved counted row's new book into its stock row; its goods named in `moved`.
+void postMoved(const QSqlDatabase& db, const StocktakeRow& r, const stock::Row& now, const QString& mask,
+               QStringList* moved) {
+    const stock::Row after = countedOnTop(r, now, mask);
+    sql::run(db, kPostMoved,
+             {after.sl, after.pjdj, after.je, after.sl, after.pjdj, after.je, figure(r, pd::DiffQuantity),
+              figure(r, pd::DiffAmount), r.text(pd::Warehouse), r.text(pd::Code)});
+    if (moved)
+        *moved << goodsName(r);
+}
+
+// The count of the grid's rows into their stock rows, one by one, inside the caller's transaction (Stocktake::post).
+void postRows(const QSqlDatabase& db, const StocktakeRows& rows, const QString& mask, const Progress& progress,
+              QStringList* moved) {
+    const int decimals = num::maskDecimals(mask);
     const int total = int(rows.size());
     for (int i = 0; i < total; ++i) {
         const StocktakeRow& r = rows.at(i);
+        const QVariantList key{r.text(pd::Warehouse), r.text(pd::Code)};
+        if (!Stocktake::counted(r)) {
+            sql::run(db, kKeepBook + QStringLiteral(" WHERE ckmc=? AND bm=?"), key);
+            report(progress, i + 1, total);
+            continue;
+        }
         const QVariant quantity = figure(r, pd::Quantity);
         const QVariant price = figure(r, pd::Price);
         const QVariant amount = figure(r, pd::Amount);
-        sql::run(db, kPostRow,
-                 {quantity, price, amount, figure(r, pd::DiffQuantity), figure(r, pd::DiffAmount), quantity, price,
-                  amount, r.text(pd::Warehouse), r.text(pd::Code)});
+        const QVariant diffQuantity = figure(r, pd::DiffQuantity);
+        const QVariant diffAmount = figure(r, pd::DiffAmount);
+        const QList<QSqlRecord> book = sql::rows(db, kReadBook, key);
+        const stock::Row now{!book.isEmpty(), book.value(0).value(0).toDouble(), book.value(0).value(2).toDouble(),
+                             book.value(0).value(1).toDouble()};
+        if (now.exists && movedSince(r, now, decimals))
+            postMoved(db, r, now, mask, moved);
+        else
+            sql::run(db, kPostRow,
+                     QVariantList{quantity, price, amount, diffQuantity, diffAmount, quantity, price, amount} + key);
         report(progress, i + 1, total);
     }
+}
+
+// The listed rows whose stock rows moved since the listing, with their book now, from one read of the listed rows
+// (a row no longer there is left to the statements over the rows, which do not find it either).
+QList<QPair<int, stock::Row>> movedRows(const QSqlDatabase& db, const StocktakeCount& c, int decimals) {
+    QList<QPair<int, stock::Row>> out;
+    QVariantList values;
+    const QString where = listedRows(c, values);
+    const QList<qint64>& seqs = *c.seqs;
+    qsizetype i = 0;
+    for (sql::RowStream q(
+             db, QStringLiteral("SELECT seq, sl, pjdj, je FROM 库存信息表") + where + QStringLiteral(" ORDER BY seq"),
+             values);
+         q.next();) {
+        const qint64 seq = q.integer(0);
+        while (i < seqs.size() && seqs.at(i) < seq)
+            ++i;
+        if (i == seqs.size())
+            break;
+        if (seqs.at(i) != seq)
+            continue;
+        const stock::Row now{true, q.real(1), q.real(3), q.real(2)};
+        if (movedSince(c.rows->at(i), now, decimals))
+            out.append({int(i), now});
+        ++i;
+    }
+    return out;
 }
 
 // The grid's working figures of a listed count into its stock rows, exactly as shown (an empty figure NULL), and the
@@ -395,21 +520,30 @@ void storeFromStock(const QSqlDatabase& db, const QString& number, const Stockta
                  QStringLiteral(") SELECT ?, ckmc, jm, bm, xh, gg, dw, sl, pjdj, %1, sjsl, sjdj, %2, sysl, %3, "
                                 "nullif(pdrq,'') FROM 库存信息表")
                      .arg(amount("je"), amount("sjje"), amount("syje")) +
-                 where + QStringLiteral(" AND coalesce(ckmc,'')<>'' AND coalesce(bm,'')<>'' ORDER BY seq"),
+                 where +
+                 QStringLiteral(" AND coalesce(ckmc,'')<>'' AND coalesce(bm,'')<>'' AND sjsl IS NOT NULL ORDER BY seq"),
              values);
 }
 
-// The posting of a listed count whose stock rows hold the grid's working figures: one statement.
-void postFromStock(const QSqlDatabase& db, const StocktakeCount& c, int decimals) {
+// The posting of a listed count whose stock rows hold the grid's working figures: one statement for the counted
+// rows as listed, one per counted row that moved since (from its book read before the first), one for the rows never
+// counted.
+void postFromStock(const QSqlDatabase& db, const StocktakeCount& c, const QString& mask,
+                   const QList<QPair<int, stock::Row>>& moved, QStringList* movedGoods) {
+    const int decimals = num::maskDecimals(mask);
     QVariantList values;
     const QString where = listedRows(c, values);
     const QString amount = sql::roundedAmount(db, QStringLiteral("coalesce(sjje,0)"), decimals);
     sql::run(db,
-             QStringLiteral("UPDATE 库存信息表 SET sjje=%1, syje=%2, sl=coalesce(sjsl,sl), pjdj=coalesce(sjdj,pjdj), "
-                            "je=%1")
+             QStringLiteral("UPDATE 库存信息表 SET sjje=%1, syje=%2, sl=sjsl, pjdj=coalesce(sjdj,pjdj), "
+                            "sjdj=coalesce(sjdj,pjdj), je=%1")
                      .arg(amount, sql::roundedAmount(db, QStringLiteral("coalesce(syje,0)"), decimals)) +
-                 where,
+                 where + QStringLiteral(" AND sjsl IS NOT NULL"),
              values);
+    for (const auto& [i, now] : moved)
+        if (Stocktake::counted(c.rows->at(i)))
+            postMoved(db, c.rows->at(i), now, mask, movedGoods);
+    sql::run(db, kKeepBook + where + QStringLiteral(" AND sjsl IS NULL"), values);
 }
 
 } // namespace
@@ -424,9 +558,11 @@ Stocktake::EndStatus Stocktake::end(const QSqlDatabase& db, const StocktakeHeade
     return EndStatus::Ended;
 }
 
-void Stocktake::post(const QSqlDatabase& db, const StocktakeRows& rows, const Progress& progress) {
+void Stocktake::post(const QSqlDatabase& db, const StocktakeRows& rows, const QString& mask, const Progress& progress,
+                     QStringList* moved) {
     sql::Transaction tx(db);
-    postRows(db, rows, progress);
+    stock::lockForPosting(db);
+    postRows(db, rows, mask, progress, moved);
     tx.commit();
 }
 
@@ -446,20 +582,35 @@ Stocktake::EndResult Stocktake::endAndPost(const QSqlDatabase& db, const Stockta
     // The rows changed since the last save, checked before anything is written: a figure that is no number stops
     // the end. A listed count is written in whole statements when its amounts are as the grid writes them; its
     // progress counts those rows, then the lines and the posting one step each.
-    bool whole = count.listed;
+    bool whole = count.listed && count.seqs && count.seqs->size() == rows.size();
     QList<QVariantList> changed;
+    const auto addChanged = [&](int i) {
+        const StocktakeRow& r = rows.at(i);
+        changed << workingFigures(r) + QVariantList{r.text(pd::Warehouse), r.text(pd::Code)};
+        whole = whole && amountsAsWritten(r, decimals);
+    };
     if (whole)
-        for (int i : count.changed) {
-            const StocktakeRow& r = rows.at(i);
-            changed << workingFigures(r) + QVariantList{r.text(pd::Warehouse), r.text(pd::Code)};
-            whole = whole && amountsAsWritten(r, decimals);
-        }
+        for (int i : count.changed)
+            addChanged(i);
 
     EndResult result;
     sql::Transaction tx(db);
-    if (!storeHeader(db, header, rows, mask)) {
+    // Other clerks' postings wait until the stock read below is written back.
+    stock::lockForPosting(db);
+    const std::optional<StocktakeTotals> stored = storeHeader(db, header, rows, mask);
+    if (!stored) {
         result.status = EndStatus::NumberTaken;
         return result;
+    }
+    result.totals = *stored;
+    // A row whose stock moved since it was listed no longer shows what its stock row holds: it is written from the
+    // grid as a changed one, and its line takes the book as listed.
+    QList<QPair<int, stock::Row>> moved;
+    if (whole) {
+        moved = movedRows(db, count, decimals);
+        for (const auto& m : moved)
+            if (!std::binary_search(count.changed.begin(), count.changed.end(), m.first))
+                addChanged(m.first);
     }
     const int steps = post ? 2 : 1;
     const int total = int(changed.size()) + steps;
@@ -467,9 +618,16 @@ Stocktake::EndResult Stocktake::endAndPost(const QSqlDatabase& db, const Stockta
         // The stock rows' working figures go with the lines: when they cannot be written, neither are kept and
         // the lines come from the grid.
         try {
-            sql::Transaction stored(db);
+            sql::Transaction lines(db);
             storeFromStock(db, header.number, count, decimals, changed, progress, steps);
-            stored.commit();
+            for (const auto& m : moved) {
+                const StocktakeRow& r = rows.at(m.first);
+                if (storedAsLine(r))
+                    sql::run(db, kListedBook,
+                             {figure(r, pd::BookQuantity), figure(r, pd::BookPrice), figure(r, pd::BookAmount),
+                              header.number, r.text(pd::Warehouse), r.text(pd::Code)});
+            }
+            lines.commit();
             if (progress)
                 progress(total - steps + 1, total);
         } catch (const sql::Error& e) {
@@ -483,12 +641,14 @@ Stocktake::EndResult Stocktake::endAndPost(const QSqlDatabase& db, const Stockta
         // A failed posting goes back to the stored stocktake without losing it.
         try {
             sql::Transaction posting(db);
+            QStringList movedGoods;
             if (whole)
-                postFromStock(db, count, decimals);
+                postFromStock(db, count, mask, moved, &movedGoods);
             else
-                postRows(db, rows, progress);
+                postRows(db, rows, mask, progress, &movedGoods);
             posting.commit();
             result.posted = true;
+            result.moved = movedGoods;
         } catch (const Failure& e) {
             result.postError = e.text();
         }

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -37,6 +38,7 @@ using Progress = std::function<void(int done, int total)>;
 // window shows with them.
 struct StocktakeListing {
     StocktakeRows rows;
+    QList<qint64> seqs; // each row's stock row (seq), in the order listed
     StocktakeCriteria criteria;
     qint64 lastSeq = 0;      // the newest stock row listed: rows written since are no part of the count
     QString status;          // the status bar's count and sums (Stocktake::statusText)
@@ -49,6 +51,7 @@ struct StocktakeListing {
 struct StocktakeCount {
     const StocktakeRows* rows = nullptr;
     bool listed = false; // the rows are a listing (criteria and lastSeq hold); otherwise rows are written one by one
+    const QList<qint64>* seqs = nullptr; // of a listing: each row's stock row
     StocktakeCriteria criteria;
     qint64 lastSeq = 0;
     QList<int> changed; // indexes into rows
@@ -80,6 +83,13 @@ public:
     static bool recompute(StocktakeRow& row, const QString& mask);
     static StocktakeTotals totals(const StocktakeRows& rows, const QString& mask);
     static QString totalsText(int rows, const StocktakeTotals& totals);
+    // 查询's shorter form: the rows and their book amount.
+    static QString bookTotalText(int rows, const StocktakeTotals& totals);
+    // A row the count has a figure for: its counted quantity is filled. A row without one (stocked after the last
+    // 临时存盘 of a count continued since) keeps its stock and gets no line.
+    static bool counted(const StocktakeRow& row);
+    // The line after "此次盘点成功！" that names the goods whose stock moved during the count; empty when none did.
+    static QString movedNotice(const QStringList& goods);
 
     // 临时存盘: the non-empty working cells of every row into its stock row, in one transaction. Throws sql::Error,
     // or Failure for a working cell that is no number.
@@ -93,17 +103,23 @@ public:
                               const Progress& progress = {});
 
     enum class EndStatus { Ended, NumberTaken };
-    // The stored stocktake: header (its totals recomputed from the rows) and one line per row with a warehouse and
-    // a code, in one transaction that re-checks the number first. Throws sql::Error.
+    // The stored stocktake: header (its totals those of its lines) and one line per counted row with a warehouse
+    // and a code, in one transaction that re-checks the number first. Throws sql::Error.
     static EndStatus end(const QSqlDatabase& db, const StocktakeHeader& header, const StocktakeRows& rows,
                          const QString& mask, const Progress& progress = {});
-    // The counted figures into the stock rows, in one transaction. Throws sql::Error.
-    static void post(const QSqlDatabase& db, const StocktakeRows& rows, const Progress& progress = {});
+    // The count into the stock rows, in one transaction: a counted row whose stock is still as listed takes its
+    // counted figures; one that moved since takes the counted difference against the book as listed on top of
+    // what it holds now, valued at its average cost (its goods are named in `moved`). A row never counted keeps
+    // its stock. Every row's working figures then read as its book: the count is over. Throws sql::Error.
+    static void post(const QSqlDatabase& db, const StocktakeRows& rows, const QString& mask,
+                     const Progress& progress = {}, QStringList* moved = nullptr);
 
     struct EndResult {
         EndStatus status = EndStatus::Ended;
         bool posted = false;
-        QString postError; // why the posting asked for failed; the stocktake is ended all the same
+        QString postError;      // why the posting asked for failed; the stocktake is ended all the same
+        QStringList moved;      // posted: the goods of the counted rows whose stock moved since they were listed
+        StocktakeTotals totals; // the stored header's totals
     };
     // 结束盘点 once the user has answered whether to post: the stocktake stored and, when `post`, posted, in one
     // transaction, so that a crash leaves it either not ended or ended and posted as chosen. A posting that fails is

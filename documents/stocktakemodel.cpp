@@ -26,6 +26,11 @@ QColor background(int column) {
     return {};
 }
 
+// Text on the light fixed colours stays black when the grid is disabled, whose own text colour is a light grey.
+QVariant foreground(int column) {
+    return background(column).isValid() ? QVariant(QColor(Qt::black)) : QVariant();
+}
+
 } // namespace
 
 StocktakeModel::StocktakeModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -46,6 +51,7 @@ void StocktakeModel::setRows(StocktakeRows rows) {
     m_rows = std::move(rows);
     m_changed.assign(m_rows.size(), false);
     m_listed = false;
+    m_seqs.clear();
     m_started.clear();
     recount();
     endResetModel();
@@ -54,6 +60,7 @@ void StocktakeModel::setRows(StocktakeRows rows) {
 void StocktakeModel::setListing(StocktakeListing listing) {
     setRows(std::move(listing.rows));
     m_listed = true;
+    m_seqs = std::move(listing.seqs);
     m_criteria = listing.criteria;
     m_lastSeq = listing.lastSeq;
 }
@@ -144,6 +151,7 @@ StocktakeCount StocktakeModel::count() const {
     StocktakeCount c;
     c.rows = &m_rows;
     c.listed = m_listed;
+    c.seqs = m_listed ? &m_seqs : nullptr;
     c.criteria = m_criteria;
     c.lastSeq = m_lastSeq;
     c.changed = changedRows();
@@ -194,6 +202,8 @@ QVariant StocktakeModel::data(const QModelIndex& index, int role) const {
         const QColor c = background(index.column());
         return c.isValid() ? QVariant(c) : QVariant();
     }
+    if (role == Qt::ForegroundRole)
+        return foreground(index.column());
     return {};
 }
 
@@ -213,6 +223,8 @@ QVariant StocktakeModel::headerData(int section, Qt::Orientation orientation, in
         const QColor c = background(section);
         return c.isValid() ? QVariant(c) : QVariant();
     }
+    if (role == Qt::ForegroundRole)
+        return foreground(section);
     return {};
 }
 

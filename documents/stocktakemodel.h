@@ -55,6 +55,7 @@ private:
     std::vector<bool> m_changed;
     bool m_listed = false;
     StocktakeCriteria m_criteria;
+    QList<qint64> m_seqs; // of a listing: each row's stock row
     qint64 m_lastSeq = 0;
     QString m_started; // the day 新盘点 started every row from its book, until the rows are kept
     double m_sums[3] = {0, 0, 0};

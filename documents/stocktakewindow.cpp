@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QToolBar>
@@ -156,7 +157,8 @@ const char* const kCountTools[] = {"ToolButton1", "ToolButton2",  "ToolButton3",
 Tform_pddj::Tform_pddj(QWidget* parent) : widgets::FormWindow(parent) {
     setObjectName(QStringLiteral("form_pddj"));
     setWindowTitle(QStringLiteral("盘点单登记"));
-    resize(1180, 620);
+    const QScreen* opening = QGuiApplication::primaryScreen();
+    resize(openingSize(opening ? opening->availableGeometry().size() : QSize(1180, 620), {}));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
@@ -277,6 +279,24 @@ Tform_pddj::Tform_pddj(QWidget* parent) : widgets::FormWindow(parent) {
     layout->addWidget(status);
 }
 
+QSize Tform_pddj::openingSize(const QSize& available, const QMargins& frame) {
+    const QSize designed(1180, 620);
+    return designed.boundedTo(available.shrunkBy(frame));
+}
+
+void Tform_pddj::fitToScreen() {
+    const QScreen* s = screen();
+    if (!s)
+        return;
+    const QRect outer = frameGeometry(), inner = geometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                         outer.bottom() - inner.bottom());
+    // Only shrunk: a size the clerk chose that fits is kept.
+    const QSize fitted = size().boundedTo(s->availableGeometry().size().shrunkBy(frame));
+    if (fitted != size())
+        resize(fitted);
+}
+
 QToolButton* Tform_pddj::tool(const char* name) const {
     return findChild<QToolButton*>(QLatin1String(name));
 }
@@ -303,6 +323,8 @@ Progress Tform_pddj::progress() {
 }
 
 void Tform_pddj::showEvent(QShowEvent* event) {
+    if (!event->spontaneous())
+        fitToScreen();
     widgets::FormWindow::showEvent(event);
     if (!event->spontaneous())
         FormShow();
@@ -333,6 +355,7 @@ void Tform_pddj::FormShow() {
             markUnchanged(false);
             tool("ToolButton3")->setEnabled(true);
         }
+        showTotals();
         tool("ToolButton2")->setEnabled(true);
         setCounting(false);
     } catch (const sql::Error& e) {
@@ -342,10 +365,18 @@ void Tform_pddj::FormShow() {
 
 bool Tform_pddj::listRows(const StocktakeCriteria& criteria) {
     StocktakeListing listed = Stocktake::listing(db(), criteria, mask());
-    m_status->setText(listed.status);
     const bool inProgress = listed.inProgress;
     m_model->setListing(std::move(listed));
     return inProgress;
+}
+
+void Tform_pddj::showTotals(bool bookOnly) {
+    const StocktakeTotals t = m_model->totals(mask());
+    m_book->setText(t.book);
+    m_counted->setText(t.counted);
+    m_difference->setText(t.difference);
+    m_status->setText(bookOnly ? Stocktake::bookTotalText(m_model->rowCount(), t)
+                               : Stocktake::totalsText(m_model->rowCount(), t));
 }
 
 void Tform_pddj::markUnchanged(bool dateToday) {
@@ -390,6 +421,7 @@ void Tform_pddj::ToolButton2Click() {
     m_progress->setMaximum(qMax(m_model->rowCount(), 1));
     m_model->startCount(m, day);
     m_progress->setValue(m_progress->maximum());
+    showTotals();
     tool("ToolButton3")->setEnabled(false);
     setCounting(true);
 }
@@ -414,6 +446,7 @@ void Tform_pddj::ToolButton4Click() {
     const QString m = mask();
     const QString day = today();
     m_model->changeAll([&](StocktakeRow& r) { Stocktake::resetCount(r, m, day); });
+    showTotals();
     tool("ToolButton3")->setEnabled(false);
     setCounting(false);
 }
@@ -444,6 +477,7 @@ void Tform_pddj::ToolButton13Click() {
         return;
     }
     markUnchanged(true);
+    showTotals();
 }
 
 void Tform_pddj::ToolButton1Click() {
@@ -461,6 +495,7 @@ void Tform_pddj::ToolButton1Click() {
         return;
     }
     markUnchanged(true);
+    showTotals(true);
 }
 
 void Tform_pddj::ToolButton15Click() {
@@ -468,12 +503,7 @@ void Tform_pddj::ToolButton15Click() {
     if (!dialogs::confirm(this, QStringLiteral("你确定要结束此次盘点吗？")))
         return;
     m_grid->finishEditing();
-    // The header's totals are those of the rows stored with it, whatever was last shown.
-    const StocktakeTotals t = Stocktake::totals(m_model->rows(), mask());
-    m_book->setText(t.book);
-    m_counted->setText(t.counted);
-    m_difference->setText(t.difference);
-    m_status->setText(Stocktake::totalsText(m_model->rowCount(), t));
+    showTotals();
     const StocktakeHeader header{m_number->text(), m_serial, m_date->text(), LoginState::instance().operatorName()};
     // The answer comes first, so that storing and posting land together or not at all.
     const bool post = dialogs::confirm(this, QStringLiteral("你要将此次盘点数据过帐到当前库存吗？"));
@@ -490,6 +520,10 @@ void Tform_pddj::ToolButton15Click() {
         dialogs::information(this, QStringLiteral("你刚才的单据号在上一时刻已被其它用户登记，请重新登记新单据！"));
         return;
     }
+    // The totals printed with the stocktake are those stored with it, of the rows it holds.
+    m_book->setText(ended.totals.book);
+    m_counted->setText(ended.totals.counted);
+    m_difference->setText(ended.totals.difference);
     const bool posted = !post || ended.posted;
     if (!posted) {
         dialogs::beep();
@@ -497,7 +531,9 @@ void Tform_pddj::ToolButton15Click() {
     }
     if (posted) {
         dialogs::beep();
-        dialogs::information(this, QStringLiteral("此次盘点成功！"));
+        const QString moved = Stocktake::movedNotice(ended.moved);
+        dialogs::information(this, QStringLiteral("此次盘点成功！") +
+                                       (moved.isEmpty() ? QString() : QStringLiteral("\n") + moved));
     }
     tool("ToolButton3")->setEnabled(false);
     setCounting(false);
@@ -557,23 +593,15 @@ void Tform_pddj::Edit6Change() {
         }
         m_model->setCells(row, r, {pd::Amount, pd::DiffQuantity, pd::DiffAmount});
     }
-    const StocktakeTotals t = m_model->totals(m);
-    m_book->setText(t.book);
-    m_counted->setText(t.counted);
-    m_difference->setText(t.difference);
-    m_status->setText(Stocktake::totalsText(m_model->rowCount(), t));
+    showTotals();
 }
 
 // ---- viewing and printing ----
 
 void Tform_pddj::Actty1Execute() {
     try {
-        const Stocktake::Loaded l = Stocktake::load(db(), m_number->text());
-        m_status->setText(l.status);
-        m_book->setText(l.book);
-        m_counted->setText(l.counted);
-        m_difference->setText(l.difference);
-        m_model->setRows(l.rows);
+        m_model->setRows(Stocktake::load(db(), m_number->text()).rows);
+        showTotals();
     } catch (const sql::Error& e) {
         platform::Application::reportError(e.text());
     }

@@ -62,6 +62,8 @@ public:
     int serial() const { return m_serial; }
     QString statusText() const;
     static QString viewCaption() { return QStringLiteral("盘点单查询详细"); }
+    // The size the window opens at where `available` is the screen's free area and `frame` its frame.
+    static QSize openingSize(const QSize& available, const QMargins& frame);
     // What the stocktake query does to view an ended stocktake: shows the window without its count buttons,
     // loads the stocktake, sets the caption and disables the query.
     void openForViewing(QWidget* query, const QString& number, const QString& date);
@@ -91,6 +93,10 @@ protected:
 private:
     // Lists the stock rows into the grid and the status bar; whether a count is in progress among them.
     bool listRows(const documents::StocktakeCriteria& criteria);
+    // The status bar and the totals Label1 to Label3 from the grid's rows; `bookOnly` in 查询's shorter form.
+    void showTotals(bool bookOnly = false);
+    // Shrinks the window to the free area of the screen it opens on.
+    void fitToScreen();
     void markUnchanged(bool dateToday);
     void setCounting(bool counting);
     void takeNumber();

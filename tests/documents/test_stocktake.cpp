@@ -1,17 +1,25 @@
-#include "documents/stocktakewindow.h"
+#include "documents/documentsave.h"
 #include "documents/stocktake.h"
 #include "documents/stocktakemodel.h"
+#include "documents/stocktakewindow.h"
 #include "tests/support/gridkeys.h"
 #include "tests/support/korvexfixture.h"
+#include "tests/support/otherprogram.h"
 
 #include "common/dates.h"
+#include "common/number.h"
 #include "common/schema.h"
 #include "common/sql.h"
 #include "scripts/datagen/datagen.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QProcess>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -151,6 +159,21 @@ TEST_P(StocktakeService, ListingRecomputeAndStatus) {
     EXPECT_EQ(Stocktake::totalsText(2, t), "2条记录,合计:帐面金额40.00元,实际金额48.50元,损溢金额6.00元");
 }
 
+// The line after the success message names a few of the goods that moved during the count, then how many.
+TEST(StocktakeNotice, NamesAFewMovedGoodsThenHowMany) {
+    const struct {
+        QStringList goods;
+        QString notice;
+    } cases[] = {
+        {{}, ""},
+        {{"甲"}, "盘点期间库存有变动，已按盘点差额过帐：甲"},
+        {{"甲", "乙", "丙"}, "盘点期间库存有变动，已按盘点差额过帐：甲、乙、丙"},
+        {{"甲", "乙", "丙", "丁", "戊"}, "盘点期间库存有变动，已按盘点差额过帐：甲、乙、丙等5项"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Stocktake::movedNotice(c.goods), c.notice);
+}
+
 // Figures are held as numbers and written out in their form; what the user types is kept as typed.
 TEST(StocktakeRowCells, FiguresReadAsShownAndTypedTextStays) {
     StocktakeRow r;
@@ -272,7 +295,7 @@ TEST_P(StocktakeService, EndStoresHeaderAndLinesThenPostingSetsTheStock) {
     EXPECT_EQ(Stocktake::end(db(), header, rows, "0.00"), Stocktake::EndStatus::NumberTaken);
     EXPECT_EQ(sql::scalar(db(), "SELECT count(*) FROM 盘点信息详表").toInt(), 3);
 
-    Stocktake::post(db(), rows);
+    Stocktake::post(db(), rows, "0.00");
     const QSqlRecord g1 = stockRow("总仓库", "G1");
     EXPECT_EQ(g1.value("sl").toDouble(), 12);
     EXPECT_EQ(g1.value("je").toDouble(), 36);
@@ -280,9 +303,8 @@ TEST_P(StocktakeService, EndStoresHeaderAndLinesThenPostingSetsTheStock) {
     EXPECT_EQ(g1.value("sysl").toDouble(), 2);
     EXPECT_EQ(stockRow("总仓库", "G2").value("pjdj").toDouble(), 2.5); // empty counted price: the book one stays
     EXPECT_EQ(stockRow("五金仓库", "G1").value("pjdj").toDouble(), 0.335);
-    // Only the row counted without a price still differs from its book.
-    EXPECT_TRUE(Stocktake::inProgress(db()));
-    sql::exec(db(), "UPDATE 库存信息表 SET sjdj=pjdj WHERE bm='G2'");
+    // Every posted row reads as counted, the one counted without a price at its book price: the count is over.
+    EXPECT_EQ(stockRow("总仓库", "G2").value("sjdj").toDouble(), 2.5);
     EXPECT_FALSE(Stocktake::inProgress(db()));
 
     const Stocktake::Loaded l = Stocktake::load(db(), header.number);
@@ -301,7 +323,7 @@ TEST_P(StocktakeService, ARestrictedCountStoresAndPostsItsRowsOnly) {
     ASSERT_EQ(rows.size(), 1);
     count(rows[0], "7", "3");
     ASSERT_EQ(Stocktake::end(db(), {"PDD-1", 1, "2026-03-10", "甲"}, rows, "0.00"), Stocktake::EndStatus::Ended);
-    Stocktake::post(db(), rows);
+    Stocktake::post(db(), rows, "0.00");
     EXPECT_EQ(sql::scalar(db(), "SELECT count(*) FROM 盘点信息详表").toInt(), 1);
     EXPECT_EQ(stockRow("五金仓库", "G1").value("sl").toDouble(), 7);
     EXPECT_EQ(stockRow("总仓库", "G1").value("sl").toDouble(), 10);
@@ -315,7 +337,7 @@ TEST_P(StocktakeService, AFailedPostingKeepsTheStocktakeAndTheStock) {
     count(rows[0], "12", "3");
     ASSERT_EQ(Stocktake::end(db(), {"PDD-1", 1, "2026-03-10", "甲"}, rows, "0.00"), Stocktake::EndStatus::Ended);
     failUpdatesOf("G2");
-    EXPECT_THROW(Stocktake::post(db(), rows), sql::Error);
+    EXPECT_THROW(Stocktake::post(db(), rows, "0.00"), sql::Error);
     EXPECT_EQ(stockRow("总仓库", "G1").value("sl").toDouble(), 10);
     EXPECT_EQ(sql::scalar(db(), "SELECT count(*) FROM 盘点信息详表").toInt(), 2);
 }
@@ -344,6 +366,36 @@ TEST_P(StocktakeService, EndingWithAFailedPostingKeepsTheEndedStocktakeAndTheSto
 INSTANTIATE_TEST_SUITE_P(Engines, StocktakeService, ::testing::Values(false, true),
                          [](const auto& info) { return std::string(info.param ? "Postgres" : "Sqlite"); });
 
+// A goods-in of `quantity` of a goods at `price` into 总仓库, posted at once, as a clerk's 入库登记 saves it.
+SaveOutcome saveGoodsIn(const QSqlDatabase& db, const QString& number, const QString& code, const QString& name,
+                        double quantity, double price) {
+    Draft d;
+    d.number = number;
+    d.partner = "青禾文具";
+    d.warehouse = "总仓库";
+    d.date = "2026-03-10";
+    d.operatorName = "超级管理员";
+    DraftLine l;
+    l.jm = name;
+    l.bm = code;
+    l.sl = quantity;
+    l.price = price;
+    l.je = quantity * price;
+    d.lines = {l};
+    return DocumentSave::saveNew(db, kind(Kind::GoodsIn), d, {SaveMode::Direct, "0.00", true});
+}
+
+// Another clerk's program on the same set file: saves a goods-in of 5 of 总仓库 0001 and reports it.
+TEST(StocktakeOtherClerk, SavesAGoodsIn) {
+    const QStringList args = testsupport::childArguments();
+    if (args.value(0) != "goods-in")
+        GTEST_SKIP() << "run by the StocktakeWindow tests";
+    const SqliteFile set = SqliteFile::open(args.at(1));
+    const SaveOutcome saved = saveGoodsIn(set.db(), "RKD-2026-03-10-00001", "0001", "A4复印纸", 5, 19.5);
+    testsupport::report(saved.status == SaveOutcome::Saved ? QStringLiteral("saved")
+                                                           : QStringLiteral("failed ") + saved.text);
+}
+
 // The window opened by 盘点登记 on the demo set, on a fixed day.
 class StocktakeWindow : public KorvexFixture {
 protected:
@@ -369,6 +421,37 @@ protected:
     void key(Qt::Key k) { testsupport::pressKey(w->grid(), k); }
     void type(const QString& text) { testsupport::typeText(w->grid(), text); }
     int stockRows() const { return sql::scalar(db(), "SELECT count(*) FROM 库存信息表").toInt(); }
+    QSqlRecord stockRow(const QString& code) const {
+        return sql::rows(db(), "SELECT * FROM 库存信息表 WHERE ckmc='总仓库' AND bm=?", {code}).value(0);
+    }
+    // A counted quantity typed into a row, as the grid's echo recomputes it.
+    void countRow(int row, const QString& quantity) {
+        w->grid()->setCurrent(row, pd::Quantity);
+        w->grid()->setText(row, pd::Quantity, quantity);
+        w->Edit6Change();
+    }
+    // Ends the count on screen, answering yes to ending and to posting.
+    void endAndPost() {
+        m_boxes.script(dialogs::Button::Yes);
+        m_boxes.script(dialogs::Button::Yes);
+        w->ToolButton15Click();
+    }
+    // The sums of the grid's book, counted and surplus amount columns, in the amount format.
+    QStringList gridSums() const {
+        double sums[3] = {0, 0, 0};
+        const int columns[3] = {pd::BookAmount, pd::Amount, pd::DiffAmount};
+        for (int r = 0; r < w->model()->rowCount(); ++r)
+            for (int i = 0; i < 3; ++i)
+                sums[i] += cell(r, columns[i]).toDouble();
+        return {num::formatAmount(sums[0], "0.00"), num::formatAmount(sums[1], "0.00"),
+                num::formatAmount(sums[2], "0.00")};
+    }
+    QString gridTotals() const {
+        const QStringList s = gridSums();
+        return QString("%1条记录,合计:帐面金额%2元,实际金额%3元,损溢金额%4元")
+            .arg(w->model()->rowCount())
+            .arg(s[0], s[1], s[2]);
+    }
     Tform_pddj* w = nullptr;
 };
 
@@ -472,6 +555,141 @@ TEST_F(StocktakeWindow, APostingFailureShowsTheErrorAndKeepsTheStock) {
     EXPECT_TRUE(query->isEnabled());
 }
 
+// Another clerk's goods-in saved from another program while the count is kept: the posting adds the count's
+// difference against the book as listed to the stock as it is now, and the success message names the row.
+TEST_F(StocktakeWindow, AnotherClerksGoodsInDuringTheCountIsKept) {
+    w->ToolButton2Click();
+    ASSERT_EQ(cell(0, pd::Code), "0001");
+    ASSERT_EQ(cell(0, pd::BookQuantity), "600");
+    countRow(0, "602");
+    ASSERT_EQ(cell(0, pd::DiffQuantity), "2");
+    w->ToolButton9Click();
+    {
+        testsupport::OtherProgram other("StocktakeOtherClerk.SavesAGoodsIn", {"goods-in", data()->filePath()});
+        EXPECT_EQ(other.waitFor("saved"), "");
+        EXPECT_EQ(other.finish(), 0) << other.reports().join(" / ").toStdString();
+    }
+    ASSERT_EQ(stockRow("0001").value("sl").toDouble(), 605);
+
+    endAndPost();
+    const QSqlRecord after = stockRow("0001");
+    EXPECT_EQ(after.value("sl").toDouble(), 600 + 2 + 5);
+    EXPECT_DOUBLE_EQ(after.value("pjdj").toDouble(), 19.5);
+    EXPECT_DOUBLE_EQ(after.value("je").toDouble(), 607 * 19.5);
+    const QString message = m_boxes.texts().last();
+    EXPECT_TRUE(message.startsWith("此次盘点成功！")) << message.toStdString();
+    EXPECT_TRUE(message.contains("A4复印纸")) << message.toStdString();
+    EXPECT_FALSE(message.contains("中性笔")) << message.toStdString(); // 0005 did not move
+    // The line keeps the book as listed, the count and the difference.
+    const QSqlRecord line = sql::rows(db(), "SELECT * FROM 盘点信息详表 WHERE ckmc='总仓库' AND bm='0001'").value(0);
+    EXPECT_EQ(line.value("sl").toDouble(), 600);
+    EXPECT_EQ(line.value("sjsl").toDouble(), 602);
+    EXPECT_EQ(line.value("sysl").toDouble(), 2);
+    // A row that did not move takes its count as before.
+    EXPECT_EQ(stockRow("0005").value("sl").toDouble(), 1440);
+
+    w->ToolButton11Click();
+    open();
+    EXPECT_FALSE(enabled("ToolButton3")) << "the posted count is over";
+}
+
+// 继续盘点 of a count kept before a goods was first stocked: that stock row was never counted, keeps its figures,
+// gets no line, and the posted end leaves no count in progress.
+TEST_F(StocktakeWindow, ARowNeverCountedKeepsItsStockAndTheEndedCountIsOver) {
+    w->ToolButton2Click();
+    countRow(0, "602");
+    w->ToolButton9Click();
+    w->ToolButton11Click();
+    ASSERT_EQ(saveGoodsIn(db(), "RKD-2026-03-10-00001", "0002", "A3复印纸", 5, 10).status, SaveOutcome::Saved);
+    ASSERT_TRUE(stockRow("0002").value("sjsl").isNull());
+
+    open();
+    EXPECT_TRUE(enabled("ToolButton3"));
+    w->ToolButton3Click();
+    endAndPost();
+    EXPECT_EQ(m_boxes.texts().last(), "此次盘点成功！");
+    const QSqlRecord never = stockRow("0002");
+    EXPECT_EQ(never.value("sl").toDouble(), 5);
+    EXPECT_EQ(never.value("je").toDouble(), 50);
+    EXPECT_EQ(never.value("pjdj").toDouble(), 10);
+    EXPECT_EQ(sql::scalar(db(), "SELECT count(*) FROM 盘点信息详表 WHERE bm='0002'").toInt(), 0);
+    EXPECT_EQ(sql::scalar(db(), "SELECT sysl FROM 盘点信息详表 WHERE ckmc='总仓库' AND bm='0001'").toDouble(), 2);
+    EXPECT_EQ(stockRow("0001").value("sl").toDouble(), 602);
+
+    w->ToolButton11Click();
+    open();
+    EXPECT_FALSE(enabled("ToolButton3")) << "no count in progress after the posted end";
+}
+
+// The status bar reads the totals of the grid below it, in the amount format, whatever last changed the grid.
+TEST_F(StocktakeWindow, TheStatusBarShowsTheTotalsOfTheGrid) {
+    EXPECT_EQ(w->statusText(), gridTotals()) << "opened";
+    w->ToolButton2Click();
+    EXPECT_EQ(w->statusText(), gridTotals()) << "新盘点";
+    EXPECT_NE(gridSums()[1], "0.00");
+    countRow(0, "602");
+    EXPECT_EQ(w->statusText(), gridTotals()) << "typed";
+    w->ToolButton9Click();
+    m_boxes.script(dialogs::Button::Yes);
+    w->ToolButton4Click();
+    EXPECT_EQ(w->statusText(), gridTotals()) << "废弃";
+    m_boxes.script(dialogs::Button::Yes);
+    w->ToolButton13Click();
+    EXPECT_EQ(w->statusText(), gridTotals()) << "刷新";
+    w->findChild<QCheckBox*>("CheckBox2")->setChecked(true);
+    w->findChild<QComboBox*>("ComboBox1")->setEditText("总仓库");
+    w->ToolButton1Click();
+    EXPECT_EQ(w->statusText(), QString("%1条记录,帐面合计总金额%2元").arg(w->model()->rowCount()).arg(gridSums()[0]))
+        << "查询";
+    w->ToolButton2Click();
+    countRow(0, "601");
+    endAndPost();
+    EXPECT_EQ(w->statusText(), gridTotals()) << "ended";
+    w->ToolButton11Click();
+    open();
+    EXPECT_EQ(w->statusText(), gridTotals()) << "opened after the end";
+    w->ToolButton11Click();
+    w->openForViewing(forms::window("Tform_pdcx"), "PDD-2026-03-10-00001", "2026-03-10");
+    EXPECT_EQ(w->statusText(), gridTotals()) << "viewed";
+    w->close();
+}
+
+// The titles over the coloured columns stay dark on their colours while the grid is disabled.
+TEST_F(StocktakeWindow, TheDisabledGridsTitlesStayReadable) {
+    ASSERT_FALSE(w->grid()->isEnabled());
+    QHeaderView* header = w->grid()->horizontalHeader();
+    for (int column : {pd::BookQuantity, pd::Quantity, pd::DiffQuantity}) {
+        w->grid()->scrollTo(w->model()->index(0, column));
+        const QRect section(header->sectionViewportPosition(column), 0, header->sectionSize(column), header->height());
+        const QImage image = header->grab(section).toImage();
+        int darkest = 255;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                darkest = qMin(darkest, qGray(image.pixel(x, y)));
+        EXPECT_LT(darkest, 80) << "column " << column;
+    }
+}
+
+// The window opens inside the screen it opens on: as wide as the screen where its designed width does not fit, the
+// grid scrolling.
+TEST_F(StocktakeWindow, OpensInsideTheScreen) {
+    const QRect available = w->screen()->availableGeometry();
+    ASSERT_LT(available.width(), 1180);
+    EXPECT_LE(w->frameGeometry().width(), available.width());
+    EXPECT_LE(w->frameGeometry().height(), available.height());
+    EXPECT_GT(w->grid()->horizontalScrollBar()->maximum(), 0);
+
+    const struct {
+        QSize available, opening;
+    } cases[] = {
+        {{1366, 738}, {1180, 620}},
+        {{1024, 738}, {1024 - 8, 620}},
+        {{800, 600}, {800 - 8, 600 - 30}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Tform_pddj::openingSize(c.available, QMargins(4, 26, 4, 4)), c.opening) << c.available.width();
+}
+
 // ---- 结束盘点 as one transaction ----
 
 // Run by the test below in a child process: ends the stocktake of the set at STOCKTAKE_END_SET with the answer
@@ -492,9 +710,9 @@ TEST(StocktakeEndChild, EndsAndMaybeDies) {
         if (done == total && ++reports == killAt)
             std::raise(SIGKILL);
     };
-    const Stocktake::EndResult r = Stocktake::endAndPost(set.db(), {"PDD-1", 1, "2026-03-10", "甲"}, rows, "0.00",
-                                                         qEnvironmentVariableIntValue("STOCKTAKE_END_POST") != 0,
-                                                         progress);
+    const Stocktake::EndResult r =
+        Stocktake::endAndPost(set.db(), {"PDD-1", 1, "2026-03-10", "甲"}, rows, "0.00",
+                              qEnvironmentVariableIntValue("STOCKTAKE_END_POST") != 0, progress);
     EXPECT_EQ(r.status, Stocktake::EndStatus::Ended);
 }
 

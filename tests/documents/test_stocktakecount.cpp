@@ -102,18 +102,21 @@ void type(const std::function<StocktakeRow(int)>& rowAt, const std::function<voi
 class StocktakeCounts : public ::testing::TestWithParam<bool> {};
 
 // The grid's count written in whole statements over the listed stock rows stores and posts what writing its rows
-// one by one does: the same lines, header and book figures, whether kept before the end, posted, or restricted;
-// a stock row written after the listing is no part of it.
+// one by one does: the same lines, header and book figures, whether kept before the end, posted, restricted or
+// continued from the working figures; a stock row written after the listing is no part of it, one posted to after
+// the listing takes the count's difference on top, and a row never counted keeps its book and gets no line.
 TEST_P(StocktakeCounts, WholeStatementsStoreAndPostWhatRowByRowDoes) {
     const struct {
         const char* name;
-        bool keptBefore, post;
+        bool started, keptBefore, post;
         StocktakeCriteria criteria;
+        int lines;
     } cases[] = {
-        {"started and ended", false, true, {}},
-        {"kept, typed, ended", true, true, {}},
-        {"ended without posting", false, false, {}},
-        {"one warehouse", true, true, {"", "总仓库", true}},
+        {"started and ended", true, false, true, {}, 5},
+        {"kept, typed, ended", true, true, true, {}, 5},
+        {"ended without posting", true, false, false, {}, 5},
+        {"one warehouse", true, true, true, {"", "总仓库", true}, 3},
+        {"continued, rows never counted", false, false, true, {}, 2},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
@@ -126,9 +129,11 @@ TEST_P(StocktakeCounts, WholeStatementsStoreAndPostWhatRowByRowDoes) {
         StocktakeModel model;
         model.setListing(Stocktake::listing(whole.db, k.criteria, kMask));
         StocktakeRows rows = Stocktake::list(byRow.db, k.criteria, kMask);
-        model.startCount(kMask, kDay);
-        for (StocktakeRow& r : rows)
-            Stocktake::startCount(r, kMask, kDay);
+        if (k.started) {
+            model.startCount(kMask, kDay);
+            for (StocktakeRow& r : rows)
+                Stocktake::startCount(r, kMask, kDay);
+        }
         if (k.keptBefore) {
             Stocktake::saveTemporary(whole.db, model.count(), kMask);
             model.clearChanged();
@@ -141,8 +146,11 @@ TEST_P(StocktakeCounts, WholeStatementsStoreAndPostWhatRowByRowDoes) {
              model.rowCount());
         type([&](int i) { return rows.at(i); }, [&](int i, const StocktakeRow& r) { rows[i] = r; }, int(rows.size()));
         ASSERT_EQ(model.rows(), rows);
-        for (Set* s : {&whole, &byRow})
+        for (Set* s : {&whole, &byRow}) {
             s->stock("总仓库", "G7", 9, 10, 90);
+            // Another clerk's goods-in of 5 at 3 of the counted G1 (10 listed, 12 counted).
+            sql::exec(s->db, "UPDATE 库存信息表 SET sl=sl+5, je=je+15 WHERE ckmc='总仓库' AND bm='G1'");
+        }
 
         const StocktakeHeader header{"PDD-1", 1, kDay, "甲"};
         const Stocktake::EndResult a = Stocktake::endAndPost(whole.db, header, model.count(), kMask, k.post);
@@ -154,12 +162,31 @@ TEST_P(StocktakeCounts, WholeStatementsStoreAndPostWhatRowByRowDoes) {
             "SELECT " + QString("ckmc, jm, bm, xh, gg, dw, sl, pjdj, je, sjsl, sjdj, sjje, sysl, syje, "
                                 "pdrq FROM 盘点信息详表 ORDER BY bh");
         EXPECT_EQ(whole.texts(lines), byRow.texts(lines));
-        EXPECT_EQ(whole.texts(lines).size(), k.criteria.restricted ? 4 : 6);
+        EXPECT_EQ(whole.texts(lines).size(), k.lines);
         const QString head = "SELECT pdhm, pdrq, je, sjje, syje, zzy, bh FROM 盘点信息表";
         EXPECT_EQ(whole.texts(head), byRow.texts(head));
         const QString book = "SELECT ckmc, bm, sl, pjdj, je FROM 库存信息表 ORDER BY seq";
         EXPECT_EQ(whole.texts(book), byRow.texts(book));
         EXPECT_EQ(whole.texts("SELECT sl, je, sjsl FROM 库存信息表 WHERE bm='G7'"), QStringList{"9|90|<null>"});
+        // G1: the book as listed, the count and its difference in the line; on the stock the difference on top of
+        // the goods-in, at the row's average cost.
+        EXPECT_EQ(whole.texts("SELECT sl, sjsl, sysl FROM 盘点信息详表 WHERE ckmc='总仓库' AND bm='G1'"),
+                  QStringList{"10|12|2"});
+        EXPECT_EQ(whole.texts("SELECT sl, pjdj, je FROM 库存信息表 WHERE ckmc='总仓库' AND bm='G1'"),
+                  QStringList{k.post ? "17|3|51" : "15|3|45"});
+        EXPECT_EQ(a.moved, k.post ? QStringList{"货G1"} : QStringList());
+        EXPECT_EQ(b.moved, a.moved);
+        if (!k.started) { // never counted: the book stays
+            EXPECT_EQ(whole.texts("SELECT sl, pjdj, je FROM 库存信息表 WHERE ckmc='总仓库' AND bm='G2'"),
+                      QStringList{"4|2.5|10.125"});
+        }
+        // Every listed row reads as counted once the count is posted: no count in progress (G7 was no part of it).
+        const QString differing = "SELECT bm FROM 库存信息表 WHERE bm<>'G7' AND (coalesce(sjsl,0)<>coalesce(sl,0) OR "
+                                  "coalesce(sjdj,0)<>coalesce(pjdj,0))";
+        if (k.post && !k.criteria.restricted) {
+            EXPECT_EQ(whole.texts(differing), QStringList());
+            EXPECT_EQ(byRow.texts(differing), QStringList());
+        }
     }
 }
 
