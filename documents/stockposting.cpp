@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -64,12 +65,17 @@ struct KindTexts {
     QString markHeaders, markAllLines; // shbz of the headers and lines of the numbers of an array (PostgreSQL)
 };
 
-// A text array of PostgreSQL ("{"a","b"}"), bound as one value: one statement text for any count of items.
+// A text array of PostgreSQL ("{"a","b"}"), bound as one value: one statement text for any count of items. A null
+// text is NULL, as a bound value would be.
 QString textArray(const QStringList& items) {
     QString out = QStringLiteral("{");
     for (qsizetype i = 0; i < items.size(); ++i) {
         if (i)
             out += QLatin1Char(',');
+        if (items.at(i).isNull()) {
+            out += QLatin1String("NULL");
+            continue;
+        }
         out += QLatin1Char('"');
         for (const QChar c : items.at(i)) {
             if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
@@ -79,6 +85,15 @@ QString textArray(const QStringList& items) {
         out += QLatin1Char('"');
     }
     return out + QLatin1Char('}');
+}
+
+// A number array of PostgreSQL, each number at full precision.
+template <typename T> QString numberArray(const QList<T>& items) {
+    QStringList texts;
+    texts.reserve(items.size());
+    for (const T v : items)
+        texts << (std::is_floating_point_v<T> ? QString::number(v, 'g', 17) : QString::number(v));
+    return QLatin1Char('{') + texts.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
 // A line as a batch posts it: warehouse, target, partner, code, quantity, amount and, where asked, the names.
@@ -259,34 +274,41 @@ struct StockRows::Data {
         return slot;
     }
 
-    // PostgreSQL: the first row of each name not yet known, in one statement per table (and 500 names).
+    // PostgreSQL: the first row of each name not yet known, in one statement per table whatever the count (the
+    // names as arrays, so the server prepares the text once).
     void readMany(Table table, const QList<Name>& names) {
+        if (names.isEmpty())
+            return;
         const RowTexts& t = textsOf(table);
         std::vector<std::optional<Found>> found(names.size());
-        inChunks(
-            db,
-            QStringLiteral("SELECT v.i, t.seq, t.sl, t.je, t.pjdj FROM (VALUES %1) AS v(i, k, c) CROSS JOIN LATERAL "
-                           "(SELECT seq, sl, je, pjdj FROM %2 WHERE %3 = v.k AND bm = v.c ORDER BY seq LIMIT 1) AS t")
-                .arg(QStringLiteral("%1"), t.table, t.keyColumn),
-            QStringLiteral("(%1, ?::citext, ?::citext)"), names.size(),
-            [&](QVariantList& values, qsizetype i) { values << names.at(i).key << names.at(i).code; },
-            [&](const sql::Row& r, qsizetype first) {
-                found[first + r.integer(0)] = Found{r.integer(1), {true, r.real(2), r.real(3), r.real(4)}};
-            });
+        QStringList keys, codes;
+        for (const Name& n : names) {
+            keys << n.key;
+            codes << n.code;
+        }
+        sql::Statement(db, QStringLiteral("SELECT v.i, t.seq, t.sl, t.je, t.pjdj FROM unnest(?::citext[], ?::citext[]) "
+                                          "WITH ORDINALITY AS v(k, c, i) CROSS JOIN LATERAL (SELECT seq, sl, je, pjdj "
+                                          "FROM %1 WHERE %2 = v.k AND bm = v.c ORDER BY seq LIMIT 1) AS t")
+                               .arg(t.table, t.keyColumn))
+            .each(
+                [&](const sql::Row& r) {
+                    found[r.integer(0) - 1] = Found{r.integer(1), {true, r.real(2), r.real(3), r.real(4)}};
+                },
+                textArray(keys), textArray(codes));
         for (qsizetype i = 0; i < names.size(); ++i)
             resolve(names.at(i), found[i]);
     }
 
     void readPrices(const QStringList& codes) {
+        if (codes.isEmpty())
+            return;
         for (const QString& code : codes)
             prices.insert(code, 0);
-        inChunks(
-            db,
-            QStringLiteral("SELECT v.i, t.rbdj FROM (VALUES %1) AS v(i, c) CROSS JOIN LATERAL (SELECT rbdj FROM "
-                           "货品信息表 WHERE bm = v.c ORDER BY seq LIMIT 1) AS t"),
-            QStringLiteral("(%1, ?::citext)"), codes.size(),
-            [&](QVariantList& values, qsizetype i) { values << codes.at(i); },
-            [&](const sql::Row& r, qsizetype first) { prices.insert(codes.at(first + r.integer(0)), r.real(1)); });
+        sql::Statement(db,
+                       QStringLiteral("SELECT v.i, t.rbdj FROM unnest(?::citext[]) WITH ORDINALITY AS v(c, i) CROSS "
+                                      "JOIN LATERAL (SELECT rbdj FROM 货品信息表 WHERE bm = v.c ORDER BY seq "
+                                      "LIMIT 1) AS t"))
+            .each([&](const sql::Row& r) { prices.insert(codes.at(r.integer(0) - 1), r.real(1)); }, textArray(codes));
     }
 
     void writeSqlite() {
@@ -315,15 +337,21 @@ struct StockRows::Data {
             for (const Slot& s : held)
                 if (s.changed && s.table == table)
                     (s.inTable ? updates : inserts) << &s;
-            inChunks(db,
-                     QStringLiteral("UPDATE %2 AS t SET sl = v.sl, je = v.je, pjdj = v.pjdj FROM (VALUES %1) AS "
-                                    "v(seq, sl, je, pjdj) WHERE t.seq = v.seq")
-                         .arg(QStringLiteral("%1"), t.table),
-                     QStringLiteral("(?::bigint, ?::float8, ?::float8, ?::float8)"), updates.size(),
-                     [&](QVariantList& values, qsizetype i) {
-                         const Slot& s = *updates.at(i);
-                         values << s.seq << s.row.sl << s.row.je << s.row.pjdj;
-                     });
+            if (!updates.isEmpty()) {
+                QList<qint64> seqs;
+                QList<double> sl, je, pjdj;
+                for (const Slot* s : updates) {
+                    seqs << s->seq;
+                    sl << s->row.sl;
+                    je << s->row.je;
+                    pjdj << s->row.pjdj;
+                }
+                sql::Statement(db, QStringLiteral("UPDATE %1 AS t SET sl = v.sl, je = v.je, pjdj = v.pjdj FROM "
+                                                  "unnest(?::bigint[], ?::float8[], ?::float8[], ?::float8[]) AS "
+                                                  "v(seq, sl, je, pjdj) WHERE t.seq = v.seq")
+                                       .arg(t.table))
+                    .run(numberArray(seqs), numberArray(sl), numberArray(je), numberArray(pjdj));
+            }
             inChunks(
                 db,
                 QStringLiteral("INSERT INTO %2 (%3, bm, jm, xh, gg, dw, sl, je, pjdj) VALUES %1")
