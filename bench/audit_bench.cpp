@@ -1,16 +1,22 @@
 // The audit centre on a generated set: 500,000 queue rows, 200,000 goods-out documents of 5 lines (1,000,000 lines),
-// 5,000 goods in 5 warehouses, of which the last 2,000, 10,000 and 20,000 documents are queued unaudited in turn
-// (--quick: 20,000 documents, 50,000 queue rows, 500 / 1,000 / 2,000 queued). Times 刷新 (count and list) and
-// 全部过帐, the latter in turn with the fastest hand-written version (bench/handsave: the sqlite3 C API, one
-// transaction, a savepoint per document, statements prepared once) on fresh copies of the same file, rollback
-// journal and synchronous=FULL on both. After the runs both files are compared row by row (every stock row, the
-// queue rows, headers and lines of the queued documents); a difference ends the run with exit code 2.
+// 5,000 goods in 5 warehouses, of which the last 2,000, 10,000, 20,000 and 40,000 documents are queued unaudited in
+// turn (--quick: 20,000 documents, 50,000 queue rows, 500 / 1,000 / 2,000 queued). Times 刷新 (count and list) and
+// 全部过帐, the latter in turn with the fastest hand-written version (bench/handsave: the sqlite3 C API, statements
+// prepared once, only the columns the posting uses, as UTF-8, committing after the time the project holds the set
+// and pausing as it does) on fresh copies of the same file, rollback journal and synchronous=FULL on both. After the
+// runs both files are compared row by row (every stock row, the queue rows, headers and lines of the queued
+// documents); a difference ends the run with exit code 2.
 // Then 全部过帐 of the largest queue once more while another program saves a document every 200 ms: its speed
 // against the speed alone, and the longest wait of a save.
-//   audit_bench [--quick] [--folder DIR] [--runs N]
-// The run ends with: RATIO postall_<queued> project=<ms> baseline=<ms> ratio=<project/baseline>.
+// With --postgres it times 全部过帐 on a private PostgreSQL server instead: 2,000 and 10,000 of 50,000 queued
+// documents (--quick: 500 and 1,000 of 5,000), against libpq posting 500 documents a transaction in a fixed count of
+// round trips, on fresh copies of one database; both compared as above.
+//   audit_bench [--quick] [--postgres] [--folder DIR] [--runs N]
+// The run ends with: RATIO postall_<queued> (or pg_postall_<queued>) project=<ms> baseline=<ms>
+// ratio=<project/baseline>.
 #include "benchutil.h"
 #include "handsave.h"
+#include "pgserver.h"
 
 #include "documents/auditservice.h"
 #include "documents/documentsave.h"
@@ -30,6 +36,7 @@
 #include <QTextStream>
 #include <QThread>
 #include <fcntl.h>
+#include <optional>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -44,7 +51,7 @@ constexpr int warehouses = 5;
 constexpr int linesPerDocument = 5;
 int queueRows = 500000;
 int documentCount = 1000000 / linesPerDocument;
-QList<int> sizes{2000, 10000, 20000};
+QList<int> sizes{2000, 10000, 20000, 40000};
 
 struct Different : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -245,6 +252,135 @@ int clerk(const QString& path) {
     return 0;
 }
 
+// ---- 全部过帐 on a server set ----
+
+// The server set: the stock of 5,000 goods in 5 warehouses and `queued` unaudited goods-out documents of 5 lines,
+// behind as many audited queue rows of other documents; made by the server itself.
+void generateOnServer(const QSqlDatabase& db, int queued) {
+    datagen::createSchema(db, schema::Database::AccountSet);
+    const QString n = QString::number(queued - 1);
+    const QString goodsCode = QStringLiteral("'G' || lpad(g::text, 4, '0')");
+    const QString docNumber = QStringLiteral("'CKD-' || lpad(d::text, 7, '0')");
+    for (const QString& statement : {
+             QStringLiteral("INSERT INTO 仓库信息表 (ckmc) SELECT '仓库' || w FROM generate_series(1, 5) AS w"),
+             QStringLiteral(
+                 "INSERT INTO 库存信息表 (ckmc, bm, jm, dw, sl, je, pjdj) SELECT '仓库' || w, %1, '货品' || g, "
+                 "'个', 1e6, 1e7, 10 FROM generate_series(1, 5) AS w, generate_series(1, 5000) AS g "
+                 "ORDER BY w, g")
+                 .arg(goodsCode),
+             QStringLiteral("INSERT INTO 货品信息表 (bm, jm, dw, rbdj) SELECT %1, '货品' || g, '个', 10 FROM "
+                            "generate_series(1, 5000) AS g")
+                 .arg(goodsCode),
+             QStringLiteral("INSERT INTO 单据审核表 (djbh, djmc, shbz, zy) SELECT 'RKD-' || lpad(q::text, 7, '0'), "
+                            "'入库单据', '已审核', NULL FROM generate_series(0, %1) AS q")
+                 .arg(n),
+             QStringLiteral(
+                 "INSERT INTO 出库信息表 (djbh, bh, dwjc, ckmc, czy, rdrq, hjsl, hjje, shbz) SELECT %1, d + 1, "
+                 "'客户', '仓库' || (1 + d % 5), '超级管理员', '2025-01-01', 5, 50, '未审核' FROM "
+                 "generate_series(0, %2) AS d")
+                 .arg(docNumber, n),
+             QStringLiteral(
+                 "INSERT INTO 出库信息详表 (djbh, dwjc, czy, ckmc, rdrq, shbz, jm, bm, dw, sl, chdj, je) "
+                 "SELECT %1, '客户', '超级管理员', '仓库' || (1 + d % 5), '2025-01-01', '未审核', '货品' || g, "
+                 "%2, '个', 1.0 + l % 3, 10, 10.0 * (1 + l % 3) FROM generate_series(0, %3) AS d, "
+                 "generate_series(0, 4) AS l, LATERAL (SELECT 1 + (d * 5 + l) % 5000 AS g) AS x "
+                 "ORDER BY d, l")
+                 .arg(docNumber, goodsCode, n),
+             QStringLiteral("INSERT INTO 单据审核表 (djbh, djmc, shbz, zy) SELECT %1, '出库单据', '未审核', '发货' "
+                            "FROM generate_series(0, %2) AS d ORDER BY d")
+                 .arg(docNumber, n),
+         })
+        sql::exec(db, statement);
+    sql::exec(db, QStringLiteral("VACUUM ANALYZE"));
+}
+
+int postgresMain(const QStringList& args, int runs) {
+    const bool small = bench::quick(args);
+    const int queued = small ? 5000 : 50000;
+    const QList<int> serverSizes = small ? QList<int>{500, 1000} : QList<int>{2000, 10000};
+    QTemporaryDir temp;
+    pgbench::Server server(temp.filePath(QStringLiteral("pgstate")));
+    if (!server.ok()) {
+        out << "no PostgreSQL server: " << server.whyNot() << "\n";
+        return 1;
+    }
+    QStringList ratios;
+    try {
+        QElapsedTimer t;
+        t.start();
+        generateOnServer(server.createDatabase(QStringLiteral("audit_source")), queued);
+        server.closeDatabase(QStringLiteral("audit_source"));
+        out << QStringLiteral("generated %1 queued documents on the server in %2 s\n")
+                   .arg(queued)
+                   .arg(t.nsecsElapsed() / 1e9, 0, 'f', 1);
+        out.flush();
+        for (const int size : serverSizes) {
+            QList<QueueEntry> worklist;
+            QStringList numbers;
+            for (int d = 0; d < size; ++d) {
+                worklist << QueueEntry{number(d), QStringLiteral("出库单据")};
+                numbers << number(d);
+            }
+            QSqlDatabase project;
+            std::optional<handsave::Pq> baseline;
+            int posted = 0, handPosted = 0;
+            const bench::PairMs r = bench::pairedMedianMs(
+                runs, [&] { posted = projectPostAll(project, worklist); },
+                [&] { handPosted = handsave::postGoodsOut(*baseline, numbers, 500); },
+                [&](bool forProject) {
+                    if (forProject) {
+                        project = QSqlDatabase();
+                        project = server.copyDatabase(QStringLiteral("audit_source"), QStringLiteral("audit_project"));
+                    } else {
+                        baseline.reset();
+                        server.copyDatabase(QStringLiteral("audit_source"), QStringLiteral("audit_baseline"));
+                        server.closeDatabase(QStringLiteral("audit_baseline"));
+                        baseline.emplace(server.socket(), server.port(), server.user(), "audit_baseline");
+                    }
+                });
+            baseline.reset();
+            if (handPosted != posted || posted != size)
+                throw Different(QStringLiteral("on the server the baseline posted %1, the project %2 of %3")
+                                    .arg(handPosted)
+                                    .arg(posted)
+                                    .arg(size)
+                                    .toStdString());
+            QSqlDatabase hand = server.openDatabase(QStringLiteral("audit_baseline"));
+            const QString where = QStringLiteral("djbh >= ? AND djbh < 'D'");
+            const QVariantList from{numbers.first()};
+            compare("stock", handsave::tableRows(project, "库存信息表", "seq"),
+                    handsave::tableRows(hand, "库存信息表", "seq"));
+            for (const QString& table : {QStringLiteral("单据审核表"), QStringLiteral("出库信息表")})
+                compare(table, handsave::tableRows(project, table, "seq", where, from),
+                        handsave::tableRows(hand, table, "seq", where, from));
+            compare("lines", handsave::tableRows(project, "出库信息详表", "bh", where, from),
+                    handsave::tableRows(hand, "出库信息详表", "bh", where, from));
+            hand = QSqlDatabase();
+            server.closeDatabase(QStringLiteral("audit_baseline"));
+            project = QSqlDatabase();
+            server.closeDatabase(QStringLiteral("audit_project"));
+            out << QStringLiteral("server 全部过帐 of %1 of %2 queued documents (stock checked), median of %3: %4 ms "
+                                  "(baseline %5 ms)\n")
+                       .arg(size)
+                       .arg(queued)
+                       .arg(runs)
+                       .arg(r.project, 0, 'f', 1)
+                       .arg(r.baseline, 0, 'f', 1);
+            out.flush();
+            ratios << bench::ratioLine(QStringLiteral("pg_postall_%1").arg(size), r.project, r.baseline).trimmed();
+        }
+    } catch (const Different& e) {
+        out << "DIFFERENT " << e.what() << "\n";
+        return 2;
+    } catch (const sql::Error& e) {
+        out << "error: " << e.text() << "\n";
+        return 1;
+    }
+    for (const QString& line : ratios)
+        out << line << "\n";
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -256,6 +392,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i + 1 < args.size(); ++i)
         if (args.at(i) == "--runs")
             runs = std::max(1, args.at(i + 1).toInt());
+    if (args.contains(QStringLiteral("--postgres")))
+        return postgresMain(args, runs);
     if (bench::quick(args)) {
         queueRows = 50000;
         documentCount = 20000;
@@ -303,7 +441,10 @@ int main(int argc, char** argv) {
             int posted = 0, handPosted = 0;
             const bench::PairMs r = bench::pairedMedianMs(
                 runs, [&] { posted = projectPostAll(project->db(), worklist); },
-                [&] { handPosted = handsave::postGoodsOut(*baseline, numbers); },
+                [&] {
+                    handPosted =
+                        handsave::postGoodsOut(*baseline, numbers, AuditService::holdMs, AuditService::pauseMs);
+                },
                 [&](bool forProject) {
                     if (forProject) {
                         project.reset();
@@ -374,7 +515,8 @@ int main(int argc, char** argv) {
         other.waitForFinished(60000);
         QString clerkLine = QString::fromUtf8(other.readAllStandardOutput()).trimmed();
         if (shared.stopped)
-            clerkLine += QStringLiteral("; the batch stopped after %1 documents: %2").arg(shared.posted).arg(shared.stopText);
+            clerkLine +=
+                QStringLiteral("; the batch stopped after %1 documents: %2").arg(shared.posted).arg(shared.stopText);
         out << QStringLiteral("全部过帐 of %1 documents alone %2 ms (%3 per second), while another program saves every "
                               "200 ms %4 ms (%5 per second, %6% of alone); %7\n")
                    .arg(worklist.size())

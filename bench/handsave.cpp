@@ -4,9 +4,12 @@
 #include "common/sql.h"
 #include "common/stocksteps.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
+#include <cstdlib>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <vector>
@@ -283,87 +286,127 @@ void saveGoodsIn(Lite& db, const documents::Draft& d, const QString& mask) {
     }
 }
 
-int postGoodsOut(Lite& db, const QStringList& numbers) {
+int postGoodsOut(Lite& db, const QStringList& numbers, int holdMs, int pauseMs) {
     int count = 0;
-    sqlite3_stmt* savepoint = db.statement("SAVEPOINT doc");
-    sqlite3_stmt* release = db.statement("RELEASE SAVEPOINT doc");
-    sqlite3_stmt* rollback = db.statement("ROLLBACK TO SAVEPOINT doc");
+    sqlite3_stmt* begin = db.statement("BEGIN IMMEDIATE");
+    sqlite3_stmt* commit = db.statement("COMMIT");
     sqlite3_stmt* pending = db.statement("SELECT shbz FROM 单据审核表 WHERE djbh=?");
-    sqlite3_stmt* lines =
-        db.statement("SELECT ckmc, bm, jm, xh, gg, dw, sl, je FROM 出库信息详表 WHERE djbh=? ORDER BY bh");
-    sqlite3_stmt* queue = db.statement("UPDATE 单据审核表 SET shbz=? WHERE djbh=?");
-    sqlite3_stmt* header = db.statement("UPDATE 出库信息表 SET shbz=? WHERE djbh=?");
-    sqlite3_stmt* lineState = db.statement("UPDATE 出库信息详表 SET shbz=? WHERE djbh=?");
-    const auto column = [](sqlite3_stmt* s, int c) {
-        return sqlite3_column_type(s, c) == SQLITE_NULL
-                   ? QString()
-                   : QString(static_cast<const QChar*>(sqlite3_column_text16(s, c)), sqlite3_column_bytes16(s, c) / 2);
+    sqlite3_stmt* lines = db.statement("SELECT ckmc, bm, sl, je FROM 出库信息详表 WHERE djbh=? ORDER BY bh");
+    sqlite3_stmt* read =
+        db.statement("SELECT seq, sl, je, pjdj FROM 库存信息表 WHERE ckmc=? AND bm=? ORDER BY seq LIMIT 1");
+    sqlite3_stmt* write = db.statement("UPDATE 库存信息表 SET sl=?, je=?, pjdj=? WHERE seq=?");
+    sqlite3_stmt* queue = db.statement("UPDATE 单据审核表 SET shbz='已审核' WHERE djbh=?");
+    sqlite3_stmt* header = db.statement("UPDATE 出库信息表 SET shbz='已审核' WHERE djbh=?");
+    sqlite3_stmt* lineState = db.statement("UPDATE 出库信息详表 SET shbz='已审核' WHERE djbh=?");
+    const auto bytes = [](sqlite3_stmt* s, int c) {
+        return QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(s, c)), sqlite3_column_bytes(s, c));
     };
-    done(db, db.statement("BEGIN IMMEDIATE"));
+    const auto bind = [](sqlite3_stmt* s, int i, const QByteArray& v) {
+        sqlite3_bind_text(s, i, v.constData(), int(v.size()), SQLITE_STATIC);
+    };
+    const QByteArray open = QByteArrayLiteral("未审核");
+    // The stock rows of a chunk, each read once by its key and written once when the chunk commits.
+    struct Row {
+        qint64 seq;
+        stock::Row before, now;
+    };
+    std::vector<Row> rows;
+    QHash<QByteArray, int> byKey; // warehouse + '\0' + code -> row
+    QHash<qint64, int> bySeq;
+    struct Line {
+        int row;
+        double sl, je;
+    };
+    std::vector<Line> doc;
+    QList<QByteArray> chunkPosted;
+    qsizetype next = 0;
     try {
-        for (const QString& number : numbers) {
-            done(db, savepoint);
-            text(pending, 1, number);
-            bool open = false;
-            while (sqlite3_step(pending) == SQLITE_ROW)
-                open = open || column(pending, 0) == QStringLiteral("未审核");
-            sqlite3_reset(pending);
-            if (!open) {
-                done(db, release);
-                continue;
-            }
-            struct Line {
-                QString ckmc, bm;
-                double sl, je;
-                int slot;
-            };
-            std::vector<Line> read;
-            std::vector<Slot> held;
-            text(lines, 1, number);
-            while (sqlite3_step(lines) == SQLITE_ROW) {
-                Line l{column(lines, 0), column(lines, 1), sqlite3_column_double(lines, 6),
-                       sqlite3_column_double(lines, 7), -1};
-                l.slot = slotOf(held, l.ckmc, l.bm);
-                if (l.slot < 0) {
-                    held.push_back(Slot{
-                        l.ckmc, l.bm, column(lines, 2), column(lines, 3), column(lines, 4), column(lines, 5), {}, {}});
-                    l.slot = int(held.size()) - 1;
+        while (next < numbers.size()) {
+            done(db, begin);
+            QElapsedTimer held;
+            held.start();
+            rows.clear();
+            byKey.clear();
+            bySeq.clear();
+            chunkPosted.clear();
+            for (; next < numbers.size() && (chunkPosted.isEmpty() || held.elapsed() < holdMs); ++next) {
+                const QByteArray number = numbers.at(next).toUtf8();
+                bind(pending, 1, number);
+                bool isOpen = false;
+                while (sqlite3_step(pending) == SQLITE_ROW)
+                    isOpen = isOpen || bytes(pending, 0) == open;
+                sqlite3_reset(pending);
+                if (!isOpen)
+                    continue;
+                doc.clear();
+                bind(lines, 1, number);
+                while (sqlite3_step(lines) == SQLITE_ROW) {
+                    const QByteArray key = bytes(lines, 0) + '\0' + bytes(lines, 1);
+                    int at = byKey.value(key, -1);
+                    if (at < 0) {
+                        const int split = int(key.indexOf('\0'));
+                        const QByteArray warehouse = key.left(split), code = key.mid(split + 1);
+                        bind(read, 1, warehouse);
+                        bind(read, 2, code);
+                        Row r{0, {}, {}};
+                        const int rc = sqlite3_step(read);
+                        if (rc == SQLITE_ROW)
+                            r = {sqlite3_column_int64(read, 0),
+                                 {true, sqlite3_column_double(read, 1), sqlite3_column_double(read, 2),
+                                  sqlite3_column_double(read, 3)},
+                                 {}};
+                        else if (rc != SQLITE_DONE)
+                            failLite(db.db(), "stock read");
+                        sqlite3_reset(read);
+                        r.now = r.before;
+                        at = r.seq ? bySeq.value(r.seq, -1) : -1;
+                        if (at < 0) {
+                            at = int(rows.size());
+                            rows.push_back(r);
+                            if (r.seq)
+                                bySeq.insert(r.seq, at);
+                        }
+                        byKey.insert(key, at);
+                    }
+                    doc.push_back(Line{at, sqlite3_column_double(lines, 2), sqlite3_column_double(lines, 3)});
                 }
-                read.push_back(l);
-            }
-            sqlite3_reset(lines);
-            // Each row read once; enough stock for the running total of its lines.
-            std::vector<double> wanted(held.size(), 0);
-            bool enough = true;
-            for (Slot& s : held) {
-                s.before = readStock(db, s.warehouse, s.bm);
-                s.after = s.before.row;
-            }
-            for (const Line& l : read) {
-                const Slot& s = held[l.slot];
-                wanted[l.slot] = stock::round15(wanted[l.slot] + stock::round15(l.sl));
-                if (!s.before.row.exists || stock::round15(s.before.row.sl) < wanted[l.slot]) {
-                    enough = false;
-                    break;
+                sqlite3_reset(lines);
+                // Enough stock for the running total of the document's lines on each row.
+                QHash<int, double> wanted;
+                bool enough = true;
+                for (const Line& l : doc) {
+                    double& total = wanted[l.row];
+                    total = stock::round15(total + stock::round15(l.sl));
+                    if (!rows[l.row].now.exists || stock::round15(rows[l.row].now.sl) < total) {
+                        enough = false;
+                        break;
+                    }
                 }
+                if (!enough)
+                    continue;
+                for (const Line& l : doc)
+                    rows[l.row].now = stock::issue(rows[l.row].now, l.sl, l.je, stock::Precision::full());
+                chunkPosted << number;
             }
-            if (!enough) {
-                done(db, rollback);
-                done(db, release);
-                continue;
+            for (const Row& r : rows) {
+                if (!r.seq || (r.now.sl == r.before.sl && r.now.je == r.before.je && r.now.pjdj == r.before.pjdj))
+                    continue;
+                sqlite3_bind_double(write, 1, r.now.sl);
+                sqlite3_bind_double(write, 2, r.now.je);
+                sqlite3_bind_double(write, 3, r.now.pjdj);
+                sqlite3_bind_int64(write, 4, r.seq);
+                done(db, write);
             }
-            for (const Line& l : read)
-                held[l.slot].after = stock::issue(held[l.slot].after, l.sl, l.je, stock::Precision::full());
-            writeSlots(db, held);
-            for (sqlite3_stmt* mark : {queue, header, lineState}) {
-                text(mark, 1, posted);
-                text(mark, 2, number);
-                done(db, mark);
-            }
-            done(db, release);
-            ++count;
+            for (const QByteArray& number : std::as_const(chunkPosted))
+                for (sqlite3_stmt* mark : {queue, header, lineState}) {
+                    bind(mark, 1, number);
+                    done(db, mark);
+                }
+            done(db, commit);
+            count += int(chunkPosted.size());
+            if (next < numbers.size())
+                QThread::msleep(pauseMs);
         }
-        done(db, db.statement("COMMIT"));
     } catch (...) {
         db.exec("ROLLBACK");
         throw;
@@ -532,6 +575,176 @@ void saveGoodsIn(Pq& db, const documents::Draft& d, const QString& mask) {
         PQclear(PQexec(db.conn(), "ROLLBACK"));
         throw;
     }
+}
+
+namespace {
+
+// A statement of the connection prepared once by name; the values of each run as UTF-8 texts.
+PGresult* prepared(Pq& db, const char* name, const char* text, const std::vector<QByteArray>& values) {
+    if (!db.prepared.contains(name)) {
+        PGresult* r = PQprepare(db.conn(), name, text, int(values.size()), nullptr);
+        ++db.roundTrips;
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        const QString error = QString::fromUtf8(PQresultErrorMessage(r));
+        PQclear(r);
+        if (!ok)
+            throw sql::Error(QStringLiteral("hand PostgreSQL: ") + error);
+        db.prepared.insert(name);
+    }
+    std::vector<const char*> pointers;
+    for (const QByteArray& v : values)
+        pointers.push_back(v.constData());
+    ++db.roundTrips;
+    PGresult* r = PQexecPrepared(db.conn(), name, int(values.size()), pointers.data(), nullptr, nullptr, 0);
+    const ExecStatusType status = PQresultStatus(r);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        const QString error = QString::fromUtf8(PQresultErrorMessage(r));
+        PQclear(r);
+        throw sql::Error(QStringLiteral("hand PostgreSQL: ") + error);
+    }
+    return r;
+}
+
+// A PostgreSQL array literal of texts or numbers.
+QByteArray arrayOf(const std::vector<QByteArray>& items, bool quoted) {
+    QByteArray out = "{";
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i)
+            out += ',';
+        if (!quoted) {
+            out += items[i];
+            continue;
+        }
+        out += '"';
+        for (const char c : items[i]) {
+            if (c == '"' || c == '\\')
+                out += '\\';
+            out += c;
+        }
+        out += '"';
+    }
+    return out + '}';
+}
+
+double real(PGresult* r, int row, int column) {
+    return std::strtod(PQgetvalue(r, row, column), nullptr);
+}
+
+} // namespace
+
+int postGoodsOut(Pq& db, const QStringList& numbers, int chunk) {
+    int count = 0;
+    for (qsizetype from = 0; from < numbers.size(); from += chunk) {
+        const qsizetype end = std::min<qsizetype>(numbers.size(), from + chunk);
+        std::vector<QByteArray> docs;
+        for (qsizetype i = from; i < end; ++i)
+            docs.push_back(numbers.at(i).toUtf8());
+        const QByteArray docArray = arrayOf(docs, true);
+        pqDone(db, "BEGIN; SELECT pg_advisory_xact_lock(1263489622)");
+        try {
+            // The documents still open, and their lines in order.
+            std::vector<bool> open(docs.size(), false);
+            PGresult* r = prepared(db, "hand_open",
+                                   "SELECT v.i, q.shbz FROM unnest($1::citext[]) WITH ORDINALITY AS v(n, i) "
+                                   "JOIN 单据审核表 AS q ON q.djbh = v.n",
+                                   {docArray});
+            for (int row = 0; row < PQntuples(r); ++row)
+                if (qstrcmp(PQgetvalue(r, row, 1), "未审核") == 0)
+                    open[std::atoll(PQgetvalue(r, row, 0)) - 1] = true;
+            PQclear(r);
+            std::vector<QByteArray> openDocs;
+            for (size_t i = 0; i < docs.size(); ++i)
+                if (open[i])
+                    openDocs.push_back(docs[i]);
+            struct Line {
+                int doc, row;
+                double sl, je;
+            };
+            std::vector<Line> lines;
+            std::vector<QByteArray> warehouses, codes; // each row asked once
+            QHash<QByteArray, int> byKey;
+            r = prepared(db, "hand_lines",
+                         "SELECT v.i, l.ckmc, l.bm, l.sl, l.je FROM unnest($1::citext[]) WITH ORDINALITY AS v(n, i) "
+                         "JOIN 出库信息详表 AS l ON l.djbh = v.n ORDER BY v.i, l.bh",
+                         {arrayOf(openDocs, true)});
+            for (int row = 0; row < PQntuples(r); ++row) {
+                const QByteArray w = PQgetvalue(r, row, 1), c = PQgetvalue(r, row, 2);
+                const QByteArray key = w + '\0' + c;
+                int at = byKey.value(key, -1);
+                if (at < 0) {
+                    at = int(warehouses.size());
+                    byKey.insert(key, at);
+                    warehouses.push_back(w);
+                    codes.push_back(c);
+                }
+                lines.push_back(Line{int(std::atoll(PQgetvalue(r, row, 0))) - 1, at, real(r, row, 3), real(r, row, 4)});
+            }
+            PQclear(r);
+            // The stock rows, one read.
+            struct Row {
+                qint64 seq = 0;
+                stock::Row now;
+            };
+            std::vector<Row> rows(warehouses.size());
+            r = prepared(db, "hand_stock",
+                         "SELECT v.i, t.seq, t.sl, t.je, t.pjdj FROM unnest($1::citext[], $2::citext[]) WITH "
+                         "ORDINALITY AS v(k, c, i) CROSS JOIN LATERAL (SELECT seq, sl, je, pjdj FROM 库存信息表 "
+                         "WHERE ckmc = v.k AND bm = v.c ORDER BY seq LIMIT 1) AS t",
+                         {arrayOf(warehouses, true), arrayOf(codes, true)});
+            for (int row = 0; row < PQntuples(r); ++row)
+                rows[std::atoll(PQgetvalue(r, row, 0)) - 1] = {
+                    std::atoll(PQgetvalue(r, row, 1)), {true, real(r, row, 2), real(r, row, 3), real(r, row, 4)}};
+            PQclear(r);
+            // In queue order: a document with too little stock on a row is left as it is.
+            std::vector<QByteArray> posted;
+            for (size_t l = 0; l < lines.size();) {
+                const int doc = lines[l].doc;
+                size_t end = l;
+                while (end < lines.size() && lines[end].doc == doc)
+                    ++end;
+                QHash<int, double> wanted;
+                bool enough = true;
+                for (size_t k = l; k < end && enough; ++k) {
+                    double& total = wanted[lines[k].row];
+                    total = stock::round15(total + stock::round15(lines[k].sl));
+                    const stock::Row& now = rows[lines[k].row].now;
+                    enough = now.exists && stock::round15(now.sl) >= total;
+                }
+                if (enough) {
+                    for (size_t k = l; k < end; ++k)
+                        rows[lines[k].row].now =
+                            stock::issue(rows[lines[k].row].now, lines[k].sl, lines[k].je, stock::Precision::full());
+                    posted.push_back(openDocs[doc]);
+                }
+                l = end;
+            }
+            std::vector<QByteArray> seqs, sl, je, pjdj;
+            for (const Row& row : rows)
+                if (row.seq) {
+                    seqs.push_back(QByteArray::number(row.seq));
+                    sl.push_back(QByteArray::number(row.now.sl, 'g', 17));
+                    je.push_back(QByteArray::number(row.now.je, 'g', 17));
+                    pjdj.push_back(QByteArray::number(row.now.pjdj, 'g', 17));
+                }
+            PQclear(prepared(db, "hand_write",
+                             "UPDATE 库存信息表 AS t SET sl = v.sl, je = v.je, pjdj = v.pjdj FROM unnest($1::bigint[], "
+                             "$2::float8[], $3::float8[], $4::float8[]) AS v(seq, sl, je, pjdj) WHERE t.seq = v.seq",
+                             {arrayOf(seqs, false), arrayOf(sl, false), arrayOf(je, false), arrayOf(pjdj, false)}));
+            const QByteArray postedArray = arrayOf(posted, true);
+            PQclear(prepared(db, "hand_queue", "UPDATE 单据审核表 SET shbz='已审核' WHERE djbh = ANY($1::citext[])",
+                             {postedArray}));
+            PQclear(prepared(db, "hand_header", "UPDATE 出库信息表 SET shbz='已审核' WHERE djbh = ANY($1::citext[])",
+                             {postedArray}));
+            PQclear(prepared(db, "hand_linestate",
+                             "UPDATE 出库信息详表 SET shbz='已审核' WHERE djbh = ANY($1::citext[])", {postedArray}));
+            pqDone(db, "COMMIT");
+            count += int(posted.size());
+        } catch (...) {
+            PQclear(PQexec(db.conn(), "ROLLBACK"));
+            throw;
+        }
+    }
+    return count;
 }
 
 // ---- comparing ----

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -40,9 +41,11 @@ private:
 // warehouse and goods and written once by its key (or inserted).
 void saveGoodsIn(Lite& db, const documents::Draft& d, const QString& mask);
 
-// 全部过帐 of queued goods-out documents: one transaction, a savepoint per document, the pending check by the
-// number's key, stock checked; returns how many were posted.
-int postGoodsOut(Lite& db, const QStringList& numbers);
+// 全部过帐 of queued goods-out documents as a good hand writes it: transactions of holdMs each, as the project
+// commits, with its pause after each; in each, every document's pending check by the number's key and its lines
+// (only the columns the posting uses, as UTF-8), each stock row read once and written once, stock checked. Returns
+// how many were posted.
+int postGoodsOut(Lite& db, const QStringList& numbers, int holdMs, int pauseMs);
 
 // A PostgreSQL database through libpq.
 class Pq {
@@ -54,12 +57,18 @@ public:
     Pq& operator=(const Pq&) = delete;
     pg_conn* conn() const { return m_conn; }
     int roundTrips = 0;
+    QSet<QByteArray> prepared; // the names of its prepared statements
 
 private:
     pg_conn* m_conn = nullptr;
 };
 
 void saveGoodsIn(Pq& db, const documents::Draft& d, const QString& mask);
+
+// 全部过帐 of queued goods-out documents on the server, `chunk` documents a transaction in a fixed count of round
+// trips each (statements prepared once, values as UTF-8 arrays): the open documents, their lines, their stock rows,
+// one UPDATE of the rows and one of the marks of each table. Returns how many were posted.
+int postGoodsOut(Pq& db, const QStringList& numbers, int chunk);
 
 // Every row of the tables, in key order, as text (numbers at full precision): what two databases must agree on.
 // `where` (with its own "?" values) narrows each table to the rows of the work.

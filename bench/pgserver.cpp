@@ -29,7 +29,8 @@ Server::Server(const QString& stateFile) : m_state(stateFile) {
     QProcess start;
     start.start(script, {QStringLiteral("start"), m_state});
     if (!start.waitForFinished(120000) || start.exitCode() != 0) {
-        m_whyNot = QStringLiteral("the private server did not start: ") + QString::fromUtf8(start.readAllStandardError());
+        m_whyNot =
+            QStringLiteral("the private server did not start: ") + QString::fromUtf8(start.readAllStandardError());
         return;
     }
     QFile state(m_state);
@@ -66,13 +67,41 @@ Server::~Server() {
 
 QSqlDatabase Server::createDatabase(const QString& name) {
     {
-        QSqlDatabase admin = openOn(QStringLiteral("pgbench-admin"), m_socket, m_port, m_user, QStringLiteral("postgres"));
+        QSqlDatabase admin =
+            openOn(QStringLiteral("pgbench-admin"), m_socket, m_port, m_user, QStringLiteral("postgres"));
         sql::exec(admin, QStringLiteral("CREATE DATABASE \"%1\" ENCODING 'UTF8' TEMPLATE template0").arg(name));
         admin.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("pgbench-admin"));
     m_connections << name;
     return openOn(name, m_socket, m_port, m_user, name);
+}
+
+QSqlDatabase Server::copyDatabase(const QString& from, const QString& name) {
+    closeDatabase(name);
+    {
+        QSqlDatabase admin =
+            openOn(QStringLiteral("pgbench-admin"), m_socket, m_port, m_user, QStringLiteral("postgres"));
+        sql::exec(admin, QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(name));
+        sql::exec(admin, QStringLiteral("CREATE DATABASE \"%1\" TEMPLATE \"%2\"").arg(name, from));
+        admin.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("pgbench-admin"));
+    return openDatabase(name);
+}
+
+QSqlDatabase Server::openDatabase(const QString& name) {
+    if (m_connections.contains(name))
+        return QSqlDatabase::database(name, false);
+    m_connections << name;
+    return openOn(name, m_socket, m_port, m_user, name);
+}
+
+void Server::closeDatabase(const QString& name) {
+    if (!m_connections.removeAll(name))
+        return;
+    QSqlDatabase::database(name, false).close();
+    QSqlDatabase::removeDatabase(name);
 }
 
 } // namespace pgbench

@@ -19,6 +19,12 @@ public:
     QString user() const { return m_user; }
     // A new empty database on the server and an open connection to it (named after the database).
     QSqlDatabase createDatabase(const QString& name);
+    // A copy of database `from` (no connection may hold it) under `name`, replacing one of that name, and an open
+    // connection to it.
+    QSqlDatabase copyDatabase(const QString& from, const QString& name);
+    // An open connection to a database of the server (named after it), and its end.
+    QSqlDatabase openDatabase(const QString& name);
+    void closeDatabase(const QString& name);
 
 private:
     QString m_state;

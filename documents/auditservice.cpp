@@ -6,6 +6,8 @@
 
 #include <QElapsedTimer>
 #include <QThread>
+#include <algorithm>
+#include <limits>
 #include <optional>
 
 namespace documents {
@@ -68,13 +70,63 @@ void AuditService::letWaitingWritersIn(const QSqlDatabase& db) {
         QThread::msleep(pauseMs);
 }
 
+// The documents of a batch one transaction of PostgreSQL takes at most: a chunk costs a few round trips whatever
+// its size. SQLite, where a statement costs no round trip, reads document by document and commits after holdMs.
+constexpr int documentsPerChunk = 500;
+
 BatchOutcome AuditService::postBatch(const QList<QueueEntry>& worklist, bool checkStock, bool batchOnly,
                                      const std::function<void(const BatchStep&)>& tell,
                                      const std::function<void(int, int)>& progress, int chunk) const {
     BatchOutcome out;
+    const int most = sql::isPostgres(m_db) ? (chunk > 0 ? std::min(chunk, documentsPerChunk) : documentsPerChunk)
+                                           : (chunk > 0 ? chunk : std::numeric_limits<int>::max());
+    int size = most;
+    qsizetype next = 0;
+    while (next < worklist.size() && !out.stopped) {
+        QList<PostResult> results;
+        int tried = 0;
+        try {
+            sql::Transaction tx(m_db);
+            results = StockPosting::postChunk(m_db, worklist, next, size, checkStock, batchOnly, holdMs, &tried);
+            tx.commit();
+        } catch (const sql::Error& e) {
+            if (e.cause() != sql::Error::Cause::Other) {
+                out.stopped = true;
+                out.stopText = e.text();
+                break;
+            }
+            // A document failed and the chunk was rolled back: its documents one by one, so that only that one
+            // is left alone.
+            postEach(worklist, next, std::max(tried, 1), checkStock, batchOnly, tell, progress, out);
+            next += std::max(tried, 1);
+            if (next < worklist.size() && !out.stopped)
+                letWaitingWritersIn(m_db);
+            continue;
+        }
+        for (qsizetype k = 0; k < results.size(); ++k) {
+            const PostResult& r = results.at(k);
+            out.posted += r.status == PostResult::Posted;
+            if (tell && (r.status == PostResult::Refused || !r.message.isEmpty()))
+                tell(BatchStep{worklist.at(next + k), r, {}});
+            if (progress)
+                progress(int(next + k + 1), int(worklist.size()));
+        }
+        next += results.size();
+        // After a chunk cut short by a refusal or a notice the next one reads a few more than that one took, growing
+        // again while none is cut short, so that a worklist of many refusals is not read many times over.
+        const bool cut =
+            !results.isEmpty() && (results.last().status == PostResult::Refused || !results.last().message.isEmpty());
+        size = cut ? std::min(std::max(2 * int(results.size()), 8), most) : (size > most / 2 ? most : 2 * size);
+        if (next < worklist.size())
+            letWaitingWritersIn(m_db);
+    }
+    return out;
+}
+
+void AuditService::postEach(const QList<QueueEntry>& worklist, qsizetype from, int count, bool checkStock,
+                            bool batchOnly, const std::function<void(const BatchStep&)>& tell,
+                            const std::function<void(int, int)>& progress, BatchOutcome& out) const {
     std::optional<sql::Transaction> tx;
-    QElapsedTimer open; // how long the current transaction has held the set
-    int inChunk = 0;
     int postedInChunk = 0;
     const auto commit = [&] {
         if (tx) {
@@ -83,10 +135,9 @@ BatchOutcome AuditService::postBatch(const QList<QueueEntry>& worklist, bool che
         }
         out.posted += postedInChunk;
         postedInChunk = 0;
-        inChunk = 0;
     };
     const auto stop = [&](const sql::Error& e) {
-        // What the chunk posted before the failure is kept where the transaction can still commit.
+        // What was posted before the failure is kept where the transaction can still commit.
         try {
             commit();
         } catch (const sql::Error&) {
@@ -95,13 +146,12 @@ BatchOutcome AuditService::postBatch(const QList<QueueEntry>& worklist, bool che
         out.stopped = true;
         out.stopText = e.text();
     };
-    for (int i = 0; i < worklist.size() && !out.stopped; ++i) {
+    const qsizetype end = std::min<qsizetype>(worklist.size(), from + count);
+    for (qsizetype i = from; i < end && !out.stopped; ++i) {
         const QueueEntry& entry = worklist.at(i);
         try {
-            if (!tx) {
+            if (!tx)
                 tx.emplace(m_db);
-                open.start();
-            }
             BatchStep step{entry, {}, {}};
             try {
                 step.result = StockPosting::postQueued(m_db, entry.djbh, entry.djmc, checkStock, batchOnly);
@@ -112,21 +162,18 @@ BatchOutcome AuditService::postBatch(const QList<QueueEntry>& worklist, bool che
                 step.failure = e.text();
             }
             postedInChunk += step.result.status == PostResult::Posted && step.failure.isEmpty();
-            ++inChunk;
             const bool told = !step.failure.isEmpty() || step.result.status == PostResult::Refused ||
                               (step.result.status == PostResult::Posted && !step.result.message.isEmpty());
-            if (told || (chunk > 0 && inChunk >= chunk) || open.elapsed() >= holdMs) {
+            if (told || i + 1 == end) {
                 commit();
                 if (told && tell)
                     tell(step);
-                if (i + 1 < worklist.size())
-                    letWaitingWritersIn(m_db);
             }
         } catch (const sql::Error& e) {
             stop(e);
         }
         if (progress)
-            progress(i + 1, worklist.size());
+            progress(int(i + 1), int(worklist.size()));
     }
     if (!out.stopped) {
         try {
@@ -137,7 +184,6 @@ BatchOutcome AuditService::postBatch(const QList<QueueEntry>& worklist, bool che
             out.stopText = e.text();
         }
     }
-    return out;
 }
 
 VoidResult AuditService::voidDocument(const QString& number, const QString& djmc) const {

@@ -10,12 +10,6 @@
 
 namespace documents {
 
-// A queue row as the audit centre works on it.
-struct QueueEntry {
-    QString djbh;
-    QString djmc;
-};
-
 struct VoidResult {
     enum Status { Voided, NotPending };
     Status status = NotPending;
@@ -40,9 +34,9 @@ struct BatchStep {
 
 // How a batch ended.
 struct BatchOutcome {
-    int posted = 0;     // documents posted and committed
+    int posted = 0;       // documents posted and committed
     bool stopped = false; // the database could not be used (busy, lost ...): the rest was not tried
-    QString stopText;   // why, for the clerk
+    QString stopText;     // why, for the clerk
 };
 
 // The audit centre's work on the queue 单据审核表, without widgets: the lists and counts by kind, batch marks,
@@ -66,13 +60,14 @@ public:
     // Posts one queued document: its queue row re-read "未审核" (and batch-marked when batchOnly), the stock check
     // when required, the steps and the marks in one transaction. An unknown djmc is not pending.
     PostResult post(const QString& number, const QString& djmc, bool checkStock, bool batchOnly = false) const;
-    // Posts a worklist as 批量过帐 / 全部过帐 do: in transactions of up to `chunk` documents (0: any number) held at
-    // most holdMs, each document in a savepoint of its own, so that a refused or failed one is left alone and the
-    // others go on. After each commit a clerk waiting to save gets in before the next transaction begins, so that a
-    // long batch keeps the set open to the others (a save waits about holdMs at most). Before a step that the clerk
-    // is to be told of (a refusal, a kind's notice, a failure) is handed to `tell`, the work so far is committed, so
-    // no lock is held while a message is read. `progress` gets the count done after each document. A busy or lost
-    // database stops the batch; what was posted before stays posted.
+    // Posts a worklist as 批量过帐 / 全部过帐 do: in transactions of up to `chunk` documents (0: up to 500) held at
+    // most holdMs on SQLite, each chunk read and written together (StockPosting::postChunk), so that a refused one is
+    // left alone and the others go on; a chunk in which a document fails is posted again one document at a time,
+    // each in a savepoint of its own, so that only the failed one is left. After each commit a clerk waiting to save
+    // gets in before the next transaction begins, so that a long batch keeps the set open to the others (a save waits
+    // about holdMs at most). Before a step that the clerk is to be told of (a refusal, a kind's notice, a failure) is
+    // handed to `tell`, the work so far is committed, so no lock is held while a message is read. `progress` gets the
+    // count done after each document. A busy or lost database stops the batch; what was posted before stays posted.
     BatchOutcome postBatch(const QList<QueueEntry>& worklist, bool checkStock, bool batchOnly,
                            const std::function<void(const BatchStep&)>& tell,
                            const std::function<void(int done, int total)>& progress = {}, int chunk = 0) const;
@@ -94,6 +89,10 @@ public:
 
 private:
     static void letWaitingWritersIn(const QSqlDatabase& db);
+    // Posts worklist[from, from + count) one document at a time, each in a savepoint of its own.
+    void postEach(const QList<QueueEntry>& worklist, qsizetype from, int count, bool checkStock, bool batchOnly,
+                  const std::function<void(const BatchStep&)>& tell, const std::function<void(int, int)>& progress,
+                  BatchOutcome& out) const;
     QSqlDatabase m_db;
 };
 

@@ -4,11 +4,14 @@
 #include "common/schema.h"
 #include "common/sql.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
 #include <array>
 #include <functional>
 #include <optional>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace documents {
@@ -56,7 +59,62 @@ struct KindTexts {
     QString markLines;  // shbz of the lines (where they carry one)
     QString audited;    // whether the header is "已审核"
     QString summary;    // the header's zy
+    // The lines as a batch posts them (the columns of postedLine), of one document and, on PostgreSQL, of the
+    // documents of an array in its order; [1] with the names a new stock row takes.
+    std::array<QString, 2> postLines, chunkLines;
+    QString markHeaders, markAllLines; // shbz of the headers and lines of the numbers of an array (PostgreSQL)
 };
+
+// A text array of PostgreSQL ("{"a","b"}"), bound as one value: one statement text for any count of items. A null
+// text is NULL, as a bound value would be.
+QString textArray(const QStringList& items) {
+    QString out = QStringLiteral("{");
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (i)
+            out += QLatin1Char(',');
+        if (items.at(i).isNull()) {
+            out += QLatin1String("NULL");
+            continue;
+        }
+        out += QLatin1Char('"');
+        for (const QChar c : items.at(i)) {
+            if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
+                out += QLatin1Char('\\');
+            out += c;
+        }
+        out += QLatin1Char('"');
+    }
+    return out + QLatin1Char('}');
+}
+
+// A number array of PostgreSQL, each number at full precision.
+template <typename T> QString numberArray(const QList<T>& items) {
+    QStringList texts;
+    texts.reserve(items.size());
+    for (const T v : items)
+        texts << (std::is_floating_point_v<T> ? QString::number(v, 'g', 17) : QString::number(v));
+    return QLatin1Char('{') + texts.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+// A line as a batch posts it: warehouse, target, partner, code, quantity, amount and, where asked, the names.
+PostingLine postedLine(const sql::Row& r, int first, bool named) {
+    PostingLine l;
+    l.warehouse = r.text(first);
+    if (!r.isNull(first + 1))
+        l.target = r.text(first + 1);
+    if (!r.isNull(first + 2))
+        l.partner = r.text(first + 2);
+    l.bm = r.text(first + 3);
+    l.sl = r.real(first + 4);
+    l.je = r.real(first + 5);
+    if (named) {
+        l.jm = r.text(first + 6);
+        l.xh = r.text(first + 7);
+        l.gg = r.text(first + 8);
+        l.dw = r.text(first + 9);
+    }
+    return l;
+}
 
 const KindTexts& textsOf(const DocumentKind& kind) {
     static const QList<KindTexts> all = [] {
@@ -75,6 +133,22 @@ const KindTexts& textsOf(const DocumentKind& kind) {
             t.markLines = QStringLiteral("UPDATE %1 SET shbz=? WHERE djbh=?").arg(lines);
             t.audited = QStringLiteral("SELECT shbz FROM %1 WHERE djbh=?").arg(header);
             t.summary = QStringLiteral("SELECT zy FROM %1 WHERE djbh=? ORDER BY seq LIMIT 1").arg(header);
+            const QString order = k.orderedLines ? QStringLiteral("bh") : QStringLiteral("seq");
+            for (const bool named : {false, true}) {
+                const QString columns = QStringLiteral("l.%1, %2, %3, l.bm, l.sl, l.je")
+                                            .arg(k.transfer ? QStringLiteral("chck") : QStringLiteral("ckmc"),
+                                                 k.transfer ? QStringLiteral("l.shck") : QStringLiteral("NULL"),
+                                                 k.hasPartner ? QStringLiteral("l.dwjc") : QStringLiteral("NULL")) +
+                                        (named ? QStringLiteral(", l.jm, l.xh, l.gg, l.dw") : QString());
+                t.postLines[named] =
+                    QStringLiteral("SELECT %1 FROM %2 AS l WHERE l.djbh=? ORDER BY l.%3").arg(columns, lines, order);
+                t.chunkLines[named] =
+                    QStringLiteral("SELECT v.i, %1 FROM unnest(?::citext[]) WITH ORDINALITY AS v(n, i) "
+                                   "JOIN %2 AS l ON l.djbh = v.n ORDER BY v.i, l.%3")
+                        .arg(columns, lines, order);
+            }
+            t.markHeaders = QStringLiteral("UPDATE %1 SET shbz=? WHERE djbh = ANY(?::citext[])").arg(header);
+            t.markAllLines = QStringLiteral("UPDATE %1 SET shbz=? WHERE djbh = ANY(?::citext[])").arg(lines);
             out << t;
         }
         return out;
@@ -164,6 +238,10 @@ struct StockRows::Data {
     QHash<Name, int> byName;                 // every spelling asked -> its slot
     std::array<QHash<qint64, int>, 2> bySeq; // a row of the table -> its slot
     QHash<QString, double> prices;           // in-prices by code as written
+    QList<Name> wantedStock, wantedLent;     // to be read by readWanted (PostgreSQL)
+    QStringList wantedPrices;
+    QSet<Name> asked;
+    QSet<QString> askedPrices;
 
     // The slot of a name, given what the table holds for it.
     int resolve(const Name& n, const std::optional<Found>& found) {
@@ -196,34 +274,41 @@ struct StockRows::Data {
         return slot;
     }
 
-    // PostgreSQL: the first row of each name not yet known, in one statement per table (and 500 names).
+    // PostgreSQL: the first row of each name not yet known, in one statement per table whatever the count (the
+    // names as arrays, so the server prepares the text once).
     void readMany(Table table, const QList<Name>& names) {
+        if (names.isEmpty())
+            return;
         const RowTexts& t = textsOf(table);
         std::vector<std::optional<Found>> found(names.size());
-        inChunks(
-            db,
-            QStringLiteral("SELECT v.i, t.seq, t.sl, t.je, t.pjdj FROM (VALUES %1) AS v(i, k, c) CROSS JOIN LATERAL "
-                           "(SELECT seq, sl, je, pjdj FROM %2 WHERE %3 = v.k AND bm = v.c ORDER BY seq LIMIT 1) AS t")
-                .arg(QStringLiteral("%1"), t.table, t.keyColumn),
-            QStringLiteral("(%1, ?::citext, ?::citext)"), names.size(),
-            [&](QVariantList& values, qsizetype i) { values << names.at(i).key << names.at(i).code; },
-            [&](const sql::Row& r, qsizetype first) {
-                found[first + r.integer(0)] = Found{r.integer(1), {true, r.real(2), r.real(3), r.real(4)}};
-            });
+        QStringList keys, codes;
+        for (const Name& n : names) {
+            keys << n.key;
+            codes << n.code;
+        }
+        sql::Statement(db, QStringLiteral("SELECT v.i, t.seq, t.sl, t.je, t.pjdj FROM unnest(?::citext[], ?::citext[]) "
+                                          "WITH ORDINALITY AS v(k, c, i) CROSS JOIN LATERAL (SELECT seq, sl, je, pjdj "
+                                          "FROM %1 WHERE %2 = v.k AND bm = v.c ORDER BY seq LIMIT 1) AS t")
+                               .arg(t.table, t.keyColumn))
+            .each(
+                [&](const sql::Row& r) {
+                    found[r.integer(0) - 1] = Found{r.integer(1), {true, r.real(2), r.real(3), r.real(4)}};
+                },
+                textArray(keys), textArray(codes));
         for (qsizetype i = 0; i < names.size(); ++i)
             resolve(names.at(i), found[i]);
     }
 
     void readPrices(const QStringList& codes) {
+        if (codes.isEmpty())
+            return;
         for (const QString& code : codes)
             prices.insert(code, 0);
-        inChunks(
-            db,
-            QStringLiteral("SELECT v.i, t.rbdj FROM (VALUES %1) AS v(i, c) CROSS JOIN LATERAL (SELECT rbdj FROM "
-                           "货品信息表 WHERE bm = v.c ORDER BY seq LIMIT 1) AS t"),
-            QStringLiteral("(%1, ?::citext)"), codes.size(),
-            [&](QVariantList& values, qsizetype i) { values << codes.at(i); },
-            [&](const sql::Row& r, qsizetype first) { prices.insert(codes.at(first + r.integer(0)), r.real(1)); });
+        sql::Statement(db,
+                       QStringLiteral("SELECT v.i, t.rbdj FROM unnest(?::citext[]) WITH ORDINALITY AS v(c, i) CROSS "
+                                      "JOIN LATERAL (SELECT rbdj FROM 货品信息表 WHERE bm = v.c ORDER BY seq "
+                                      "LIMIT 1) AS t"))
+            .each([&](const sql::Row& r) { prices.insert(codes.at(r.integer(0) - 1), r.real(1)); }, textArray(codes));
     }
 
     void writeSqlite() {
@@ -252,15 +337,21 @@ struct StockRows::Data {
             for (const Slot& s : held)
                 if (s.changed && s.table == table)
                     (s.inTable ? updates : inserts) << &s;
-            inChunks(db,
-                     QStringLiteral("UPDATE %2 AS t SET sl = v.sl, je = v.je, pjdj = v.pjdj FROM (VALUES %1) AS "
-                                    "v(seq, sl, je, pjdj) WHERE t.seq = v.seq")
-                         .arg(QStringLiteral("%1"), t.table),
-                     QStringLiteral("(?::bigint, ?::float8, ?::float8, ?::float8)"), updates.size(),
-                     [&](QVariantList& values, qsizetype i) {
-                         const Slot& s = *updates.at(i);
-                         values << s.seq << s.row.sl << s.row.je << s.row.pjdj;
-                     });
+            if (!updates.isEmpty()) {
+                QList<qint64> seqs;
+                QList<double> sl, je, pjdj;
+                for (const Slot* s : updates) {
+                    seqs << s->seq;
+                    sl << s->row.sl;
+                    je << s->row.je;
+                    pjdj << s->row.pjdj;
+                }
+                sql::Statement(db, QStringLiteral("UPDATE %1 AS t SET sl = v.sl, je = v.je, pjdj = v.pjdj FROM "
+                                                  "unnest(?::bigint[], ?::float8[], ?::float8[], ?::float8[]) AS "
+                                                  "v(seq, sl, je, pjdj) WHERE t.seq = v.seq")
+                                       .arg(t.table))
+                    .run(numberArray(seqs), numberArray(sl), numberArray(je), numberArray(pjdj));
+            }
             inChunks(
                 db,
                 QStringLiteral("INSERT INTO %2 (%3, bm, jm, xh, gg, dw, sl, je, pjdj) VALUES %1")
@@ -281,23 +372,32 @@ StockRows::StockRows(const QSqlDatabase& db) : d(std::make_unique<Data>()) {
 StockRows::~StockRows() = default;
 
 void StockRows::prefetch(const DocumentKind& kind, const QList<PostingLine>& lines, bool reversal) {
+    want(kind, lines, reversal);
+    readWanted();
+}
+
+void StockRows::readWanted() {
+    d->readMany(Table::Stock, std::exchange(d->wantedStock, {}));
+    d->readMany(Table::Lent, std::exchange(d->wantedLent, {}));
+    d->readPrices(std::exchange(d->wantedPrices, {}));
+    d->asked.clear();
+    d->askedPrices.clear();
+}
+
+void StockRows::want(const DocumentKind& kind, const QList<PostingLine>& lines, bool reversal) {
     if (!d->postgres)
         return; // each read costs no round trip: the rows are read when asked
-    QList<Data::Name> stock, lent;
-    QStringList priced;
-    QSet<Data::Name> asked;
-    QSet<QString> pricedCodes;
     const auto want = [&](Table table, const QString& key, const QString& code) {
         const Data::Name n{table, key, code};
-        if (d->byName.contains(n) || asked.contains(n))
+        if (d->byName.contains(n) || d->asked.contains(n))
             return;
-        asked.insert(n);
-        (table == Table::Stock ? stock : lent) << n;
+        d->asked.insert(n);
+        (table == Table::Stock ? d->wantedStock : d->wantedLent) << n;
     };
     const auto price = [&](const QString& code) {
-        if (!d->prices.contains(code) && !pricedCodes.contains(code)) {
-            pricedCodes.insert(code);
-            priced << code;
+        if (!d->prices.contains(code) && !d->askedPrices.contains(code)) {
+            d->askedPrices.insert(code);
+            d->wantedPrices << code;
         }
     };
     for (const PostingLine& l : lines) {
@@ -317,9 +417,6 @@ void StockRows::prefetch(const DocumentKind& kind, const QList<PostingLine>& lin
         if (kind.lent != LentStep::None)
             want(Table::Lent, l.partner, l.bm);
     }
-    d->readMany(Table::Stock, stock);
-    d->readMany(Table::Lent, lent);
-    d->readPrices(priced);
 }
 
 int StockRows::find(Table table, const QString& key, const QString& code) {
@@ -381,28 +478,33 @@ template <typename Step> void onStock(StockRows& rows, const QString& warehouse,
     rows.set(found, warehouse, line, step(rows.row(found)));
 }
 
+// The notice a kind's posting ends with; empty for most.
+QString noticeOf(const QString& djmc) {
+    static const QHash<QString, QString> notices{{"退货入库", "退货入库单过帐成功！"},
+                                                 {"退货出库", "退货出库单过帐成功！"},
+                                                 {"借货单据", "借货单过帐成功！"},
+                                                 {"还货单据", "还货单过帐成功！"}};
+    return notices.value(djmc);
+}
+
 } // namespace
 
-bool stockCheckRequired(const QString& fkc)
-{
+bool stockCheckRequired(const QString& fkc) {
     return fkc != QLatin1String("true");
 }
 
-stock::Row StockPosting::readStock(const QSqlDatabase& db, const QString& warehouse, const QString& code)
-{
+stock::Row StockPosting::readStock(const QSqlDatabase& db, const QString& warehouse, const QString& code) {
     const auto r = readFirst(db, StockRows::Table::Stock, warehouse, code);
     return r ? r->row : stock::Row{};
 }
 
-stock::Row StockPosting::readLent(const QSqlDatabase& db, const QString& partner, const QString& code)
-{
+stock::Row StockPosting::readLent(const QSqlDatabase& db, const QString& partner, const QString& code) {
     const auto r = readFirst(db, StockRows::Table::Lent, partner, code);
     return r ? r->row : stock::Row{};
 }
 
 QString StockPosting::checkStock(const QSqlDatabase& db, const DocumentKind& kind, const QList<PostingLine>& lines,
-                                 StockRows* read)
-{
+                                 StockRows* read) {
     if (kind.checkEnding.isEmpty())
         return {};
     std::optional<StockRows> own;
@@ -428,15 +530,10 @@ QString StockPosting::checkStock(const QSqlDatabase& db, const DocumentKind& kin
     return {};
 }
 
-void StockPosting::applyLines(const QSqlDatabase& db, const DocumentKind& kind, const QList<PostingLine>& lines,
-                              const stock::Precision& p, StockRows* read)
-{
-    std::optional<StockRows> own;
-    if (!read) {
-        own.emplace(db);
-        own->prefetch(kind, lines);
-    }
-    StockRows& rows = read ? *read : *own;
+namespace {
+
+// Each line's stock and lent-goods steps, in order, on the rows held (written by the caller's flush).
+void applySteps(StockRows& rows, const DocumentKind& kind, const QList<PostingLine>& lines, const stock::Precision& p) {
     for (const PostingLine& line : lines) {
         switch (kind.step) {
         case StockStep::Receipt:
@@ -467,6 +564,19 @@ void StockPosting::applyLines(const QSqlDatabase& db, const DocumentKind& kind, 
                  kind.lent == LentStep::Lend ? stock::lend(before, line.sl, line.je, p)
                                              : stock::giveBack(before, line.sl, p));
     }
+}
+
+} // namespace
+
+void StockPosting::applyLines(const QSqlDatabase& db, const DocumentKind& kind, const QList<PostingLine>& lines,
+                              const stock::Precision& p, StockRows* read) {
+    std::optional<StockRows> own;
+    if (!read) {
+        own.emplace(db);
+        own->prefetch(kind, lines);
+    }
+    StockRows& rows = read ? *read : *own;
+    applySteps(rows, kind, lines, p);
     rows.flush();
 }
 
@@ -482,8 +592,7 @@ QList<PostingLine> StockPosting::storedLines(const QSqlDatabase& db, const Docum
     return out;
 }
 
-void StockPosting::markPosted(const QSqlDatabase& db, const DocumentKind& kind, const QString& number)
-{
+void StockPosting::markPosted(const QSqlDatabase& db, const DocumentKind& kind, const QString& number) {
     const KindTexts& t = textsOf(kind);
     sql::Statement(db, QStringLiteral("UPDATE 单据审核表 SET shbz=? WHERE djbh=?")).run(postedState, number);
     sql::Statement(db, t.markHeader).run(postedState, number);
@@ -506,9 +615,8 @@ bool StockPosting::isPending(const QSqlDatabase& db, const QString& number, bool
     return pending;
 }
 
-PostResult StockPosting::postQueued(const QSqlDatabase& db, const QString& number, const QString& djmc,
-                                    bool checkStock, bool batchOnly)
-{
+PostResult StockPosting::postQueued(const QSqlDatabase& db, const QString& number, const QString& djmc, bool checkStock,
+                                    bool batchOnly) {
     const DocumentKind* kind = kindByName(djmc);
     if (!kind)
         return {PostResult::NotPending, QString()};
@@ -532,15 +640,168 @@ PostResult StockPosting::postQueued(const QSqlDatabase& db, const QString& numbe
     applyLines(db, *kind, lines, stock::Precision::full(), &rows);
     markPosted(db, *kind, number);
     tx.commit();
-    static const QHash<QString, QString> notices{{"退货入库", "退货入库单过帐成功！"},
-                                                 {"退货出库", "退货出库单过帐成功！"},
-                                                 {"借货单据", "借货单过帐成功！"},
-                                                 {"还货单据", "还货单过帐成功！"}};
-    return {PostResult::Posted, notices.value(djmc)};
+    return {PostResult::Posted, noticeOf(djmc)};
 }
 
-bool StockPosting::reverse(const QSqlDatabase& db, const DocumentKind& kind, const QString& number)
-{
+namespace {
+
+// A queued document of a chunk as read: whether it is still to be posted, and its lines.
+struct Queued {
+    bool pending = false;
+    QList<PostingLine> lines;
+};
+
+// Whether a posting of `kind` may write a stock or lent-goods row that is not there yet, which takes the names of
+// its line. A checked issue posts only onto rows that exist (else it is refused).
+bool namesWanted(const DocumentKind& kind, bool checkStock) {
+    return !(checkStock && !kind.checkEnding.isEmpty() && kind.step == StockStep::Issue && kind.lent == LentStep::None);
+}
+
+bool pendingRow(const sql::Row& r, int first, bool batchOnly) {
+    return r.text(first) == openState &&
+           (!batchOnly || r.text(first + 1).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
+}
+
+// PostgreSQL: the queue rows and lines of work[from, end) in one statement for the queue and one per kind.
+std::vector<Queued> readQueued(const QSqlDatabase& db, const QList<QueueEntry>& work, qsizetype from, qsizetype end,
+                               bool checkStock, bool batchOnly) {
+    std::vector<Queued> out(end - from);
+    QStringList numbers;
+    for (qsizetype i = from; i < end; ++i)
+        numbers << work.at(i).djbh;
+    sql::Statement(db, QStringLiteral("SELECT v.i, q.shbz, q.plgz FROM unnest(?::citext[]) WITH ORDINALITY AS v(n, i) "
+                                      "JOIN 单据审核表 AS q ON q.djbh = v.n"))
+        .each(
+            [&](const sql::Row& r) {
+                if (pendingRow(r, 1, batchOnly))
+                    out[r.integer(0) - 1].pending = true;
+            },
+            textArray(numbers));
+    for (const DocumentKind& k : kinds()) {
+        QStringList ofKind;
+        std::vector<qsizetype> at; // the chunk's document of each number asked
+        for (qsizetype i = from; i < end; ++i)
+            if (out[i - from].pending && kindByName(work.at(i).djmc) == &k) {
+                ofKind << work.at(i).djbh;
+                at.push_back(i - from);
+            }
+        if (ofKind.isEmpty())
+            continue;
+        const bool named = namesWanted(k, checkStock);
+        sql::Statement(db, textsOf(k).chunkLines[named])
+            .each([&](const sql::Row& r) { out[at[r.integer(0) - 1]].lines << postedLine(r, 1, named); },
+                  textArray(ofKind));
+    }
+    return out;
+}
+
+// SQLite: the queue rows and lines of one document, each statement of its own (none costs a round trip).
+Queued readQueued(const QSqlDatabase& db, const QueueEntry& entry, const DocumentKind& kind, bool checkStock,
+                  bool batchOnly) {
+    Queued out;
+    out.pending = StockPosting::isPending(db, entry.djbh, batchOnly);
+    if (!out.pending)
+        return out;
+    const bool named = namesWanted(kind, checkStock);
+    sql::Statement(db, textsOf(kind).postLines[named])
+        .each([&](const sql::Row& r) { out.lines << postedLine(r, 0, named); }, entry.djbh);
+    return out;
+}
+
+// Marks the documents posted (see markPosted); on PostgreSQL one statement per table.
+void markAllPosted(const QSqlDatabase& db, const QList<QueueEntry>& posted) {
+    if (posted.isEmpty())
+        return;
+    if (!sql::isPostgres(db)) {
+        for (const QueueEntry& e : posted)
+            StockPosting::markPosted(db, *kindByName(e.djmc), e.djbh);
+        return;
+    }
+    QStringList all;
+    for (const QueueEntry& e : posted)
+        all << e.djbh;
+    sql::Statement(db, QStringLiteral("UPDATE 单据审核表 SET shbz=? WHERE djbh = ANY(?::citext[])"))
+        .run(postedState, textArray(all));
+    for (const DocumentKind& k : kinds()) {
+        QStringList ofKind;
+        for (const QueueEntry& e : posted)
+            if (kindByName(e.djmc) == &k)
+                ofKind << e.djbh;
+        if (ofKind.isEmpty())
+            continue;
+        const KindTexts& t = textsOf(k);
+        const QString numbers = textArray(ofKind);
+        sql::Statement(db, t.markHeaders).run(postedState, numbers);
+        if (k.linesCarryState)
+            sql::Statement(db, t.markAllLines).run(postedState, numbers);
+    }
+}
+
+} // namespace
+
+QList<PostResult> StockPosting::postChunk(const QSqlDatabase& db, const QList<QueueEntry>& work, qsizetype from,
+                                          int limit, bool checkStock, bool batchOnly, int holdMs, int* tried) {
+    const bool postgres = sql::isPostgres(db);
+    QElapsedTimer held;
+    held.start();
+    // The documents it may take: a number met twice is posted the first time, so the second begins the next chunk.
+    qsizetype end = from;
+    QSet<QString> taken;
+    for (; end < work.size() && end - from < std::max(limit, 1); ++end) {
+        const QString folded = work.at(end).djbh.toCaseFolded();
+        if (taken.contains(folded))
+            break;
+        taken.insert(folded);
+    }
+    *tried = int(end - from);
+    stock::lockForPosting(db);
+    std::vector<Queued> read;
+    StockRows rows(db);
+    if (postgres) {
+        read = readQueued(db, work, from, end, checkStock, batchOnly);
+        for (qsizetype i = from; i < end; ++i)
+            if (const DocumentKind* k = kindByName(work.at(i).djmc); k && read[i - from].pending)
+                rows.want(*k, read[i - from].lines);
+        rows.readWanted();
+    }
+    QList<PostResult> out;
+    QList<QueueEntry> posted;
+    for (qsizetype i = from; i < end; ++i) {
+        if (!postgres && i > from && held.elapsed() >= holdMs)
+            break;
+        *tried = int(i - from + 1);
+        const QueueEntry& entry = work.at(i);
+        const DocumentKind* kind = kindByName(entry.djmc);
+        if (!kind) {
+            out << PostResult{PostResult::NotPending, QString()};
+            continue;
+        }
+        Queued q = postgres ? std::move(read[i - from]) : readQueued(db, entry, *kind, checkStock, batchOnly);
+        if (!q.pending) {
+            out << PostResult{PostResult::NotPending, QString()};
+            continue;
+        }
+        if (checkStock) {
+            QString refusal = StockPosting::checkStock(db, *kind, q.lines, &rows);
+            if (!refusal.isEmpty()) {
+                if (!namesWanted(*kind, checkStock)) // the text names the goods: read as a posting of one reads them
+                    refusal = StockPosting::checkStock(db, *kind, storedLines(db, *kind, entry.djbh), &rows);
+                out << PostResult{PostResult::Refused, refusal};
+                break;
+            }
+        }
+        applySteps(rows, *kind, q.lines, stock::Precision::full());
+        posted << entry;
+        out << PostResult{PostResult::Posted, noticeOf(entry.djmc)};
+        if (!out.last().message.isEmpty())
+            break;
+    }
+    rows.flush();
+    markAllPosted(db, posted);
+    return out;
+}
+
+bool StockPosting::reverse(const QSqlDatabase& db, const DocumentKind& kind, const QString& number) {
     if (!kind.canUnaudit)
         throw sql::Error(QStringLiteral("this kind of document cannot be un-audited: ") + kind.djmc);
     sql::Transaction tx(db);

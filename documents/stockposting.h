@@ -29,10 +29,16 @@ struct PostResult {
     QString message; // the refusal text, or the kind's notice after a posting ("借货单过帐成功！" ...)
 };
 
+// A queue row as the audit centre works on it.
+struct QueueEntry {
+    QString djbh;
+    QString djmc;
+};
+
 // The stock and lent-goods rows one posting works on, inside its transaction: each row is read once (with its key),
 // a later line of the same row goes on from the figures the line before left, and every changed row is written once
 // when the posting ends (flush). On PostgreSQL the rows and in-prices a posting will use are read in one statement
-// each beforehand (prefetch) and the changes go in one UPDATE … FROM (VALUES …) and one multi-row INSERT; on SQLite,
+// each beforehand (prefetch) and the changes go in one UPDATE … FROM unnest(…) and one multi-row INSERT; on SQLite,
 // where a statement costs no round trip, each row is read by its key when first asked.
 class StockRows {
 public:
@@ -44,6 +50,10 @@ public:
 
     // Reads beforehand what postings (or, with `reversal`, un-audits) of `lines` by `kind` will ask for.
     void prefetch(const DocumentKind& kind, const QList<PostingLine>& lines, bool reversal = false);
+    // The same in two steps, so that the postings of many documents read their rows together: want() notes what
+    // they will ask for, readWanted() reads it.
+    void want(const DocumentKind& kind, const QList<PostingLine>& lines, bool reversal = false);
+    void readWanted();
     // The row of `key` (a warehouse, or a unit of the lent table) and goods `code`, the first by its key; a row not
     // in the table has figures that do not exist.
     int find(Table table, const QString& key, const QString& code);
@@ -85,8 +95,17 @@ public:
     static bool isPending(const QSqlDatabase& db, const QString& number, bool batchOnly = false);
     // Posts a queued document: re-reads its queue row (still "未审核", and batch-marked when batchOnly), checks
     // stock when required, applies the stored lines at full precision and marks everything, in one transaction.
-    static PostResult postQueued(const QSqlDatabase& db, const QString& number, const QString& djmc,
-                                 bool checkStock, bool batchOnly = false);
+    static PostResult postQueued(const QSqlDatabase& db, const QString& number, const QString& djmc, bool checkStock,
+                                 bool batchOnly = false);
+    // Posts queued documents of `work` from `from` on, as postQueued would one after another, inside the caller's
+    // transaction: up to `limit` documents (and, on SQLite, until `holdMs` have passed), their queue rows and lines
+    // read together (on PostgreSQL one statement for the queue rows and one per kind for the lines), the stock rows
+    // they touch read once and written once at the end, and the marks written together. It ends after the first
+    // document the clerk is to be told of (a refusal, which writes nothing of its own, or a kind's notice), and
+    // before a number it has taken already. The results of the documents taken, in order; `tried` counts the
+    // documents it had taken when it threw, so that the caller can post them one by one instead.
+    static QList<PostResult> postChunk(const QSqlDatabase& db, const QList<QueueEntry>& work, qsizetype from, int limit,
+                                       bool checkStock, bool batchOnly, int holdMs, int* tried);
     // Un-audit: queue row back to "未审核" (made when missing), header and lines "未审核", every line reversed; one
     // transaction. Only goods in, goods out, transfer and loss can be reversed. False (nothing written) when the
     // header is not "已审核" inside the transaction: another user reversed it first.

@@ -5,8 +5,8 @@
 #include "documents/numbering.h"
 
 #include "common/connection.h"
-#include "common/dberror.h"
 #include "common/dates.h"
+#include "common/dberror.h"
 #include "common/settings.h"
 #include "common/sql.h"
 #include "common/sqlitefile.h"
@@ -15,9 +15,11 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
+#include <array>
 #include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
+#include <tuple>
 
 using namespace documents;
 
@@ -32,7 +34,8 @@ void stockUp(const QSqlDatabase& db, int goods = 1) {
         sql::insertRow(db, "库存信息表",
                        {{"ckmc", "总仓"}, {"bm", bm}, {"jm", "螺丝" + bm}, {"sl", 20}, {"je", 200}, {"pjdj", 10}});
     }
-    sql::insertRow(db, "库存信息表", {{"ckmc", "总仓"}, {"bm", "BAD"}, {"jm", "坏"}, {"sl", 5}, {"je", 5}, {"pjdj", 1}});
+    sql::insertRow(db, "库存信息表",
+                   {{"ckmc", "总仓"}, {"bm", "BAD"}, {"jm", "坏"}, {"sl", 5}, {"je", 5}, {"pjdj", 1}});
     tx.commit();
 }
 
@@ -63,7 +66,8 @@ double stockOf(const QSqlDatabase& db, const QString& bm) {
 QString stateOf(const QSqlDatabase& db, const QString& number) {
     const QString queue = sql::scalar(db, "SELECT shbz FROM 单据审核表 WHERE djbh=?", {number}).toString();
     const QString header = sql::scalar(db, "SELECT shbz FROM 出库信息表 WHERE djbh=?", {number}).toString();
-    const int lines = sql::scalar(db, "SELECT count(*) FROM 出库信息详表 WHERE djbh=? AND shbz=?", {number, queue}).toInt();
+    const int lines =
+        sql::scalar(db, "SELECT count(*) FROM 出库信息详表 WHERE djbh=? AND shbz=?", {number, queue}).toInt();
     const int all = sql::scalar(db, "SELECT count(*) FROM 出库信息详表 WHERE djbh=?", {number}).toInt();
     return queue == header && lines == all ? queue : QStringLiteral("mixed");
 }
@@ -73,7 +77,8 @@ void refuseBadGoods(const QSqlDatabase& db) {
     if (sql::isPostgres(db)) {
         sql::exec(db, "CREATE FUNCTION refuse_bad() RETURNS trigger AS $$ BEGIN IF NEW.bm = 'BAD' THEN "
                       "RAISE EXCEPTION 'bad goods'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql");
-        sql::exec(db, "CREATE TRIGGER refuse_bad BEFORE UPDATE ON 库存信息表 FOR EACH ROW EXECUTE FUNCTION refuse_bad()");
+        sql::exec(db,
+                  "CREATE TRIGGER refuse_bad BEFORE UPDATE ON 库存信息表 FOR EACH ROW EXECUTE FUNCTION refuse_bad()");
     } else {
         sql::exec(db, "CREATE TRIGGER refuse_bad BEFORE UPDATE ON 库存信息表 WHEN NEW.bm='BAD' "
                       "BEGIN SELECT RAISE(ABORT, 'bad goods'); END");
@@ -214,6 +219,142 @@ TEST(ServerRoundTrips, ASaveAndAPostingDoNotGrowWithTheLines) {
     EXPECT_DOUBLE_EQ(stockOf(db, "G30"), 18);
 }
 
+// A worklist of every kind, posted as one batch and posted one document at a time on a twin set, ends in the same
+// stock, lent goods and marks, and tells the same steps: documents of one goods that follow each other, a row made
+// by one document and used by the next, a code spelled in another case, a refusal between postings, a kind's notice,
+// a number listed twice and one that is posted already.
+TEST_P(BatchPosting, ABatchEndsAsPostingEachDocumentInTurn) {
+    struct Twin {
+        EngineSet set;
+        QList<QueueEntry> work;
+    };
+    std::array<Twin, 2> twins;
+    for (Twin& t : twins) {
+        QString whyNot;
+        if (!t.set.open(GetParam(), "twin", &whyNot))
+            GTEST_SKIP() << whyNot.toStdString();
+        const QSqlDatabase db = t.set.db();
+        stockUp(db, 3);
+        const auto queue = [&](Kind k, const QString& number, const QString& target,
+                               const QList<std::tuple<QString, double, double>>& lines) {
+            Draft d;
+            d.number = number;
+            d.partner = "客户";
+            d.warehouse = "总仓";
+            d.target = target;
+            d.date = "2026-12-13";
+            for (const auto& [bm, sl, je] : lines)
+                d.lines << DraftLine{"名" + bm, bm, "型", "规", "个", sl, sl ? je / sl : 0, je, "", ""};
+            const SaveOutcome o = DocumentSave::saveNew(db, kind(k), d, {SaveMode::AfterAudit, "0.00", false});
+            EXPECT_EQ(o.status, SaveOutcome::Saved) << number.toStdString() << " " << o.text.toStdString();
+            t.work << QueueEntry{number, kind(k).djmc};
+        };
+        queue(Kind::GoodsIn, "RKD-1", "", {{"G1", 4, 50}, {"NEW", 2, 9}, {"NEW", 1, 7}});
+        queue(Kind::GoodsOut, "CKD-1", "", {{"G1", 6, 80}, {"g1", 2, 30}, {"NEW", 1, 5}});
+        queue(Kind::Transfer, "TKD-1", "分仓", {{"G2", 3, 30}, {"NEW", 1, 4}});
+        queue(Kind::GoodsOut, "CKD-2", "", {{"G2", 20, 10}}); // more than is left: refused
+        queue(Kind::Loss, "SHD-1", "", {{"G2", 1, 10}, {"G3", 2, 20}});
+        queue(Kind::LendOut, "JHD-1", "", {{"G3", 2, 20}});
+        queue(Kind::ReturnLent, "HHD-1", "", {{"G3", 1, 10}});
+        queue(Kind::ReturnIn, "THRKD-1", "", {{"G1", 1, 12}, {"NEW2", 1, 3}});
+        queue(Kind::ReturnOut, "THCKD-1", "", {{"G1", 1, 12}});
+        queue(Kind::Transfer, "TKD-2", "分仓", {{"G2", 1, 10}});
+        t.work.insert(3, QueueEntry{"ckd-1", "出库单据"}); // listed twice: taken once
+        t.work << QueueEntry{"CKD-1", "出库单据"} << QueueEntry{"XX-1", "无此单据"};
+    }
+    QList<BatchStep> batchTold;
+    const BatchOutcome outcome =
+        AuditService(twins[0].set.db()).postBatch(twins[0].work, true, false, [&](const BatchStep& s) {
+            batchTold << s;
+        });
+    EXPECT_FALSE(outcome.stopped) << outcome.stopText.toStdString();
+    QList<BatchStep> eachTold;
+    int eachPosted = 0;
+    for (const QueueEntry& e : twins[1].work) {
+        const PostResult r = AuditService(twins[1].set.db()).post(e.djbh, e.djmc, true);
+        eachPosted += r.status == PostResult::Posted;
+        if (r.status == PostResult::Refused || !r.message.isEmpty())
+            eachTold << BatchStep{e, r, {}};
+    }
+    EXPECT_EQ(outcome.posted, eachPosted);
+    EXPECT_EQ(eachPosted, 9);
+    ASSERT_EQ(batchTold.size(), eachTold.size());
+    for (qsizetype i = 0; i < eachTold.size(); ++i) {
+        EXPECT_EQ(batchTold.at(i).entry.djbh, eachTold.at(i).entry.djbh);
+        EXPECT_EQ(batchTold.at(i).result.status, eachTold.at(i).result.status);
+        EXPECT_EQ(batchTold.at(i).result.message, eachTold.at(i).result.message);
+    }
+    ASSERT_GE(eachTold.size(), 1);
+    EXPECT_EQ(eachTold.first().result.message,
+              "仓库【总仓】中,货品【名G2】的数量仅为【17】,数量不够，请修改后再出货！");
+    const auto contents = [](const QSqlDatabase& db) {
+        QStringList out;
+        for (const QString& statement :
+             {QStringLiteral("SELECT ckmc, bm, jm, xh, gg, dw, sl, je, pjdj FROM 库存信息表 ORDER BY seq"),
+              QStringLiteral("SELECT dwjc, bm, jm, sl, je, pjdj FROM 借货统计表 ORDER BY seq"),
+              QStringLiteral("SELECT djbh, shbz FROM 单据审核表 ORDER BY seq"),
+              QStringLiteral("SELECT djbh, shbz FROM 出库信息表 ORDER BY seq"),
+              QStringLiteral("SELECT djbh, shbz FROM 出库信息详表 ORDER BY bh"),
+              QStringLiteral("SELECT djbh, shbz FROM 调库信息表 ORDER BY seq")})
+            for (const QVariantList& row : sql::rowValues(db, statement)) {
+                QStringList cells;
+                for (const QVariant& v : row)
+                    cells << (v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 17) : v.toString());
+                out << cells.join('|');
+            }
+        return out;
+    };
+    EXPECT_EQ(contents(twins[0].set.db()), contents(twins[1].set.db()));
+}
+
+// On a server set a batch posts a chunk of documents in a few statements: the server's own count of the statements
+// it ran (pg_stat_statements) is no larger for 500 documents than for 100.
+TEST(ServerRoundTrips, ABatchSendsNoMoreStatementsForMoreDocuments) {
+    testsupport::OwnPgServer own;
+    if (!own.server())
+        GTEST_SKIP() << own.whyNot().toStdString();
+    const testsupport::PgServer& pg = *own.server();
+    {
+        testsupport::PgDatabase setup(pg, testsupport::uniqueDatabaseName("preload"));
+        sql::exec(setup.db(), "ALTER SYSTEM SET shared_preload_libraries = 'pg_stat_statements'");
+    }
+    ASSERT_TRUE(own.restart());
+    testsupport::PgDatabase set(pg, testsupport::uniqueDatabaseName("counted"));
+    const QSqlDatabase db = set.db();
+    sql::exec(db, "CREATE EXTENSION pg_stat_statements");
+    datagen::createSchema(db, schema::Database::AccountSet);
+    stockUp(db, 5);
+    sql::run(db, "UPDATE 库存信息表 SET sl=1000, je=10000");
+    const auto queued = [&](const QString& prefix, int documents) {
+        QList<QueueEntry> work;
+        sql::Transaction tx(db);
+        for (int i = 0; i < documents; ++i)
+            work << QueueEntry{queueGoodsOut(db, QStringLiteral("%1-%2").arg(prefix).arg(i),
+                                             {{QStringLiteral("G%1").arg(1 + i % 5), 1},
+                                              {QStringLiteral("G%1").arg(1 + (i + 1) % 5), 1}}),
+                               "出库单据"};
+        tx.commit();
+        return work;
+    };
+    const QList<QueueEntry> hundred = queued("A", 100), fiveHundred = queued("B", 500);
+    const auto statements = [&](const QList<QueueEntry>& work) {
+        sql::scalar(db, "SELECT pg_stat_statements_reset()");
+        const BatchOutcome outcome = AuditService(db).postBatch(work, true, false, {});
+        EXPECT_FALSE(outcome.stopped) << outcome.stopText.toStdString();
+        EXPECT_EQ(outcome.posted, work.size());
+        return sql::scalar(db, "SELECT sum(calls) FROM pg_stat_statements WHERE dbid = (SELECT oid FROM pg_database "
+                               "WHERE datname = current_database()) AND query NOT LIKE '%pg_stat_statements%'")
+            .toLongLong();
+    };
+    const qint64 few = statements(hundred);
+    const qint64 many = statements(fiveHundred);
+    EXPECT_GT(few, 0);
+    EXPECT_LE(few, 30);
+    EXPECT_LE(many, few) << few << " statements for 100 documents";
+    EXPECT_DOUBLE_EQ(stockOf(db, "G1"), 1000 - 2 * 600 / 5);
+    EXPECT_EQ(sql::scalar(db, "SELECT count(*) FROM 单据审核表 WHERE shbz='未审核'").toInt(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, BatchPosting, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Postgres" : "Sqlite"; });
 
@@ -226,7 +367,8 @@ TEST(KilledBatch, ChildPostsSlowly) {
     QList<QueueEntry> work;
     for (const QSqlRecord& r : sql::rows(set.db(), AuditService::listStatement(AuditService::allKinds())))
         work << QueueEntry{r.value("djbh").toString(), r.value("djmc").toString()};
-    AuditService(set.db()).postBatch(work, true, false, {}, [](int, int) { QThread::msleep(30); }, 3);
+    AuditService(set.db()).postBatch(
+        work, true, false, {}, [](int, int) { QThread::msleep(30); }, 3);
 }
 
 TEST(KilledBatch, LeavesEveryDocumentWholeOrUntouched) {
@@ -235,8 +377,8 @@ TEST(KilledBatch, LeavesEveryDocumentWholeOrUntouched) {
     stockUp(db, 5);
     constexpr int documents = 60;
     for (int i = 0; i < documents; ++i)
-        queueGoodsOut(db, QStringLiteral("CKD-%1").arg(i), {{QStringLiteral("G%1").arg(1 + i % 5), 1},
-                                                         {QStringLiteral("G%1").arg(1 + (i + 1) % 5), 1}});
+        queueGoodsOut(db, QStringLiteral("CKD-%1").arg(i),
+                      {{QStringLiteral("G%1").arg(1 + i % 5), 1}, {QStringLiteral("G%1").arg(1 + (i + 1) % 5), 1}});
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("BATCH_CHILD_SET", set.path());
@@ -448,8 +590,8 @@ TEST_F(ServerClerks, AHeldLockEndsInTheBusyText) {
     stock::lockForPosting(m_db->db());
     QElapsedTimer t;
     t.start();
-    const SaveOutcome o = DocumentSave::saveNew(second, kind(Kind::GoodsIn), draft(second),
-                                                {SaveMode::Direct, "0.00", true, true});
+    const SaveOutcome o =
+        DocumentSave::saveNew(second, kind(Kind::GoodsIn), draft(second), {SaveMode::Direct, "0.00", true, true});
     EXPECT_LT(t.elapsed(), 5000);
     EXPECT_EQ(o.status, SaveOutcome::Failed);
     EXPECT_EQ(o.text, dberror::causeText(sql::Error::Cause::Busy));
@@ -475,9 +617,9 @@ TEST_F(ServerClerks, ANumberTakenMeanwhileIsReplacedByTheNext) {
     const Draft third = draft(second);
     EXPECT_EQ(DocumentSave::saveNew(second, kind(Kind::GoodsIn), third, {SaveMode::AfterAudit, "0.00", true}).status,
               SaveOutcome::Saved);
-    EXPECT_EQ(DocumentSave::saveNew(m_db->db(), kind(Kind::GoodsIn), third, {SaveMode::AfterAudit, "0.00", true})
-                  .status,
-              SaveOutcome::NumberTaken);
+    EXPECT_EQ(
+        DocumentSave::saveNew(m_db->db(), kind(Kind::GoodsIn), third, {SaveMode::AfterAudit, "0.00", true}).status,
+        SaveOutcome::NumberTaken);
 }
 
 } // namespace
