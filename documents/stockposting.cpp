@@ -3,6 +3,7 @@
 #include "common/number.h"
 #include "common/schema.h"
 #include "common/sql.h"
+#include "common/sqlarrays.h"
 
 #include <QHash>
 #include <QSet>
@@ -20,12 +21,10 @@ const QString queueTable = QStringLiteral("单据审核表");
 const QString openState = QStringLiteral("未审核");
 const QString postedState = QStringLiteral("已审核");
 
-// PostgreSQL statements of many rows take at most this many rows each.
-constexpr int rowsPerStatement = 500;
-
 // The statements of one table of rows (stock or lent goods), made once.
 struct RowTexts {
     QString table, keyColumn, read, update, insert;
+    QString readMany, updateMany, insertMany; // PostgreSQL: many rows in one statement, their values as arrays
 };
 
 const RowTexts& textsOf(StockRows::Table t) {
@@ -42,6 +41,20 @@ const RowTexts& textsOf(StockRows::Table t) {
             r.update = QStringLiteral("UPDATE %1 SET sl=?, je=?, pjdj=? WHERE seq=?").arg(r.table);
             r.insert =
                 QStringLiteral("INSERT INTO %1 (%2, bm, jm, xh, gg, dw, sl, je, pjdj) VALUES (?,?,?,?,?,?,?,?,?)")
+                    .arg(r.table, r.keyColumn);
+            r.readMany = QStringLiteral("SELECT v.i, t.seq, t.sl, t.je, t.pjdj FROM unnest(?::citext[], ?::citext[]) "
+                                        "WITH ORDINALITY AS v(k, c, i) CROSS JOIN LATERAL (SELECT seq, sl, je, pjdj "
+                                        "FROM %1 WHERE %2 = v.k AND bm = v.c ORDER BY seq LIMIT 1) AS t")
+                             .arg(r.table, r.keyColumn);
+            r.updateMany = QStringLiteral("UPDATE %1 AS t SET sl = v.sl, je = v.je, pjdj = v.pjdj FROM "
+                                          "unnest(?::bigint[], ?::float8[], ?::float8[], ?::float8[]) AS v(seq, sl, "
+                                          "je, pjdj) WHERE t.seq = v.seq")
+                               .arg(r.table);
+            r.insertMany =
+                QStringLiteral("INSERT INTO %1 (%2, bm, jm, xh, gg, dw, sl, je, pjdj) SELECT k, c, jm, xh, gg, dw, sl, "
+                               "je, pjdj FROM unnest(?::citext[], ?::citext[], ?::citext[], ?::citext[], ?::citext[], "
+                               "?::citext[], ?::float8[], ?::float8[], ?::float8[]) WITH ORDINALITY AS v(k, c, jm, xh, "
+                               "gg, dw, sl, je, pjdj, n) ORDER BY n")
                     .arg(r.table, r.keyColumn);
         }
         return out;
@@ -119,25 +132,6 @@ std::optional<Found> readFirst(const QSqlDatabase& db, StockRows::Table table, c
     return out;
 }
 
-// PostgreSQL: `statement` over `count` items, up to rowsPerStatement of them in one round trip. Its "%1" becomes
-// the VALUES rows, each `row` with "%1" the item's number in the chunk; `add` gives item i's values; `read` (for a
-// query) gets each row it returns and the chunk's first item.
-void inChunks(const QSqlDatabase& db, const QString& statement, const QString& row, qsizetype count,
-              const std::function<void(QVariantList&, qsizetype)>& add,
-              const std::function<void(const sql::Row&, qsizetype)>& read = {}) {
-    for (qsizetype from = 0; from < count; from += rowsPerStatement) {
-        const int n = int(std::min<qsizetype>(rowsPerStatement, count - from));
-        QVariantList values;
-        for (int i = 0; i < n; ++i)
-            add(values, from + i);
-        sql::Statement s(db, statement.arg(sql::valuesRows(n, row)));
-        if (read)
-            s.each([&](const sql::Row& r) { read(r, from); }, values);
-        else
-            s.run(values);
-    }
-}
-
 } // namespace
 
 struct StockRows::Data {
@@ -196,34 +190,40 @@ struct StockRows::Data {
         return slot;
     }
 
-    // PostgreSQL: the first row of each name not yet known, in one statement per table (and 500 names).
+    // PostgreSQL: the first row of each name not yet known, in one statement per table of one text whatever the
+    // count: the names go as two arrays and each row comes back with its name's place.
     void readMany(Table table, const QList<Name>& names) {
+        if (names.isEmpty())
+            return;
         const RowTexts& t = textsOf(table);
+        sql::ArrayText keys, codes;
+        for (const Name& n : names) {
+            keys.add(n.key);
+            codes.add(n.code);
+        }
         std::vector<std::optional<Found>> found(names.size());
-        inChunks(
-            db,
-            QStringLiteral("SELECT v.i, t.seq, t.sl, t.je, t.pjdj FROM (VALUES %1) AS v(i, k, c) CROSS JOIN LATERAL "
-                           "(SELECT seq, sl, je, pjdj FROM %2 WHERE %3 = v.k AND bm = v.c ORDER BY seq LIMIT 1) AS t")
-                .arg(QStringLiteral("%1"), t.table, t.keyColumn),
-            QStringLiteral("(%1, ?::citext, ?::citext)"), names.size(),
-            [&](QVariantList& values, qsizetype i) { values << names.at(i).key << names.at(i).code; },
-            [&](const sql::Row& r, qsizetype first) {
-                found[first + r.integer(0)] = Found{r.integer(1), {true, r.real(2), r.real(3), r.real(4)}};
-            });
+        sql::Statement(db, t.readMany)
+            .each(
+                [&](const sql::Row& r) {
+                    found[size_t(r.integer(0) - 1)] = Found{r.integer(1), {true, r.real(2), r.real(3), r.real(4)}};
+                },
+                keys.value(), codes.value());
         for (qsizetype i = 0; i < names.size(); ++i)
-            resolve(names.at(i), found[i]);
+            resolve(names.at(i), found[size_t(i)]);
     }
 
     void readPrices(const QStringList& codes) {
-        for (const QString& code : codes)
+        if (codes.isEmpty())
+            return;
+        sql::ArrayText asked;
+        for (const QString& code : codes) {
             prices.insert(code, 0);
-        inChunks(
-            db,
-            QStringLiteral("SELECT v.i, t.rbdj FROM (VALUES %1) AS v(i, c) CROSS JOIN LATERAL (SELECT rbdj FROM "
-                           "货品信息表 WHERE bm = v.c ORDER BY seq LIMIT 1) AS t"),
-            QStringLiteral("(%1, ?::citext)"), codes.size(),
-            [&](QVariantList& values, qsizetype i) { values << codes.at(i); },
-            [&](const sql::Row& r, qsizetype first) { prices.insert(codes.at(first + r.integer(0)), r.real(1)); });
+            asked.add(code);
+        }
+        sql::Statement(db, QStringLiteral("SELECT v.i, t.rbdj FROM unnest(?::citext[]) WITH ORDINALITY AS v(c, i) "
+                                          "CROSS JOIN LATERAL (SELECT rbdj FROM 货品信息表 WHERE bm = v.c ORDER BY "
+                                          "seq LIMIT 1) AS t"))
+            .each([&](const sql::Row& r) { prices.insert(codes.at(r.integer(0) - 1), r.real(1)); }, asked.value());
     }
 
     void writeSqlite() {
@@ -245,30 +245,39 @@ struct StockRows::Data {
         }
     }
 
+    // PostgreSQL: the changed rows of each table in one UPDATE and the new ones in one INSERT, their figures as
+    // arrays.
     void writePostgres() {
         for (const Table table : {Table::Stock, Table::Lent}) {
             const RowTexts& t = textsOf(table);
-            QList<const Slot*> updates, inserts;
-            for (const Slot& s : held)
-                if (s.changed && s.table == table)
-                    (s.inTable ? updates : inserts) << &s;
-            inChunks(db,
-                     QStringLiteral("UPDATE %2 AS t SET sl = v.sl, je = v.je, pjdj = v.pjdj FROM (VALUES %1) AS "
-                                    "v(seq, sl, je, pjdj) WHERE t.seq = v.seq")
-                         .arg(QStringLiteral("%1"), t.table),
-                     QStringLiteral("(?::bigint, ?::float8, ?::float8, ?::float8)"), updates.size(),
-                     [&](QVariantList& values, qsizetype i) {
-                         const Slot& s = *updates.at(i);
-                         values << s.seq << s.row.sl << s.row.je << s.row.pjdj;
-                     });
-            inChunks(
-                db,
-                QStringLiteral("INSERT INTO %2 (%3, bm, jm, xh, gg, dw, sl, je, pjdj) VALUES %1")
-                    .arg(QStringLiteral("%1"), t.table, t.keyColumn),
-                QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?)"), inserts.size(), [&](QVariantList& values, qsizetype i) {
-                    const Slot& s = *inserts.at(i);
-                    values << s.key << s.code << s.jm << s.xh << s.gg << s.dw << s.row.sl << s.row.je << s.row.pjdj;
-                });
+            sql::ArrayText seqs, sl, je, pjdj;
+            sql::ArrayText keys, codes, jm, xh, gg, dw, newSl, newJe, newPjdj;
+            for (const Slot& s : held) {
+                if (!s.changed || s.table != table)
+                    continue;
+                if (s.inTable) {
+                    seqs.add(s.seq);
+                    sl.add(s.row.sl);
+                    je.add(s.row.je);
+                    pjdj.add(s.row.pjdj);
+                } else {
+                    keys.add(s.key);
+                    codes.add(s.code);
+                    jm.add(s.jm.toString());
+                    xh.add(s.xh.toString());
+                    gg.add(s.gg.toString());
+                    dw.add(s.dw.toString());
+                    newSl.add(s.row.sl);
+                    newJe.add(s.row.je);
+                    newPjdj.add(s.row.pjdj);
+                }
+            }
+            if (seqs.size() > 0)
+                sql::Statement(db, t.updateMany).run(seqs.value(), sl.value(), je.value(), pjdj.value());
+            if (keys.size() > 0)
+                sql::Statement(db, t.insertMany)
+                    .run(keys.value(), codes.value(), jm.value(), xh.value(), gg.value(), dw.value(), newSl.value(),
+                         newJe.value(), newPjdj.value());
         }
     }
 };
@@ -383,26 +392,22 @@ template <typename Step> void onStock(StockRows& rows, const QString& warehouse,
 
 } // namespace
 
-bool stockCheckRequired(const QString& fkc)
-{
+bool stockCheckRequired(const QString& fkc) {
     return fkc != QLatin1String("true");
 }
 
-stock::Row StockPosting::readStock(const QSqlDatabase& db, const QString& warehouse, const QString& code)
-{
+stock::Row StockPosting::readStock(const QSqlDatabase& db, const QString& warehouse, const QString& code) {
     const auto r = readFirst(db, StockRows::Table::Stock, warehouse, code);
     return r ? r->row : stock::Row{};
 }
 
-stock::Row StockPosting::readLent(const QSqlDatabase& db, const QString& partner, const QString& code)
-{
+stock::Row StockPosting::readLent(const QSqlDatabase& db, const QString& partner, const QString& code) {
     const auto r = readFirst(db, StockRows::Table::Lent, partner, code);
     return r ? r->row : stock::Row{};
 }
 
 QString StockPosting::checkStock(const QSqlDatabase& db, const DocumentKind& kind, const QList<PostingLine>& lines,
-                                 StockRows* read)
-{
+                                 StockRows* read) {
     if (kind.checkEnding.isEmpty())
         return {};
     std::optional<StockRows> own;
@@ -429,8 +434,7 @@ QString StockPosting::checkStock(const QSqlDatabase& db, const DocumentKind& kin
 }
 
 void StockPosting::applyLines(const QSqlDatabase& db, const DocumentKind& kind, const QList<PostingLine>& lines,
-                              const stock::Precision& p, StockRows* read)
-{
+                              const stock::Precision& p, StockRows* read) {
     std::optional<StockRows> own;
     if (!read) {
         own.emplace(db);
@@ -482,8 +486,7 @@ QList<PostingLine> StockPosting::storedLines(const QSqlDatabase& db, const Docum
     return out;
 }
 
-void StockPosting::markPosted(const QSqlDatabase& db, const DocumentKind& kind, const QString& number)
-{
+void StockPosting::markPosted(const QSqlDatabase& db, const DocumentKind& kind, const QString& number) {
     const KindTexts& t = textsOf(kind);
     sql::Statement(db, QStringLiteral("UPDATE 单据审核表 SET shbz=? WHERE djbh=?")).run(postedState, number);
     sql::Statement(db, t.markHeader).run(postedState, number);
@@ -506,9 +509,8 @@ bool StockPosting::isPending(const QSqlDatabase& db, const QString& number, bool
     return pending;
 }
 
-PostResult StockPosting::postQueued(const QSqlDatabase& db, const QString& number, const QString& djmc,
-                                    bool checkStock, bool batchOnly)
-{
+PostResult StockPosting::postQueued(const QSqlDatabase& db, const QString& number, const QString& djmc, bool checkStock,
+                                    bool batchOnly) {
     const DocumentKind* kind = kindByName(djmc);
     if (!kind)
         return {PostResult::NotPending, QString()};
@@ -539,8 +541,7 @@ PostResult StockPosting::postQueued(const QSqlDatabase& db, const QString& numbe
     return {PostResult::Posted, notices.value(djmc)};
 }
 
-bool StockPosting::reverse(const QSqlDatabase& db, const DocumentKind& kind, const QString& number)
-{
+bool StockPosting::reverse(const QSqlDatabase& db, const DocumentKind& kind, const QString& number) {
     if (!kind.canUnaudit)
         throw sql::Error(QStringLiteral("this kind of document cannot be un-audited: ") + kind.djmc);
     sql::Transaction tx(db);

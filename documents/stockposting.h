@@ -32,7 +32,8 @@ struct PostResult {
 // The stock and lent-goods rows one posting works on, inside its transaction: each row is read once (with its key),
 // a later line of the same row goes on from the figures the line before left, and every changed row is written once
 // when the posting ends (flush). On PostgreSQL the rows and in-prices a posting will use are read in one statement
-// each beforehand (prefetch) and the changes go in one UPDATE … FROM (VALUES …) and one multi-row INSERT; on SQLite,
+// each beforehand (prefetch) and the changes go in one UPDATE … FROM unnest(…) and one INSERT … SELECT of arrays,
+// each statement of one text whatever the count of rows; on SQLite,
 // where a statement costs no round trip, each row is read by its key when first asked.
 class StockRows {
 public:
@@ -85,8 +86,8 @@ public:
     static bool isPending(const QSqlDatabase& db, const QString& number, bool batchOnly = false);
     // Posts a queued document: re-reads its queue row (still "未审核", and batch-marked when batchOnly), checks
     // stock when required, applies the stored lines at full precision and marks everything, in one transaction.
-    static PostResult postQueued(const QSqlDatabase& db, const QString& number, const QString& djmc,
-                                 bool checkStock, bool batchOnly = false);
+    static PostResult postQueued(const QSqlDatabase& db, const QString& number, const QString& djmc, bool checkStock,
+                                 bool batchOnly = false);
     // Un-audit: queue row back to "未审核" (made when missing), header and lines "未审核", every line reversed; one
     // transaction. Only goods in, goods out, transfer and loss can be reversed. False (nothing written) when the
     // header is not "已审核" inside the transaction: another user reversed it first.
