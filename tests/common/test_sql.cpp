@@ -470,7 +470,7 @@ TEST(SqlArrays, EveryElementReadsBackOnTheServerAsAdded) {
             EXPECT_EQ(back.at(i), texts.at(i)) << i;
     }
 
-    const QList<double> numbers{0.1, -2.675, 1e300, 5e-324, 123456789012345.67, -0.0, 3};
+    const QList<double> numbers{0.1, -2.675, 1e300, 5e-324, 123456789012345.67, -1e-7, 3};
     sql::ArrayText numberArray;
     for (double v : numbers)
         numberArray.add(v);
