@@ -24,8 +24,8 @@ inline double medianMs(int runs, const std::function<void()>& step) {
     return ms.size() % 2 ? ms.at(mid) : (ms.at(mid - 1) + ms.at(mid)) / 2;
 }
 
-// The medians of two steps timed in turn (project, baseline, project, ...) after one warm-up call of each, so that
-// a change in the machine's load falls on both alike.
+// The medians of two steps timed in turn after one warm-up call of each, so that a change in the machine's load
+// falls on both alike; which of the two goes first alternates from pair to pair, as the first of a pair runs slower.
 struct PairMs {
     double project = 0, baseline = 0;
 };
@@ -50,8 +50,13 @@ inline PairMs pairedMedianMs(int runs, const std::function<void()>& project, con
     timed(false);
     QList<double> p, b;
     for (int i = 0; i < runs; ++i) {
-        p << timed(true);
-        b << timed(false);
+        if (i % 2 == 0) {
+            p << timed(true);
+            b << timed(false);
+        } else {
+            b << timed(false);
+            p << timed(true);
+        }
     }
     return {median(p), median(b)};
 }

@@ -122,6 +122,7 @@ public:
             add(v.toUtf8());
     }
     void number(double v) { add(QByteArray::number(v, 'g', 17)); }
+    void array(const class PqArray& a);
     void integer(qint64 v) { add(QByteArray::number(v)); }
     void null() {
         m_values.emplace_back();
@@ -150,12 +151,71 @@ private:
     std::vector<bool> m_null;
 };
 
+// An array literal in UTF-8, every text quoted; NULL as a whole when every element is NULL.
+class PqArray {
+public:
+    void text(const QString& v) {
+        if (v.isNull()) {
+            null();
+            return;
+        }
+        next();
+        m_any = true;
+        m_text += '"';
+        for (const char c : v.toUtf8()) {
+            if (c == '"' || c == '\\')
+                m_text += '\\';
+            m_text += c;
+        }
+        m_text += '"';
+    }
+    void filled(const QString& v) {
+        if (v.isEmpty())
+            null();
+        else
+            text(v);
+    }
+    void number(double v) {
+        next();
+        m_any = true;
+        m_text += QByteArray::number(v, 'g', 17);
+    }
+    void integer(qint64 v) {
+        next();
+        m_any = true;
+        m_text += QByteArray::number(v);
+    }
+    void null() {
+        next();
+        m_text += "NULL";
+    }
+    bool any() const { return m_any; }
+    QByteArray literal() const { return m_text + '}'; }
+
+private:
+    void next() {
+        if (m_count++)
+            m_text += ',';
+    }
+    QByteArray m_text = "{";
+    int m_count = 0;
+    bool m_any = false;
+};
+
+void Params::array(const PqArray& a) {
+    if (a.any())
+        add(a.literal());
+    else
+        null();
+}
+
+// A statement with values runs prepared (prepared on its first run); one without runs as it stands.
 PGresult* pq(Pq& db, const QString& statement, const Params& params = {}) {
     ++db.roundTrips;
     const QByteArray text = statement.toUtf8();
     const std::vector<const char*> values = params.pointers();
-    PGresult* r = params.count() ? PQexecParams(db.conn(), text.constData(), params.count(), nullptr, values.data(),
-                                                nullptr, nullptr, 0)
+    PGresult* r = params.count() ? PQexecPrepared(db.conn(), db.prepared(text, params.count()), params.count(),
+                                                  values.data(), nullptr, nullptr, 0)
                                  : PQexec(db.conn(), text.constData());
     const ExecStatusType status = PQresultStatus(r);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
@@ -428,6 +488,22 @@ Pq::~Pq() {
     PQfinish(m_conn);
 }
 
+const char* Pq::prepared(const QByteArray& text, int params) {
+    auto it = m_prepared.constFind(text);
+    if (it == m_prepared.constEnd()) {
+        ++roundTrips;
+        const QByteArray name = "hand" + QByteArray::number(m_prepared.size());
+        PGresult* r = PQprepare(m_conn, name.constData(), text.constData(), params, nullptr);
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        const QString error = QString::fromUtf8(PQresultErrorMessage(r));
+        PQclear(r);
+        if (!ok)
+            throw sql::Error(QStringLiteral("hand PostgreSQL: ") + error);
+        it = m_prepared.insert(text, name);
+    }
+    return it->constData();
+}
+
 void saveGoodsIn(Pq& db, const documents::Draft& d, const QString& mask) {
     pqDone(db, "BEGIN; SELECT pg_advisory_xact_lock(1263489622)"); // one round trip: no values
     try {
@@ -441,39 +517,38 @@ void saveGoodsIn(Pq& db, const documents::Draft& d, const QString& mask) {
                 throw sql::Error("number taken");
         }
         // The document's stock rows, one read: the first row of each goods in the warehouse.
-        QStringList codes;
-        for (const documents::DraftLine& l : d.lines)
-            if (!codes.contains(l.bm))
-                codes << l.bm;
         std::vector<Slot> held;
-        for (const QString& bm : codes) {
-            const documents::DraftLine* first = nullptr;
-            for (const documents::DraftLine& l : d.lines)
-                if (l.bm == bm && !first)
-                    first = &l;
-            held.push_back(Slot{d.warehouse, bm, first->jm, first->xh, first->gg, first->dw, {}, {}});
+        QHash<QString, int> slotByCode;
+        std::vector<int> slotOfLine;
+        slotOfLine.reserve(size_t(d.lines.size()));
+        for (const documents::DraftLine& l : d.lines) {
+            auto it = slotByCode.constFind(l.bm);
+            if (it == slotByCode.constEnd()) {
+                it = slotByCode.insert(l.bm, int(held.size()));
+                held.push_back(Slot{d.warehouse, l.bm, l.jm, l.xh, l.gg, l.dw, {}, {}});
+            }
+            slotOfLine.push_back(*it);
         }
         {
+            PqArray codes;
+            for (const Slot& s : held)
+                codes.text(s.bm);
             Params p;
-            QStringList rows;
-            for (int i = 0; i < int(held.size()); ++i) {
-                rows << QStringLiteral("(%1, $%2::citext, $%3::citext)").arg(i).arg(2 * i + 1).arg(2 * i + 2);
-                p.text(held[i].warehouse);
-                p.text(held[i].bm);
-            }
-            PGresult* r =
-                pq(db,
-                   QStringLiteral("SELECT v.i, t.seq, t.sl, t.je, t.pjdj FROM (VALUES %1) AS v(i, k, c) CROSS "
-                                  "JOIN LATERAL (SELECT seq, sl, je, pjdj FROM 库存信息表 WHERE ckmc = v.k "
-                                  "AND bm = v.c ORDER BY seq LIMIT 1) AS t")
-                       .arg(rows.join(QLatin1Char(','))),
-                   p);
+            p.text(d.warehouse);
+            p.array(codes);
+            PGresult* r = pq(db,
+                             "SELECT DISTINCT ON (bm) bm, seq, sl, je, pjdj FROM 库存信息表 WHERE ckmc = $1 AND bm = "
+                             "ANY($2::citext[]) ORDER BY bm, seq",
+                             p);
             for (int row = 0; row < PQntuples(r); ++row) {
-                Slot& s = held[QByteArray(PQgetvalue(r, row, 0)).toInt()];
-                s.before = {QByteArray(PQgetvalue(r, row, 1)).toLongLong(),
-                            {true, QByteArray(PQgetvalue(r, row, 2)).toDouble(),
-                             QByteArray(PQgetvalue(r, row, 3)).toDouble(),
-                             QByteArray(PQgetvalue(r, row, 4)).toDouble()}};
+                // The generated codes differ in more than case: the code as stored names its slot.
+                const auto it = slotByCode.constFind(QString::fromUtf8(PQgetvalue(r, row, 0)));
+                if (it == slotByCode.constEnd())
+                    continue;
+                held[size_t(*it)].before = {QByteArray(PQgetvalue(r, row, 1)).toLongLong(),
+                                            {true, QByteArray(PQgetvalue(r, row, 2)).toDouble(),
+                                             QByteArray(PQgetvalue(r, row, 3)).toDouble(),
+                                             QByteArray(PQgetvalue(r, row, 4)).toDouble()}};
             }
             PQclear(r);
         }
@@ -481,37 +556,38 @@ void saveGoodsIn(Pq& db, const documents::Draft& d, const QString& mask) {
             s.after = s.before.row;
         const stock::Precision precision = stock::Precision::amounts(mask);
         {
-            Params p;
-            QStringList rows;
-            for (const documents::DraftLine& l : d.lines) {
-                rows << QLatin1Char('(') + p.marks(p.count(), 19) + QLatin1Char(')');
-                p.text(d.number);
-                p.text(l.jm);
-                p.text(l.bm);
-                p.text(l.xh);
-                p.text(l.gg);
-                p.text(l.dw);
-                p.number(l.sl);
-                p.number(l.price);
-                p.number(num::roundAmount(l.je, mask));
-                p.text(l.hw);
-                p.text(l.remark);
-                p.text(d.date);
-                p.text(d.handler);
-                p.text(d.summary);
-                p.text(d.partner);
-                p.text(d.operatorName);
-                p.text(d.warehouse);
-                p.text(posted);
-                p.text(d.type);
-                Slot& s = held[slotOf(held, d.warehouse, l.bm)];
+            // The lines' own columns as arrays, the document's values once.
+            PqArray jm, bm, xh, gg, dw, sl, price, je, hw, remark;
+            for (qsizetype i = 0; i < d.lines.size(); ++i) {
+                const documents::DraftLine& l = d.lines.at(i);
+                jm.filled(l.jm);
+                bm.filled(l.bm);
+                xh.filled(l.xh);
+                gg.filled(l.gg);
+                dw.filled(l.dw);
+                sl.number(l.sl);
+                price.number(l.price);
+                je.number(num::roundAmount(l.je, mask));
+                hw.filled(l.hw);
+                remark.filled(l.remark);
+                Slot& s = held[size_t(slotOfLine[size_t(i)])];
                 s.after = stock::receipt(s.after, l.sl, l.je, precision);
             }
+            Params p;
+            for (const QString& v :
+                 {d.number, d.date, d.handler, d.summary, d.partner, d.operatorName, d.warehouse, posted, d.type})
+                p.text(v);
+            for (const PqArray* a : {&jm, &bm, &xh, &gg, &dw, &sl, &price, &je, &hw, &remark})
+                p.array(*a);
             pqDone(
                 db,
-                QStringLiteral("INSERT INTO 入库信息详表 (djbh, jm, bm, xh, gg, dw, sl, jhdj, je, hw, rkbz, rdrq, jsr, "
-                               "zy, dwjc, czy, ckmc, shbz, djlx) VALUES ") +
-                    rows.join(QLatin1Char(',')),
+                "INSERT INTO 入库信息详表 (djbh, rdrq, jsr, zy, dwjc, czy, ckmc, shbz, djlx, jm, bm, xh, gg, dw, sl, "
+                "jhdj, je, hw, rkbz) SELECT $1::text, $2::text, $3::text, $4::text, $5::text, $6::text, $7::text, "
+                "$8::text, "
+                "$9::text, u.jm, u.bm, u.xh, u.gg, u.dw, u.sl, u.jhdj, u.je, u.hw, u.rkbz FROM unnest($10::text[], "
+                "$11::text[], $12::text[], $13::text[], $14::text[], $15::float8[], $16::float8[], $17::float8[], "
+                "$18::text[], $19::text[]) WITH ORDINALITY AS u(jm, bm, xh, gg, dw, sl, jhdj, je, hw, rkbz, n) "
+                "ORDER BY u.n",
                 p);
         }
         {
@@ -533,43 +609,46 @@ void saveGoodsIn(Pq& db, const documents::Draft& d, const QString& mask) {
                    "($1,$2,$3,$4,$5,$6,$7,$8,$9,$10,$11,$12)",
                    p);
         }
-        Params updates, inserts;
-        QStringList updateRows, insertRows;
+        PqArray seqs, sl, je, pjdj;
+        PqArray keys, codes, jm, xh, gg, dw, newSl, newJe, newPjdj;
         for (const Slot& s : held) {
             if (s.before.seq) {
-                updateRows << QStringLiteral("($%1::bigint,$%2::float8,$%3::float8,$%4::float8)")
-                                  .arg(updates.count() + 1)
-                                  .arg(updates.count() + 2)
-                                  .arg(updates.count() + 3)
-                                  .arg(updates.count() + 4);
-                updates.integer(s.before.seq);
-                updates.number(s.after.sl);
-                updates.number(s.after.je);
-                updates.number(s.after.pjdj);
+                seqs.integer(s.before.seq);
+                sl.number(s.after.sl);
+                je.number(s.after.je);
+                pjdj.number(s.after.pjdj);
             } else {
-                insertRows << QLatin1Char('(') + inserts.marks(inserts.count(), 9) + QLatin1Char(')');
-                inserts.textAsIs(s.warehouse);
-                inserts.textAsIs(s.bm);
-                inserts.textAsIs(s.jm);
-                inserts.textAsIs(s.xh);
-                inserts.textAsIs(s.gg);
-                inserts.textAsIs(s.dw);
-                inserts.number(s.after.sl);
-                inserts.number(s.after.je);
-                inserts.number(s.after.pjdj);
+                keys.text(s.warehouse);
+                codes.text(s.bm);
+                jm.text(s.jm);
+                xh.text(s.xh);
+                gg.text(s.gg);
+                dw.text(s.dw);
+                newSl.number(s.after.sl);
+                newJe.number(s.after.je);
+                newPjdj.number(s.after.pjdj);
             }
         }
-        if (!updateRows.isEmpty())
+        if (seqs.any()) {
+            Params p;
+            for (const PqArray* a : {&seqs, &sl, &je, &pjdj})
+                p.array(*a);
             pqDone(db,
-                   QStringLiteral("UPDATE 库存信息表 AS t SET sl = v.sl, je = v.je, pjdj = v.pjdj FROM (VALUES %1) AS "
-                                  "v(seq, sl, je, pjdj) WHERE t.seq = v.seq")
-                       .arg(updateRows.join(QLatin1Char(','))),
-                   updates);
-        if (!insertRows.isEmpty())
+                   "UPDATE 库存信息表 AS t SET sl = v.sl, je = v.je, pjdj = v.pjdj FROM unnest($1::bigint[], "
+                   "$2::float8[], $3::float8[], $4::float8[]) AS v(seq, sl, je, pjdj) WHERE t.seq = v.seq",
+                   p);
+        }
+        if (keys.any()) {
+            Params p;
+            for (const PqArray* a : {&keys, &codes, &jm, &xh, &gg, &dw, &newSl, &newJe, &newPjdj})
+                p.array(*a);
             pqDone(db,
-                   QStringLiteral("INSERT INTO 库存信息表 (ckmc, bm, jm, xh, gg, dw, sl, je, pjdj) VALUES ") +
-                       insertRows.join(QLatin1Char(',')),
-                   inserts);
+                   "INSERT INTO 库存信息表 (ckmc, bm, jm, xh, gg, dw, sl, je, pjdj) SELECT k, c, jm, xh, gg, dw, sl, "
+                   "je, pjdj FROM unnest($1::text[], $2::text[], $3::text[], $4::text[], $5::text[], $6::text[], "
+                   "$7::float8[], $8::float8[], $9::float8[]) WITH ORDINALITY AS v(k, c, jm, xh, gg, dw, sl, je, "
+                   "pjdj, n) ORDER BY n",
+                   p);
+        }
         pqDone(db, "COMMIT");
     } catch (...) {
         PQclear(PQexec(db.conn(), "ROLLBACK"));
@@ -579,18 +658,10 @@ void saveGoodsIn(Pq& db, const documents::Draft& d, const QString& mask) {
 
 namespace {
 
-// A statement of the connection prepared once by name; the values of each run as UTF-8 texts.
-PGresult* prepared(Pq& db, const char* name, const char* text, const std::vector<QByteArray>& values) {
-    if (!db.prepared.contains(name)) {
-        PGresult* r = PQprepare(db.conn(), name, text, int(values.size()), nullptr);
-        ++db.roundTrips;
-        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
-        const QString error = QString::fromUtf8(PQresultErrorMessage(r));
-        PQclear(r);
-        if (!ok)
-            throw sql::Error(QStringLiteral("hand PostgreSQL: ") + error);
-        db.prepared.insert(name);
-    }
+// A statement of the connection prepared once (the name only tells the reader which); the values of each run as
+// UTF-8 texts.
+PGresult* prepared(Pq& db, const char* /*name*/, const char* text, const std::vector<QByteArray>& values) {
+    const char* name = db.prepared(QByteArray(text), int(values.size()));
     std::vector<const char*> pointers;
     for (const QByteArray& v : values)
         pointers.push_back(v.constData());

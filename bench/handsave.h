@@ -3,7 +3,6 @@
 
 #include <QByteArray>
 #include <QHash>
-#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -15,7 +14,8 @@ struct pg_conn;
 // The benchmarks' hand-written baselines: the same rows as the services write, written the fastest correct way we
 // know, without the project's code between them and the database: the sqlite3 C API on SQLite (statements prepared
 // once, values bound straight from the drafts, one transaction), libpq on PostgreSQL (batched round trips: one read
-// of the document's stock rows, multi-row INSERT, UPDATE … FROM (VALUES …)). The stock arithmetic is the project's
+// of the document's stock rows, the lines in one INSERT, UPDATE … FROM unnest(…), each statement prepared once and
+// its many values sent as arrays). The stock arithmetic is the project's
 // (common/stocksteps), which defines the figures both must reach.
 namespace handsave {
 
@@ -56,11 +56,14 @@ public:
     Pq(const Pq&) = delete;
     Pq& operator=(const Pq&) = delete;
     pg_conn* conn() const { return m_conn; }
+    // The name of the statement prepared for `text` (with `params` values) on this connection, prepared the first
+    // time it is asked.
+    const char* prepared(const QByteArray& text, int params);
     int roundTrips = 0;
-    QSet<QByteArray> prepared; // the names of its prepared statements
 
 private:
     pg_conn* m_conn = nullptr;
+    QHash<QByteArray, QByteArray> m_prepared;
 };
 
 void saveGoodsIn(Pq& db, const documents::Draft& d, const QString& mask);

@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -37,20 +38,22 @@ const QString kToday = QStringLiteral("2026-03-10");
 
 // ---- the hand-written version ----
 
-// A stock row as the hand listing keeps it.
+// A stock row as the hand listing keeps it: its texts in the listing's one buffer, text i from at[i] to at[i+1].
 struct HandRow {
-    std::string text[6]; // ckmc jm bm xh gg dw
-    std::string pdrq;
-    double figure[8] = {}; // sl pjdj je sjsl sjdj sjje sysl syje
-    unsigned nulls = 0;    // bit i: figure i is NULL
+    std::uint32_t at[8] = {}; // ckmc jm bm xh gg dw pdrq, and the end
+    double figure[8] = {};    // sl pjdj je sjsl sjdj sjje sysl syje
+    unsigned nulls = 0;       // bit i: figure i is NULL
     bool null(int i) const { return nulls & (1u << i); }
 };
 
 struct HandListing {
     std::vector<HandRow> rows;
+    std::string texts; // every row's texts one after the other
     long long count = 0;
     double sums[3] = {}; // je sjje syje
     bool inProgress = false;
+    bool countedToday = false; // the working figures reset: every row's pdrq is today
+    std::string_view text(const HandRow& r, int i) const { return {texts.data() + r.at[i], r.at[i + 1] - r.at[i]}; }
 };
 
 // Showing the window by hand: one read of the stock rows in the order written, the status sums and the
@@ -61,15 +64,17 @@ HandListing handShow(hand::Connection& c) {
                                 "ORDER BY seq");
     while (st.step()) {
         HandRow& r = l.rows.emplace_back();
-        for (int i = 0; i < 6; ++i)
-            r.text[i] = st.text(i);
+        for (int i = 0; i < 7; ++i) {
+            r.at[i] = std::uint32_t(l.texts.size());
+            l.texts += st.text(i < 6 ? i : 14);
+        }
+        r.at[7] = std::uint32_t(l.texts.size());
         for (int i = 0; i < 8; ++i) {
             if (st.isNull(6 + i))
                 r.nulls |= 1u << i;
             else
                 r.figure[i] = st.real(6 + i);
         }
-        r.pdrq = st.text(14);
         ++l.count;
         l.sums[0] += r.figure[2];
         l.sums[1] += r.figure[5];
@@ -77,13 +82,14 @@ HandListing handShow(hand::Connection& c) {
         if (!l.inProgress && (r.figure[3] != r.figure[0] || r.figure[4] != r.figure[1]))
             l.inProgress = true;
     }
-    if (!l.inProgress)
+    if (!l.inProgress) {
         for (HandRow& r : l.rows) {
             for (int i = 3; i < 8; ++i)
                 r.figure[i] = 0;
             r.nulls &= 0x7;
-            r.pdrq = kToday.toStdString();
         }
+        l.countedToday = true;
+    }
     return l;
 }
 
@@ -157,11 +163,15 @@ void handEnd(hand::Connection& c, const std::string& number, const std::vector<C
 // ---- comparing ----
 
 // The cells the grid shows for a hand row, as the project words them.
-QString handCell(const HandRow& r, int column) {
+QString handCell(const HandListing& l, const HandRow& r, int column) {
+    const auto text = [&](int i) {
+        const std::string_view t = l.text(r, i);
+        return QString::fromUtf8(t.data(), qsizetype(t.size()));
+    };
     if (column <= pd::Unit)
-        return QString::fromStdString(r.text[column]);
+        return text(column);
     if (column == pd::Date)
-        return QString::fromStdString(r.pdrq);
+        return l.countedToday ? kToday : text(6);
     const int f = column - pd::BookQuantity;
     const bool amount = column == pd::BookAmount || column == pd::Amount || column == pd::DiffAmount;
     if (amount) // an empty amount shows as 0
@@ -174,11 +184,11 @@ QString compareListing(const StocktakeModel& model, const HandListing& hand, con
         return QStringLiteral("%1 rows against %2 by hand").arg(model.rowCount()).arg(hand.rows.size());
     for (int r = 0; r < model.rowCount(); ++r)
         for (int c = 0; c < pd::Columns; ++c)
-            if (model.cell(r, c) != handCell(hand.rows[size_t(r)], c))
+            if (model.cell(r, c) != handCell(hand, hand.rows[size_t(r)], c))
                 return QStringLiteral("row %1 column %2: \"%3\" against \"%4\" by hand")
                     .arg(r + 1)
                     .arg(c + 1)
-                    .arg(model.cell(r, c), handCell(hand.rows[size_t(r)], c));
+                    .arg(model.cell(r, c), handCell(hand, hand.rows[size_t(r)], c));
     const QString handStatus = hand.count == 0 ? QStringLiteral("0条记录,合计:帐面金额0元,实际金额0元,损溢金额0元。")
                                                : QString::number(hand.count) + QStringLiteral("条记录,合计:帐面金额") +
                                                      num::plainNumber(hand.sums[0]) + QStringLiteral("元,实际金额") +
@@ -221,20 +231,22 @@ bench::PairMs pairedWithSetup(int runs, const std::function<void(bool hand)>& se
         const size_t mid = ms.size() / 2;
         return ms.size() % 2 ? ms[mid] : (ms[mid - 1] + ms[mid]) / 2;
     };
-    std::vector<double> p, h;
-    for (int i = 0; i <= runs; ++i) {
-        setup(false);
+    const auto timed = [&](bool byHand) {
+        setup(byHand);
         QElapsedTimer t;
         t.start();
-        project();
-        const double pm = t.nsecsElapsed() / 1e6;
-        setup(true);
-        t.restart();
-        hand();
-        const double hm = t.nsecsElapsed() / 1e6;
+        (byHand ? hand : project)();
+        return t.nsecsElapsed() / 1e6;
+    };
+    std::vector<double> p, h;
+    for (int i = 0; i <= runs; ++i) {
+        // Which side goes first alternates (the project first in the warm-up): the first of a pair runs slower.
+        const bool handFirst = i % 2 == 1;
+        const double first = timed(handFirst);
+        const double second = timed(!handFirst);
         if (i > 0) {
-            p.push_back(pm);
-            h.push_back(hm);
+            p.push_back(handFirst ? second : first);
+            h.push_back(handFirst ? first : second);
         }
     }
     return {median(p), median(h)};

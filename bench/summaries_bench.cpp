@@ -10,6 +10,7 @@
 #include "queries/goodsflow.h"
 #include "queries/periodsummary.h"
 #include "queries/salesranking.h"
+#include "queries/summarywindow.h"
 
 #include "common/dates.h"
 #include "common/number.h"
@@ -17,13 +18,15 @@
 #include "common/sqlitefile.h"
 #include "scripts/datagen/datagen.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
@@ -33,6 +36,9 @@
 #include <iterator>
 #include <numeric>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace queries;
 
@@ -592,9 +598,110 @@ std::string bxbText(hand::Connection& c) {
     return out;
 }
 
+// ---- the first summary of a fresh process ----
+
+// The 30-day period summary as the window makes it: a fresh process, the grid shown empty when the window opens,
+// then the summary and the grid filled with it, twice. Prints "FIRST <sql> <grid> SECOND <sql> <grid>" in ms; by
+// hand, the figures and their texts instead of the summary and nothing for the grid.
+int firstSummary(const QString& path, bool byHand, bool scan) {
+    const QString mask = QStringLiteral("0.00");
+    const int decimals = num::maskDecimals(mask);
+    PeriodSummary::Criteria c;
+    c.from = kLastDay.addDays(-30);
+    c.to = kLastDay;
+    double ms[4] = {};
+    if (byHand) {
+        hand::Connection handDb(QFile::encodeName(path).toStdString());
+        const std::string from = utf8(dates::shortDate(c.from)), to = utf8(dates::shortDate(c.to));
+        for (int run = 0; run < 2; ++run) {
+            QElapsedTimer t;
+            t.start();
+            const QList<QStringList> texts = periodTexts(handPeriod(handDb, from, to, scan, decimals), decimals);
+            ms[run * 2] = t.nsecsElapsed() / 1e6;
+        }
+    } else {
+        SqliteFile set = SqliteFile::open(path);
+        QWidget window;
+        QTableWidget* table = summarywin::grid(&window, int(PeriodSummary::captions().size()), "");
+        summarywin::show(table, TextGrid(PeriodSummary::captions()));
+        summarywin::setWidths(table, PeriodSummary::widths());
+        for (int run = 0; run < 2; ++run) {
+            QElapsedTimer t;
+            t.start();
+            const TextGrid grid = PeriodSummary::summarize(set.db(), c, mask);
+            ms[run * 2] = t.nsecsElapsed() / 1e6;
+            t.restart();
+            summarywin::show(table, grid);
+            summarywin::setWidths(table, PeriodSummary::widths());
+            ms[run * 2 + 1] = t.nsecsElapsed() / 1e6;
+        }
+    }
+    QTextStream(stdout) << QStringLiteral("FIRST %1 %2 SECOND %3 %4\n").arg(ms[0]).arg(ms[1]).arg(ms[2]).arg(ms[3]);
+    return 0;
+}
+
+// Drops the file's pages from the system's page cache (clean pages only; nothing needs the right to do it).
+bool evict(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    const bool ok = ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0;
+    ::close(fd);
+    return ok;
+}
+
+struct FirstRun {
+    double sql[2] = {}, grid[2] = {}; // first and second
+};
+
+// The medians of `runs` fresh processes, the file's pages dropped before each when `cold`.
+FirstRun firstRuns(const QString& path, bool byHand, bool scan, bool cold, int runs) {
+    QList<double> values[4];
+    for (int i = 0; i < runs; ++i) {
+        if (cold && !evict(path))
+            throw sql::Error(QStringLiteral("cannot drop the pages of ") + path);
+        QProcess p;
+        p.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--first-summary"), path, byHand ? QStringLiteral("hand") : QStringLiteral("project"),
+                 scan ? QStringLiteral("scan") : QStringLiteral("index")});
+        if (!p.waitForFinished(600000) || p.exitCode() != 0)
+            throw sql::Error(QStringLiteral("the fresh process failed: ") +
+                             QString::fromUtf8(p.readAllStandardError()));
+        const QStringList words = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char(' '));
+        const int at = int(words.indexOf(QStringLiteral("FIRST")));
+        if (at < 0 || words.size() < at + 6)
+            throw sql::Error(QStringLiteral("the fresh process said nothing"));
+        values[0] << words.at(at + 1).toDouble();
+        values[1] << words.at(at + 2).toDouble();
+        values[2] << words.at(at + 4).toDouble();
+        values[3] << words.at(at + 5).toDouble();
+    }
+    const auto median = [](QList<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.size() % 2 ? v.at(v.size() / 2) : (v.at(v.size() / 2 - 1) + v.at(v.size() / 2)) / 2;
+    };
+    FirstRun r;
+    r.sql[0] = median(values[0]);
+    r.grid[0] = median(values[1]);
+    r.sql[1] = median(values[2]);
+    r.grid[1] = median(values[3]);
+    return r;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 5 && qstrcmp(argv[1], "--first-summary") == 0) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        try {
+            return firstSummary(QString::fromLocal8Bit(argv[2]), qstrcmp(argv[3], "hand") == 0,
+                                qstrcmp(argv[4], "scan") == 0);
+        } catch (const std::exception& e) {
+            QTextStream(stderr) << e.what() << "\n";
+            return 1;
+        }
+    }
     QCoreApplication app(argc, argv);
     QTemporaryDir temp;
     const bool quick = bench::quick(app.arguments());
@@ -655,18 +762,21 @@ int main(int argc, char** argv) {
             return scan < index;
         };
 
+        bool scan30 = false;
         for (int days : {30, 365}) {
             PeriodSummary::Criteria c;
             c.from = kLastDay.addDays(-days);
             c.to = kLastDay;
             const std::string from = utf8(dates::shortDate(c.from)), to = utf8(dates::shortDate(c.to));
             const bool scan = fasterByScan([&](bool s) { handPeriod(handDb, from, to, s, decimals); });
+            if (days == 30)
+                scan30 = scan;
             TextGrid grid;
-            std::vector<HandPeriodRow> hand;
+            QList<QStringList> hand;
             const bench::PairMs paired = bench::pairedMedianMs(
                 runs, [&] { grid = PeriodSummary::summarize(db, c, mask); },
-                [&] { hand = handPeriod(handDb, from, to, scan, decimals); });
-            const QString differs = compareCells(grid, periodTexts(hand, decimals));
+                [&] { hand = periodTexts(handPeriod(handDb, from, to, scan, decimals), decimals); });
+            const QString differs = compareCells(grid, hand);
             out << QStringLiteral("period summary, last %1 days, all goods, audited (%2 grid rows): %3 ms; "
                                   "hand (lines %4) %5 ms; cells %6\n")
                        .arg(days)
@@ -698,11 +808,11 @@ int main(int argc, char** argv) {
             const bool byCustomer = mode == SalesRanking::Mode::Customers;
             const bool scan = fasterByScan([&](bool s) { handRanking(handDb, from, to, byCustomer, s, decimals); });
             TextGrid grid;
-            std::vector<HandRanked> hand;
+            QList<QStringList> hand;
             const bench::PairMs paired = bench::pairedMedianMs(
                 runs, [&] { grid = SalesRanking::rank(db, mode, c, mask); },
-                [&] { hand = handRanking(handDb, from, to, byCustomer, scan, decimals); });
-            QString differs = compareCells(grid, rankingTexts(hand, decimals));
+                [&] { hand = rankingTexts(handRanking(handDb, from, to, byCustomer, scan, decimals), decimals); });
+            QString differs = compareCells(grid, hand);
             if (differs.isEmpty()) {
                 SalesRanking::rank(db, mode, c, mask);
                 const std::string project = bxbText(handDb);
@@ -734,6 +844,27 @@ int main(int argc, char** argv) {
         };
         ranking(SalesRanking::Mode::Goods, 30, "goods");
         ranking(SalesRanking::Mode::Customers, 365, "customer");
+
+        // The first 30-day summary of a fresh process against the second of it: with the file in the system's page
+        // cache, and with its pages dropped before (what the disk adds). The hand version in fresh processes alike.
+        for (const bool cold : {false, true}) {
+            const FirstRun p = firstRuns(path, false, scan30, cold, runs);
+            const FirstRun h = firstRuns(path, true, scan30, cold, runs);
+            out << QStringLiteral("first period summary of a fresh process, last 30 days, file %1: summary %2 ms "
+                                  "then %3 ms, grid %4 ms then %5 ms; hand %6 ms then %7 ms\n")
+                       .arg(cold ? QStringLiteral("not in the page cache") : QStringLiteral("in the page cache"))
+                       .arg(p.sql[0], 0, 'f', 1)
+                       .arg(p.sql[1], 0, 'f', 1)
+                       .arg(p.grid[0], 0, 'f', 1)
+                       .arg(p.grid[1], 0, 'f', 1)
+                       .arg(h.sql[0], 0, 'f', 1)
+                       .arg(h.sql[1], 0, 'f', 1);
+            out.flush();
+            const QString tag = cold ? QStringLiteral("_uncached") : QString();
+            ratios += bench::ratioLine(QStringLiteral("period_summary_30d_first%1").arg(tag), p.sql[0], h.sql[0]);
+            ratios += bench::ratioLine(QStringLiteral("period_summary_30d_first_vs_second%1").arg(tag),
+                                       p.sql[0] + p.grid[0], p.sql[1] + p.grid[1]);
+        }
         if (!agree) {
             out << "the project's results differ from the hand version's\n";
             return 1;

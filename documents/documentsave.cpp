@@ -9,6 +9,7 @@
 #include "common/number.h"
 #include "common/schema.h"
 #include "common/sql.h"
+#include "common/sqlarrays.h"
 
 #include <QDate>
 
@@ -19,27 +20,23 @@ const QString open = QStringLiteral("未审核");
 const QString posted = QStringLiteral("已审核");
 
 // The kinds posted in the amount format keep their amounts in it; the others store them as typed.
-double stored(const DocumentKind& kind, double amount, const QString& mask)
-{
+double stored(const DocumentKind& kind, double amount, const QString& mask) {
     return kind.directMasked ? num::roundAmount(amount, mask) : amount;
 }
 
-QVariant total(const std::optional<std::optional<double>>& shown, double sum)
-{
+QVariant total(const std::optional<std::optional<double>>& shown, double sum) {
     if (!shown)
         return sum;
     return *shown ? QVariant(**shown) : QVariant();
 }
 
 // A typed entry date must be a date; an empty one is not written.
-void checkDate(const Draft& d)
-{
+void checkDate(const Draft& d) {
     if (!d.date.isEmpty() && !QDate::fromString(d.date, QStringLiteral("yyyy-MM-dd")).isValid())
         throw Failure(QStringLiteral("录单日期不是日期：") + dberror::cutForMessage(d.date));
 }
 
-QVariantMap headerValues(const DocumentKind& kind, const Draft& d, const QString& mask)
-{
+QVariantMap headerValues(const DocumentKind& kind, const Draft& d, const QString& mask) {
     QVariantMap v;
     if (kind.hasPartner)
         v.insert("dwjc", d.partner);
@@ -67,6 +64,7 @@ struct SaveTexts {
     QString lineColumns;
     int lineColumnCount = 0;
     QString insertLine;
+    QString insertLinesServer; // PostgreSQL: every line in one statement, the per-line values as arrays
     QString insertHeader;
     QString exists;
 };
@@ -102,6 +100,17 @@ const SaveTexts& textsOf(const DocumentKind& kind) {
             t.lineColumnCount = int(lines.size());
             t.insertLine =
                 QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(t.lineTable, t.lineColumns, marks(lines.size()));
+            // The columns a line fills itself (jm … the remark) from the arrays; the document's values once each.
+            QStringList select{QStringLiteral("?::text")};
+            for (const char* c : {"jm", "bm", "xh", "gg", "dw", "sl", "pr", "je", "hw", "bz"})
+                select << QStringLiteral("u.") + QLatin1String(c);
+            while (select.size() < lines.size())
+                select << QStringLiteral("?::text");
+            t.insertLinesServer =
+                QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM unnest(?::text[],?::text[],?::text[],?::text[],"
+                               "?::text[],?::float8[],?::float8[],?::float8[],?::text[],?::text[]) WITH ORDINALITY "
+                               "AS u(jm,bm,xh,gg,dw,sl,pr,je,hw,bz,n) ORDER BY u.n")
+                    .arg(t.lineTable, t.lineColumns, select.join(QLatin1Char(',')));
             t.insertHeader =
                 QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                     .arg(schema::quoteIdentifier(k.headerTable), header.join(QLatin1Char(',')), marks(header.size()));
@@ -129,18 +138,8 @@ void addFilled(sql::Statement& s, const QVariant& value) {
         s.add(sql::null);
 }
 
-// One line's values in the order of SaveTexts' line columns.
-void addLine(sql::Statement& s, const DocumentKind& kind, const Draft& d, const DraftLine& l, const QString& mask,
-             const QString& state) {
-    addFilled(s, d.number);
-    addFilled(s, l.jm);
-    addFilled(s, l.bm);
-    addFilled(s, l.xh);
-    addFilled(s, l.gg);
-    addFilled(s, l.dw);
-    s.add(l.sl).add(l.price).add(stored(kind, l.je, mask));
-    addFilled(s, l.hw);
-    addFilled(s, l.remark);
+// The values every line takes from its document, after the line's own: date … type, in SaveTexts' column order.
+void addDocumentValues(sql::Statement& s, const DocumentKind& kind, const Draft& d, const QString& state) {
     addFilled(s, d.date);
     addFilled(s, d.handler);
     addFilled(s, d.summary);
@@ -159,28 +158,61 @@ void addLine(sql::Statement& s, const DocumentKind& kind, const Draft& d, const 
         s.add(QVariant(QStringLiteral("未归还")));
 }
 
-// The lines as they are to stay: "未审核" when queued, "已审核" when posted with the save. SQLite runs the one
-// prepared INSERT per line; PostgreSQL sends the lines in multi-row INSERTs, one round trip per 500 lines.
-void writeLines(const QSqlDatabase& db, const DocumentKind& kind, const Draft& d, const QString& mask,
-                const QString& state)
-{
-    const SaveTexts& t = textsOf(kind);
-    if (!sql::isPostgres(db)) {
-        sql::Statement insert(db, t.insertLine);
-        for (const DraftLine& l : d.lines) {
-            addLine(insert, kind, d, l, mask, state);
-            insert.run();
+// One line's values in the order of SaveTexts' line columns.
+void addLine(sql::Statement& s, const DocumentKind& kind, const Draft& d, const DraftLine& l, const QString& mask,
+             const QString& state) {
+    addFilled(s, d.number);
+    addFilled(s, l.jm);
+    addFilled(s, l.bm);
+    addFilled(s, l.xh);
+    addFilled(s, l.gg);
+    addFilled(s, l.dw);
+    s.add(l.sl).add(l.price).add(stored(kind, l.je, mask));
+    addFilled(s, l.hw);
+    addFilled(s, l.remark);
+    addDocumentValues(s, kind, d, state);
+}
+
+// PostgreSQL: up to 500 lines in one statement of one text, whatever their count: the document's values once, each
+// column of the lines as one array (NULL where the column is empty on every line).
+void writeServerLines(const QSqlDatabase& db, const DocumentKind& kind, const Draft& d, const QString& mask,
+                      const QString& state) {
+    sql::Statement insert(db, textsOf(kind).insertLinesServer);
+    for (qsizetype from = 0; from < d.lines.size(); from += 500) {
+        const qsizetype to = std::min<qsizetype>(from + 500, d.lines.size());
+        sql::ArrayText jm, bm, xh, gg, dw, sl, price, je, hw, remark;
+        for (qsizetype i = from; i < to; ++i) {
+            const DraftLine& l = d.lines.at(i);
+            jm.addFilled(l.jm);
+            bm.addFilled(l.bm);
+            xh.addFilled(l.xh);
+            gg.addFilled(l.gg);
+            dw.addFilled(l.dw);
+            sl.add(l.sl);
+            price.add(l.price);
+            je.add(stored(kind, l.je, mask));
+            hw.addFilled(l.hw);
+            remark.addFilled(l.remark);
         }
+        addFilled(insert, d.number);
+        addDocumentValues(insert, kind, d, state);
+        for (const sql::ArrayText* a : {&jm, &bm, &xh, &gg, &dw, &sl, &price, &je, &hw, &remark})
+            insert.add(a->value());
+        insert.run();
+    }
+}
+
+// The lines as they are to stay: "未审核" when queued, "已审核" when posted with the save. SQLite runs the one
+// prepared INSERT per line; PostgreSQL sends the lines as arrays, one round trip per 500 lines.
+void writeLines(const QSqlDatabase& db, const DocumentKind& kind, const Draft& d, const QString& mask,
+                const QString& state) {
+    if (sql::isPostgres(db)) {
+        writeServerLines(db, kind, d, mask, state);
         return;
     }
-    const QString row = QLatin1Char('(') + QStringList(t.lineColumnCount, QStringLiteral("?")).join(QLatin1Char(',')) +
-                        QLatin1Char(')');
-    for (qsizetype from = 0; from < d.lines.size(); from += 500) {
-        const int count = int(std::min<qsizetype>(500, d.lines.size() - from));
-        sql::Statement insert(db, QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-                                      .arg(t.lineTable, t.lineColumns, sql::valuesRows(count, row)));
-        for (qsizetype i = from; i < from + count; ++i)
-            addLine(insert, kind, d, d.lines.at(i), mask, state);
+    sql::Statement insert(db, textsOf(kind).insertLine);
+    for (const DraftLine& l : d.lines) {
+        addLine(insert, kind, d, l, mask, state);
         insert.run();
     }
 }
@@ -206,13 +238,11 @@ void insertHeader(const QSqlDatabase& db, const DocumentKind& kind, const Draft&
     insert.run();
 }
 
-void fixEmptyCodes(const QSqlDatabase& db)
-{
+void fixEmptyCodes(const QSqlDatabase& db) {
     sql::run(db, QStringLiteral("UPDATE 货品信息表 SET bm='000000' WHERE bm=''"));
 }
 
-stock::Precision precisionOf(const DocumentKind& kind, const QString& mask)
-{
+stock::Precision precisionOf(const DocumentKind& kind, const QString& mask) {
     return kind.directMasked ? stock::Precision::amounts(mask) : stock::Precision::full();
 }
 
@@ -237,8 +267,7 @@ void prefetch(const DocumentKind& kind, const Draft& d, const SaveOptions& o, St
 // The refusal of the stock check over every named row; empty when the draft may be written. The rows read are
 // kept in `rows` for the posting.
 QString stockRefusal(const QSqlDatabase& db, const DocumentKind& kind, const Draft& d, const SaveOptions& o,
-                     StockRows& rows)
-{
+                     StockRows& rows) {
     if (!o.checkStock)
         return {};
     const QList<DraftLine>& checked = d.namedLines.isEmpty() ? d.lines : d.namedLines;
@@ -247,54 +276,48 @@ QString stockRefusal(const QSqlDatabase& db, const DocumentKind& kind, const Dra
 
 // Direct posting of the draft's lines, already checked and written "已审核" with their header: the stock steps
 // and the queue row (where the document was queued before).
-void post(const QSqlDatabase& db, const DocumentKind& kind, const Draft& d, const SaveOptions& o, StockRows& rows)
-{
+void post(const QSqlDatabase& db, const DocumentKind& kind, const Draft& d, const SaveOptions& o, StockRows& rows) {
     StockPosting::applyLines(db, kind, DocumentSave::postingLines(kind, d), precisionOf(kind, o.mask), &rows);
     sql::Statement(db, QStringLiteral("UPDATE 单据审核表 SET shbz=? WHERE djbh=?")).run(posted, d.number);
 }
 
 // A repair after a failed save runs only where the failure was the statement's own: after a busy or lost
 // database it would wait (or fail) a second time.
-bool worthRepair(const sql::Error& e)
-{
+bool worthRepair(const sql::Error& e) {
     return e.cause() == sql::Error::Cause::Other;
 }
 
 } // namespace
 
-double Draft::totalQuantity() const
-{
+double Draft::totalQuantity() const {
     double sum = 0;
     for (const DraftLine& l : lines)
         sum += l.sl;
     return sum;
 }
 
-double Draft::totalAmount() const
-{
+double Draft::totalAmount() const {
     double sum = 0;
     for (const DraftLine& l : lines)
         sum += l.je;
     return sum;
 }
 
-QList<PostingLine> DocumentSave::postingLines(const DocumentKind& kind, const Draft& d)
-{
+QList<PostingLine> DocumentSave::postingLines(const DocumentKind& kind, const Draft& d) {
     return postingLines(kind, d, d.lines);
 }
 
-QList<PostingLine> DocumentSave::postingLines(const DocumentKind& kind, const Draft& d, const QList<DraftLine>& lines)
-{
+QList<PostingLine> DocumentSave::postingLines(const DocumentKind& kind, const Draft& d, const QList<DraftLine>& lines) {
     QList<PostingLine> out;
     for (const DraftLine& l : lines)
-        out << PostingLine{d.warehouse, kind.transfer ? d.target : QString(), d.partner, l.jm, l.bm, l.xh, l.gg,
-                           l.dw, l.sl, l.je, l.price};
+        out << PostingLine{
+            d.warehouse, kind.transfer ? d.target : QString(), d.partner, l.jm, l.bm, l.xh, l.gg, l.dw, l.sl, l.je,
+            l.price};
     return out;
 }
 
 SaveOutcome DocumentSave::saveNew(const QSqlDatabase& db, const DocumentKind& kind, const Draft& draft,
-                                  const SaveOptions& o)
-{
+                                  const SaveOptions& o) {
     Draft d = draft;
     try {
         checkDate(d);
@@ -340,8 +363,7 @@ SaveOutcome DocumentSave::saveNew(const QSqlDatabase& db, const DocumentKind& ki
 }
 
 SaveOutcome DocumentSave::saveModify(const QSqlDatabase& db, const DocumentKind& kind, const Draft& d,
-                                     const SaveOptions& o)
-{
+                                     const SaveOptions& o) {
     try {
         checkDate(d);
         sql::Transaction tx(db);
@@ -350,16 +372,16 @@ SaveOutcome DocumentSave::saveModify(const QSqlDatabase& db, const DocumentKind&
         prefetch(kind, d, o, rows);
         if (const QString refusal = stockRefusal(db, kind, d, o, rows); !refusal.isEmpty())
             return {SaveOutcome::StockRefused, refusal};
-        const QVariant state = sql::scalar(
-            db, QStringLiteral("SELECT shbz FROM %1 WHERE djbh=? ORDER BY seq LIMIT 1")
-                    .arg(schema::quoteIdentifier(kind.headerTable)),
-            {d.number});
+        const QVariant state = sql::scalar(db,
+                                           QStringLiteral("SELECT shbz FROM %1 WHERE djbh=? ORDER BY seq LIMIT 1")
+                                               .arg(schema::quoteIdentifier(kind.headerTable)),
+                                           {d.number});
         if (!state.isValid() || state.toString() != open) {
             tx.commit();
             return {SaveOutcome::AlreadyAudited, QString()};
         }
         sql::run(db, QStringLiteral("DELETE FROM %1 WHERE djbh=?").arg(schema::quoteIdentifier(kind.lineTable)),
-                  {d.number});
+                 {d.number});
         if (kind.fixesEmptyCodes)
             fixEmptyCodes(db);
         const bool direct = o.mode == SaveMode::Direct;
@@ -369,9 +391,8 @@ SaveOutcome DocumentSave::saveModify(const QSqlDatabase& db, const DocumentKind&
             always.insert("shbz", posted);
         records::modifyFilled(db, kind.headerTable, headerValues(kind, d, o.mask), {{"djbh", d.number}}, always);
         if (o.mode == SaveMode::AfterAudit) {
-            const int queued = sql::scalar(db, QStringLiteral("SELECT count(*) FROM 单据审核表 WHERE djbh=?"),
-                                           {d.number})
-                                   .toInt();
+            const int queued =
+                sql::scalar(db, QStringLiteral("SELECT count(*) FROM 单据审核表 WHERE djbh=?"), {d.number}).toInt();
             if (queued == 0)
                 queue(db, kind, d);
             else
@@ -387,11 +408,11 @@ SaveOutcome DocumentSave::saveModify(const QSqlDatabase& db, const DocumentKind&
 }
 
 std::optional<LoadedDocument> DocumentLoad::load(const QSqlDatabase& db, const DocumentKind& kind,
-                                                 const QString& number)
-{
-    const auto headers = sql::rows(
-        db, QStringLiteral("SELECT * FROM %1 WHERE djbh=? ORDER BY seq LIMIT 1").arg(schema::quoteIdentifier(kind.headerTable)),
-        {number});
+                                                 const QString& number) {
+    const auto headers = sql::rows(db,
+                                   QStringLiteral("SELECT * FROM %1 WHERE djbh=? ORDER BY seq LIMIT 1")
+                                       .arg(schema::quoteIdentifier(kind.headerTable)),
+                                   {number});
     if (headers.isEmpty())
         return std::nullopt;
     const QSqlRecord& h = headers.first();
@@ -407,9 +428,10 @@ std::optional<LoadedDocument> DocumentLoad::load(const QSqlDatabase& db, const D
     doc.totalQuantity = h.value("hjsl").toDouble();
     doc.totalAmount = h.value("hjje").toDouble();
     const QString order = kind.orderedLines ? QStringLiteral("bh") : QStringLiteral("seq");
-    for (const QSqlRecord& r :
-         sql::rows(db, QStringLiteral("SELECT * FROM %1 WHERE djbh=? ORDER BY %2").arg(schema::quoteIdentifier(kind.lineTable), order),
-                   {number})) {
+    for (const QSqlRecord& r : sql::rows(db,
+                                         QStringLiteral("SELECT * FROM %1 WHERE djbh=? ORDER BY %2")
+                                             .arg(schema::quoteIdentifier(kind.lineTable), order),
+                                         {number})) {
         DraftLine l;
         l.jm = r.value("jm").toString();
         l.bm = r.value("bm").toString();

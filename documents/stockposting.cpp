@@ -3,6 +3,7 @@
 #include "common/number.h"
 #include "common/schema.h"
 #include "common/sql.h"
+#include "common/sqlarrays.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -23,12 +24,10 @@ const QString queueTable = QStringLiteral("单据审核表");
 const QString openState = QStringLiteral("未审核");
 const QString postedState = QStringLiteral("已审核");
 
-// PostgreSQL statements of many rows take at most this many rows each.
-constexpr int rowsPerStatement = 500;
-
 // The statements of one table of rows (stock or lent goods), made once.
 struct RowTexts {
     QString table, keyColumn, read, update, insert;
+    QString readMany, updateMany, insertMany; // PostgreSQL: many rows in one statement, their values as arrays
 };
 
 const RowTexts& textsOf(StockRows::Table t) {
@@ -45,6 +44,20 @@ const RowTexts& textsOf(StockRows::Table t) {
             r.update = QStringLiteral("UPDATE %1 SET sl=?, je=?, pjdj=? WHERE seq=?").arg(r.table);
             r.insert =
                 QStringLiteral("INSERT INTO %1 (%2, bm, jm, xh, gg, dw, sl, je, pjdj) VALUES (?,?,?,?,?,?,?,?,?)")
+                    .arg(r.table, r.keyColumn);
+            r.readMany = QStringLiteral("SELECT v.i, t.seq, t.sl, t.je, t.pjdj FROM unnest(?::citext[], ?::citext[]) "
+                                        "WITH ORDINALITY AS v(k, c, i) CROSS JOIN LATERAL (SELECT seq, sl, je, pjdj "
+                                        "FROM %1 WHERE %2 = v.k AND bm = v.c ORDER BY seq LIMIT 1) AS t")
+                             .arg(r.table, r.keyColumn);
+            r.updateMany = QStringLiteral("UPDATE %1 AS t SET sl = v.sl, je = v.je, pjdj = v.pjdj FROM "
+                                          "unnest(?::bigint[], ?::float8[], ?::float8[], ?::float8[]) AS v(seq, sl, "
+                                          "je, pjdj) WHERE t.seq = v.seq")
+                               .arg(r.table);
+            r.insertMany =
+                QStringLiteral("INSERT INTO %1 (%2, bm, jm, xh, gg, dw, sl, je, pjdj) SELECT k, c, jm, xh, gg, dw, sl, "
+                               "je, pjdj FROM unnest(?::citext[], ?::citext[], ?::citext[], ?::citext[], ?::citext[], "
+                               "?::citext[], ?::float8[], ?::float8[], ?::float8[]) WITH ORDINALITY AS v(k, c, jm, xh, "
+                               "gg, dw, sl, je, pjdj, n) ORDER BY n")
                     .arg(r.table, r.keyColumn);
         }
         return out;
@@ -65,35 +78,12 @@ struct KindTexts {
     QString markHeaders, markAllLines; // shbz of the headers and lines of the numbers of an array (PostgreSQL)
 };
 
-// A text array of PostgreSQL ("{"a","b"}"), bound as one value: one statement text for any count of items. A null
-// text is NULL, as a bound value would be.
-QString textArray(const QStringList& items) {
-    QString out = QStringLiteral("{");
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        if (i)
-            out += QLatin1Char(',');
-        if (items.at(i).isNull()) {
-            out += QLatin1String("NULL");
-            continue;
-        }
-        out += QLatin1Char('"');
-        for (const QChar c : items.at(i)) {
-            if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
-                out += QLatin1Char('\\');
-            out += c;
-        }
-        out += QLatin1Char('"');
-    }
-    return out + QLatin1Char('}');
-}
-
-// A number array of PostgreSQL, each number at full precision.
-template <typename T> QString numberArray(const QList<T>& items) {
-    QStringList texts;
-    texts.reserve(items.size());
-    for (const T v : items)
-        texts << (std::is_floating_point_v<T> ? QString::number(v, 'g', 17) : QString::number(v));
-    return QLatin1Char('{') + texts.join(QLatin1Char(',')) + QLatin1Char('}');
+// A text array of PostgreSQL, bound as one value: one statement text for any count of items.
+QVariant textArray(const QStringList& items) {
+    sql::ArrayText out;
+    for (const QString& item : items)
+        out.add(item);
+    return out.value();
 }
 
 // A line as a batch posts it: warehouse, target, partner, code, quantity, amount and, where asked, the names.
@@ -193,25 +183,6 @@ std::optional<Found> readFirst(const QSqlDatabase& db, StockRows::Table table, c
     return out;
 }
 
-// PostgreSQL: `statement` over `count` items, up to rowsPerStatement of them in one round trip. Its "%1" becomes
-// the VALUES rows, each `row` with "%1" the item's number in the chunk; `add` gives item i's values; `read` (for a
-// query) gets each row it returns and the chunk's first item.
-void inChunks(const QSqlDatabase& db, const QString& statement, const QString& row, qsizetype count,
-              const std::function<void(QVariantList&, qsizetype)>& add,
-              const std::function<void(const sql::Row&, qsizetype)>& read = {}) {
-    for (qsizetype from = 0; from < count; from += rowsPerStatement) {
-        const int n = int(std::min<qsizetype>(rowsPerStatement, count - from));
-        QVariantList values;
-        for (int i = 0; i < n; ++i)
-            add(values, from + i);
-        sql::Statement s(db, statement.arg(sql::valuesRows(n, row)));
-        if (read)
-            s.each([&](const sql::Row& r) { read(r, from); }, values);
-        else
-            s.run(values);
-    }
-}
-
 } // namespace
 
 struct StockRows::Data {
@@ -274,41 +245,40 @@ struct StockRows::Data {
         return slot;
     }
 
-    // PostgreSQL: the first row of each name not yet known, in one statement per table whatever the count (the
-    // names as arrays, so the server prepares the text once).
+    // PostgreSQL: the first row of each name not yet known, in one statement per table of one text whatever the
+    // count: the names go as two arrays and each row comes back with its name's place.
     void readMany(Table table, const QList<Name>& names) {
         if (names.isEmpty())
             return;
         const RowTexts& t = textsOf(table);
-        std::vector<std::optional<Found>> found(names.size());
-        QStringList keys, codes;
+        sql::ArrayText keys, codes;
         for (const Name& n : names) {
-            keys << n.key;
-            codes << n.code;
+            keys.add(n.key);
+            codes.add(n.code);
         }
-        sql::Statement(db, QStringLiteral("SELECT v.i, t.seq, t.sl, t.je, t.pjdj FROM unnest(?::citext[], ?::citext[]) "
-                                          "WITH ORDINALITY AS v(k, c, i) CROSS JOIN LATERAL (SELECT seq, sl, je, pjdj "
-                                          "FROM %1 WHERE %2 = v.k AND bm = v.c ORDER BY seq LIMIT 1) AS t")
-                               .arg(t.table, t.keyColumn))
+        std::vector<std::optional<Found>> found(names.size());
+        sql::Statement(db, t.readMany)
             .each(
                 [&](const sql::Row& r) {
-                    found[r.integer(0) - 1] = Found{r.integer(1), {true, r.real(2), r.real(3), r.real(4)}};
+                    found[size_t(r.integer(0) - 1)] = Found{r.integer(1), {true, r.real(2), r.real(3), r.real(4)}};
                 },
-                textArray(keys), textArray(codes));
+                keys.value(), codes.value());
         for (qsizetype i = 0; i < names.size(); ++i)
-            resolve(names.at(i), found[i]);
+            resolve(names.at(i), found[size_t(i)]);
     }
 
     void readPrices(const QStringList& codes) {
         if (codes.isEmpty())
             return;
-        for (const QString& code : codes)
+        sql::ArrayText asked;
+        for (const QString& code : codes) {
             prices.insert(code, 0);
-        sql::Statement(db,
-                       QStringLiteral("SELECT v.i, t.rbdj FROM unnest(?::citext[]) WITH ORDINALITY AS v(c, i) CROSS "
-                                      "JOIN LATERAL (SELECT rbdj FROM 货品信息表 WHERE bm = v.c ORDER BY seq "
-                                      "LIMIT 1) AS t"))
-            .each([&](const sql::Row& r) { prices.insert(codes.at(r.integer(0) - 1), r.real(1)); }, textArray(codes));
+            asked.add(code);
+        }
+        sql::Statement(db, QStringLiteral("SELECT v.i, t.rbdj FROM unnest(?::citext[]) WITH ORDINALITY AS v(c, i) "
+                                          "CROSS JOIN LATERAL (SELECT rbdj FROM 货品信息表 WHERE bm = v.c ORDER BY "
+                                          "seq LIMIT 1) AS t"))
+            .each([&](const sql::Row& r) { prices.insert(codes.at(r.integer(0) - 1), r.real(1)); }, asked.value());
     }
 
     void writeSqlite() {
@@ -330,36 +300,39 @@ struct StockRows::Data {
         }
     }
 
+    // PostgreSQL: the changed rows of each table in one UPDATE and the new ones in one INSERT, their figures as
+    // arrays.
     void writePostgres() {
         for (const Table table : {Table::Stock, Table::Lent}) {
             const RowTexts& t = textsOf(table);
-            QList<const Slot*> updates, inserts;
-            for (const Slot& s : held)
-                if (s.changed && s.table == table)
-                    (s.inTable ? updates : inserts) << &s;
-            if (!updates.isEmpty()) {
-                QList<qint64> seqs;
-                QList<double> sl, je, pjdj;
-                for (const Slot* s : updates) {
-                    seqs << s->seq;
-                    sl << s->row.sl;
-                    je << s->row.je;
-                    pjdj << s->row.pjdj;
+            sql::ArrayText seqs, sl, je, pjdj;
+            sql::ArrayText keys, codes, jm, xh, gg, dw, newSl, newJe, newPjdj;
+            for (const Slot& s : held) {
+                if (!s.changed || s.table != table)
+                    continue;
+                if (s.inTable) {
+                    seqs.add(s.seq);
+                    sl.add(s.row.sl);
+                    je.add(s.row.je);
+                    pjdj.add(s.row.pjdj);
+                } else {
+                    keys.add(s.key);
+                    codes.add(s.code);
+                    jm.add(s.jm.toString());
+                    xh.add(s.xh.toString());
+                    gg.add(s.gg.toString());
+                    dw.add(s.dw.toString());
+                    newSl.add(s.row.sl);
+                    newJe.add(s.row.je);
+                    newPjdj.add(s.row.pjdj);
                 }
-                sql::Statement(db, QStringLiteral("UPDATE %1 AS t SET sl = v.sl, je = v.je, pjdj = v.pjdj FROM "
-                                                  "unnest(?::bigint[], ?::float8[], ?::float8[], ?::float8[]) AS "
-                                                  "v(seq, sl, je, pjdj) WHERE t.seq = v.seq")
-                                       .arg(t.table))
-                    .run(numberArray(seqs), numberArray(sl), numberArray(je), numberArray(pjdj));
             }
-            inChunks(
-                db,
-                QStringLiteral("INSERT INTO %2 (%3, bm, jm, xh, gg, dw, sl, je, pjdj) VALUES %1")
-                    .arg(QStringLiteral("%1"), t.table, t.keyColumn),
-                QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?)"), inserts.size(), [&](QVariantList& values, qsizetype i) {
-                    const Slot& s = *inserts.at(i);
-                    values << s.key << s.code << s.jm << s.xh << s.gg << s.dw << s.row.sl << s.row.je << s.row.pjdj;
-                });
+            if (seqs.size() > 0)
+                sql::Statement(db, t.updateMany).run(seqs.value(), sl.value(), je.value(), pjdj.value());
+            if (keys.size() > 0)
+                sql::Statement(db, t.insertMany)
+                    .run(keys.value(), codes.value(), jm.value(), xh.value(), gg.value(), dw.value(), newSl.value(),
+                         newJe.value(), newPjdj.value());
         }
     }
 };
@@ -730,7 +703,7 @@ void markAllPosted(const QSqlDatabase& db, const QList<QueueEntry>& posted) {
         if (ofKind.isEmpty())
             continue;
         const KindTexts& t = textsOf(k);
-        const QString numbers = textArray(ofKind);
+        const QVariant numbers = textArray(ofKind);
         sql::Statement(db, t.markHeaders).run(postedState, numbers);
         if (k.linesCarryState)
             sql::Statement(db, t.markAllLines).run(postedState, numbers);

@@ -38,7 +38,8 @@ struct QueueEntry {
 // The stock and lent-goods rows one posting works on, inside its transaction: each row is read once (with its key),
 // a later line of the same row goes on from the figures the line before left, and every changed row is written once
 // when the posting ends (flush). On PostgreSQL the rows and in-prices a posting will use are read in one statement
-// each beforehand (prefetch) and the changes go in one UPDATE … FROM unnest(…) and one multi-row INSERT; on SQLite,
+// each beforehand (prefetch) and the changes go in one UPDATE … FROM unnest(…) and one INSERT … SELECT of arrays,
+// each statement of one text whatever the count of rows; on SQLite,
 // where a statement costs no round trip, each row is read by its key when first asked.
 class StockRows {
 public:

@@ -1,4 +1,5 @@
 #include "common/sql.h"
+#include "common/sqlarrays.h"
 
 #include "tests/support/testsupport.h"
 
@@ -432,6 +433,57 @@ TEST(Sql, EveryKindOfValueIsBoundAsTheDriverBindsIt) {
         EXPECT_EQ(helper, expected);
         EXPECT_EQ(stream, expected);
     }
+}
+
+// An array sent as one value reads back on the server element by element as it was added: quotes, backslashes,
+// separators and braces inside texts, the word NULL as a text, the empty text apart from NULL, and numbers exactly.
+TEST(SqlArrays, EveryElementReadsBackOnTheServerAsAdded) {
+    SKIP_WITHOUT_PG(server);
+    testsupport::PgDatabase pg(*server, testsupport::uniqueDatabaseName("arrays"));
+    const QStringList texts{QStringLiteral("螺丝 M6"),
+                            QStringLiteral("a\"b"),
+                            QStringLiteral("c\\d"),
+                            QStringLiteral("e,f"),
+                            QStringLiteral("{g}"),
+                            QStringLiteral("NULL"),
+                            QString(""),
+                            QString(),
+                            QStringLiteral(" lead and trail "),
+                            QStringLiteral("x'y"),
+                            QStringLiteral("\\\"")};
+    sql::ArrayText textArray;
+    for (const QString& t : texts)
+        textArray.add(t);
+    QStringList back;
+    QList<bool> nulls;
+    sql::Statement(pg.db(), "SELECT t, t IS NULL FROM unnest(?::text[]) WITH ORDINALITY AS u(t, n) ORDER BY n")
+        .each(
+            [&](const sql::Row& r) {
+                back << r.text(0);
+                nulls << (r.integer(1) != 0);
+            },
+            textArray.value());
+    ASSERT_EQ(back.size(), texts.size());
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(nulls.at(i), texts.at(i).isNull()) << i;
+        if (!texts.at(i).isNull())
+            EXPECT_EQ(back.at(i), texts.at(i)) << i;
+    }
+
+    const QList<double> numbers{0.1, -2.675, 1e300, 5e-324, 123456789012345.67, -1e-7, 3};
+    sql::ArrayText numberArray;
+    for (double v : numbers)
+        numberArray.add(v);
+    QList<double> read;
+    sql::Statement(pg.db(), "SELECT v FROM unnest(?::float8[]) WITH ORDINALITY AS u(v, n) ORDER BY n")
+        .each([&](const sql::Row& r) { read << r.real(0); }, numberArray.value());
+    EXPECT_EQ(read, numbers);
+
+    // Empty on every element: one NULL for the whole array.
+    sql::ArrayText empty;
+    empty.addFilled(QString()).addFilled(QStringLiteral("")).addNull();
+    EXPECT_TRUE(empty.value().isNull());
+    EXPECT_EQ(empty.size(), 3);
 }
 
 } // namespace

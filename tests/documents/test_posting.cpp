@@ -25,36 +25,56 @@ struct StepCase {
     stock::Row after;
 };
 
-TEST(StockSteps, SequencesInBothValueModes)
-{
+TEST(StockSteps, SequencesInBothValueModes) {
     const auto full = stock::Precision::full();
     const auto masked = stock::Precision::amounts("0.00");
     const StepCase cases[] = {
         {"receipt creates", {}, [&](stock::Row r) { return stock::receipt(r, 5, 60, full); }, {true, 5, 60, 12}},
-        {"receipt onto negative", {true, -5, -50, 10}, [&](stock::Row r) { return stock::receipt(r, 5, 60, full); },
+        {"receipt onto negative",
+         {true, -5, -50, 10},
+         [&](stock::Row r) { return stock::receipt(r, 5, 60, full); },
          {true, 0, 10, 0}},
-        {"masked receipt rounds value then average", {true, 3, 3.33, 1.11},
-         [&](stock::Row r) { return stock::receipt(r, 3, 3.335, masked); }, {true, 6, 6.67, 1.11}},
-        {"issue all", {true, 10, 100, 10}, [&](stock::Row r) { return stock::issue(r, 10, 0, full); },
+        {"masked receipt rounds value then average",
+         {true, 3, 3.33, 1.11},
+         [&](stock::Row r) { return stock::receipt(r, 3, 3.335, masked); },
+         {true, 6, 6.67, 1.11}},
+        {"issue all",
+         {true, 10, 100, 10},
+         [&](stock::Row r) { return stock::issue(r, 10, 0, full); },
          {true, 0, 0, 10}},
-        {"issue keeps average", {true, 3, 10, 3.3333333333333335},
-         [&](stock::Row r) { return stock::issue(r, 1, 0, masked); }, {true, 2, 6.67, 3.3333333333333335}},
-        {"issue of 0.3 from 0.7-0.4", {true, 0.7 - 0.4, 3, 10},
-         [&](stock::Row r) { return stock::issue(r, 0.3, 0, full); }, {true, 0, 0, 10}},
-        {"issue creates negative", {}, [&](stock::Row r) { return stock::issue(r, 4, 20, full); },
-         {true, -4, -20, 5}},
-        {"returned receipt creates at in price", {},
-         [&](stock::Row r) { return stock::returnedReceipt(r, 2, 0, full); }, {true, 2, 0, 0}},
-        {"returned receipt at average", {true, 2, 20, 10},
-         [&](stock::Row r) { return stock::returnedReceipt(r, 3, 99, full); }, {true, 5, 50, 10}},
-        {"removal of a missing row changes nothing", {}, [&](stock::Row r) { return stock::removal(r, 3, full); },
+        {"issue keeps average",
+         {true, 3, 10, 3.3333333333333335},
+         [&](stock::Row r) { return stock::issue(r, 1, 0, masked); },
+         {true, 2, 6.67, 3.3333333333333335}},
+        {"issue of 0.3 from 0.7-0.4",
+         {true, 0.7 - 0.4, 3, 10},
+         [&](stock::Row r) { return stock::issue(r, 0.3, 0, full); },
+         {true, 0, 0, 10}},
+        {"issue creates negative", {}, [&](stock::Row r) { return stock::issue(r, 4, 20, full); }, {true, -4, -20, 5}},
+        {"returned receipt creates at in price",
+         {},
+         [&](stock::Row r) { return stock::returnedReceipt(r, 2, 0, full); },
+         {true, 2, 0, 0}},
+        {"returned receipt at average",
+         {true, 2, 20, 10},
+         [&](stock::Row r) { return stock::returnedReceipt(r, 3, 99, full); },
+         {true, 5, 50, 10}},
+        {"removal of a missing row changes nothing",
+         {},
+         [&](stock::Row r) { return stock::removal(r, 3, full); },
          {false, 0, 0, 0}},
         {"give back", {true, 5, 50, 10}, [&](stock::Row r) { return stock::giveBack(r, 2, full); }, {true, 3, 30, 10}},
-        {"reverse receipt creates at line price", {},
-         [&](stock::Row r) { return stock::reverseReceipt(r, 4, 48, 12); }, {true, -4, -48, 12}},
-        {"reverse receipt", {true, 10, 130, 13}, [&](stock::Row r) { return stock::reverseReceipt(r, 5, 80, 16); },
+        {"reverse receipt creates at line price",
+         {},
+         [&](stock::Row r) { return stock::reverseReceipt(r, 4, 48, 12); },
+         {true, -4, -48, 12}},
+        {"reverse receipt",
+         {true, 10, 130, 13},
+         [&](stock::Row r) { return stock::reverseReceipt(r, 5, 80, 16); },
          {true, 5, 50, 10}},
-        {"reverse issue creates at in price", {}, [&](stock::Row r) { return stock::reverseIssue(r, 2, 7); },
+        {"reverse issue creates at in price",
+         {},
+         [&](stock::Row r) { return stock::reverseIssue(r, 2, 7); },
          {true, 2, 14, 7}},
     };
     for (const StepCase& c : cases) {
@@ -70,29 +90,22 @@ TEST(StockSteps, SequencesInBothValueModes)
 
 class OnEngine : public ::testing::TestWithParam<bool> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         QString why;
         if (!m_set.open(GetParam(), "posting", &why))
             GTEST_SKIP() << why.toStdString();
         m_db = m_set.db();
         sql::insertRow(m_db, "货品信息表", {{"bm", "G1"}, {"jm", "螺丝"}, {"rbdj", 7.0}});
     }
-    void stockRow(const QString& ckmc, const QString& bm, double sl, double je)
-    {
+    void stockRow(const QString& ckmc, const QString& bm, double sl, double je) {
         sql::insertRow(m_db, "库存信息表",
                        {{"ckmc", ckmc}, {"bm", bm}, {"jm", "螺丝"}, {"sl", sl}, {"je", je}, {"pjdj", je / sl}});
     }
-    stock::Row stockOf(const QString& ckmc, const QString& bm)
-    {
-        return StockPosting::readStock(m_db, ckmc, bm);
-    }
-    int count(const QString& statement, const QVariantList& values = {})
-    {
+    stock::Row stockOf(const QString& ckmc, const QString& bm) { return StockPosting::readStock(m_db, ckmc, bm); }
+    int count(const QString& statement, const QVariantList& values = {}) {
         return sql::scalar(m_db, statement, values).toInt();
     }
-    Draft draft(const QString& number, const QList<DraftLine>& lines)
-    {
+    Draft draft(const QString& number, const QList<DraftLine>& lines) {
         Draft d;
         d.number = number;
         d.serial = 1;
@@ -103,8 +116,7 @@ protected:
         d.lines = lines;
         return d;
     }
-    static DraftLine line(const QString& bm, double sl, double price, const QString& mask = "0.00")
-    {
+    static DraftLine line(const QString& bm, double sl, double price, const QString& mask = "0.00") {
         DraftLine l;
         l.jm = "螺丝";
         l.bm = bm;
@@ -117,8 +129,7 @@ protected:
     QSqlDatabase m_db;
 };
 
-TEST_P(OnEngine, NewSaveQueuesOrPostsAndAFailureLeavesNothing)
-{
+TEST_P(OnEngine, NewSaveQueuesOrPostsAndAFailureLeavesNothing) {
     const DocumentKind& in = kind(Kind::GoodsIn);
     // After audit: lines, header and queue row; no stock.
     SaveOptions queue{SaveMode::AfterAudit, "0.00", true};
@@ -162,8 +173,7 @@ TEST_P(OnEngine, NewSaveQueuesOrPostsAndAFailureLeavesNothing)
     EXPECT_DOUBLE_EQ(stockOf("总仓", "G1").sl, 3);
 }
 
-TEST_P(OnEngine, ModifySaveKeepsNumberStateAndFieldsAndRecreatesLinesInGridOrder)
-{
+TEST_P(OnEngine, ModifySaveKeepsNumberStateAndFieldsAndRecreatesLinesInGridOrder) {
     const DocumentKind& in = kind(Kind::GoodsIn);
     Draft d = draft("RKD-2026-12-13-00007", {line("G1", 1, 1), line("G2", 2, 2)});
     d.serial = 7;
@@ -197,8 +207,7 @@ TEST_P(OnEngine, ModifySaveKeepsNumberStateAndFieldsAndRecreatesLinesInGridOrder
               SaveOutcome::AlreadyAudited);
 }
 
-TEST_P(OnEngine, StockCheckUsesRunningTotalsAndRefusesWithTheBalance)
-{
+TEST_P(OnEngine, StockCheckUsesRunningTotalsAndRefusesWithTheBalance) {
     const DocumentKind& out = kind(Kind::GoodsOut);
     stockRow("总仓", "G1", 10, 100);
     SaveOptions direct{SaveMode::Direct, "0.00", true};
@@ -227,8 +236,7 @@ TEST_P(OnEngine, StockCheckUsesRunningTotalsAndRefusesWithTheBalance)
     EXPECT_DOUBLE_EQ(stockOf("总仓", "G9").je, -20);
 }
 
-TEST_P(OnEngine, AuditCentrePostingTransferLendingAndReversal)
-{
+TEST_P(OnEngine, AuditCentrePostingTransferLendingAndReversal) {
     stockRow("总仓", "G1", 10, 100);
     // A queued transfer: issue at the source, receipt at the target (row created at the line's amount).
     Draft t = draft("TKD-1", {line("G1", 4, 10)});
@@ -269,18 +277,64 @@ TEST_P(OnEngine, AuditCentrePostingTransferLendingAndReversal)
     EXPECT_THROW(StockPosting::reverse(m_db, kind(Kind::LendOut), "JHD-1"), sql::Error);
 }
 
+// Lines of every count keep each value as typed, in grid order (texts with quotes, backslashes and separators,
+// empty fields NULL); on a server the save's statements are one text whatever the count of lines and goods, so the
+// connection's prepared statements stop growing once the first save has made them.
+TEST_P(OnEngine, SavesOfEveryLineCountKeepTheValuesAndPrepareEachStatementOnce) {
+    const DocumentKind& in = kind(Kind::GoodsIn);
+    const auto prepared = [&] { return count("SELECT count(*) FROM pg_prepared_statements"); };
+    const QStringList names{"螺丝", "a\"b", "c\\d", "e,f", "{g}", "NULL", "x'y"};
+    int afterFirst = 0;
+    int number = 0;
+    for (int lines : {1, 2, 3, 5, 8, 13}) {
+        QList<DraftLine> ls;
+        for (int i = 0; i < lines; ++i) {
+            DraftLine l = line(QStringLiteral("N%1-%2").arg(lines).arg(i), i + 1, 2.5);
+            l.jm = names.at(i % names.size());
+            l.gg = i % 2 ? names.at((i + 3) % names.size()) : QString();
+            l.remark = i == lines - 1 ? QStringLiteral("末行") : QString();
+            ls << l;
+        }
+        ls << line("G1", 1, 7); // a goods stocked already
+        Draft d = draft(QStringLiteral("RKD-2026-12-13-%1").arg(++number, 5, 10, QLatin1Char('0')), ls);
+        ASSERT_EQ(DocumentSave::saveNew(m_db, in, d, {SaveMode::Direct, "0.00", true}).status, SaveOutcome::Saved)
+            << lines;
+        const QList<QSqlRecord> stored =
+            sql::rows(m_db, "SELECT jm, bm, gg, rkbz, sl, xh FROM 入库信息详表 WHERE djbh=? ORDER BY bh", {d.number});
+        ASSERT_EQ(stored.size(), ls.size()) << lines;
+        for (qsizetype i = 0; i < ls.size(); ++i) {
+            const QSqlRecord& r = stored.at(i);
+            EXPECT_EQ(r.value("jm").toString(), ls.at(i).jm) << lines << " " << i;
+            EXPECT_EQ(r.value("bm").toString(), ls.at(i).bm) << lines << " " << i;
+            EXPECT_EQ(r.isNull("gg"), ls.at(i).gg.isEmpty()) << lines << " " << i;
+            EXPECT_EQ(r.value("gg").toString(), ls.at(i).gg) << lines << " " << i;
+            EXPECT_EQ(r.isNull("rkbz"), ls.at(i).remark.isEmpty()) << lines << " " << i;
+            EXPECT_TRUE(r.isNull("xh")) << lines << " " << i;
+            EXPECT_DOUBLE_EQ(r.value("sl").toDouble(), ls.at(i).sl) << lines << " " << i;
+        }
+        EXPECT_DOUBLE_EQ(stockOf("总仓", QStringLiteral("N%1-0").arg(lines)).sl, 1) << lines;
+        if (!GetParam())
+            continue;
+        if (number == 2)
+            afterFirst = prepared(); // the second save runs every statement a later one does
+        else if (number > 2)
+            EXPECT_EQ(prepared(), afterFirst) << lines << " lines";
+    }
+    EXPECT_DOUBLE_EQ(stockOf("总仓", "G1").sl, 6);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, OnEngine, ::testing::Values(false, true),
                          [](const auto& info) { return std::string(info.param ? "Postgres" : "Sqlite"); });
 
-TEST(Numbering, PaddingBoundsAndDays)
-{
+TEST(Numbering, PaddingBoundsAndDays) {
     testsupport::TempAccountSet set;
     const QDate today(2026, 12, 13);
     const DocumentKind& in = kind(Kind::GoodsIn);
     EXPECT_EQ(DocumentNumbering::next(set.db(), in, today).number, "RKD-2026-12-13-00001");
-    const std::pair<int, const char*> bounds[] = {
-        {9, "RKD-2026-12-13-00010"}, {99, "RKD-2026-12-13-00100"}, {9999, "RKD-2026-12-13-10000"},
-        {10000, "RKD-2026-12-13-10001"}};
+    const std::pair<int, const char*> bounds[] = {{9, "RKD-2026-12-13-00010"},
+                                                  {99, "RKD-2026-12-13-00100"},
+                                                  {9999, "RKD-2026-12-13-10000"},
+                                                  {10000, "RKD-2026-12-13-10001"}};
     for (const auto& [bh, expected] : bounds) {
         sql::exec(set.db(), "DELETE FROM 入库信息表");
         sql::insertRow(set.db(), "入库信息表", {{"bh", bh}, {"rdrq", "2026-12-13"}});
