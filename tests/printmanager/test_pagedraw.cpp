@@ -564,13 +564,38 @@ TEST(PageDraw, TheWindowSaysWhenThePaperHoldsFewerRows) {
 
 namespace {
 
+// The print manager opened on staged rows.
+class StagedWindow : public PrintManagerTest {
+protected:
+    void open(const QList<QStringList>& rows) {
+        const QString set = makeSet("a.mdb");
+        nameCurrent({{"sjlj", set}});
+        stageIn(set, rows);
+        m_app = std::make_unique<App>();
+        m_app->dysz()->show();
+    }
+    void TearDown() override {
+        m_app.reset();
+        PrintManagerTest::TearDown();
+    }
+    // The page printed to PDF through the window under the report name, as pdftotext reads it back.
+    QString printedPdf(const QString& reportName) {
+        QTemporaryDir out;
+        canvas::setOutputMode({canvas::Mode::File, out.path(), canvas::FileType::Pdf});
+        qobject_cast<QLineEdit*>(m_app->dysz()->control("Edit8"))->setText(reportName);
+        m_app->dysz()->BitBtn1Click();
+        canvas::setOutputMode({});
+        return testsupport::pdfText(out.filePath(QStringLiteral("Vorda打印管理器.pdf")));
+    }
+    testsupport::Boxes m_boxes;
+    std::unique_ptr<App> m_app;
+};
+
 // Seven staged columns as a goods-in list stages them.
-class StagedColumns : public PrintManagerTest {
+class StagedColumns : public StagedWindow {
 protected:
     void SetUp() override {
         PrintManagerTest::SetUp();
-        const QString set = makeSet("a.mdb");
-        nameCurrent({{"sjlj", set}});
         QList<QStringList> rows{{"单据编号", "录单日期", "发货单位", "收货仓库", "数量", "单价", "金额"}};
         for (int i = 1; i <= 12; ++i)
             rows << QStringList{QStringLiteral("RKD-20240305-%1").arg(i, 5, 10, QLatin1Char('0')),
@@ -581,13 +606,7 @@ protected:
                                 "1.111",
                                 QString::number(i * 1.111)};
         rows << QStringList{" 合  计", "", "", "", "78", "", "86.66"};
-        stageIn(set, rows);
-        m_app = std::make_unique<App>();
-        m_app->dysz()->show();
-    }
-    void TearDown() override {
-        m_app.reset();
-        PrintManagerTest::TearDown();
+        open(rows);
     }
     double printedWidth(const GridModel& g) const {
         double total = 0;
@@ -595,8 +614,6 @@ protected:
             total += std::max(0, g.columnWidth(c)) / 10.0;
         return total;
     }
-    testsupport::Boxes m_boxes;
-    std::unique_ptr<App> m_app;
 };
 
 } // namespace
@@ -619,12 +636,7 @@ TEST_F(StagedColumns, TheDefaultWidthsHoldTheTextsAndFitThePaper) {
         EXPECT_TRUE(printed.contains(QString::fromUtf8(whole))) << whole;
 
     // Printed to PDF through the window: the text layer gives the numbers, dates and prices back whole.
-    QTemporaryDir out;
-    canvas::setOutputMode({canvas::Mode::File, out.path(), canvas::FileType::Pdf});
-    qobject_cast<QLineEdit*>(w->control("Edit8"))->setText(QStringLiteral("入库单查询"));
-    w->BitBtn1Click();
-    canvas::setOutputMode({});
-    const QString pdf = testsupport::pdfText(out.filePath(QStringLiteral("Vorda打印管理器.pdf")));
+    const QString pdf = printedPdf(QStringLiteral("入库单查询"));
     ASSERT_FALSE(pdf.isNull()) << "pdftotext";
     for (const char* whole : {"入库单查询", "RKD-20240305-00001", "RKD-20240305-00012", "2024-03-05", "1.111", "86.66"})
         EXPECT_TRUE(pdf.contains(QString::fromUtf8(whole))) << whole << "\n" << pdf.toStdString();
@@ -657,30 +669,20 @@ TEST_F(StagedColumns, TheDefaultWidthsHoldTheTextsAndFitThePaper) {
 namespace {
 
 // 进销存汇总 as KORVEX stages it with its ten print columns: captions, goods, a blank row, the totals, the period.
-class PeriodSummaryPage : public PrintManagerTest {
+class PeriodSummaryPage : public StagedWindow {
 protected:
     void SetUp() override {
         PrintManagerTest::SetUp();
-        const QString set = makeSet("a.mdb");
-        nameCurrent({{"sjlj", set}});
-        stageIn(set, {{"商品编码", "商品名称", "上期数量", "上期金额", "入库数量", "入库金额", "出库数量", "出库金额",
-                       "结存数量", "结存金额"},
-                      {"0001", "螺丝", "100", "150.00", "50", "75.00", "30", "45.00", "120", "180.00"},
-                      {"0002", "螺母", "", "", "200", "40.00", "", "", "200", "40.00"},
-                      {"0003", "垫片", "10", "1.00", "", "", "10", "1.00", "0", "0.00"},
-                      {},
-                      {"合计", "", "110", "151.00", "250", "115.00", "40", "46.00", "320", "220.00"},
-                      {"日期从", "2026-12-01", "   到2026-12-14"},
-                      {"", "", ""}});
-        m_app = std::make_unique<App>();
-        m_app->dysz()->show();
+        open({{"商品编码", "商品名称", "上期数量", "上期金额", "入库数量", "入库金额", "出库数量", "出库金额",
+               "结存数量", "结存金额"},
+              {"0001", "螺丝", "100", "150.00", "50", "75.00", "30", "45.00", "120", "180.00"},
+              {"0002", "螺母", "", "", "200", "40.00", "", "", "200", "40.00"},
+              {"0003", "垫片", "10", "1.00", "", "", "10", "1.00", "0", "0.00"},
+              {},
+              {"合计", "", "110", "151.00", "250", "115.00", "40", "46.00", "320", "220.00"},
+              {"日期从", "2026-12-01", "   到2026-12-14"},
+              {"", "", ""}});
     }
-    void TearDown() override {
-        m_app.reset();
-        PrintManagerTest::TearDown();
-    }
-    testsupport::Boxes m_boxes;
-    std::unique_ptr<App> m_app;
 };
 
 } // namespace
@@ -688,19 +690,13 @@ protected:
 // The period row prints both its dates whole, on the page and in the PDF's text layer, at the widths the print
 // manager gives the ten columns.
 TEST_F(PeriodSummaryPage, ThePeriodRowPrintsBothDatesWhole) {
-    Tform_dysz* w = m_app->dysz();
-    QTemporaryDir out;
-    canvas::setOutputMode({canvas::Mode::File, out.path(), canvas::FileType::Pdf});
-    qobject_cast<QLineEdit*>(w->control("Edit8"))->setText(QStringLiteral("进销存汇总"));
-    w->BitBtn1Click();
-    canvas::setOutputMode({});
-    const QString pdf = testsupport::pdfText(out.filePath(QStringLiteral("Vorda打印管理器.pdf")));
+    const QString pdf = printedPdf(QStringLiteral("进销存汇总"));
     ASSERT_FALSE(pdf.isNull()) << "pdftotext";
     for (const char* whole :
          {"日期从", "2026-12-01", "到2026-12-14", "进销存汇总", "螺丝", "180.00", "220.00", "结存金额"})
         EXPECT_TRUE(pdf.contains(QString::fromUtf8(whole))) << whole << "\n" << pdf.toStdString();
     // The grid keeps the texts as staged.
-    const GridModel& g = w->stringdysz()->grid();
+    const GridModel& g = m_app->dysz()->stringdysz()->grid();
     EXPECT_EQ(g.cell(1, 6), "2026-12-01");
     EXPECT_EQ(g.cell(2, 6), "   到2026-12-14");
 }
