@@ -1,9 +1,10 @@
 #include "pagedraw.h"
 
 #include <QFontMetricsF>
+#include <QImage>
 #include <algorithm>
 #include <cmath>
-#include <QImage>
+#include <functional>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -47,15 +48,18 @@ public:
         m_device.setDotsPerMeterY(int(kDpi / 0.0254));
     }
     QString operator()(const QString& s, double width, const canvas::FontSpec& f) {
+        return fits(s, width, f) ? s : canvas::PrintCanvas::fit(s, width, f);
+    }
+    bool fits(const QString& s, double width, const canvas::FontSpec& f) {
         // No glyph of the print fonts is wider than 1.1 em: short texts need no measuring.
         if (s.size() * f.pointSize / 72 * 1.1 <= width)
-            return s;
+            return true;
         std::unique_ptr<QFontMetricsF>& fm = m_metrics[{f.pointSize, f.bold, f.italic, f.family}];
         if (!fm)
             fm = std::make_unique<QFontMetricsF>(f.font(), &m_device);
         if (fm->horizontalAdvance(s) / kDpi <= width * 0.9)
-            return s;
-        return canvas::PrintCanvas::fit(s, width, f);
+            return true;
+        return canvas::PrintCanvas::textWidth(s, f) <= width;
     }
 
 private:
@@ -95,14 +99,40 @@ public:
     void side(double x1, double y1, double x2, double y2, bool thick, const QColor& inner) {
         line(x1, y1, x2, y2, thick ? kThick : kThin, thick ? QColor(Qt::black) : inner);
     }
-    // A table cell: four sides, each thick or thin, and its text inside the margin.
-    void cell(const QRectF& box, bool thickLeft, bool thickTop, bool thickRight, bool thickBottom, const QString& s,
-              canvas::Align align, const canvas::FontSpec& f, const QColor& inner) {
+    // A table cell's four sides, each thick or thin.
+    void cell(const QRectF& box, bool thickLeft, bool thickTop, bool thickRight, bool thickBottom,
+              const QColor& inner) {
         side(box.left(), box.top(), box.right(), box.top(), thickTop, inner);
         side(box.left(), box.bottom(), box.right(), box.bottom(), thickBottom, inner);
         side(box.left(), box.top(), box.left(), box.bottom(), thickLeft, inner);
         side(box.right(), box.top(), box.right(), box.bottom(), thickRight, inner);
-        text(box.left() + kMargin, box.width() - 2 * kMargin, box.bottom(), s, align, f);
+    }
+    // The texts of one row of columns standing on `baseline`, `margin` inside their cells. A text wider than its
+    // cell runs on over the empty cells to its right, as in a spreadsheet, and starts at its cell's left; the
+    // first cell that is not empty stops it, and what still does not fit is cut at a whole character.
+    void texts(const QList<double>& left, const QList<double>& width, double baseline, double margin,
+               const std::function<QString(int)>& textOf, canvas::Align align, const canvas::FontSpec& f) {
+        for (int c = 0; c < left.size(); ++c) {
+            if (width[c] <= 0)
+                continue;
+            const QString s = textOf(c);
+            if (s.isEmpty())
+                continue;
+            double room = width[c] - 2 * margin;
+            if (m_fit.fits(s, room, f)) {
+                text(left[c] + margin, room, baseline, s, align, f);
+                continue;
+            }
+            const double need = canvas::PrintCanvas::textWidth(s, f);
+            for (int n = c + 1; n < left.size() && room < need; ++n) {
+                if (width[n] <= 0)
+                    continue; // a hidden column is not on the page
+                if (!textOf(n).isEmpty())
+                    break;
+                room = left[n] + width[n] - margin - (left[c] + margin);
+            }
+            text(left[c] + margin, room, baseline, s, room > width[c] - 2 * margin ? canvas::Align::Left : align, f);
+        }
     }
 
 private:
@@ -205,7 +235,8 @@ QList<FooterText> footerTexts(const PageSettings& s, int lastPage = 99999) {
     if (s.printPageNo)
         texts.append({FooterText::PageNo, pageNoText(lastPage), alignOf(s.pageNoPos), 0});
     if (s.printOperator)
-        texts.append({FooterText::Operator, QStringLiteral("[制表]操作员:") + s.operatorName, alignOf(s.operatorPos), 0});
+        texts.append(
+            {FooterText::Operator, QStringLiteral("[制表]操作员:") + s.operatorName, alignOf(s.operatorPos), 0});
     const canvas::FontSpec foot = footFont(s);
     const double gap = foot.pointSize / 72; // one em between texts that share a line
     for (qsizetype i = 0; i < texts.size(); ++i) {
@@ -244,8 +275,9 @@ void drawFrame(PageWriter& w, const PageSettings& s, const QList<FooterText>& fo
     // A little room beyond the measured width, so that the text is not cut for a rounding.
     constexpr double slack = 0.02;
     for (const FooterText& t : footer) {
-        const double x0 = t.align == canvas::Align::Left ? t.x0 : t.align == canvas::Align::Right ? t.x0 - slack
-                                                                                                   : t.x0 - slack / 2;
+        const double x0 = t.align == canvas::Align::Left    ? t.x0
+                          : t.align == canvas::Align::Right ? t.x0 - slack
+                                                            : t.x0 - slack / 2;
         w.text(x0, t.x1 - t.x0 + slack, footerBaseline(s, footLine, t.line),
                t.kind == FooterText::PageNo ? pageNoText(pageNo) : t.text, t.align, foot);
     }
@@ -269,12 +301,15 @@ void drawHeader(PageWriter& w, const PageSettings& s, const GridModel& header) {
     for (int r = 1; r < header.rowCount(); ++r) {
         const canvas::FontSpec f = font(header.rowHeight(r) / 2.0, false, s.headerFamily);
         y += lineHeight(f);
+        QList<double> left, width;
         double x = s.tableLeft;
         for (int c = 1; c < header.columnCount(); ++c) {
-            const double width = header.columnWidth(c) > 0 ? header.columnWidth(c) / 80.0 : 0;
-            w.text(x, width, y, header.cell(c, r), alignOf(s.headerAlign), f);
-            x += width;
+            left << x;
+            width << (header.columnWidth(c) > 0 ? header.columnWidth(c) / 80.0 : 0);
+            x += width.last();
         }
+        w.texts(
+            left, width, y, 0, [&](int c) { return header.cell(c + 1, r); }, alignOf(s.headerAlign), f);
     }
 }
 
@@ -314,6 +349,51 @@ int rowsThatFit(const PageSettings& s) {
     // With 表尾跟随 the footer moves under the table: the paper's foot is the limit.
     const double foot = s.footFollow ? lowestFootLine(s) : footLineOnPaper(s, s.footLine);
     return rowsAbove(s, std::min(footerTop(s, foot), s.paper.height() - kPaperFoot));
+}
+
+QList<int> widthsWithin(const PageSettings& s, const GridModel& print, double room) {
+    QList<int> width, need;
+    for (int c = 0; c < print.columnCount(); ++c) {
+        width << print.columnWidth(c);
+        need << 0;
+    }
+    QList<int> printed;
+    for (int c = 0; c < width.size(); ++c)
+        if (width[c] > 0)
+            printed << c;
+    const canvas::FontSpec titleFont = font(s.colTitleSize, s.colTitleBold, s.colTitleFamily);
+    const canvas::FontSpec bodyFont = font(s.bodySize, false, s.bodyFamily);
+    for (int r = 0; r < print.rowCount(); ++r) {
+        const canvas::FontSpec& f = r == 0 ? titleFont : bodyFont;
+        for (qsizetype i = 0; i < printed.size(); ++i) {
+            const int c = printed[i];
+            const QString text = print.cell(c, r);
+            if (text.isEmpty() || (i + 1 < printed.size() && print.cell(printed[i + 1], r).isEmpty()))
+                continue;
+            // No glyph is wider than 1.1 em: a text that short is measured only when it could be the widest.
+            if ((text.size() * f.pointSize / 72 * 1.1 + 2 * kMargin) * 10 <= need[c])
+                continue;
+            const double inches = canvas::PrintCanvas::textWidth(text, f) + 2 * kMargin;
+            need[c] = std::max(need[c], int(std::ceil(inches * 10 - 1e-9)));
+        }
+    }
+    int total = 0, spare = 0, needed = 0;
+    for (const int c : printed) {
+        need[c] = std::min(need[c], width[c]);
+        total += width[c];
+        spare += width[c] - need[c];
+        needed += need[c];
+    }
+    const int over = int(std::ceil(total - room - 1e-9));
+    if (over <= 0)
+        return width;
+    for (const int c : printed) {
+        if (spare >= over)
+            width[c] -= int(std::ceil(double(width[c] - need[c]) * over / spare - 1e-9));
+        else
+            width[c] = std::max(3, int(std::floor(need[c] * room / std::max(needed, 1))));
+    }
+    return width;
 }
 
 double followedFootLine(const PageSettings& s, int printRows) {
@@ -368,9 +448,12 @@ DrawnPages drawPages(const PageSettings& settings, const GridModel& print, const
             if (cols.width[c] <= 0)
                 continue;
             w.cell(QRectF(cols.left[c], top, cols.width[c], titleHeight), c == cols.first, true, c == cols.last, false,
-                   print.cell(c, 0), alignOf(settings.colTitleAlign), titleFont, settings.tableColour);
+                   settings.tableColour);
         }
         top += titleHeight;
+        w.texts(
+            cols.left, cols.width, top, kMargin, [&](int c) { return print.cell(c, 0); },
+            alignOf(settings.colTitleAlign), titleFont);
 
         for (int onPage = 1; onPage <= perPage && row <= lastRow; ++onPage, ++row) {
             const bool closing = row == lastRow || onPage == perPage;
@@ -378,9 +461,12 @@ DrawnPages drawPages(const PageSettings& settings, const GridModel& print, const
                 if (cols.width[c] <= 0)
                     continue;
                 w.cell(QRectF(cols.left[c], top, cols.width[c], bodyHeight), c == cols.first, false, c == cols.last,
-                       closing, print.cell(c, row), alignOf(settings.bodyAlign), bodyFont, settings.tableColour);
+                       closing, settings.tableColour);
             }
             top += bodyHeight;
+            w.texts(
+                cols.left, cols.width, top, kMargin, [&](int c) { return print.cell(c, row); },
+                alignOf(settings.bodyAlign), bodyFont);
         }
         out.document.pages << page;
     } while (row <= lastRow);

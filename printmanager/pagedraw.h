@@ -37,9 +37,9 @@ struct PageSettings {
     QString bodyAlign = QStringLiteral("居中");                         // ComboBox13
     bool printOperator = true, printPageNo = true, printDate = false;
     QString operatorPos = QStringLiteral("靠左"), pageNoPos = QStringLiteral("居中"), datePos = QStringLiteral("靠右");
-    int rowsPerPage = 55;    // Edit7: the most rows a page holds; fewer when the paper holds fewer
+    int rowsPerPage = 55;      // Edit7: the most rows a page holds; fewer when the paper holds fewer
     QSizeF paper{8.27, 11.69}; // inches, as the paper lies
-    bool footFollow = false; // CheckBox9
+    bool footFollow = false;   // CheckBox9
     bool headerVisible = true;
     int headerArea = 10;      // the designer's header area height in pixels
     int headerGridHeight = 0; // its header grid's row heights
@@ -53,6 +53,12 @@ double followedFootLine(const PageSettings& s, int printRows);
 // The body rows one page holds: the rows-per-page setting at most, and no more than fit between the column titles
 // and the footer (or the paper's foot).
 int rowsThatFit(const PageSettings& s);
+
+// Column widths in tenths of an inch that bring the print grid's printed columns within `room` tenths. Each column
+// first gives up the room beyond its widest text that cannot run on (the next printed cell holds a text), all in
+// proportion to what they can give; only when that is not enough are those texts narrowed as well. Hidden columns
+// keep their width.
+QList<int> widthsWithin(const PageSettings& s, const GridModel& print, double room);
 
 struct DrawnPages {
     canvas::Document document;

@@ -340,8 +340,8 @@ void Tform_dysz::buildControls() {
     }
     connect(qobject_cast<QLineEdit*>(control("Edit2")), &QLineEdit::textChanged, this,
             [this] { qobject_cast<QCheckBox*>(control("CheckBox9"))->setChecked(false); });
-    for (const char* name : {"ComboBox3", "ComboBox6", "ComboBox9", "ComboBox11", "ComboBox4", "Edit2", "Edit4",
-                             "Edit7"}) {
+    for (const char* name :
+         {"ComboBox3", "ComboBox6", "ComboBox9", "ComboBox11", "ComboBox4", "Edit2", "Edit4", "Edit7"}) {
         QWidget* w = control(QString::fromLatin1(name));
         auto* e = qobject_cast<QLineEdit*>(w);
         if (auto* c = qobject_cast<QComboBox*>(w))
@@ -463,23 +463,23 @@ void Tform_dysz::fitGridToPaper(int extra) {
     // The table is no wider than the paper's printable width from the table's left edge to the footer's right one;
     // wider columns are narrowed together.
     double room = 73;
+    PageSettings s;
     try {
-        const PageSettings s = pageSettings();
+        s = pageSettings();
         if (s.right > s.tableLeft)
             room = std::min(s.right, s.paper.width()) * 10 - s.tableLeft * 10;
     } catch (const Failure&) {
         // A field without a number: the default page.
     }
     GridModel& g = m_grid->grid();
-    double total = 0;
-    for (int c = 0; c < g.columnCount(); ++c)
-        total += std::max(0, g.columnWidth(c));
-    if (total <= room)
-        return;
-    for (int c = 0; c < g.columnCount(); ++c)
-        if (g.columnWidth(c) > 0)
-            g.setColumnWidth(c, std::max(3, int(std::floor(g.columnWidth(c) * room / total))));
-    m_grid->refresh();
+    const QList<int> widths = widthsWithin(s, g, room);
+    bool changed = false;
+    for (int c = 0; c < g.columnCount(); ++c) {
+        changed |= widths[c] != g.columnWidth(c);
+        g.setColumnWidth(c, widths[c]);
+    }
+    if (changed)
+        m_grid->refresh();
 }
 
 void Tform_dysz::Actshow_MCExecute() {

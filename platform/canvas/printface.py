@@ -15,9 +15,15 @@ which every glyph is reached by exactly one character, and every character is in
 Every face draws the source's own glyphs. The layout substitutions (GSUB) are left out: a substituted glyph is
 reached by no character and could not be named at all.
 
+The same sources give the same bytes: the head table keeps the source's dates, or takes SOURCE_DATE_EPOCH as
+the modification date where that is set; the build time goes nowhere.
+
 usage: printface.py LICENCE_TEXT OUTPUT_FOLDER FAMILY FILE_STEM SOURCE.ttc:POSTSCRIPT_NAME:STYLE...
 Writes OUTPUT_FOLDER/FILE_STEM[n]-STYLE.otf, family "FAMILY[ n]", for the faces 1 to n of each source face, and
 OUTPUT_FOLDER/OFL.txt with the licence.
+usage: printface.py --list FILE_STEM SOURCE.ttc:POSTSCRIPT_NAME:STYLE...
+Prints, for each source face found, one line: the argument, then the file names it gives, separated by "|". A
+source face that is not there is named once on the error output and left out.
 """
 
 import os
@@ -30,6 +36,7 @@ from pathlib import Path
 
 from fontTools import subset
 from fontTools.ttLib import TTCollection, TTFont
+from fontTools.misc.timeTools import epoch_diff
 from fontTools.ttLib.tables._c_m_a_p import CmapSubtable
 
 PART_SIZE = 8000
@@ -99,9 +106,16 @@ def check_one_character_per_glyph(font, family):
             seen[glyph] = code
 
 
+def fix_dates(font):
+    """The source's dates, or SOURCE_DATE_EPOCH as the modification date: never the time of the build."""
+    epoch = os.environ.get("SOURCE_DATE_EPOCH", "").strip()
+    if epoch.isdigit():
+        font["head"].modified = int(epoch) - epoch_diff
+
+
 def write_part(source, number, codes, family, style, note, target):
     # Bounds are not worked out again: the source's hold for every part, and it would mean drawing each glyph.
-    font = TTFont(source, fontNumber=number, lazy=True, recalcBBoxes=False)
+    font = TTFont(source, fontNumber=number, lazy=True, recalcBBoxes=False, recalcTimestamp=False)
     options = subset.Options()
     options.layout_features = ["kern"]
     options.name_IDs = ["*"]
@@ -116,29 +130,59 @@ def write_part(source, number, codes, family, style, note, target):
     set_cmap(font, {c: best[c] for c in codes})
     check_one_character_per_glyph(font, family)
     rename(font, family, style, note)
+    fix_dates(font)
     font.save(target)
     return f"{Path(target).name}: U+{codes[0]:04X}..U+{codes[-1]:04X}, {len(codes)} characters"
 
 
+def source_face(source, postscript_name):
+    """The number of the named face in the collection and the face, or None (said once) when it is not there."""
+    try:
+        collection = TTCollection(source, lazy=True)
+    except Exception as e:  # a missing or unreadable file: as a missing face
+        print(f"warning: {source} cannot be read ({e}): no print faces from {postscript_name}", file=sys.stderr)
+        return None
+    for number, face in enumerate(collection.fonts):
+        if face["name"].getDebugName(6) == postscript_name:
+            return number, face
+    print(f"warning: {source} holds no face named {postscript_name}: its print faces are left out", file=sys.stderr)
+    return None
+
+
+def file_name(stem, n, style):
+    return f"{stem}{'' if n == 1 else n}-{style}.otf"
+
+
 def faces_of(source, postscript_name, family, style, out, stem):
-    """The parts of one source face to write, and the source's copyright notice."""
-    collection = TTCollection(source, lazy=True)
-    numbers = [i for i, f in enumerate(collection.fonts) if f["name"].getDebugName(6) == postscript_name]
-    if not numbers:
-        raise SystemExit(f"{source} holds no face named {postscript_name}")
-    notice = collection.fonts[numbers[0]]["name"].getDebugName(0) or ""
-    parts = parts_of(collection.fonts[numbers[0]].getBestCmap())
+    """The parts of one source face to write and the source's copyright notice; None when the face is not there."""
+    found = source_face(source, postscript_name)
+    if found is None:
+        return None
+    number, face = found
+    notice = face["name"].getDebugName(0) or ""
+    parts = parts_of(face.getBestCmap())
     for old in out.glob(f"{stem}*-{style}.otf"):
         old.unlink()
     jobs = []
     for n, codes in enumerate(parts, start=1):
-        jobs.append((source, numbers[0], codes, family if n == 1 else f"{family} {n}", style,
-                     f"print face {n} of {len(parts)} from {postscript_name}",
-                     str(out / f"{stem}{'' if n == 1 else n}-{style}.otf")))
+        jobs.append((source, number, codes, family if n == 1 else f"{family} {n}", style,
+                     f"print face {n} of {len(parts)} from {postscript_name}", str(out / file_name(stem, n, style))))
     return jobs, notice
 
 
+def list_faces(stem, face_args):
+    for face_arg in face_args:
+        source, postscript_name, style = face_arg.rsplit(":", 2)
+        found = source_face(source, postscript_name)
+        if found is not None:
+            count = len(parts_of(found[1].getBestCmap()))
+            print("|".join([face_arg] + [file_name(stem, n, style) for n in range(1, count + 1)]))
+
+
 def main():
+    if sys.argv[1] == "--list":
+        list_faces(sys.argv[2], sys.argv[3:])
+        return
     licence, out_folder, family, stem = sys.argv[1:5]
     out = Path(out_folder)
     out.mkdir(parents=True, exist_ok=True)
@@ -146,16 +190,20 @@ def main():
     sources = []
     jobs = []
     for face_arg in sys.argv[5:]:
-        source, postscript_name, style = face_arg.split(":")
-        more, notice = faces_of(source, postscript_name, family, style, out, stem)
+        source, postscript_name, style = face_arg.rsplit(":", 2)
+        found = faces_of(source, postscript_name, family, style, out, stem)
+        if found is None:
+            continue
+        more, notice = found
         jobs += more
         sources.append(f"{postscript_name} ({Path(source).name})")
         if notice not in notices:
             notices.append(notice)
     # A few seconds a face: the faces are written side by side.
-    with ProcessPoolExecutor(max_workers=min(4, os.cpu_count() or 1)) as pool:
-        for line in pool.map(write_part, *zip(*jobs)):
-            print(line)
+    if jobs:
+        with ProcessPoolExecutor(max_workers=min(4, os.cpu_count() or 1)) as pool:
+            for line in pool.map(write_part, *zip(*jobs)):
+                print(line)
     text = "\n".join(notices) + "\n\n"
     text += textwrap.fill(
         f"The faces {stem}*.otf (family \"{family}\" and \"{family} 2\" onwards) are Modified Versions of "

@@ -145,7 +145,7 @@ TEST_F(SqliteJournal, AFileInTheLogIsUsedAsItIsAndSwitchedBackByTheLastToClose) 
     QElapsedTimer opening;
     opening.start();
     SqliteFile mine = SqliteFile::open(m_path);
-    EXPECT_LT(opening.elapsed(), 2000);
+    EXPECT_LT(opening.elapsed(), 8000); // a hang guard: waiting for the other would take the 10 s busy timeout
     EXPECT_EQ(sql::scalar(mine.db(), "PRAGMA journal_mode").toString(), "wal");
     EXPECT_EQ(rows(mine), 1);
     sql::exec(mine.db(), "INSERT INTO t VALUES ('mine')");

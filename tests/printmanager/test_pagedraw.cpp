@@ -8,17 +8,17 @@
 #include "platform/canvas/output.h"
 #include "platform/canvas/writers.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
-#include <QLineEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QApplication>
 
 using namespace qxprinter;
 
@@ -124,6 +124,50 @@ TEST(PageDraw, HiddenColumnsTakeNoWidthAndTheOuterSidesAreThick) {
             if (op.from.x() == op.to.x())
                 xs.insert(std::round(op.from.x() * 1000) / 1000);
         EXPECT_EQ(xs, (QSet<double>{0.4, 5.4}));
+    }
+}
+
+// A text wider than its column runs on over the empty cells to its right and prints whole; where the next printed
+// cell holds a text it is cut at a whole character. The grid keeps the whole text.
+TEST(PageDraw, ATextWiderThanItsColumnRunsOnOverEmptyCellsOrIsCutAtAWholeCharacter) {
+    const QString wide = QStringLiteral("一二三四五六七八九十"); // 1.39 inches at 10 points: three half-inch cells
+    struct Case {
+        const char* what;
+        QList<int> widths;
+        QStringList row;
+        bool whole;
+        double right; // the right edge of the room the text took: its cell's or the last empty cell's it needs
+    } cases[] = {
+        {"empty cells", {5, 5, 5, 5, 5}, {wide, "", "", "", "乙"}, true, 0.4 + 1.5 - 0.02},
+        {"the next cell holds a text", {5, 5, 5}, {wide, "乙", ""}, false, 0.4 + 0.5 - 0.02},
+        {"a hidden column holds one", {5, 0, 5, 5, 5}, {wide, "藏", "", "", ""}, true, 0.4 + 1.5 - 0.02},
+        {"the table ends", {5, 5}, {wide, ""}, false, 0.4 + 1.0 - 0.02},
+    };
+    PageSettings s;
+    for (const Case& c : cases) {
+        GridModel g(int(c.widths.size()), 2, 0, 1);
+        for (int col = 0; col < c.widths.size(); ++col) {
+            g.setColumnWidth(col, c.widths[col]);
+            g.setCell(col, 1, c.row[col]);
+        }
+        const canvas::Page page = drawPages(s, g, noHeader()).document.pages.first();
+        const QList<canvas::PageOp> ops = textOps(page, QStringLiteral("一"));
+        ASSERT_EQ(ops.size(), 1) << c.what;
+        const canvas::PageOp& op = ops.first();
+        EXPECT_NEAR(op.box.left(), 0.4 + 0.02, 1e-9) << c.what;
+        EXPECT_NEAR(op.box.right(), c.right, 1e-9) << c.what;
+        const double width = canvas::PrintCanvas::textWidth(op.text, op.font);
+        EXPECT_LE(width, op.box.width() + 1e-9) << c.what;
+        if (c.whole) {
+            EXPECT_EQ(op.text, wide) << c.what;
+            EXPECT_EQ(op.align, canvas::Align::Left) << c.what; // it starts where its cell starts
+        } else {
+            ASSERT_FALSE(op.text.isEmpty()) << c.what;
+            EXPECT_TRUE(wide.startsWith(op.text)) << c.what;
+            EXPECT_GT(canvas::PrintCanvas::textWidth(wide.left(op.text.size() + 1), op.font), op.box.width())
+                << c.what << ": as much as fits";
+        }
+        EXPECT_EQ(g.cell(0, 1), wide) << c.what;
     }
 }
 
@@ -520,18 +564,12 @@ TEST(PageDraw, TheWindowSaysWhenThePaperHoldsFewerRows) {
 
 namespace {
 
-// Seven staged columns as a goods-in list stages them.
-class StagedColumns : public PrintManagerTest {
+// The print manager opened on staged rows.
+class StagedWindow : public PrintManagerTest {
 protected:
-    void SetUp() override {
-        PrintManagerTest::SetUp();
+    void open(const QList<QStringList>& rows) {
         const QString set = makeSet("a.mdb");
         nameCurrent({{"sjlj", set}});
-        QList<QStringList> rows{{"单据编号", "录单日期", "发货单位", "收货仓库", "数量", "单价", "金额"}};
-        for (int i = 1; i <= 12; ++i)
-            rows << QStringList{QStringLiteral("RKD-20240305-%1").arg(i, 5, 10, QLatin1Char('0')), "2024-03-05",
-                                "示例供应商", "一号仓库", QString::number(i), "1.111", QString::number(i * 1.111)};
-        rows << QStringList{" 合  计", "", "", "", "78", "", "86.66"};
         stageIn(set, rows);
         m_app = std::make_unique<App>();
         m_app->dysz()->show();
@@ -540,14 +578,42 @@ protected:
         m_app.reset();
         PrintManagerTest::TearDown();
     }
+    // The page printed to PDF through the window under the report name, as pdftotext reads it back.
+    QString printedPdf(const QString& reportName) {
+        QTemporaryDir out;
+        canvas::setOutputMode({canvas::Mode::File, out.path(), canvas::FileType::Pdf});
+        qobject_cast<QLineEdit*>(m_app->dysz()->control("Edit8"))->setText(reportName);
+        m_app->dysz()->BitBtn1Click();
+        canvas::setOutputMode({});
+        return testsupport::pdfText(out.filePath(QStringLiteral("Vorda打印管理器.pdf")));
+    }
+    testsupport::Boxes m_boxes;
+    std::unique_ptr<App> m_app;
+};
+
+// Seven staged columns as a goods-in list stages them.
+class StagedColumns : public StagedWindow {
+protected:
+    void SetUp() override {
+        PrintManagerTest::SetUp();
+        QList<QStringList> rows{{"单据编号", "录单日期", "发货单位", "收货仓库", "数量", "单价", "金额"}};
+        for (int i = 1; i <= 12; ++i)
+            rows << QStringList{QStringLiteral("RKD-20240305-%1").arg(i, 5, 10, QLatin1Char('0')),
+                                "2024-03-05",
+                                "示例供应商",
+                                "一号仓库",
+                                QString::number(i),
+                                "1.111",
+                                QString::number(i * 1.111)};
+        rows << QStringList{" 合  计", "", "", "", "78", "", "86.66"};
+        open(rows);
+    }
     double printedWidth(const GridModel& g) const {
         double total = 0;
         for (int c = 0; c < g.columnCount(); ++c)
             total += std::max(0, g.columnWidth(c)) / 10.0;
         return total;
     }
-    testsupport::Boxes m_boxes;
-    std::unique_ptr<App> m_app;
 };
 
 } // namespace
@@ -570,12 +636,7 @@ TEST_F(StagedColumns, TheDefaultWidthsHoldTheTextsAndFitThePaper) {
         EXPECT_TRUE(printed.contains(QString::fromUtf8(whole))) << whole;
 
     // Printed to PDF through the window: the text layer gives the numbers, dates and prices back whole.
-    QTemporaryDir out;
-    canvas::setOutputMode({canvas::Mode::File, out.path(), canvas::FileType::Pdf});
-    qobject_cast<QLineEdit*>(w->control("Edit8"))->setText(QStringLiteral("入库单查询"));
-    w->BitBtn1Click();
-    canvas::setOutputMode({});
-    const QString pdf = testsupport::pdfText(out.filePath(QStringLiteral("Vorda打印管理器.pdf")));
+    const QString pdf = printedPdf(QStringLiteral("入库单查询"));
     ASSERT_FALSE(pdf.isNull()) << "pdftotext";
     for (const char* whole : {"入库单查询", "RKD-20240305-00001", "RKD-20240305-00012", "2024-03-05", "1.111", "86.66"})
         EXPECT_TRUE(pdf.contains(QString::fromUtf8(whole))) << whole << "\n" << pdf.toStdString();
@@ -603,4 +664,39 @@ TEST_F(StagedColumns, TheDefaultWidthsHoldTheTextsAndFitThePaper) {
         QApplication::processEvents();
         w->grab().save(shots + "/28-grid.png");
     }
+}
+
+namespace {
+
+// 进销存汇总 as KORVEX stages it with its ten print columns: captions, goods, a blank row, the totals, the period.
+class PeriodSummaryPage : public StagedWindow {
+protected:
+    void SetUp() override {
+        PrintManagerTest::SetUp();
+        open({{"商品编码", "商品名称", "上期数量", "上期金额", "入库数量", "入库金额", "出库数量", "出库金额",
+               "结存数量", "结存金额"},
+              {"0001", "螺丝", "100", "150.00", "50", "75.00", "30", "45.00", "120", "180.00"},
+              {"0002", "螺母", "", "", "200", "40.00", "", "", "200", "40.00"},
+              {"0003", "垫片", "10", "1.00", "", "", "10", "1.00", "0", "0.00"},
+              {},
+              {"合计", "", "110", "151.00", "250", "115.00", "40", "46.00", "320", "220.00"},
+              {"日期从", "2026-12-01", "   到2026-12-14"},
+              {"", "", ""}});
+    }
+};
+
+} // namespace
+
+// The period row prints both its dates whole, on the page and in the PDF's text layer, at the widths the print
+// manager gives the ten columns.
+TEST_F(PeriodSummaryPage, ThePeriodRowPrintsBothDatesWhole) {
+    const QString pdf = printedPdf(QStringLiteral("进销存汇总"));
+    ASSERT_FALSE(pdf.isNull()) << "pdftotext";
+    for (const char* whole :
+         {"日期从", "2026-12-01", "到2026-12-14", "进销存汇总", "螺丝", "180.00", "220.00", "结存金额"})
+        EXPECT_TRUE(pdf.contains(QString::fromUtf8(whole))) << whole << "\n" << pdf.toStdString();
+    // The grid keeps the texts as staged.
+    const GridModel& g = m_app->dysz()->stringdysz()->grid();
+    EXPECT_EQ(g.cell(1, 6), "2026-12-01");
+    EXPECT_EQ(g.cell(2, 6), "   到2026-12-14");
 }
