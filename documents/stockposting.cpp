@@ -1,4 +1,5 @@
 #include "stockposting.h"
+#include "namecheck.h"
 
 #include "common/number.h"
 #include "common/schema.h"
@@ -520,6 +521,10 @@ PostResult StockPosting::postQueued(const QSqlDatabase& db, const QString& numbe
         return {PostResult::NotPending, QString()};
     }
     const QList<PostingLine> lines = storedLines(db, *kind, number);
+    if (const QString refusal = NameCheck(db).refusal(*kind, lines, NameCheck::postingEnding()); !refusal.isEmpty()) {
+        tx.commit();
+        return {PostResult::Refused, refusal};
+    }
     StockRows rows(db);
     rows.prefetch(*kind, lines);
     if (checkStock) {
@@ -539,8 +544,7 @@ PostResult StockPosting::postQueued(const QSqlDatabase& db, const QString& numbe
     return {PostResult::Posted, notices.value(djmc)};
 }
 
-bool StockPosting::reverse(const QSqlDatabase& db, const DocumentKind& kind, const QString& number)
-{
+bool StockPosting::reverse(const QSqlDatabase& db, const DocumentKind& kind, const QString& number, QString* refused) {
     if (!kind.canUnaudit)
         throw sql::Error(QStringLiteral("this kind of document cannot be un-audited: ") + kind.djmc);
     sql::Transaction tx(db);
@@ -553,13 +557,19 @@ bool StockPosting::reverse(const QSqlDatabase& db, const DocumentKind& kind, con
         tx.commit();
         return false;
     }
+    const QList<PostingLine> lines = storedLines(db, kind, number);
+    if (const QString refusal = NameCheck(db).refusal(kind, lines, NameCheck::unauditEnding()); !refusal.isEmpty()) {
+        tx.commit();
+        if (refused)
+            *refused = refusal;
+        return false;
+    }
     if (sql::Statement(db, QStringLiteral("UPDATE 单据审核表 SET shbz=? WHERE djbh=?")).run(openState, number) == 0) {
         const QVariant summary = sql::Statement(db, t.summary).scalar(number);
         sql::Statement(db, QStringLiteral("INSERT INTO 单据审核表 (djbh, djmc, shbz, zy) VALUES (?, ?, ?, ?)"))
             .run(number, kind.djmc, openState, summary);
     }
     sql::Statement(db, t.markHeader).run(openState, number);
-    const QList<PostingLine> lines = storedLines(db, kind, number);
     StockRows rows(db);
     rows.prefetch(kind, lines, true);
     for (const PostingLine& line : lines) {
