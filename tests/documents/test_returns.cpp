@@ -4,8 +4,8 @@
 #include "documents/returnlinelist.h"
 #include "documents/auditcentre.h"
 #include "documents/stockposting.h"
-#include "tests/documents/engineset.h"
 #include "masterdata/finddialog.h"
+#include "tests/documents/engineset.h"
 #include "tests/documents/stockwindowfixture.h"
 
 #include "common/dates.h"
