@@ -107,6 +107,9 @@ void generate(const QString& path, int firstOpen) {
     for (int g = 1; g <= goodsCount; ++g)
         put(db, "INSERT INTO 货品信息表 (bm, jm, dw, rbdj) VALUES (?, ?, '个', 10)",
             {goods(g), QStringLiteral("货品%1").arg(g)});
+    // The partners the documents name: a posting refuses a name that is not there.
+    put(db, "INSERT INTO 往来单位信息表 (bs, bh, dwbh, dwjc) VALUES ('KH', 1, 'KH0001', '客户')", {});
+    put(db, "INSERT INTO 往来单位信息表 (bs, bh, dwbh, dwjc) VALUES ('GYS', 1, 'GYS0001', '供应商')", {});
     for (int d = 0; d < documentCount; ++d) {
         const QString state = d >= firstOpen ? QStringLiteral("未审核") : QStringLiteral("已审核");
         const QString day = QStringLiteral("2025-%1-%2")

@@ -220,8 +220,11 @@ UnauditResult AuditService::checkUnaudit(const QString& type, const QString& num
 }
 
 UnauditResult AuditService::unaudit(const DocumentKind& kind, const QString& number) const {
-    if (!StockPosting::reverse(m_db, kind, number))
-        return {UnauditResult::Refused, QStringLiteral("你录入单据还没有审核，无法反审核！"), QStringLiteral("Edit1")};
+    QString refused;
+    if (!StockPosting::reverse(m_db, kind, number, &refused))
+        return {UnauditResult::Refused,
+                refused.isEmpty() ? QStringLiteral("你录入单据还没有审核，无法反审核！") : refused,
+                QStringLiteral("Edit1")};
     return {UnauditResult::Reversed, QStringLiteral("此张单据反审核成功！"), QString(), &kind};
 }
 

@@ -2,6 +2,7 @@
 
 #include "masterdata/codes.h"
 
+#include "namecheck.h"
 #include "numbering.h"
 
 #include "common/dates.h"
@@ -274,6 +275,20 @@ QString stockRefusal(const QSqlDatabase& db, const DocumentKind& kind, const Dra
     return StockPosting::checkStock(db, kind, DocumentSave::postingLines(kind, d, checked), &rows);
 }
 
+// The refusal when the draft names a warehouse, goods or partner that is no longer there; empty when it may be
+// written. A draft without lines still names its header's warehouse and partner.
+QString nameRefusal(const QSqlDatabase& db, const DocumentKind& kind, const Draft& d) {
+    QList<PostingLine> lines = DocumentSave::postingLines(kind, d);
+    if (lines.isEmpty()) {
+        PostingLine header;
+        header.warehouse = d.warehouse;
+        header.target = kind.transfer ? d.target : QString();
+        header.partner = d.partner;
+        lines << header;
+    }
+    return NameCheck(db).refusal(kind, lines, NameCheck::saveEnding());
+}
+
 // Direct posting of the draft's lines, already checked and written "已审核" with their header: the stock steps
 // and the queue row (where the document was queued before).
 void post(const QSqlDatabase& db, const DocumentKind& kind, const Draft& d, const SaveOptions& o, StockRows& rows) {
@@ -323,6 +338,8 @@ SaveOutcome DocumentSave::saveNew(const QSqlDatabase& db, const DocumentKind& ki
         checkDate(d);
         sql::Transaction tx(db);
         stock::lockForPosting(db);
+        if (const QString refusal = nameRefusal(db, kind, d); !refusal.isEmpty())
+            return {SaveOutcome::NameRefused, refusal}; // nothing written; the transaction rolls back
         StockRows rows(db);
         prefetch(kind, d, o, rows);
         if (const QString refusal = stockRefusal(db, kind, d, o, rows); !refusal.isEmpty())
@@ -368,6 +385,8 @@ SaveOutcome DocumentSave::saveModify(const QSqlDatabase& db, const DocumentKind&
         checkDate(d);
         sql::Transaction tx(db);
         stock::lockForPosting(db);
+        if (const QString refusal = nameRefusal(db, kind, d); !refusal.isEmpty())
+            return {SaveOutcome::NameRefused, refusal};
         StockRows rows(db);
         prefetch(kind, d, o, rows);
         if (const QString refusal = stockRefusal(db, kind, d, o, rows); !refusal.isEmpty())

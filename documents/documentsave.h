@@ -49,6 +49,7 @@ struct SaveOutcome {
         NumberTaken,    // a header with this number was saved meanwhile
         AlreadyAudited, // the document was posted (or removed) meanwhile
         StockRefused,   // direct posting refused for want of stock; `text` says why
+        NameRefused,    // a warehouse, goods or partner it names is no longer there; `text` says which
         Failed,         // a database error; everything rolled back; `text` is the error's own text
     };
     SaveOutcome(Status s = Saved, const QString& t = QString(), const QString& n = QString(), int sn = 0)

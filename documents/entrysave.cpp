@@ -96,6 +96,7 @@ void EntryWindow::save(bool modify) {
         dialogs::beep();
         dialogs::information(this, modify ? t.alreadyAudited : t.numberTaken);
         break;
+    case SaveOutcome::NameRefused:
     case SaveOutcome::StockRefused:
         dialogs::show(this, platform::Application::title(), o.text, dialogs::Icon::None, dialogs::Buttons::Ok);
         break;

@@ -1,8 +1,10 @@
 #include "initialstock.h"
+#include "namecheck.h"
 
 #include "common/dberror.h"
 #include "common/number.h"
 #include "common/sql.h"
+#include "common/stocksteps.h"
 
 namespace documents {
 namespace {
@@ -55,6 +57,7 @@ InitialStock::Outcome InitialStock::save(const QSqlDatabase& db, const QString& 
     Outcome out;
     try {
         sql::Transaction tx(db);
+        stock::lockForPosting(db); // a posting or a rename under way ends first
         for (int line = 1; line <= lines.size(); ++line) {
             const QString code = cellText(lines, line, cell::Code);
             if (code.isEmpty())
@@ -75,6 +78,23 @@ InitialStock::Outcome InitialStock::save(const QSqlDatabase& db, const QString& 
                 return out;
             }
         }
+        // Opening balances name a warehouse and goods as a goods-in's lines do.
+        QList<PostingLine> named;
+        for (const QStringList& l : lines) {
+            if (!isComplete(l))
+                continue;
+            PostingLine p;
+            p.warehouse = warehouse;
+            p.jm = l.value(cell::Name);
+            p.bm = l.value(cell::Code);
+            named << p;
+        }
+        if (const QString refusal = NameCheck(db).refusal(kind(Kind::GoodsIn), named, NameCheck::saveEnding());
+            !refusal.isEmpty()) {
+            out.status = Outcome::Refused;
+            out.failure = {refusal, EntryFailure::Box::Hint, 0, -1};
+            return out;
+        }
         struct Row {
             QString jm, bm, xh, gg, dw;
             double sl, pjdj, je;
@@ -89,7 +109,7 @@ InitialStock::Outcome InitialStock::save(const QSqlDatabase& db, const QString& 
                 l.value(cell::Unit),          figure(l.value(cell::Quantity)),
                 figure(l.value(cell::Price)), num::roundAmount(figure(l.value(cell::Amount)), QStringLiteral("0.00"))};
         }
-        for (const QString table : {QStringLiteral("库存信息表"), QStringLiteral("csrk")}) {
+        for (const QString& table : {QStringLiteral("库存信息表"), QStringLiteral("csrk")}) {
             sql::Statement insert(
                 db, QStringLiteral("INSERT INTO %1 (jm, bm, xh, gg, dw, sl, pjdj, je, ckmc) VALUES (?,?,?,?,?,?,?,?,?)")
                         .arg(table));

@@ -1,4 +1,5 @@
 #include "stockposting.h"
+#include "namecheck.h"
 
 #include "common/number.h"
 #include "common/schema.h"
@@ -601,6 +602,10 @@ PostResult StockPosting::postQueued(const QSqlDatabase& db, const QString& numbe
         return {PostResult::NotPending, QString()};
     }
     const QList<PostingLine> lines = storedLines(db, *kind, number);
+    if (const QString refusal = NameCheck(db).refusal(*kind, lines, NameCheck::postingEnding()); !refusal.isEmpty()) {
+        tx.commit();
+        return {PostResult::Refused, refusal};
+    }
     StockRows rows(db);
     rows.prefetch(*kind, lines);
     if (checkStock) {
@@ -737,6 +742,12 @@ QList<PostResult> StockPosting::postChunk(const QSqlDatabase& db, const QList<Qu
                 rows.want(*k, read[i - from].lines);
         rows.readWanted();
     }
+    // The names the chunk's documents carry, read together on PostgreSQL (one statement per 500 names).
+    NameCheck names(db);
+    if (postgres)
+        for (qsizetype i = from; i < end; ++i)
+            if (const DocumentKind* k = kindByName(work.at(i).djmc); k && read[i - from].pending)
+                names.add(*k, read[i - from].lines);
     QList<PostResult> out;
     QList<QueueEntry> posted;
     for (qsizetype i = from; i < end; ++i) {
@@ -753,6 +764,12 @@ QList<PostResult> StockPosting::postChunk(const QSqlDatabase& db, const QList<Qu
         if (!q.pending) {
             out << PostResult{PostResult::NotPending, QString()};
             continue;
+        }
+        if (QString why = names.refusal(*kind, q.lines, NameCheck::postingEnding()); !why.isEmpty()) {
+            if (!namesWanted(*kind, checkStock)) // the text names the goods: read as a posting of one reads them
+                why = names.refusal(*kind, storedLines(db, *kind, entry.djbh), NameCheck::postingEnding());
+            out << PostResult{PostResult::Refused, why};
+            break;
         }
         if (checkStock) {
             QString refusal = StockPosting::checkStock(db, *kind, q.lines, &rows);
@@ -774,7 +791,7 @@ QList<PostResult> StockPosting::postChunk(const QSqlDatabase& db, const QList<Qu
     return out;
 }
 
-bool StockPosting::reverse(const QSqlDatabase& db, const DocumentKind& kind, const QString& number) {
+bool StockPosting::reverse(const QSqlDatabase& db, const DocumentKind& kind, const QString& number, QString* refused) {
     if (!kind.canUnaudit)
         throw sql::Error(QStringLiteral("this kind of document cannot be un-audited: ") + kind.djmc);
     sql::Transaction tx(db);
@@ -787,13 +804,19 @@ bool StockPosting::reverse(const QSqlDatabase& db, const DocumentKind& kind, con
         tx.commit();
         return false;
     }
+    const QList<PostingLine> lines = storedLines(db, kind, number);
+    if (const QString refusal = NameCheck(db).refusal(kind, lines, NameCheck::unauditEnding()); !refusal.isEmpty()) {
+        tx.commit();
+        if (refused)
+            *refused = refusal;
+        return false;
+    }
     if (sql::Statement(db, QStringLiteral("UPDATE 单据审核表 SET shbz=? WHERE djbh=?")).run(openState, number) == 0) {
         const QVariant summary = sql::Statement(db, t.summary).scalar(number);
         sql::Statement(db, QStringLiteral("INSERT INTO 单据审核表 (djbh, djmc, shbz, zy) VALUES (?, ?, ?, ?)"))
             .run(number, kind.djmc, openState, summary);
     }
     sql::Statement(db, t.markHeader).run(openState, number);
-    const QList<PostingLine> lines = storedLines(db, kind, number);
     StockRows rows(db);
     rows.prefetch(kind, lines, true);
     for (const PostingLine& line : lines) {

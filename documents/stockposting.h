@@ -94,8 +94,9 @@ public:
 
     // Whether the queue holds the number "未审核" (and batch-marked when batchOnly).
     static bool isPending(const QSqlDatabase& db, const QString& number, bool batchOnly = false);
-    // Posts a queued document: re-reads its queue row (still "未审核", and batch-marked when batchOnly), checks
-    // stock when required, applies the stored lines at full precision and marks everything, in one transaction.
+    // Posts a queued document: re-reads its queue row (still "未审核", and batch-marked when batchOnly), refuses a
+    // warehouse, goods or partner that is gone (NameCheck), checks stock when required, applies the stored lines at
+    // full precision and marks everything, in one transaction.
     static PostResult postQueued(const QSqlDatabase& db, const QString& number, const QString& djmc, bool checkStock,
                                  bool batchOnly = false);
     // Posts queued documents of `work` from `from` on, as postQueued would one after another, inside the caller's
@@ -109,8 +110,10 @@ public:
                                        bool checkStock, bool batchOnly, int holdMs, int* tried);
     // Un-audit: queue row back to "未审核" (made when missing), header and lines "未审核", every line reversed; one
     // transaction. Only goods in, goods out, transfer and loss can be reversed. False (nothing written) when the
-    // header is not "已审核" inside the transaction: another user reversed it first.
-    static bool reverse(const QSqlDatabase& db, const DocumentKind& kind, const QString& number);
+    // header is not "已审核" inside the transaction: another user reversed it first; or when a warehouse, goods or
+    // partner of its lines is no longer there: `refused` then gets the refusal.
+    static bool reverse(const QSqlDatabase& db, const DocumentKind& kind, const QString& number,
+                        QString* refused = nullptr);
 
     static stock::Row readStock(const QSqlDatabase& db, const QString& warehouse, const QString& code);
     // What a unit still holds of a goods (借货统计表).

@@ -2,6 +2,7 @@
 
 #include "common/number.h"
 #include "common/sql.h"
+#include "common/stocksteps.h"
 
 namespace {
 
@@ -90,6 +91,7 @@ Statement GoodsListService::refresh() {
 
 void GoodsListService::remove(const QString& code, bool withStock) const {
     sql::Transaction tx(m_db);
+    stock::lockForPosting(m_db); // no save writes under the code while it goes
     if (withStock)
         sql::run(m_db, QStringLiteral("DELETE FROM 库存信息表 WHERE bm=?"), {code});
     sql::run(m_db, QStringLiteral("DELETE FROM 货品信息表 WHERE bm=?"), {code});

@@ -6,6 +6,7 @@
 #include "shell/datamodule.h"
 
 #include "common/sql.h"
+#include "common/stocksteps.h"
 
 namespace {
 const QString table = QStringLiteral("往来单位信息表");
@@ -55,10 +56,12 @@ PartnerService::ModifyResult PartnerService::modify(PartnerKind kind, const QStr
                                                     const PartnerFields& fields) {
     if (fields.dwjc.isEmpty())
         return ModifyResult::EmptyName;
+    sql::Transaction tx(m_db);
+    // A save or posting under way ends first; one after this finds the old name gone.
+    stock::lockForPosting(m_db);
     // Only the unchanged name (exactly, letter case included) may be found: a case-only rename is a conflict too.
     if (fields.dwjc != oldName && nameTaken(kind, fields.dwjc))
         return ModifyResult::NameTaken;
-    sql::Transaction tx(m_db);
     records::modifyFilled(m_db, table, columns(fields), {{"bs", prefix(kind)}, {"dwjc", oldName}}, always(kind, code));
     cascades::partnerRenamed(m_db, oldName, fields.dwjc);
     tx.commit();
@@ -66,7 +69,10 @@ PartnerService::ModifyResult PartnerService::modify(PartnerKind kind, const QStr
 }
 
 void PartnerService::remove(const QString& bs, const QString& name) {
+    sql::Transaction tx(m_db);
+    stock::lockForPosting(m_db); // no save writes under the name while it goes
     sql::run(m_db, QStringLiteral("delete from 往来单位信息表 where bs=? and dwjc=?"), {bs, name});
+    tx.commit();
 }
 
 QString PartnerService::kindStatement(bool ordered) {

@@ -2,7 +2,23 @@
 #include "scripts/datagen/datagen.h"
 #include "tests/support/testsupport.h"
 
+#include "common/sql.h"
+
 #include <memory>
+
+// The warehouses, partners and goods the service tests' documents name: a save, a posting and an un-audit refuse a
+// name that is not a master row.
+inline void nameMasters(const QSqlDatabase& db, const QStringList& goods = {}) {
+    sql::Transaction tx(db);
+    for (const char* w : {"总仓", "分仓"})
+        sql::insertRow(db, "仓库信息表", {{"ckmc", QString::fromUtf8(w)}});
+    int bh = 0;
+    for (const char* p : {"供一", "借方", "客户甲", "客户", "青禾文具"})
+        sql::insertRow(db, "往来单位信息表", {{"bs", "KH"}, {"bh", ++bh}, {"dwjc", QString::fromUtf8(p)}});
+    for (const QString& bm : goods)
+        sql::insertRow(db, "货品信息表", {{"bm", bm}, {"jm", bm}});
+    tx.commit();
+}
 
 // An empty account set on SQLite or on the PostgreSQL test server, for the tests that run on both engines.
 class EngineSet {

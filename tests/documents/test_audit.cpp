@@ -1,5 +1,6 @@
 #include "documents/auditservice.h"
 #include "documents/documentsave.h"
+#include "tests/documents/engineset.h"
 
 #include "common/number.h"
 #include "common/sql.h"
@@ -17,6 +18,7 @@ class Audit : public ::testing::Test {
 protected:
     void SetUp() override {
         sql::insertRow(db(), "货品信息表", {{"bm", "G1"}, {"jm", "螺丝"}, {"rbdj", 7.0}});
+        nameMasters(db(), {"X"});
         sql::insertRow(db(), "库存信息表",
                        {{"ckmc", "总仓"}, {"bm", "G1"}, {"jm", "螺丝"}, {"sl", 10}, {"je", 100}, {"pjdj", 10}});
     }
@@ -246,6 +248,7 @@ TEST_F(Audit, UnauditOfAPostedLossGivesTheGoodsBack) {
                     {"je", 10},
                     {"shbz", "已审核"}});
     sql::exec(db(), "UPDATE 库存信息表 SET sl=6, je=60");
+    sql::insertRow(db(), "仓库信息表", {{"ckmc", "新仓"}}); // a warehouse of the set, as every line names
     const UnauditResult ready = audit.checkUnaudit("损耗单", "SHD-1");
     ASSERT_EQ(ready.status, UnauditResult::Ready);
     EXPECT_EQ(audit.unaudit(*ready.kind, "SHD-1").status, UnauditResult::Reversed);

@@ -27,6 +27,7 @@ namespace {
 
 // Goods G1 (20 in 总仓, value 200) and BAD (5 in 总仓), and queued goods-out documents on demand.
 void stockUp(const QSqlDatabase& db, int goods = 1) {
+    nameMasters(db, {"BAD", "NEW"});
     sql::Transaction tx(db);
     for (int g = 1; g <= goods; ++g) {
         const QString bm = QStringLiteral("G%1").arg(g);

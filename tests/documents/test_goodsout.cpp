@@ -24,6 +24,7 @@ protected:
         m_db = m_set.db();
         sql::insertRow(m_db, "货品信息表", {{"bm", "G1"}, {"jm", "螺丝"}, {"rbdj", 7.0}});
         sql::insertRow(m_db, "货品信息表", {{"bm", "G2"}, {"jm", "螺母"}, {"rbdj", 3.0}});
+        nameMasters(m_db);
         stockRow("总仓", "G1", 10, 100);
         stockRow("总仓", "G2", 4, 20);
     }
@@ -234,6 +235,7 @@ INSTANTIATE_TEST_SUITE_P(Engines, IssueSave, ::testing::Values(false, true),
 // Another user's connection to the same file saves or posts between this user's 新单 and 保存.
 TEST(IssueSaveRechecks, AnotherConnectionsNumberOrPostingRefusesTheSave) {
     testsupport::TempAccountSet set;
+    nameMasters(set.db(), {"G1"});
     SqliteFile other = SqliteFile::open(set.path());
     sql::insertRow(set.db(), "库存信息表",
                    {{"ckmc", "总仓"}, {"bm", "G1"}, {"jm", "螺丝"}, {"sl", 10}, {"je", 10}, {"pjdj", 1}});

@@ -24,6 +24,10 @@ class InitialStockService : public ::testing::Test {
 protected:
     void SetUp() override {
         sql::insertRow(db(), "库存信息表", {{"ckmc", "总仓库"}, {"bm", "S1"}, {"jm", "已有"}, {"sl", 5}});
+        // The warehouse and goods the lines name are master rows: a save refuses one that is not.
+        sql::insertRow(db(), "仓库信息表", {{"ckmc", "总仓库"}});
+        for (const char* bm : {"G1", "G2", "G3", "S1"})
+            sql::insertRow(db(), "货品信息表", {{"bm", QString::fromUtf8(bm)}});
     }
     QSqlDatabase db() const { return m_set.db(); }
     int count(const char* table) const {

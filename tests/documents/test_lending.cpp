@@ -29,6 +29,7 @@ protected:
         if (!m_set.open(GetParam(), "lending", &why))
             GTEST_SKIP() << why.toStdString();
         m_db = m_set.db();
+        nameMasters(m_db, {"G1", "G2", "G9"});
     }
     void stockRow(const QString& bm, double sl, double je) {
         sql::insertRow(m_db, "库存信息表",

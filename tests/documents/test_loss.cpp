@@ -2,6 +2,7 @@
 #include "documents/losswindow.h"
 #include "documents/numbering.h"
 #include "documents/stockposting.h"
+#include "tests/documents/engineset.h"
 #include "tests/documents/stockwindowfixture.h"
 
 #include "common/dates.h"
@@ -23,6 +24,7 @@ class LossSave : public ::testing::Test {
 protected:
     void SetUp() override {
         m_db = m_set.db();
+        nameMasters(m_db, {"G1", "G7"});
         sql::insertRow(m_db, "库存信息表",
                        {{"ckmc", "总仓"}, {"bm", "G1"}, {"jm", "螺丝"}, {"sl", 6.0}, {"je", 20.0}, {"pjdj", 20.0 / 6}});
     }

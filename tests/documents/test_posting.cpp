@@ -96,6 +96,7 @@ protected:
             GTEST_SKIP() << why.toStdString();
         m_db = m_set.db();
         sql::insertRow(m_db, "货品信息表", {{"bm", "G1"}, {"jm", "螺丝"}, {"rbdj", 7.0}});
+        nameMasters(m_db, {"G2", "G3", "G9"});
     }
     void stockRow(const QString& ckmc, const QString& bm, double sl, double je) {
         sql::insertRow(m_db, "库存信息表",

@@ -5,6 +5,7 @@
 #include "documents/auditcentre.h"
 #include "documents/stockposting.h"
 #include "masterdata/finddialog.h"
+#include "tests/documents/engineset.h"
 #include "tests/documents/stockwindowfixture.h"
 
 #include "common/dates.h"
@@ -23,6 +24,7 @@ protected:
     void SetUp() override {
         m_db = m_set.db();
         sql::insertRow(m_db, "货品信息表", {{"bm", "G1"}, {"jm", "螺丝"}, {"rbdj", 7.0}});
+        nameMasters(m_db);
         sql::insertRow(m_db, "库存信息表",
                        {{"ckmc", "总仓"}, {"bm", "G1"}, {"jm", "螺丝"}, {"sl", 3.0}, {"je", 10.0}, {"pjdj", 10.0 / 3}});
     }
@@ -95,6 +97,7 @@ TEST_F(Returns, TheAuditCentrePostsSavedReturns) {
 TEST_F(Returns, LineSearchComparesThroughAFixedList) {
     const SaveOptions queue{SaveMode::AfterAudit, "0.00", true};
     for (const char* code : {"A", "AB", "A%", "a_"}) {
+        sql::insertRow(m_db, "货品信息表", {{"bm", QString::fromUtf8(code)}}); // goods of the set
         Draft d = draft(QStringLiteral("THRKD-") + code, 1, 2);
         d.lines.first().bm = code;
         ASSERT_EQ(DocumentSave::saveNew(m_db, kind(Kind::ReturnIn), d, queue).status, SaveOutcome::Saved);

@@ -2,6 +2,7 @@
 #include "documents/documentsave.h"
 #include "documents/numbering.h"
 #include "shell/accountsets.h"
+#include "tests/documents/engineset.h"
 
 #include "common/connection.h"
 #include "common/dates.h"
@@ -34,6 +35,7 @@ QString readAll(const QString& path) {
 
 void stockUp(const QSqlDatabase& db) {
     sql::insertRow(db, "货品信息表", {{"bm", "G1"}, {"jm", "螺丝"}, {"rbdj", 7.0}});
+    nameMasters(db);
     sql::insertRow(db, "库存信息表",
                    {{"ckmc", "总仓"}, {"bm", "G1"}, {"jm", "螺丝"}, {"sl", 20}, {"je", 200}, {"pjdj", 10}});
 }

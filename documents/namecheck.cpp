@@ -1,0 +1,114 @@
+#include "namecheck.h"
+
+#include "common/sql.h"
+
+#include <QHash>
+#include <array>
+
+namespace documents {
+namespace {
+
+enum Master { Warehouse = 0, Goods = 1, Partner = 2 };
+
+// Names per statement: a VALUES row of three places each.
+constexpr int namesPerStatement = 500;
+
+struct Key {
+    int master;
+    QString name;
+    bool operator==(const Key& o) const { return master == o.master && name == o.name; }
+};
+
+size_t qHash(const Key& k, size_t seed = 0) {
+    return qHashMulti(seed, k.master, k.name);
+}
+
+// The asked names that are master rows. Each master table compares its name column as the set compares texts
+// (the column's collation comes first on SQLite; citext on PostgreSQL).
+QString existingStatement(int count, bool postgres) {
+    return QStringLiteral("WITH v(i, t, n) AS (VALUES %1) SELECT v.i FROM v WHERE "
+                          "(v.t = 0 AND EXISTS (SELECT 1 FROM 仓库信息表 w WHERE w.ckmc = v.n)) OR "
+                          "(v.t = 1 AND EXISTS (SELECT 1 FROM 货品信息表 g WHERE g.bm = v.n)) OR "
+                          "(v.t = 2 AND EXISTS (SELECT 1 FROM 往来单位信息表 p WHERE p.dwjc = v.n))")
+        .arg(sql::valuesRows(count,
+                             postgres ? QStringLiteral("(?::int, ?::int, ?::citext)") : QStringLiteral("(?, ?, ?)")));
+}
+
+// Calls `name` with each master name of a line, in the order a refusal names them.
+template <typename Each> void eachName(const DocumentKind& kind, const PostingLine& l, Each&& name) {
+    name(Warehouse, l.warehouse, l.warehouse);
+    if (kind.transfer)
+        name(Warehouse, l.target, l.target);
+    if (kind.hasPartner)
+        name(Partner, l.partner, l.partner);
+    name(Goods, l.bm, l.jm.isEmpty() ? l.bm : l.jm);
+}
+
+QString missingText(int master, const QString& shown) {
+    static const std::array<QString, 3> before{QStringLiteral("仓库【"), QStringLiteral("货品【"),
+                                               QStringLiteral("往来单位【")};
+    return before[master] + shown + QStringLiteral("】不存在，");
+}
+
+} // namespace
+
+struct NameCheck::Data {
+    QSqlDatabase db;
+    QHash<Key, bool> known; // a name read -> whether it is a master row
+    QList<Key> pending;     // added, not yet read
+
+    void want(int master, const QString& name) {
+        if (name.isEmpty())
+            return;
+        const Key k{master, name};
+        if (known.contains(k))
+            return;
+        known.insert(k, false);
+        pending << k;
+    }
+
+    void readPending() {
+        const bool postgres = sql::isPostgres(db);
+        for (qsizetype from = 0; from < pending.size(); from += namesPerStatement) {
+            const int n = int(std::min<qsizetype>(namesPerStatement, pending.size() - from));
+            QVariantList values;
+            values.reserve(3 * n);
+            for (int i = 0; i < n; ++i) {
+                const Key& k = pending.at(from + i);
+                values << i << k.master << k.name;
+            }
+            sql::Statement(db, existingStatement(n, postgres))
+                .each([&](const sql::Row& r) { known[pending.at(from + r.integer(0))] = true; }, values);
+        }
+        pending.clear();
+    }
+};
+
+NameCheck::NameCheck(const QSqlDatabase& db) : d(std::make_unique<Data>()) {
+    d->db = db;
+}
+
+NameCheck::~NameCheck() = default;
+
+void NameCheck::add(const DocumentKind& kind, const QList<PostingLine>& lines) {
+    for (const PostingLine& l : lines)
+        eachName(kind, l, [&](int master, const QString& name, const QString&) { d->want(master, name); });
+}
+
+QString NameCheck::refusal(const DocumentKind& kind, const QList<PostingLine>& lines, const QString& ending) {
+    add(kind, lines);
+    if (!d->pending.isEmpty())
+        d->readPending();
+    for (const PostingLine& l : lines) {
+        QString missing;
+        eachName(kind, l, [&](int master, const QString& name, const QString& shown) {
+            if (missing.isEmpty() && !name.isEmpty() && !d->known.value(Key{master, name}))
+                missing = missingText(master, shown);
+        });
+        if (!missing.isEmpty())
+            return missing + ending;
+    }
+    return {};
+}
+
+} // namespace documents

@@ -1,0 +1,48 @@
+#pragma once
+#include "documentkind.h"
+#include "stockposting.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <memory>
+
+namespace documents {
+
+// Whether the warehouses, goods and partners that documents name are still master rows. A save, a posting and an
+// un-audit ask it inside their own transaction, after the posting lock (which renames and deletes of master rows
+// take too), so that no document or stock row is written under a name that a rename or a delete has just taken
+// away. The names of many documents may be given first: every name not yet known is then read in one statement
+// (per 500 names), and each document's refusal asked afterwards reads nothing more.
+//
+//     NameCheck names(db);
+//     for (const Doc& d : chunk)
+//         names.add(*d.kind, d.lines);
+//     for (const Doc& d : chunk)
+//         if (const QString why = names.refusal(*d.kind, d.lines, NameCheck::postingEnding()); !why.isEmpty())
+//             ... // refused: nothing of d is written
+class NameCheck {
+public:
+    explicit NameCheck(const QSqlDatabase& db);
+    ~NameCheck();
+    NameCheck(const NameCheck&) = delete;
+    NameCheck& operator=(const NameCheck&) = delete;
+
+    // The names a document of `kind` with these lines carries: each line's warehouse, a transfer's target, the
+    // partner where the kind has one, and the goods code. Empty names are not master rows and are left out.
+    void add(const DocumentKind& kind, const QList<PostingLine>& lines);
+    // The refusal for such a document ("仓库【X】不存在，" + `ending`), the first missing name in line order; empty
+    // when every name is there. Names not added before are read now (all of them in one statement).
+    QString refusal(const DocumentKind& kind, const QList<PostingLine>& lines, const QString& ending);
+
+    // The endings of the refusal at the three moments.
+    static QString saveEnding() { return QStringLiteral("请修改后再保存！"); }
+    static QString postingEnding() { return QStringLiteral("无法过帐！"); }
+    static QString unauditEnding() { return QStringLiteral("无法反审核！"); }
+
+private:
+    struct Data;
+    std::unique_ptr<Data> d;
+};
+
+} // namespace documents
