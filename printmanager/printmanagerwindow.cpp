@@ -17,6 +17,7 @@
 #include "platform/dialogs.h"
 #include "platform/launcher.h"
 #include "widgets/printcontentwindow.h"
+#include "widgets/windowplacement.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -133,6 +134,7 @@ Tform_dysz::Tform_dysz(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(appTitle());
     buildControls();
     resize(720, 480);
+    widgets::placeOnScreen(this);
 }
 
 Tform_dysz::~Tform_dysz() = default;
@@ -340,8 +342,8 @@ void Tform_dysz::buildControls() {
     }
     connect(qobject_cast<QLineEdit*>(control("Edit2")), &QLineEdit::textChanged, this,
             [this] { qobject_cast<QCheckBox*>(control("CheckBox9"))->setChecked(false); });
-    for (const char* name : {"ComboBox3", "ComboBox6", "ComboBox9", "ComboBox11", "ComboBox4", "Edit2", "Edit4",
-                             "Edit7"}) {
+    for (const char* name :
+         {"ComboBox3", "ComboBox6", "ComboBox9", "ComboBox11", "ComboBox4", "Edit2", "Edit4", "Edit7"}) {
         QWidget* w = control(QString::fromLatin1(name));
         auto* e = qobject_cast<QLineEdit*>(w);
         if (auto* c = qobject_cast<QComboBox*>(w))
