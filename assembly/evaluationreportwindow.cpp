@@ -2,11 +2,13 @@
 
 #include "datamodule.h"
 #include "documents.h"
+#include "modulemainwindow.h"
 #include "modulewidgets.h"
 
 #include "common/sql.h"
 #include "platform/columnfit.h"
 #include "platform/dialogs.h"
+#include "widgets/windowplacement.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -21,6 +23,7 @@ namespace zelmar {
 Tform_pgxxb::Tform_pgxxb(QWidget* parent) : widgets::FormWindow(parent) {
     setObjectName(QStringLiteral("Tform_pgxxb"));
     resize(640, 420);
+    widgets::placeOnScreen(this, widgets::Placement::OverOwner, [] { return mainWindow(); });
     auto* bar = new QHBoxLayout;
     auto* shortOnes = makeButton(QStringLiteral("数量不够货品&N"), QStringLiteral("ToolButton1"), this);
     auto* enough = makeButton(QStringLiteral("数量足够货品&Z"), QStringLiteral("ToolButton2"), this);

@@ -12,6 +12,7 @@
 #include "platform/dialogs.h"
 #include "platform/passwordfield.h"
 #include "widgets/loginform.h"
+#include "widgets/windowplacement.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -28,6 +29,7 @@ Tform_user::Tform_user(QWidget* parent) : QWidget(parent, Qt::Window) {
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     setWindowTitle(caption);
     resize(340, 150);
+    widgets::placeOnScreen(this, widgets::Placement::Centred);
 
     const widgets::LoginControls controls = widgets::buildLogin(this, false);
     m_name = controls.name;

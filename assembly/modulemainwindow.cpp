@@ -6,6 +6,7 @@
 
 #include "platform/dialogs.h"
 #include "widgets/helpfile.h"
+#include "widgets/windowplacement.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -45,6 +46,7 @@ void setLabelColour(QLabel* label, const QColor& colour) {
 Tform_main_scgl::Tform_main_scgl(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("form_main_scgl"));
     resize(860, 600);
+    widgets::placeOnScreen(this);
 
     struct Item {
         const char* name;

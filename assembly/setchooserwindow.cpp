@@ -10,6 +10,7 @@
 #include "platform/dialogs.h"
 #include "platform/launcher.h"
 #include "widgets/formkit.h"
+#include "widgets/windowplacement.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -32,6 +33,7 @@ using widgets::passwordEdit;
 Tform_ztgl::Tform_ztgl(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("form_ztgl"));
     resize(460, 330);
+    widgets::placeOnScreen(this, widgets::Placement::Centred);
 
     m_grid = listGrid(this, {QStringLiteral("帐套名称"), QStringLiteral("服务器名称")}, {150, 180});
     m_grid->horizontalHeader()->setStretchLastSection(true);

@@ -12,6 +12,7 @@
 #include "common/sql.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
+#include "widgets/windowplacement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -235,6 +236,7 @@ Tform_shzx::Tform_shzx(QWidget* parent) : widgets::FormWindow(parent) {
     connect(leave, &QPushButton::clicked, this, &Tform_shzx::BitBtn3Click);
     // The given size is the least; text in the installed faces that needs more room gets it.
     setFixedSize(QSize(502, 356).expandedTo(sizeHint()));
+    widgets::placeOnScreen(this, widgets::Placement::Centred);
 }
 
 AuditService Tform_shzx::service() const {
@@ -546,8 +548,8 @@ void Tform_shzx::BitBtn4Click() {
         }
     } catch (const sql::Error& e) {
         // A busy database says so; any other failure keeps the window's own text.
-        r = {UnauditResult::Refused,
-             e.cause() == sql::Error::Cause::Busy ? e.text() : AuditService::failureText(), QString()};
+        r = {UnauditResult::Refused, e.cause() == sql::Error::Cause::Busy ? e.text() : AuditService::failureText(),
+             QString()};
     }
     dialogs::information(this, r.text);
     if (!r.focus.isEmpty())

@@ -1,9 +1,12 @@
 #include "goodsoutwindow.h"
 
+#include "widgets/windowplacement.h"
+
 Tform_hpck::Tform_hpck(QWidget* parent) : EntryWindow(parent) {
     setObjectName(QStringLiteral("form_hpck"));
     setWindowTitle(QStringLiteral("出库单录入"));
     build();
+    widgets::placeOnScreen(this, widgets::Placement::Centred);
 }
 
 const documents::DocumentKind& Tform_hpck::kind() const {

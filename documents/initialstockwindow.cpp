@@ -10,13 +10,16 @@
 #include "common/sql.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
+#include "widgets/windowplacement.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSqlRecord>
 #include <QToolBar>
 #include <QToolButton>
@@ -109,8 +112,13 @@ Tform_csrk::Tform_csrk(QWidget* parent) : widgets::FormWindow(parent) {
     m_saveButton->setEnabled(false);
     m_cancelButton->setEnabled(false);
     m_panel->setEnabled(false);
-    // The given size is the least; text in the installed faces that needs more room gets it.
-    setFixedSize(QSize(617, 426).expandedTo(sizeHint()));
+    // The given size is the least; text in the installed faces that needs more room gets it, and the grid shows
+    // every column of a line without scrolling sideways.
+    const int wholeGrid = grid()->verticalHeader()->sizeHint().width() + grid()->horizontalHeader()->length() +
+                          2 * grid()->frameWidth() + grid()->verticalScrollBar()->sizeHint().width() +
+                          body->contentsMargins().left() + body->contentsMargins().right();
+    setFixedSize(QSize(617, 426).expandedTo(sizeHint()).expandedTo(QSize(wholeGrid, 0)));
+    widgets::placeOnScreen(this, widgets::Placement::Centred);
 }
 
 QString Tform_csrk::amountFormat() const {

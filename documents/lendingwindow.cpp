@@ -3,6 +3,7 @@
 #include "shell/datamodule.h"
 
 #include "common/number.h"
+#include "widgets/windowplacement.h"
 
 #include <QComboBox>
 
@@ -151,4 +152,5 @@ Tform_hpjc::Tform_hpjc(QWidget* parent) : LendingWindow(documents::lendOutSide()
     setWindowTitle(QStringLiteral("借货单录入"));
     build();
     lines()->setSearchMethod(documents::SearchMethod::Name);
+    widgets::placeOnScreen(this, widgets::Placement::Centred);
 }

@@ -1,11 +1,14 @@
 #include "losswindow.h"
 
+#include "widgets/windowplacement.h"
+
 using documents::Kind;
 
 Tform_hpsh::Tform_hpsh(QWidget* parent) : EntryWindow(parent) {
     setObjectName(QStringLiteral("form_hpsh"));
     setWindowTitle(QStringLiteral("损耗单录入"));
     build();
+    widgets::placeOnScreen(this, widgets::Placement::Centred);
 }
 
 const documents::DocumentKind& Tform_hpsh::kind() const {

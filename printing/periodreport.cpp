@@ -6,6 +6,7 @@
 #include "shell/datamodule.h"
 #include "shell/printentry.h"
 #include "widgets/datefield.h"
+#include "widgets/windowplacement.h"
 #include "widgets/windowregistry.h"
 
 #include "common/dates.h"
@@ -21,7 +22,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -86,6 +86,7 @@ PeriodReportWindow::PeriodReportWindow(bool daily, QWidget* parent) : widgets::F
     setWindowTitle(daily ? QStringLiteral("日报表") : QStringLiteral("月报表"));
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
+    widgets::placeOnScreen(this, widgets::Placement::Centred);
     auto* grid = new QGridLayout(this);
 
     auto* kindBox = new QGroupBox(QStringLiteral("选择报表"), this);
@@ -217,10 +218,6 @@ QDate PeriodReportWindow::toDate() const {
 
 void PeriodReportWindow::showEvent(QShowEvent* event) {
     widgets::FormWindow::showEvent(event);
-    if (!m_placed && screen()) {
-        m_placed = true;
-        move(screen()->availableGeometry().center() - rect().center());
-    }
     const QDate today = dates::Clock::today();
     setDates(m_daily ? today : today.addDays(-30), today);
 }

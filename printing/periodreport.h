@@ -76,7 +76,6 @@ private:
     void runKind(queries::Member kind);
     bool m_daily;
     bool m_failed = false; // a failing statement ends the print run
-    bool m_placed = false; // centred on the screen at the first show
     QButtonGroup* m_kinds = nullptr;
     QRadioButton* m_headers = nullptr;
     QRadioButton* m_lines = nullptr;

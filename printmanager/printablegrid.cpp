@@ -1,5 +1,7 @@
 #include "printablegrid.h"
 
+#include "widgets/windowplacement.h"
+
 #include "modal.h"
 
 #include <cmath>
@@ -398,6 +400,7 @@ TColumnChooser::TColumnChooser(const QStringList& captions, const QList<bool>& t
     layout->addWidget(m_list);
     layout->addWidget(buttons);
     resize(276, 221);
+    widgets::placeOnScreen(this, widgets::Placement::Centred);
 }
 
 QList<bool> TColumnChooser::ticks() const {

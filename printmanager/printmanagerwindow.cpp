@@ -17,6 +17,7 @@
 #include "platform/dialogs.h"
 #include "platform/launcher.h"
 #include "widgets/printcontentwindow.h"
+#include "widgets/windowplacement.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -133,6 +134,7 @@ Tform_dysz::Tform_dysz(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(appTitle());
     buildControls();
     resize(720, 480);
+    widgets::placeOnScreen(this);
 }
 
 Tform_dysz::~Tform_dysz() = default;

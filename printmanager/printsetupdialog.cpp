@@ -1,5 +1,7 @@
 #include "printsetupdialog.h"
 
+#include "widgets/windowplacement.h"
+
 #include "gridprint.h"
 #include "modal.h"
 
@@ -173,6 +175,7 @@ TFCOM_PRINTSETUP::TFCOM_PRINTSETUP(const GridModel& grid, QWidget* parent)
     layout->addLayout(buttons);
     resize(560, 360);
     setFixedSize(sizeHint().expandedTo(QSize(560, 360)));
+    widgets::placeOnScreen(this, widgets::Placement::Centred);
 }
 
 QWidget* TFCOM_PRINTSETUP::linePage(int i, const QString& what, const QString& fontCaption) {

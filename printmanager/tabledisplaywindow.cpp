@@ -11,6 +11,7 @@
 #include "common/sql.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
+#include "widgets/windowplacement.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -203,6 +204,7 @@ Tform_bgsz::Tform_bgsz(QWidget* parent) : FormWindow(parent) {
     layout->addWidget(m_status);
     recomputeArea();
     resize(760, 520);
+    widgets::placeOnScreen(this, widgets::Placement::Centred);
 }
 
 bool Tform_bgsz::headerVisible() const {

@@ -1,5 +1,7 @@
 #include "titledialogs.h"
 
+#include "widgets/windowplacement.h"
+
 #include "designerrules.h"
 
 #include <QButtonGroup>
@@ -41,6 +43,7 @@ Tform_bdzd::Tform_bdzd(QWidget* parent) : QDialog(parent) {
     layout->addLayout(grid);
     layout->addLayout(buttons);
     setFixedSize(sizeHint());
+    widgets::placeOnScreen(this);
 }
 
 QString Tform_bdzd::chosen() const {
@@ -76,6 +79,7 @@ Tform_crlbt::Tform_crlbt(QWidget* parent) : QDialog(parent) {
     layout->addWidget(m_edit, 1);
     layout->addWidget(ok);
     setFixedSize(320, sizeHint().height());
+    widgets::placeOnScreen(this, widgets::Placement::Centred);
 }
 
 void Tform_crlbt::showEvent(QShowEvent* event) {

@@ -7,6 +7,7 @@
 #include "common/sqlitefile.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
+#include "widgets/windowplacement.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -30,6 +31,7 @@ TBackup_Disk::TBackup_Disk(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("Backup_Disk"));
     setToolTip(QStringLiteral("数据备份管理"));
     resize(640, 440);
+    widgets::placeOnScreen(this);
 
     m_database = new QLabel(this);
     m_database->setObjectName(QStringLiteral("Label3"));

@@ -8,6 +8,7 @@
 #include "common/sql.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
+#include "widgets/windowplacement.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -51,6 +52,7 @@ QLineEdit* edit(QWidget* parent, const QString& name, bool masked = false) {
 Tform_xzzt::Tform_xzzt(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("form_xzzt"));
     resize(480, 360);
+    widgets::placeOnScreen(this);
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("PageControl1"));
 

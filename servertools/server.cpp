@@ -14,6 +14,7 @@
 #include "common/sql.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
+#include "widgets/windowplacement.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>
@@ -36,6 +37,7 @@ QString sysbasePath() {
 Tform_server::Tform_server(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("form_server"));
     resize(470, 300);
+    widgets::placeOnScreen(this);
 
     m_servers = new TSQLServersListComboBox(this);
     m_servers->setObjectName(QStringLiteral("SQLServersListComboBox1"));

@@ -6,6 +6,7 @@
 #include "toolui.h"
 
 #include "platform/dialogs.h"
+#include "widgets/windowplacement.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -21,6 +22,7 @@ namespace plova {
 TForm_HJFW::TForm_HJFW(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("Form_HJFW"));
     resize(380, 170);
+    widgets::placeOnScreen(this);
     m_address = new QLineEdit(this);
     m_address->setObjectName(QStringLiteral("Edit1"));
     m_name = new QLineEdit(this);

@@ -9,6 +9,7 @@
 #include "common/sql.h"
 #include "platform/dialogs.h"
 #include "widgets/formkit.h"
+#include "widgets/windowplacement.h"
 
 #include <QCloseEvent>
 #include <QLineEdit>
@@ -26,6 +27,7 @@ Tform_xzyh::Tform_xzyh(QWidget* parent) : widgets::FormWindow(parent) {
     setWindowFlags(Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
     setWindowTitle(QStringLiteral("新增用户"));
     resize(320, 170);
+    widgets::placeOnScreen(this, widgets::Placement::Centred);
 
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("Edit1"));

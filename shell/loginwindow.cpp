@@ -13,6 +13,7 @@
 #include "common/sqlitefile.h"
 #include "platform/dialogs.h"
 #include "widgets/loginform.h"
+#include "widgets/windowplacement.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -29,6 +30,7 @@ Tform_user::Tform_user(QWidget* parent) : widgets::FormWindow(parent) {
     setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
     setWindowTitle(loginCaption());
     resize(340, 150);
+    widgets::placeOnScreen(this, widgets::Placement::Centred);
 
     const widgets::LoginControls controls = widgets::buildLogin(this, true);
     m_name = controls.name;

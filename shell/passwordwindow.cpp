@@ -9,6 +9,7 @@
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "widgets/formkit.h"
+#include "widgets/windowplacement.h"
 
 #include <QCloseEvent>
 #include <QLineEdit>
@@ -27,6 +28,7 @@ Tform_yhkl::Tform_yhkl(QWidget* parent) : widgets::FormWindow(parent) {
     setWindowFlags(Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
     setWindowTitle(QStringLiteral("修改用户口令"));
     resize(320, 170);
+    widgets::placeOnScreen(this, widgets::Placement::Centred);
 
     m_old = widgets::passwordEdit(QStringLiteral("Edit1"), this, true);
     m_new = widgets::passwordEdit(QStringLiteral("Edit2"), this, true);

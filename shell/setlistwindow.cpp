@@ -13,6 +13,7 @@
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/registry.h"
+#include "widgets/windowplacement.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -29,6 +30,7 @@ Tform_ztgl::Tform_ztgl(QWidget* parent) : widgets::FormWindow(parent) {
     setObjectName(QStringLiteral("form_ztgl"));
     setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
     resize(560, 360);
+    widgets::placeOnScreen(this, widgets::Placement::Centred);
 
     m_grid = new QTableWidget(0, 2, this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));

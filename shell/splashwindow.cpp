@@ -3,18 +3,16 @@
 #include "korvextitle.h"
 
 #include "platform/fonts.h"
+#include "widgets/windowplacement.h"
 
-#include <QGuiApplication>
 #include <QPainter>
-#include <QScreen>
 #include <QTimer>
 
 Tform_plash::Tform_plash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("form_plash"));
     setFixedSize(407, 274);
     setCursor(Qt::WaitCursor);
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->geometry().center() - rect().center());
+    widgets::placeOnScreen(this, widgets::Placement::Centred);
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("Timer1"));
     m_timer->setInterval(1000);

@@ -3,7 +3,9 @@
 #include <QCalendarWidget>
 #include <QDateEdit>
 #include <QEvent>
+#include <QLineEdit>
 #include <QLocale>
+#include <QMouseEvent>
 
 namespace widgets {
 
@@ -29,6 +31,24 @@ protected:
     }
 };
 
+// A click on a part of the date (year, month, day) takes the whole part, so that what is typed next replaces it;
+// otherwise the cursor sits inside a full part and every digit typed is refused.
+class PartOnClick : public QObject {
+public:
+    PartOnClick(QDateEdit* field, QLineEdit* edit) : QObject(field), m_field(field) { edit->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && !m_field->isReadOnly())
+            m_field->setSelectedSection(m_field->currentSection());
+        return false;
+    }
+
+private:
+    QDateEdit* m_field;
+};
+
 } // namespace
 
 QDateEdit* dateField(const QString& objectName, QWidget* parent, const QDate& date) {
@@ -44,6 +64,8 @@ void shapeDateField(QDateEdit* field) {
     field->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     field->setCalendarPopup(true);
     new ChineseCalendar(field);
+    if (auto* edit = field->findChild<QLineEdit*>(QStringLiteral("qt_spinbox_lineedit")))
+        new PartOnClick(field, edit);
 }
 
 } // namespace widgets

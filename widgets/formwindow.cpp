@@ -1,4 +1,5 @@
 #include "formwindow.h"
+#include "windowplacement.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -8,7 +9,9 @@
 
 namespace widgets {
 
-FormWindow::FormWindow(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {}
+FormWindow::FormWindow(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {
+    placeOnScreen(this);
+}
 
 void FormWindow::setMode(const QString& caption, QWidget* returnTo) {
     setWindowTitle(caption);

@@ -7,7 +7,8 @@ namespace widgets {
 // Base of the windows of KORVEX and ZELMAR and of the print manager's child windows: a top-level window whose
 // caption is its mode, and which enables again, when it closes, the window it returns to (the main window for menu
 // commands, the caller for pickers and for edit and view modes). Either the opener names that window with setMode()
-// and shows this one itself, or openFrom() and openModal() do all of it.
+// and shows this one itself, or openFrom() and openModal() do all of it. It places itself on its screen
+// (Placement::Kept; a window centred by its design calls placeOnScreen() with Placement::Centred).
 class FormWindow : public QWidget {
     Q_OBJECT
 public:

@@ -1,4 +1,5 @@
 #include "printcontentwindow.h"
+#include "windowplacement.h"
 
 #include "common/printcontentsettings.h"
 
@@ -15,7 +16,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -151,8 +151,7 @@ Tform_dysz_01::Tform_dysz_01(Connection connection, QWidget* parent)
 
     // The given size is the least; text in the installed faces that needs more room gets it.
     setFixedSize(QSize(467, 313).expandedTo(sizeHint()));
-    if (QScreen* screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    widgets::placeOnScreen(this, widgets::Placement::Centred);
 }
 
 const printcat::PrintList* Tform_dysz_01::chosenList() const {

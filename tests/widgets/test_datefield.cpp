@@ -2,6 +2,8 @@
 
 #include <QCalendarWidget>
 #include <QDateEdit>
+#include <QFontMetrics>
+#include <QLineEdit>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -70,5 +72,41 @@ TEST(DateField, CalendarPopUpSpeaksChinese) {
             QStringList({QStringLiteral("周日"), QStringLiteral("周一"), QStringLiteral("周二"), QStringLiteral("周三"),
                          QStringLiteral("周四"), QStringLiteral("周五"), QStringLiteral("周六")}));
         calendar->window()->close();
+    }
+}
+
+// A click on a part of the date takes that part whole, so what is typed replaces it: "01" typed after a click on the
+// day gives the first of the month, as it does for the month and the year.
+TEST(DateField, TypingAfterAClickOnAPartReplacesThatPart) {
+    struct Case {
+        int firstChar; // of the clicked part in "2026-12-14"
+        const char* typed;
+        QDate expected;
+    };
+    const QList<Case> cases{{8, "01", QDate(2026, 12, 1)},
+                            {9, "01", QDate(2026, 12, 1)},
+                            {5, "03", QDate(2026, 3, 14)},
+                            {2, "2025", QDate(2025, 12, 14)}};
+    QWidget window;
+    window.resize(300, 80);
+    QDateEdit* field = widgets::dateField(QStringLiteral("DateTimePicker1"), &window);
+    field->setGeometry(10, 10, 180, 26);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* edit = field->findChild<QLineEdit*>();
+    ASSERT_TRUE(edit);
+    for (const Case& c : cases) {
+        field->setDate(QDate(2026, 12, 14));
+        const QString text = edit->text();
+        ASSERT_EQ(text, QStringLiteral("2026-12-14"));
+        // The middle of the clicked character, where the line edit draws it.
+        const QFontMetrics metrics(edit->font());
+        const int x = edit->contentsRect().left() + edit->textMargins().left() + 2 +
+                      metrics.horizontalAdvance(text.left(c.firstChar)) +
+                      metrics.horizontalAdvance(text.mid(c.firstChar, 1)) / 2;
+        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(x, edit->height() / 2));
+        QTest::keyClicks(field, QString::fromLatin1(c.typed));
+        EXPECT_EQ(field->date(), c.expected)
+            << "typed " << c.typed << " at character " << c.firstChar << ": " << edit->text().toStdString();
     }
 }

@@ -1,3 +1,4 @@
+#include "placementcheck.h"
 #include "windowsheet.h"
 
 #include "tests/support/korvexfixture.h"
@@ -20,11 +21,21 @@ namespace {
 constexpr int kUsefulRows = 15;
 
 const QStringList& listAndQueryWindows() {
-    static const QStringList names{
-        "Tform_gyszl",   "TForm_ckzl",  "Tform_ygzl",  "Tform_hpzl",    "Tform_rkcx",  "Tform_rkcx_qb", "Tform_ckcx",
-        "Tform_ckcx_qb", "Tform_tkcx",  "Tform_tkcx_qb", "Tform_shcx",  "Tform_shcx_qb", "Tform_pdcx",  "Tform_pdcx_qb",
-        "Tform_kccx",    "Tform_pjdjxg", "Tform_csrkcx", "Tform_kctjb", "Tform_kcjjx",  "Tform_lkccx", "Tform_kchz",
-        "Tform_hpbxb",   "Tform_jxchz", "Tform_wplx",  "Tform_jylc"};
+    static const QStringList names{"Tform_gyszl",   "TForm_ckzl",    "Tform_ygzl",    "Tform_hpzl",    "Tform_rkcx",
+                                   "Tform_rkcx_qb", "Tform_ckcx",    "Tform_ckcx_qb", "Tform_tkcx",    "Tform_tkcx_qb",
+                                   "Tform_shcx",    "Tform_shcx_qb", "Tform_pdcx",    "Tform_pdcx_qb", "Tform_kccx",
+                                   "Tform_pjdjxg",  "Tform_csrkcx",  "Tform_kctjb",   "Tform_kcjjx",   "Tform_lkccx",
+                                   "Tform_kchz",    "Tform_hpbxb",   "Tform_jxchz",   "Tform_wplx",    "Tform_jylc"};
+    return names;
+}
+
+// The windows that their design centres on the screen: the account-set list, the login, the two user windows, the
+// audit centre, initial stock, goods out, loss, lend-out and return, the print-content settings, the two report
+// printers.
+const QStringList& centredByDesign() {
+    static const QStringList names{"Tform_ztgl", "Tform_user", "Tform_xzyh",   "Tform_yhkl", "Tform_shzx",
+                                   "Tform_csrk", "Tform_hpck", "Tform_hpsh",   "Tform_hpjc", "Tform_hphr",
+                                   "Tform_rbb",  "Tform_wbb",  "Tform_dysz_01"};
     return names;
 }
 
@@ -126,8 +137,26 @@ TEST_F(KorvexWindows, EveryWindowShowsItsWholeText) {
     }
 
     EXPECT_GE(m_sheet.looked(), 60);
-    EXPECT_TRUE(m_sheet.offences().isEmpty())
-        << m_sheet.offences().size() << " offences:\n" << windowtext::describe(m_sheet.offences()).toStdString();
+    EXPECT_TRUE(m_sheet.offences().isEmpty()) << m_sheet.offences().size() << " offences:\n"
+                                              << windowtext::describe(m_sheet.offences()).toStdString();
+}
+
+// Each window, the splash included, stands inside the screen it opens on; those centred by design are centred there
+// at every showing. The main window opens maximised.
+TEST_F(KorvexWindows, EveryWindowPlacesItselfOnTheScreenItOpensOn) {
+    dialogs::Recorder answers;
+    loginAsAdministrator();
+    Tform_plash splash;
+    QList<placement::Case> cases{{QStringLiteral("Tform_plash"), &splash, placement::Expect::Centred}};
+    for (const QString& name : forms::names()) {
+        QWidget* w = forms::window(name);
+        if (w && w != main())
+            cases << placement::Case{
+                name, w, centredByDesign().contains(name) ? placement::Expect::Centred : placement::Expect::Inside};
+    }
+    EXPECT_GE(cases.size(), 60);
+    const QStringList faults = placement::faults(cases);
+    EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.join(QLatin1Char('\n')).toStdString();
 }
 
 // 楷体_GB2312 is not a Debian face: the title takes the nearest installed face of its kind, not whatever the font

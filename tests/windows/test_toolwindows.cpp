@@ -1,14 +1,17 @@
+#include "placementcheck.h"
 #include "windowsheet.h"
 
 #include "tests/assembly/zelmarfixture.h"
 
 #include "assembly/moduleloginwindow.h"
-#include "assembly/startupwindows.h"
 #include "assembly/modulemainwindow.h"
 #include "assembly/rights.h"
 #include "assembly/setchooserwindow.h"
+#include "assembly/startupwindows.h"
 #include "printmanager/app.h"
+#include "printmanager/printablegrid.h"
 #include "printmanager/printmanagerwindow.h"
+#include "printmanager/printsetupdialog.h"
 #include "printmanager/tabledisplaywindow.h"
 #include "printmanager/titledialogs.h"
 #include "servertools/backupdisk.h"
@@ -29,9 +32,14 @@
 
 namespace {
 
+void expectPlacedRight(const QList<placement::Case>& cases) {
+    const QStringList faults = placement::faults(cases);
+    EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.join(QLatin1Char('\n')).toStdString();
+}
+
 void expectNoOffences(const WindowSheet& sheet) {
-    EXPECT_TRUE(sheet.offences().isEmpty())
-        << sheet.offences().size() << " offences:\n" << windowtext::describe(sheet.offences()).toStdString();
+    EXPECT_TRUE(sheet.offences().isEmpty()) << sheet.offences().size() << " offences:\n"
+                                            << windowtext::describe(sheet.offences()).toStdString();
 }
 
 // Closes every shown window but `keep`.
@@ -68,6 +76,23 @@ protected:
         }
         ZelmarServerTest::TearDown();
     }
+
+    // Chooses the set and logs in as 张三; `seen` is told each window on the way.
+    zelmar::Tform_main_scgl* logIn(const std::function<void(QWidget*, const QString&)>& seen) {
+        addSet(database(), server(), hashOf("k"));
+        addServer(server(), "", userFragment());
+        zelmar::chooser()->show();
+        seen(zelmar::chooser(), QStringLiteral("Tform_ztgl"));
+        zelmar::chooser()->findChild<QPushButton*>("BitBtn1")->click();
+        zelmar::Tform_user* login = zelmar::loginWindow();
+        if (!login->isVisible())
+            return nullptr;
+        seen(login, QStringLiteral("Tform_user"));
+        login->findChild<QComboBox*>("ComboBox1")->setEditText("张三");
+        login->findChild<QLineEdit*>("Edit1")->setText("123");
+        login->findChild<QPushButton*>("BitBtn1")->click();
+        return zelmar::mainWindow()->isVisible() ? zelmar::mainWindow() : nullptr;
+    }
 };
 
 TEST_F(ZelmarWindows, EveryWindowShowsItsWholeText) {
@@ -81,19 +106,8 @@ TEST_F(ZelmarWindows, EveryWindowShowsItsWholeText) {
         return QString::fromLatin1(w->metaObject()->className());
     };
 
-    addSet(database(), server(), hashOf("k"));
-    addServer(server(), "", userFragment());
-    zelmar::chooser()->show();
-    sheet.look(zelmar::chooser(), QStringLiteral("Tform_ztgl"));
-    zelmar::chooser()->findChild<QPushButton*>("BitBtn1")->click();
-    zelmar::Tform_user* login = zelmar::loginWindow();
-    ASSERT_TRUE(login->isVisible());
-    sheet.look(login, QStringLiteral("Tform_user"));
-    login->findChild<QComboBox*>("ComboBox1")->setEditText("张三");
-    login->findChild<QLineEdit*>("Edit1")->setText("123");
-    login->findChild<QPushButton*>("BitBtn1")->click();
-    zelmar::Tform_main_scgl* main = zelmar::mainWindow();
-    ASSERT_TRUE(main->isVisible());
+    zelmar::Tform_main_scgl* main = logIn([&](QWidget* w, const QString& name) { sheet.look(w, name); });
+    ASSERT_TRUE(main);
     sheet.look(main, QStringLiteral("Tform_main_scgl"));
 
     const QStringList commands{"N1", "N19", "N20", "N22", "N23", "N4", "N6", "N7", "N12", "N13", "N18"};
@@ -129,6 +143,28 @@ TEST_F(ZelmarWindows, EveryWindowShowsItsWholeText) {
     expectNoOffences(sheet);
 }
 
+// ZELMAR's windows stand inside the screen they open on; the chooser and the login (the twins of KORVEX's) are centred
+// there at every showing, the evaluation report over the main window.
+TEST_F(ZelmarWindows, EveryWindowPlacesItselfOnTheScreenItOpensOn) {
+    dialogs::Recorder answers;
+    zelmar::Tform_main_scgl* main = logIn([](QWidget*, const QString&) {});
+    ASSERT_TRUE(main);
+    QList<placement::Case> cases;
+    for (const QString& name : forms::names()) {
+        QWidget* w = zelmar::window(name);
+        if (!w)
+            continue;
+        placement::Case c{name, w, placement::Expect::Inside};
+        if (name == QLatin1String("Tform_ztgl") || name == QLatin1String("Tform_user"))
+            c.expect = placement::Expect::Centred;
+        if (name == QLatin1String("Tform_pgxxb"))
+            c = {name, w, placement::Expect::OverOwner, main};
+        cases << c;
+    }
+    EXPECT_EQ(cases.size(), forms::names().size());
+    expectPlacedRight(cases);
+}
+
 // The print manager on staged rows of a goods list.
 class PrintManagerWindows : public ::testing::Test {
 protected:
@@ -144,11 +180,10 @@ protected:
             datagen::createSchema(report.db(), schema::Database::Report);
             SqliteFile file = SqliteFile::create(set);
             datagen::createSchema(file.db(), schema::Database::AccountSet);
-            const QList<QStringList> rows{
-                {"货品编码", "货品名称", "规格", "单位", "数量", "平均单价", "金额"},
-                {"HP0001", "强力双面胶带", "24mm×10m", "卷", "120", "1322.5", "158700.00"},
-                {"HP0002", "不锈钢角码", "40×40", "个", "3000", "0.85", "2550.00"},
-                {" 合  计", "", "", "", "3120", "", "161250.00"}};
+            const QList<QStringList> rows{{"货品编码", "货品名称", "规格", "单位", "数量", "平均单价", "金额"},
+                                          {"HP0001", "强力双面胶带", "24mm×10m", "卷", "120", "1322.5", "158700.00"},
+                                          {"HP0002", "不锈钢角码", "40×40", "个", "3000", "0.85", "2550.00"},
+                                          {" 合  计", "", "", "", "3120", "", "161250.00"}};
             for (const QStringList& row : rows) {
                 QVariantMap values;
                 for (int i = 0; i < row.size(); ++i)
@@ -178,6 +213,39 @@ TEST_F(PrintManagerWindows, EveryWindowShowsItsWholeText) {
     expectNoOffences(sheet);
 }
 
+// The print manager's windows stand inside the screen they open on; the designer, the content settings, the title
+// input, the column chooser and the print set-up are centred there at every showing.
+TEST_F(PrintManagerWindows, EveryWindowPlacesItselfOnTheScreenItOpensOn) {
+    dialogs::Recorder answers;
+    qxprinter::App app;
+    app.dysz()->show();
+    qxprinter::TColumnChooser chooser({QStringLiteral("货品编码"), QStringLiteral("货品名称")}, {true, true},
+                                      app.dysz());
+    qxprinter::TFCOM_PRINTSETUP setup(app.dysz()->stringdysz()->grid(), app.dysz());
+    using placement::Expect;
+    expectPlacedRight({{"Tform_dysz", app.dysz(), Expect::Inside},
+                       {"Tform_bgsz", app.bgsz(), Expect::Centred},
+                       {"Tform_dysz_01", app.dysz01(), Expect::Centred},
+                       {"Tform_crlbt", app.crlbt(), Expect::Centred},
+                       {"Tform_bdzd", app.bdzd(), Expect::Inside},
+                       {"TColumnChooser", &chooser, Expect::Centred},
+                       {"TFCOM_PRINTSETUP", &setup, Expect::Centred}});
+}
+
+// PLOVA's two pages and its host window stand inside the screen they open on.
+TEST(ServerToolWindows, EveryWindowPlacesItselfOnTheScreenItOpensOn) {
+    dialogs::Recorder answers;
+    testsupport::ProgramFolder folder;
+    datagen::writeDefaultSettings(folder.file("data/settings.ini"));
+    datagen::buildSystemDatabase(folder.file("data/KORVEX.mdb"));
+    // VIVA's window closes itself at once while no server set is current; it places itself as PLOVA's do.
+    using placement::Expect;
+    plova::Forms forms;
+    expectPlacedRight({{"Tform_server", forms.server(), Expect::Inside},
+                       {"Tform_xzzt", forms.xzzt(), Expect::Inside},
+                       {"TForm_HJFW", forms.hjfw(), Expect::Inside}});
+}
+
 TEST(ServerToolWindows, EveryWindowShowsItsWholeText) {
     dialogs::Recorder answers;
     testsupport::ProgramFolder folder;
@@ -186,9 +254,8 @@ TEST(ServerToolWindows, EveryWindowShowsItsWholeText) {
     {
         WindowSheet sheet(QStringLiteral("PLOVA"));
         plova::Forms forms;
-        const QList<QPair<QString, QWidget*>> windows{{"Tform_server", forms.server()},
-                                                      {"Tform_xzzt", forms.xzzt()},
-                                                      {"TForm_HJFW", forms.hjfw()}};
+        const QList<QPair<QString, QWidget*>> windows{
+            {"Tform_server", forms.server()}, {"Tform_xzzt", forms.xzzt()}, {"TForm_HJFW", forms.hjfw()}};
         for (const auto& [name, w] : windows) {
             w->show();
             sheet.look(w, name);

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QPixmap>
+#include <QScreen>
 
 WindowSheet::WindowSheet(const QString& program)
     : m_program(program), m_folder(qEnvironmentVariable("WINDOW_SHEET_DIR")) {
@@ -21,6 +22,19 @@ void WindowSheet::look(QWidget* window, const QString& name) {
     m_seen.insert(name);
     settle();
     add(windowtext::check(window, m_program + QLatin1Char(' ') + name));
+    // The whole window, frame included, on the screen it opened on.
+    if (const QScreen* screen = window->screen();
+        screen && !screen->availableGeometry().contains(window->frameGeometry())) {
+        const QRect f = window->frameGeometry();
+        add({{m_program + QLatin1Char(' ') + name, QStringLiteral("(window)"),
+              QStringLiteral("past the screen: frame %1,%2 %3×%4 on a %5×%6 screen")
+                  .arg(f.x())
+                  .arg(f.y())
+                  .arg(f.width())
+                  .arg(f.height())
+                  .arg(screen->availableGeometry().width())
+                  .arg(screen->availableGeometry().height())}});
+    }
     if (!m_folder.isEmpty())
         window->grab().save(QDir(m_folder).filePath(m_program + QLatin1Char('-') + name + QStringLiteral(".png")));
 }

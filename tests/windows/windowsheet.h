@@ -12,8 +12,8 @@ class WindowSheet {
 public:
     explicit WindowSheet(const QString& program);
 
-    // Checks the window as it stands (shown, at the size it opened with) and grabs its picture; a window seen before
-    // under the same name is skipped.
+    // Checks the window as it stands (shown, at the size it opened with, wholly on its screen) and grabs its picture;
+    // a window seen before under the same name is skipped.
     void look(QWidget* window, const QString& name);
     // Checks the window again in another state (another current row), without a picture; a control already found
     // at fault under this name is not listed twice.

@@ -1,0 +1,29 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// Where windows stand once shown, read from their own geometry, with no window manager to help: every window opens
+// on each screen of the test configuration in turn (screen.json: 1366×768, and 1024×768 beside it).
+namespace placement {
+
+enum class Expect {
+    Inside,    // wholly inside the screen's available area, frame included
+    Centred,   // inside and centred on the screen it opens on, at every showing
+    OverOwner, // inside and centred over the window it belongs to
+};
+
+struct Case {
+    QString name;
+    QWidget* window;
+    Expect expect;
+    QWidget* owner = nullptr; // of Expect::OverOwner
+};
+
+// Shows each window on each screen twice, the second time after it was left at the screen's corner, and returns one
+// line for every showing that puts a window off its screen or more than a few pixels away from where it belongs.
+QStringList faults(const QList<Case>& cases);
+
+} // namespace placement

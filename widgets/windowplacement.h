@@ -1,0 +1,34 @@
+#pragma once
+#include <QMargins>
+#include <QRect>
+
+#include <functional>
+
+class QWidget;
+
+// Where a top-level window puts itself when it is shown. The window sets its own position before it is mapped, which
+// every window manager honours, instead of leaving it to the manager's habits (the top-left corner, or a cascade
+// that runs past the bottom of the screen).
+namespace widgets {
+
+enum class Placement {
+    Kept,      // centred on its screen when first shown; later showings keep it where it was left
+    Centred,   // centred on its screen at every showing
+    OverOwner, // centred over the window it belongs to at every showing (on its screen when that is not shown)
+};
+
+// Makes `window` place itself at each showing as `how` says, on the screen it opens on: never larger than that
+// screen's available area (its frame included) and never partly off it. A maximised or full-screen window is left to
+// its state. Calling it again changes the placement. `owner` names the window of Placement::OverOwner (default: the
+// parent's window).
+void placeOnScreen(QWidget* window, Placement how = Placement::Kept, std::function<QWidget*()> owner = {});
+
+// The window's frame as the window system reports it; before a window manager has framed the window once, a
+// common title bar and border.
+QMargins windowFrame(const QWidget* window);
+
+// A widget inside a scroll area that fills `window`: a window that builds its content on it keeps its size where the
+// screen has room and scrolls its content where the screen is smaller.
+QWidget* scrollingContent(QWidget* window);
+
+} // namespace widgets
