@@ -1024,9 +1024,11 @@ TEST_F(Backups, AKillAtAnyMomentLeavesNoFileWithoutARow) {
         accountsets::createSet(db, paths::systemDatabase(), setPath(i), {"9", "套", "2026-12-01", ""});
     };
     const auto removeSet = [&](const QSqlDatabase& db, int i) {
-        for (const accountsets::SetRow& r : accountsets::list(db))
-            if (r.bclj == setPath(i))
+        for (const accountsets::SetRow& r : accountsets::list(db)) {
+            if (r.bclj == setPath(i)) {
                 EXPECT_EQ(accountsets::deleteSet(db, r, ""), accountsets::Deleted::RowAndFile);
+            }
+        }
     };
     const auto makeBackup = [&](const QSqlDatabase& db, int i) {
         backup::backupSet(db, m_setPath, backupPath(i), "备", "2026-12-05");
@@ -1093,8 +1095,9 @@ TEST_F(Backups, AKillAtAnyMomentLeavesNoFileWithoutARow) {
             // The next attempt of the names the child may have been at work on.
             for (int i : {last, last + 1}) {
                 if (op == Op::Backup) {
-                    if (!(isRegistered(backupPath(i)) && QFileInfo::exists(backupPath(i))))
+                    if (!(isRegistered(backupPath(i)) && QFileInfo::exists(backupPath(i)))) {
                         EXPECT_NO_THROW(makeBackup(system(), i)) << i;
+                    }
                     continue;
                 }
                 if (op == Op::Delete || (isListed(setPath(i)) && QFileInfo::exists(setPath(i)))) {
