@@ -1041,6 +1041,9 @@ TEST_F(Backups, AKillAtAnyMomentLeavesNoFileWithoutARow) {
             if (QFileInfo(r.value(0).toString()).absolutePath() == QFileInfo(folder).absoluteFilePath())
                 named << QFileInfo(r.value(0).toString()).fileName();
         files.removeAll("backups");
+        // A program ended in the instant between making its pending file and locking it leaves it empty under its
+        // first name; the copies after it remove it once it is a minute old (PendingFilesNobodyHoldsAreRemoved).
+        files.removeIf([&](const QString& f) { return f.endsWith(".new") && QFileInfo(folder + "/" + f).size() == 0; });
         files.sort();
         named.sort();
         EXPECT_EQ(files, named);
