@@ -47,17 +47,32 @@ void ModuleBackup::backup(const QString& folder, const QString& name, const file
         throw filecopy::Error(QStringLiteral("无法建立文件夹：") + folder);
     filecopy::PendingFile pending(folder);
     filecopy::copy(ScModelSchema::path(), pending.path(), progress);
-    // The register keeps the latest backup in its first row; the row and the file's move into place are one
-    // transaction, so a move that fails leaves the register as it was.
-    const QList<QSqlRecord> before = sql::rows(m_sc, QStringLiteral("SELECT seq FROM sjbf ORDER BY seq LIMIT 1"));
+    // The register keeps the latest backup in its first row; it is written before the file is moved into place,
+    // and put back as it was when the move fails.
+    const QList<QSqlRecord> before =
+        sql::rows(m_sc, QStringLiteral("SELECT seq, bfmc, bflj, bfrq FROM sjbf ORDER BY seq LIMIT 1"));
     const QString today = dates::shortDate(dates::Clock::today());
-    sql::Transaction tx(m_sc);
-    if (!before.isEmpty())
-        sql::run(m_sc, QStringLiteral("UPDATE sjbf SET bfmc = ?, bflj = ?, bfrq = ? WHERE seq = ?"),
-                 {name, target, today, before.first().value(0)});
-    else
-        sql::run(m_sc, QStringLiteral("INSERT INTO sjbf (bfmc, bflj, bfrq) VALUES (?, ?, ?)"), {name, target, today});
-    pending.moveTo(target, tx);
+    const QString update = QStringLiteral("UPDATE sjbf SET bfmc = ?, bflj = ?, bfrq = ? WHERE seq = ?");
+    qlonglong inserted = 0;
+    pending.placeListed(
+        m_sc, target,
+        [&] {
+            if (!before.isEmpty()) {
+                sql::run(m_sc, update, {name, target, today, before.first().value(0)});
+                return;
+            }
+            sql::run(m_sc, QStringLiteral("INSERT INTO sjbf (bfmc, bflj, bfrq) VALUES (?, ?, ?)"),
+                     {name, target, today});
+            inserted = sql::scalar(m_sc, QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+        },
+        [&] {
+            if (before.isEmpty()) {
+                sql::run(m_sc, QStringLiteral("DELETE FROM sjbf WHERE rowid = ?"), {inserted});
+                return;
+            }
+            const QSqlRecord& old = before.first();
+            sql::run(m_sc, update, {old.value(1), old.value(2), old.value(3), old.value(0)});
+        });
 }
 
 std::optional<BackupEntry> ModuleBackup::latest() const {

@@ -68,10 +68,19 @@ Cause fromSqlState(const QString& s) {
     return Cause::Other;
 }
 
+// SQLITE_READONLY_DBMOVED: not a read-only file but one deleted or moved away under the program.
+constexpr int fileMovedCode = 8 | (4 << 8);
+
+bool fileGone(const QSqlError& error) {
+    return error.nativeErrorCode().trimmed() == QString::number(fileMovedCode);
+}
+
 Cause fromSqliteCode(int code) {
-    switch (code & 0xff) { // the primary code of an extended one
-    case 5:                // SQLITE_BUSY
-    case 6:                // SQLITE_LOCKED
+    if (code == fileMovedCode)
+        return Cause::Damaged; // out of reach; its own sentence in shortLine
+    switch (code & 0xff) {     // the primary code of an extended one
+    case 5:                    // SQLITE_BUSY
+    case 6:                    // SQLITE_LOCKED
         return Cause::Busy;
     case 8: // SQLITE_READONLY
         return Cause::ReadOnly;
@@ -200,6 +209,8 @@ QString shortLine(const QSqlError& error) {
 }
 
 QString shortLine(const QSqlError& error, Cause cause) {
+    if (fileGone(error))
+        return QStringLiteral("帐套文件已被删除或移走，不能保存修改！");
     const QString ours = causeText(cause);
     if (!ours.isEmpty())
         return ours;

@@ -1,6 +1,8 @@
 #include "filecopy.h"
 
+#include "binding.h"
 #include "dberror.h"
+#include "fileuse.h"
 #include "sql.h"
 #include "sqlitefile.h"
 
@@ -52,14 +54,33 @@ QString resultText(int rc, const QString& context) {
     return dberror::clerkText(error, context);
 }
 
+// Why a file in the way of a new one is not replaced.
+QString occupiedText() {
+    return QStringLiteral("此路径下已有同名文件，为免覆盖而未替换它");
+}
+
+// The file of an open SQLite connection.
+QString databaseFile(const QSqlDatabase& db) {
+    sqlite3* h = sql::binding::sqliteOf(db);
+    const char* name = h ? sqlite3_db_filename(h, "main") : nullptr;
+    return name ? QFile::decodeName(name) : QString();
+}
+
 bool isBusy(int rc) {
     return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
 }
 
-// A connection of the sqlite3 library itself, closed when the object goes away.
+// A connection of the sqlite3 library itself, closed when the object goes away. It tells the other programs that
+// the file is in use unless the caller holds the file otherwise (`use` false: a claim).
 class Connection {
 public:
-    Connection(const QString& path, int flags) {
+    Connection(const QString& path, int flags, bool use = true) {
+        if (use)
+            m_use = fileuse::Use(path);
+        if (m_use.refused()) {
+            m_rc = SQLITE_BUSY;
+            return;
+        }
         m_rc = sqlite3_open_v2(native(path).constData(), &m_db, flags, nullptr);
         if (m_db) {
             sqlite3_extended_result_codes(m_db, 1);
@@ -67,6 +88,8 @@ public:
         }
     }
     ~Connection() { sqlite3_close_v2(m_db); }
+    // Another program kept the file claimed for the busy timeout.
+    bool refused() const { return m_use.refused(); }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
     sqlite3* get() const { return m_db; }
@@ -84,17 +107,24 @@ public:
     }
 
 private:
+    fileuse::Use m_use; // released after the connection is closed
     sqlite3* m_db = nullptr;
     int m_rc = SQLITE_ERROR;
 };
+
+QString busyText() {
+    return dberror::causeText(sql::Error::Cause::Busy);
+}
 
 // The source of a copy, read under one read transaction for the whole copy: one committed state.
 std::unique_ptr<Connection> openSource(const QString& source) {
     if (!QFileInfo(source).isFile())
         throw Error(QStringLiteral("源文件不存在：") + source);
     // Read-only where the file allows nothing else.
-    auto from = std::make_unique<Connection>(
-        source, QFileInfo(source).isWritable() ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY);
+    auto from = std::make_unique<Connection>(source, QFileInfo(source).isWritable() ? SQLITE_OPEN_READWRITE
+                                                                                    : SQLITE_OPEN_READONLY);
+    if (from->refused())
+        throw Error(busyText());
     if (!from->opened() || from->exec("BEGIN") != SQLITE_OK ||
         from->exec("SELECT count(*) FROM sqlite_master") != SQLITE_OK)
         throw Error(QStringLiteral("无法读取数据库文件：") + source + QStringLiteral(" (") +
@@ -139,13 +169,13 @@ QString randomPart() {
 }
 
 // The lock by which a pending file's owner says it is at work: a lock of the open file itself (not of the
-// process, so SQLite closing its own descriptor of the file in this process leaves it alone) on the first byte,
-// which SQLite's own locks (at 1 GiB) never touch.
+// process, so SQLite closing its own descriptor of the file in this process leaves it alone) on a byte far beyond
+// the data, so that a share enforcing byte-range locks never refuses SQLite's own writes to the copy.
 bool lockOwnership(int fd, short type) {
     struct flock lock {};
     lock.l_type = type;
     lock.l_whence = SEEK_SET;
-    lock.l_start = 0;
+    lock.l_start = fileuse::pendingByte;
     lock.l_len = 1;
     return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
 }
@@ -220,12 +250,16 @@ void restore(const QString& source, const QString& target, const Progress& progr
     const QString canonical = QFileInfo(source).canonicalFilePath();
     if (!canonical.isEmpty() && canonical == QFileInfo(target).canonicalFilePath())
         throw Error(QStringLiteral("备份文件就是要恢复的文件：") + target);
+    // No other program may have the set open: its windows would go on from figures that are no longer there.
+    const fileuse::Claim claim(target);
+    if (claim.refused())
+        throw Error(busyText());
     {
         const std::unique_ptr<Connection> from = openSource(source);
         const QString check = from->text("PRAGMA quick_check");
         if (check != QLatin1String("ok"))
             throw Error(QStringLiteral("备份文件已损坏：") + source + QStringLiteral(" (") + check.left(200) + ')');
-        Connection to(target, SQLITE_OPEN_READWRITE);
+        Connection to(target, SQLITE_OPEN_READWRITE, false);
         if (!to.opened())
             throw Error(QStringLiteral("无法打开数据库文件：") + target + QStringLiteral(" (") +
                         lastError(to.get(), QStringLiteral("restore into ") + target) + ')');
@@ -268,7 +302,8 @@ QString createUniqueFile(const QString& folder, const QString& prefix, const QSt
         if (lastErrno != EEXIST)
             break;
     }
-    throw Error(QStringLiteral("无法在此路径下创建文件：") + folder + QStringLiteral(" (") + errnoText(lastErrno) + ')');
+    throw Error(QStringLiteral("无法在此路径下创建文件：") + folder + QStringLiteral(" (") + errnoText(lastErrno) +
+                ')');
 }
 
 void removeJournalFiles(const QString& databasePath) {
@@ -276,10 +311,13 @@ void removeJournalFiles(const QString& databasePath) {
         QFile::remove(databasePath + QLatin1String(suffix));
 }
 
-FileClaim::FileClaim(const QString& path) : m_path(path) {
+FileClaim::FileClaim(const QString& path) : m_path(path), m_original(path) {
     if (!QFileInfo(path).isFile())
         return;
-    Connection db(path, SQLITE_OPEN_READWRITE);
+    m_claim = std::make_unique<fileuse::Claim>(path);
+    if (m_claim->refused())
+        throw Error(busyText());
+    Connection db(path, SQLITE_OPEN_READWRITE, false);
     if (!db.opened())
         return; // a file no program can open for writing either
     // Out of the write-ahead log first: that needs every other program to have closed the file, and the switch
@@ -299,16 +337,39 @@ FileClaim::FileClaim(const QString& path) : m_path(path) {
 }
 
 FileClaim::~FileClaim() {
-    if (!m_db)
-        return;
-    sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close_v2(m_db);
+    if (m_db) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(m_db);
+    }
+}
+
+bool FileClaim::setAside() {
+    if (!m_claim || m_path != m_original || !QFileInfo(m_path).isFile())
+        return false;
+    m_claim->markPending();
+    const QDir dir = QFileInfo(m_path).absoluteDir();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString pending = dir.filePath(pendingPrefix + randomPart() + pendingSuffix);
+        if (placeWithoutReplacing(m_path, pending)) {
+            m_path = pending;
+            return true;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    return false;
+}
+
+void FileClaim::putBack() {
+    if (m_path != m_original && placeWithoutReplacing(m_path, m_original))
+        m_path = m_original;
 }
 
 bool FileClaim::removeFile() {
     if (::unlink(native(m_path).constData()) != 0 && errno != ENOENT)
         return false;
     removeJournalFiles(m_path);
+    removeJournalFiles(m_original);
     return true;
 }
 
@@ -345,7 +406,8 @@ PendingFile::PendingFile(const QString& folder) {
         if (lastErrno != EEXIST)
             break;
     }
-    throw Error(QStringLiteral("无法在此路径下创建文件：") + folder + QStringLiteral(" (") + errnoText(lastErrno) + ')');
+    throw Error(QStringLiteral("无法在此路径下创建文件：") + folder + QStringLiteral(" (") + errnoText(lastErrno) +
+                ')');
 }
 
 PendingFile::~PendingFile() {
@@ -360,21 +422,36 @@ PendingFile::~PendingFile() {
 
 void PendingFile::moveTo(const QString& target) {
     if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
-        throw Error(QStringLiteral("无法生成文件：") + target);
+        throw Error(QStringLiteral("无法生成文件：") + target + QStringLiteral(" (") + occupiedText() + ')');
     // What a file that was at this path left behind would be played into the new one at its first opening.
     removeJournalFiles(target);
     if (!placeWithoutReplacing(m_path, target))
-        throw Error(QStringLiteral("无法生成文件：") + target + QStringLiteral(" (") + errnoText(errno) + ')');
+        throw Error(QStringLiteral("无法生成文件：") + target + QStringLiteral(" (") +
+                    (errno == EEXIST ? occupiedText() : errnoText(errno)) + ')');
     m_moved = true;
     ::close(std::exchange(m_fd, -1));
 }
 
-void PendingFile::moveTo(const QString& target, sql::Transaction& tx) {
-    moveTo(target);
-    try {
+void PendingFile::placeListed(const QSqlDatabase& db, const QString& target, const std::function<void()>& list,
+                              const std::function<void()>& unlist) {
+    const fileuse::Turn turn(databaseFile(db), QFileInfo(target).absoluteFilePath());
+    if (turn.refused())
+        throw Error(busyText());
+    if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
+        throw Error(QStringLiteral("无法生成文件：") + target + QStringLiteral(" (") + occupiedText() + ')');
+    {
+        sql::Transaction tx(db);
+        list();
         tx.commit();
+    }
+    try {
+        moveTo(target);
     } catch (...) {
-        removeDatabase(target);
+        try {
+            unlist();
+        } catch (const std::exception& e) {
+            qWarning("a row of a file not made stays listed: %s", e.what());
+        }
         throw;
     }
 }

@@ -1,12 +1,14 @@
 #pragma once
+#include <QSqlDatabase>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 struct sqlite3;
 
-namespace sql {
-class Transaction;
+namespace fileuse {
+class Claim;
 }
 
 // Copies of database files (new account sets, backups, restores), and the rules for deleting, creating and
@@ -36,9 +38,9 @@ void copy(const QString& source, const QString& target, const Progress& progress
 
 // Puts the content of the SQLite database `source` (a backup, only read) into the database `target` (a set in
 // use, perhaps by other programs) through SQLite's online backup with `target` as destination, inside SQLite's own
-// locking: all of it lands in one transaction of the target or none of it does, and a program that has the target
-// open reads the restored content at its next read. While another program works in the target, the restore waits
-// the busy timeout, then stops with the busy text and the target unchanged. A source that fails SQLite's quick
+// locking: all of it lands in one transaction of the target or none of it does. While another program has the
+// target open, idle or at work, the restore waits the busy timeout (fileuse::Claim), then stops with the busy text
+// and the target unchanged; no program opens the target meanwhile. A source that fails SQLite's quick
 // check is refused. A target that is no database at all (a damaged header) is replaced by a copy instead; a
 // missing target is created as a copy. Throws Error.
 void restore(const QString& source, const QString& target, const Progress& progress = {});
@@ -57,22 +59,28 @@ QString createUniqueFile(const QString& folder, const QString& prefix, const QSt
 // must never be played into the next file at that path.
 void removeJournalFiles(const QString& databasePath);
 
-// Makes sure no program holds the database file at `path` before it is deleted or replaced: an exclusive lock on
-// it, waiting the busy timeout for another program's work (a file an earlier version left in the write-ahead log
-// is first switched back, which needs every other program to have closed it). Held while the object lives, so no
-// program starts work on the file meanwhile. A path with no file, or a file that is no database, needs no claim.
-// Throws Error with the busy text when another program keeps it.
+// Makes sure no other program has the database file at `path` open before it is deleted or replaced: the file's
+// use byte exclusively (fileuse::Claim) and SQLite's exclusive lock, each waiting the busy timeout (a file an
+// earlier version left in the write-ahead log is first switched back). Held while the object lives, so no program
+// opens the file or starts work on it meanwhile. A path with no file needs no claim. Throws Error with the busy
+// text when another program keeps it open.
 class FileClaim {
 public:
     explicit FileClaim(const QString& path);
     ~FileClaim();
     FileClaim(const FileClaim&) = delete;
     FileClaim& operator=(const FileClaim&) = delete;
+    // Moves the claimed file aside under a pending file's name (PendingFile), so that a program ended before
+    // removeFile() leaves a file the next copy into the folder removes. False when it stays where it is.
+    bool setAside();
+    // Puts a file set aside back at its path.
+    void putBack();
     // Deletes the file, then its journal files. False when the file could not be removed (it stays, with them).
     bool removeFile();
 
 private:
-    QString m_path;
+    QString m_path, m_original;
+    std::unique_ptr<fileuse::Claim> m_claim;
     sqlite3* m_db = nullptr;
 };
 
@@ -93,11 +101,17 @@ public:
 
     QString path() const { return m_path; }
     // Puts the file at `target`, where no file may be: what a file that was there left beside it (its journals)
-    // goes first, and a file that appears there meanwhile (another program's) is never replaced. Throws Error.
+    // goes first, and a file that appears there meanwhile (another program's) is never replaced; the message
+    // names the file in the way and why. Throws Error.
     void moveTo(const QString& target);
-    // The same as the last step of the transaction `tx` that lists the file, which is committed once the file is
-    // there; when the commit fails the new file goes again (no program knows it yet). Throws std::exception.
-    void moveTo(const QString& target, sql::Transaction& tx);
+    // Lists the file, then puts it at `target`: `list` writes its row in a transaction of `db` (the list that
+    // names the file), which is committed before the move; when the move fails, `unlist` takes the row out again.
+    // A program ended between the two leaves a row naming no file (which the next file made at `target` takes
+    // over) and this pending file (which the next copy into the folder removes), never a file no row names.
+    // Programs making a file at one path take turns (fileuse::Turn on `db`'s file), so the second finds the
+    // first one's file. Throws std::exception.
+    void placeListed(const QSqlDatabase& db, const QString& target, const std::function<void()>& list,
+                     const std::function<void()>& unlist);
 
     // Removes the pending files in `folder` whose owner no longer holds them. Returns how many.
     static int removeStale(const QString& folder);

@@ -1,5 +1,7 @@
 #include "sqlitefile.h"
 
+#include "dberror.h"
+#include "fileuse.h"
 #include "sql.h"
 
 #include <QFile>
@@ -9,6 +11,7 @@
 #include <QSqlQuery>
 #include <QUrl>
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <sys/statvfs.h>
 
@@ -30,11 +33,15 @@ int retryOften(void* limit, int count) {
     return 1;
 }
 
+// Also asks for SQLite's extended result codes, which tell a file deleted under the program from one that is
+// read-only.
 void retryOftenOn(const QSqlDatabase& db) {
     const QVariant handle = db.driver()->handle();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-        sqlite3_busy_handler(*static_cast<sqlite3* const*>(handle.constData()), retryOften,
-                             reinterpret_cast<void*>(qintptr(SqliteFile::busyTimeout())));
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+        sqlite3* h = *static_cast<sqlite3* const*>(handle.constData());
+        sqlite3_extended_result_codes(h, 1);
+        sqlite3_busy_handler(h, retryOften, reinterpret_cast<void*>(qintptr(SqliteFile::busyTimeout())));
+    }
 }
 
 // A file the write-ahead log was chosen for (by an earlier version) goes back to the rollback journal. That needs
@@ -50,6 +57,24 @@ void leaveWriteAheadLog(const QSqlDatabase& db) {
     q.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
     q.finish();
     q.exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(SqliteFile::busyTimeout()));
+}
+
+// Each open connection's use of its file (fileuse::Use), by connection name: it tells the other programs that the
+// file is open, from before the connection opens until after it is closed.
+std::mutex usesMutex;
+std::map<QString, fileuse::Use>& uses() {
+    static std::map<QString, fileuse::Use> byConnection;
+    return byConnection;
+}
+
+void keepUse(const QString& connection, fileuse::Use use) {
+    std::lock_guard lock(usesMutex);
+    uses()[connection] = std::move(use);
+}
+
+void dropUse(const QString& connection) {
+    std::lock_guard lock(usesMutex);
+    uses().erase(connection);
 }
 } // namespace
 
@@ -84,7 +109,14 @@ SqliteFile SqliteFile::openWith(const QString& path, Mode mode) {
         throw sql::Error(QStringLiteral("数据库文件不存在：") + path);
     SqliteFile f;
     f.m_path = path;
+    const bool existed = QFileInfo(path).isFile();
+    fileuse::Use use(path);
+    if (use.refused())
+        throw sql::Error(QStringLiteral("无法打开数据库文件：") + path + QLatin1Char('\n') +
+                             dberror::causeText(sql::Error::Cause::Busy),
+                         sql::Error::Cause::Busy);
     f.m_connection = QStringLiteral("sqlite-%1").arg(++connectionCounter);
+    keepUse(f.m_connection, std::move(use));
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), f.m_connection);
         QString uri = sqliteUri(path, mode == Mode::Create);
@@ -99,6 +131,8 @@ SqliteFile SqliteFile::openWith(const QString& path, Mode mode) {
             throw sql::Error(error, QStringLiteral("open ") + path, QStringLiteral("无法打开数据库文件：") + path);
         }
     }
+    if (!existed)
+        keepUse(f.m_connection, fileuse::Use(path)); // a file made just now
     if (mode == Mode::ReadOnly) {
         retryOftenOn(f.db());
         return f;
@@ -147,6 +181,7 @@ void SqliteFile::close() {
         }
     }
     QSqlDatabase::removeDatabase(m_connection);
+    dropUse(m_connection); // only now: SQLite's own locks on the file go with the last descriptor of it
     m_connection.clear();
 }
 

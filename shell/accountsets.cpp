@@ -34,17 +34,27 @@ QList<SetRow> list(const QSqlDatabase& system) {
 Deleted deleteSet(const QSqlDatabase& system, const SetRow& row, const QString& typed) {
     if (!password::verifyPassword(row.kl, typed.trimmed()))
         return Deleted::WrongPassword;
+    const QString deleteRow = QStringLiteral("DELETE FROM 帐套信息表 WHERE seq=?");
     const bool ownsFile = row.net.isEmpty() && !paths::isBuiltinMarker(row.bclj) && !row.bclj.isEmpty();
-    // No program may be at work in the file; while it is claimed, none can start.
-    std::optional<filecopy::FileClaim> claim;
-    if (ownsFile)
-        claim.emplace(row.bclj);
-    // The row goes first: a file left behind is harmless, a list row naming a deleted file is not.
-    sql::run(system, QStringLiteral("DELETE FROM 帐套信息表 WHERE seq=?"), {row.seq});
-    if (!row.net.isEmpty())
-        return Deleted::RowOnly;
-    if (claim)
-        claim->removeFile(); // a file that cannot be removed is left, as before
+    if (!ownsFile) {
+        sql::run(system, deleteRow, {row.seq});
+        return row.net.isEmpty() ? Deleted::RowAndFile : Deleted::RowOnly;
+    }
+    // What a deletion ended midway left in the folder goes first.
+    filecopy::PendingFile::removeStale(QFileInfo(row.bclj).absolutePath());
+    // No other program may have the file open; while it is claimed, none can open it.
+    filecopy::FileClaim claim(row.bclj);
+    // The file goes aside, then the row: a program ended in between leaves a row naming no file (the next set made
+    // at that path takes it over) and a pending file (the next copy into the folder removes it), never a file that
+    // no row names.
+    claim.setAside();
+    try {
+        sql::run(system, deleteRow, {row.seq});
+    } catch (...) {
+        claim.putBack();
+        throw;
+    }
+    claim.removeFile(); // a file that cannot be removed is left, as before
     return Deleted::RowAndFile;
 }
 
@@ -63,14 +73,15 @@ void dropRowsWithoutFile(const QSqlDatabase& system, const QString& table, const
 
 void placeListed(const QSqlDatabase& system, const QString& table, const QVariantMap& row,
                  filecopy::PendingFile& pending, const QString& target) {
-    // One write transaction of the system database holds the row and the move: two programs making the same file
-    // at once take turns, so the second finds the first one's file (its move is refused, its row rolled back)
-    // instead of dropping the first one's row as a row without a file. A program ended between the move and the
-    // commit leaves a file that no row names, which refuses that name until it is deleted by hand.
-    sql::Transaction tx(system);
-    dropRowsWithoutFile(system, table, target);
-    sql::insertRow(system, table, row);
-    pending.moveTo(target, tx);
+    qlonglong listed = 0;
+    pending.placeListed(
+        system, target,
+        [&] {
+            dropRowsWithoutFile(system, table, target);
+            sql::insertRow(system, table, row);
+            listed = sql::scalar(system, QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+        },
+        [&] { sql::run(system, QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE rowid=?"), {listed}); });
 }
 
 namespace {

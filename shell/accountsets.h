@@ -26,8 +26,9 @@ enum class Deleted {
 
 // Deletes the list row of `row` when `typed` (trimmed) is its password; the file goes too when the list owns it,
 // with the journal files beside it. The built-in set's marker is never used as a path: its row goes, no file does.
-// While another program works in the file nothing is deleted: filecopy::Error with the busy text. Throws
-// std::exception.
+// While another program has the file open, idle or at work, nothing is deleted: filecopy::Error with the busy
+// text. A program ended midway leaves the row naming no file, or no row, never the set's file without a row.
+// Throws std::exception.
 Deleted deleteSet(const QSqlDatabase& system, const SetRow& row, const QString& typed);
 
 // The fields of the new-set window as typed.
@@ -37,8 +38,8 @@ struct NewSet {
 
 // Makes a new file set at `target` as a copy of `templatePath` whose system-only tables are emptied, and lists it:
 // number, name and password trimmed (the password stored hashed), the date as ISO text. The copy is made under a
-// temporary name beside the target and moved into place in the transaction that writes the row (see placeListed),
-// so a failure leaves neither the file nor the row. Throws std::exception (a date that is not a date included).
+// temporary name beside the target and moved into place after the row is written (see placeListed), so a failure
+// leaves neither the file nor the row. Throws std::exception (a date that is not a date included).
 void createSet(const QSqlDatabase& system, const QString& templatePath, const QString& target, const NewSet& set,
                const filecopy::Progress& progress = {});
 
@@ -50,10 +51,11 @@ void attachSet(const QSqlDatabase& system, const QString& path, const NewSet& se
 // whose file was removed outside the programs.
 void dropRowsWithoutFile(const QSqlDatabase& system, const QString& table, const QString& path);
 
-// Lists a finished copy: in one transaction of the system database, `row` goes into `table` (the set list or the
-// backup register; rows naming `target` without a file are dropped) and `pending` is moved to `target`, where no
-// file may be (the leftover journals of a file that was there go first). Two programs making the same file at once
-// leave exactly one file and one row. Throws std::exception; nothing is left then.
+// Lists a finished copy (filecopy::PendingFile::placeListed): `row` goes into `table` (the set list or the backup
+// register; rows naming `target` without a file are dropped), then `pending` is moved to `target`, where no file
+// may be (the leftover journals of a file that was there go first). Two programs making the same file at once
+// leave exactly one file and one row; a program ended midway leaves at most a row naming no file and a pending
+// file, both taken over by the next file made there. Throws std::exception; nothing is left then.
 void placeListed(const QSqlDatabase& system, const QString& table, const QVariantMap& row,
                  filecopy::PendingFile& pending, const QString& target);
 

@@ -4,7 +4,9 @@
 
 #include "common/dates.h"
 #include "common/paths.h"
+#include "common/schema.h"
 #include "common/sql.h"
+#include "common/sqlitefile.h"
 
 #include <QFileInfo>
 
@@ -18,6 +20,20 @@ QVariantMap listValues(const BackupRow& backup, const QString& name) {
     return {{"ztbh", name}, {"ztmc", name}, {"bclj", backup.bclj}, {"jlrq", today()}};
 }
 } // namespace
+
+void requireAccountSet(const QString& path) {
+    const QString refused = QStringLiteral("备份文件不是本系统的帐套，不能恢复：") + path;
+    QStringList present;
+    try {
+        const SqliteFile file = SqliteFile::openReadOnly(path);
+        present = file.db().tables();
+    } catch (const sql::Error& e) {
+        throw filecopy::Error(refused + QLatin1Char('\n') + e.text());
+    }
+    for (const schema::Table& table : schema::tables(schema::Database::AccountSet))
+        if (!present.contains(table.name, Qt::CaseInsensitive))
+            throw filecopy::Error(refused);
+}
 
 QList<BackupRow> list(const QSqlDatabase& system) {
     QList<BackupRow> out;
@@ -55,6 +71,7 @@ bool isListed(const QSqlDatabase& system, const QString& path) {
 }
 
 Restored restoreAsNewSet(const QSqlDatabase& system, const BackupRow& backup) {
+    requireAccountSet(backup.bclj);
     sql::Transaction tx(system);
     if (isListed(system, backup.bclj))
         return Restored::AlreadyListed;
@@ -70,6 +87,7 @@ Restored restoreOver(const QSqlDatabase& system, const BackupRow& backup, const 
     const QString targetFile = paths::resolveSetPath(backup.hylj);
     if (!openSetFile.isEmpty() && sameFile(targetFile, openSetFile))
         return Restored::OverOpenSet;
+    requireAccountSet(backup.bclj);
     // The row and the content change together: a restore that fails or is refused leaves the row as it was.
     sql::Transaction tx(system);
     const QVariant seq = sql::scalar(

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <optional>
 
 namespace {
 // The try counter belongs to the window's unit, not to an instance; every showing resets it.
@@ -117,18 +118,20 @@ void Tform_user::BitBtn1Click() {
                 main->close();
             return;
         }
-        // The login is written first: a set that can only be read (or is held by another program) is refused
-        // here, before the menus open, instead of failing at the clerk's first save. On a full disk the clerk may
-        // still look and print; the login is not written and the clerk is told.
-        bool diskFull = diskspace::full(Tform_data::current()->filePath()) || diskspace::full(paths::systemDatabase());
-        if (!diskFull) {
+        // The login is written first: a set held by another program is refused here, before the menus open,
+        // instead of failing at the clerk's first save. On a full disk or a read-only medium the clerk may still
+        // look and print; the login is not written and the clerk is told why nothing can be saved.
+        std::optional<sql::Error::Cause> readOnly;
+        if (diskspace::full(Tform_data::current()->filePath()) || diskspace::full(paths::systemDatabase()))
+            readOnly = sql::Error::Cause::DiskFull;
+        if (!readOnly) {
             try {
                 SqliteFile system = SqliteFile::open(paths::systemDatabase());
                 login::recordLogin(set, system.db(), user, m_listPath);
             } catch (const sql::Error& e) {
-                if (e.cause() != sql::Error::Cause::DiskFull)
+                if (e.cause() != sql::Error::Cause::DiskFull && e.cause() != sql::Error::Cause::ReadOnly)
                     throw;
-                diskFull = true;
+                readOnly = e.cause();
             }
         }
         if (MainWindowApi* main = mainWindow())
@@ -136,9 +139,9 @@ void Tform_user::BitBtn1Click() {
         state.setLogin(user, m_listPath, dates::shortDate(dates::Clock::today()));
         if (QWidget* main = mainWidget())
             main->setEnabled(true);
-        if (diskFull) {
+        if (readOnly) {
             dialogs::beep();
-            dialogs::information(this, dberror::causeText(sql::Error::Cause::DiskFull), loginCaption());
+            dialogs::information(this, dberror::causeText(*readOnly), loginCaption());
         }
         close();
     } catch (const sql::Error& e) {

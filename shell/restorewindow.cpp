@@ -238,8 +238,8 @@ void TForm_sjhf::restoreAsNewSet(const backup::BackupRow& row) {
             say(this, QStringLiteral("此路径下已经存在此数据，请选择其它恢复方式"));
             return;
         }
-    } catch (const std::exception&) {
-        say(this, QStringLiteral("恢复数据失败"));
+    } catch (const std::exception& e) {
+        say(this, adminui::withReason(QStringLiteral("恢复数据失败"), e));
         return;
     }
     dialogs::information(this, QStringLiteral("恢复数据成功"), title);

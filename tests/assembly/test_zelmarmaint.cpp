@@ -6,6 +6,7 @@
 #include "assembly/settransfer.h"
 
 #include "common/dates.h"
+#include "common/dberror.h"
 #include "tests/support/otherprogram.h"
 
 #include <QDir>
@@ -204,9 +205,9 @@ TEST_F(Maintenance, RestoreReplacesTheDataOrLeavesTheLiveFileUsable) {
     EXPECT_EQ(QDir(file("")).entryList({"*.tmp*", "*pending*"}, QDir::Files).size(), 0);
 }
 
-// Restoring sc_model.mdb while another ZELMAR has it open and keeps saving: the restore goes in between two of its
-// saves, and the backup file is only read.
-TEST_F(Maintenance, ARestoreGoesInBetweenTheSavesOfAnotherProgram) {
+// Restoring sc_model.mdb while another ZELMAR has it open and keeps saving: the restore waits the busy timeout and
+// stops with the busy text; the file keeps every save, and the backup file is only read.
+TEST_F(Maintenance, ARestoreIsRefusedWhileAnotherProgramSaves) {
     const QString folder = file("bak");
     ModuleBackup(sc()).backup(folder, "b1");
     QFile backupFile(folder + "/b1.scBF");
@@ -215,12 +216,19 @@ TEST_F(Maintenance, ARestoreGoesInBetweenTheSavesOfAnotherProgram) {
     backupFile.close();
     sql::exec(sc(), "DELETE FROM sczzd WHERE zzbh='ZZD-4'");
 
+    SqliteFile::setBusyTimeout(300);
     testsupport::SavingClerk clerk(file("sc_model.mdb"), "sczzd", "zzbh");
-    ModuleBackup::restore(folder + "/b1.scBF");
+    try {
+        ModuleBackup::restore(folder + "/b1.scBF");
+        ADD_FAILURE() << "restored while another program has the file open";
+    } catch (const filecopy::Error& e) {
+        EXPECT_EQ(e.text(), dberror::causeText(sql::Error::Cause::Busy));
+    }
+    SqliteFile::setBusyTimeout(10000);
     clerk.restoreReturned();
     EXPECT_EQ(sql::scalar(sc(), "PRAGMA integrity_check").toString(), "ok");
-    EXPECT_EQ(count(sc(), "SELECT count(*) FROM sczzd WHERE zzbh='ZZD-4'"), 1);
-    clerk.expectOnlyTheSavesAfterTheRestoreKept(sc());
+    EXPECT_EQ(count(sc(), "SELECT count(*) FROM sczzd WHERE zzbh='ZZD-4'"), 0);
+    clerk.expectEverySaveKept(sc());
     ASSERT_TRUE(backupFile.open(QIODevice::ReadOnly));
     EXPECT_EQ(backupFile.readAll(), backupBytes);
 }

@@ -184,7 +184,9 @@ TEST(DbError, ClassifiesDriverErrors) {
     const QList<Case> cases = {
         {"Unable to fetch row", "database is locked", "5", Cause::Busy},
         {"Unable to fetch row", "database table is locked", "6", Cause::Busy},
-        {"Unable to fetch row", "attempt to write a readonly database", "1032", Cause::ReadOnly},
+        {"Unable to fetch row", "attempt to write a readonly database", "8", Cause::ReadOnly},
+        // SQLITE_READONLY_DBMOVED: the file was deleted or moved away under the program, out of its reach
+        {"Unable to fetch row", "attempt to write a readonly database", "1032", Cause::Damaged},
         {"Unable to fetch row", "database or disk is full", "13", Cause::DiskFull},
         {"QPSQL: Unable to create query", "ERROR:  canceling statement due to lock timeout\n(55P03)", "55P03",
          Cause::Busy},

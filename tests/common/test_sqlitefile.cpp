@@ -67,8 +67,7 @@ TEST(SqliteJournalChild, PreviousVersion) {
               SQLITE_OK);
     sqlite3_busy_timeout(db, 10000);
     const auto exec = [db](const QByteArray& statement) {
-        ASSERT_EQ(sqlite3_exec(db, statement.constData(), nullptr, nullptr, nullptr), SQLITE_OK)
-            << sqlite3_errmsg(db);
+        ASSERT_EQ(sqlite3_exec(db, statement.constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
     };
     exec("PRAGMA journal_mode=WAL");
     exec("PRAGMA wal_autocheckpoint=0"); // its commits stay in the log, as a busy set's would
@@ -188,6 +187,21 @@ TEST_F(SqliteJournal, AFullDiskStillOpensTheFileForReading) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);
     EXPECT_FALSE(exists(m_path + "-journal"));
+}
+
+// A set deleted under the program by a tool that does not ask (the file unlinked while open): its saves say that
+// the set is gone, not that it is read-only.
+TEST_F(SqliteJournal, ASetDeletedWhileOpenSaysItIsGone) {
+    SqliteFile f = SqliteFile::open(m_path);
+    EXPECT_EQ(sql::scalar(f.db(), "SELECT count(*) FROM t").toInt(), 0);
+    ASSERT_TRUE(QFile::remove(m_path));
+    try {
+        sql::exec(f.db(), "INSERT INTO t VALUES ('after')");
+        ADD_FAILURE() << "saved into a deleted file";
+    } catch (const sql::Error& e) {
+        EXPECT_NE(e.cause(), sql::Error::Cause::ReadOnly) << e.detail().toStdString();
+        EXPECT_EQ(e.text(), "帐套文件已被删除或移走，不能保存修改！");
+    }
 }
 
 } // namespace

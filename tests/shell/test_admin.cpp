@@ -1,20 +1,20 @@
 #include "tests/support/korvexfixture.h"
 
 #include "shell/accountsets.h"
-#include "shell/backup.h"
-#include "shell/versionwindow.h"
-#include "shell/maintenance.h"
-#include "shell/rightsadmin.h"
-#include "shell/rightsgate.h"
-#include "shell/backupwindow.h"
-#include "shell/restorewindow.h"
-#include "shell/maintenancewindow.h"
-#include "shell/users.h"
-#include "shell/folderpicker.h"
 #include "shell/adduserwindow.h"
+#include "shell/backup.h"
+#include "shell/backupwindow.h"
+#include "shell/folderpicker.h"
+#include "shell/maintenance.h"
+#include "shell/maintenancewindow.h"
 #include "shell/newsetwindow.h"
 #include "shell/passwordwindow.h"
+#include "shell/restorewindow.h"
+#include "shell/rightsadmin.h"
+#include "shell/rightsgate.h"
 #include "shell/rightswindow.h"
+#include "shell/users.h"
+#include "shell/versionwindow.h"
 
 #include "common/dates.h"
 #include "common/dberror.h"
@@ -48,9 +48,11 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <future>
-#include <optional>
 #include <gtest/gtest.h>
+#include <optional>
+#include <random>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -233,7 +235,7 @@ TEST(FileCopy, PendingFilesNobodyHoldsAreRemoved) {
         {".vorda-Ab12Cd.part", true},
         {QStringLiteral(".vorda-%1@%2-Ab12Cd.part").arg(getpid()).arg(QSysInfo::machineHostName()), true},
         {".vorda-1@another-pc-Zz99Yy.part", true, true},
-        {".vorda-Qq77Ww.new", false},     // still being made
+        {".vorda-Qq77Ww.new", false},      // still being made
         {".vorda-Rr88Ee.new", true, true}, // left by a program ended while making it
         {".vorda-set.mdb", false},
         {"vorda-1.part", false},
@@ -837,6 +839,38 @@ TEST_F(Backups, ModesTwoAndThreeRefuseOrFailWithoutWriting) {
     EXPECT_EQ(contentOf(m_setPath), setContent);
 }
 
+// A backup that is an SQLite database but no account set of this system is refused in every mode, with a message
+// naming it; the list, the set and the file stay as they were.
+TEST_F(Backups, ARestoreTakesAccountSetsOnly) {
+    backup::BackupRow b = makeBackup("周一");
+    b.bclj = filecopy::mdbPath(m_backups, "别的数据库");
+    {
+        SqliteFile other = SqliteFile::create(b.bclj);
+        sql::exec(other.db(), "CREATE TABLE 用户信息表 (yhmc TEXT, yhkl TEXT)");
+        sql::exec(other.db(), "CREATE TABLE notes (t TEXT)");
+        sql::exec(other.db(), "INSERT INTO notes VALUES ('not a set')");
+    }
+    const QByteArray otherBytes = bytes(b.bclj);
+    const auto listBefore = sql::rows(system(), "SELECT * FROM 帐套信息表 ORDER BY seq");
+    const QStringList setContent = contentOf(m_setPath);
+    const QList<std::function<void()>> modes{
+        [&] { backup::restoreAsNewSet(system(), b); },
+        [&] { backup::restoreOver(system(), b, "周一", QString()); },
+        [&] { backup::restoreOver(system(), b, "新名", QString()); },
+    };
+    for (const auto& mode : modes) {
+        try {
+            mode();
+            ADD_FAILURE() << "a database that is no account set was restored";
+        } catch (const filecopy::Error& e) {
+            EXPECT_TRUE(e.text().contains(b.bclj)) << s(e.text());
+        }
+        EXPECT_EQ(sql::rows(system(), "SELECT * FROM 帐套信息表 ORDER BY seq"), listBefore);
+        EXPECT_EQ(contentOf(m_setPath), setContent);
+        EXPECT_EQ(bytes(b.bclj), otherBytes);
+    }
+}
+
 TEST_F(Backups, CheckingAndDeletingRegisterRows) {
     const backup::BackupRow a = makeBackup("a");
     const backup::BackupRow gone = makeBackup("gone");
@@ -977,6 +1011,115 @@ TEST_F(Backups, ACopyThatFailsOrIsKilledMidwayDoesNotBlockTheNext) {
     EXPECT_EQ(filesIn(m_out.path()), QStringList({"仓库.mdb", "新.mdb"}));
 }
 
+// A program killed at any moment of 新增帐套, 删除帐套 or a backup leaves the list and the files as they were, as
+// they were to be, or with a pending file and a row naming no file that the next attempt takes over: the next
+// attempt of the same name works, and no file is left that no row names.
+TEST_F(Backups, AKillAtAnyMomentLeavesNoFileWithoutARow) {
+    enum class Op { Create, Delete, Backup };
+    const auto setPath = [&](int i) { return filecopy::mdbPath(m_out.path(), QStringLiteral("套%1").arg(i)); };
+    const auto backupPath = [&](int i) { return filecopy::mdbPath(m_backups, QStringLiteral("备%1").arg(i)); };
+    const auto isListed = [&](const QString& path) { return count(system(), "帐套信息表", "bclj=?", {path}) > 0; };
+    const auto isRegistered = [&](const QString& path) { return count(system(), "备份信息表", "bclj=?", {path}) > 0; };
+    const auto create = [&](const QSqlDatabase& db, int i) {
+        accountsets::createSet(db, paths::systemDatabase(), setPath(i), {"9", "套", "2026-12-01", ""});
+    };
+    const auto removeSet = [&](const QSqlDatabase& db, int i) {
+        for (const accountsets::SetRow& r : accountsets::list(db)) {
+            if (r.bclj == setPath(i)) {
+                EXPECT_EQ(accountsets::deleteSet(db, r, ""), accountsets::Deleted::RowAndFile);
+            }
+        }
+    };
+    const auto makeBackup = [&](const QSqlDatabase& db, int i) {
+        backup::backupSet(db, m_setPath, backupPath(i), "备", "2026-12-05");
+    };
+    // Files and rows agree: every .mdb file of the folder is named by a row and every row names a file; nothing
+    // pending is left.
+    const auto agree = [&](const QString& folder, const QString& table) {
+        QStringList files = filesIn(folder), named;
+        for (const QSqlRecord& r : sql::rows(system(), "SELECT bclj FROM " + table))
+            if (QFileInfo(r.value(0).toString()).absolutePath() == QFileInfo(folder).absoluteFilePath())
+                named << QFileInfo(r.value(0).toString()).fileName();
+        files.removeAll("backups");
+        // A program ended in the instant between making its pending file and locking it leaves it empty under its
+        // first name; the copies after it remove it once it is a minute old (PendingFilesNobodyHoldsAreRemoved).
+        files.removeIf([&](const QString& f) { return f.endsWith(".new") && QFileInfo(folder + "/" + f).size() == 0; });
+        files.sort();
+        named.sort();
+        EXPECT_EQ(files, named);
+    };
+    const QTemporaryDir markDir;
+    const QString marks = markDir.filePath("marks");
+    int landed = 0;
+    std::mt19937 random(20261214);
+    int next = 0;
+    for (const Op op : {Op::Create, Op::Delete, Op::Backup}) {
+        for (int kill = 0; kill < 24; ++kill) {
+            SCOPED_TRACE(QStringLiteral("op %1 kill %2").arg(int(op)).arg(kill).toStdString());
+            // The child says which name it is at before each step, through a descriptor it inherits.
+            const int markFd =
+                ::open(QFile::encodeName(marks).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0600);
+            ASSERT_GE(markFd, 0);
+            const int first = next;
+            if (op == Op::Delete)
+                create(system(), first);
+            const pid_t child = fork();
+            if (child == 0) {
+                SqliteFile own = SqliteFile::open(paths::systemDatabase());
+                if (::write(markFd, "r\n", 2) != 2)
+                    _exit(1);
+                for (int i = first;; ++i) {
+                    if (op == Op::Delete && i > first)
+                        create(own.db(), i);
+                    const QByteArray line = QByteArray::number(i) + '\n';
+                    if (::write(markFd, line.constData(), size_t(line.size())) != line.size())
+                        _exit(1);
+                    if (op == Op::Create)
+                        create(own.db(), i);
+                    else if (op == Op::Delete)
+                        removeSet(own.db(), i);
+                    else
+                        makeBackup(own.db(), i);
+                }
+            }
+            ::close(markFd);
+            ASSERT_GT(child, 0);
+            // Killed at a random moment once it is at work.
+            while (QFileInfo(marks).size() == 0 && waitpid(child, nullptr, WNOHANG) == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution(0, 80000)(random)));
+            ::kill(child, SIGKILL);
+            ASSERT_EQ(waitpid(child, nullptr, 0), child);
+            const QList<QByteArray> done = bytes(marks).trimmed().split('\n');
+            const bool atWork = done.size() > 1;
+            const int last = atWork ? done.last().toInt() : first;
+            landed += atWork ? 1 : 0;
+            next = last + 2;
+            // The next attempt of the names the child may have been at work on.
+            for (int i : {last, last + 1}) {
+                if (op == Op::Backup) {
+                    if (!(isRegistered(backupPath(i)) && QFileInfo::exists(backupPath(i)))) {
+                        EXPECT_NO_THROW(makeBackup(system(), i)) << i;
+                    }
+                    continue;
+                }
+                if (op == Op::Delete || (isListed(setPath(i)) && QFileInfo::exists(setPath(i)))) {
+                    EXPECT_NO_THROW(removeSet(system(), i)) << i;
+                }
+                EXPECT_FALSE(QFileInfo::exists(setPath(i))) << i;
+                EXPECT_NO_THROW(create(system(), i)) << i;
+                EXPECT_NO_THROW(removeSet(system(), i)) << i;
+            }
+            agree(m_out.path(), "帐套信息表");
+            agree(m_backups, "备份信息表");
+            if (HasFailure())
+                return;
+        }
+        EXPECT_GE(landed, 20) << "kills in the middle of the work, op " << int(op) << " marks " << next;
+        landed = 0;
+    }
+}
+
 // ---- Other programs on the same files ----
 
 // What a program killed while it had the file open leaves beside it: a hot journal of a save half written into the
@@ -1059,8 +1202,8 @@ TEST_F(Backups, ASetKilledWhileOpenIsRestoredWhole) {
     }
 }
 
-// While another program is at work in a set or a backup, deleting or restoring it waits the busy timeout, then
-// stops with the busy sentence and changes nothing.
+// While another program has a set or a backup open, at work or idle, deleting or restoring it waits the busy
+// timeout, then stops with the busy sentence and changes nothing.
 TEST_F(Backups, NothingIsDeletedOrRestoredWhileAnotherProgramWorksInTheFile) {
     const ShortBusyTimeout shortWait;
     const backup::BackupRow b = makeBackup("周一");
@@ -1075,9 +1218,11 @@ TEST_F(Backups, NothingIsDeletedOrRestoredWhileAnotherProgramWorksInTheFile) {
             EXPECT_EQ(e.text(), busy);
         }
     };
-    {
-        testsupport::OtherProgram holder(testsupport::OtherProgram::clerk(), {"holds", m_setPath});
-        holder.waitFor("holding");
+    // At work in a save, or merely open and idle.
+    for (const auto& [order, report] : {std::pair{"holds", "holding"}, std::pair{"idle", "open"}}) {
+        SCOPED_TRACE(order);
+        testsupport::OtherProgram holder(testsupport::OtherProgram::clerk(), {order, m_setPath});
+        holder.waitFor(report);
         refusedBusy([&] { accountsets::deleteSet(system(), listed(m_setPath), ""); });
         refusedBusy([&] { backup::restoreOver(system(), b, "x", QString()); });
         holder.tell("end");
@@ -1101,10 +1246,11 @@ TEST_F(Backups, NothingIsDeletedOrRestoredWhileAnotherProgramWorksInTheFile) {
     EXPECT_FALSE(QFileInfo::exists(m_setPath));
 }
 
-// Restoring modes 2 and 3 while another program has the set open and keeps saving: the restore goes in between two
-// of its saves; every save it reports done after that is in the restored set, every one it reports failed is not,
-// and what it saved before is replaced with the rest of the set.
-TEST_F(Backups, ARestoreGoesInBetweenTheSavesOfAnotherProgram) {
+// Restoring modes 2 and 3 while another program has the set open and keeps saving: its windows would go on from
+// figures that are no longer there, so the restore waits the busy timeout and stops with the busy text; the set
+// keeps every save, the row its name, and the backup is only read.
+TEST_F(Backups, ARestoreIsRefusedWhileAnotherProgramSaves) {
+    const ShortBusyTimeout shortWait;
     {
         SqliteFile set = SqliteFile::open(m_setPath);
         sql::insertRow(set.db(), "仓库信息表", {{"ckmc", "备份时的仓库"}});
@@ -1118,14 +1264,18 @@ TEST_F(Backups, ARestoreGoesInBetweenTheSavesOfAnotherProgram) {
             sql::insertRow(set.db(), "仓库信息表", {{"ckmc", "备份后的仓库"}});
         }
         testsupport::SavingClerk clerk(m_setPath, "仓库信息表", "ckmc");
-        EXPECT_EQ(backup::restoreOver(system(), b, name, QString()), backup::Restored::Done);
+        try {
+            backup::restoreOver(system(), b, name, QString());
+            ADD_FAILURE() << "restored while another program has the set open";
+        } catch (const filecopy::Error& e) {
+            EXPECT_EQ(e.text(), dberror::causeText(sql::Error::Cause::Busy));
+        }
         clerk.restoreReturned();
         SqliteFile set = SqliteFile::open(m_setPath);
         EXPECT_EQ(sql::scalar(set.db(), "PRAGMA integrity_check").toString(), "ok");
-        EXPECT_EQ(count(set.db(), "仓库信息表", "ckmc=?", {"备份时的仓库"}), 1);
-        EXPECT_EQ(count(set.db(), "仓库信息表", "ckmc=?", {"备份后的仓库"}), 0);
-        clerk.expectOnlyTheSavesAfterTheRestoreKept(set.db());
-        EXPECT_EQ(listed(m_setPath).ztmc, name);
+        EXPECT_GE(count(set.db(), "仓库信息表", "ckmc=?", {"备份后的仓库"}), 1);
+        clerk.expectEverySaveKept(set.db());
+        EXPECT_EQ(listed(m_setPath).ztmc, "仓库");
         EXPECT_EQ(bytes(b.bclj), backupBytes);
     }
 }

@@ -139,8 +139,9 @@ TEST_F(StartFiles, AFullDiskLetsTheClerkInToReadAndSaysSo) {
     }
 }
 
-// A set whose file cannot be written is refused at login, with the reason; the operator is not logged in.
-TEST_F(StartFiles, ASetThatCanOnlyBeReadIsRefusedAtLogin) {
+// A set on a read-only medium admits the clerk to look and print, as a full disk does, and the login says why
+// nothing can be saved; nothing is written.
+TEST_F(StartFiles, ASetOnAReadOnlyMediumLetsTheClerkInToReadAndSaysSo) {
     main()->show();
     const QString folder = m_folder.file("ro");
     QDir().mkpath(folder);
@@ -158,6 +159,7 @@ TEST_F(StartFiles, ASetThatCanOnlyBeReadIsRefusedAtLogin) {
         SqliteFile system = SqliteFile::open(paths::systemDatabase());
         sql::exec(system.db(), "INSERT INTO 帐套信息表 (ztbh, ztmc, bclj) VALUES (?,?,?)", {"009", "只读帐套", set});
     }
+    const QByteArray before = bytesOf(set);
     if (mounted)
         ASSERT_EQ(QProcess::execute("mount", {"-o", "remount,ro", folder}), 0);
     else
@@ -169,17 +171,17 @@ TEST_F(StartFiles, ASetThatCanOnlyBeReadIsRefusedAtLogin) {
     ASSERT_EQ(list()->currentPath(), set);
     logInto();
 
-    EXPECT_EQ(m_boxes.texts(),
-              QStringList{QStringLiteral("无法预知的系统错误！！\n") + dberror::causeText(dberror::Cause::ReadOnly)});
-    EXPECT_FALSE(main()->setOpen());
-    EXPECT_TRUE(LoginState::instance().operatorName().isEmpty());
-    EXPECT_TRUE(login()->isVisible()); // the clerk may cancel or pick another set
-    login()->BitBtn2Click();
+    EXPECT_EQ(m_boxes.texts(), QStringList{dberror::causeText(dberror::Cause::ReadOnly)});
+    EXPECT_FALSE(login()->isVisible());
     EXPECT_TRUE(main()->isEnabled());
-    EXPECT_FALSE(main()->setOpen());
+    EXPECT_TRUE(main()->setOpen());
+    EXPECT_EQ(LoginState::instance().operatorName(), "超级管理员");
+    EXPECT_FALSE(login::userNames(data()->conn()).isEmpty());
+    EXPECT_EQ(bytesOf(set), before);
 
     forms::clear(); // closes the set before the mount goes
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    LoginState::instance().reset();
     if (mounted)
         QProcess::execute("umount", {"-l", folder});
 }

@@ -78,8 +78,8 @@ QString OtherProgram::waitFor(const QString& prefix, int ms) {
             break;
         m_process.waitForReadyRead(50);
     }
-    ADD_FAILURE() << "the other program never reported " << prefix.toStdString() << "; reports: "
-                  << m_reports.join(" / ").toStdString();
+    ADD_FAILURE() << "the other program never reported " << prefix.toStdString()
+                  << "; reports: " << m_reports.join(" / ").toStdString();
     return QString();
 }
 
@@ -130,21 +130,17 @@ void SavingClerk::restoreReturned() {
     EXPECT_EQ(m_program.finish(), 0);
 }
 
-void SavingClerk::expectOnlyTheSavesAfterTheRestoreKept(const QSqlDatabase& db) {
+void SavingClerk::expectEverySaveKept(const QSqlDatabase& db) {
     QSet<int> kept;
-    for (const QSqlRecord& r : sql::rows(db, QStringLiteral("SELECT %1 FROM %2 WHERE %1 LIKE 'save-%'")
-                                                 .arg(m_column, m_table)))
+    for (const QSqlRecord& r :
+         sql::rows(db, QStringLiteral("SELECT %1 FROM %2 WHERE %1 LIKE 'save-%'").arg(m_column, m_table)))
         kept << r.value(0).toString().mid(5).toInt();
     const QList<int> reportedDone = done();
-    ASSERT_FALSE(kept.isEmpty());
     ASSERT_FALSE(reportedDone.isEmpty());
-    const int firstKept = *std::min_element(kept.begin(), kept.end());
     for (const int n : reportedDone)
-        EXPECT_EQ(kept.contains(n), n >= firstKept) << "save " << n;
+        EXPECT_TRUE(kept.contains(n)) << "save " << n;
     for (const QString& r : m_program.reports())
-        if (r.startsWith(QLatin1String("failed ")))
-            EXPECT_FALSE(kept.contains(r.section(QLatin1Char(' '), 1, 1).toInt())) << r.toStdString();
-    EXPECT_TRUE(kept.contains(reportedDone.last()));
+        EXPECT_FALSE(r.startsWith(QLatin1String("failed "))) << r.toStdString();
 }
 
 QStringList childArguments() {
@@ -209,6 +205,11 @@ TEST(OtherProgram, Child) {
         report("holding");
         heard();
         sql::exec(f.db(), "ROLLBACK");
+    } else if (order == "idle") {
+        // A clerk with the set open, doing nothing, until told.
+        SqliteFile f = SqliteFile::open(args.at(1));
+        report("open");
+        heard();
     } else if (order == "pending") {
         // A copy into `folder` under way, until told.
         filecopy::PendingFile pending(args.at(1));
@@ -233,8 +234,8 @@ TEST(OtherProgram, Child) {
         execRaw(db, "PRAGMA journal_mode=WAL");
         execRaw(db, "PRAGMA wal_autocheckpoint=0");
         for (int i = 0; i < 20; ++i)
-            execRaw(db, QStringLiteral("INSERT INTO %1 (%2) VALUES ('in the log %3')").arg(args.at(2), args.at(3))
-                            .arg(i));
+            execRaw(db,
+                    QStringLiteral("INSERT INTO %1 (%2) VALUES ('in the log %3')").arg(args.at(2), args.at(3)).arg(i));
         report("writing");
         heard();
         sqlite3_close(db);
@@ -336,9 +337,25 @@ int shimUnfetch(sqlite3_file* f, sqlite3_int64 offset, void* page) {
 }
 
 const sqlite3_io_methods shimMethods = {
-    3,           shimClose,       shimRead,          shimWrite,     shimTruncate,     shimSync,
-    shimFileSize, shimLock,       shimUnlock,        shimCheckReservedLock, shimFileControl, shimSectorSize,
-    shimDeviceCharacteristics, shimShmMap, shimShmLock, shimShmBarrier, shimShmUnmap, shimFetch, shimUnfetch,
+    3,
+    shimClose,
+    shimRead,
+    shimWrite,
+    shimTruncate,
+    shimSync,
+    shimFileSize,
+    shimLock,
+    shimUnlock,
+    shimCheckReservedLock,
+    shimFileControl,
+    shimSectorSize,
+    shimDeviceCharacteristics,
+    shimShmMap,
+    shimShmLock,
+    shimShmBarrier,
+    shimShmUnmap,
+    shimFetch,
+    shimUnfetch,
 };
 
 int shimOpen(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags) {

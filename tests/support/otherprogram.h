@@ -16,6 +16,7 @@ namespace testsupport {
 //   "saves" path table column: saves one row (column = "save-<n>") every 20 ms, reporting "done <n>" or
 //       "failed <n> <text>", until told anything;
 //   "holds" path: opens the file and begins a save, reports "holding", and ends the save when told;
+//   "idle" path: opens the file, reports "open", and closes it when told;
 //   "pending" folder: a copy into the folder under way: reports "pending <path>" and ends when told;
 //   "dies" path table column: a long save that has begun writing into the file: reports "writing" and waits to
 //       be killed, which leaves a hot journal;
@@ -50,16 +51,15 @@ private:
     int m_seen = 0;
 };
 
-// A clerk's program saving into a file every 20 ms (OtherProgram "saves") while the test restores the file.
+// A clerk's program saving into a file every 20 ms (OtherProgram "saves") while the test tries to restore the file.
 class SavingClerk {
 public:
     // Starts it and waits for its first saves.
     SavingClerk(const QString& path, const QString& table, const QString& column);
     // Right after the restore has returned: waits for some more saves, then stops the clerk.
     void restoreReturned();
-    // The saves kept in `table` after the restore (`db` on the restored file) are exactly those the clerk did
-    // after the restore, up to its very last; none it reported failed is there.
-    void expectOnlyTheSavesAfterTheRestoreKept(const QSqlDatabase& db);
+    // Every save the clerk reported done is in `table` (`db` on the file), and none failed.
+    void expectEverySaveKept(const QSqlDatabase& db);
 
 private:
     QList<int> done();
