@@ -1,6 +1,6 @@
 #include "binding.h"
 
-#include "dberror.h"
+#include "connectionstate.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -48,10 +48,11 @@ sqlite3* sqliteOf(const QSqlDatabase& db) {
     return *static_cast<sqlite3* const*>(v.constData());
 }
 
-void sqliteFailed(sqlite3* h, const QString& statement) {
-    throw Error(QSqlError(QStringLiteral("Unable to fetch row"), QString::fromUtf8(sqlite3_errmsg(h)),
-                          QSqlError::StatementError, QString::number(sqlite3_extended_errcode(h))),
-                statement);
+void sqliteFailed(const QSqlDriver* driver, sqlite3* h, const QString& statement) {
+    statementFailed(driver,
+                    QSqlError(QStringLiteral("Unable to fetch row"), QString::fromUtf8(sqlite3_errmsg(h)),
+                              QSqlError::StatementError, QString::number(sqlite3_extended_errcode(h))),
+                    statement);
 }
 
 int bindText(sqlite3_stmt* st, int place, const QString& text) {

@@ -4,6 +4,7 @@
 #include <QVariant>
 
 class QSqlDatabase;
+class QSqlDriver;
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -16,8 +17,9 @@ namespace sql::binding {
 // the system's SQLite library, the one this program links.
 sqlite3* sqliteOf(const QSqlDatabase& db);
 
-// Throws the failure SQLite reports on `h` for `statement`, as the driver reports a failed step.
-[[noreturn]] void sqliteFailed(sqlite3* h, const QString& statement);
+// Throws the failure SQLite reports on `h` for `statement`, as the driver reports a failed step, through the failure
+// path of every statement of `driver`'s connection (connectionstate.h).
+[[noreturn]] void sqliteFailed(const QSqlDriver* driver, sqlite3* h, const QString& statement);
 
 // Binds `text` at `place` (from 1) where its characters are: they must stay until the run ends. A null text is NULL.
 int bindText(sqlite3_stmt* st, int place, const QString& text);

@@ -18,8 +18,8 @@ void readyToRun(const QSqlDatabase& db);
 // noted for its guards, a server connection found gone for the next readyToRun.
 [[noreturn]] void statementFailed(const QSqlDriver* driver, const QSqlError& e, const QString& statement);
 
-// Forgets the prepared statements of every connection's cache of `db`'s driver: the connection is opened again, and
-// a handle prepared before prepares its statement anew.
+// Forgets the prepared statements of `db`'s connection, freeing them on it: it is about to close (or be opened
+// again). A handle prepared before prepares its statement anew. The data layer's own close paths call it first.
 void dropStatements(const QSqlDatabase& db);
 
 } // namespace sql

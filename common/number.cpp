@@ -4,6 +4,7 @@
 #include "settings.h"
 
 #include <QRegularExpression>
+#include <QSqlDatabase>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -266,7 +267,7 @@ QString roundedAmount(const QSqlDatabase& db, const QString& value, int decimals
         sqlite3_finalize(probe);
         if (!known && sqlite3_create_function_v2(h, "round_amount", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                                  roundAmountFunction, nullptr, nullptr, nullptr) != SQLITE_OK)
-            binding::sqliteFailed(h, QStringLiteral("round_amount"));
+            binding::sqliteFailed(db.driver(), h, QStringLiteral("round_amount"));
         return QStringLiteral("round_amount(%1,%2)").arg(value).arg(decimals);
     }
     // float8 to numeric keeps 15 significant digits; numeric rounds half away from zero.

@@ -1,6 +1,7 @@
 #include "pgadmin.h"
 
 #include "connection.h"
+#include "connectionstate.h"
 #include "dberror.h"
 #include "settings.h"
 #include "sql.h"
@@ -127,6 +128,7 @@ void Connection::close() {
         return;
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        sql::dropStatements(db);
         db.close();
     }
     QSqlDatabase::removeDatabase(m_name);

@@ -1,13 +1,16 @@
 #include "statements.h"
 
 #include "binding.h"
+#include "connectionstate.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <sqlite3.h>
 
 namespace sql {
 
 struct RowStream::OnSqlite {
+    const QSqlDriver* driver = nullptr;
     sqlite3* db = nullptr;
     sqlite3_stmt* st = nullptr;
     QList<QString> texts; // the texts bound, kept while it steps
@@ -17,26 +20,29 @@ struct RowStream::OnSqlite {
 RowStream::RowStream(const QSqlDatabase& db, const QString& statement, const QVariantList& values)
     : m_statement(statement) {
     countStatement();
+    readyToRun(db); // as every statement: a server connection that went is opened again first
+    const QSqlDriver* driver = db.driver();
     if (sqlite3* h = binding::sqliteOf(db)) {
         m_sqlite = std::make_unique<OnSqlite>();
+        m_sqlite->driver = driver;
         m_sqlite->db = h;
         const QByteArray text = statement.toUtf8();
         if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &m_sqlite->st, nullptr) != SQLITE_OK)
-            binding::sqliteFailed(h, statement);
+            binding::sqliteFailed(driver, h, statement);
         for (int i = 0; i < values.size(); ++i)
             if (binding::bindValue(m_sqlite->st, i + 1, values.at(i), m_sqlite->texts, binding::Kept::None) !=
                 SQLITE_OK)
-                binding::sqliteFailed(h, statement);
+                binding::sqliteFailed(driver, h, statement);
         return;
     }
     m_query.emplace(db);
     m_query->setForwardOnly(true);
     if (!m_query->prepare(statement))
-        throw Error(m_query->lastError(), statement);
+        statementFailed(driver, m_query->lastError(), statement);
     for (int i = 0; i < values.size(); ++i)
         m_query->bindValue(i, values.at(i));
     if (!m_query->exec())
-        throw Error(m_query->lastError(), statement);
+        statementFailed(driver, m_query->lastError(), statement);
 }
 
 RowStream::~RowStream() = default;
@@ -48,12 +54,12 @@ bool RowStream::next() {
             return true;
         if (rc == SQLITE_DONE)
             return false;
-        binding::sqliteFailed(m_sqlite->db, m_statement);
+        binding::sqliteFailed(m_sqlite->driver, m_sqlite->db, m_statement);
     }
     if (m_query->next())
         return true;
     if (m_query->lastError().isValid())
-        throw Error(m_query->lastError(), m_statement);
+        statementFailed(m_query->driver(), m_query->lastError(), m_statement);
     return false;
 }
 

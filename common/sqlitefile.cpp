@@ -2,6 +2,7 @@
 
 #include "dberror.h"
 #include "fileuse.h"
+#include "connectionstate.h"
 #include "sql.h"
 
 #include <QFile>
@@ -172,6 +173,7 @@ void SqliteFile::close() {
         return;
     {
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        sql::dropStatements(db); // freed while their connection is there, and no copy of it left behind
         if (db.isOpen()) {
             // A file still in the write-ahead log (an earlier version's program had it open when this one opened
             // it) goes back to the rollback journal when this is the last connection; the switch moves the log into

@@ -9,20 +9,24 @@
 #include <QSqlResult>
 #include <algorithm>
 #include <atomic>
+#include <libpq-fe.h>
+#include <list>
 #include <sqlite3.h>
 #include <unordered_map>
 
 namespace sql {
 // One statement of a connection: the driver's prepared query and, on SQLite, its statement handle, which runs
-// without the driver's per-call work (a value list, the column descriptions of every run).
+// without the driver's per-call work (a value list, the column descriptions of every run). It holds no copy of the
+// connection (the handles do): a cache holding one would keep the connection in use after it was closed.
 struct Statement::Cached {
-    QSqlDatabase db;
+    const QSqlDriver* driver = nullptr; // the connection's, alive while a handle holds the connection
     QString text;
     std::unique_ptr<QSqlQuery> query; // null: the statement is run afresh each time (it cannot be prepared)
     sqlite3* connection = nullptr;
     sqlite3_stmt* stmt = nullptr; // its SQLite statement, stepped on its own; null on a server
     int places = 0;               // its "?" values
-    quint64 generation = 0;       // the statements dropped before it was prepared
+    bool busy = false;            // a run is stepping it: another run of the text prepares one of its own
+    bool dropped = false;         // its connection closed since it was prepared: a handle prepares it again
     QVariantList values;          // the values of a statement run afresh
     QList<QString> copies;        // texts bound on SQLite that must outlive the call
 };
@@ -31,10 +35,6 @@ namespace {
 
 // Statements run so far.
 std::atomic<qint64> statements{0};
-
-// How often the prepared statements of a connection were dropped (a server connection opened again): a handle
-// prepared before finds its statement again.
-std::atomic<quint64> dropped{0};
 
 // The "?" of a statement outside quoted texts and names.
 int placesOf(const QString& statement) {
@@ -53,7 +53,8 @@ int placesOf(const QString& statement) {
     return n;
 }
 
-// The SQLite statement under the driver's prepared query.
+// The SQLite statement under the driver's prepared query; the driver finalises it (and forgets it) when the
+// connection closes.
 sqlite3_stmt* sqliteStatementOf(const QSqlQuery& query) {
     const QVariant v = query.result()->handle();
     return v.isValid() && qstrcmp(v.typeName(), "sqlite3_stmt*") == 0
@@ -61,45 +62,121 @@ sqlite3_stmt* sqliteStatementOf(const QSqlQuery& query) {
                : nullptr;
 }
 
-// A connection's prepared statements by text. It is a child of the connection's driver, so it goes when the
-// connection is removed (the driver has finalised the statements by then).
+// Whether the statement is still its open connection's: closing a SQLite connection finalises its statements, even
+// where the close went past dropStatements.
+bool stillPrepared(const Statement::Cached& c) {
+    return !c.dropped && (!c.stmt || sqliteStatementOf(*c.query) == c.stmt);
+}
+
+// Which opening of a connection this is: its handle, and on a server the session behind it (a handle's memory may
+// be used again by the next opening).
+struct Opening {
+    const void* handle = nullptr;
+    int session = 0;
+    bool operator==(const Opening&) const = default;
+};
+
+Opening openingOf(const QSqlDatabase& db) {
+    const QVariant v = db.driver()->handle();
+    if (qstrcmp(v.typeName(), "sqlite3*") == 0)
+        return {*static_cast<sqlite3* const*>(v.constData()), 0};
+    if (qstrcmp(v.typeName(), "PGconn*") == 0 || qstrcmp(v.typeName(), "pg_conn*") == 0) {
+        PGconn* c = *static_cast<PGconn* const*>(v.constData());
+        return {c, c ? PQbackendPID(c) : 0};
+    }
+    return {};
+}
+
+// Prepares `statement` on `db` (a statement of the cache, or one of a run's own).
+std::shared_ptr<Statement::Cached> prepare(const QSqlDatabase& db, const QString& statement) {
+    auto c = std::make_shared<Statement::Cached>();
+    c->driver = db.driver();
+    c->text = statement;
+    c->connection = binding::sqliteOf(db);
+    c->query = std::make_unique<QSqlQuery>(db);
+    // On a server the whole result comes at once: a statement run inside a read's callback leaves the read's rows
+    // in place (a forward-only server read streams them, and the next statement discards what is left).
+    c->query->setForwardOnly(c->connection != nullptr);
+    if (!c->query->prepare(statement))
+        statementFailed(db.driver(), c->query->lastError(), statement);
+    if (c->connection)
+        c->stmt = sqliteStatementOf(*c->query);
+    c->places = c->stmt ? sqlite3_bind_parameter_count(c->stmt) : placesOf(statement);
+    return c;
+}
+
+// Its connection closed: freed now, on the connection that made it, unless a read is still stepping it (a close
+// inside a read's callback); the handles that hold it prepare their text again.
+void drop(Statement::Cached& c) {
+    c.dropped = true;
+    if (c.busy)
+        return;
+    c.stmt = nullptr;
+    c.query.reset();
+}
+
+// A connection's prepared statements by text, the most recently used first. It belongs to the connection's driver
+// and goes with it; it is emptied when the connection closes (dropStatements), and a connection found opened again
+// since (closed past dropStatements) empties it before it is used.
 class StatementCache : public QObject {
 public:
+    // Texts built from varying lists come and go: the least recently used one goes past this many.
+    static constexpr std::size_t limit = 256;
+
     explicit StatementCache(QObject* driver) : QObject(driver) {}
+    ~StatementCache() override { clear(); }
+
     std::shared_ptr<Statement::Cached> find(const QSqlDatabase& db, const QString& statement) {
-        auto it = m_queries.find(statement);
-        if (it != m_queries.end())
-            return it->second;
-        if (m_queries.size() >= 256) // texts built from varying lists: start again rather than grow
-            m_queries.clear();
-        auto c = std::make_shared<Statement::Cached>();
-        c->db = db;
-        c->text = statement;
-        c->generation = dropped.load();
-        c->query = std::make_unique<QSqlQuery>(db);
-        c->query->setForwardOnly(true);
-        if (!c->query->prepare(statement))
-            statementFailed(db.driver(), c->query->lastError(), statement);
-        c->connection = binding::sqliteOf(db);
-        if (c->connection)
-            c->stmt = sqliteStatementOf(*c->query);
-        c->places = c->stmt ? sqlite3_bind_parameter_count(c->stmt) : placesOf(statement);
-        return m_queries.emplace(statement, std::move(c)).first->second;
+        const Opening now = openingOf(db);
+        if (!(now == m_opening)) {
+            clear();
+            m_opening = now;
+        }
+        auto it = m_byText.find(statement);
+        if (it != m_byText.end()) {
+            if (stillPrepared(**it->second)) {
+                m_recent.splice(m_recent.begin(), m_recent, it->second);
+                return m_recent.front();
+            }
+            clear(); // closed and opened again behind the cache's back: none of them is this connection's
+        }
+        std::shared_ptr<Statement::Cached> c = prepare(db, statement);
+        if (m_byText.size() >= limit) {
+            m_byText.erase(m_recent.back()->text);
+            m_recent.pop_back(); // a handle still holding it keeps it until it is done
+        }
+        m_recent.push_front(c);
+        m_byText.emplace(statement, m_recent.begin());
+        return c;
     }
-    void clear() { m_queries.clear(); }
+
+    void clear() {
+        for (const std::shared_ptr<Statement::Cached>& c : m_recent)
+            drop(*c);
+        m_byText.clear();
+        m_recent.clear();
+    }
 
 private:
-    std::unordered_map<QString, std::shared_ptr<Statement::Cached>> m_queries;
+    using Recent = std::list<std::shared_ptr<Statement::Cached>>;
+    Recent m_recent;
+    std::unordered_map<QString, Recent::iterator> m_byText;
+    Opening m_opening;
 };
+
+StatementCache* existingCacheOf(const QSqlDriver* driver) {
+    if (driver)
+        for (QObject* child : driver->children())
+            if (auto* cache = dynamic_cast<StatementCache*>(child))
+                return cache;
+    return nullptr;
+}
 
 StatementCache* cacheOf(const QSqlDatabase& db) {
     QSqlDriver* driver = db.driver();
     if (!driver)
         return nullptr;
-    StatementCache* cache = nullptr;
-    for (QObject* child : driver->children())
-        if ((cache = dynamic_cast<StatementCache*>(child)))
-            break;
+    StatementCache* cache = existingCacheOf(driver);
     if (!db.isOpen()) {
         if (cache)
             cache->clear();
@@ -144,16 +221,25 @@ QSqlQuery fresh(const QSqlDatabase& db, const QString& statement, const QVariant
     const QString message = QString(reinterpret_cast<const QChar*>(sqlite3_errmsg16(c.connection)));
     sqlite3_reset(c.stmt);
     statementFailed(
-        c.db.driver(),
+        c.driver,
         QSqlError(QStringLiteral("Unable to fetch row"), message, QSqlError::StatementError, QString::number(code)),
         c.text);
 }
 
-// Ends a run whatever happened in between: the statement keeps no read open and no copied text.
+// A statement whose connection closed under it.
+[[noreturn]] void failClosed(const QSqlDriver* driver, const QString& text) {
+    statementFailed(driver, QSqlError(QString(), QStringLiteral("connection not open")), text);
+}
+
+// Ends a run whatever happened in between: the statement keeps no read open and no copied text, and is free for
+// the next run.
 struct Reset {
     Statement::Cached& c;
     ~Reset() {
-        if (c.stmt)
+        c.busy = false;
+        if (c.dropped) // its connection closed during the run: it is not stepped again
+            drop(c);
+        else if (c.stmt)
             sqlite3_reset(c.stmt);
         else if (c.query)
             c.query->finish();
@@ -164,11 +250,8 @@ struct Reset {
 } // namespace
 
 void dropStatements(const QSqlDatabase& db) {
-    ++dropped;
-    if (QSqlDriver* driver = db.driver())
-        for (QObject* child : driver->children())
-            if (auto* cache = dynamic_cast<StatementCache*>(child))
-                cache->clear();
+    if (StatementCache* cache = existingCacheOf(db.driver()))
+        cache->clear();
 }
 
 qint64 statementCount() {
@@ -266,7 +349,7 @@ QString Row::name(int column) const {
 
 // ---- Statement ----
 
-Statement::Statement(const QSqlDatabase& db, const QString& text) {
+Statement::Statement(const QSqlDatabase& db, const QString& text) : m_db(db) {
     countStatement(); // the runs of one handle count once: one statement, prepared once
     const bool prepared = preparable(text);
     if (prepared)
@@ -276,7 +359,7 @@ Statement::Statement(const QSqlDatabase& db, const QString& text) {
         m_cached = cache->find(db, text);
     } else {
         m_cached = std::make_shared<Cached>();
-        m_cached->db = db;
+        m_cached->driver = db.driver();
         m_cached->text = text;
         m_cached->places = placesOf(text);
     }
@@ -292,17 +375,16 @@ QString Statement::text() const {
 
 // A run begins: `count` values follow (-1: added one by one, counted when it runs).
 void Statement::start(int count) {
-    if (m_cached->query) {
-        readyToRun(m_cached->db);
-        if (m_cached->generation != dropped.load()) { // the connection was opened again: prepared anew
-            StatementCache* cache = cacheOf(m_cached->db);
+    if (m_cached->query || m_cached->dropped) {
+        readyToRun(m_db);
+        if (!stillPrepared(*m_cached)) { // its connection closed since (and opened again): prepared anew
+            StatementCache* cache = cacheOf(m_db);
             if (!cache)
-                statementFailed(m_cached->db.driver(), QSqlError(QString(), QStringLiteral("connection not open")),
-                                m_cached->text);
-            std::shared_ptr<Cached> again = cache->find(m_cached->db, m_cached->text);
-            again->generation = dropped.load(); // the same one where another connection was opened again
-            m_cached = std::move(again);
+                failClosed(m_db.driver(), m_cached->text);
+            m_cached = cache->find(m_db, QString(m_cached->text));
         }
+        if (m_cached->busy) // a read of this text is still going (this run is inside its callback): one of its own
+            m_cached = prepare(m_db, QString(m_cached->text));
     }
     Cached& c = *m_cached;
     if (c.stmt && sqlite3_stmt_busy(c.stmt))
@@ -319,7 +401,7 @@ void Statement::checkCount(int count) {
     const Cached& c = *m_cached;
     if (count != c.places) {
         m_cached->copies.clear();
-        statementFailed(c.db.driver(),
+        statementFailed(c.driver,
                         QSqlError(QStringLiteral("Parameter count mismatch"),
                                   QStringLiteral("%1 values for %2 places").arg(count).arg(c.places),
                                   QSqlError::StatementError),
@@ -382,13 +464,16 @@ void Statement::bindVariant(int i, const QVariant& v) {
 int Statement::finishRun() {
     Cached& c = *m_cached;
     if (!c.query) {
-        QSqlQuery q = fresh(c.db, c.text, c.values);
+        if (c.dropped)
+            failClosed(c.driver, c.text);
+        QSqlQuery q = fresh(m_db, c.text, c.values);
         return q.numRowsAffected();
     }
+    c.busy = true;
     Reset reset{c};
     if (!c.stmt) {
         if (!c.query->exec())
-            statementFailed(c.db.driver(), c.query->lastError(), c.text);
+            statementFailed(c.driver, c.query->lastError(), c.text);
         return c.query->numRowsAffected();
     }
     int code;
@@ -400,28 +485,36 @@ int Statement::finishRun() {
 }
 
 int Statement::read(const std::function<void(const Row&)>& row) {
-    Cached& c = *m_cached;
+    const std::shared_ptr<Cached> held = m_cached; // the callback may give this handle a statement of its own
+    Cached& c = *held;
     int n = 0;
     if (!c.query) {
-        QSqlQuery q = fresh(c.db, c.text, c.values);
+        if (c.dropped)
+            failClosed(c.driver, c.text);
+        QSqlQuery q = fresh(m_db, c.text, c.values);
         const Row r(nullptr, &q);
         for (; q.next(); ++n)
             row(r);
         return n;
     }
+    c.busy = true;
     Reset reset{c};
     if (!c.stmt) {
         if (!c.query->exec())
-            statementFailed(c.db.driver(), c.query->lastError(), c.text);
+            statementFailed(c.driver, c.query->lastError(), c.text);
         const Row r(nullptr, c.query.get());
-        for (; c.query->next(); ++n)
+        for (; !c.dropped && c.query->next(); ++n)
             row(r);
+        if (c.dropped)
+            failClosed(c.driver, c.text);
         return n;
     }
     const Row r(c.stmt, nullptr);
-    int code;
-    for (; (code = sqlite3_step(c.stmt)) == SQLITE_ROW; ++n)
+    int code = SQLITE_DONE;
+    for (; !c.dropped && (code = sqlite3_step(c.stmt)) == SQLITE_ROW; ++n)
         row(r);
+    if (c.dropped)
+        failClosed(c.driver, c.text);
     if (code != SQLITE_DONE)
         failStep(c, code);
     return n;

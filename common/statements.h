@@ -18,9 +18,10 @@
 #include <utility>
 
 // Running statements: every value is bound, every failure throws an Error whose text a clerk can read (see
-// dberror.h). Statements are prepared once per connection and statement text and reused; the prepared statements go
-// with the connection. On a SQLite file a prepared statement is stepped on SQLite's own handle, its values bound
-// exactly as the QSQLITE driver binds them; on a server everything goes through the driver.
+// dberror.h). Statements are prepared once per connection and statement text and reused: the cache belongs to the
+// connection's driver, keeps the texts used most recently (256 of them) and is emptied when the connection closes, so
+// a connection opened again prepares afresh. On a SQLite file a prepared statement is stepped on SQLite's own handle,
+// its values bound exactly as the QSQLITE driver binds them; on a server everything goes through the driver.
 namespace sql {
 
 // A statement whose rows the caller reads at its own pace (a query of its own, positioned before the first row), or
@@ -86,9 +87,9 @@ private:
 // Values: QString (bound as the driver binds a text), double, any integer or bool, sql::null, or a QVariant (bound as
 // the driver's own query binds it, on SQLite too: one table serves this and RowStream); a list of QVariants where the
 // values are gathered first. On SQLite the values go straight to the prepared statement, on PostgreSQL through the
-// driver. Every run reads what it needs and resets the statement, so that no run holds a read open; the callback of
-// each() must not run a statement of the same text (it is the same prepared statement). A handle is cheap to copy and
-// stays valid while its connection is open.
+// driver. Every run reads what it needs and resets the statement, so that no run holds a read open. A run of a text
+// whose read is still going (inside the callback of each()) gets a statement of its own. A handle is cheap to copy;
+// used after its connection was closed and opened again, it prepares its text anew.
 class Statement {
 public:
     Statement(const QSqlDatabase& db, const QString& text);
@@ -183,6 +184,7 @@ private:
     int eachOf(const std::function<void(const Row&)>& row, const QVariantList& values);
     int read(const std::function<void(const Row&)>& row);
 
+    QSqlDatabase m_db; // the handle's, never the cache's: a cache holding its connection would keep it in use
     std::shared_ptr<Cached> m_cached;
     int m_added = 0;
     bool m_keeping = false;
@@ -191,7 +193,8 @@ private:
 // A forward-only read of many rows whose values are used at once and not kept as they come: summaries over years
 // of lines, the stocktake listing. On a SQLite file it steps SQLite's own statement: no QVariant and no string
 // object per value, texts as the UTF-8 bytes SQLite holds. Elsewhere it reads through QSqlQuery. The statement runs
-// in the connection's transaction, if one is open. Its values are bound as a Statement binds them.
+// in the connection's transaction, if one is open. Its values are bound as a Statement binds them, and its failures
+// are reported as a Statement's are (a lost server connection is opened again by the next action).
 class RowStream {
 public:
     // Prepares and starts the statement with positional "?" values. Throws Error.

@@ -86,3 +86,36 @@ INSTANTIATE_TEST_SUITE_P(Engines, StatementReads, ::testing::Values(false, true)
                          [](const auto& info) { return info.param ? "PostgreSQL" : "SQLite"; });
 
 } // namespace
+
+namespace {
+
+// A row stream on a server connection that went says so as every statement does, and the next action opens the
+// connection again.
+TEST(RowStream, ALostServerConnectionIsSaidAndOpenedAgain) {
+    SKIP_WITHOUT_PG(server);
+    testsupport::ProgramFolder folder;
+    testsupport::PgDatabase victim(*server, testsupport::uniqueDatabaseName("rowstream_lost"));
+    sql::exec(victim.db(), "CREATE TABLE t (id integer)");
+    sql::run(victim.db(), "INSERT INTO t (id) VALUES (?)", {7});
+    const int pid = sql::scalar(victim.db(), "SELECT pg_backend_pid()").toInt();
+    {
+        testsupport::PgDatabase other(*server, testsupport::uniqueDatabaseName("rowstream_killer"));
+        ASSERT_TRUE(sql::scalar(other.db(), "SELECT pg_terminate_backend(?)", {pid}).toBool());
+        for (int i = 0; i < 500; ++i) // the backend is gone, not about to go
+            if (sql::scalar(other.db(), "SELECT count(*) FROM pg_stat_activity WHERE pid=?", {pid}).toInt() == 0)
+                break;
+    }
+    try {
+        sql::RowStream rows(victim.db(), "SELECT id FROM t WHERE id>?", {0});
+        ADD_FAILURE() << "a read on a lost connection succeeded";
+    } catch (const sql::Error& e) {
+        EXPECT_EQ(e.cause(), sql::Error::Cause::ConnectionLost);
+        EXPECT_EQ(e.text(), dberror::causeText(sql::Error::Cause::ConnectionLost));
+    }
+    sql::RowStream again(victim.db(), "SELECT id FROM t WHERE id>?", {0});
+    ASSERT_TRUE(again.next());
+    EXPECT_EQ(again.integer(0), 7);
+    EXPECT_FALSE(again.next());
+}
+
+} // namespace
