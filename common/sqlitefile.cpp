@@ -1,8 +1,8 @@
 #include "sqlitefile.h"
 
+#include "connectionstate.h"
 #include "dberror.h"
 #include "fileuse.h"
-#include "connectionstate.h"
 #include "sql.h"
 
 #include <QFile>
