@@ -1,6 +1,7 @@
 #include "namecheck.h"
 
 #include "common/sql.h"
+#include "common/sqlarrays.h"
 
 #include <QHash>
 #include <array>
@@ -10,7 +11,7 @@ namespace {
 
 enum Master { Warehouse = 0, Goods = 1, Partner = 2 };
 
-// Names per statement: a VALUES row of three places each.
+// Names per statement (on SQLite a VALUES row of three places each).
 constexpr int namesPerStatement = 500;
 
 struct Key {
@@ -25,13 +26,25 @@ size_t qHash(const Key& k, size_t seed = 0) {
 
 // The asked names that are master rows. Each master table compares its name column as the set compares texts
 // (the column's collation comes first on SQLite; citext on PostgreSQL).
-QString existingStatement(int count, bool postgres) {
-    return QStringLiteral("WITH v(i, t, n) AS (VALUES %1) SELECT v.i FROM v WHERE "
+QString existingStatement(const QString& asked) {
+    return QStringLiteral("SELECT v.i FROM %1 WHERE "
                           "(v.t = 0 AND EXISTS (SELECT 1 FROM 仓库信息表 w WHERE w.ckmc = v.n)) OR "
                           "(v.t = 1 AND EXISTS (SELECT 1 FROM 货品信息表 g WHERE g.bm = v.n)) OR "
                           "(v.t = 2 AND EXISTS (SELECT 1 FROM 往来单位信息表 p WHERE p.dwjc = v.n))")
-        .arg(sql::valuesRows(count,
-                             postgres ? QStringLiteral("(?::int, ?::int, ?::citext)") : QStringLiteral("(?, ?, ?)")));
+        .arg(asked);
+}
+
+// SQLite: the names as VALUES rows of three places each (i from 0).
+QString existingStatement(int count) {
+    return existingStatement(QStringLiteral("(WITH v(i, t, n) AS (VALUES %1) SELECT * FROM v) AS v")
+                                 .arg(sql::valuesRows(count, "(?, ?, ?)")));
+}
+
+// PostgreSQL: the names as two arrays, one text whatever their count, so the server prepares it once (i from 0).
+const QString& existingArraysStatement() {
+    static const QString text = existingStatement(QStringLiteral(
+        "(SELECT i - 1 AS i, t, n FROM unnest(?::int[], ?::citext[]) WITH ORDINALITY AS a(t, n, i)) AS v"));
+    return text;
 }
 
 // Calls `name` with each master name of a line, in the order a refusal names them.
@@ -71,14 +84,23 @@ struct NameCheck::Data {
         const bool postgres = sql::isPostgres(db);
         for (qsizetype from = 0; from < pending.size(); from += namesPerStatement) {
             const int n = int(std::min<qsizetype>(namesPerStatement, pending.size() - from));
+            const auto found = [&](const sql::Row& r) { known[pending.at(from + r.integer(0))] = true; };
+            if (postgres) {
+                sql::ArrayText masters, names;
+                for (int i = 0; i < n; ++i) {
+                    masters.add(qint64(pending.at(from + i).master));
+                    names.add(pending.at(from + i).name);
+                }
+                sql::Statement(db, existingArraysStatement()).each(found, masters.value(), names.value());
+                continue;
+            }
             QVariantList values;
             values.reserve(3 * n);
             for (int i = 0; i < n; ++i) {
                 const Key& k = pending.at(from + i);
                 values << i << k.master << k.name;
             }
-            sql::Statement(db, existingStatement(n, postgres))
-                .each([&](const sql::Row& r) { known[pending.at(from + r.integer(0))] = true; }, values);
+            sql::Statement(db, existingStatement(n)).each(found, values);
         }
         pending.clear();
     }

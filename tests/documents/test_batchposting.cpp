@@ -236,6 +236,7 @@ TEST_P(BatchPosting, ABatchEndsAsPostingEachDocumentInTurn) {
             GTEST_SKIP() << whyNot.toStdString();
         const QSqlDatabase db = t.set.db();
         stockUp(db, 3);
+        sql::insertRow(db, "货品信息表", {{"bm", "NEW2"}, {"jm", "名NEW2"}});
         const auto queue = [&](Kind k, const QString& number, const QString& target,
                                const QList<std::tuple<QString, double, double>>& lines) {
             Draft d;

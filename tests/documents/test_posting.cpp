@@ -287,6 +287,9 @@ TEST_P(OnEngine, SavesOfEveryLineCountKeepTheValuesAndPrepareEachStatementOnce) 
     const QStringList names{"螺丝", "a\"b", "c\\d", "e,f", "{g}", "NULL", "x'y"};
     int afterFirst = 0;
     int number = 0;
+    for (int lines : {1, 2, 3, 5, 8, 13})
+        for (int i = 0; i < lines; ++i)
+            sql::insertRow(m_db, "货品信息表", {{"bm", QStringLiteral("N%1-%2").arg(lines).arg(i)}});
     for (int lines : {1, 2, 3, 5, 8, 13}) {
         QList<DraftLine> ls;
         for (int i = 0; i < lines; ++i) {
