@@ -266,6 +266,7 @@ void generateOnServer(const QSqlDatabase& db, int queued) {
     const QString docNumber = QStringLiteral("'CKD-' || lpad(d::text, 7, '0')");
     for (const QString& statement : {
              QStringLiteral("INSERT INTO 仓库信息表 (ckmc) SELECT '仓库' || w FROM generate_series(1, 5) AS w"),
+             QStringLiteral("INSERT INTO 往来单位信息表 (bs, bh, dwbh, dwjc) VALUES ('KH', 1, 'KH0001', '客户')"),
              QStringLiteral(
                  "INSERT INTO 库存信息表 (ckmc, bm, jm, dw, sl, je, pjdj) SELECT '仓库' || w, %1, '货品' || g, "
                  "'个', 1e6, 1e7, 10 FROM generate_series(1, 5) AS w, generate_series(1, 5000) AS g "
