@@ -351,7 +351,12 @@ int postGoodsOut(Lite& db, const QStringList& numbers, int holdMs, int pauseMs) 
     sqlite3_stmt* begin = db.statement("BEGIN IMMEDIATE");
     sqlite3_stmt* commit = db.statement("COMMIT");
     sqlite3_stmt* pending = db.statement("SELECT shbz FROM 单据审核表 WHERE djbh=?");
-    sqlite3_stmt* lines = db.statement("SELECT ckmc, bm, sl, je FROM 出库信息详表 WHERE djbh=? ORDER BY bh");
+    sqlite3_stmt* lines = db.statement("SELECT ckmc, bm, sl, je, dwjc FROM 出库信息详表 WHERE djbh=? ORDER BY bh");
+    // The names a posting must find as master rows, each asked once a chunk.
+    sqlite3_stmt* warehouseKnown = db.statement("SELECT 1 FROM 仓库信息表 WHERE ckmc=?");
+    sqlite3_stmt* goodsKnown = db.statement("SELECT 1 FROM 货品信息表 WHERE bm=?");
+    sqlite3_stmt* partnerKnown = db.statement("SELECT 1 FROM 往来单位信息表 WHERE dwjc=?");
+    QHash<QByteArray, bool> known; // a table's tag + the name -> whether it is a master row
     sqlite3_stmt* read =
         db.statement("SELECT seq, sl, je, pjdj FROM 库存信息表 WHERE ckmc=? AND bm=? ORDER BY seq LIMIT 1");
     sqlite3_stmt* write = db.statement("UPDATE 库存信息表 SET sl=?, je=?, pjdj=? WHERE seq=?");
@@ -363,6 +368,21 @@ int postGoodsOut(Lite& db, const QStringList& numbers, int holdMs, int pauseMs) 
     };
     const auto bind = [](sqlite3_stmt* s, int i, const QByteArray& v) {
         sqlite3_bind_text(s, i, v.constData(), int(v.size()), SQLITE_STATIC);
+    };
+    const auto isKnown = [&](sqlite3_stmt* s, char tag, const QByteArray& name) {
+        if (name.isEmpty())
+            return true;
+        const QByteArray key = tag + name;
+        auto it = known.constFind(key);
+        if (it == known.constEnd()) {
+            bind(s, 1, name);
+            const int rc = sqlite3_step(s);
+            if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+                failLite(db.db(), "name read");
+            sqlite3_reset(s);
+            it = known.insert(key, rc == SQLITE_ROW);
+        }
+        return *it;
     };
     const QByteArray open = QByteArrayLiteral("未审核");
     // The stock rows of a chunk, each read once by its key and written once when the chunk commits.
@@ -386,6 +406,7 @@ int postGoodsOut(Lite& db, const QStringList& numbers, int holdMs, int pauseMs) 
             QElapsedTimer held;
             held.start();
             rows.clear();
+            known.clear();
             byKey.clear();
             bySeq.clear();
             chunkPosted.clear();
@@ -399,8 +420,11 @@ int postGoodsOut(Lite& db, const QStringList& numbers, int holdMs, int pauseMs) 
                 if (!isOpen)
                     continue;
                 doc.clear();
+                bool named = true;
                 bind(lines, 1, number);
                 while (sqlite3_step(lines) == SQLITE_ROW) {
+                    named = named && isKnown(warehouseKnown, 'w', bytes(lines, 0)) &&
+                            isKnown(partnerKnown, 'p', bytes(lines, 4)) && isKnown(goodsKnown, 'g', bytes(lines, 1));
                     const QByteArray key = bytes(lines, 0) + '\0' + bytes(lines, 1);
                     int at = byKey.value(key, -1);
                     if (at < 0) {
@@ -433,7 +457,7 @@ int postGoodsOut(Lite& db, const QStringList& numbers, int holdMs, int pauseMs) 
                 sqlite3_reset(lines);
                 // Enough stock for the running total of the document's lines on each row.
                 QHash<int, double> wanted;
-                bool enough = true;
+                bool enough = named;
                 for (const Line& l : doc) {
                     double& total = wanted[l.row];
                     total = stock::round15(total + stock::round15(l.sl));
