@@ -209,14 +209,8 @@ void Params::array(const PqArray& a) {
         null();
 }
 
-// A statement with values runs prepared (prepared on its first run); one without runs as it stands.
-PGresult* pq(Pq& db, const QString& statement, const Params& params = {}) {
-    ++db.roundTrips;
-    const QByteArray text = statement.toUtf8();
-    const std::vector<const char*> values = params.pointers();
-    PGresult* r = params.count() ? PQexecPrepared(db.conn(), db.prepared(text, params.count()), params.count(),
-                                                  values.data(), nullptr, nullptr, 0)
-                                 : PQexec(db.conn(), text.constData());
+// The result of a statement, or an error with the server's text (the result freed).
+PGresult* checked(PGresult* r) {
     const ExecStatusType status = PQresultStatus(r);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
         const QString error = QString::fromUtf8(PQresultErrorMessage(r));
@@ -224,6 +218,16 @@ PGresult* pq(Pq& db, const QString& statement, const Params& params = {}) {
         throw sql::Error(QStringLiteral("hand PostgreSQL: ") + error);
     }
     return r;
+}
+
+// A statement with values runs prepared (prepared on its first run); one without runs as it stands.
+PGresult* pq(Pq& db, const QString& statement, const Params& params = {}) {
+    ++db.roundTrips;
+    const QByteArray text = statement.toUtf8();
+    const std::vector<const char*> values = params.pointers();
+    return checked(params.count() ? PQexecPrepared(db.conn(), db.prepared(text, params.count()), params.count(),
+                                                   values.data(), nullptr, nullptr, 0)
+                                  : PQexec(db.conn(), text.constData()));
 }
 
 void pqDone(Pq& db, const QString& statement, const Params& params = {}) {
@@ -682,22 +686,14 @@ void saveGoodsIn(Pq& db, const documents::Draft& d, const QString& mask) {
 
 namespace {
 
-// A statement of the connection prepared once (the name only tells the reader which); the values of each run as
-// UTF-8 texts.
-PGresult* prepared(Pq& db, const char* /*name*/, const char* text, const std::vector<QByteArray>& values) {
+// A statement of the connection prepared once; the values of each run as UTF-8 texts.
+PGresult* prepared(Pq& db, const char* text, const std::vector<QByteArray>& values) {
     const char* name = db.prepared(QByteArray(text), int(values.size()));
     std::vector<const char*> pointers;
     for (const QByteArray& v : values)
         pointers.push_back(v.constData());
     ++db.roundTrips;
-    PGresult* r = PQexecPrepared(db.conn(), name, int(values.size()), pointers.data(), nullptr, nullptr, 0);
-    const ExecStatusType status = PQresultStatus(r);
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-        const QString error = QString::fromUtf8(PQresultErrorMessage(r));
-        PQclear(r);
-        throw sql::Error(QStringLiteral("hand PostgreSQL: ") + error);
-    }
-    return r;
+    return checked(PQexecPrepared(db.conn(), name, int(values.size()), pointers.data(), nullptr, nullptr, 0));
 }
 
 // A PostgreSQL array literal of texts or numbers.
@@ -739,7 +735,7 @@ int postGoodsOut(Pq& db, const QStringList& numbers, int chunk) {
         try {
             // The documents still open, and their lines in order.
             std::vector<bool> open(docs.size(), false);
-            PGresult* r = prepared(db, "hand_open",
+            PGresult* r = prepared(db,
                                    "SELECT v.i, q.shbz FROM unnest($1::citext[]) WITH ORDINALITY AS v(n, i) "
                                    "JOIN 单据审核表 AS q ON q.djbh = v.n",
                                    {docArray});
@@ -758,7 +754,7 @@ int postGoodsOut(Pq& db, const QStringList& numbers, int chunk) {
             std::vector<Line> lines;
             std::vector<QByteArray> warehouses, codes; // each row asked once
             QHash<QByteArray, int> byKey;
-            r = prepared(db, "hand_lines",
+            r = prepared(db,
                          "SELECT v.i, l.ckmc, l.bm, l.sl, l.je FROM unnest($1::citext[]) WITH ORDINALITY AS v(n, i) "
                          "JOIN 出库信息详表 AS l ON l.djbh = v.n ORDER BY v.i, l.bh",
                          {arrayOf(openDocs, true)});
@@ -781,7 +777,7 @@ int postGoodsOut(Pq& db, const QStringList& numbers, int chunk) {
                 stock::Row now;
             };
             std::vector<Row> rows(warehouses.size());
-            r = prepared(db, "hand_stock",
+            r = prepared(db,
                          "SELECT v.i, t.seq, t.sl, t.je, t.pjdj FROM unnest($1::citext[], $2::citext[]) WITH "
                          "ORDINALITY AS v(k, c, i) CROSS JOIN LATERAL (SELECT seq, sl, je, pjdj FROM 库存信息表 "
                          "WHERE ckmc = v.k AND bm = v.c ORDER BY seq LIMIT 1) AS t",
@@ -821,17 +817,15 @@ int postGoodsOut(Pq& db, const QStringList& numbers, int chunk) {
                     je.push_back(QByteArray::number(row.now.je, 'g', 17));
                     pjdj.push_back(QByteArray::number(row.now.pjdj, 'g', 17));
                 }
-            PQclear(prepared(db, "hand_write",
+            PQclear(prepared(db,
                              "UPDATE 库存信息表 AS t SET sl = v.sl, je = v.je, pjdj = v.pjdj FROM unnest($1::bigint[], "
                              "$2::float8[], $3::float8[], $4::float8[]) AS v(seq, sl, je, pjdj) WHERE t.seq = v.seq",
                              {arrayOf(seqs, false), arrayOf(sl, false), arrayOf(je, false), arrayOf(pjdj, false)}));
             const QByteArray postedArray = arrayOf(posted, true);
-            PQclear(prepared(db, "hand_queue", "UPDATE 单据审核表 SET shbz='已审核' WHERE djbh = ANY($1::citext[])",
-                             {postedArray}));
-            PQclear(prepared(db, "hand_header", "UPDATE 出库信息表 SET shbz='已审核' WHERE djbh = ANY($1::citext[])",
-                             {postedArray}));
-            PQclear(prepared(db, "hand_linestate",
-                             "UPDATE 出库信息详表 SET shbz='已审核' WHERE djbh = ANY($1::citext[])", {postedArray}));
+            PQclear(prepared(db, "UPDATE 单据审核表 SET shbz='已审核' WHERE djbh = ANY($1::citext[])", {postedArray}));
+            PQclear(prepared(db, "UPDATE 出库信息表 SET shbz='已审核' WHERE djbh = ANY($1::citext[])", {postedArray}));
+            PQclear(
+                prepared(db, "UPDATE 出库信息详表 SET shbz='已审核' WHERE djbh = ANY($1::citext[])", {postedArray}));
             pqDone(db, "COMMIT");
             count += int(posted.size());
         } catch (...) {
