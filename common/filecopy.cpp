@@ -348,16 +348,16 @@ bool FileClaim::setAside() {
         return false;
     m_claim->markPending();
     const QDir dir = QFileInfo(m_path).absoluteDir();
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    int error = EEXIST;
+    for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
         const QString pending = dir.filePath(pendingPrefix + randomPart() + pendingSuffix);
         if (placeWithoutReplacing(m_path, pending)) {
             m_path = pending;
             return true;
         }
-        if (errno != EEXIST)
-            break;
+        error = errno;
     }
-    return false;
+    throw Error(QStringLiteral("无法删除文件：") + m_original + QStringLiteral(" (") + errnoText(error) + ')');
 }
 
 void FileClaim::putBack() {

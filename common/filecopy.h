@@ -71,7 +71,8 @@ public:
     FileClaim(const FileClaim&) = delete;
     FileClaim& operator=(const FileClaim&) = delete;
     // Moves the claimed file aside under a pending file's name (PendingFile), so that a program ended before
-    // removeFile() leaves a file the next copy into the folder removes. False when it stays where it is.
+    // removeFile() leaves a file the next copy into the folder removes. False when there is no file to move; throws
+    // Error, naming the file and why, when it is there and cannot be moved.
     bool setAside();
     // Puts a file set aside back at its path.
     void putBack();

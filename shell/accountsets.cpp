@@ -54,7 +54,7 @@ Deleted deleteSet(const QSqlDatabase& system, const SetRow& row, const QString& 
         claim.putBack();
         throw;
     }
-    claim.removeFile(); // a file that cannot be removed is left, as before
+    claim.removeFile(); // a pending file that cannot be removed now goes with the next copy into the folder
     return Deleted::RowAndFile;
 }
 

@@ -37,6 +37,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -372,6 +373,54 @@ TEST_F(NewSets, AnEmptyPasswordStaysEmptyAndASecondSetIsASecondRow) {
     EXPECT_EQ(rows.at(2).kl, "");
     EXPECT_EQ(accountsets::deleteSet(system(), rows.at(2), ""), accountsets::Deleted::RowAndFile);
     EXPECT_FALSE(QFileInfo::exists(m_out.filePath("b.mdb")));
+}
+
+// A set whose file cannot be removed (a folder that can only be read) is not deleted: the list keeps its row, the
+// file stays as it was, and the clerk is told why instead of being told the set is gone.
+TEST_F(NewSets, ASetWhoseFileCannotBeRemovedKeepsItsRowAndSaysWhy) {
+    const QString folder = m_out.filePath("ro");
+    QDir().mkpath(folder);
+    // Root may rename in any folder whatever its mode; a read-only mount is such a folder then.
+    const bool root = geteuid() == 0;
+    if (root && QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=8m", "tmpfs", folder}) != 0)
+        GTEST_SKIP() << "cannot make a read-only folder as root without a mount";
+    struct Writable {
+        QString folder;
+        bool root;
+        ~Writable() {
+            if (root)
+                QProcess::execute("umount", {"-l", folder});
+            else
+                QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
+    } writableAgain{folder, root};
+    const QString target = filecopy::mdbPath(folder, "只读");
+    accountsets::createSet(system(), paths::systemDatabase(), target, {"7", "只读", "2026-12-14", ""});
+    if (root)
+        ASSERT_EQ(QProcess::execute("mount", {"-o", "remount,ro", folder}), 0);
+    else
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const QByteArray before = [&] {
+        QFile f(target);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(before.isEmpty());
+
+    const auto rows = accountsets::list(system());
+    ASSERT_EQ(rows.size(), 2);
+    try {
+        accountsets::deleteSet(system(), rows.last(), "");
+        ADD_FAILURE() << "a set whose file stays was reported deleted";
+    } catch (const std::exception& e) {
+        const QString why = filecopy::reason(e);
+        EXPECT_TRUE(why.contains(target)) << why.toStdString();
+    }
+    EXPECT_EQ(accountsets::list(system()).size(), 2);
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    f.close();
+    EXPECT_EQ(filesIn(folder), QStringList{"只读.mdb"});
 }
 
 TEST_F(NewSets, AFailedCreationLeavesNoFileAndNoRow) {
