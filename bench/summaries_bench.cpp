@@ -26,10 +26,11 @@
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -600,8 +601,8 @@ std::string bxbText(hand::Connection& c) {
 
 // ---- the first summary of a fresh process ----
 
-// The 30-day period summary as the window makes it: a fresh process, the grid shown empty when the window opens,
-// then the summary and the grid filled with it, twice. Prints "FIRST <sql> <grid> SECOND <sql> <grid>" in ms; by
+// The 30-day period summary as the window makes it: a fresh process, the window shown with its grid empty, then the
+// summary and the grid filled with it and painted, twice. Prints "FIRST <sql> <grid> SECOND <sql> <grid>" in ms; by
 // hand, the figures and their texts instead of the summary and nothing for the grid.
 int firstSummary(const QString& path, bool byHand, bool scan) {
     const QString mask = QStringLiteral("0.00");
@@ -622,9 +623,19 @@ int firstSummary(const QString& path, bool byHand, bool scan) {
     } else {
         SqliteFile set = SqliteFile::open(path);
         QWidget window;
-        QTableWidget* table = summarywin::grid(&window, int(PeriodSummary::captions().size()), "");
+        window.resize(900, 660);
+        auto* layout = new QVBoxLayout(&window);
+        auto* table = summarywin::grid(&window, int(PeriodSummary::captions().size()), "");
+        layout->addWidget(table);
         summarywin::show(table, TextGrid(PeriodSummary::captions()));
         summarywin::setWidths(table, PeriodSummary::widths());
+        window.show();
+        // What the user waits for: the grid laid out and the rows in sight painted.
+        const auto paint = [&] {
+            QCoreApplication::processEvents();
+            window.repaint();
+        };
+        paint();
         for (int run = 0; run < 2; ++run) {
             QElapsedTimer t;
             t.start();
@@ -633,6 +644,7 @@ int firstSummary(const QString& path, bool byHand, bool scan) {
             t.restart();
             summarywin::show(table, grid);
             summarywin::setWidths(table, PeriodSummary::widths());
+            paint();
             ms[run * 2 + 1] = t.nsecsElapsed() / 1e6;
         }
     }
@@ -860,10 +872,19 @@ int main(int argc, char** argv) {
                        .arg(h.sql[0], 0, 'f', 1)
                        .arg(h.sql[1], 0, 'f', 1);
             out.flush();
+            // The disk's part: what a first call adds to a warm one by hand, where only the pages are read afresh.
+            out << QStringLiteral("  the first call adds: project %1 ms (summary %2, grid %3); hand %4 ms "
+                                  "(first %5 times the second)\n")
+                       .arg(p.sql[0] + p.grid[0] - p.sql[1] - p.grid[1], 0, 'f', 1)
+                       .arg(p.sql[0] - p.sql[1], 0, 'f', 1)
+                       .arg(p.grid[0] - p.grid[1], 0, 'f', 1)
+                       .arg(h.sql[0] - h.sql[1], 0, 'f', 1)
+                       .arg(h.sql[0] / h.sql[1], 0, 'f', 2);
+            out.flush();
             const QString tag = cold ? QStringLiteral("_uncached") : QString();
             ratios += bench::ratioLine(QStringLiteral("period_summary_30d_first%1").arg(tag), p.sql[0], h.sql[0]);
-            ratios += bench::ratioLine(QStringLiteral("period_summary_30d_first_vs_second%1").arg(tag),
-                                       p.sql[0] + p.grid[0], p.sql[1] + p.grid[1]);
+            ratios += bench::ratioLine(QStringLiteral("period_summary_first_vs_warm%1").arg(tag), p.sql[0] + p.grid[0],
+                                       p.sql[1] + p.grid[1]);
         }
         if (!agree) {
             out << "the project's results differ from the hand version's\n";
