@@ -620,9 +620,9 @@ long newMemoryPages() {
 }
 
 // The 30-day period summary as the window makes it: a fresh process, the window shown with its grid empty, then the
-// summary and the grid filled with it and painted, twice. Prints "FIRST <sql> <grid> SECOND <sql> <grid>" in ms,
-// then "PAGES <first> <second>" read into SQLite's cache and "TOUCHED <first> <second>" new memory pages of each
-// summary; by hand, the figures and their texts instead of the summary and nothing for the grid.
+// grid emptied, the summary and the grid filled with it and painted, twice. Prints "FIRST <sql> <grid> SECOND <sql>
+// <grid>" in ms, then "PAGES <first> <second>" read into SQLite's cache and "TOUCHED <first> <second>" new memory pages
+// of each summary; by hand, the figures and their texts instead of the summary and nothing for the grid.
 int firstSummary(const QString& path, bool byHand, bool scan) {
     const QString mask = QStringLiteral("0.00");
     const int decimals = num::maskDecimals(mask);
@@ -663,9 +663,14 @@ int firstSummary(const QString& path, bool byHand, bool scan) {
         sqlite3* handle = *static_cast<sqlite3* const*>(set.db().driver()->handle().constData());
         pagesRead(handle);
         for (int run = 0; run < 2; ++run) {
-            const long before = newMemoryPages();
+            // 汇总 empties the grid before it sums.
             QElapsedTimer t;
             t.start();
+            summarywin::show(table, TextGrid(PeriodSummary::captions()));
+            summarywin::setWidths(table, PeriodSummary::widths());
+            const double emptied = t.nsecsElapsed() / 1e6;
+            const long before = newMemoryPages();
+            t.restart();
             const TextGrid grid = PeriodSummary::summarize(set.db(), c, mask);
             ms[run * 2] = t.nsecsElapsed() / 1e6;
             touched[run] = newMemoryPages() - before;
@@ -674,7 +679,7 @@ int firstSummary(const QString& path, bool byHand, bool scan) {
             summarywin::show(table, grid);
             summarywin::setWidths(table, PeriodSummary::widths());
             paint();
-            ms[run * 2 + 1] = t.nsecsElapsed() / 1e6;
+            ms[run * 2 + 1] = emptied + t.nsecsElapsed() / 1e6;
         }
     }
     QTextStream(stdout) << QStringLiteral("FIRST %1 %2 SECOND %3 %4 PAGES %5 %6 TOUCHED %7 %8\n")
