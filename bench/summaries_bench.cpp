@@ -2,7 +2,8 @@
 // document lines over two years, 20,000 goods and their stock rows (--quick: 200,000 lines of 5,000 goods), each
 // summary timed in turn with the fastest hand-written version of the same work (the sqlite3 library on a
 // connection of its own, each source read once and summed per code in a hash), whose every cell it must match:
-// the run fails when one differs.
+// the run fails when one differs. Then the first 30-day period summary of a fresh process, its window's grid filled
+// and painted, against the second of the same process, with the file in the page cache and with its pages dropped.
 //   summaries_bench [--quick] [--folder DIR] [--reuse]   (--reuse: a set left in DIR by an earlier run is used again)
 #include "benchutil.h"
 #include "handsqlite.h"
@@ -24,12 +25,14 @@
 #include <QHash>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -38,6 +41,8 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace queries;
@@ -600,9 +605,24 @@ std::string bxbText(hand::Connection& c) {
 
 // ---- the first summary of a fresh process ----
 
-// The 30-day period summary as the window makes it: a fresh process, the grid shown empty when the window opens,
-// then the summary and the grid filled with it, twice. Prints "FIRST <sql> <grid> SECOND <sql> <grid>" in ms; by
-// hand, the figures and their texts instead of the summary and nothing for the grid.
+// Pages the connection read from the file into its cache since the last call.
+int pagesRead(sqlite3* db) {
+    int now = 0, high = 0;
+    sqlite3_db_status(db, SQLITE_DBSTATUS_CACHE_MISS, &now, &high, 1);
+    return now;
+}
+
+// Memory pages the process has touched for the first time so far.
+long newMemoryPages() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
+}
+
+// The 30-day period summary as the window makes it: a fresh process, the window shown with its grid empty, then the
+// grid emptied, the summary and the grid filled with it and painted, twice. Prints "FIRST <sql> <grid> SECOND <sql>
+// <grid>" in ms, then "PAGES <first> <second>" read into SQLite's cache and "TOUCHED <first> <second>" new memory pages
+// of each summary; by hand, the figures and their texts instead of the summary and nothing for the grid.
 int firstSummary(const QString& path, bool byHand, bool scan) {
     const QString mask = QStringLiteral("0.00");
     const int decimals = num::maskDecimals(mask);
@@ -610,33 +630,67 @@ int firstSummary(const QString& path, bool byHand, bool scan) {
     c.from = kLastDay.addDays(-30);
     c.to = kLastDay;
     double ms[4] = {};
+    long pages[2] = {}, touched[2] = {};
     if (byHand) {
         hand::Connection handDb(QFile::encodeName(path).toStdString());
         const std::string from = utf8(dates::shortDate(c.from)), to = utf8(dates::shortDate(c.to));
+        pagesRead(handDb.get());
         for (int run = 0; run < 2; ++run) {
+            const long before = newMemoryPages();
             QElapsedTimer t;
             t.start();
             const QList<QStringList> texts = periodTexts(handPeriod(handDb, from, to, scan, decimals), decimals);
             ms[run * 2] = t.nsecsElapsed() / 1e6;
+            touched[run] = newMemoryPages() - before;
+            pages[run] = pagesRead(handDb.get());
         }
     } else {
         SqliteFile set = SqliteFile::open(path);
         QWidget window;
-        QTableWidget* table = summarywin::grid(&window, int(PeriodSummary::captions().size()), "");
+        window.resize(900, 660);
+        auto* layout = new QVBoxLayout(&window);
+        auto* table = summarywin::grid(&window, int(PeriodSummary::captions().size()), "");
+        layout->addWidget(table);
         summarywin::show(table, TextGrid(PeriodSummary::captions()));
         summarywin::setWidths(table, PeriodSummary::widths());
+        window.show();
+        // What the user waits for: the grid laid out and the rows in sight painted.
+        const auto paint = [&] {
+            QCoreApplication::processEvents();
+            window.repaint();
+        };
+        paint();
+        sqlite3* handle = *static_cast<sqlite3* const*>(set.db().driver()->handle().constData());
+        pagesRead(handle);
         for (int run = 0; run < 2; ++run) {
+            // 汇总 empties the grid before it sums.
             QElapsedTimer t;
             t.start();
+            summarywin::show(table, TextGrid(PeriodSummary::captions()));
+            summarywin::setWidths(table, PeriodSummary::widths());
+            const double emptied = t.nsecsElapsed() / 1e6;
+            const long before = newMemoryPages();
+            t.restart();
             const TextGrid grid = PeriodSummary::summarize(set.db(), c, mask);
             ms[run * 2] = t.nsecsElapsed() / 1e6;
+            touched[run] = newMemoryPages() - before;
+            pages[run] = pagesRead(handle);
             t.restart();
             summarywin::show(table, grid);
             summarywin::setWidths(table, PeriodSummary::widths());
-            ms[run * 2 + 1] = t.nsecsElapsed() / 1e6;
+            paint();
+            ms[run * 2 + 1] = emptied + t.nsecsElapsed() / 1e6;
         }
     }
-    QTextStream(stdout) << QStringLiteral("FIRST %1 %2 SECOND %3 %4\n").arg(ms[0]).arg(ms[1]).arg(ms[2]).arg(ms[3]);
+    QTextStream(stdout) << QStringLiteral("FIRST %1 %2 SECOND %3 %4 PAGES %5 %6 TOUCHED %7 %8\n")
+                               .arg(ms[0])
+                               .arg(ms[1])
+                               .arg(ms[2])
+                               .arg(ms[3])
+                               .arg(pages[0])
+                               .arg(pages[1])
+                               .arg(touched[0])
+                               .arg(touched[1]);
     return 0;
 }
 
@@ -651,12 +705,12 @@ bool evict(const QString& path) {
 }
 
 struct FirstRun {
-    double sql[2] = {}, grid[2] = {}; // first and second
+    double sql[2] = {}, grid[2] = {}, pages[2] = {}, touched[2] = {}; // first and second
 };
 
 // The medians of `runs` fresh processes, the file's pages dropped before each when `cold`.
 FirstRun firstRuns(const QString& path, bool byHand, bool scan, bool cold, int runs) {
-    QList<double> values[4];
+    QList<double> values[8];
     for (int i = 0; i < runs; ++i) {
         if (cold && !evict(path))
             throw sql::Error(QStringLiteral("cannot drop the pages of ") + path);
@@ -668,13 +722,21 @@ FirstRun firstRuns(const QString& path, bool byHand, bool scan, bool cold, int r
             throw sql::Error(QStringLiteral("the fresh process failed: ") +
                              QString::fromUtf8(p.readAllStandardError()));
         const QStringList words = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char(' '));
-        const int at = int(words.indexOf(QStringLiteral("FIRST")));
-        if (at < 0 || words.size() < at + 6)
-            throw sql::Error(QStringLiteral("the fresh process said nothing"));
-        values[0] << words.at(at + 1).toDouble();
-        values[1] << words.at(at + 2).toDouble();
-        values[2] << words.at(at + 4).toDouble();
-        values[3] << words.at(at + 5).toDouble();
+        // FIRST <sql> <grid> SECOND <sql> <grid> PAGES <first> <second> TOUCHED <first> <second>
+        const auto number = [&](const char* label, int after) {
+            const int at = int(words.indexOf(QLatin1String(label)));
+            if (at < 0 || at + after >= words.size())
+                throw sql::Error(QStringLiteral("the fresh process did not say ") + QLatin1String(label));
+            return words.at(at + after).trimmed().toDouble();
+        };
+        values[0] << number("FIRST", 1);
+        values[1] << number("FIRST", 2);
+        values[2] << number("SECOND", 1);
+        values[3] << number("SECOND", 2);
+        for (int k = 0; k < 2; ++k) {
+            values[4 + k] << number("PAGES", 1 + k);
+            values[6 + k] << number("TOUCHED", 1 + k);
+        }
     }
     const auto median = [](QList<double> v) {
         std::sort(v.begin(), v.end());
@@ -685,6 +747,10 @@ FirstRun firstRuns(const QString& path, bool byHand, bool scan, bool cold, int r
     r.grid[0] = median(values[1]);
     r.sql[1] = median(values[2]);
     r.grid[1] = median(values[3]);
+    for (int i = 0; i < 2; ++i) {
+        r.pages[i] = median(values[4 + i]);
+        r.touched[i] = median(values[6 + i]);
+    }
     return r;
 }
 
@@ -860,10 +926,29 @@ int main(int argc, char** argv) {
                        .arg(h.sql[0], 0, 'f', 1)
                        .arg(h.sql[1], 0, 'f', 1);
             out.flush();
+            // The disk's part: what a first call adds to a warm one by hand, where only the pages are read afresh.
+            out << QStringLiteral("  the first call adds: project %1 ms (summary %2, grid %3); hand %4 ms "
+                                  "(first %5 times the second)\n")
+                       .arg(p.sql[0] + p.grid[0] - p.sql[1] - p.grid[1], 0, 'f', 1)
+                       .arg(p.sql[0] - p.sql[1], 0, 'f', 1)
+                       .arg(p.grid[0] - p.grid[1], 0, 'f', 1)
+                       .arg(h.sql[0] - h.sql[1], 0, 'f', 1)
+                       .arg(h.sql[0] / h.sql[1], 0, 'f', 2);
+            out << QStringLiteral("  pages read into SQLite's cache, first then second summary: project %1 then %2, "
+                                  "hand %3 then %4; new memory pages touched: project %5 then %6, hand %7 then %8\n")
+                       .arg(p.pages[0])
+                       .arg(p.pages[1])
+                       .arg(h.pages[0])
+                       .arg(h.pages[1])
+                       .arg(p.touched[0])
+                       .arg(p.touched[1])
+                       .arg(h.touched[0])
+                       .arg(h.touched[1]);
+            out.flush();
             const QString tag = cold ? QStringLiteral("_uncached") : QString();
             ratios += bench::ratioLine(QStringLiteral("period_summary_30d_first%1").arg(tag), p.sql[0], h.sql[0]);
-            ratios += bench::ratioLine(QStringLiteral("period_summary_30d_first_vs_second%1").arg(tag),
-                                       p.sql[0] + p.grid[0], p.sql[1] + p.grid[1]);
+            ratios += bench::ratioLine(QStringLiteral("period_summary_first_vs_warm%1").arg(tag), p.sql[0] + p.grid[0],
+                                       p.sql[1] + p.grid[1]);
         }
         if (!agree) {
             out << "the project's results differ from the hand version's\n";

@@ -20,7 +20,7 @@
 #include <QMenu>
 #include <QShowEvent>
 #include <QSqlRecord>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -80,7 +80,7 @@ Tform_jylc::Tform_jylc(QWidget* parent) : SummaryWindow(parent) {
     connect(n3, &QAction::triggered, this, &Tform_jylc::N3Click);
     connect(m_grid, &QWidget::customContextMenuRequested, menu,
             [this, menu](const QPoint& at) { menu->popup(m_grid->viewport()->mapToGlobal(at)); });
-    connect(m_grid, &QTableWidget::cellDoubleClicked, this, &Tform_jylc::StringGrid1DblClick);
+    connect(m_grid, &QTableView::doubleClicked, this, &Tform_jylc::StringGrid1DblClick);
     layout->addWidget(m_grid);
 
     auto* totals = new QHBoxLayout;
@@ -157,7 +157,7 @@ void Tform_jylc::ToolButton10Click() {
 }
 
 void Tform_jylc::StringGrid1DblClick() {
-    const int row = m_grid->currentRow();
+    const int row = m_grid->currentIndex().row();
     if (row < 0 || row >= m_result.rowCount() || m_result.cell(row, 0).isEmpty() ||
         m_result.cell(row, 0) == QStringLiteral("合计"))
         return;

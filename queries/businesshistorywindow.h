@@ -27,7 +27,7 @@ private:
     QComboBox *m_type, *m_partner, *m_columns;
     QDateEdit *m_from, *m_to;
     summarywin::AuditRadios m_audit;
-    QTableWidget* m_grid;
+    QTableView* m_grid;
     QLabel* m_total; // Label4
     QToolButton* m_run;
 };

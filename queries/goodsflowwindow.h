@@ -29,6 +29,6 @@ private:
     QCheckBox* m_warehouseBox;
     QComboBox* m_warehouse;
     QDateEdit *m_from, *m_to;
-    QTableWidget* m_grid;
+    QTableView* m_grid;
     QToolButton* m_run;
 };

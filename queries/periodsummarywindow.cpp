@@ -21,7 +21,7 @@
 #include <QShowEvent>
 #include <QSqlRecord>
 #include <QStatusBar>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>

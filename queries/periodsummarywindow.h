@@ -33,6 +33,6 @@ private:
     QComboBox *m_warehouse, *m_columns;
     QDateEdit *m_from, *m_to;
     summarywin::AuditRadios m_audit;
-    QTableWidget* m_grid;
+    QTableView* m_grid;
     QToolButton* m_run;
 };

@@ -19,7 +19,7 @@
 #include <QRadioButton>
 #include <QShowEvent>
 #include <QSqlRecord>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -129,7 +129,8 @@ Tform_hpbxb::Tform_hpbxb(QWidget* parent) : SummaryWindow(parent) {
     connect(n1, &QAction::triggered, this, &Tform_hpbxb::N1Click);
     connect(m_grid, &QWidget::customContextMenuRequested, menu,
             [this, menu](const QPoint& at) { menu->popup(m_grid->viewport()->mapToGlobal(at)); });
-    connect(m_grid, &QTableWidget::cellClicked, this, &Tform_hpbxb::StringGrid1SelectCell);
+    connect(m_grid, &QTableView::clicked, this,
+            [this](const QModelIndex& at) { StringGrid1SelectCell(at.row(), at.column()); });
     layout->addWidget(m_grid);
 }
 

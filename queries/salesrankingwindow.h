@@ -35,6 +35,6 @@ private:
     QRadioButton *m_ascending, *m_descending;
     summarywin::AuditRadios m_audit;
     summarywin::ColumnColours* m_colours;
-    QTableWidget* m_grid;
+    QTableView* m_grid;
     QToolButton* m_run;
 };

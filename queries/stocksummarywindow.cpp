@@ -16,13 +16,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QShowEvent>
 #include <QSqlRecord>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -69,11 +68,9 @@ Tform_kchz::Tform_kchz(QWidget* parent) : SummaryWindow(parent) {
     connect(pick, &QToolButton::clicked, this, &Tform_kchz::SButtonClick);
     connect(detail, &QToolButton::clicked, this, &Tform_kchz::SpeedButton6Click);
 
-    m_grid = new QTableWidget(0, 5, this);
-    m_grid->setObjectName(QStringLiteral("StringGrid1"));
-    m_grid->setToolTip(QStringLiteral("右击出现库存明细查询菜单样"));
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->verticalHeader()->hide();
+    m_grid = summarywin::grid(this, 5, "右击出现库存明细查询菜单样");
+    for (int c = 3; c < 5; ++c)
+        model(m_grid)->setAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     auto* menu = new QMenu(m_grid);
     menu->setObjectName(QStringLiteral("PopupMenu1"));
@@ -105,15 +102,7 @@ void Tform_kchz::FormShow() {
 }
 
 void Tform_kchz::showResult() {
-    m_grid->setHorizontalHeaderLabels(m_result.captions());
-    m_grid->setRowCount(m_result.rowCount());
-    for (int r = 0; r < m_result.rowCount(); ++r)
-        for (int c = 0; c < m_result.columnCount(); ++c) {
-            auto* item = new QTableWidgetItem(m_result.cell(r, c));
-            if (c >= 3)
-                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            m_grid->setItem(r, c, item);
-        }
+    summarywin::show(m_grid, m_result);
 }
 
 void Tform_kchz::ToolButton1Click() {

@@ -5,7 +5,7 @@
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
-class QTableWidget;
+class QTableView;
 
 // 库存汇总: the stock balance summed per goods or per warehouse (the caption chooses), printed through the print
 // manager, with the stock rows behind it one click away in the stock window.
@@ -31,5 +31,5 @@ private:
     QComboBox* m_warehouse;
     QCheckBox* m_codeBox;
     QLineEdit* m_code;
-    QTableWidget* m_grid;
+    QTableView* m_grid;
 };

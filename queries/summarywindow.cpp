@@ -23,7 +23,7 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QShowEvent>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -102,37 +102,37 @@ void ColumnColours::paint(QPainter* painter, const QStyleOptionViewItem& option,
     QStyledItemDelegate::paint(painter, o, index);
 }
 
-QTableWidget* grid(QWidget* parent, int columns, const char* hint) {
-    auto* t = new QTableWidget(0, columns, parent);
+QTableView* grid(QWidget* parent, int columns, const char* hint) {
+    auto* t = new QTableView(parent);
     t->setObjectName(QStringLiteral("StringGrid1"));
     t->setToolTip(QString::fromUtf8(hint));
+    t->setModel(new queries::TextGridModel(columns, t));
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     t->verticalHeader()->hide();
     return t;
 }
 
-void show(QTableWidget* table, const queries::TextGrid& grid) {
-    table->clearContents();
-    if (!grid.captions().isEmpty())
-        table->setHorizontalHeaderLabels(grid.captions());
-    table->setRowCount(grid.rowCount());
-    for (int r = 0; r < grid.rowCount(); ++r)
-        for (int c = 0; c < grid.columnCount() && c < table->columnCount(); ++c)
-            table->setItem(r, c, new QTableWidgetItem(grid.cell(r, c)));
+queries::TextGridModel* model(QTableView* table) {
+    return qobject_cast<queries::TextGridModel*>(table->model());
 }
 
-void setWidths(QTableWidget* table, const QList<int>& widths) {
+void show(QTableView* table, const queries::TextGrid& grid) {
+    model(table)->setGrid(grid);
+}
+
+void setWidths(QTableView* table, const QList<int>& widths) {
     // Captions and cell texts (dates, long amounts) in a larger font than the fixed widths allow still show whole;
     // the first rows are enough to size a column.
     const QFontMetrics head(table->horizontalHeader()->font());
     const QFontMetrics body(table->font());
+    const QAbstractItemModel* m = table->model();
     for (int c = 0; c < widths.size(); ++c) {
         int width = widths.at(c);
-        if (const QTableWidgetItem* h = table->horizontalHeaderItem(c))
-            width = std::max(width, head.horizontalAdvance(h->text().trimmed()) + 16);
-        for (int r = 0; r < std::min(table->rowCount(), 200); ++r)
-            if (const QTableWidgetItem* item = table->item(r, c))
-                width = std::max(width, body.horizontalAdvance(item->text()) + 12);
+        if (const QVariant h = m->headerData(c, Qt::Horizontal); h.isValid())
+            width = std::max(width, head.horizontalAdvance(h.toString().trimmed()) + 16);
+        for (int r = 0; r < std::min(m->rowCount(), 200); ++r)
+            if (const QVariant cell = m->index(r, c).data(); cell.isValid())
+                width = std::max(width, body.horizontalAdvance(cell.toString()) + 12);
         table->setColumnWidth(c, width);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "querycriteria.h"
 #include "textgrid.h"
+#include "textgridmodel.h"
 
 #include "widgets/formwindow.h"
 
@@ -13,7 +14,7 @@ class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QRadioButton;
-class QTableWidget;
+class QTableView;
 class QToolBar;
 class QToolButton;
 
@@ -65,9 +66,12 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 
-QTableWidget* grid(QWidget* parent, int columns, const char* hint);
-void show(QTableWidget* table, const queries::TextGrid& grid);
-void setWidths(QTableWidget* table, const QList<int>& widths);
+// The result grid "StringGrid1": a read-only view over a queries::TextGridModel of `columns` columns.
+QTableView* grid(QWidget* parent, int columns, const char* hint);
+// The grid's model, to set column alignments on.
+queries::TextGridModel* model(QTableView* table);
+void show(QTableView* table, const queries::TextGrid& grid);
+void setWidths(QTableView* table, const QList<int>& widths);
 
 // The hourglass over the button that started a long step, back on every way out.
 class WaitCursor {

@@ -1,10 +1,10 @@
 #include "masterdata/goodslistwindow.h"
+#include "queries/recordquery.h"
+#include "queries/stockalertwindow.h"
+#include "queries/stockcorrectiondialog.h"
 #include "queries/stockrecordswindow.h"
 #include "queries/stocksummarywindow.h"
-#include "queries/stockalertwindow.h"
 #include "queries/zerostockwindow.h"
-#include "queries/stockcorrectiondialog.h"
-#include "queries/recordquery.h"
 #include "tests/support/korvexfixture.h"
 
 #include "common/dates.h"
@@ -19,7 +19,7 @@
 #include <QLineEdit>
 #include <QSqlQueryModel>
 #include <QStatusBar>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -48,10 +48,10 @@ protected:
         EXPECT_NE(c, nullptr) << name;
         return c;
     }
-    QStringList gridRow(QTableWidget* grid, int row) const {
+    QStringList gridRow(QTableView* grid, int row) const {
         QStringList out;
-        for (int c = 0; c < grid->columnCount(); ++c)
-            out << (grid->item(row, c) ? grid->item(row, c)->text() : QString());
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            out << grid->model()->index(row, c).data().toString();
         return out;
     }
     QList<QStringList> staged() const {
@@ -314,14 +314,14 @@ TEST_F(StockWindows, SummaryByGoodsSumsAndPrints) {
     auto* w = forms::get<Tform_kchz>();
     ASSERT_TRUE(w->isVisible());
     EXPECT_FALSE(main()->isEnabled());
-    auto* grid = control<QTableWidget>(w, "StringGrid1");
-    EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), "商品编码");
+    auto* grid = control<QTableView>(w, "StringGrid1");
+    EXPECT_EQ(grid->model()->headerData(0, Qt::Horizontal).toString(), "商品编码");
     EXPECT_EQ(grid->columnWidth(0), 140);
 
     control<QCheckBox>(w, "CheckBox4")->setChecked(true);
     control<QComboBox>(w, "ComboBox3")->setCurrentText("总仓库");
     w->ToolButton1Click();
-    ASSERT_EQ(grid->rowCount(), 9 + 2);
+    ASSERT_EQ(grid->model()->rowCount(), 9 + 2);
     EXPECT_EQ(gridRow(grid, 0).mid(0, 4), (QStringList{"0001", "A4复印纸", "包", "600"}));
     EXPECT_EQ(gridRow(grid, 10).first(), "合计");
     EXPECT_EQ(gridRow(grid, 9), (QStringList{"", "", "", "", ""}));
@@ -341,11 +341,11 @@ TEST_F(StockWindows, SummaryByGoodsSumsAndPrints) {
 TEST_F(StockWindows, EmptySummaryByWarehousePrintsCaptionsAndOneEmptyRow) {
     main()->runCommand("N92");
     auto* w = forms::get<Tform_kchz>();
-    EXPECT_EQ(control<QTableWidget>(w, "StringGrid1")->horizontalHeaderItem(1)->text(), "仓库地址");
+    EXPECT_EQ(control<QTableView>(w, "StringGrid1")->model()->headerData(1, Qt::Horizontal).toString(), "仓库地址");
     control<QCheckBox>(w, "CheckBox7")->setChecked(true);
     control<QLineEdit>(w, "Edit3")->setText("没有此货品");
     w->ToolButton1Click();
-    EXPECT_EQ(control<QTableWidget>(w, "StringGrid1")->rowCount(), 0);
+    EXPECT_EQ(control<QTableView>(w, "StringGrid1")->model()->rowCount(), 0);
     w->ToolButton10Click();
     EXPECT_EQ(staged(),
               (QList<QStringList>{{"仓库名称", "仓库地址", "仓库备注", "数量", "金额"}, {"", "", "", "", ""}}));

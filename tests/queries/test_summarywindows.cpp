@@ -1,9 +1,9 @@
 #include "documents/goodsinwindow.h"
 #include "masterdata/goodslistwindow.h"
-#include "queries/salesrankingwindow.h"
-#include "queries/periodsummarywindow.h"
 #include "queries/businesshistorywindow.h"
 #include "queries/goodsflowwindow.h"
+#include "queries/periodsummarywindow.h"
+#include "queries/salesrankingwindow.h"
 #include "tests/support/korvexfixture.h"
 #include "tests/support/printrecorder.h"
 
@@ -18,7 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolButton>
 
 namespace {
@@ -70,10 +70,10 @@ protected:
         return c;
     }
     QStringList column(QWidget* w, int c) const {
-        auto* grid = control<QTableWidget>(w, "StringGrid1");
+        const QAbstractItemModel* grid = control<QTableView>(w, "StringGrid1")->model();
         QStringList out;
         for (int r = 0; r < grid->rowCount(); ++r)
-            out << (grid->item(r, c) ? grid->item(r, c)->text() : QString());
+            out << grid->index(r, c).data().toString();
         return out;
     }
     QList<QStringList> staged(int columns) const {
@@ -133,7 +133,7 @@ TEST_F(SummaryWindows, RankingFromItsMenuPickedSortedAndPrinted) {
     w->ToolButton11Click();
     EXPECT_TRUE(main()->isEnabled());
     main()->runCommand("N103");
-    EXPECT_EQ(control<QTableWidget>(w, "StringGrid1")->horizontalHeaderItem(1)->text(), "客户名称");
+    EXPECT_EQ(control<QTableView>(w, "StringGrid1")->model()->headerData(1, Qt::Horizontal).toString(), "客户名称");
 }
 
 TEST_F(SummaryWindows, PeriodSummaryBarcodeColumnCountAndPrint) {
@@ -251,7 +251,8 @@ TEST_F(SummaryWindows, HistoryListsAndShowsADocument) {
     // The demo's goods-in document opens in the goods-in window's view mode; this window stays usable.
     const int row = int(numbers.indexOf(sql::scalar(db(), "select djbh from 入库信息表").toString()));
     ASSERT_GE(row, 0);
-    control<QTableWidget>(w, "StringGrid1")->setCurrentCell(row, 0);
+    auto* grid = control<QTableView>(w, "StringGrid1");
+    grid->setCurrentIndex(grid->model()->index(row, 0));
     w->StringGrid1DblClick();
     auto* entry = forms::get<Tform_hprk>();
     ASSERT_TRUE(entry->isVisible());
