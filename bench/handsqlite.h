@@ -65,6 +65,7 @@ public:
     double real(int c) const { return sqlite3_column_double(m_st, c); }
     long long integer(int c) const { return sqlite3_column_int64(m_st, c); }
     bool isNull(int c) const { return sqlite3_column_type(m_st, c) == SQLITE_NULL; }
+    int type(int c) const { return sqlite3_column_type(m_st, c); } // SQLITE_INTEGER, SQLITE_FLOAT, …
     int columns() const { return sqlite3_column_count(m_st); }
 
 private:

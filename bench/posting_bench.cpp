@@ -91,8 +91,7 @@ void grow(const QSqlDatabase& db, QRandomGenerator& rng, int from, int docs, int
         for (int i = start; i < std::min(docs, start + 1000); ++i) {
             const QDate day = first.addDays(qint64(i) * 400 / total);
             const Draft d = makeDraft(db, rng, day, 5, false);
-            const SaveOutcome o =
-                DocumentSave::saveNew(db, kind(Kind::GoodsIn), d, {SaveMode::Direct, "0.00", true});
+            const SaveOutcome o = DocumentSave::saveNew(db, kind(Kind::GoodsIn), d, {SaveMode::Direct, "0.00", true});
             if (o.status != SaveOutcome::Saved)
                 throw sql::Error("save failed: " + o.text);
         }

@@ -28,12 +28,15 @@ Totals countWithSums(const QSqlDatabase& db, const QString& table, const QString
     QString select = QStringLiteral("SELECT count(*)");
     for (const QString& c : sums)
         select += QStringLiteral(",sum(%1)").arg(c);
-    QSqlQuery q = sql::exec(db, select + QStringLiteral(" FROM ") + quoted(table) + where.text, where.values);
+    // A window runs the same few texts again and again: the connection's prepared statement serves each.
+    const QList<QVariantList> rows =
+        sql::rowValues(db, select + QStringLiteral(" FROM ") + quoted(table) + where.text, where.values);
     Totals t;
-    if (q.next()) {
-        t.count = q.value(0).toLongLong();
+    if (!rows.isEmpty()) {
+        const QVariantList& r = rows.first();
+        t.count = r.value(0).toLongLong();
         for (int i = 0; i < sums.size(); ++i)
-            t.sums.insert(sums.at(i), q.value(i + 1));
+            t.sums.insert(sums.at(i), r.value(i + 1));
     }
     return t;
 }

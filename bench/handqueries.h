@@ -1,0 +1,138 @@
+#pragma once
+// The pieces of the query benches' hand-written baselines: the rows a list holds, kept as the database gives them
+// (one buffer for all texts, no string per cell), the plain number text of a total, and the comparison of the rows
+// against the model a window shows.
+#include "handsqlite.h"
+
+#include <QSqlQueryModel>
+#include <QString>
+#include <QVariant>
+
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace hand {
+
+// Rows of a list, every column of each, as SQLite returned them.
+class Rows {
+public:
+    struct Cell {
+        int type = SQLITE_NULL;
+        long long integer = 0;
+        double real = 0;
+        size_t offset = 0, size = 0; // a text's bytes in the buffer
+    };
+    void clear(int columns) {
+        m_columns = columns;
+        m_cells.clear();
+        m_texts.clear();
+    }
+    // Appends the statement's current row.
+    void add(const Statement& s) {
+        for (int c = 0; c < m_columns; ++c) {
+            Cell cell;
+            cell.type = s.type(c);
+            if (cell.type == SQLITE_INTEGER)
+                cell.integer = s.integer(c);
+            else if (cell.type == SQLITE_FLOAT)
+                cell.real = s.real(c);
+            else if (cell.type != SQLITE_NULL) {
+                const std::string_view t = s.text(c);
+                cell.offset = m_texts.size();
+                cell.size = t.size();
+                m_texts.append(t);
+            }
+            m_cells.push_back(cell);
+        }
+    }
+    int size() const { return m_columns ? int(m_cells.size() / size_t(m_columns)) : 0; }
+    int columns() const { return m_columns; }
+    const Cell& at(int row, int column) const { return m_cells[size_t(row) * size_t(m_columns) + size_t(column)]; }
+    std::string_view text(const Cell& c) const { return std::string_view(m_texts).substr(c.offset, c.size); }
+
+private:
+    int m_columns = 0;
+    std::vector<Cell> m_cells;
+    std::string m_texts;
+};
+
+// Reads up to `limit` rows (all when negative) of a stepped statement into `rows`; resets the statement.
+inline void readRows(Statement& s, Rows& rows, long long limit = -1) {
+    rows.clear(s.columns());
+    for (long long n = 0; (limit < 0 || n < limit) && s.step(); ++n)
+        rows.add(s);
+    s.reset();
+}
+
+// A total as the windows show it: a whole number below 10^15 as its digits, else 15 significant digits without
+// an exponent and without trailing zeros; "0" for nothing.
+inline std::string plainNumber(double v) {
+    char buf[80];
+    if (v == 0 || !std::isfinite(v))
+        return "0";
+    if (std::fabs(v) < 1e15 && v == std::trunc(v)) {
+        std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(v));
+        return buf;
+    }
+    const int exponent = int(std::floor(std::log10(std::fabs(v))));
+    if (exponent < -15 || exponent > 20) {
+        std::snprintf(buf, sizeof buf, "%.15g", v);
+        return buf;
+    }
+    std::snprintf(buf, sizeof buf, "%.*f", std::max(0, 14 - exponent), v);
+    std::string t(buf);
+    if (t.find('.') != std::string::npos) {
+        while (t.back() == '0')
+            t.pop_back();
+        if (t.back() == '.')
+            t.pop_back();
+    }
+    return t;
+}
+
+// Where the model a window shows differs from the hand's rows: "" when every row and cell agree.
+inline QString rowsDifference(const QSqlQueryModel& model, const Rows& rows) {
+    if (model.rowCount() != rows.size() || model.columnCount() != rows.columns())
+        return QStringLiteral("%1×%2 cells against %3×%4")
+            .arg(model.rowCount())
+            .arg(model.columnCount())
+            .arg(rows.size())
+            .arg(rows.columns());
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows.columns(); ++c) {
+            const QVariant v = model.data(model.index(r, c));
+            const Rows::Cell& cell = rows.at(r, c);
+            bool same = false;
+            QString hand;
+            switch (cell.type) {
+            case SQLITE_NULL:
+                same = v.isNull();
+                hand = QStringLiteral("NULL");
+                break;
+            case SQLITE_INTEGER:
+                same = !v.isNull() && v.typeId() != QMetaType::QString && v.toLongLong() == cell.integer;
+                hand = QString::number(cell.integer);
+                break;
+            case SQLITE_FLOAT:
+                same = !v.isNull() && v.typeId() == QMetaType::Double && v.toDouble() == cell.real;
+                hand = QString::number(cell.real, 'g', 17);
+                break;
+            default: {
+                const std::string_view t = rows.text(cell);
+                hand = QString::fromUtf8(t.data(), qsizetype(t.size()));
+                same = !v.isNull() && v.typeId() == QMetaType::QString && v.toString() == hand;
+            }
+            }
+            if (!same)
+                return QStringLiteral("row %1 column %2 (%3): project [%4] baseline [%5]")
+                    .arg(r)
+                    .arg(c)
+                    .arg(model.headerData(c, Qt::Horizontal).toString(), v.toString(), hand);
+        }
+    return {};
+}
+
+} // namespace hand
