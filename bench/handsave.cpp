@@ -224,9 +224,8 @@ PGresult* checked(PGresult* r) {
 }
 
 // A statement with values runs prepared (prepared on its first run); one without runs as it stands. Prepared through
-// SQL and run by EXECUTE with the values as quoted literals, as the project's driver does: on this server that costs
-// its process a third less than PQexecPrepared with the same values as text parameters (measured with both kinds
-// on one processor), arrays of a hundred elements especially.
+// SQL and run by EXECUTE with the values as quoted literals, as the project's driver does: measured on one processor
+// with the same values, PQexecPrepared with text parameters cost the server process about a third more.
 PGresult* pq(Pq& db, const QString& statement, const Params& params = {}) {
     ++db.roundTrips;
     const QByteArray text = statement.toUtf8();
