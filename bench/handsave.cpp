@@ -6,10 +6,13 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocale>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QThread>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <vector>
@@ -121,7 +124,7 @@ public:
         else
             add(v.toUtf8());
     }
-    void number(double v) { add(QByteArray::number(v, 'g', 17)); }
+    void number(double v) { add(QByteArray::number(v, 'g', QLocale::FloatingPointShortest)); }
     void array(const class PqArray& a);
     void integer(qint64 v) { add(QByteArray::number(v)); }
     void null() {
@@ -178,7 +181,7 @@ public:
     void number(double v) {
         next();
         m_any = true;
-        m_text += QByteArray::number(v, 'g', 17);
+        m_text += QByteArray::number(v, 'g', QLocale::FloatingPointShortest); // the shortest text that reads back
     }
     void integer(qint64 v) {
         next();
@@ -220,14 +223,31 @@ PGresult* checked(PGresult* r) {
     return r;
 }
 
-// A statement with values runs prepared (prepared on its first run); one without runs as it stands.
+// A statement with values runs prepared (prepared on its first run); one without runs as it stands. Prepared through
+// SQL and run by EXECUTE with the values as quoted literals, as the project's driver does: measured on one processor
+// with the same values, PQexecPrepared with text parameters cost the server process about a third more.
 PGresult* pq(Pq& db, const QString& statement, const Params& params = {}) {
     ++db.roundTrips;
     const QByteArray text = statement.toUtf8();
+    if (!params.count())
+        return checked(PQexec(db.conn(), text.constData()));
+    QByteArray execute = "EXECUTE " + db.preparedBySql(text) + " (";
     const std::vector<const char*> values = params.pointers();
-    return checked(params.count() ? PQexecPrepared(db.conn(), db.prepared(text, params.count()), params.count(),
-                                                   values.data(), nullptr, nullptr, 0)
-                                  : PQexec(db.conn(), text.constData()));
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i)
+            execute += ", ";
+        if (!values[i]) {
+            execute += "NULL";
+            continue;
+        }
+        char* literal = PQescapeLiteral(db.conn(), values[i], strlen(values[i]));
+        if (!literal)
+            throw sql::Error(QStringLiteral("hand PostgreSQL: ") + QString::fromUtf8(PQerrorMessage(db.conn())));
+        execute += literal;
+        PQfreemem(literal);
+    }
+    execute += ')';
+    return checked(PQexec(db.conn(), execute.constData()));
 }
 
 void pqDone(Pq& db, const QString& statement, const Params& params = {}) {
@@ -516,6 +536,32 @@ Pq::~Pq() {
     PQfinish(m_conn);
 }
 
+void Pq::exec(const QByteArray& text) {
+    PQclear(checked(PQexec(m_conn, text.constData())));
+}
+
+int Pq::backendPid() const {
+    return PQbackendPID(m_conn);
+}
+
+QHash<QString, QString> Pq::preparedTexts() const {
+    QHash<QString, QString> out;
+    for (auto it = m_preparedBySql.constBegin(); it != m_preparedBySql.constEnd(); ++it)
+        out.insert(QString::fromUtf8(it.value()), QString::fromUtf8(it.key()));
+    return out;
+}
+
+QByteArray Pq::preparedBySql(const QByteArray& text) {
+    auto it = m_preparedBySql.constFind(text);
+    if (it == m_preparedBySql.constEnd()) {
+        ++roundTrips;
+        const QByteArray name = "handsql" + QByteArray::number(m_preparedBySql.size());
+        PQclear(checked(PQexec(m_conn, "PREPARE " + name + " AS " + text)));
+        it = m_preparedBySql.insert(text, name);
+    }
+    return *it;
+}
+
 const char* Pq::prepared(const QByteArray& text, int params) {
     auto it = m_prepared.constFind(text);
     if (it == m_prepared.constEnd()) {
@@ -535,14 +581,46 @@ const char* Pq::prepared(const QByteArray& text, int params) {
 void saveGoodsIn(Pq& db, const documents::Draft& d, const QString& mask) {
     pqDone(db, "BEGIN; SELECT pg_advisory_xact_lock(1263489622)"); // one round trip: no values
     try {
+        bool queued = false;
         {
+            // The names as master rows (warehouse 0, partner 1, each goods code 2 by its place), the number not yet
+            // taken (-1) and a queue row of it (-2: left by a purge of its old document, it is marked with the
+            // posting), in the one read: a row for each that is there.
+            PqArray kinds, names;
+            kinds.integer(0);
+            names.filled(d.warehouse);
+            kinds.integer(1);
+            names.filled(d.partner);
+            for (const documents::DraftLine& l : d.lines) {
+                kinds.integer(2);
+                names.filled(l.bm);
+            }
             Params p;
+            p.array(kinds);
+            p.array(names);
             p.text(d.number);
-            PGresult* r = pq(db, "SELECT count(*) FROM 入库信息表 WHERE djbh=$1", p);
-            const bool exists = QByteArray(PQgetvalue(r, 0, 0)).toLongLong() > 0;
+            PGresult* r = pq(db,
+                             "SELECT v.i FROM unnest($1::int[], $2::citext[]) WITH ORDINALITY AS v(t, n, i) WHERE "
+                             "(v.t = 0 AND EXISTS (SELECT 1 FROM 仓库信息表 WHERE ckmc = v.n)) OR (v.t = 1 AND EXISTS "
+                             "(SELECT 1 FROM 往来单位信息表 WHERE dwjc = v.n)) OR (v.t = 2 AND EXISTS (SELECT 1 FROM "
+                             "货品信息表 WHERE bm = v.n)) UNION ALL SELECT -1 WHERE EXISTS (SELECT 1 FROM 入库信息表 "
+                             "WHERE djbh = $3::citext) UNION ALL SELECT -2 WHERE EXISTS (SELECT 1 FROM 单据审核表 "
+                             "WHERE djbh = $3::citext)",
+                             p);
+            int named = 0;
+            bool taken = false;
+            for (int row = 0; row < PQntuples(r); ++row) {
+                const qint64 i = QByteArray(PQgetvalue(r, row, 0)).toLongLong();
+                taken = taken || i == -1;
+                queued = queued || i == -2;
+                named += i > 0;
+            }
             PQclear(r);
-            if (exists)
-                throw sql::Error("number taken");
+            const int asked = int(!d.warehouse.isEmpty()) + int(!d.partner.isEmpty()) +
+                              int(std::count_if(d.lines.cbegin(), d.lines.cend(),
+                                                [](const documents::DraftLine& l) { return !l.bm.isEmpty(); }));
+            if (taken || named != asked)
+                throw sql::Error("number taken or a name missing");
         }
         // The document's stock rows, one read: the first row of each goods in the warehouse.
         std::vector<Slot> held;
@@ -564,20 +642,18 @@ void saveGoodsIn(Pq& db, const documents::Draft& d, const QString& mask) {
             Params p;
             p.text(d.warehouse);
             p.array(codes);
+            // Each code's first row by its own index probe: "bm = ANY($2)" in a generic plan searches the array
+            // for every stock row of the warehouse, and a join reads them all.
             PGresult* r = pq(db,
-                             "SELECT DISTINCT ON (bm) bm, seq, sl, je, pjdj FROM 库存信息表 WHERE ckmc = $1 AND bm = "
-                             "ANY($2::citext[]) ORDER BY bm, seq",
+                             "SELECT v.i, t.seq, t.sl, t.je, t.pjdj FROM unnest($2::citext[]) WITH ORDINALITY AS v(c, "
+                             "i) CROSS JOIN LATERAL (SELECT seq, sl, je, pjdj FROM 库存信息表 WHERE ckmc = $1 AND bm = "
+                             "v.c ORDER BY seq LIMIT 1) AS t",
                              p);
-            for (int row = 0; row < PQntuples(r); ++row) {
-                // The generated codes differ in more than case: the code as stored names its slot.
-                const auto it = slotByCode.constFind(QString::fromUtf8(PQgetvalue(r, row, 0)));
-                if (it == slotByCode.constEnd())
-                    continue;
-                held[size_t(*it)].before = {QByteArray(PQgetvalue(r, row, 1)).toLongLong(),
-                                            {true, QByteArray(PQgetvalue(r, row, 2)).toDouble(),
-                                             QByteArray(PQgetvalue(r, row, 3)).toDouble(),
-                                             QByteArray(PQgetvalue(r, row, 4)).toDouble()}};
-            }
+            for (int row = 0; row < PQntuples(r); ++row)
+                held[size_t(QByteArray(PQgetvalue(r, row, 0)).toLongLong() - 1)].before = {
+                    QByteArray(PQgetvalue(r, row, 1)).toLongLong(),
+                    {true, QByteArray(PQgetvalue(r, row, 2)).toDouble(), QByteArray(PQgetvalue(r, row, 3)).toDouble(),
+                     QByteArray(PQgetvalue(r, row, 4)).toDouble()}};
             PQclear(r);
         }
         for (Slot& s : held)
@@ -676,6 +752,12 @@ void saveGoodsIn(Pq& db, const documents::Draft& d, const QString& mask) {
                    "$7::float8[], $8::float8[], $9::float8[]) WITH ORDINALITY AS v(k, c, jm, xh, gg, dw, sl, je, "
                    "pjdj, n) ORDER BY n",
                    p);
+        }
+        if (queued) {
+            Params p;
+            p.text(posted);
+            p.text(d.number);
+            pqDone(db, "UPDATE 单据审核表 SET shbz=$1 WHERE djbh=$2", p);
         }
         pqDone(db, "COMMIT");
     } catch (...) {

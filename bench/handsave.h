@@ -59,13 +59,24 @@ public:
     // The name of the statement prepared for `text` (with `params` values) on this connection, prepared the first
     // time it is asked.
     const char* prepared(const QByteArray& text, int params);
+    // The same prepared through SQL (PREPARE name AS text), run by EXECUTE name (values).
+    QByteArray preparedBySql(const QByteArray& text);
+    // The statements prepared through SQL by name.
+    QHash<QString, QString> preparedTexts() const;
+    // Runs a statement without values as it stands (a setting of the session); throws on failure.
+    void exec(const QByteArray& text);
+    // The server process of the session.
+    int backendPid() const;
     int roundTrips = 0;
 
 private:
     pg_conn* m_conn = nullptr;
-    QHash<QByteArray, QByteArray> m_prepared;
+    QHash<QByteArray, QByteArray> m_prepared, m_preparedBySql;
 };
 
+// The same on the server in 7 round trips: BEGIN with the posting lock; one read of the number, the names (warehouse,
+// partner, goods as master rows) and a queue row of the number; one of the stock rows; the lines; the header; the
+// stock rows; COMMIT (and the queue row's mark where one was found).
 void saveGoodsIn(Pq& db, const documents::Draft& d, const QString& mask);
 
 // 全部过帐 of queued goods-out documents on the server, `chunk` documents a transaction in a fixed count of round

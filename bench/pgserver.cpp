@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QSqlError>
+#include <cerrno>
+#include <cstring>
+#include <sched.h>
 
 namespace pgbench {
 namespace {
@@ -45,7 +48,9 @@ Server::Server(const QString& stateFile) : m_state(stateFile) {
             m_whyNot = QStringLiteral("PostgreSQL server binaries are not installed");
             return;
         }
-        if (key == QLatin1String("PGTEST_SOCKET"))
+        if (key == QLatin1String("PGTEST_DIR"))
+            m_dir = value;
+        else if (key == QLatin1String("PGTEST_SOCKET"))
             m_socket = value;
         else if (key == QLatin1String("PGTEST_PORT"))
             m_port = value.toInt();
@@ -102,6 +107,26 @@ void Server::closeDatabase(const QString& name) {
         return;
     QSqlDatabase::database(name, false).close();
     QSqlDatabase::removeDatabase(name);
+}
+
+QString pinTogether(const QList<int>& pids) {
+    const int cpu = sched_getcpu();
+    if (cpu < 0)
+        return QString::fromLocal8Bit(strerror(errno));
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    for (const int pid : pids)
+        if (sched_setaffinity(pid, sizeof one, &one) != 0)
+            return QString::fromLocal8Bit(strerror(errno));
+    return {};
+}
+
+qint64 cpuNs(int pid) {
+    QFile f(QStringLiteral("/proc/%1/schedstat").arg(pid)); // "<ns on a processor> <ns waiting> <slices>"
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    return f.readAll().split(' ').value(0).toLongLong();
 }
 
 } // namespace pgbench

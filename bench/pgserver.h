@@ -1,4 +1,5 @@
 #pragma once
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -17,6 +18,8 @@ public:
     QString socket() const { return m_socket; }
     int port() const { return m_port; }
     QString user() const { return m_user; }
+    // The server's log file (its statements are logged where a session asks for it).
+    QString logFile() const { return m_dir + QStringLiteral("/server.log"); }
     // A new empty database on the server and an open connection to it (named after the database).
     QSqlDatabase createDatabase(const QString& name);
     // A copy of database `from` (no connection may hold it) under `name`, replacing one of that name, and an open
@@ -28,11 +31,17 @@ public:
 
 private:
     QString m_state;
-    QString m_socket, m_user;
+    QString m_dir, m_socket, m_user;
     int m_port = 0;
     bool m_ok = false;
     QString m_whyNot;
     QStringList m_connections;
 };
+
+// Binds the processes (0: this one) to the processor this one runs on, so that the two sides of a measure meet the
+// same machine rather than each keeping the processor it was given for the whole run. Empty, or why it could not.
+QString pinTogether(const QList<int>& pids);
+// The processor time a process has used so far, in nanoseconds (0 when the system does not say).
+qint64 cpuNs(int pid);
 
 } // namespace pgbench

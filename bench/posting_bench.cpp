@@ -3,7 +3,7 @@
 // of the same file, same journal and durability; libpq with batched round trips on a private PostgreSQL server).
 // Both results are compared row by row (lines, headers, every stock row) before a ratio is printed; a difference
 // ends the run with exit code 2.
-//   posting_bench [--quick] [--docs N] [--folder DIR] [--no-pg]
+//   posting_bench [--quick] [--docs N] [--folder DIR] [--no-pg | --pg-only]
 // The run ends with one line per measure: RATIO <measure> project=<ms> baseline=<ms> ratio=<project/baseline>.
 #include "benchset.h"
 #include "benchutil.h"
@@ -22,10 +22,14 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThread>
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 using namespace documents;
 using namespace benchset;
@@ -149,7 +153,84 @@ bench::PairMs measureCopies(const QString& base, const QString& setPath, const Q
     return r;
 }
 
-void postgres(QRandomGenerator& rng, const QDate& day) {
+// What the server ran for one session over a few saves, as its own log gives it: each statement message (a round
+// trip) with the median of its durations on the server.
+struct ServerView {
+    double roundTripsPerSave = 0;
+    QStringList statements; // "<times run> <median server ms>  <text>", in the order first run
+};
+
+// The server's log of every statement of the sessions while `step(i)` runs saves i = 0 … saves - 1: `logging(true)`
+// makes the sessions log every statement with its duration, `logging(false)` stops it.
+QString serverLog(const pgbench::Server& server, const std::function<void(bool)>& logging,
+                  const std::function<void(int)>& step, int saves) {
+    QFile log(server.logFile());
+    const qint64 from = log.exists() ? log.size() : 0;
+    logging(true);
+    for (int i = 0; i < saves; ++i)
+        step(i);
+    logging(false);
+    QThread::msleep(200); // the server writes its log as it goes; let it land
+    if (!log.open(QIODevice::ReadOnly))
+        return {};
+    log.seek(from);
+    return QString::fromUtf8(log.readAll());
+}
+
+// What session `pid` ran for `saves` saves in `log`. `prepared` gives the text of a statement prepared by name
+// through SQL (EXECUTE name (...)).
+ServerView serverStatements(const QString& log, int pid, int saves, const QHash<QString, QString>& prepared) {
+    ServerView view;
+    const QString tag = QStringLiteral("[%1] LOG:  duration: ").arg(pid);
+    QStringList order;
+    QHash<QString, QList<double>> ms;
+    QHash<QString, QString> shown;
+    QHash<QString, double> bound; // a statement's bind, until its execute
+    int count = 0;
+    for (const QString& line : log.split(QLatin1Char('\n'))) {
+        const qsizetype at = line.indexOf(tag);
+        if (at < 0)
+            continue;
+        const QString rest = line.mid(at + tag.size()); // "0.123 ms  statement: ..." or "... execute name: ..."
+        const qsizetype gap = rest.indexOf(QLatin1String(" ms  "));
+        if (gap < 0)
+            continue;
+        const QString what = rest.mid(gap + 5);
+        const double duration = rest.left(gap).toDouble();
+        if (what.startsWith(QLatin1String("bind "))) {
+            // Planning of an extended-protocol statement happens at its bind: counted with its execute.
+            bound[what.section(QLatin1Char(':'), 0, 0).mid(5)] += duration;
+            continue;
+        }
+        if (what.startsWith(QLatin1String("parse ")) || what.contains(QLatin1String("log_min_duration_statement")))
+            continue;
+        QString key = what, text = what;
+        if (what.startsWith(QLatin1String("statement: EXECUTE "))) {
+            key = what.section(QLatin1Char(' '), 2, 2);
+            text = QStringLiteral("EXECUTE ") + prepared.value(key, key);
+        } else if (what.startsWith(QLatin1String("execute "))) {
+            key = what.section(QLatin1Char(':'), 0, 0);
+        }
+        if (!ms.contains(key)) {
+            order << key;
+            shown.insert(key, text.simplified().left(120));
+        }
+        ms[key] << duration + (what.startsWith(QLatin1String("execute ")) ? bound.take(key.mid(8)) : 0.0);
+        ++count;
+    }
+    view.roundTripsPerSave = double(count) / saves;
+    for (const QString& key : order) {
+        QList<double> m = ms.value(key);
+        std::sort(m.begin(), m.end());
+        view.statements << QStringLiteral("%1x %2 ms  %3")
+                               .arg(m.size(), 3)
+                               .arg(m.at(m.size() / 2), 7, 'f', 3)
+                               .arg(shown.value(key));
+    }
+    return view;
+}
+
+void postgres(QRandomGenerator& rng, const QDate& day, int runs) {
     QTemporaryDir stateDir;
     pgbench::Server server(stateDir.filePath("pg.state"));
     if (!server.ok()) {
@@ -163,21 +244,51 @@ void postgres(QRandomGenerator& rng, const QDate& day) {
         masterData(db);
     }
     handsave::Pq baseline(server.socket(), server.port(), server.user(), "bench_baseline");
-    // The goods' stock rows made by a first save on both sides, so that the measured saves update rows.
-    const QList<Draft> work = drafts(project, rng, day, runs + 2);
+    const int projectPid = sql::scalar(project, "SELECT pg_backend_pid()").toInt();
+    // The goods' stock rows made by a first save on both sides, so that the measured saves update rows; the last
+    // drafts are saved on each side with the server logging their statements.
+    constexpr int logged = 10;
+    const QList<Draft> work = drafts(project, rng, day, runs + 2 + logged);
     saveProject(project, work.first());
     handsave::saveGoodsIn(baseline, work.first(), "0.00");
+    // Two server processes doing the same work run up to a quarter apart for a whole run on whichever processors
+    // they were given (seen hand against hand); on one processor with this one they meet the same machine.
+    if (const QString why = pgbench::pinTogether({0, projectPid, baseline.backendPid()}); !why.isEmpty())
+        out << "PostgreSQL: the server processes are not pinned (" << why << "): expect more noise\n";
     int p = 1, b = 1;
-    qint64 statements = 0;
-    baseline.roundTrips = 0;
+    QList<double> projectCpu, baselineCpu; // the server process's processor time of each timed save
+    const auto onServer = [](int pid, QList<double>& ms, const std::function<void()>& save) {
+        const qint64 before = pgbench::cpuNs(pid);
+        save();
+        ms << (pgbench::cpuNs(pid) - before) / 1e6;
+    };
     const bench::PairMs r = bench::pairedMedianMs(
-        runs,
+        runs, [&] { onServer(projectPid, projectCpu, [&] { saveProject(project, work.at(p++)); }); },
         [&] {
-            const qint64 before = sql::statementCount();
-            saveProject(project, work.at(p++));
-            statements = sql::statementCount() - before;
+            onServer(baseline.backendPid(), baselineCpu,
+                     [&] { handsave::saveGoodsIn(baseline, work.at(b++), "0.00"); });
+        });
+    QHash<QString, QString> prepared;
+    for (const QVariantList& row : sql::rowValues(project, "SELECT name, statement FROM pg_prepared_statements"))
+        prepared.insert(row.at(0).toString(), row.at(1).toString().mid(row.at(1).toString().indexOf(" AS ") + 4));
+    // Both sides in turn, as timed.
+    const QString log = serverLog(
+        server,
+        [&](bool on) {
+            sql::exec(project, on ? QStringLiteral("SET log_min_duration_statement = 0")
+                                  : QStringLiteral("RESET log_min_duration_statement"));
+            baseline.exec(on ? "SET log_min_duration_statement = 0" : "RESET log_min_duration_statement");
         },
-        [&] { handsave::saveGoodsIn(baseline, work.at(b++), "0.00"); });
+        [&](int i) {
+            if (i % 2 == 0)
+                saveProject(project, work.at(p++));
+            else
+                handsave::saveGoodsIn(baseline, work.at(b++), "0.00");
+        },
+        2 * logged);
+    const ServerView projectStatements = serverStatements(log, projectPid, logged, prepared);
+    const ServerView baselineStatements =
+        serverStatements(log, baseline.backendPid(), logged, baseline.preparedTexts());
     const QString where = numberList(work);
     QVariantList values;
     for (const Draft& d : work)
@@ -188,13 +299,28 @@ void postgres(QRandomGenerator& rng, const QDate& day) {
             handsave::tableRows(baselineSchema, "入库信息表", "seq", where, values));
     compare("pg stock", handsave::tableRows(project, "库存信息表", "seq"),
             handsave::tableRows(baselineSchema, "库存信息表", "seq"));
-    out << QStringLiteral("PostgreSQL 100-line direct save, median of %1: %2 ms in %3 statements (baseline %4 ms in "
-                          "%5 round trips)\n")
+    for (const auto& [side, view] : {std::pair{QStringLiteral("project"), projectStatements},
+                                     std::pair{QStringLiteral("baseline"), baselineStatements}}) {
+        out << QStringLiteral("PostgreSQL 100-line save, %1: %2 round trips a save as the server logs them (times "
+                              "run, median ms on the server, statement)\n")
+                   .arg(side)
+                   .arg(view.roundTripsPerSave, 0, 'f', 1);
+        for (const QString& s : view.statements)
+            out << "  " << s << "\n";
+    }
+    const auto median = [](QList<double> ms) {
+        std::sort(ms.begin(), ms.end());
+        return ms.isEmpty() ? 0.0 : ms.at(ms.size() / 2);
+    };
+    out << QStringLiteral("PostgreSQL 100-line direct save, median of %1 pairs: %2 ms in %3 round trips, %4 ms of the "
+                          "server's processor (baseline %5 ms in %6, %7 ms)\n")
                .arg(runs)
                .arg(r.project, 0, 'f', 2)
-               .arg(statements)
+               .arg(projectStatements.roundTripsPerSave, 0, 'f', 1)
+               .arg(median(projectCpu), 0, 'f', 2)
                .arg(r.baseline, 0, 'f', 2)
-               .arg(baseline.roundTrips / (runs + 1));
+               .arg(baselineStatements.roundTripsPerSave, 0, 'f', 1)
+               .arg(median(baselineCpu), 0, 'f', 2);
     ratios << bench::ratioLine("pg_save100", r.project, r.baseline).trimmed();
 }
 
@@ -216,60 +342,62 @@ int main(int argc, char** argv) {
         QFile::remove(setPath);
         QRandomGenerator rng(20261213);
         const QDate later(2026, 2, 6);
-        {
-            SqliteFile set = SqliteFile::create(setPath);
-            datagen::createSchema(set.db(), schema::Database::AccountSet);
-            masterData(set.db());
-            grow(set.db(), rng, 0, small, docs);
-        }
-        const bench::PairMs smallSet = measureCopies(base, setPath, "small", rng, later);
-        out << QStringLiteral("100-line direct save with %1 lines: %2 ms (baseline %3 ms)\n")
-                   .arg(small * 5)
-                   .arg(smallSet.project, 0, 'f', 2)
-                   .arg(smallSet.baseline, 0, 'f', 2);
-        out.flush();
-        {
-            SqliteFile set = openSet(setPath);
-            grow(set.db(), rng, small, docs, docs);
-
-            const int queuedCount = quick ? 300 : 1000;
-            QStringList queued;
-            QElapsedTimer t;
-            t.start();
-            for (int i = 0; i < queuedCount; ++i) {
-                const Draft d = makeDraft(set.db(), rng, later.addDays(-1), 5, false);
-                if (DocumentSave::saveNew(set.db(), kind(Kind::GoodsIn), d, {SaveMode::AfterAudit, "0.00", true})
-                        .status != SaveOutcome::Saved)
-                    throw sql::Error("queue save failed");
-                queued << d.number;
+        if (!args.contains("--pg-only")) {
+            {
+                SqliteFile set = SqliteFile::create(setPath);
+                datagen::createSchema(set.db(), schema::Database::AccountSet);
+                masterData(set.db());
+                grow(set.db(), rng, 0, small, docs);
             }
-            out << QStringLiteral("%1 documents queued: %2 per second\n")
-                       .arg(queuedCount)
-                       .arg(queuedCount / (t.nsecsElapsed() / 1e9), 0, 'f', 1);
-            t.restart();
-            for (const QString& n : queued)
-                if (StockPosting::postQueued(set.db(), n, "入库单据", true).status != PostResult::Posted)
-                    throw sql::Error("posting failed");
-            out << QStringLiteral("%1 documents posted one by one: %2 per second\n")
-                       .arg(queuedCount)
-                       .arg(queuedCount / (t.nsecsElapsed() / 1e9), 0, 'f', 1);
+            const bench::PairMs smallSet = measureCopies(base, setPath, "small", rng, later);
+            out << QStringLiteral("100-line direct save with %1 lines: %2 ms (baseline %3 ms)\n")
+                       .arg(small * 5)
+                       .arg(smallSet.project, 0, 'f', 2)
+                       .arg(smallSet.baseline, 0, 'f', 2);
+            out.flush();
+            {
+                SqliteFile set = openSet(setPath);
+                grow(set.db(), rng, small, docs, docs);
+
+                const int queuedCount = quick ? 300 : 1000;
+                QStringList queued;
+                QElapsedTimer t;
+                t.start();
+                for (int i = 0; i < queuedCount; ++i) {
+                    const Draft d = makeDraft(set.db(), rng, later.addDays(-1), 5, false);
+                    if (DocumentSave::saveNew(set.db(), kind(Kind::GoodsIn), d, {SaveMode::AfterAudit, "0.00", true})
+                            .status != SaveOutcome::Saved)
+                        throw sql::Error("queue save failed");
+                    queued << d.number;
+                }
+                out << QStringLiteral("%1 documents queued: %2 per second\n")
+                           .arg(queuedCount)
+                           .arg(queuedCount / (t.nsecsElapsed() / 1e9), 0, 'f', 1);
+                t.restart();
+                for (const QString& n : queued)
+                    if (StockPosting::postQueued(set.db(), n, "入库单据", true).status != PostResult::Posted)
+                        throw sql::Error("posting failed");
+                out << QStringLiteral("%1 documents posted one by one: %2 per second\n")
+                           .arg(queuedCount)
+                           .arg(queuedCount / (t.nsecsElapsed() / 1e9), 0, 'f', 1);
+            }
+            const bench::PairMs largeSet = measureCopies(base, setPath, "large", rng, later.addDays(1));
+            out << QStringLiteral("100-line direct save with %1 lines: %2 ms (baseline %3 ms)\n")
+                       .arg(docs * 5)
+                       .arg(largeSet.project, 0, 'f', 2)
+                       .arg(largeSet.baseline, 0, 'f', 2);
+            ratios << bench::ratioLine(QStringLiteral("save100_%1k_lines").arg(small * 5 / 1000), smallSet.project,
+                                       smallSet.baseline)
+                          .trimmed();
+            ratios << bench::ratioLine(QStringLiteral("save100_%1k_lines").arg(docs * 5 / 1000), largeSet.project,
+                                       largeSet.baseline)
+                          .trimmed();
+            ratios << bench::ratioLine("save100_growth", largeSet.project / smallSet.project,
+                                       largeSet.baseline / smallSet.baseline)
+                          .trimmed();
         }
-        const bench::PairMs largeSet = measureCopies(base, setPath, "large", rng, later.addDays(1));
-        out << QStringLiteral("100-line direct save with %1 lines: %2 ms (baseline %3 ms)\n")
-                   .arg(docs * 5)
-                   .arg(largeSet.project, 0, 'f', 2)
-                   .arg(largeSet.baseline, 0, 'f', 2);
-        ratios << bench::ratioLine(QStringLiteral("save100_%1k_lines").arg(small * 5 / 1000), smallSet.project,
-                                   smallSet.baseline)
-                      .trimmed();
-        ratios << bench::ratioLine(QStringLiteral("save100_%1k_lines").arg(docs * 5 / 1000), largeSet.project,
-                                   largeSet.baseline)
-                      .trimmed();
-        ratios << bench::ratioLine("save100_growth", largeSet.project / smallSet.project,
-                                   largeSet.baseline / smallSet.baseline)
-                      .trimmed();
         if (!args.contains("--no-pg"))
-            postgres(rng, later.addDays(2));
+            postgres(rng, later.addDays(2), quick ? 60 : 200);
         if (args.indexOf("--folder") < 0)
             QFile::remove(setPath);
     } catch (const Different& e) {

@@ -13,6 +13,7 @@
 #include "common/sqlarrays.h"
 
 #include <QDate>
+#include <optional>
 
 namespace documents {
 namespace {
@@ -277,7 +278,7 @@ QString stockRefusal(const QSqlDatabase& db, const DocumentKind& kind, const Dra
 
 // The refusal when the draft names a warehouse, goods or partner that is no longer there; empty when it may be
 // written. A draft without lines still names its header's warehouse and partner.
-QString nameRefusal(const QSqlDatabase& db, const DocumentKind& kind, const Draft& d) {
+QString nameRefusal(NameCheck& names, const DocumentKind& kind, const Draft& d) {
     QList<PostingLine> lines = DocumentSave::postingLines(kind, d);
     if (lines.isEmpty()) {
         PostingLine header;
@@ -286,14 +287,19 @@ QString nameRefusal(const QSqlDatabase& db, const DocumentKind& kind, const Draf
         header.partner = d.partner;
         lines << header;
     }
-    return NameCheck(db).refusal(kind, lines, NameCheck::saveEnding());
+    return names.refusal(kind, lines, NameCheck::saveEnding());
 }
 
 // Direct posting of the draft's lines, already checked and written "已审核" with their header: the stock steps
-// and the queue row (where the document was queued before).
+// (the queue row follows: markQueued).
 void post(const QSqlDatabase& db, const DocumentKind& kind, const Draft& d, const SaveOptions& o, StockRows& rows) {
     StockPosting::applyLines(db, kind, DocumentSave::postingLines(kind, d), precisionOf(kind, o.mask), &rows);
-    sql::Statement(db, QStringLiteral("UPDATE 单据审核表 SET shbz=? WHERE djbh=?")).run(posted, d.number);
+}
+
+// The queue row of a document posted at its save, where there is one, is posted with it and stays: the audit
+// centre must not post the document again.
+void markQueued(const QSqlDatabase& db, const QString& number) {
+    sql::Statement(db, QStringLiteral("UPDATE 单据审核表 SET shbz=? WHERE djbh=?")).run(posted, number);
 }
 
 // A repair after a failed save runs only where the failure was the statement's own: after a busy or lost
@@ -338,32 +344,42 @@ SaveOutcome DocumentSave::saveNew(const QSqlDatabase& db, const DocumentKind& ki
         checkDate(d);
         sql::Transaction tx(db);
         stock::lockForPosting(db);
-        if (const QString refusal = nameRefusal(db, kind, d); !refusal.isEmpty())
+        NameCheck names(db);
+        names.askNumber(kind, d.number); // on a server in the same statement as the names
+        if (const QString refusal = nameRefusal(names, kind, d); !refusal.isEmpty())
             return {SaveOutcome::NameRefused, refusal}; // nothing written; the transaction rolls back
         StockRows rows(db);
         prefetch(kind, d, o, rows);
         if (const QString refusal = stockRefusal(db, kind, d, o, rows); !refusal.isEmpty())
             return {SaveOutcome::StockRefused, refusal}; // nothing written; the transaction rolls back
-        sql::Statement exists(db, textsOf(kind).exists);
-        if (exists.scalar(d.number).toInt() > 0) {
+        const auto exists = [&](const QString& number) {
+            return sql::Statement(db, textsOf(kind).exists).scalar(number).toInt() > 0;
+        };
+        const std::optional<NameCheck::NumberUse> use = names.numberUse();
+        bool queued = !use || use->queued; // a queue row of the number, left by a purge of its old document
+        if (use ? use->taken : exists(d.number)) {
             // Another clerk saved this number first. Where the window may renumber, the next number is taken
             // here, under the posting lock, once.
             const DocumentNumber next =
                 o.retakeNumber ? DocumentNumbering::next(db, kind, dates::Clock::today()) : DocumentNumber{};
-            if (next.number.isEmpty() || exists.scalar(next.number).toInt() > 0) {
+            if (next.number.isEmpty() || exists(next.number)) {
                 tx.commit();
                 return {SaveOutcome::NumberTaken, QString()};
             }
             d.number = next.number;
             d.serial = next.serial;
+            queued = true;
         }
         const bool direct = o.mode == SaveMode::Direct;
         writeLines(db, kind, d, o.mask, direct ? posted : open);
         insertHeader(db, kind, d, o.mask, direct ? posted : open);
-        if (!direct)
+        if (!direct) {
             queue(db, kind, d);
-        else
+        } else {
             post(db, kind, d, o, rows);
+            if (queued)
+                markQueued(db, d.number);
+        }
         tx.commit();
         return {SaveOutcome::Saved, QString(), d.number, d.serial};
     } catch (const sql::Error& e) {
@@ -385,7 +401,8 @@ SaveOutcome DocumentSave::saveModify(const QSqlDatabase& db, const DocumentKind&
         checkDate(d);
         sql::Transaction tx(db);
         stock::lockForPosting(db);
-        if (const QString refusal = nameRefusal(db, kind, d); !refusal.isEmpty())
+        NameCheck names(db);
+        if (const QString refusal = nameRefusal(names, kind, d); !refusal.isEmpty())
             return {SaveOutcome::NameRefused, refusal};
         StockRows rows(db);
         prefetch(kind, d, o, rows);
@@ -418,6 +435,7 @@ SaveOutcome DocumentSave::saveModify(const QSqlDatabase& db, const DocumentKind&
                 records::modifyFilled(db, QStringLiteral("单据审核表"), {{"zy", d.summary}}, {{"djbh", d.number}});
         } else {
             post(db, kind, d, o, rows);
+            markQueued(db, d.number);
         }
         tx.commit();
         return {SaveOutcome::Saved, QString()};

@@ -1,10 +1,12 @@
 #include "namecheck.h"
 
+#include "common/schema.h"
 #include "common/sql.h"
 #include "common/sqlarrays.h"
 
 #include <QHash>
 #include <array>
+#include <utility>
 
 namespace documents {
 namespace {
@@ -47,6 +49,27 @@ const QString& existingArraysStatement() {
     return text;
 }
 
+// Rows of a new document's number: -1 when the kind's header table holds it, -2 when the audit queue does.
+constexpr qint64 inHeaders = -1, inQueue = -2;
+
+// The names as above, then the number (the third and fourth values) in the kind's header table and in the queue;
+// one text per kind.
+const QString& existingArraysAndNumberStatement(const DocumentKind& kind) {
+    static const QList<QString> texts = [] {
+        QList<QString> out;
+        for (const DocumentKind& k : kinds())
+            out << existingArraysStatement() +
+                       QStringLiteral(" UNION ALL SELECT %1 WHERE EXISTS (SELECT 1 FROM %2 WHERE djbh = ?::citext) "
+                                      "UNION ALL SELECT %3 WHERE EXISTS (SELECT 1 FROM 单据审核表 WHERE djbh = "
+                                      "?::citext)")
+                           .arg(inHeaders)
+                           .arg(schema::quoteIdentifier(k.headerTable))
+                           .arg(inQueue);
+        return out;
+    }();
+    return texts.at(int(kind.kind));
+}
+
 // Calls `name` with each master name of a line, in the order a refusal names them.
 template <typename Each> void eachName(const DocumentKind& kind, const PostingLine& l, Each&& name) {
     name(Warehouse, l.warehouse, l.warehouse);
@@ -67,8 +90,11 @@ QString missingText(int master, const QString& shown) {
 
 struct NameCheck::Data {
     QSqlDatabase db;
-    QHash<Key, bool> known; // a name read -> whether it is a master row
-    QList<Key> pending;     // added, not yet read
+    QHash<Key, bool> known;                   // a name read -> whether it is a master row
+    QList<Key> pending;                       // added, not yet read
+    const DocumentKind* numberKind = nullptr; // a new document's number to be read with the names (PostgreSQL)
+    QString number;
+    std::optional<NumberUse> numberUse;
 
     void want(int master, const QString& name) {
         if (name.isEmpty())
@@ -80,8 +106,27 @@ struct NameCheck::Data {
         pending << k;
     }
 
+    // PostgreSQL: the names from `from` on and the asked number in one statement.
+    void readNamesAndNumber(qsizetype from, const sql::ArrayText& masters, const sql::ArrayText& names) {
+        NumberUse use;
+        sql::Statement(db, existingArraysAndNumberStatement(*std::exchange(numberKind, nullptr)))
+            .each(
+                [&](const sql::Row& r) {
+                    if (const qint64 i = r.integer(0); i == inHeaders)
+                        use.taken = true;
+                    else if (i == inQueue)
+                        use.queued = true;
+                    else
+                        known[pending.at(from + i)] = true;
+                },
+                masters.value(), names.value(), number, number);
+        numberUse = use;
+    }
+
     void readPending() {
         const bool postgres = sql::isPostgres(db);
+        if (postgres && numberKind && pending.isEmpty())
+            readNamesAndNumber(0, {}, {});
         for (qsizetype from = 0; from < pending.size(); from += namesPerStatement) {
             const int n = int(std::min<qsizetype>(namesPerStatement, pending.size() - from));
             const auto found = [&](const sql::Row& r) { known[pending.at(from + r.integer(0))] = true; };
@@ -91,7 +136,10 @@ struct NameCheck::Data {
                     masters.add(qint64(pending.at(from + i).master));
                     names.add(pending.at(from + i).name);
                 }
-                sql::Statement(db, existingArraysStatement()).each(found, masters.value(), names.value());
+                if (numberKind)
+                    readNamesAndNumber(from, masters, names);
+                else
+                    sql::Statement(db, existingArraysStatement()).each(found, masters.value(), names.value());
                 continue;
             }
             QVariantList values;
@@ -117,9 +165,21 @@ void NameCheck::add(const DocumentKind& kind, const QList<PostingLine>& lines) {
         eachName(kind, l, [&](int master, const QString& name, const QString&) { d->want(master, name); });
 }
 
+void NameCheck::askNumber(const DocumentKind& kind, const QString& number) {
+    if (!sql::isPostgres(d->db))
+        return;
+    d->numberKind = &kind;
+    d->number = number;
+    d->numberUse.reset();
+}
+
+std::optional<NameCheck::NumberUse> NameCheck::numberUse() const {
+    return d->numberUse;
+}
+
 QString NameCheck::refusal(const DocumentKind& kind, const QList<PostingLine>& lines, const QString& ending) {
     add(kind, lines);
-    if (!d->pending.isEmpty())
+    if (!d->pending.isEmpty() || d->numberKind)
         d->readPending();
     for (const PostingLine& l : lines) {
         QString missing;

@@ -2,6 +2,7 @@
 #include "documents/numbering.h"
 #include "documents/stockposting.h"
 
+#include "common/dates.h"
 #include "common/number.h"
 #include "common/sql.h"
 #include "common/stocksteps.h"
@@ -174,6 +175,34 @@ TEST_P(OnEngine, NewSaveQueuesOrPostsAndAFailureLeavesNothing) {
     EXPECT_DOUBLE_EQ(stockOf("总仓", "G1").sl, 3);
 }
 
+// A queue row that a purge left under a number (its document deleted, the row kept) is marked posted by the direct
+// save that takes the number again, so that the audit centre does not post that document a second time: under the
+// number asked for, and under the next one when another clerk saved the first meanwhile.
+TEST_P(OnEngine, DirectSaveMarksAQueueRowLeftUnderItsNumberPosted) {
+    const DocumentKind& in = kind(Kind::GoodsIn);
+    dates::Clock::set(QDateTime(QDate(2026, 12, 13), QTime(9, 0)));
+    const auto leftInQueue = [&](const QString& number) {
+        sql::insertRow(m_db, "单据审核表", {{"djbh", number}, {"djmc", "入库单据"}, {"shbz", "未审核"}});
+    };
+    leftInQueue("RKD-2026-12-13-00001");
+    sql::insertRow(m_db, "入库信息表", {{"djbh", "RKD-2026-12-13-00002"}, {"bh", 2}, {"rdrq", "2026-12-13"}});
+    leftInQueue("RKD-2026-12-13-00003");
+    SaveOptions direct{SaveMode::Direct, "0.00", true};
+    direct.retakeNumber = true;
+    for (const auto& [asked, taken] : {std::pair{"RKD-2026-12-13-00001", "RKD-2026-12-13-00001"},
+                                       std::pair{"RKD-2026-12-13-00002", "RKD-2026-12-13-00003"}}) {
+        const SaveOutcome o = DocumentSave::saveNew(m_db, in, draft(asked, {line("G1", 2, 5)}), direct);
+        ASSERT_EQ(o.status, SaveOutcome::Saved) << asked;
+        EXPECT_EQ(o.number, taken);
+        EXPECT_EQ(count("SELECT count(*) FROM 单据审核表 WHERE djbh=? AND shbz='已审核'", {QString(taken)}), 1)
+            << asked;
+        EXPECT_EQ(StockPosting::postQueued(m_db, taken, "入库单据", true).status, PostResult::NotPending) << asked;
+    }
+    EXPECT_DOUBLE_EQ(stockOf("总仓", "G1").sl, 4);
+    EXPECT_EQ(count("SELECT count(*) FROM 单据审核表"), 2);
+    dates::Clock::reset();
+}
+
 TEST_P(OnEngine, ModifySaveKeepsNumberStateAndFieldsAndRecreatesLinesInGridOrder) {
     const DocumentKind& in = kind(Kind::GoodsIn);
     Draft d = draft("RKD-2026-12-13-00007", {line("G1", 1, 1), line("G2", 2, 2)});
@@ -319,10 +348,11 @@ TEST_P(OnEngine, SavesOfEveryLineCountKeepTheValuesAndPrepareEachStatementOnce) 
         EXPECT_DOUBLE_EQ(stockOf("总仓", QStringLiteral("N%1-0").arg(lines)).sl, 1) << lines;
         if (!GetParam())
             continue;
-        if (number == 2)
+        if (number == 2) {
             afterFirst = prepared(); // the second save runs every statement a later one does
-        else if (number > 2)
+        } else if (number > 2) {
             EXPECT_EQ(prepared(), afterFirst) << lines << " lines";
+        }
     }
     EXPECT_DOUBLE_EQ(stockOf("总仓", "G1").sl, 6);
 }
