@@ -895,9 +895,9 @@ int postGoodsOut(Pq& db, const QStringList& numbers, int chunk) {
             for (const Row& row : rows)
                 if (row.seq) {
                     seqs.push_back(QByteArray::number(row.seq));
-                    sl.push_back(QByteArray::number(row.now.sl, 'g', 17));
-                    je.push_back(QByteArray::number(row.now.je, 'g', 17));
-                    pjdj.push_back(QByteArray::number(row.now.pjdj, 'g', 17));
+                    sl.push_back(QByteArray::number(row.now.sl, 'g', QLocale::FloatingPointShortest));
+                    je.push_back(QByteArray::number(row.now.je, 'g', QLocale::FloatingPointShortest));
+                    pjdj.push_back(QByteArray::number(row.now.pjdj, 'g', QLocale::FloatingPointShortest));
                 }
             PQclear(prepared(db,
                              "UPDATE 库存信息表 AS t SET sl = v.sl, je = v.je, pjdj = v.pjdj FROM unnest($1::bigint[], "
