@@ -384,9 +384,18 @@ int postGoodsOut(Lite& db, const QStringList& numbers, int holdMs, int pauseMs) 
     sqlite3_stmt* read =
         db.statement("SELECT seq, sl, je, pjdj FROM 库存信息表 WHERE ckmc=? AND bm=? ORDER BY seq LIMIT 1");
     sqlite3_stmt* write = db.statement("UPDATE 库存信息表 SET sl=?, je=?, pjdj=? WHERE seq=?");
-    sqlite3_stmt* queue = db.statement("UPDATE 单据审核表 SET shbz='已审核' WHERE djbh=?");
-    sqlite3_stmt* header = db.statement("UPDATE 出库信息表 SET shbz='已审核' WHERE djbh=?");
-    sqlite3_stmt* lineState = db.statement("UPDATE 出库信息详表 SET shbz='已审核' WHERE djbh=?");
+    // The marks of a chunk, 64 numbers a statement (the last list filled up with its last number).
+    constexpr int marksPerStatement = 64;
+    const auto markText = [](const char* table) {
+        QByteArray text = QByteArray("UPDATE ") + table + " SET shbz='已审核' WHERE djbh IN (?";
+        for (int i = 1; i < marksPerStatement; ++i)
+            text += ",?";
+        return text + ")";
+    };
+    // Kept for the life of the program: the connection knows its statements by the text's address.
+    static const QByteArray markTexts[] = {markText("单据审核表"), markText("出库信息表"), markText("出库信息详表")};
+    sqlite3_stmt* marks[] = {db.statement(markTexts[0].constData()), db.statement(markTexts[1].constData()),
+                             db.statement(markTexts[2].constData())};
     const auto bytes = [](sqlite3_stmt* s, int c) {
         return QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(s, c)), sqlite3_column_bytes(s, c));
     };
@@ -505,9 +514,10 @@ int postGoodsOut(Lite& db, const QStringList& numbers, int holdMs, int pauseMs) 
                 sqlite3_bind_int64(write, 4, r.seq);
                 done(db, write);
             }
-            for (const QByteArray& number : std::as_const(chunkPosted))
-                for (sqlite3_stmt* mark : {queue, header, lineState}) {
-                    bind(mark, 1, number);
+            for (sqlite3_stmt* mark : marks)
+                for (qsizetype from = 0; from < chunkPosted.size(); from += marksPerStatement) {
+                    for (int i = 0; i < marksPerStatement; ++i)
+                        bind(mark, i + 1, chunkPosted.at(std::min(from + i, chunkPosted.size() - 1)));
                     done(db, mark);
                 }
             done(db, commit);

@@ -43,8 +43,8 @@ void saveGoodsIn(Lite& db, const documents::Draft& d, const QString& mask);
 
 // 全部过帐 of queued goods-out documents as a good hand writes it: transactions of holdMs each, as the project
 // commits, with its pause after each; in each, every document's pending check by the number's key and its lines
-// (only the columns the posting uses, as UTF-8), each stock row read once and written once, stock checked. Returns
-// how many were posted.
+// (only the columns the posting uses, as UTF-8), each stock row read once and written once, stock checked, and the
+// marks of the chunk 64 numbers a statement, as the project marks them. Returns how many were posted.
 int postGoodsOut(Lite& db, const QStringList& numbers, int holdMs, int pauseMs);
 
 // A PostgreSQL database through libpq.

@@ -29,6 +29,7 @@ struct Statement::Cached {
     bool dropped = false;         // its connection closed since it was prepared: a handle prepares it again
     QVariantList values;          // the values of a statement run afresh
     QList<QString> copies;        // texts bound on SQLite that must outlive the call
+    QList<QByteArray> utf8Copies; // the same of texts bound as UTF-8
 };
 
 namespace {
@@ -244,6 +245,7 @@ struct Reset {
         else if (c.query)
             c.query->finish();
         c.copies.clear();
+        c.utf8Copies.clear();
     }
 };
 
@@ -310,6 +312,25 @@ QString Row::text(int column) const {
     default:
         return value(column).toString();
     }
+}
+
+QByteArrayView Row::utf8(int column) const {
+    if (m_sqlite) {
+        sqlite3_stmt* s = stepOf(m_sqlite);
+        const int type = sqlite3_column_type(s, column);
+        if (type == SQLITE_NULL)
+            return {};
+        if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
+            const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+            return QByteArrayView(bytes ? bytes : "", sqlite3_column_bytes(s, column));
+        }
+    }
+    // A number (written as text() writes it), or a server's value.
+    if (m_bytes.size() <= column)
+        m_bytes.resize(column + 1);
+    const QString t = text(column);
+    m_bytes[column] = t.isNull() ? QByteArray() : t.toUtf8();
+    return m_bytes.at(column);
 }
 
 double Row::real(int column) const {
@@ -401,6 +422,7 @@ void Statement::checkCount(int count) {
     const Cached& c = *m_cached;
     if (count != c.places) {
         m_cached->copies.clear();
+        m_cached->utf8Copies.clear();
         statementFailed(c.driver,
                         QSqlError(QStringLiteral("Parameter count mismatch"),
                                   QStringLiteral("%1 values for %2 places").arg(count).arg(c.places),
@@ -425,6 +447,19 @@ void Statement::bindTextCopy(int i, const QString& v) {
     m_keeping = true; // a text made for the call is kept until the run ends
     bindText(i, v);
     m_keeping = keeping;
+}
+
+void Statement::bindUtf8(int i, const QByteArray& v) {
+    Cached& c = *m_cached;
+    if (!c.stmt) {
+        bindVariant(i, QVariant(QString::fromUtf8(v))); // as the same text in a QString
+    } else if (v.isNull()) {
+        sqlite3_bind_null(c.stmt, i + 1);
+    } else {
+        if (m_keeping)
+            c.utf8Copies.append(v); // shares the bytes: they stay where they are until the run ends
+        sqlite3_bind_text(c.stmt, i + 1, v.constData(), int(v.size()), SQLITE_STATIC);
+    }
 }
 
 void Statement::bindNull(int i) {

@@ -59,7 +59,10 @@ public:
     int count() const;
     bool isNull(int column) const;
     QString text(int column) const; // a null QString for NULL
-    double real(int column) const;  // 0 for NULL
+    // text() in UTF-8 (null for NULL), without a string made where the database holds a text (on SQLite the file's
+    // own bytes). Valid until the read moves on.
+    QByteArrayView utf8(int column) const;
+    double real(int column) const; // 0 for NULL
     qint64 integer(int column) const;
     // As QSqlQuery::value gives it (NULL: a null QVariant of type QString).
     QVariant value(int column) const;
@@ -70,8 +73,9 @@ public:
 private:
     friend class Statement;
     Row(void* sqlite, QSqlQuery* query) : m_sqlite(sqlite), m_query(query) {}
-    void* m_sqlite;     // the SQLite statement, or null
-    QSqlQuery* m_query; // otherwise the driver's query
+    void* m_sqlite;                    // the SQLite statement, or null
+    QSqlQuery* m_query;                // otherwise the driver's query
+    mutable QList<QByteArray> m_bytes; // utf8() of a QSqlQuery read, per column
 };
 
 // THE way to run one statement many times (a loop over lines, documents, rows): prepared once per connection and
@@ -84,7 +88,8 @@ private:
 //     sql::Statement read(db, "SELECT seq, sl FROM 库存信息表 WHERE ckmc=? AND bm=? ORDER BY seq LIMIT 1");
 //     read.each([&](const sql::Row& r) { seq = r.integer(0); sl = r.real(1); }, warehouse, code);
 //
-// Values: QString (bound as the driver binds a text), double, any integer or bool, sql::null, or a QVariant (bound as
+// Values: QString (bound as the driver binds a text), QByteArray (a text in UTF-8: on SQLite bound as it stands, so
+// that SQLite compares it without translating it), double, any integer or bool, sql::null, or a QVariant (bound as
 // the driver's own query binds it, on SQLite too: one table serves this and RowStream); a list of QVariants where the
 // values are gathered first. On SQLite the values go straight to the prepared statement, on PostgreSQL through the
 // driver. Every run reads what it needs and resets the statement, so that no run holds a read open. A run of a text
@@ -159,6 +164,8 @@ private:
     template <typename T> void bindOne(int i, const T& v) {
         if constexpr (std::is_same_v<T, QString>)
             bindText(i, v);
+        else if constexpr (std::is_same_v<T, QByteArray>)
+            bindUtf8(i, v);
         else if constexpr (std::is_same_v<T, Null> || std::is_same_v<T, std::nullptr_t>)
             bindNull(i);
         else if constexpr (std::is_same_v<T, QVariant>)
@@ -176,6 +183,7 @@ private:
     void checkCount(int count);
     void bindText(int i, const QString& v);
     void bindTextCopy(int i, const QString& v);
+    void bindUtf8(int i, const QByteArray& v);
     void bindNull(int i);
     void bindInteger(int i, qint64 v);
     void bindReal(int i, double v);

@@ -7,23 +7,22 @@
 
 namespace stock {
 
-double Precision::apply(double value) const
-{
+double Precision::apply(double value) const {
     return masked ? num::roundAmount(value, mask) : value;
 }
 
-double average(double value, double quantity)
-{
+double average(double value, double quantity) {
     return quantity == 0 ? 0 : value / quantity;
 }
 
-double round15(double value)
-{
+double round15(double value) {
+    // A whole number below 10^15 is its own fifteen digits (and -0 reads back as 0): no text needed.
+    if (std::fabs(value) < 1e15 && value == std::trunc(value))
+        return value + 0.0;
     return num::plainNumber(value).toDouble();
 }
 
-Row receipt(Row row, double q, double a, const Precision& p)
-{
+Row receipt(Row row, double q, double a, const Precision& p) {
     if (!row.exists) {
         row.exists = true;
         row.sl = q;
@@ -37,8 +36,7 @@ Row receipt(Row row, double q, double a, const Precision& p)
     return row;
 }
 
-Row issue(Row row, double q, double a, const Precision& p)
-{
+Row issue(Row row, double q, double a, const Precision& p) {
     if (!row.exists) {
         row.exists = true;
         row.sl = -round15(q);
@@ -51,8 +49,7 @@ Row issue(Row row, double q, double a, const Precision& p)
     return row;
 }
 
-Row returnedReceipt(Row row, double q, double inPrice, const Precision& p)
-{
+Row returnedReceipt(Row row, double q, double inPrice, const Precision& p) {
     if (!row.exists) {
         row.exists = true;
         row.sl = q;
@@ -65,8 +62,7 @@ Row returnedReceipt(Row row, double q, double inPrice, const Precision& p)
     return row;
 }
 
-Row removal(Row row, double q, const Precision& p)
-{
+Row removal(Row row, double q, const Precision& p) {
     if (!row.exists)
         return row;
     row.sl -= q;
@@ -74,18 +70,15 @@ Row removal(Row row, double q, const Precision& p)
     return row;
 }
 
-Row lend(Row row, double q, double a, const Precision& p)
-{
+Row lend(Row row, double q, double a, const Precision& p) {
     return receipt(row, q, a, p);
 }
 
-Row giveBack(Row row, double q, const Precision& p)
-{
+Row giveBack(Row row, double q, const Precision& p) {
     return removal(row, q, p);
 }
 
-Row reverseReceipt(Row row, double q, double a, double linePrice)
-{
+Row reverseReceipt(Row row, double q, double a, double linePrice) {
     if (!row.exists) {
         row.exists = true;
         row.sl = -q;
@@ -99,8 +92,7 @@ Row reverseReceipt(Row row, double q, double a, double linePrice)
     return row;
 }
 
-Row reverseIssue(Row row, double q, double inPrice)
-{
+Row reverseIssue(Row row, double q, double inPrice) {
     if (!row.exists) {
         row.exists = true;
         row.sl = q;
@@ -113,8 +105,7 @@ Row reverseIssue(Row row, double q, double inPrice)
     return row;
 }
 
-void lockForPosting(const QSqlDatabase& db)
-{
+void lockForPosting(const QSqlDatabase& db) {
     // A prepared statement of the connection: one round trip (a statement of its own would also prepare and
     // deallocate).
     if (sql::isPostgres(db))

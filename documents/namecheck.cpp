@@ -178,6 +178,29 @@ std::optional<NameCheck::NumberUse> NameCheck::numberUse() const {
 }
 
 QString NameCheck::refusal(const DocumentKind& kind, const QList<PostingLine>& lines, const QString& ending) {
+    if (d->pending.isEmpty()) {
+        // Every name asked before is read: each of the document's names is looked up once, and a document whose
+        // names are all known (most of a batch) is judged without more.
+        bool unread = false;
+        QString missing;
+        for (const PostingLine& l : lines) {
+            eachName(kind, l, [&](int master, const QString& name, const QString& shown) {
+                if (unread || !missing.isEmpty() || name.isEmpty())
+                    return;
+                const auto it = d->known.constFind(Key{master, name});
+                if (it == d->known.constEnd())
+                    unread = true;
+                else if (!*it)
+                    missing = missingText(master, shown);
+            });
+            if (unread)
+                break;
+            if (!missing.isEmpty())
+                return missing + ending;
+        }
+        if (!unread)
+            return {};
+    }
     add(kind, lines);
     if (!d->pending.isEmpty() || d->numberKind)
         d->readPending();

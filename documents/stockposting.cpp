@@ -25,6 +25,19 @@ const QString queueTable = QStringLiteral("单据审核表");
 const QString openState = QStringLiteral("未审核");
 const QString postedState = QStringLiteral("已审核");
 
+// SQLite: the numbers one mark statement takes (a shorter list is filled up with its last number), so that each
+// table's mark of a chunk is one text, prepared once.
+constexpr int marksPerStatement = 64;
+
+// The mark of the rows of a table whose number is one of a list: one statement per table for PostgreSQL (an array)
+// and per marksPerStatement numbers for SQLite.
+QString markText(const QString& table, bool postgres) {
+    return QStringLiteral("UPDATE %1 SET shbz=? WHERE djbh %2")
+        .arg(schema::quoteIdentifier(table),
+             postgres ? QStringLiteral("= ANY(?::citext[])")
+                      : QStringLiteral("IN (%1)").arg(sql::valuesRows(marksPerStatement, QStringLiteral("?"))));
+}
+
 // The statements of one table of rows (stock or lent goods), made once.
 struct RowTexts {
     QString table, keyColumn, read, update, insert;
@@ -76,7 +89,8 @@ struct KindTexts {
     // The lines as a batch posts them (the columns of postedLine), of one document and, on PostgreSQL, of the
     // documents of an array in its order; [1] with the names a new stock row takes.
     std::array<QString, 2> postLines, chunkLines;
-    QString markHeaders, markAllLines; // shbz of the headers and lines of the numbers of an array (PostgreSQL)
+    // shbz of the headers and lines of many numbers (markText), [1] on PostgreSQL
+    std::array<QString, 2> markHeaders, markAllLines;
 };
 
 // A text array of PostgreSQL, bound as one value: one statement text for any count of items.
@@ -138,8 +152,10 @@ const KindTexts& textsOf(const DocumentKind& kind) {
                                    "JOIN %2 AS l ON l.djbh = v.n ORDER BY v.i, l.%3")
                         .arg(columns, lines, order);
             }
-            t.markHeaders = QStringLiteral("UPDATE %1 SET shbz=? WHERE djbh = ANY(?::citext[])").arg(header);
-            t.markAllLines = QStringLiteral("UPDATE %1 SET shbz=? WHERE djbh = ANY(?::citext[])").arg(lines);
+            for (const bool postgres : {false, true}) {
+                t.markHeaders[postgres] = markText(k.headerTable, postgres);
+                t.markAllLines[postgres] = markText(k.lineTable, postgres);
+            }
             out << t;
         }
         return out;
@@ -214,6 +230,22 @@ struct StockRows::Data {
     QStringList wantedPrices;
     QSet<Name> asked;
     QSet<QString> askedPrices;
+    std::array<std::optional<sql::Statement>, 2> reads; // SQLite: the read of one row of each table, made once
+
+    // SQLite: the first row of a key and goods, its names bound as UTF-8 (the file's own encoding, so that SQLite
+    // compares them without translating them).
+    std::optional<Found> readOne(Table table, const QString& key, const QString& code) {
+        std::optional<sql::Statement>& read = reads[table == Table::Stock ? 0 : 1];
+        if (!read)
+            read.emplace(db, textsOf(table).read);
+        std::optional<Found> out;
+        read->each(
+            [&out](const sql::Row& r) {
+                out = Found{r.integer(0), {true, r.real(1), r.real(2), r.real(3)}};
+            },
+            key.toUtf8(), code.toUtf8());
+        return out;
+    }
 
     // The slot of a name, given what the table holds for it.
     int resolve(const Name& n, const std::optional<Found>& found) {
@@ -397,7 +429,7 @@ int StockRows::find(Table table, const QString& key, const QString& code) {
     const Data::Name n{table, key, code};
     if (const auto it = d->byName.constFind(n); it != d->byName.constEnd())
         return *it;
-    return d->resolve(n, readFirst(d->db, table, key, code));
+    return d->resolve(n, d->postgres ? readFirst(d->db, table, key, code) : d->readOne(table, key, code));
 }
 
 const stock::Row& StockRows::row(int found) const {
@@ -623,6 +655,9 @@ PostResult StockPosting::postQueued(const QSqlDatabase& db, const QString& numbe
 
 namespace {
 
+// The kinds of document (Kind's values count from 0).
+constexpr size_t kindCount = size_t(Kind::ReturnOut) + 1;
+
 // A queued document of a chunk as read: whether it is still to be posted, and its lines.
 struct Queued {
     bool pending = false;
@@ -673,45 +708,118 @@ std::vector<Queued> readQueued(const QSqlDatabase& db, const QList<QueueEntry>& 
     return out;
 }
 
-// SQLite: the queue rows and lines of one document, each statement of its own (none costs a round trip).
-Queued readQueued(const QSqlDatabase& db, const QueueEntry& entry, const DocumentKind& kind, bool checkStock,
-                  bool batchOnly) {
-    Queued out;
-    out.pending = StockPosting::isPending(db, entry.djbh, batchOnly);
-    if (!out.pending)
-        return out;
-    const bool named = namesWanted(kind, checkStock);
-    sql::Statement(db, textsOf(kind).postLines[named])
-        .each([&](const sql::Row& r) { out.lines << postedLine(r, 0, named); }, entry.djbh);
-    return out;
-}
+// SQLite: the queue rows and lines of each document of a chunk, in turn (no statement costs a round trip), by
+// statements made once per chunk. The numbers go and the names come as UTF-8, the file's own encoding, so that
+// SQLite translates nothing; a name read again in the chunk is the same shared QString.
+class SqliteReads {
+public:
+    SqliteReads(const QSqlDatabase& db, bool checkStock, bool batchOnly)
+        : m_db(db), m_checkStock(checkStock), m_batchOnly(batchOnly),
+          m_queue(db, QStringLiteral("SELECT shbz, plgz FROM 单据审核表 WHERE djbh=?")) {}
 
-// Marks the documents posted (see markPosted); on PostgreSQL one statement per table.
-void markAllPosted(const QSqlDatabase& db, const QList<QueueEntry>& posted) {
+    // The document `number` (its number in UTF-8) of `kind`.
+    Queued read(const QByteArray& number, const DocumentKind& kind) {
+        Queued out;
+        // Read by the number's own index and judged here, as isPending does.
+        m_queue.each(
+            [&](const sql::Row& r) {
+                if (r.utf8(0) == openUtf8() &&
+                    (!m_batchOnly || r.text(1).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0))
+                    out.pending = true;
+            },
+            number);
+        if (!out.pending)
+            return out;
+        const bool named = namesWanted(kind, m_checkStock);
+        std::optional<sql::Statement>& lines = m_lines[2 * size_t(kind.kind) + named];
+        if (!lines)
+            lines.emplace(m_db, textsOf(kind).postLines[named]);
+        lines->each(
+            [&](const sql::Row& r) {
+                PostingLine l;
+                l.warehouse = text(r, 0);
+                l.target = text(r, 1);
+                l.partner = text(r, 2);
+                l.bm = text(r, 3);
+                l.sl = r.real(4);
+                l.je = r.real(5);
+                if (named) {
+                    l.jm = text(r, 6);
+                    l.xh = text(r, 7);
+                    l.gg = text(r, 8);
+                    l.dw = text(r, 9);
+                }
+                out.lines << l;
+            },
+            number);
+        return out;
+    }
+
+private:
+    static QByteArrayView openUtf8() {
+        static const QByteArray bytes = openState.toUtf8();
+        return bytes;
+    }
+
+    // A text column as Row::text reads it (NULL a null QString), made once per chunk for each text.
+    QString text(const sql::Row& r, int column) {
+        const QByteArrayView bytes = r.utf8(column);
+        if (bytes.isNull())
+            return QString();
+        if (const auto it = m_texts.constFind(QByteArray::fromRawData(bytes.data(), bytes.size()));
+            it != m_texts.constEnd())
+            return *it;
+        const QString t = QString::fromUtf8(bytes);
+        m_texts.insert(bytes.toByteArray(), t);
+        return t;
+    }
+
+    QSqlDatabase m_db;
+    bool m_checkStock, m_batchOnly;
+    sql::Statement m_queue;
+    std::array<std::optional<sql::Statement>, 2 * kindCount> m_lines; // per kind, without and with the names
+    QHash<QByteArray, QString> m_texts;
+};
+
+// Marks the documents posted (see markPosted), each table in one statement on PostgreSQL and one per
+// marksPerStatement documents on SQLite. `numbers` holds the posted numbers in UTF-8 (SQLite).
+void markAllPosted(const QSqlDatabase& db, const QList<QueueEntry>& posted, const QList<QByteArray>& numbers) {
     if (posted.isEmpty())
         return;
-    if (!sql::isPostgres(db)) {
-        for (const QueueEntry& e : posted)
-            StockPosting::markPosted(db, *kindByName(e.djmc), e.djbh);
-        return;
-    }
-    QStringList all;
-    for (const QueueEntry& e : posted)
-        all << e.djbh;
-    sql::Statement(db, QStringLiteral("UPDATE 单据审核表 SET shbz=? WHERE djbh = ANY(?::citext[])"))
-        .run(postedState, textArray(all));
+    const bool postgres = sql::isPostgres(db);
+    static const std::array<QString, 2> queueMark{markText(queueTable, false), markText(queueTable, true)};
+    // The numbers at `which` (indexes into posted).
+    const auto mark = [&](const QString& text, const std::vector<qsizetype>& which) {
+        sql::Statement statement(db, text);
+        if (postgres) {
+            QStringList all;
+            for (const qsizetype i : which)
+                all << posted.at(i).djbh;
+            statement.run(postedState, textArray(all));
+            return;
+        }
+        for (size_t from = 0; from < which.size(); from += marksPerStatement) {
+            statement.add(postedState);
+            for (size_t k = from; k < from + marksPerStatement; ++k)
+                statement.add(numbers.at(which[std::min(k, which.size() - 1)]));
+            statement.run();
+        }
+    };
+    std::vector<qsizetype> all(posted.size());
+    for (qsizetype i = 0; i < posted.size(); ++i)
+        all[i] = i;
+    mark(queueMark[postgres], all);
     for (const DocumentKind& k : kinds()) {
-        QStringList ofKind;
-        for (const QueueEntry& e : posted)
-            if (kindByName(e.djmc) == &k)
-                ofKind << e.djbh;
-        if (ofKind.isEmpty())
+        std::vector<qsizetype> ofKind;
+        for (qsizetype i = 0; i < posted.size(); ++i)
+            if (kindByName(posted.at(i).djmc) == &k)
+                ofKind.push_back(i);
+        if (ofKind.empty())
             continue;
         const KindTexts& t = textsOf(k);
-        const QVariant numbers = textArray(ofKind);
-        sql::Statement(db, t.markHeaders).run(postedState, numbers);
+        mark(t.markHeaders[postgres], ofKind);
         if (k.linesCarryState)
-            sql::Statement(db, t.markAllLines).run(postedState, numbers);
+            mark(t.markAllLines[postgres], ofKind);
     }
 }
 
@@ -723,17 +831,26 @@ QList<PostResult> StockPosting::postChunk(const QSqlDatabase& db, const QList<Qu
     QElapsedTimer held;
     held.start();
     // The documents it may take: a number met twice is posted the first time, so the second begins the next chunk.
-    qsizetype end = from;
+    // PostgreSQL reads its documents together and so knows them first; SQLite takes them one at a time until the
+    // time is up, and looks no further down the worklist than that.
+    const qsizetype most = std::min<qsizetype>(work.size(), from + std::max(limit, 1));
     QSet<QString> taken;
-    for (; end < work.size() && end - from < std::max(limit, 1); ++end) {
-        const QString folded = work.at(end).djbh.toCaseFolded();
+    const auto takes = [&](qsizetype i) {
+        const QString folded = work.at(i).djbh.toCaseFolded();
         if (taken.contains(folded))
-            break;
+            return false;
         taken.insert(folded);
+        return true;
+    };
+    qsizetype end = most;
+    if (postgres) {
+        for (end = from; end < most && takes(end);)
+            ++end;
     }
-    *tried = int(end - from);
+    *tried = postgres ? int(end - from) : 0;
     stock::lockForPosting(db);
     std::vector<Queued> read;
+    std::optional<SqliteReads> reads;
     StockRows rows(db);
     if (postgres) {
         read = readQueued(db, work, from, end, checkStock, batchOnly);
@@ -741,6 +858,8 @@ QList<PostResult> StockPosting::postChunk(const QSqlDatabase& db, const QList<Qu
             if (const DocumentKind* k = kindByName(work.at(i).djmc); k && read[i - from].pending)
                 rows.want(*k, read[i - from].lines);
         rows.readWanted();
+    } else {
+        reads.emplace(db, checkStock, batchOnly);
     }
     // The names the chunk's documents carry, read together on PostgreSQL (one statement per 500 names).
     NameCheck names(db);
@@ -750,8 +869,9 @@ QList<PostResult> StockPosting::postChunk(const QSqlDatabase& db, const QList<Qu
                 names.add(*k, read[i - from].lines);
     QList<PostResult> out;
     QList<QueueEntry> posted;
+    QList<QByteArray> postedNumbers; // SQLite: their numbers in UTF-8, for the marks
     for (qsizetype i = from; i < end; ++i) {
-        if (!postgres && i > from && held.elapsed() >= holdMs)
+        if (!postgres && ((i > from && held.elapsed() >= holdMs) || !takes(i)))
             break;
         *tried = int(i - from + 1);
         const QueueEntry& entry = work.at(i);
@@ -760,7 +880,10 @@ QList<PostResult> StockPosting::postChunk(const QSqlDatabase& db, const QList<Qu
             out << PostResult{PostResult::NotPending, QString()};
             continue;
         }
-        Queued q = postgres ? std::move(read[i - from]) : readQueued(db, entry, *kind, checkStock, batchOnly);
+        QByteArray number;
+        if (!postgres)
+            number = entry.djbh.toUtf8();
+        Queued q = postgres ? std::move(read[i - from]) : reads->read(number, *kind);
         if (!q.pending) {
             out << PostResult{PostResult::NotPending, QString()};
             continue;
@@ -782,12 +905,13 @@ QList<PostResult> StockPosting::postChunk(const QSqlDatabase& db, const QList<Qu
         }
         applySteps(rows, *kind, q.lines, stock::Precision::full());
         posted << entry;
+        postedNumbers << number;
         out << PostResult{PostResult::Posted, noticeOf(entry.djmc)};
         if (!out.last().message.isEmpty())
             break;
     }
     rows.flush();
-    markAllPosted(db, posted);
+    markAllPosted(db, posted, postedNumbers);
     return out;
 }
 

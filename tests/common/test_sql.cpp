@@ -362,6 +362,47 @@ TEST(Sql, AStatementBindsAndReadsAsTheDriverDoes) {
     check(pg.db());
 }
 
+// A text given as its UTF-8 bytes lands and is found as the same text given as a QString, and utf8() reads back
+// text() in UTF-8, on both engines: NULL apart from the empty text, Chinese, a quote, and a value given one at a time.
+TEST(Sql, ATextGivenAsUtf8IsTheSameText) {
+    const auto check = [](const QSqlDatabase& db) {
+        sql::exec(db, "CREATE TABLE u (n integer, s text)");
+        const QStringList texts{QStringLiteral("甲乙"), QStringLiteral(""), QString(), QStringLiteral("a'b")};
+        sql::Statement insert(db, "INSERT INTO u (n, s) VALUES (?, ?)");
+        for (int i = 0; i < texts.size(); ++i) {
+            insert.run(i, texts.at(i).toUtf8());
+            insert.add(10 + i).add(texts.at(i).toUtf8()); // a temporary, kept until the run
+            insert.run();
+        }
+        for (int i = 0; i < texts.size(); ++i) {
+            SCOPED_TRACE(i);
+            int rows = 0;
+            sql::Statement(db, "SELECT s, n FROM u WHERE n=? OR n=?")
+                .each(
+                    [&](const sql::Row& r) {
+                        ++rows;
+                        EXPECT_EQ(r.text(0), texts.at(i));
+                        EXPECT_EQ(r.text(0).isNull(), texts.at(i).isNull());
+                        EXPECT_EQ(r.utf8(0).isNull(), texts.at(i).isNull());
+                        EXPECT_EQ(r.utf8(0).toByteArray(), texts.at(i).toUtf8());
+                        EXPECT_EQ(r.utf8(1).toByteArray(), r.text(1).toUtf8());
+                    },
+                    i, 10 + i);
+            EXPECT_EQ(rows, 2);
+            const QString count = QStringLiteral("SELECT count(*) FROM u WHERE s=?");
+            EXPECT_EQ(sql::Statement(db, count).scalar(texts.at(i).toUtf8()),
+                      sql::Statement(db, count).scalar(texts.at(i)));
+        }
+    };
+    {
+        testsupport::TempAccountSet set;
+        check(set.db());
+    }
+    SKIP_WITHOUT_PG(server);
+    testsupport::PgDatabase pg(*server, testsupport::uniqueDatabaseName("utf8"));
+    check(pg.db());
+}
+
 // On a SQLite file every road a value takes past the driver (a statement handle's list or one value at a time, the
 // helpers, a row stream) binds it as the driver's own query does, whatever its kind: the SQLite type and the value.
 TEST(Sql, EveryKindOfValueIsBoundAsTheDriverBindsIt) {

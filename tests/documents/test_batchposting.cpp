@@ -127,6 +127,29 @@ TEST_P(BatchPosting, AFailedOrRefusedDocumentIsLeftAloneAndTheOthersGoOn) {
     EXPECT_DOUBLE_EQ(stockOf(db, "BAD"), 4);
 }
 
+// One chunk of many documents marks the queue row, header and every line of each document it posts, and of no
+// other: the marks go many numbers to a statement, the last list filled up.
+TEST_P(BatchPosting, AChunkOfManyDocumentsMarksEachOfThemAndNoOther) {
+    EngineSet set;
+    QString whyNot;
+    if (!set.open(GetParam(), "marks", &whyNot))
+        GTEST_SKIP() << whyNot.toStdString();
+    const QSqlDatabase db = set.db();
+    stockUp(db, 3);
+    QList<QueueEntry> work;
+    for (int i = 0; i < 150; ++i)
+        work << QueueEntry{queueGoodsOut(db, QStringLiteral("CKD-%1").arg(i), {{"G1", 0.1}, {"G2", 0.1}}), "出库单据"};
+    const QString left = queueGoodsOut(db, "CKD-LEFT", {{"G3", 1}}); // queued, not in the worklist
+    const BatchOutcome outcome = AuditService(db).postBatch(work, true, false, {});
+    EXPECT_FALSE(outcome.stopped) << outcome.stopText.toStdString();
+    EXPECT_EQ(outcome.posted, 150);
+    for (const QueueEntry& e : work)
+        EXPECT_EQ(stateOf(db, e.djbh), "已审核") << e.djbh.toStdString();
+    EXPECT_EQ(stateOf(db, left), "未审核");
+    EXPECT_DOUBLE_EQ(stockOf(db, "G1"), 5);
+    EXPECT_DOUBLE_EQ(stockOf(db, "G3"), 20);
+}
+
 // A direct save reads each stock row once and writes it by its key; lines of one row (however the code is
 // spelled) go on from the figures the line before wrote, and a row made by one line is found by the next.
 TEST_P(BatchPosting, ADirectSaveTouchesEachStockRowOnce) {
@@ -489,7 +512,7 @@ TEST(SharedBatch, AClerksSaveWaitsAboutASecondAtMost) {
     child.waitForFinished(60000);
     ASSERT_EQ(child.state(), QProcess::NotRunning);
     EXPECT_EQ(child.exitCode(), 0) << (said + child.readAll()).toStdString();
-    EXPECT_GE(saves, 5); // the batch ran a while with the clerk beside it
+    EXPECT_GE(saves, 5);                           // the batch ran a while with the clerk beside it
     EXPECT_LT(longest, 8000) << saves << " saves"; // a hang guard: no save waits out the 10 s busy timeout
     EXPECT_EQ(sql::scalar(db, "SELECT count(*) FROM 单据审核表 WHERE shbz='未审核'").toInt(), 0);
     EXPECT_EQ(sql::scalar(db, "SELECT count(*) FROM 入库信息表").toInt(), saves);
@@ -592,8 +615,8 @@ TEST_F(ServerClerks, AHeldLockEndsInTheBusyText) {
     stock::lockForPosting(m_db->db());
     QElapsedTimer t;
     t.start();
-    const SaveOutcome o = DocumentSave::saveNew(second, kind(Kind::GoodsIn), draft(second),
-                                                {SaveMode::Direct, "0.00", true, true});
+    const SaveOutcome o =
+        DocumentSave::saveNew(second, kind(Kind::GoodsIn), draft(second), {SaveMode::Direct, "0.00", true, true});
     EXPECT_LT(t.elapsed(), 9000); // a hang guard: the set's one-second lock timeout, not the 10 s default
     EXPECT_EQ(o.status, SaveOutcome::Failed);
     EXPECT_EQ(o.text, dberror::causeText(sql::Error::Cause::Busy));
