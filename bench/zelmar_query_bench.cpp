@@ -2,8 +2,8 @@
 // spread over 3 years, 10 warehouses, fixed seed (--quick: 20,000). Each measure is timed in turn with the fastest
 // hand-written version of the same work: the sqlite3 library on a connection of its own to its own copy of the
 // file (same journal and durability), statements prepared once, only the columns shown. The totals text and every
-// row and cell shown must agree, and after the deletes both files must hold the same rows; a difference ends the
-// run with exit code 2.
+// row and cell shown must agree, and after the deletes both files must hold as many headers and lines with the same
+// total amount and none of the deleted document's; a difference ends the run with exit code 2.
 //   zelmar_query_bench [--quick] [--docs N] [--folder DIR]
 // The run ends with one line per measure: RATIO <measure> project=<ms> baseline=<ms> ratio=<project/baseline>.
 #include "benchutil.h"
