@@ -63,10 +63,7 @@ QString DocumentQuery::totals(const QueryCriteria* c) const {
 
 QSqlQuery DocumentQuery::listQuery(const QueryCriteria* c) const {
     const Filter f = filterOf(c);
-    const QString statement =
-        QStringLiteral("SELECT id, zzbh, zzrq, shck, chck, zzbm, zzjm, zzsl, zzdj, zzje, syje, zy "
-                       "FROM %1 WHERE ztmc = ?%2 ORDER BY id")
-            .arg(m_kind.header, f.condition);
+    const QString statement = listText(f);
     QSqlQuery q(m_sc);
     if (!q.prepare(statement))
         throw sql::Error(q.lastError(), statement);
@@ -77,28 +74,43 @@ QSqlQuery DocumentQuery::listQuery(const QueryCriteria* c) const {
     return q;
 }
 
-QueryRow DocumentQuery::rowOf(const QSqlRecord& r) {
+QString DocumentQuery::listText(const Filter& f) const {
+    return QStringLiteral("SELECT id, zzbh, zzrq, shck, chck, zzbm, zzjm, zzsl, zzdj, zzje, syje, zy "
+                          "FROM %1 WHERE ztmc = ?%2 ORDER BY id")
+        .arg(m_kind.header, f.condition);
+}
+
+namespace {
+
+// A row of the list statement from its values (a record's or a read row's).
+template <class Values> QueryRow rowFrom(const Values& r) {
     return QueryRow{r.value(0).toLongLong(), r.value(1).toString(),  r.value(2).toString(),   r.value(3).toString(),
                     r.value(4).toString(),   r.value(5).toString(),  r.value(6).toString(),   numberText(r.value(7)),
                     numberText(r.value(8)),  numberText(r.value(9)), numberText(r.value(10)), r.value(11).toString()};
 }
 
-QueryResult DocumentQuery::refresh() const {
+} // namespace
+
+QueryRow DocumentQuery::rowOf(const QSqlRecord& r) {
+    return rowFrom(r);
+}
+
+QueryResult DocumentQuery::list(const QueryCriteria* c) const {
     QueryResult out;
-    out.totals = totals(nullptr);
-    QSqlQuery q = listQuery(nullptr);
-    while (q.next())
-        out.rows << rowOf(q.record());
+    out.totals = totals(c);
+    // Read once from first to last by a statement prepared once: no row is kept twice, nor a record made per row.
+    const Filter f = filterOf(c);
+    sql::Statement read(m_sc, listText(f));
+    read.each([&](const sql::Row& r) { out.rows << rowFrom(r); }, f.values);
     return out;
 }
 
+QueryResult DocumentQuery::refresh() const {
+    return list(nullptr);
+}
+
 QueryResult DocumentQuery::find(const QueryCriteria& c) const {
-    QueryResult out;
-    out.totals = totals(&c);
-    QSqlQuery q = listQuery(&c);
-    while (q.next())
-        out.rows << rowOf(q.record());
-    return out;
+    return list(&c);
 }
 
 void DocumentQuery::remove(const QueryRow& row) {

@@ -57,6 +57,8 @@ private:
         QVariantList values;
     };
     Filter filterOf(const QueryCriteria* criteria) const;
+    QString listText(const Filter& filter) const;
+    QueryResult list(const QueryCriteria* criteria) const;
     const DocKind& m_kind;
     QSqlDatabase m_sc;
     QString m_set;

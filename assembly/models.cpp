@@ -19,6 +19,9 @@ QVariant nullNumber() {
 } // namespace
 
 QString numberText(const QVariant& v) {
+    // A number needs no text to be checked for emptiness first.
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
+        return num::plainNumber(v.toDouble());
     if (v.isNull() || v.toString().isEmpty())
         return {};
     bool ok = false;
@@ -206,11 +209,11 @@ std::optional<Message> Models::check(Model& m) {
 
 void Models::writeModel(const Model& m) {
     sql::run(m_sc,
-              QStringLiteral("INSERT INTO sc_model (ztmc, zzbm, jm, qm, xh, gg, dw, dj, rbdj, cshw, sslb, jjsx, jjxx, "
-                             "bz, py, pjzs, pjje) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-              {m_set, m.zzbm, m.jm, m.qm, m.xh, m.gg, m.dw, *numberValue(m.dj), *numberValue(m.rbdj), m.cshw, m.sslb,
-               *numberValue(m.jjsx), *numberValue(m.jjxx), m.bz, pinyin::initials(m.jm), *numberValue(m.pjzs),
-               *numberValue(m.pjje)});
+             QStringLiteral("INSERT INTO sc_model (ztmc, zzbm, jm, qm, xh, gg, dw, dj, rbdj, cshw, sslb, jjsx, jjxx, "
+                            "bz, py, pjzs, pjje) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+             {m_set, m.zzbm, m.jm, m.qm, m.xh, m.gg, m.dw, *numberValue(m.dj), *numberValue(m.rbdj), m.cshw, m.sslb,
+              *numberValue(m.jjsx), *numberValue(m.jjxx), m.bz, pinyin::initials(m.jm), *numberValue(m.pjzs),
+              *numberValue(m.pjje)});
     sql::Statement insert(m_sc, QStringLiteral("INSERT INTO sc_pl (ztmc, zzbm, zzmc, bm, jm, xh, gg, dw, sl, rbdj, je, "
                                                "bz) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"));
     for (const PartLine& l : m.lines) {
@@ -292,7 +295,7 @@ Message Models::modify(Model m) {
         // The model keeps its place in the list.
         if (seq.isValid())
             sql::run(m_sc, QStringLiteral("UPDATE sc_model SET seq = ? WHERE ztmc = ? AND zzbm = ?"),
-                      {seq, m_set, m.zzbm});
+                     {seq, m_set, m.zzbm});
         local.commit();
     }
     server.commit();

@@ -1,11 +1,21 @@
-// Stock query, alert rebuild and stock summary on a generated account set of 500,000 stock rows.
-//   stock_bench [--folder DIR]
+// Stock query, alert rebuild and stock summary on a generated account set of 500,000 stock rows (--quick: 100,000),
+// each timed in turn with the fastest hand-written version of the same work: the sqlite3 library on a connection
+// of its own to its own copy of the set (same journal and durability), statements prepared once, only the columns
+// shown. The query's status text and first 100 rows as the grid shows them, every row the alert rebuild writes
+// and every cell of the summary grid must agree; a difference ends the run with exit code 2.
+//   stock_bench [--quick] [--folder DIR]
+// The run ends with one line per measure: RATIO <measure> project=<ms> baseline=<ms> ratio=<project/baseline>.
 #include "benchutil.h"
+#include "handsave.h"
+#include "handsqlite.h"
 
+#include "masterdata/listwindow.h"
 #include "queries/stockalerts.h"
 #include "queries/stockquery.h"
 #include "queries/stocksummary.h"
+#include "shell/loginstate.h"
 
+#include "common/number.h"
 #include "common/sql.h"
 #include "common/sqlitefile.h"
 #include "scripts/datagen/datagen.h"
@@ -16,11 +26,13 @@
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlQueryModel>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
 #include <algorithm>
 #include <functional>
+#include <numeric>
 
 using namespace queries;
 
@@ -31,8 +43,14 @@ QTextStream out(stdout);
 constexpr int kLevel1 = 20;
 constexpr int kLevel2 = 180;
 constexpr int kLevel3 = 1800;
-constexpr int kGoods = 20000;
+int kGoods = 20000;
 constexpr int kWarehouses = 25;
+constexpr int kShownRows = 100;
+const QString kMask = QStringLiteral("0.00");
+
+struct Different : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 QString code(int g) {
     return QStringLiteral("G%1").arg(g, 5, 10, QLatin1Char('0'));
@@ -105,20 +123,236 @@ void generate(const QSqlDatabase& db) {
     sql::exec(db, "analyze");
 }
 
+// What a list window shows: its status text and the texts of the rows its grid shows first.
+struct Shown {
+    QString status, total;
+    QList<QStringList> rows;
+};
+
+// The stock query as the window runs it: the condition, the count with its sums for the status bar, the list
+// statement on a lazily fetched model, and the first rows' cells through the grid's columns.
+Shown projectQuery(const QSqlDatabase& db, const StockCriteria& c, QSqlQueryModel& model, DatasetColumns& columns) {
+    const Condition w = StockQuery::condition(db, c);
+    const StockTotals totals = StockQuery::count(db, w);
+    const Bound list = StockQuery::listStatement(w, QStringLiteral("bm"), false);
+    QSqlQuery q(db);
+    prepare(q, list.text);
+    for (const QVariant& v : list.values)
+        q.addBindValue(v);
+    run(q);
+    model.setQuery(std::move(q));
+    Shown s{totals.status(), totals.valueText(), {}};
+    for (int r = 0; r < kShownRows && r < columns.rowCount(); ++r) {
+        QStringList cells;
+        for (int col = 0; col < columns.columnCount(); ++col)
+            cells << columns.data(columns.index(r, col)).toString();
+        s.rows << cells;
+    }
+    return s;
+}
+
+QString text(const hand::Statement& st, int c) {
+    const std::string_view t = st.text(c);
+    return QString::fromUtf8(t.data(), qsizetype(t.size()));
+}
+
+// A plain number text of a column, empty for NULL.
+QString plain(const hand::Statement& st, int c) {
+    return st.isNull(c) ? QString() : num::plainNumber(st.real(c));
+}
+
+// The hand-written stock query: the category's level once, then the count and sums and the first rows of the
+// shown columns in code order, each by one statement prepared once; the goods under the category by their
+// category names, as the window's condition has it.
+class HandQuery {
+public:
+    explicit HandQuery(hand::Connection& c)
+        : m_level(c.get(), "SELECT bs FROM 货品类别表 WHERE hplb=?1 ORDER BY seq LIMIT 1"),
+          m_count(c.get(),
+                  ("SELECT count(*),sum(je),sum(sl) FROM 库存信息表 WHERE bm<>'000000000' AND " + kUnder).c_str()),
+          m_list(c.get(), ("SELECT bm,jm,dw,xh,gg,ckmc,sl,pjdj,je FROM 库存信息表 WHERE bm<>'000000000' AND " + kUnder +
+                           " ORDER BY bm")
+                              .c_str()) {}
+
+    // Only a first-level category with its sub-categories: what the bench asks.
+    Shown run(const std::string& category) {
+        m_level.bind(1, category);
+        const bool first = m_level.step() && m_level.text(0) == "1";
+        m_level.reset();
+        if (!first)
+            throw hand::Failure("the hand query serves a first-level category only");
+        Shown s;
+        m_count.bind(1, category);
+        m_count.step();
+        const QString je = plain(m_count, 1);
+        s.status = QString::number(m_count.integer(0)) + QStringLiteral("条记录,合计总金额") + je +
+                   QStringLiteral("元,合计总数量") + plain(m_count, 2);
+        s.total = je;
+        m_count.reset();
+        m_list.bind(1, category);
+        for (int r = 0; r < kShownRows && m_list.step(); ++r) {
+            QStringList cells;
+            cells.reserve(9);
+            for (int col = 0; col < 6; ++col)
+                cells << text(m_list, col);
+            cells << plain(m_list, 6) << plain(m_list, 7)
+                  << (m_list.isNull(8) ? QString() : num::formatAmount(m_list.real(8), kMask));
+            s.rows << cells;
+        }
+        m_list.reset();
+        return s;
+    }
+
+private:
+    inline static const std::string kUnder =
+        "bm IN (SELECT bm FROM 货品信息表 WHERE sslb=?1 OR sslb IN (SELECT hplb FROM 货品类别表 WHERE csy=?1) OR "
+        "sslb IN (SELECT hplb FROM 货品类别表 WHERE csy IN (SELECT hplb FROM 货品类别表 WHERE csy=?1)))";
+    hand::Statement m_level, m_count, m_list;
+};
+
+// The hand-written alert rebuild: the work table emptied and refilled from one statement in one transaction.
+void handAlerts(hand::Connection& c, hand::Statement& remove, hand::Statement& fill) {
+    c.exec("BEGIN IMMEDIATE");
+    try {
+        remove.run();
+        fill.run();
+        c.exec("COMMIT");
+    } catch (...) {
+        c.exec("ROLLBACK");
+        throw;
+    }
+}
+
+// The hand-written stock summary by goods: the stock rows read once and summed per code in a hash, the codes'
+// first master rows read once, the groups in code order with their texts and the 合计 row.
+QList<QStringList> handSummary(hand::Statement& stock, hand::Statement& goods, int decimals) {
+    struct Group {
+        std::string code;
+        double sl = 0, je = 0;
+        bool hasSl = false, hasJe = false;
+        int master = -1;
+    };
+    hand::Keys keys;
+    std::vector<Group> groups;
+    groups.reserve(size_t(kGoods));
+    while (stock.step()) {
+        const auto [i, added] = keys.add(stock.text(0));
+        if (added)
+            groups.emplace_back().code = stock.text(0);
+        Group& g = groups[size_t(i)];
+        if (!stock.isNull(1)) {
+            g.sl += stock.real(1);
+            g.hasSl = true;
+        }
+        if (!stock.isNull(2)) {
+            g.je += stock.real(2);
+            g.hasJe = true;
+        }
+    }
+    stock.reset();
+    std::vector<std::pair<QString, QString>> master;
+    while (goods.step()) {
+        const int i = keys.find(goods.text(0));
+        if (i >= 0 && groups[size_t(i)].master < 0) {
+            groups[size_t(i)].master = int(master.size());
+            master.emplace_back(text(goods, 1), text(goods, 2));
+        }
+    }
+    goods.reset();
+    std::vector<int> order(groups.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(),
+              [&](int a, int b) { return hand::codeLess(groups[size_t(a)].code, groups[size_t(b)].code); });
+    QList<QStringList> rows;
+    rows.reserve(qsizetype(order.size()) + 2);
+    double quantity = 0, amount = 0;
+    const auto shown = [](QString t) { return TextGrid::isZeroText(t) ? QString() : t; };
+    for (int i : order) {
+        const Group& g = groups[size_t(i)];
+        const QString k = QString::fromStdString(g.code);
+        QString d1, d2;
+        if (!k.isEmpty() && g.master >= 0)
+            std::tie(d1, d2) = master[size_t(g.master)];
+        QString qty, amt;
+        if (g.hasSl) {
+            const double q = hand::quantity(g.sl);
+            qty = num::plainNumber(q);
+            quantity += q;
+        }
+        if (g.hasJe) {
+            const double a = num::roundAmount(g.je, decimals);
+            amt = num::formatAmount(a, decimals);
+            amount += a;
+        }
+        rows << QStringList{k, shown(d1), shown(d2), shown(qty), shown(amt)};
+    }
+    if (!rows.isEmpty()) {
+        rows << QStringList(5);
+        rows << QStringList{QStringLiteral("合计"), QString(), QString(), shown(num::plainNumber(quantity)),
+                            shown(num::formatAmount(amount, decimals))};
+    }
+    return rows;
+}
+
+QString compareShown(const Shown& p, const Shown& h) {
+    if (p.status != h.status)
+        return QStringLiteral("status: project \"%1\", hand \"%2\"").arg(p.status, h.status);
+    if (p.total != h.total)
+        return QStringLiteral("total: project \"%1\", hand \"%2\"").arg(p.total, h.total);
+    if (p.rows.size() != h.rows.size())
+        return QStringLiteral("%1 rows shown against %2").arg(p.rows.size()).arg(h.rows.size());
+    for (qsizetype r = 0; r < p.rows.size(); ++r)
+        if (p.rows.at(r) != h.rows.at(r))
+            return QStringLiteral("row %1: project [%2], hand [%3]")
+                .arg(r + 1)
+                .arg(p.rows.at(r).join('|'), h.rows.at(r).join('|'));
+    return {};
+}
+
+QString compareCells(const TextGrid& grid, const QList<QStringList>& expected) {
+    if (grid.rowCount() != expected.size())
+        return QStringLiteral("%1 grid rows against %2 hand rows").arg(grid.rowCount()).arg(expected.size());
+    for (int r = 0; r < grid.rowCount(); ++r)
+        for (int c = 0; c < grid.columnCount(); ++c)
+            if (grid.cell(r, c) != expected.at(r).value(c))
+                return QStringLiteral("row %1 column %2: project \"%3\", hand \"%4\"")
+                    .arg(r + 1)
+                    .arg(c + 1)
+                    .arg(grid.cell(r, c), expected.at(r).value(c));
+    return {};
+}
+
+void check(const QString& what, const QString& difference) {
+    if (!difference.isEmpty())
+        throw Different((what + QStringLiteral(": ") + difference).toStdString());
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir temp;
+    const bool quick = bench::quick(app.arguments());
+    if (quick)
+        kGoods = 4000;
+    const int runs = quick ? 5 : 9;
     const QString path = bench::setPath(app.arguments(), temp, QStringLiteral("stock_bench.mdb"));
+    const QString handPath = path + QStringLiteral(".hand");
+    LoginState::instance().setSetSettings(kMask, {}, {}, {});
+    QStringList ratios;
     try {
         QFile::remove(path);
-        SqliteFile set = SqliteFile::create(path);
-        const QSqlDatabase db = set.db();
-        datagen::createSchema(db, schema::Database::AccountSet);
+        QFile::remove(handPath);
         QElapsedTimer t;
         t.start();
-        generate(db);
+        {
+            SqliteFile set = SqliteFile::create(path);
+            datagen::createSchema(set.db(), schema::Database::AccountSet);
+            generate(set.db());
+        }
+        // Each side works on a copy of its own, so that both write from the same rows.
+        if (!QFile::copy(path, handPath))
+            throw sql::Error(QStringLiteral("cannot copy the set"));
         out << QStringLiteral("generated %1 goods, %2 stock rows in %3 s; file %4 MB; %5 cores\n")
                    .arg(kGoods)
                    .arg(kGoods * kWarehouses)
@@ -126,38 +360,85 @@ int main(int argc, char** argv) {
                    .arg(QFileInfo(path).size() / 1048576.0, 0, 'f', 1)
                    .arg(QThread::idealThreadCount());
         out.flush();
+        SqliteFile set = SqliteFile::open(path);
+        const QSqlDatabase db = set.db();
+        hand::Connection handDb(QFile::encodeName(handPath).toStdString());
 
         StockCriteria c;
         c.category = {true, QStringLiteral("类3")};
         c.includeSubCategories = true;
-        qint64 count = 0;
-        const double query = bench::medianMs(5, [&] {
-            const Condition w = StockQuery::condition(db, c);
-            count = StockQuery::count(db, w).count;
-            const Bound list = StockQuery::listStatement(w, "bm", false);
-            QSqlQuery q = sql::exec(db, list.text, list.values);
-            for (int i = 0; i < 100 && q.next(); ++i) {
-            }
-        });
-        out << QStringLiteral("stock query, level-1 category with sub-categories (%1 rows): count and first 100 "
-                              "rows, median of 5: %2 ms\n")
-                   .arg(count)
-                   .arg(query, 0, 'f', 1);
+        QSqlQueryModel model;
+        DatasetColumns columns({{"bm", "货品编码", 64},
+                                {"jm", "货品简名", 64},
+                                {"dw", "单位", 30},
+                                {"xh", "型号", 64},
+                                {"gg", "规格", 64},
+                                {"ckmc", "仓库名称", 64},
+                                {"sl", "数量", 50, ColumnSpec::Quantity},
+                                {"pjdj", "成本均价", 64, ColumnSpec::Quantity},
+                                {"je", "金额", 84, ColumnSpec::Amount}});
+        columns.setSource(&model);
+        HandQuery handQuery(handDb);
+        Shown p, h;
+        const bench::PairMs query = bench::pairedMedianMs(
+            runs, [&] { p = projectQuery(db, c, model, columns); },
+            [&] { h = handQuery.run(c.category.text.toStdString()); });
+        check(QStringLiteral("stock query"), compareShown(p, h));
+        out << QStringLiteral("stock query, level-1 category with sub-categories (%1): status, total and first %2 "
+                              "rows as shown: %3 ms; hand %4 ms\n")
+                   .arg(p.status)
+                   .arg(p.rows.size())
+                   .arg(query.project, 0, 'f', 1)
+                   .arg(query.baseline, 0, 'f', 1);
         out.flush();
+        ratios << bench::ratioLine(QStringLiteral("stock_query"), query.project, query.baseline);
 
-        const double alerts = bench::medianMs(5, [&] { StockAlerts::rebuild(db, {}); });
-        out << QStringLiteral("alert rebuild over all warehouses (%1 rows): %2 ms\n")
+        hand::Statement remove(handDb.get(), "DELETE FROM 警戒线信息表");
+        hand::Statement fill(handDb.get(), "INSERT INTO 警戒线信息表(bm,jm,xh,gg,dw,sl,jjxx,jjsx,pjdj,je,ckmc) "
+                                           "SELECT s.bm,s.jm,s.xh,s.gg,s.dw,s.sl,g.jjxx,g.jjsx,s.pjdj,s.je,s.ckmc "
+                                           "FROM 库存信息表 s JOIN 货品信息表 g ON s.bm=g.bm "
+                                           "WHERE (s.sl>g.jjsx AND g.jjsx<>0) OR s.sl<g.jjxx ORDER BY s.seq");
+        const bench::PairMs alerts = bench::pairedMedianMs(
+            runs, [&] { StockAlerts::rebuild(db, {}); }, [&] { handAlerts(handDb, remove, fill); });
+        {
+            SqliteFile handSet = SqliteFile::open(handPath);
+            check(QStringLiteral("alert rows"),
+                  handsave::firstDifference(handsave::tableRows(db, QStringLiteral("警戒线信息表"), "seq"),
+                                            handsave::tableRows(handSet.db(), QStringLiteral("警戒线信息表"), "seq")));
+        }
+        out << QStringLiteral("alert rebuild over all warehouses (%1 rows written): %2 ms; hand %3 ms\n")
                    .arg(StockAlerts::count(db))
-                   .arg(alerts, 0, 'f', 1);
+                   .arg(alerts.project, 0, 'f', 1)
+                   .arg(alerts.baseline, 0, 'f', 1);
         out.flush();
+        ratios << bench::ratioLine(QStringLiteral("alert_rebuild"), alerts.project, alerts.baseline);
 
-        int groups = 0;
-        const double summary = bench::medianMs(
-            5, [&] { groups = StockSummary::summarize(db, StockSummary::Mode::ByGoods, {}, "0.00").rowCount(); });
-        out << QStringLiteral("stock summary by goods (%1 grid rows): %2 ms\n").arg(groups).arg(summary, 0, 'f', 1);
+        hand::Statement stock(handDb.get(), "SELECT bm,sl,je FROM 库存信息表 WHERE bm<>'000000000'");
+        hand::Statement goods(handDb.get(), "SELECT bm,jm,dw FROM 货品信息表 ORDER BY seq");
+        const int decimals = num::maskDecimals(kMask);
+        TextGrid grid;
+        QList<QStringList> handGrid;
+        const bench::PairMs summary = bench::pairedMedianMs(
+            runs, [&] { grid = StockSummary::summarize(db, StockSummary::Mode::ByGoods, {}, kMask); },
+            [&] { handGrid = handSummary(stock, goods, decimals); });
+        check(QStringLiteral("stock summary"), compareCells(grid, handGrid));
+        out << QStringLiteral("stock summary by goods (%1 grid rows): %2 ms; hand %3 ms\n")
+                   .arg(grid.rowCount())
+                   .arg(summary.project, 0, 'f', 1)
+                   .arg(summary.baseline, 0, 'f', 1);
+        ratios << bench::ratioLine(QStringLiteral("stock_summary"), summary.project, summary.baseline);
+    } catch (const Different& e) {
+        out << "DIFFERENT " << e.what() << "\n";
+        return 2;
     } catch (const sql::Error& e) {
         out << "error: " << e.text() << "\n";
         return 1;
+    } catch (const hand::Failure& e) {
+        out << "hand version failed: " << e.what() << "\n";
+        return 1;
     }
+    for (const QString& line : ratios)
+        out << line;
+    QFile::remove(handPath);
     return 0;
 }

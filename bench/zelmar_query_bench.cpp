@@ -1,19 +1,32 @@
-// The assembly query on a generated sc_model.mdb: 200,000 assembly headers with 5 lines each over 3 sets,
-// dates spread over 3 years, 10 warehouses, fixed seed.
-//   zelmar_query_bench [--docs N] [--folder DIR]
+// The assembly query on a generated sc_model.mdb: 200,000 assembly headers with 5 lines each over 3 sets, dates
+// spread over 3 years, 10 warehouses, fixed seed (--quick: 20,000). Each measure is timed in turn with the fastest
+// hand-written version of the same work: the sqlite3 library on a connection of its own to its own copy of the
+// file (same journal and durability), statements prepared once, only the columns shown. The totals text and every
+// row and cell shown must agree, and after the deletes both files must hold as many headers and lines with the same
+// total amount and none of the deleted document's; a difference ends the run with exit code 2.
+//   zelmar_query_bench [--quick] [--docs N] [--folder DIR]
+// The run ends with one line per measure: RATIO <measure> project=<ms> baseline=<ms> ratio=<project/baseline>.
+#include "benchutil.h"
+#include "handsqlite.h"
+
 #include "assembly/documentquery.h"
 #include "assembly/documents.h"
 #include "assembly/scmodelschema.h"
 
 #include "common/dates.h"
+#include "common/number.h"
 #include "common/paths.h"
 #include "common/sql.h"
 #include "common/sqlitefile.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QLocale>
 #include <QRandomGenerator>
 #include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -22,6 +35,10 @@ using namespace zelmar;
 namespace {
 
 QTextStream out(stdout);
+
+struct Different : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 void generate(const QSqlDatabase& db, int docs, const QDate& newest) {
     QRandomGenerator rng(20261213);
@@ -76,62 +93,329 @@ void generate(const QSqlDatabase& db, int docs, const QDate& newest) {
     tx.commit();
 }
 
-template <class F> double timed(F f) {
-    QElapsedTimer t;
-    t.start();
-    f();
-    return double(t.nsecsElapsed()) / 1e6;
+// The window's first screen: its totals text and the cells of the rows its model fetches at once.
+struct Shown {
+    QString totals;
+    QList<QStringList> rows;
+};
+
+constexpr int kFirstRows = 256;
+
+// 刷新 as the window does it: the totals text, the list query on its model, the first rows' shown cells.
+Shown projectWindow(const DocumentQuery& query, QSqlQueryModel& model) {
+    Shown s;
+    s.totals = query.totals(nullptr);
+    model.setQuery(query.listQuery(nullptr));
+    for (int r = 0; r < kFirstRows && r < model.rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 1; c < model.columnCount(); ++c)
+            cells << model.index(r, c).data().toString();
+        s.rows << cells;
+    }
+    return s;
 }
+
+QString text(const hand::Statement& st, int c) {
+    const std::string_view t = st.text(c);
+    return QString::fromUtf8(t.data(), qsizetype(t.size()));
+}
+
+// A number column as the totals write it: empty for NULL.
+QString plain(const hand::Statement& st, int c) {
+    return st.isNull(c) ? QString() : num::plainNumber(st.real(c));
+}
+
+// The hand-written query: the set's totals and its headers in id order, each by one statement prepared once, the
+// date range by the set's date index.
+class HandQuery {
+public:
+    HandQuery(hand::Connection& c, const DocKind& kind, const std::string& set)
+        : m_db(c), m_kind(kind), m_set(set),
+          m_totals(c.get(), sqlText("SELECT count(*),sum(zzsl),sum(zzje),sum(syje) FROM %1 WHERE ztmc=?1").c_str()),
+          m_list(c.get(), sqlText(kListColumns + " WHERE ztmc=?1 ORDER BY id").c_str()),
+          m_rangeTotals(c.get(), sqlText("SELECT count(*),sum(zzsl),sum(zzje),sum(syje) FROM %1 WHERE ztmc=?1 AND "
+                                         "zzrq>=?2 AND zzrq<=?3")
+                                     .c_str()),
+          m_range(c.get(), sqlText(kListColumns + " WHERE ztmc=?1 AND zzrq>=?2 AND zzrq<=?3 ORDER BY id").c_str()),
+          m_removeLines(c.get(), sqlText("DELETE FROM %2 WHERE ztmc=?1 AND zzbh=?2").c_str()),
+          m_removeHeader(c.get(), sqlText("DELETE FROM %1 WHERE id=?1").c_str()) {}
+
+    Shown window() {
+        Shown s;
+        s.totals = totals(m_totals, false);
+        m_list.bind(1, m_set);
+        for (int r = 0; r < kFirstRows && m_list.step(); ++r) {
+            QStringList cells;
+            cells.reserve(11);
+            for (int c = 1; c <= 11; ++c)
+                cells << shown(m_list, c);
+            s.rows << cells;
+        }
+        m_list.reset();
+        return s;
+    }
+
+    QueryResult refresh() {
+        QueryResult r;
+        r.totals = totals(m_totals, false);
+        m_list.bind(1, m_set);
+        rows(m_list, r.rows);
+        return r;
+    }
+
+    QueryResult find(const std::string& from, const std::string& to) {
+        QueryResult r;
+        m_rangeTotals.bind(2, from).bind(3, to);
+        r.totals = totals(m_rangeTotals, true);
+        m_range.bind(1, m_set).bind(2, from).bind(3, to);
+        rows(m_range, r.rows);
+        return r;
+    }
+
+    void remove(const QueryRow& row) {
+        const std::string number = row.zzbh.toStdString();
+        m_db.exec("BEGIN IMMEDIATE");
+        try {
+            m_removeLines.bind(1, m_set).bind(2, number).run();
+            m_removeHeader.bind(1, double(row.id)).run();
+            m_db.exec("COMMIT");
+        } catch (...) {
+            m_db.exec("ROLLBACK");
+            throw;
+        }
+    }
+
+private:
+    inline static const QString kListColumns =
+        QStringLiteral("SELECT id,zzbh,zzrq,shck,chck,zzbm,zzjm,zzsl,zzdj,zzje,syje,zy FROM %1");
+
+    std::string sqlText(QString t) const {
+        return t.replace(QStringLiteral("%1"), m_kind.header).replace(QStringLiteral("%2"), m_kind.lines).toStdString();
+    }
+    QString totals(hand::Statement& st, bool criteria) {
+        st.bind(1, m_set);
+        st.step();
+        const QString& v = m_kind.verb;
+        const QString n = num::plainNumber(double(st.integer(0)));
+        QString out = criteria ? n + QStringLiteral("条记录,,合计总") + v + QStringLiteral("数") + plain(st, 1) +
+                                     QStringLiteral("合计总") + v + QStringLiteral("金额") + plain(st, 2) +
+                                     QStringLiteral("元,合计总溢金额") + plain(st, 3) + QStringLiteral("元")
+                               : n + QStringLiteral("条记录,合计总") + v + QStringLiteral("数") + plain(st, 1) +
+                                     QStringLiteral(",合计总") + v + QStringLiteral("金额") + plain(st, 2) +
+                                     QStringLiteral("元,合计总损溢金额") + plain(st, 3) + QStringLiteral("元");
+        st.reset();
+        return out;
+    }
+
+    // Every row of a list statement as the result lists it: texts as written, numbers as plain number texts.
+    static void rows(hand::Statement& st, QList<QueryRow>& into) {
+        while (st.step())
+            into << QueryRow{st.integer(0), text(st, 1),   text(st, 2),   text(st, 3),   text(st, 4),    text(st, 5),
+                             text(st, 6),   number(st, 7), number(st, 8), number(st, 9), number(st, 10), text(st, 11)};
+        st.reset();
+    }
+
+    // The number columns are REAL: a value is a number or NULL.
+    static QString number(const hand::Statement& st, int c) {
+        return st.isNull(c) ? QString() : num::plainNumber(st.real(c));
+    }
+
+    // A cell as the grid shows a value: texts as written, numbers in their shortest form.
+    static QString shown(const hand::Statement& st, int c) {
+        if (st.isNull(c))
+            return {};
+        if (c < 7 || c == 11)
+            return text(st, c);
+        return QString::number(st.real(c), 'g', QLocale::FloatingPointShortest);
+    }
+
+    hand::Connection& m_db;
+    const DocKind& m_kind;
+    std::string m_set;
+    hand::Statement m_totals, m_list, m_rangeTotals, m_range, m_removeLines, m_removeHeader;
+};
+
+QString compareShown(const Shown& p, const Shown& h) {
+    if (p.totals != h.totals)
+        return QStringLiteral("totals: project \"%1\", hand \"%2\"").arg(p.totals, h.totals);
+    if (p.rows.size() != h.rows.size())
+        return QStringLiteral("%1 rows shown against %2").arg(p.rows.size()).arg(h.rows.size());
+    for (qsizetype r = 0; r < p.rows.size(); ++r)
+        if (p.rows.at(r) != h.rows.at(r))
+            return QStringLiteral("row %1: project [%2], hand [%3]")
+                .arg(r + 1)
+                .arg(p.rows.at(r).join('|'), h.rows.at(r).join('|'));
+    return {};
+}
+
+QStringList cells(const QueryRow& r) {
+    return {
+        QString::number(r.id), r.zzbh, r.zzrq, r.shck, r.chck, r.zzbm, r.zzjm, r.zzsl, r.zzdj, r.zzje, r.syje, r.zy};
+}
+
+QString compareResults(const QueryResult& p, const QueryResult& h) {
+    Shown a{p.totals, {}}, b{h.totals, {}};
+    for (const QueryRow& r : p.rows)
+        a.rows << cells(r);
+    for (const QueryRow& r : h.rows)
+        b.rows << cells(r);
+    return compareShown(a, b);
+}
+
+void check(const QString& what, const QString& difference) {
+    if (!difference.isEmpty())
+        throw Different((what + QStringLiteral(": ") + difference).toStdString());
+}
+
+// A document's header and lines as the untouched file holds them, to put back after a delete with their own keys.
+struct SavedDocument {
+    QList<QSqlRecord> header, lines;
+
+    SavedDocument(const QString& path, const QueryRow& row) {
+        SqliteFile f = SqliteFile::open(path);
+        header = sql::rows(f.db(), QStringLiteral("SELECT * FROM sczzd WHERE id=?"), {row.id});
+        lines = sql::rows(f.db(), QStringLiteral("SELECT * FROM sczzd_xx WHERE ztmc='setA' AND zzbh=? ORDER BY seq"),
+                          {row.zzbh});
+    }
+    void restore(const QSqlDatabase& db) const {
+        sql::Transaction tx(db);
+        for (const auto& [table, rows] :
+             {std::pair{QStringLiteral("sczzd"), &header}, {QStringLiteral("sczzd_xx"), &lines}})
+            for (const QSqlRecord& r : *rows) {
+                QStringList marks;
+                QVariantList values;
+                for (int c = 0; c < r.count(); ++c) {
+                    marks << QStringLiteral("?");
+                    values << r.value(c);
+                }
+                sql::run(db, QStringLiteral("INSERT OR IGNORE INTO %1 VALUES (%2)").arg(table, marks.join(',')),
+                         values);
+            }
+        tx.commit();
+    }
+};
 
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    int docs = 200000;
-    QString folder;
     const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); ++i) {
+    const bool quick = bench::quick(args);
+    int docs = quick ? 20000 : 200000;
+    for (int i = 1; i + 1 < args.size(); ++i)
         if (args.at(i) == QLatin1String("--docs"))
             docs = args.at(i + 1).toInt();
-        if (args.at(i) == QLatin1String("--folder"))
-            folder = args.at(i + 1);
-    }
+    const int runs = quick ? 5 : 9;
     QTemporaryDir temp;
-    if (folder.isEmpty())
-        folder = temp.path();
+    const QString folder = bench::setPath(args, temp, QString()).chopped(1);
     paths::setProgramFolder(folder);
     const QString path = ScModelSchema::path();
-    QFile::remove(path);
-    SqliteFile file = SqliteFile::create(path);
-    ScModelSchema::create(file.db());
-    const QDate newest(2026, 12, 13);
-    out << "generating " << docs << " assembly documents ... " << Qt::flush;
-    out << QString::number(timed([&] { generate(file.db(), docs, newest); }) / 1000, 'f', 1) << " s" << Qt::endl;
+    const QString handPath = path + QStringLiteral(".hand");
+    const QString untouched = path + QStringLiteral(".untouched");
+    QStringList ratios;
+    try {
+        for (const QString& f : {path, handPath, untouched})
+            QFile::remove(f);
+        const QDate newest(2026, 12, 13);
+        {
+            SqliteFile file = SqliteFile::create(path);
+            ScModelSchema::create(file.db());
+            QElapsedTimer t;
+            t.start();
+            generate(file.db(), docs, newest);
+            out << "generated " << docs << " assembly documents in " << QString::number(t.elapsed() / 1000.0, 'f', 1)
+                << " s" << Qt::endl;
+        }
+        // Each side deletes from a copy of its own; a third copy gives the deleted documents back between runs.
+        if (!QFile::copy(path, handPath) || !QFile::copy(path, untouched))
+            throw sql::Error(QStringLiteral("cannot copy the file"));
+        SqliteFile file = SqliteFile::open(path);
+        hand::Connection handDb(QFile::encodeName(handPath).toStdString());
+        const DocKind& kind = DocKind::assembly();
+        DocumentQuery query(kind, file.db(), QStringLiteral("setA"));
+        HandQuery hand(handDb, kind, "setA");
 
-    DocumentQuery query(DocKind::assembly(), file.db(), QStringLiteral("setA"));
-    // What the query window does: the totals, then the list query whose rows the grid fetches as they are shown.
-    int firstPage = 0;
-    const double window = timed([&] {
-        query.totals(nullptr);
-        QSqlQuery q = query.listQuery(nullptr);
-        while (firstPage < 256 && q.next())
-            ++firstPage;
-    });
-    out << "刷新 as the window shows it (totals and the first " << firstPage
-        << " rows): " << QString::number(window, 'f', 1) << " ms" << Qt::endl;
-    QueryResult all;
-    const double refresh = timed([&] { all = query.refresh(); });
-    out << "刷新 reading every row of the set (" << all.rows.size()
-        << " documents): " << QString::number(refresh, 'f', 1) << " ms" << Qt::endl;
-    QueryCriteria c;
-    c.byDate = true;
-    c.from = newest.addDays(-29);
-    c.to = newest;
-    QueryResult recent;
-    const double find = timed([&] { recent = query.find(c); });
-    out << "30-day query (" << recent.rows.size() << " documents): " << QString::number(find, 'f', 2) << " ms"
-        << Qt::endl;
-    const double remove = timed([&] { query.remove(recent.rows.first()); });
-    out << "delete one document: " << QString::number(remove, 'f', 2) << " ms" << Qt::endl;
+        QSqlQueryModel model;
+        Shown p, h;
+        const bench::PairMs window = bench::pairedMedianMs(
+            runs, [&] { p = projectWindow(query, model); }, [&] { h = hand.window(); });
+        check(QStringLiteral("window"), compareShown(p, h));
+        out << "刷新 as the window shows it (totals and the first " << p.rows.size()
+            << " rows): " << QString::number(window.project, 'f', 2) << " ms; hand "
+            << QString::number(window.baseline, 'f', 2) << " ms" << Qt::endl;
+        ratios << bench::ratioLine(QStringLiteral("window_first_rows"), window.project, window.baseline);
+
+        QueryResult all, handAll;
+        const bench::PairMs refresh = bench::pairedMedianMs(
+            runs, [&] { all = query.refresh(); }, [&] { handAll = hand.refresh(); });
+        check(QStringLiteral("刷新"), compareResults(all, handAll));
+        out << "刷新 reading every row of the set (" << all.rows.size()
+            << " documents): " << QString::number(refresh.project, 'f', 1) << " ms; hand "
+            << QString::number(refresh.baseline, 'f', 1) << " ms" << Qt::endl;
+        ratios << bench::ratioLine(QStringLiteral("refresh_all"), refresh.project, refresh.baseline);
+
+        QueryCriteria c;
+        c.byDate = true;
+        c.from = newest.addDays(-29);
+        c.to = newest;
+        const std::string from = dates::shortDate(c.from).toStdString(), to = dates::shortDate(c.to).toStdString();
+        QueryResult recent, handRecent;
+        const bench::PairMs find = bench::pairedMedianMs(
+            runs, [&] { recent = query.find(c); }, [&] { handRecent = hand.find(from, to); });
+        check(QStringLiteral("30-day query"), compareResults(recent, handRecent));
+        out << "30-day query (" << recent.rows.size() << " documents): " << QString::number(find.project, 'f', 2)
+            << " ms; hand " << QString::number(find.baseline, 'f', 2) << " ms" << Qt::endl;
+        ratios << bench::ratioLine(QStringLiteral("find_30_days"), find.project, find.baseline);
+
+        if (recent.rows.isEmpty())
+            throw sql::Error(QStringLiteral("no document in the last 30 days"));
+        const QueryRow doomed = recent.rows.first();
+        const SavedDocument saved(untouched, doomed);
+        const bench::PairMs remove = bench::pairedMedianMs(
+            runs, [&] { query.remove(doomed); }, [&] { hand.remove(doomed); },
+            [&](bool project) {
+                if (project) {
+                    saved.restore(file.db());
+                } else {
+                    SqliteFile handFile = SqliteFile::open(handPath);
+                    saved.restore(handFile.db());
+                }
+            });
+        {
+            SqliteFile handFile = SqliteFile::open(handPath);
+            for (const char* table : {"sczzd", "sczzd_xx"}) {
+                const QString count = QStringLiteral("SELECT count(*), total(zzje) FROM %1").arg(table);
+                const QString documentRows = QStringLiteral("SELECT count(*) FROM %1 WHERE zzbh=?").arg(table);
+                QSqlQuery qa = sql::exec(file.db(), count), qb = sql::exec(handFile.db(), count);
+                qa.next();
+                qb.next();
+                const qint64 left = sql::scalar(file.db(), documentRows, {doomed.zzbh}).toLongLong() +
+                                    sql::scalar(handFile.db(), documentRows, {doomed.zzbh}).toLongLong();
+                if (qa.value(0) != qb.value(0) || qa.value(1) != qb.value(1) || left != 0)
+                    check(QStringLiteral("delete"),
+                          QStringLiteral("%1: project %2 rows, hand %3, rows of the deleted document left %4")
+                              .arg(QLatin1String(table))
+                              .arg(qa.value(0).toLongLong())
+                              .arg(qb.value(0).toLongLong())
+                              .arg(left));
+            }
+        }
+        out << "delete one document: " << QString::number(remove.project, 'f', 2) << " ms; hand "
+            << QString::number(remove.baseline, 'f', 2) << " ms" << Qt::endl;
+        ratios << bench::ratioLine(QStringLiteral("delete_one"), remove.project, remove.baseline);
+    } catch (const Different& e) {
+        out << "DIFFERENT " << e.what() << Qt::endl;
+        return 2;
+    } catch (const sql::Error& e) {
+        out << "error: " << e.text() << Qt::endl;
+        return 1;
+    } catch (const hand::Failure& e) {
+        out << "hand version failed: " << e.what() << Qt::endl;
+        return 1;
+    }
+    for (const QString& line : ratios)
+        out << line;
+    for (const QString& f : {handPath, untouched})
+        QFile::remove(f);
     return 0;
 }

@@ -24,12 +24,9 @@
 #include <QToolButton>
 
 DatasetColumns::DatasetColumns(const QList<ColumnSpec>& columns, QObject* parent)
-    : QAbstractTableModel(parent), m_columns(columns)
-{
-}
+    : QAbstractTableModel(parent), m_columns(columns) {}
 
-void DatasetColumns::setSource(QSqlQueryModel* source)
-{
+void DatasetColumns::setSource(QSqlQueryModel* source) {
     beginResetModel();
     for (const auto& c : std::as_const(m_connections))
         disconnect(c);
@@ -39,36 +36,35 @@ void DatasetColumns::setSource(QSqlQueryModel* source)
         m_connections << connect(source, &QAbstractItemModel::modelAboutToBeReset, this,
                                  &DatasetColumns::beginResetModel);
         m_connections << connect(source, &QAbstractItemModel::modelReset, this, &DatasetColumns::endResetModel);
-        m_connections << connect(source, &QAbstractItemModel::rowsAboutToBeInserted, this,
-                                 [this](const QModelIndex&, int first, int last) {
-                                     beginInsertRows(QModelIndex(), first, last);
-                                 });
+        m_connections << connect(
+            source, &QAbstractItemModel::rowsAboutToBeInserted, this,
+            [this](const QModelIndex&, int first, int last) { beginInsertRows(QModelIndex(), first, last); });
         m_connections << connect(source, &QAbstractItemModel::rowsInserted, this, &DatasetColumns::endInsertRows);
     }
     endResetModel();
 }
 
-QSqlRecord DatasetColumns::record(int row) const
-{
+QSqlRecord DatasetColumns::record(int row) const {
     return m_source && row >= 0 && row < m_source->rowCount() ? m_source->record(row) : QSqlRecord();
 }
 
-int DatasetColumns::rowCount(const QModelIndex& parent) const
-{
+int DatasetColumns::rowCount(const QModelIndex& parent) const {
     return parent.isValid() || !m_source ? 0 : m_source->rowCount();
 }
 
-int DatasetColumns::columnCount(const QModelIndex& parent) const
-{
+int DatasetColumns::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(m_columns.size());
 }
 
-QVariant DatasetColumns::data(const QModelIndex& index, int role) const
-{
+QVariant DatasetColumns::data(const QModelIndex& index, int role) const {
     if (!m_source || !index.isValid() || role != Qt::DisplayRole)
         return {};
     const ColumnSpec& c = m_columns.at(index.column());
-    const QVariant v = m_source->record(index.row()).value(c.field);
+    // The one value by its column: a whole record of the row per cell costs as many values as the row has.
+    const int field = m_source->record().indexOf(c.field);
+    if (field < 0)
+        return {};
+    const QVariant v = m_source->data(m_source->index(index.row(), field));
     if (c.format == ColumnSpec::Amount && !v.isNull())
         return num::formatAmount(v.toDouble(), LoginState::instance().xsdcd());
     if (c.format == ColumnSpec::Quantity && !v.isNull())
@@ -76,19 +72,16 @@ QVariant DatasetColumns::data(const QModelIndex& index, int role) const
     return v;
 }
 
-bool DatasetColumns::canFetchMore(const QModelIndex& parent) const
-{
+bool DatasetColumns::canFetchMore(const QModelIndex& parent) const {
     return !parent.isValid() && m_source && m_source->canFetchMore();
 }
 
-void DatasetColumns::fetchMore(const QModelIndex& parent)
-{
+void DatasetColumns::fetchMore(const QModelIndex& parent) {
     if (!parent.isValid() && m_source)
         m_source->fetchMore();
 }
 
-QVariant DatasetColumns::headerData(int section, Qt::Orientation orientation, int role) const
-{
+QVariant DatasetColumns::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < m_columns.size())
         return m_columns.at(section).title;
     if (orientation == Qt::Vertical && role == Qt::DisplayRole)
@@ -96,8 +89,7 @@ QVariant DatasetColumns::headerData(int section, Qt::Orientation orientation, in
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
-void writeControl(QObject* window, const QString& control, const QString& value)
-{
+void writeControl(QObject* window, const QString& control, const QString& value) {
     if (!window)
         return;
     QObject* c = window->findChild<QObject*>(control);
@@ -111,8 +103,7 @@ void writeControl(QObject* window, const QString& control, const QString& value)
         b->setText(value);
 }
 
-bool runHandler(QObject* window, const QString& handler)
-{
+bool runHandler(QObject* window, const QString& handler) {
     if (!window)
         return false;
     const QByteArray name = handler.toLatin1();
@@ -121,8 +112,7 @@ bool runHandler(QObject* window, const QString& handler)
     return QMetaObject::invokeMethod(window, name.constData(), Qt::DirectConnection);
 }
 
-void focusControl(QObject* window, const QString& control)
-{
+void focusControl(QObject* window, const QString& control) {
     if (!window || control.isEmpty())
         return;
     if (auto* w = window->findChild<QWidget*>(control))
@@ -130,8 +120,7 @@ void focusControl(QObject* window, const QString& control)
 }
 
 namespace {
-QList<int> widthsOf(const QList<ColumnSpec>& columns)
-{
+QList<int> widthsOf(const QList<ColumnSpec>& columns) {
     QList<int> widths;
     for (const ColumnSpec& c : columns)
         widths << c.width;
@@ -147,13 +136,11 @@ MasterListWindow::MasterListWindow(const QString& dataset, const QList<ColumnSpe
     connect(grid(), &QTableView::doubleClicked, this, &MasterListWindow::pickCurrent);
 }
 
-QToolButton* MasterListWindow::addTool(const QString& name, const QString& caption, bool separatorBefore)
-{
+QToolButton* MasterListWindow::addTool(const QString& name, const QString& caption, bool separatorBefore) {
     return m_frame.addTool(name, caption, separatorBefore);
 }
 
-QToolButton* MasterListWindow::addPickTool(const QString& name, const QString& caption, bool separatorBefore)
-{
+QToolButton* MasterListWindow::addPickTool(const QString& name, const QString& caption, bool separatorBefore) {
     QToolButton* pick = addTool(name, caption, separatorBefore);
     pick->setToolTip(QStringLiteral("将选中的记录添加到单据中"));
     connect(pick, &QToolButton::clicked, this, &MasterListWindow::pickCurrent);
@@ -161,88 +148,75 @@ QToolButton* MasterListWindow::addPickTool(const QString& name, const QString& c
     return pick;
 }
 
-void MasterListWindow::addPickSeparator(const QString& name)
-{
+void MasterListWindow::addPickSeparator(const QString& name) {
     QToolButton* separator = addTool(name, QString());
     separator->setEnabled(false);
     separator->setFixedWidth(8);
     m_pickSeparator = name;
 }
 
-void MasterListWindow::showFailed()
-{
+void MasterListWindow::showFailed() {
     dialogs::beep();
     dialogs::error(this, msg::unexpected());
     if (QWidget* main = mainWidget())
         main->setEnabled(true);
 }
 
-QSqlQueryModel* MasterListWindow::dataset() const
-{
+QSqlQueryModel* MasterListWindow::dataset() const {
     Tform_data* data = Tform_data::current();
     return data ? data->dataset(m_dataset) : nullptr;
 }
 
-void MasterListWindow::rebind()
-{
+void MasterListWindow::rebind() {
     QSqlQueryModel* source = dataset();
     if (m_columns->source() != source)
         m_columns->setSource(source);
 }
 
-int MasterListWindow::rowCount() const
-{
+int MasterListWindow::rowCount() const {
     QSqlQueryModel* m = dataset();
     return m ? m->rowCount() : 0;
 }
 
-int MasterListWindow::currentRow() const
-{
+int MasterListWindow::currentRow() const {
     const int r = grid()->currentIndex().row();
     if (r >= 0 && r < rowCount())
         return r;
     return rowCount() > 0 ? 0 : -1;
 }
 
-QSqlRecord MasterListWindow::currentRecord() const
-{
+QSqlRecord MasterListWindow::currentRecord() const {
     const int r = currentRow();
     return r >= 0 ? dataset()->record(r) : QSqlRecord();
 }
 
-void MasterListWindow::setCurrentRow(int row)
-{
+void MasterListWindow::setCurrentRow(int row) {
     if (row < 0 || row >= rowCount())
         return;
     grid()->setCurrentIndex(m_columns->index(row, 0));
     grid()->selectRow(row);
 }
 
-QString MasterListWindow::status() const
-{
+QString MasterListWindow::status() const {
     return m_frame.status();
 }
 
-void MasterListWindow::setStatus(const QString& text)
-{
+void MasterListWindow::setStatus(const QString& text) {
     m_frame.setStatus(text);
 }
 
-QString MasterListWindow::menuCaption() const
-{
+QString MasterListWindow::menuCaption() const {
     return platform::Application::title() + m_menuName;
 }
 
-std::optional<PickTarget> MasterListWindow::pickTarget() const
-{
+std::optional<PickTarget> MasterListWindow::pickTarget() const {
     for (const PickTarget& t : pickTargets())
         if (t.caption == windowTitle())
             return t;
     return std::nullopt;
 }
 
-void MasterListWindow::openAsPicker(QWidget* caller, const QString& caption)
-{
+void MasterListWindow::openAsPicker(QWidget* caller, const QString& caption) {
     show();
     setPickVisible(true);
     if (caller)
@@ -250,27 +224,23 @@ void MasterListWindow::openAsPicker(QWidget* caller, const QString& caption)
     setMode(caption, nullptr);
 }
 
-void MasterListWindow::setPickVisible(bool visible)
-{
+void MasterListWindow::setPickVisible(bool visible) {
     for (const QString& name : {m_pickTool, m_pickSeparator})
         if (!name.isEmpty())
             widgets::setControlVisible(this, name, visible);
 }
 
-void MasterListWindow::previousRow()
-{
+void MasterListWindow::previousRow() {
     setCurrentRow(currentRow() - 1);
     setStatus(QStringLiteral("向上移动一行"));
 }
 
-void MasterListWindow::nextRow()
-{
+void MasterListWindow::nextRow() {
     setCurrentRow(currentRow() + 1);
     setStatus(QStringLiteral("向下移动一行"));
 }
 
-void MasterListWindow::pickCurrent()
-{
+void MasterListWindow::pickCurrent() {
     const std::optional<PickTarget> target = pickTarget();
     if (target && rowCount() > 0) {
         pickInto(*target, currentRecord());
@@ -280,8 +250,7 @@ void MasterListWindow::pickCurrent()
     setStatus(QStringLiteral("选中当前记录"));
 }
 
-void MasterListWindow::pickInto(const PickTarget& target, const QSqlRecord& row)
-{
+void MasterListWindow::pickInto(const PickTarget& target, const QSqlRecord& row) {
     QObject* caller = forms::object(target.callers.value(0));
     if (target.write)
         target.write(caller, row);
@@ -298,19 +267,16 @@ void MasterListWindow::pickInto(const PickTarget& target, const QSqlRecord& row)
     close();
 }
 
-void MasterListWindow::exitList()
-{
+void MasterListWindow::exitList() {
     close();
 }
 
-void MasterListWindow::showEvent(QShowEvent* event)
-{
+void MasterListWindow::showEvent(QShowEvent* event) {
     rebind();
     widgets::FormWindow::showEvent(event);
 }
 
-void MasterListWindow::closeEvent(QCloseEvent* event)
-{
+void MasterListWindow::closeEvent(QCloseEvent* event) {
     const std::optional<PickTarget> target = pickTarget();
     QStringList enable = target ? target->callers : QStringList();
     if (!target) {
@@ -366,8 +332,7 @@ void MasterListWindow::openFind(MasterFind::Kind kind) {
     setStatus(QStringLiteral("查询记录"));
 }
 
-bool MasterListWindow::allowedOutsideMenu(bool menu, const QString& key)
-{
+bool MasterListWindow::allowedOutsideMenu(bool menu, const QString& key) {
     if (menu)
         return true;
     try {

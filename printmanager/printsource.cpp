@@ -47,31 +47,27 @@ QSqlDatabase PrintSource::setDb() const {
 
 void PrintSource::copyStaged() {
     QList<qlonglong> seqs;
-    QList<QVariantList> rows;
-    {
-        QSqlQuery q =
-            sql::exec(setDb(), QStringLiteral("SELECT seq, %1 FROM 打印内容表 ORDER BY seq").arg(fieldList()));
-        while (q.next()) {
-            seqs << q.value(0).toLongLong();
-            QVariantList values;
-            for (int i = 1; i <= kFields; ++i)
-                values << q.value(i).toString();
-            rows << values;
-        }
-    }
+    QList<QStringList> rows;
+    // Statements prepared once and values read and bound straight: the rows may be many thousands.
+    sql::Statement read(setDb(), QStringLiteral("SELECT seq, %1 FROM 打印内容表 ORDER BY seq").arg(fieldList()));
+    read.each([&](const sql::Row& r) {
+        seqs << r.integer(0);
+        QStringList values;
+        values.reserve(kFields);
+        for (int i = 1; i <= kFields; ++i)
+            values << r.text(i);
+        rows << values;
+    });
     const QSqlDatabase report = reportDb();
     sql::Transaction tx(report);
     sql::run(report, QStringLiteral("DELETE FROM report1"));
     QStringList marks(kFields, QStringLiteral("?"));
-    QSqlQuery insert(report);
-    const QString statement = QStringLiteral("INSERT INTO report1 (%1) VALUES (%2)").arg(fieldList(), marks.join(','));
-    if (!insert.prepare(statement))
-        throw sql::Error(insert.lastError(), statement);
-    for (const QVariantList& values : rows) {
-        for (int i = 0; i < kFields; ++i)
-            insert.bindValue(i, values[i]);
-        if (!insert.exec())
-            throw sql::Error(insert.lastError(), statement);
+    sql::Statement insert(report,
+                          QStringLiteral("INSERT INTO report1 (%1) VALUES (%2)").arg(fieldList(), marks.join(',')));
+    for (const QStringList& values : rows) {
+        for (const QString& v : values)
+            insert.add(v);
+        insert.run();
     }
     tx.commit();
     m_loaded = seqs;
@@ -79,14 +75,14 @@ void PrintSource::copyStaged() {
 
 QList<QStringList> PrintSource::report1() const {
     QList<QStringList> out;
-    QSqlQuery q = sql::exec(reportDb(), QStringLiteral("SELECT %1 FROM report1 ORDER BY seq").arg(fieldList()));
-    while (q.next()) {
+    sql::Statement read(reportDb(), QStringLiteral("SELECT %1 FROM report1 ORDER BY seq").arg(fieldList()));
+    read.each([&](const sql::Row& r) {
         QStringList row;
         row.reserve(kFields);
         for (int i = 0; i < kFields; ++i)
-            row << q.value(i).toString();
+            row << r.text(i);
         out << row;
-    }
+    });
     return out;
 }
 

@@ -1,9 +1,15 @@
 #include "stocksummary.h"
 
+#include "codegroups.h"
+
 #include "common/number.h"
 #include "common/sql.h"
 
 #include <QSqlQuery>
+#include <numeric>
+#include <optional>
+#include <tuple>
+#include <vector>
 
 namespace queries {
 
@@ -23,45 +29,144 @@ QList<int> StockSummary::widths() {
     return {140, 120, 100, 100, 100};
 }
 
+namespace {
+
+// One group of the summary before it is written: its key, sums (none when every value is NULL) and descriptions.
+struct Summed {
+    QString key;
+    std::optional<double> quantity, amount;
+    QString first, second;
+};
+
+std::optional<double> sumOf(const QVariant& v) {
+    return v.isNull() ? std::nullopt : std::optional<double>(v.toDouble());
+}
+
+// The server groups and orders the rows itself.
+std::vector<Summed> readGrouped(const QSqlDatabase& db, const QString& key, const QString& where,
+                                const QVariantList& values, const QString& master, const QString& first,
+                                const QString& second) {
+    // A scalar subquery per key: a duplicate master row cannot double a group.
+    const QString statement = QStringLiteral("select k.%1, sum(k.sl), sum(k.je), "
+                                             "(select m.%2 from %4 order by m.seq limit 1), "
+                                             "(select m.%3 from %4 order by m.seq limit 1) "
+                                             "from 库存信息表 k where %5 group by k.%1 order by k.%1")
+                                  .arg(key, first, second, master, where);
+    std::vector<Summed> out;
+    QSqlQuery q = sql::exec(db, statement, values);
+    while (q.next())
+        out.push_back({q.value(0).toString(), sumOf(q.value(1)), sumOf(q.value(2)), q.value(3).toString(),
+                       q.value(4).toString()});
+    return out;
+}
+
+// A file's rows read once as they come and summed per key here, as the file compares keys (a grouped statement
+// sorts every row first, several times slower); each key's first master row from one read of the master table.
+// The NULL key is a group of its own and comes first, as the grouped statement puts it.
+std::vector<Summed> readStreamed(const QSqlDatabase& db, const QString& key, const QString& where,
+                                 const QVariantList& values, const QString& masterTable, const QString& first,
+                                 const QString& second) {
+    struct Group {
+        double quantity = 0, amount = 0;
+        bool hasQuantity = false, hasAmount = false;
+        int master = -1;
+    };
+    CodeGroups codes;
+    std::vector<Group> groups;
+    Group nullKey;
+    bool hasNullKey = false;
+    const auto add = [](Group& g, const sql::RowStream& q) {
+        if (!q.isNull(1)) {
+            g.quantity += q.real(1);
+            g.hasQuantity = true;
+        }
+        if (!q.isNull(2)) {
+            g.amount += q.real(2);
+            g.hasAmount = true;
+        }
+    };
+    for (sql::RowStream q(db, QStringLiteral("select k.%1, k.sl, k.je from 库存信息表 k where %2").arg(key, where),
+                          values);
+         q.next();) {
+        if (q.isNull(0)) {
+            hasNullKey = true;
+            add(nullKey, q);
+            continue;
+        }
+        const int g = codes.add(q.utf8(0));
+        if (g == int(groups.size()))
+            groups.emplace_back();
+        add(groups[size_t(g)], q);
+    }
+    std::vector<std::pair<QString, QString>> masters;
+    for (sql::RowStream q(
+             db, QStringLiteral("select %1, %2, %3 from %4 order by seq").arg(key, first, second, masterTable));
+         q.next();) {
+        if (q.isNull(0))
+            continue;
+        const int g = codes.find(q.utf8(0));
+        if (g >= 0 && groups[size_t(g)].master < 0) {
+            groups[size_t(g)].master = int(masters.size());
+            masters.emplace_back(q.text(1), q.text(2));
+        }
+    }
+    const auto summed = [](const Group& g) {
+        return Summed{{},
+                      g.hasQuantity ? std::optional<double>(g.quantity) : std::nullopt,
+                      g.hasAmount ? std::optional<double>(g.amount) : std::nullopt,
+                      {},
+                      {}};
+    };
+    std::vector<Summed> out;
+    out.reserve(groups.size() + 1);
+    if (hasNullKey)
+        out.push_back(summed(nullKey));
+    std::vector<int> order(groups.size());
+    std::iota(order.begin(), order.end(), 0);
+    codes.sort(order);
+    for (const int g : order) {
+        Summed s = summed(groups[size_t(g)]);
+        s.key = codes.text(g);
+        if (groups[size_t(g)].master >= 0)
+            std::tie(s.first, s.second) = masters[size_t(groups[size_t(g)].master)];
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
+} // namespace
+
 TextGrid StockSummary::summarize(const QSqlDatabase& db, Mode mode, const Criteria& c, const QString& mask) {
     const bool byGoods = mode == Mode::ByGoods;
     const QString key = byGoods ? QStringLiteral("bm") : QStringLiteral("ckmc");
-    // A scalar subquery per key: a duplicate master row cannot double a group.
-    const QString master =
-        byGoods ? QStringLiteral("货品信息表 m where m.bm=k.bm") : QStringLiteral("仓库信息表 m where m.ckmc=k.ckmc");
+    const QString masterTable = byGoods ? QStringLiteral("货品信息表") : QStringLiteral("仓库信息表");
     const QString first = byGoods ? QStringLiteral("jm") : QStringLiteral("ckdz");
     const QString second = byGoods ? QStringLiteral("dw") : QStringLiteral("bz");
-    QString statement = QStringLiteral("select k.%1, sum(k.sl), sum(k.je), "
-                                       "(select m.%2 from %4 order by m.seq limit 1), "
-                                       "(select m.%3 from %4 order by m.seq limit 1) "
-                                       "from 库存信息表 k where k.bm<>'000000000'")
-                            .arg(key, first, second, master);
+    QString where = QStringLiteral("k.bm<>'000000000'");
     QVariantList values;
     if (c.warehouseTicked && !c.warehouse.isEmpty()) {
-        statement += QStringLiteral(" and k.ckmc=?");
+        where += QStringLiteral(" and k.ckmc=?");
         values << c.warehouse;
     }
     if (c.codeTicked && !c.code.isEmpty()) {
-        statement += QStringLiteral(" and k.bm=?");
+        where += QStringLiteral(" and k.bm=?");
         values << c.code;
     }
-    // SQLite would walk the key's index with a table lookup per row; "+" makes it scan the rows and sort the groups,
-    // which is several times faster here.
-    const QString group = (sql::isPostgres(db) ? QStringLiteral("k.") : QStringLiteral("+k.")) + key;
-    statement += QStringLiteral(" group by %1 order by %1").arg(group);
+    const std::vector<Summed> groups =
+        sql::isPostgres(db) ? readGrouped(db, key, where, values,
+                                          QStringLiteral("%1 m where m.%2=k.%2").arg(masterTable, key), first, second)
+                            : readStreamed(db, key, where, values, masterTable, first, second);
 
     TextGrid grid(captions(mode));
     double quantity = 0;
     double amount = 0;
-    QSqlQuery q = sql::exec(db, statement, values);
-    while (q.next()) {
-        const QString k = q.value(0).toString();
-        const QString qty = q.value(1).isNull() ? QString() : num::plainNumber(q.value(1).toDouble());
-        const QString amt = q.value(2).isNull() ? QString() : num::formatAmount(q.value(2).toDouble(), mask);
+    for (const Summed& g : groups) {
+        const QString qty = g.quantity ? num::plainNumber(*g.quantity) : QString();
+        const QString amt = g.amount ? num::formatAmount(*g.amount, mask) : QString();
         // A group without a key gets no description.
-        const QString d1 = k.isEmpty() ? QString() : q.value(3).toString();
-        const QString d2 = k.isEmpty() ? QString() : q.value(4).toString();
-        grid.appendRow({k, d1, d2, qty, amt});
+        const QString d1 = g.key.isEmpty() ? QString() : g.first;
+        const QString d2 = g.key.isEmpty() ? QString() : g.second;
+        grid.appendRow({g.key, d1, d2, qty, amt});
         // The total adds the cells as shown, amounts already rounded to the set's format.
         if (!qty.isEmpty())
             quantity += num::parseNumber(qty).value_or(0);

@@ -318,6 +318,25 @@ TEST_F(SummaryTest, ByWarehouseWithCriteria) {
     EXPECT_EQ(StockSummary::summarize(db(), StockSummary::Mode::ByGoods, c, "0.00").rowCount(), 0);
 }
 
+// On a file the codes group as the file compares them: case does not count and a group shows the code as it first
+// came; a NULL warehouse is a group of its own before the empty one; a group whose values are all NULL shows no sum.
+TEST_F(SummaryTest, GroupsAsTheFileComparesCodes) {
+    const QSqlDatabase d = db();
+    sql::insertRow(d, "库存信息表", {{"ckmc", "仓库C"}, {"bm", "g7"}, {"sl", 2.0}, {"je", 3.0}});
+    sql::insertRow(d, "库存信息表", {{"ckmc", "仓库C"}, {"bm", "G7"}, {"sl", 1.0}, {"je", 1.5}});
+    sql::insertRow(d, "库存信息表", {{"bm", "G8"}});
+    const TextGrid byGoods = StockSummary::summarize(d, StockSummary::Mode::ByGoods, {}, "0.00");
+    ASSERT_EQ(byGoods.rowCount(), 7);
+    EXPECT_EQ(byGoods.row(3), (QStringList{"g7", "", "", "3", "4.50"}));
+    EXPECT_EQ(byGoods.row(4), (QStringList{"G8", "", "", "", ""}));
+    EXPECT_EQ(byGoods.row(6), (QStringList{"合计", "", "", "20", "23.23"}));
+    const TextGrid byWarehouse = StockSummary::summarize(d, StockSummary::Mode::ByWarehouse, {}, "0.00");
+    ASSERT_EQ(byWarehouse.rowCount(), 7);
+    EXPECT_EQ(byWarehouse.row(0), (QStringList{"", "", "", "", ""}));
+    EXPECT_EQ(byWarehouse.row(1), (QStringList{"", "", "", "1", "1.00"}));
+    EXPECT_EQ(byWarehouse.row(4), (QStringList{"仓库C", "", "", "3", "4.50"}));
+}
+
 TEST_F(SummaryTest, StagingRows) {
     const TextGrid g = StockSummary::summarize(db(), StockSummary::Mode::ByWarehouse, {}, "0.00");
     const QList<QStringList> rows = g.stagingRows();
