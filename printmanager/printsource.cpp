@@ -47,15 +47,15 @@ QSqlDatabase PrintSource::setDb() const {
 
 void PrintSource::copyStaged() {
     QList<qlonglong> seqs;
-    QList<QStringList> rows;
-    // Statements prepared once and values read and bound straight: the rows may be many thousands.
+    QList<QList<QByteArray>> rows;
+    // Statements prepared once and values carried as the UTF-8 they are stored in: the rows may be many thousands.
     sql::Statement read(setDb(), QStringLiteral("SELECT seq, %1 FROM 打印内容表 ORDER BY seq").arg(fieldList()));
     read.each([&](const sql::Row& r) {
         seqs << r.integer(0);
-        QStringList values;
+        QList<QByteArray> values;
         values.reserve(kFields);
         for (int i = 1; i <= kFields; ++i)
-            values << r.text(i);
+            values << r.utf8(i).toByteArray();
         rows << values;
     });
     const QSqlDatabase report = reportDb();
@@ -64,8 +64,8 @@ void PrintSource::copyStaged() {
     QStringList marks(kFields, QStringLiteral("?"));
     sql::Statement insert(report,
                           QStringLiteral("INSERT INTO report1 (%1) VALUES (%2)").arg(fieldList(), marks.join(',')));
-    for (const QStringList& values : rows) {
-        for (const QString& v : values)
+    for (const QList<QByteArray>& values : rows) {
+        for (const QByteArray& v : values)
             insert.add(v);
         insert.run();
     }
