@@ -57,9 +57,14 @@ struct HandListing {
 };
 
 // Showing the window by hand: one read of the stock rows in the order written, the status sums and the
-// in-progress test taken from the same rows, and the working figures of each row reset in memory.
-HandListing handShow(hand::Connection& c) {
-    HandListing l;
+// in-progress test taken from the same rows, and the working figures of each row reset in memory. The listing shown
+// before lends its memory, as the project's model lends its rows'.
+void handShow(hand::Connection& c, HandListing& l) {
+    l.rows.clear();
+    l.texts.clear();
+    l.count = 0;
+    l.sums[0] = l.sums[1] = l.sums[2] = 0;
+    l.inProgress = l.countedToday = false;
     hand::Statement st(c.get(), "SELECT ckmc,jm,bm,xh,gg,dw,sl,pjdj,je,sjsl,sjdj,sjje,sysl,syje,pdrq FROM 库存信息表 "
                                 "ORDER BY seq");
     while (st.step()) {
@@ -90,7 +95,6 @@ HandListing handShow(hand::Connection& c) {
         }
         l.countedToday = true;
     }
-    return l;
 }
 
 // The first 临时存盘 after 新盘点 by hand: the book figures into the working ones in one statement.
@@ -280,7 +284,7 @@ int main(int argc, char** argv) {
         sql::exec(db, "UPDATE 库存信息表 SET sjsl=NULL,sjdj=NULL,sjje=NULL,sysl=NULL,syje=NULL,pdrq=NULL");
         sql::exec(db, "DELETE FROM 盘点信息详表");
         sql::exec(db, "DELETE FROM 盘点信息表");
-        hand::Connection handDb(QFile::encodeName(path).toStdString());
+        hand::Connection handDb(QFile::encodeName(path).toStdString(), SQLITE_OPEN_NOMUTEX);
         const int stockRows = sql::scalar(db, "SELECT count(*) FROM 库存信息表").toInt();
         out << QStringLiteral("account set: %1 stock rows, made in %2 s; journal %3\n")
                    .arg(stockRows)
@@ -295,14 +299,14 @@ int main(int argc, char** argv) {
         const bench::PairMs shown = bench::pairedMedianMs(
             runs,
             [&] {
-                StocktakeListing listed = Stocktake::listing(db, {}, kMask);
+                StocktakeListing listed = Stocktake::listing(db, {}, kMask, model.spareListing());
                 status = listed.status;
                 const bool inProgress = listed.inProgress;
                 model.setListing(std::move(listed));
                 if (!inProgress)
-                    model.changeAll([&](StocktakeRow& r) { Stocktake::resetCount(r, kMask, kToday); });
+                    model.resetCount(kMask, kToday);
             },
-            [&] { hand = handShow(handDb); });
+            [&] { handShow(handDb, hand); });
         differs = compareListing(model, hand, status);
         out << QStringLiteral("showing %1 rows: %2 ms; by hand %3 ms; cells %4\n")
                    .arg(model.rowCount())
@@ -326,7 +330,7 @@ int main(int argc, char** argv) {
                     afterProject = tableText(handDb, kStockText);
                 unsave();
                 if (!byHand) {
-                    model.changeAll([&](StocktakeRow& r) { Stocktake::resetCount(r, kMask, kToday); });
+                    model.resetCount(kMask, kToday);
                     model.startCount(kMask, kToday);
                 }
             },

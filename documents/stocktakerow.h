@@ -1,9 +1,13 @@
 #pragma once
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
+#include <QSharedData>
 #include <QString>
 #include <array>
 #include <initializer_list>
 #include <optional>
+#include <string>
 
 namespace documents {
 
@@ -29,11 +33,14 @@ enum {
 };
 }
 
-// One row of the count: names, codes and date as texts; the eight figures as numbers, written out in their form
-// (a plain number, or an amount with the set's decimals) only when a cell is shown. A figure the user typed keeps
-// the typed text, number or not, until it is replaced.
+// One row of the count: names and codes as their UTF-8 bytes (the rows of one listing share one block of them), the
+// date as text, the eight figures as numbers; a cell is written out as the grid shows it (a plain number, or an
+// amount with the set's decimals) only when it is asked for. A figure the user typed keeps the typed text, number or
+// not, until it is replaced.
 class StocktakeRow {
 public:
+    static constexpr int kNames = pd::Unit + 1; // the names: warehouse .. unit
+
     StocktakeRow() = default;
     // The cells as texts, in column order (missing ones empty).
     StocktakeRow(std::initializer_list<QString> texts);
@@ -44,7 +51,14 @@ public:
     QString text(int column) const;
     bool isEmpty(int column) const;
     // The number a figure reads as: nothing when it is empty or typed text that is no number.
-    std::optional<double> number(int column) const;
+    std::optional<double> number(int column) const {
+        if (!isFigure(column))
+            return std::nullopt;
+        const int f = figureSlot(column);
+        if (m_forms[f] == Form::Plain || m_forms[f] == Form::Amount)
+            return m_values[f];
+        return typedNumber(f);
+    }
     // The number of a figure, empty or not a number as 0.
     double numberOr0(int column) const { return number(column).value_or(0); }
 
@@ -55,12 +69,20 @@ public:
     // A figure shown as an amount with `decimals` places; it holds the value its text reads as.
     void setAmount(int column, double value, int decimals);
     void clear(int column);
+    // The eight figures as a listing reads them from a stock row (`values` from the book quantity on; bit i of
+    // `nulls`: value i is NULL): quantities and prices as stored, a NULL one empty; the amounts shown with `decimals`
+    // places, a NULL one as 0.
+    void setListedFigures(const std::array<double, 8>& values, quint8 nulls, int decimals);
     // Cell `column` of `from`, as it stands there.
     void copyCell(int column, const StocktakeRow& from, int fromColumn);
     // Whether cell `column` holds the same as cell `column` of `other` (its text, its number and its form).
     bool sameCell(int column, const StocktakeRow& other) const;
     // Whether two figures read the same as the grid shows them.
     bool sameText(int column, int otherColumn) const;
+
+    // A new count's working cells (Stocktake::resetCount): counted as nothing, prices and amounts with `decimals`
+    // places, dated `today`. Whether a working cell changed.
+    bool resetWork(int decimals, const QString& today);
 
     // The working cells (what a temporary save writes: counted figures, differences and date) as they stand, to
     // tell cheaply whether a change touched them.
@@ -106,11 +128,25 @@ public:
     QString operator[](int column) const { return text(column); }
 
 private:
+    friend class StocktakeNames;
     enum class Form : quint8 { Empty, Plain, Amount, Typed };
-    static int textSlot(int column) { return column == pd::Date ? 6 : column; }
+    static bool isName(int column) { return column >= pd::Warehouse && column <= pd::Unit; }
     static int figureSlot(int column) { return column - pd::BookQuantity; }
+    QByteArrayView nameBytes(int column) const {
+        return m_block ? QByteArrayView(m_block->bytes.data() + m_at[column], m_at[column + 1] - m_at[column])
+                       : QByteArrayView();
+    }
+    bool nullName(int column) const { return m_nullNames & (1u << column); }
+    void setNames(const std::array<QString, kNames>& names);
+    std::optional<double> typedNumber(int figure) const;
 
-    std::array<QString, 7> m_texts;     // warehouse .. unit, date
+    struct Block : QSharedData {
+        std::string bytes;
+    };
+    QExplicitlySharedDataPointer<Block> m_block; // the names' bytes (none while every name is null)
+    std::array<quint32, kNames + 1> m_at{};      // name i from m_at[i] to m_at[i + 1] of the block
+    quint8 m_nullNames = (1u << kNames) - 1;     // bit i: name i is null
+    QString m_date;
     std::array<double, 8> m_values{};   // the figures
     std::array<Form, 8> m_forms{};      // how each figure is held
     std::array<quint8, 8> m_decimals{}; // an amount's places
@@ -118,6 +154,21 @@ private:
 };
 
 using StocktakeRows = QList<StocktakeRow>;
+
+// The names of rows read in one go, kept one after the other in one block that those rows share, so that a listing
+// costs no string per cell.
+class StocktakeNames {
+public:
+    // Warehouse .. unit of `row` as `names` (a null view is a null text). The block only grows: rows named earlier
+    // keep theirs.
+    void set(StocktakeRow& row, const std::array<QByteArrayView, StocktakeRow::kNames>& names);
+    // Names the rows to come from the start of the block again when no row holds a name of it any more (its memory
+    // is used again), otherwise in a new block.
+    void restart();
+
+private:
+    QExplicitlySharedDataPointer<StocktakeRow::Block> m_block;
+};
 
 } // namespace documents
 
