@@ -7,7 +7,6 @@
 
 #include <QHash>
 #include <algorithm>
-#include <cstring>
 #include <numeric>
 
 namespace documents {
@@ -119,25 +118,6 @@ QString sumsText(const QSqlRecord& r, bool restricted) {
     return sumsText(r.value(0).toLongLong(), r.value(1), r.value(2), r.value(3), restricted);
 }
 
-// A text column down a listing: a text that repeats the row above (a date) shares its string.
-class ColumnText {
-public:
-    QString text(QByteArrayView bytes) {
-        if (bytes.isEmpty())
-            return bytes.isNull() ? QString() : QStringLiteral("");
-        if (bytes != QByteArrayView(m_lastBytes)) {
-            m_lastBytes.resize(bytes.size()); // the buffer is kept
-            std::memcpy(m_lastBytes.data(), bytes.data(), size_t(bytes.size()));
-            m_lastText = QString::fromUtf8(bytes);
-        }
-        return m_lastText;
-    }
-
-private:
-    QByteArray m_lastBytes;
-    QString m_lastText;
-};
-
 // `list` without its elements, its memory kept when no one else holds it.
 template <typename T> QList<T> emptied(QList<T> list) {
     if (!list.isDetached())
@@ -202,11 +182,11 @@ StocktakeListing Stocktake::listing(const QSqlDatabase& db, const StocktakeCrite
     out.names = std::move(storage.names);
     out.names.restart();
     StocktakeNames& names = out.names;
+    StocktakeDates dates;
     out.criteria = criteria;
     QVariantList values;
     const QString where = whereOf(criteria, values);
     const int decimals = num::maskDecimals(mask);
-    ColumnText dates;
     qlonglong count = 0;
     double sums[3] = {0, 0, 0};
     bool summed[3] = {false, false, false};
@@ -217,14 +197,11 @@ StocktakeListing Stocktake::listing(const QSqlDatabase& db, const StocktakeCrite
                           values);
          q.next();) {
         StocktakeRow& r = out.rows.emplace_back();
-        names.set(r, {q.utf8(0), q.utf8(1), q.utf8(2), q.utf8(3), q.utf8(4), q.utf8(5)});
+        std::array<QByteArrayView, StocktakeRow::kNames> texts;
+        q.utf8(pd::Warehouse, StocktakeRow::kNames, texts.data());
+        names.set(r, texts);
         std::array<double, 8> figures;
-        quint8 nulls = 0;
-        for (int f = 0; f < 8; ++f) {
-            figures[f] = q.real(pd::BookQuantity + f); // NULL reads 0
-            if (q.isNull(pd::BookQuantity + f))
-                nulls |= quint8(1u << f);
-        }
+        const quint8 nulls = quint8(q.reals(pd::BookQuantity, 8, figures.data()));
         r.setListedFigures(figures, nulls, decimals);
         for (int i = 0; i < 3; ++i) {
             const int f = summedColumns[i] - pd::BookQuantity;
@@ -233,7 +210,7 @@ StocktakeListing Stocktake::listing(const QSqlDatabase& db, const StocktakeCrite
                 summed[i] = true;
             }
         }
-        r.setText(pd::Date, dates.text(q.utf8(pd::Date)));
+        dates.set(r, q.utf8(pd::Date));
         ++count;
         const qint64 seq = q.integer(pd::Columns);
         out.seqs.append(seq);
@@ -268,7 +245,7 @@ DocumentNumber Stocktake::nextNumber(const QSqlDatabase& db, const QDate& today)
 }
 
 void Stocktake::resetCount(StocktakeRow& row, const QString& mask, const QString& today) {
-    row.resetWork(num::maskDecimals(mask), today);
+    row.resetWork(StocktakeRow::Reset(num::maskDecimals(mask), today));
 }
 
 void Stocktake::startCount(StocktakeRow& row, const QString& mask, const QString& today) {
@@ -281,10 +258,7 @@ void Stocktake::startCount(StocktakeRow& row, const QString& mask, const QString
 }
 
 void Stocktake::zeroUnchanged(StocktakeRow& row, const QString& mask) {
-    if (row.sameText(pd::Quantity, pd::BookQuantity) && row.sameText(pd::Price, pd::BookPrice)) {
-        row.setNumber(pd::DiffQuantity, 0);
-        row.setAmount(pd::DiffAmount, 0, num::maskDecimals(mask));
-    }
+    row.zeroUnchanged(StocktakeRow::Reset(num::maskDecimals(mask), QString()), false);
 }
 
 bool Stocktake::recompute(StocktakeRow& row, const QString& mask) {
@@ -680,17 +654,19 @@ Stocktake::Loaded Stocktake::load(const QSqlDatabase& db, const QString& number)
     out.counted = num::plainNumber(sums.value(2));
     out.difference = num::plainNumber(sums.value(3));
     StocktakeNames names;
-    ColumnText dates;
+    StocktakeDates dates;
     for (sql::RowStream q(
              db, QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM 盘点信息详表 WHERE pdhm=? ORDER BY bh"),
              {number});
          q.next();) {
         StocktakeRow& r = out.rows.emplace_back();
-        names.set(r, {q.utf8(0), q.utf8(1), q.utf8(2), q.utf8(3), q.utf8(4), q.utf8(5)});
+        std::array<QByteArrayView, StocktakeRow::kNames> texts;
+        q.utf8(pd::Warehouse, StocktakeRow::kNames, texts.data());
+        names.set(r, texts);
         for (int c = pd::BookQuantity; c <= pd::DiffAmount; ++c)
             if (!q.isNull(c))
                 r.setNumber(c, q.real(c));
-        r.setText(pd::Date, dates.text(q.utf8(pd::Date)));
+        dates.set(r, q.utf8(pd::Date));
     }
     return out;
 }

@@ -144,13 +144,29 @@ void StocktakeModel::changeAll(const std::function<void(StocktakeRow&)>& change)
 }
 
 void StocktakeModel::resetCount(const QString& mask, const QString& today) {
-    const int decimals = num::maskDecimals(mask);
+    const StocktakeRow::Reset reset(num::maskDecimals(mask), today);
     StocktakeRow* rows = m_rows.data();
     for (double& s : m_sums)
         s = 0;
     // Summed in the same pass, as recount() sums them.
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        if (rows[i].resetWork(decimals, today))
+        if (rows[i].resetWork(reset))
+            m_changed[i] = true;
+        addToSums(rows[i]);
+    }
+    m_summed = true;
+    if (!m_rows.isEmpty())
+        emit dataChanged(index(0, 0), index(int(m_rows.size()) - 1, pd::Columns - 1), {Qt::DisplayRole, Qt::EditRole});
+}
+
+void StocktakeModel::zeroUnchanged(const QString& mask, const QString& today) {
+    const StocktakeRow::Reset reset(num::maskDecimals(mask), today);
+    const bool dated = !today.isNull();
+    StocktakeRow* rows = m_rows.data();
+    for (double& s : m_sums)
+        s = 0;
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        if (rows[i].zeroUnchanged(reset, dated))
             m_changed[i] = true;
         addToSums(rows[i]);
     }

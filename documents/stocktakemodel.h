@@ -31,6 +31,9 @@ public:
     void changeAll(const std::function<void(StocktakeRow&)>& change);
     // A new count on every row, none counted yet (Stocktake::resetCount), as changeAll() would make it.
     void resetCount(const QString& mask, const QString& today);
+    // Every row counted as its book shows no difference (Stocktake::zeroUnchanged) and, when `today` is given, dated
+    // today, as changeAll() would make it.
+    void zeroUnchanged(const QString& mask, const QString& today = {});
     // 新盘点: every row's count started from its book (Stocktake::startCount). On a listing the rows are then
     // known to hold their book as started, so that keeping them is one statement.
     void startCount(const QString& mask, const QString& today);

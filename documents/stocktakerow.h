@@ -6,6 +6,8 @@
 #include <QString>
 #include <array>
 #include <initializer_list>
+#include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -33,10 +35,10 @@ enum {
 };
 }
 
-// One row of the count: names and codes as their UTF-8 bytes (the rows of one listing share one block of them), the
-// date as text, the eight figures as numbers; a cell is written out as the grid shows it (a plain number, or an
-// amount with the set's decimals) only when it is asked for. A figure the user typed keeps the typed text, number or
-// not, until it is replaced.
+// One row of the count, small enough that a listing of a few hundred thousand stays compact: names and codes as
+// their UTF-8 bytes (the rows of one listing share one block of them), the date as its day, the eight figures as
+// numbers; a cell is written out as the grid shows it (a plain number, or an amount with the set's decimals) only when
+// it is asked for. A figure the user typed keeps the typed text, number or not, until it is replaced.
 class StocktakeRow {
 public:
     static constexpr int kNames = pd::Unit + 1; // the names: warehouse .. unit
@@ -55,7 +57,7 @@ public:
         if (!isFigure(column))
             return std::nullopt;
         const int f = figureSlot(column);
-        if (m_forms[f] == Form::Plain || m_forms[f] == Form::Amount)
+        if (form(f) == Form::Plain || form(f) == Form::Amount)
             return m_values[f];
         return typedNumber(f);
     }
@@ -73,6 +75,8 @@ public:
     // `nulls`: value i is NULL): quantities and prices as stored, a NULL one empty; the amounts shown with `decimals`
     // places, a NULL one as 0.
     void setListedFigures(const std::array<double, 8>& values, quint8 nulls, int decimals);
+    // The date as read, in UTF-8 (a null view is a null text).
+    void setListedDate(QByteArrayView text);
     // Cell `column` of `from`, as it stands there.
     void copyCell(int column, const StocktakeRow& from, int fromColumn);
     // Whether cell `column` holds the same as cell `column` of `other` (its text, its number and its form).
@@ -81,16 +85,47 @@ public:
     bool sameText(int column, int otherColumn) const;
 
     // A new count's working cells (Stocktake::resetCount): counted as nothing, prices and amounts with `decimals`
-    // places, dated `today`. Whether a working cell changed.
-    bool resetWork(int decimals, const QString& today);
+    // places, dated `today`; made once for many rows.
+    class Reset {
+    public:
+        Reset(int decimals, const QString& today);
+
+    private:
+        friend class StocktakeRow;
+        std::array<quint8, 5> m_kinds;
+        std::array<double, 5> m_values;
+        qint32 m_day;
+        QString m_text;
+    };
+    // The working cells as `reset` makes them; whether one changed (as sameWork() tells).
+    bool resetWork(const Reset& reset) {
+        const int first = figureSlot(pd::Quantity);
+        bool changed = false;
+        for (int i = 0; i < 5; ++i) {
+            changed |= m_kinds[first + i] != reset.m_kinds[i] || m_values[first + i] != reset.m_values[i];
+            m_kinds[first + i] = reset.m_kinds[i];
+            m_values[first + i] = reset.m_values[i];
+        }
+        if (m_day == reset.m_day && m_day != kDateText)
+            return changed;
+        return resetDate(reset) || changed;
+    }
+
+private:
+    struct Typed;
+
+public:
+    // Stocktake::zeroUnchanged(): the differences as `reset` makes them when the counted quantity and price read as
+    // the book's; dated as `reset` when `dated`. Whether a working cell changed (as sameWork() tells).
+    bool zeroUnchanged(const Reset& reset, bool dated);
 
     // The working cells (what a temporary save writes: counted figures, differences and date) as they stand, to
     // tell cheaply whether a change touched them.
     struct Work {
         std::array<double, 5> values;
-        std::array<quint8, 5> forms, decimals;
-        QString date;
-        QList<QString> typed;
+        std::array<quint8, 5> kinds;
+        qint32 day;
+        QSharedDataPointer<Typed> typed;
     };
     Work work() const;
     bool sameWork(const Work& before) const;
@@ -129,28 +164,54 @@ public:
 
 private:
     friend class StocktakeNames;
+    friend class StocktakeDates;
     enum class Form : quint8 { Empty, Plain, Amount, Typed };
     static bool isName(int column) { return column >= pd::Warehouse && column <= pd::Unit; }
     static int figureSlot(int column) { return column - pd::BookQuantity; }
+
+    // A figure's kind: its form in the low two bits, an amount's places above them (0 in any other form).
+    Form form(int f) const { return Form(m_kinds[f] & 3); }
+    int places(int f) const { return m_kinds[f] >> 2; }
+    static quint8 kind(Form form, int places) { return quint8(int(form) | places << 2); }
+
     QByteArrayView nameBytes(int column) const {
-        return m_block ? QByteArrayView(m_block->bytes.data() + m_at[column], m_at[column + 1] - m_at[column])
+        return m_block ? QByteArrayView(m_block->bytes.get() + m_at[column], m_at[column + 1] - m_at[column])
                        : QByteArrayView();
     }
     bool nullName(int column) const { return m_nullNames & (1u << column); }
     void setNames(const std::array<QString, kNames>& names);
     std::optional<double> typedNumber(int figure) const;
+    const QString& typedText(int slot) const;
+    void setTypedText(int slot, const QString& text);
+    QString dateText() const;
+    void setDate(const QString& text);
+    static bool sameDate(qint32 a, const QString& aText, qint32 b, const QString& bText);
+    bool resetDate(const Reset& reset);
 
+    // The date when it is no day: none, empty, or a text kept as the typed ones are (in slot kDateSlot).
+    static constexpr qint32 kNoDate = std::numeric_limits<qint32>::min();
+    static constexpr qint32 kEmptyDate = kNoDate + 1;
+    static constexpr qint32 kDateText = kNoDate + 2;
+    static constexpr int kDateSlot = 8;
+
+    // Bytes written one after the other; the rows' offsets stay valid as it grows.
     struct Block : QSharedData {
-        std::string bytes;
+        std::unique_ptr<char[]> bytes;
+        size_t size = 0, capacity = 0;
+        char* grow(size_t count);
     };
     QExplicitlySharedDataPointer<Block> m_block; // the names' bytes (none while every name is null)
     std::array<quint32, kNames + 1> m_at{};      // name i from m_at[i] to m_at[i + 1] of the block
     quint8 m_nullNames = (1u << kNames) - 1;     // bit i: name i is null
-    QString m_date;
-    std::array<double, 8> m_values{};   // the figures
-    std::array<Form, 8> m_forms{};      // how each figure is held
-    std::array<quint8, 8> m_decimals{}; // an amount's places
-    QList<QString> m_typed;             // the typed figures' texts (none until one is typed)
+    std::array<quint8, 8> m_kinds{};             // each figure's kind, see kind()
+    qint32 m_day = kNoDate;                      // the date's Julian day, or kNoDate ...
+    std::array<double, 8> m_values{};            // the figures
+    QSharedDataPointer<Typed> m_typed;           // the typed texts (none until one is typed)
+};
+
+// The typed figures' texts and a date that is no day.
+struct StocktakeRow::Typed : QSharedData {
+    std::array<QString, 9> texts;
 };
 
 using StocktakeRows = QList<StocktakeRow>;
@@ -168,6 +229,19 @@ public:
 
 private:
     QExplicitlySharedDataPointer<StocktakeRow::Block> m_block;
+};
+
+// The dates of rows read in one go: a date that repeats the one read before is not read again.
+class StocktakeDates {
+public:
+    // StocktakeRow::setListedDate().
+    void set(StocktakeRow& row, QByteArrayView text);
+
+private:
+    std::string m_last; // the text read before, when it gave a day (or no date)
+    bool m_lastNull = false;
+    bool m_known = false;
+    qint32 m_day = 0;
 };
 
 } // namespace documents

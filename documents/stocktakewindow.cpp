@@ -380,13 +380,7 @@ void Tform_pddj::showTotals(bool bookOnly) {
 }
 
 void Tform_pddj::markUnchanged(bool dateToday) {
-    const QString m = mask();
-    const QString day = today();
-    m_model->changeAll([&](StocktakeRow& r) {
-        Stocktake::zeroUnchanged(r, m);
-        if (dateToday)
-            r.setText(pd::Date, day);
-    });
+    m_model->zeroUnchanged(mask(), dateToday ? today() : QString());
 }
 
 // Counting enables the panel, the grid and the count's buttons; idle disables them.
