@@ -279,6 +279,8 @@ int main(int argc, char** argv) {
     QTemporaryDir temp;
     const QString path = bench::setPath(app.arguments(), temp, quick ? "stocktake_quick.mdb" : "stocktake.mdb");
     const int runs = quick ? 3 : 5;
+    // Showing costs tens of milliseconds: more pairs keep a busy machine's spikes out of its median.
+    const int showRuns = quick ? 11 : 7;
     QString ratios;
     QString differs;
     try {
@@ -312,7 +314,7 @@ int main(int argc, char** argv) {
         QString status;
         HandListing hand;
         const bench::PairMs shown = bench::pairedMedianMs(
-            runs,
+            showRuns,
             [&] {
                 // As the window's FormShow lists its rows and shows them with their totals.
                 StocktakeListing listed = Stocktake::listing(db, {}, kMask, model.spareListing());

@@ -218,8 +218,7 @@ void StocktakeModel::clearChanged() {
 void StocktakeModel::addToSums(const StocktakeRow& row) const {
     // The summed cells are written by the window, never typed: a text that is no number adds nothing.
     for (int i = 0; i < 3; ++i)
-        if (const std::optional<double> v = row.number(kSummed[i]))
-            m_sums[i] += *v;
+        row.addTo(kSummed[i], m_sums[i]);
 }
 
 void StocktakeModel::recount() const {

@@ -63,6 +63,15 @@ public:
     }
     // The number of a figure, empty or not a number as 0.
     double numberOr0(int column) const { return number(column).value_or(0); }
+    // Adds the number a figure reads as to `sum` (nothing when it reads as none), as number() reads it.
+    void addTo(int column, double& sum) const {
+        const int f = figureSlot(column);
+        if (form(f) == Form::Plain || form(f) == Form::Amount)
+            sum += m_values[f];
+        else if (form(f) == Form::Typed)
+            if (const std::optional<double> v = typedNumber(f))
+                sum += *v;
+    }
 
     // A text as typed (an empty text empties a figure).
     void setText(int column, const QString& text);
