@@ -94,15 +94,20 @@ QByteArrayView RowStream::utf8(int column) const {
 
 quint32 RowStream::utf8(int first, int count, QByteArrayView* out) const {
     quint32 nulls = 0;
-    for (int i = 0; i < count; ++i) {
-        if (m_sqlite) {
-            // One call per column on the row read: a listing reads hundreds of thousands of them.
+    if (m_sqlite) {
+        // One call per row for many columns: a listing reads hundreds of thousands of rows.
+        for (int i = 0; i < count; ++i) {
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_sqlite->st, first + i));
             out[i] = text ? QByteArrayView(text, sqlite3_column_bytes(m_sqlite->st, first + i)) : QByteArrayView();
-        } else {
-            out[i] = isNull(first + i) ? QByteArrayView() : utf8(first + i);
+            if (!text)
+                nulls |= 1u << i;
         }
-        if (out[i].isNull())
+        return nulls;
+    }
+    for (int i = 0; i < count; ++i) {
+        const bool null = isNull(first + i);
+        out[i] = null ? QByteArrayView() : utf8(first + i);
+        if (null)
             nulls |= 1u << i;
     }
     return nulls;
