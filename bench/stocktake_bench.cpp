@@ -49,17 +49,30 @@ struct HandRow {
 struct HandListing {
     std::vector<HandRow> rows;
     std::string texts; // every row's texts one after the other
-    long long count = 0;
-    double sums[3] = {}; // je sjje syje
     bool inProgress = false;
     bool countedToday = false; // the working figures reset: every row's pdrq is today
+    QString status;            // the status bar: the rows and the sums of their amounts as shown
     std::string_view text(const HandRow& r, int i) const { return {texts.data() + r.at[i], r.at[i + 1] - r.at[i]}; }
 };
 
-// Showing the window by hand: one read of the stock rows in the order written, the status sums and the
-// in-progress test taken from the same rows, and the working figures of each row reset in memory.
-HandListing handShow(hand::Connection& c) {
-    HandListing l;
+// Whether two quantities or prices read alike in the grid (a NULL one empty, numbers in their plain form).
+bool handSameText(const HandRow& r, int a, int b) {
+    if (r.null(a) || r.null(b))
+        return r.null(a) == r.null(b);
+    return r.figure[a] == r.figure[b] || num::plainNumber(r.figure[a]) == num::plainNumber(r.figure[b]);
+}
+
+// Showing the window by hand, as the window shows it: one read of the stock rows in the order written, with the
+// in-progress test and the book amounts as shown summed; then either every row's working figures reset in memory
+// (no count in progress) or, a count in progress, the differences of each row counted as its book zeroed and the
+// counted amounts and differences as shown summed; and the status bar's text. The listing shown before lends its
+// memory, as the project's model lends its rows'.
+void handShow(hand::Connection& c, HandListing& l) {
+    const int decimals = num::maskDecimals(kMask);
+    l.rows.clear();
+    l.texts.clear();
+    l.inProgress = l.countedToday = false;
+    double sums[3] = {}; // of the amounts as shown: je sjje syje
     hand::Statement st(c.get(), "SELECT ckmc,jm,bm,xh,gg,dw,sl,pjdj,je,sjsl,sjdj,sjje,sysl,syje,pdrq FROM 库存信息表 "
                                 "ORDER BY seq");
     while (st.step()) {
@@ -75,10 +88,7 @@ HandListing handShow(hand::Connection& c) {
             else
                 r.figure[i] = st.real(6 + i);
         }
-        ++l.count;
-        l.sums[0] += r.figure[2];
-        l.sums[1] += r.figure[5];
-        l.sums[2] += r.figure[7];
+        sums[0] += num::roundAmount(r.figure[2], decimals);
         if (!l.inProgress && (r.figure[3] != r.figure[0] || r.figure[4] != r.figure[1]))
             l.inProgress = true;
     }
@@ -89,8 +99,21 @@ HandListing handShow(hand::Connection& c) {
             r.nulls &= 0x7;
         }
         l.countedToday = true;
+    } else {
+        for (HandRow& r : l.rows) {
+            if (handSameText(r, 3, 0) && handSameText(r, 4, 1)) {
+                r.figure[6] = r.figure[7] = 0;
+                r.nulls &= ~0xc0u;
+            }
+            sums[1] += num::roundAmount(r.figure[5], decimals);
+            sums[2] += num::roundAmount(r.figure[7], decimals);
+        }
     }
-    return l;
+    l.status = l.rows.empty() ? QStringLiteral("0条记录,合计:帐面金额0元,实际金额0元,损溢金额0元。")
+                              : QString::number(l.rows.size()) + QStringLiteral("条记录,合计:帐面金额") +
+                                    num::formatAmount(sums[0], decimals) + QStringLiteral("元,实际金额") +
+                                    num::formatAmount(sums[1], decimals) + QStringLiteral("元,损溢金额") +
+                                    num::formatAmount(sums[2], decimals) + QStringLiteral("元");
 }
 
 // The first 临时存盘 after 新盘点 by hand: the book figures into the working ones in one statement.
@@ -189,11 +212,7 @@ QString compareListing(const StocktakeModel& model, const HandListing& hand, con
                     .arg(r + 1)
                     .arg(c + 1)
                     .arg(model.cell(r, c), handCell(hand, hand.rows[size_t(r)], c));
-    const QString handStatus = hand.count == 0 ? QStringLiteral("0条记录,合计:帐面金额0元,实际金额0元,损溢金额0元。")
-                                               : QString::number(hand.count) + QStringLiteral("条记录,合计:帐面金额") +
-                                                     num::plainNumber(hand.sums[0]) + QStringLiteral("元,实际金额") +
-                                                     num::plainNumber(hand.sums[1]) + QStringLiteral("元,损溢金额") +
-                                                     num::plainNumber(hand.sums[2]) + QStringLiteral("元");
+    const QString& handStatus = hand.status;
     if (status != handStatus)
         return QStringLiteral("status \"%1\" against \"%2\" by hand").arg(status, handStatus);
     return {};
@@ -260,6 +279,8 @@ int main(int argc, char** argv) {
     QTemporaryDir temp;
     const QString path = bench::setPath(app.arguments(), temp, quick ? "stocktake_quick.mdb" : "stocktake.mdb");
     const int runs = quick ? 3 : 5;
+    // Showing costs tens of milliseconds: more pairs keep a busy machine's spikes out of its median.
+    const int showRuns = quick ? 11 : 7;
     QString ratios;
     QString differs;
     try {
@@ -280,7 +301,7 @@ int main(int argc, char** argv) {
         sql::exec(db, "UPDATE 库存信息表 SET sjsl=NULL,sjdj=NULL,sjje=NULL,sysl=NULL,syje=NULL,pdrq=NULL");
         sql::exec(db, "DELETE FROM 盘点信息详表");
         sql::exec(db, "DELETE FROM 盘点信息表");
-        hand::Connection handDb(QFile::encodeName(path).toStdString());
+        hand::Connection handDb(QFile::encodeName(path).toStdString(), SQLITE_OPEN_NOMUTEX);
         const int stockRows = sql::scalar(db, "SELECT count(*) FROM 库存信息表").toInt();
         out << QStringLiteral("account set: %1 stock rows, made in %2 s; journal %3\n")
                    .arg(stockRows)
@@ -293,16 +314,19 @@ int main(int argc, char** argv) {
         QString status;
         HandListing hand;
         const bench::PairMs shown = bench::pairedMedianMs(
-            runs,
+            showRuns,
             [&] {
-                StocktakeListing listed = Stocktake::listing(db, {}, kMask);
-                status = listed.status;
+                // As the window's FormShow lists its rows and shows them with their totals.
+                StocktakeListing listed = Stocktake::listing(db, {}, kMask, model.spareListing());
                 const bool inProgress = listed.inProgress;
                 model.setListing(std::move(listed));
                 if (!inProgress)
-                    model.changeAll([&](StocktakeRow& r) { Stocktake::resetCount(r, kMask, kToday); });
+                    model.resetCount(kMask, kToday);
+                else
+                    model.zeroUnchanged(kMask);
+                status = Stocktake::totalsText(model.rowCount(), model.totals(kMask));
             },
-            [&] { hand = handShow(handDb); });
+            [&] { handShow(handDb, hand); });
         differs = compareListing(model, hand, status);
         out << QStringLiteral("showing %1 rows: %2 ms; by hand %3 ms; cells %4\n")
                    .arg(model.rowCount())
@@ -326,7 +350,7 @@ int main(int argc, char** argv) {
                     afterProject = tableText(handDb, kStockText);
                 unsave();
                 if (!byHand) {
-                    model.changeAll([&](StocktakeRow& r) { Stocktake::resetCount(r, kMask, kToday); });
+                    model.resetCount(kMask, kToday);
                     model.startCount(kMask, kToday);
                 }
             },

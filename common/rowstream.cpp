@@ -92,6 +92,38 @@ QByteArrayView RowStream::utf8(int column) const {
     return m_bytes.at(column);
 }
 
+quint32 RowStream::utf8(int first, int count, QByteArrayView* out) const {
+    quint32 nulls = 0;
+    if (m_sqlite) {
+        // One call per row for many columns: a listing reads hundreds of thousands of rows.
+        for (int i = 0; i < count; ++i) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_sqlite->st, first + i));
+            out[i] = text ? QByteArrayView(text, sqlite3_column_bytes(m_sqlite->st, first + i)) : QByteArrayView();
+            if (!text)
+                nulls |= 1u << i;
+        }
+        return nulls;
+    }
+    for (int i = 0; i < count; ++i) {
+        const bool null = isNull(first + i);
+        out[i] = null ? QByteArrayView() : utf8(first + i);
+        if (null)
+            nulls |= 1u << i;
+    }
+    return nulls;
+}
+
+quint32 RowStream::reals(int first, int count, double* out) const {
+    quint32 nulls = 0;
+    for (int i = 0; i < count; ++i) {
+        const bool null = m_sqlite ? sqlite3_column_type(m_sqlite->st, first + i) == SQLITE_NULL : isNull(first + i);
+        if (null)
+            nulls |= 1u << i;
+        out[i] = null ? 0 : m_sqlite ? sqlite3_column_double(m_sqlite->st, first + i) : real(first + i);
+    }
+    return nulls;
+}
+
 QString RowStream::text(int column) const {
     if (m_sqlite) {
         const QByteArrayView b = utf8(column);

@@ -221,6 +221,10 @@ public:
     // A text column's bytes in UTF-8 (empty for NULL), valid until the next call of next().
     QByteArrayView utf8(int column) const;
     QString text(int column) const;
+    // `count` columns from `first` on at once, as utf8() and real() read them: `out` gets the texts or the numbers,
+    // the result has bit i set where column first + i is NULL.
+    quint32 utf8(int first, int count, QByteArrayView* out) const;
+    quint32 reals(int first, int count, double* out) const;
 
 private:
     struct OnSqlite; // the SQLite statement it steps

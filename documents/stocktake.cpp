@@ -7,7 +7,6 @@
 
 #include <QHash>
 #include <algorithm>
-#include <cstring>
 #include <numeric>
 
 namespace documents {
@@ -119,25 +118,13 @@ QString sumsText(const QSqlRecord& r, bool restricted) {
     return sumsText(r.value(0).toLongLong(), r.value(1), r.value(2), r.value(3), restricted);
 }
 
-// A text column down a listing: a text that repeats the row above (a warehouse, a unit, a date, an empty model)
-// shares its string.
-class ColumnText {
-public:
-    QString text(QByteArrayView bytes) {
-        if (bytes.isEmpty())
-            return bytes.isNull() ? QString() : QStringLiteral("");
-        if (bytes != QByteArrayView(m_lastBytes)) {
-            m_lastBytes.resize(bytes.size()); // the buffer is kept
-            std::memcpy(m_lastBytes.data(), bytes.data(), size_t(bytes.size()));
-            m_lastText = QString::fromUtf8(bytes);
-        }
-        return m_lastText;
-    }
-
-private:
-    QByteArray m_lastBytes;
-    QString m_lastText;
-};
+// `list` without its elements, its memory kept when no one else holds it.
+template <typename T> QList<T> emptied(QList<T> list) {
+    if (!list.isDetached())
+        return {};
+    list.clear();
+    return list;
+}
 
 // ---- the statements over the rows of a listing ----
 
@@ -187,13 +174,19 @@ StocktakeRows Stocktake::list(const QSqlDatabase& db, const StocktakeCriteria& c
     return listing(db, criteria, mask).rows;
 }
 
-StocktakeListing Stocktake::listing(const QSqlDatabase& db, const StocktakeCriteria& criteria, const QString& mask) {
+StocktakeListing Stocktake::listing(const QSqlDatabase& db, const StocktakeCriteria& criteria, const QString& mask,
+                                    StocktakeListing storage) {
     StocktakeListing out;
+    out.rows = emptied(std::move(storage.rows));
+    out.seqs = emptied(std::move(storage.seqs));
+    out.names = std::move(storage.names);
+    out.names.restart();
+    StocktakeNames& names = out.names;
+    StocktakeDates dates;
     out.criteria = criteria;
     QVariantList values;
     const QString where = whereOf(criteria, values);
     const int decimals = num::maskDecimals(mask);
-    ColumnText texts[pd::Unit + 2];
     qlonglong count = 0;
     double sums[3] = {0, 0, 0};
     bool summed[3] = {false, false, false};
@@ -204,27 +197,27 @@ StocktakeListing Stocktake::listing(const QSqlDatabase& db, const StocktakeCrite
                           values);
          q.next();) {
         StocktakeRow& r = out.rows.emplace_back();
-        for (int c = pd::Warehouse; c <= pd::Unit; ++c)
-            r.setText(c, texts[c].text(q.utf8(c)));
-        // Quantities and prices as stored (NULL empty); amounts as shown, an empty one as 0.
-        for (int c : {pd::BookQuantity, pd::BookPrice, pd::Quantity, pd::Price, pd::DiffQuantity})
-            if (!q.isNull(c))
-                r.setNumber(c, q.real(c));
+        std::array<QByteArrayView, StocktakeRow::kNames> texts;
+        q.utf8(pd::Warehouse, StocktakeRow::kNames, texts.data());
+        names.set(r, texts);
+        std::array<double, 8> figures;
+        const quint8 nulls = quint8(q.reals(pd::BookQuantity, 8, figures.data()));
+        r.setListedFigures(figures, nulls, decimals);
         for (int i = 0; i < 3; ++i) {
-            const int c = summedColumns[i];
-            const double v = q.real(c);
-            if (!q.isNull(c)) {
-                sums[i] += v;
+            const int f = summedColumns[i] - pd::BookQuantity;
+            if (!(nulls & (1u << f))) {
+                sums[i] += figures[f];
                 summed[i] = true;
             }
-            r.setAmount(c, v, decimals);
         }
-        r.setText(pd::Date, texts[pd::Unit + 1].text(q.utf8(pd::Date)));
+        dates.set(r, q.utf8(pd::Date));
         ++count;
-        out.seqs.append(q.integer(pd::Columns));
-        out.lastSeq = std::max(out.lastSeq, q.integer(pd::Columns));
+        const qint64 seq = q.integer(pd::Columns);
+        out.seqs.append(seq);
+        out.lastSeq = std::max(out.lastSeq, seq);
+        const auto figure = [&](int column) { return figures[column - pd::BookQuantity]; };
         if (!out.inProgress &&
-            (q.real(pd::Quantity) != q.real(pd::BookQuantity) || q.real(pd::Price) != q.real(pd::BookPrice)))
+            (figure(pd::Quantity) != figure(pd::BookQuantity) || figure(pd::Price) != figure(pd::BookPrice)))
             out.inProgress = true;
     }
     const auto sum = [&](int i) { return summed[i] ? QVariant(sums[i]) : QVariant(); };
@@ -252,13 +245,7 @@ DocumentNumber Stocktake::nextNumber(const QSqlDatabase& db, const QDate& today)
 }
 
 void Stocktake::resetCount(StocktakeRow& row, const QString& mask, const QString& today) {
-    const int decimals = num::maskDecimals(mask);
-    row.setNumber(pd::Quantity, 0);
-    row.setAmount(pd::Price, 0, decimals);
-    row.setAmount(pd::Amount, 0, decimals);
-    row.setNumber(pd::DiffQuantity, 0);
-    row.setAmount(pd::DiffAmount, 0, decimals);
-    row.setText(pd::Date, today);
+    row.resetWork(StocktakeRow::Reset(num::maskDecimals(mask), today));
 }
 
 void Stocktake::startCount(StocktakeRow& row, const QString& mask, const QString& today) {
@@ -271,10 +258,7 @@ void Stocktake::startCount(StocktakeRow& row, const QString& mask, const QString
 }
 
 void Stocktake::zeroUnchanged(StocktakeRow& row, const QString& mask) {
-    if (row.sameText(pd::Quantity, pd::BookQuantity) && row.sameText(pd::Price, pd::BookPrice)) {
-        row.setNumber(pd::DiffQuantity, 0);
-        row.setAmount(pd::DiffAmount, 0, num::maskDecimals(mask));
-    }
+    row.zeroUnchanged(StocktakeRow::Reset(num::maskDecimals(mask), QString()), false);
 }
 
 bool Stocktake::recompute(StocktakeRow& row, const QString& mask) {
@@ -669,18 +653,20 @@ Stocktake::Loaded Stocktake::load(const QSqlDatabase& db, const QString& number)
     out.book = num::plainNumber(sums.value(1));
     out.counted = num::plainNumber(sums.value(2));
     out.difference = num::plainNumber(sums.value(3));
-    ColumnText texts[pd::Unit + 2];
+    StocktakeNames names;
+    StocktakeDates dates;
     for (sql::RowStream q(
              db, QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM 盘点信息详表 WHERE pdhm=? ORDER BY bh"),
              {number});
          q.next();) {
         StocktakeRow& r = out.rows.emplace_back();
-        for (int c = pd::Warehouse; c <= pd::Unit; ++c)
-            r.setText(c, texts[c].text(q.utf8(c)));
+        std::array<QByteArrayView, StocktakeRow::kNames> texts;
+        q.utf8(pd::Warehouse, StocktakeRow::kNames, texts.data());
+        names.set(r, texts);
         for (int c = pd::BookQuantity; c <= pd::DiffAmount; ++c)
             if (!q.isNull(c))
                 r.setNumber(c, q.real(c));
-        r.setText(pd::Date, texts[pd::Unit + 1].text(q.utf8(pd::Date)));
+        dates.set(r, q.utf8(pd::Date));
     }
     return out;
 }

@@ -38,7 +38,8 @@ using Progress = std::function<void(int done, int total)>;
 // window shows with them.
 struct StocktakeListing {
     StocktakeRows rows;
-    QList<qint64> seqs; // each row's stock row (seq), in the order listed
+    QList<qint64> seqs;   // each row's stock row (seq), in the order listed
+    StocktakeNames names; // where the rows' names are kept
     StocktakeCriteria criteria;
     qint64 lastSeq = 0;      // the newest stock row listed: rows written since are no part of the count
     QString status;          // the status bar's count and sums (Stocktake::statusText)
@@ -64,8 +65,10 @@ class Stocktake {
 public:
     // The stock rows (all, or those of the criteria) as grid rows, in one query.
     static StocktakeRows list(const QSqlDatabase& db, const StocktakeCriteria& criteria, const QString& mask);
-    // The same with the status text and the in-progress test of the rows listed, from the same read.
-    static StocktakeListing listing(const QSqlDatabase& db, const StocktakeCriteria& criteria, const QString& mask);
+    // The same with the status text and the in-progress test of the rows listed, from the same read, written into
+    // the memory of `storage`, a listing no longer shown (StocktakeModel::spareListing()).
+    static StocktakeListing listing(const QSqlDatabase& db, const StocktakeCriteria& criteria, const QString& mask,
+                                    StocktakeListing storage = {});
     // Count and sums of the listed rows as the status bar reads them.
     static QString statusText(const QSqlDatabase& db, const StocktakeCriteria& criteria);
     // A count is in progress when some stock row's working figures differ from its book figures.

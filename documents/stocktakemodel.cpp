@@ -48,19 +48,28 @@ QList<int> StocktakeModel::widths() {
 
 void StocktakeModel::setRows(StocktakeRows rows) {
     beginResetModel();
-    m_rows = std::move(rows);
+    std::swap(m_rows, rows);
+    QList<qint64> seqs = std::exchange(m_seqs, {});
+    StocktakeNames names = std::exchange(m_names, {});
     m_changed.assign(m_rows.size(), false);
     m_listed = false;
-    m_seqs.clear();
     m_started.clear();
-    recount();
+    m_summed = false; // summed when first asked: a new count sums the rows as it goes
     endResetModel();
+    // The memory of the rows before is kept for the next listing, unless someone else still holds them.
+    if (rows.isDetached() && rows.capacity() >= m_spare.rows.capacity()) {
+        rows.clear();
+        m_spare.rows = std::move(rows);
+        m_spare.seqs = std::move(seqs);
+        m_spare.names = std::move(names);
+    }
 }
 
 void StocktakeModel::setListing(StocktakeListing listing) {
     setRows(std::move(listing.rows));
     m_listed = true;
     m_seqs = std::move(listing.seqs);
+    m_names = std::move(listing.names);
     m_criteria = listing.criteria;
     m_lastSeq = listing.lastSeq;
 }
@@ -72,6 +81,8 @@ QString StocktakeModel::cell(int row, int column) const {
 }
 
 void StocktakeModel::account(const StocktakeRow& row, int sum, int sign) {
+    if (!m_summed)
+        recount();
     // The summed cells are written by the window, never typed: a text that is no number adds nothing.
     if (const std::optional<double> v = row.number(kSummed[sum]))
         m_sums[sum] += sign * *v;
@@ -132,6 +143,38 @@ void StocktakeModel::changeAll(const std::function<void(StocktakeRow&)>& change)
         emit dataChanged(index(0, 0), index(int(m_rows.size()) - 1, pd::Columns - 1), {Qt::DisplayRole, Qt::EditRole});
 }
 
+void StocktakeModel::resetCount(const QString& mask, const QString& today) {
+    const StocktakeRow::Reset reset(num::maskDecimals(mask), today);
+    StocktakeRow* rows = m_rows.data();
+    for (double& s : m_sums)
+        s = 0;
+    // Summed in the same pass, as recount() sums them.
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        if (rows[i].resetWork(reset))
+            m_changed[i] = true;
+        addToSums(rows[i]);
+    }
+    m_summed = true;
+    if (!m_rows.isEmpty())
+        emit dataChanged(index(0, 0), index(int(m_rows.size()) - 1, pd::Columns - 1), {Qt::DisplayRole, Qt::EditRole});
+}
+
+void StocktakeModel::zeroUnchanged(const QString& mask, const QString& today) {
+    const StocktakeRow::Reset reset(num::maskDecimals(mask), today);
+    const bool dated = !today.isNull();
+    StocktakeRow* rows = m_rows.data();
+    for (double& s : m_sums)
+        s = 0;
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        if (rows[i].zeroUnchanged(reset, dated))
+            m_changed[i] = true;
+        addToSums(rows[i]);
+    }
+    m_summed = true;
+    if (!m_rows.isEmpty())
+        emit dataChanged(index(0, 0), index(int(m_rows.size()) - 1, pd::Columns - 1), {Qt::DisplayRole, Qt::EditRole});
+}
+
 void StocktakeModel::startCount(const QString& mask, const QString& today) {
     if (!m_listed) {
         changeAll([&](StocktakeRow& r) { Stocktake::startCount(r, mask, today); });
@@ -172,15 +215,23 @@ void StocktakeModel::clearChanged() {
     m_started.clear();
 }
 
-void StocktakeModel::recount() {
+void StocktakeModel::addToSums(const StocktakeRow& row) const {
+    // The summed cells are written by the window, never typed: a text that is no number adds nothing.
+    for (int i = 0; i < 3; ++i)
+        row.addTo(kSummed[i], m_sums[i]);
+}
+
+void StocktakeModel::recount() const {
     for (double& s : m_sums)
         s = 0;
     for (const StocktakeRow& r : m_rows)
-        for (int i = 0; i < 3; ++i)
-            account(r, i, +1);
+        addToSums(r);
+    m_summed = true;
 }
 
 StocktakeTotals StocktakeModel::totals(const QString& mask) const {
+    if (!m_summed)
+        recount();
     return {num::formatAmount(m_sums[0], mask), num::formatAmount(m_sums[1], mask), num::formatAmount(m_sums[2], mask),
             true};
 }

@@ -4,6 +4,7 @@
 #include <QAbstractTableModel>
 #include <functional>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace documents {
@@ -19,12 +20,20 @@ public:
     // The rows of a listing, which the count's writes may then take as whole statements over its stock rows.
     void setListing(StocktakeListing listing);
     const StocktakeRows& rows() const { return m_rows; }
+    // The memory of the listing shown before the present one, empty, for the next listing to write into: listing
+    // again then writes pages already mapped instead of tens of megabytes of fresh ones.
+    StocktakeListing spareListing() { return std::exchange(m_spare, {}); }
     QString cell(int row, int column) const;
     void setCell(int row, int column, const QString& text);
     // The cells `columns` of row `row` as they stand in `from`.
     void setCells(int row, const StocktakeRow& from, std::initializer_list<int> columns);
     // Changes every row at once (new count, discard ...).
     void changeAll(const std::function<void(StocktakeRow&)>& change);
+    // A new count on every row, none counted yet (Stocktake::resetCount), as changeAll() would make it.
+    void resetCount(const QString& mask, const QString& today);
+    // Every row counted as its book shows no difference (Stocktake::zeroUnchanged) and, when `today` is given, dated
+    // today, as changeAll() would make it.
+    void zeroUnchanged(const QString& mask, const QString& today = {});
     // 新盘点: every row's count started from its book (Stocktake::startCount). On a listing the rows are then
     // known to hold their book as started, so that keeping them is one statement.
     void startCount(const QString& mask, const QString& today);
@@ -47,18 +56,22 @@ public:
     static QList<int> widths();
 
 private:
-    void recount();
+    void recount() const;
+    void addToSums(const StocktakeRow& row) const;
     void account(const StocktakeRow& row, int sum, int sign);
     void changed(int row, int column);
 
     StocktakeRows m_rows;
+    StocktakeListing m_spare; // see spareListing()
+    StocktakeNames m_names;   // of a listing: where its rows' names are kept
     std::vector<bool> m_changed;
     bool m_listed = false;
     StocktakeCriteria m_criteria;
     QList<qint64> m_seqs; // of a listing: each row's stock row
     qint64 m_lastSeq = 0;
-    QString m_started; // the day 新盘点 started every row from its book, until the rows are kept
-    double m_sums[3] = {0, 0, 0};
+    QString m_started;                    // the day 新盘点 started every row from its book, until the rows are kept
+    mutable double m_sums[3] = {0, 0, 0}; // the summed columns' running totals
+    mutable bool m_summed = true;         // false until the rows set are summed
 };
 
 } // namespace documents

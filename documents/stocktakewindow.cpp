@@ -349,7 +349,7 @@ void Tform_pddj::FormShow() {
         const QString m = mask();
         const QString day = today();
         if (!inProgress) {
-            m_model->changeAll([&](StocktakeRow& r) { Stocktake::resetCount(r, m, day); });
+            m_model->resetCount(m, day);
             tool("ToolButton3")->setEnabled(false);
         } else {
             markUnchanged(false);
@@ -364,7 +364,7 @@ void Tform_pddj::FormShow() {
 }
 
 bool Tform_pddj::listRows(const StocktakeCriteria& criteria) {
-    StocktakeListing listed = Stocktake::listing(db(), criteria, mask());
+    StocktakeListing listed = Stocktake::listing(db(), criteria, mask(), m_model->spareListing());
     const bool inProgress = listed.inProgress;
     m_model->setListing(std::move(listed));
     return inProgress;
@@ -380,13 +380,7 @@ void Tform_pddj::showTotals(bool bookOnly) {
 }
 
 void Tform_pddj::markUnchanged(bool dateToday) {
-    const QString m = mask();
-    const QString day = today();
-    m_model->changeAll([&](StocktakeRow& r) {
-        Stocktake::zeroUnchanged(r, m);
-        if (dateToday)
-            r.setText(pd::Date, day);
-    });
+    m_model->zeroUnchanged(mask(), dateToday ? today() : QString());
 }
 
 // Counting enables the panel, the grid and the count's buttons; idle disables them.
@@ -445,7 +439,7 @@ void Tform_pddj::ToolButton4Click() {
     m_grid->finishEditing();
     const QString m = mask();
     const QString day = today();
-    m_model->changeAll([&](StocktakeRow& r) { Stocktake::resetCount(r, m, day); });
+    m_model->resetCount(m, day);
     showTotals();
     tool("ToolButton3")->setEnabled(false);
     setCounting(false);

@@ -9,6 +9,7 @@
 #include "common/sql.h"
 #include "scripts/datagen/datagen.h"
 
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <gtest/gtest.h>
 #include <memory>
@@ -207,6 +208,38 @@ TEST_P(StocktakeCounts, TheListingsStatusAndInProgressAreThoseOfTheirOwnStatemen
     const StocktakeListing l = Stocktake::listing(s.db, {"", "五金仓库", true}, kMask);
     ASSERT_EQ(l.rows.size(), 1);
     EXPECT_EQ(l.lastSeq, sql::scalar(s.db, "SELECT seq FROM 库存信息表 WHERE ckmc='五金仓库'").toLongLong());
+}
+
+// Listing again writes into the memory of a listing no longer shown: the rows read as a fresh listing's, every cell
+// and whether it is null, dates of any form included; a row held from before keeps what it read.
+TEST_P(StocktakeCounts, ListingAgainInTheMemoryOfAnEarlierListingReadsAsAFreshOne) {
+    Set s(GetParam());
+    if (!s.ok())
+        GTEST_SKIP() << "no PostgreSQL server";
+    edgeStock(s);
+    s.stock("总仓库", "G6", 1, 1, 1, {{"xh", ""}, {"gg", "大号"}, {"pdrq", "2026-3-1"}});
+    s.stock("总仓库", "G7", 1, 1, 1, {{"pdrq", "2026-03-01"}});
+    s.stock("总仓库", "G8", 1, 1, 1, {{"pdrq", "2026-02-30"}});
+    const auto cells = [](const StocktakeRows& rows) {
+        QStringList out;
+        for (const StocktakeRow& r : rows)
+            for (int c = 0; c < pd::Columns; ++c)
+                out << (r.text(c).isNull() ? QStringLiteral("<null>") : r.text(c));
+        return out;
+    };
+    StocktakeModel model;
+    model.setListing(Stocktake::listing(s.db, {}, kMask, model.spareListing()));
+    const StocktakeRow held = model.rows().at(0);
+    const QStringList heldCells = cells({held});
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        sql::exec(s.db, "UPDATE 库存信息表 SET jm = jm || 'x' WHERE bm='G1'");
+        model.setListing(Stocktake::listing(s.db, {}, kMask, model.spareListing()));
+        EXPECT_EQ(cells(model.rows()), cells(Stocktake::list(s.db, {}, kMask)));
+        EXPECT_EQ(cells({held}), heldCells);
+    }
+    const QStringList dates = cells(model.rows()).filter(QRegularExpression("^2026-"));
+    EXPECT_EQ(dates, (QStringList{"2026-3-1", "2026-03-01", "2026-02-30"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, StocktakeCounts, ::testing::Values(false, true),
