@@ -268,7 +268,8 @@ QString cellText(const QVariant& v) {
 // ---- Lite ----
 
 Lite::Lite(const QString& path) {
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK)
         failLite(m_db, "open");
     sqlite3_busy_timeout(m_db, 10000);
     exec("PRAGMA journal_mode=DELETE");

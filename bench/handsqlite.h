@@ -80,9 +80,11 @@ private:
 // A connection of its own to the file, with the project's durability and cache.
 class Connection {
 public:
-    // `flags` beside SQLITE_OPEN_READWRITE (SQLITE_OPEN_NOMUTEX: used by one thread, as the Qt driver opens its own).
+    // Used by one thread and opened without SQLite's per-call mutex, as the Qt driver opens the project's; `flags`
+    // beside those.
     explicit Connection(const std::string& path, int flags = 0) {
-        if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | flags, nullptr) != SQLITE_OK)
+        if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | flags, nullptr) !=
+            SQLITE_OK)
             throw Failure("cannot open " + path);
         sqlite3_busy_timeout(m_db, 10000);
         exec("PRAGMA journal_mode=DELETE");

@@ -301,7 +301,7 @@ int main(int argc, char** argv) {
         sql::exec(db, "UPDATE 库存信息表 SET sjsl=NULL,sjdj=NULL,sjje=NULL,sysl=NULL,syje=NULL,pdrq=NULL");
         sql::exec(db, "DELETE FROM 盘点信息详表");
         sql::exec(db, "DELETE FROM 盘点信息表");
-        hand::Connection handDb(QFile::encodeName(path).toStdString(), SQLITE_OPEN_NOMUTEX);
+        hand::Connection handDb(QFile::encodeName(path).toStdString());
         const int stockRows = sql::scalar(db, "SELECT count(*) FROM 库存信息表").toInt();
         out << QStringLiteral("account set: %1 stock rows, made in %2 s; journal %3\n")
                    .arg(stockRows)
