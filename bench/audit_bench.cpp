@@ -10,7 +10,8 @@
 // against the speed alone, and the longest wait of a save.
 // With --postgres it times 全部过帐 on a private PostgreSQL server instead: 2,000 and 10,000 of 50,000 queued
 // documents (--quick: 500 and 1,000 of 5,000), against libpq posting 500 documents a transaction in a fixed count of
-// round trips, on fresh copies of one database; both compared as above.
+// round trips, on fresh copies of one database, each side's server process bound to the bench's processor; both
+// compared as above.
 //   audit_bench [--quick] [--postgres] [--folder DIR] [--runs N]
 // The run ends with: RATIO postall_<queued> (or pg_postall_<queued>) project=<ms> baseline=<ms>
 // ratio=<project/baseline>.
@@ -328,6 +329,13 @@ int postgresMain(const QStringList& args, int runs) {
             QSqlDatabase project;
             std::optional<handsave::Pq> baseline;
             int posted = 0, handPosted = 0;
+            // Each side's server process on this one's processor, so that both meet the same machine (two server
+            // processes doing the same work run up to a quarter apart on the processors they were first given).
+            QString notPinned;
+            const auto pin = [&](int pid) {
+                if (const QString why = pgbench::pinTogether({0, pid}); !why.isEmpty())
+                    notPinned = why;
+            };
             const bench::PairMs r = bench::pairedMedianMs(
                 runs, [&] { posted = projectPostAll(project, worklist); },
                 [&] { handPosted = handsave::postGoodsOut(*baseline, numbers, 500); },
@@ -335,13 +343,17 @@ int postgresMain(const QStringList& args, int runs) {
                     if (forProject) {
                         project = QSqlDatabase();
                         project = server.copyDatabase(QStringLiteral("audit_source"), QStringLiteral("audit_project"));
+                        pin(sql::scalar(project, QStringLiteral("SELECT pg_backend_pid()")).toInt());
                     } else {
                         baseline.reset();
                         server.copyDatabase(QStringLiteral("audit_source"), QStringLiteral("audit_baseline"));
                         server.closeDatabase(QStringLiteral("audit_baseline"));
                         baseline.emplace(server.socket(), server.port(), server.user(), "audit_baseline");
+                        pin(baseline->backendPid());
                     }
                 });
+            if (!notPinned.isEmpty())
+                out << "the server processes are not pinned (" << notPinned << "): expect more noise\n";
             baseline.reset();
             if (handPosted != posted || posted != size)
                 throw Different(QStringLiteral("on the server the baseline posted %1, the project %2 of %3")
