@@ -6,6 +6,7 @@
 //   stock_bench [--quick] [--folder DIR]
 // The run ends with one line per measure: RATIO <measure> project=<ms> baseline=<ms> ratio=<project/baseline>.
 #include "benchutil.h"
+#include "handcells.h"
 #include "handsave.h"
 #include "handsqlite.h"
 
@@ -151,16 +152,6 @@ Shown projectQuery(const QSqlDatabase& db, const StockCriteria& c, QSqlQueryMode
     return s;
 }
 
-QString text(const hand::Statement& st, int c) {
-    const std::string_view t = st.text(c);
-    return QString::fromUtf8(t.data(), qsizetype(t.size()));
-}
-
-// A plain number text of a column, empty for NULL.
-QString plain(const hand::Statement& st, int c) {
-    return st.isNull(c) ? QString() : num::plainNumber(st.real(c));
-}
-
 // The hand-written stock query: the category's level once, then the count and sums and the first rows of the
 // shown columns in code order, each by one statement prepared once; the goods under the category by their
 // category names, as the window's condition has it.
@@ -184,9 +175,9 @@ public:
         Shown s;
         m_count.bind(1, category);
         m_count.step();
-        const QString je = plain(m_count, 1);
+        const QString je = hand::plain(m_count, 1);
         s.status = QString::number(m_count.integer(0)) + QStringLiteral("条记录,合计总金额") + je +
-                   QStringLiteral("元,合计总数量") + plain(m_count, 2);
+                   QStringLiteral("元,合计总数量") + hand::plain(m_count, 2);
         s.total = je;
         m_count.reset();
         m_list.bind(1, category);
@@ -194,8 +185,8 @@ public:
             QStringList cells;
             cells.reserve(9);
             for (int col = 0; col < 6; ++col)
-                cells << text(m_list, col);
-            cells << plain(m_list, 6) << plain(m_list, 7)
+                cells << hand::text(m_list, col);
+            cells << hand::plain(m_list, 6) << hand::plain(m_list, 7)
                   << (m_list.isNull(8) ? QString() : num::formatAmount(m_list.real(8), kMask));
             s.rows << cells;
         }
@@ -309,19 +300,6 @@ QString compareShown(const Shown& p, const Shown& h) {
     return {};
 }
 
-QString compareCells(const TextGrid& grid, const QList<QStringList>& expected) {
-    if (grid.rowCount() != expected.size())
-        return QStringLiteral("%1 grid rows against %2 hand rows").arg(grid.rowCount()).arg(expected.size());
-    for (int r = 0; r < grid.rowCount(); ++r)
-        for (int c = 0; c < grid.columnCount(); ++c)
-            if (grid.cell(r, c) != expected.at(r).value(c))
-                return QStringLiteral("row %1 column %2: project \"%3\", hand \"%4\"")
-                    .arg(r + 1)
-                    .arg(c + 1)
-                    .arg(grid.cell(r, c), expected.at(r).value(c));
-    return {};
-}
-
 void check(const QString& what, const QString& difference) {
     if (!difference.isEmpty())
         throw Different((what + QStringLiteral(": ") + difference).toStdString());
@@ -421,7 +399,7 @@ int main(int argc, char** argv) {
         const bench::PairMs summary = bench::pairedMedianMs(
             runs, [&] { grid = StockSummary::summarize(db, StockSummary::Mode::ByGoods, {}, kMask); },
             [&] { handGrid = handSummary(stock, goods, decimals); });
-        check(QStringLiteral("stock summary"), compareCells(grid, handGrid));
+        check(QStringLiteral("stock summary"), hand::compareCells(grid, handGrid));
         out << QStringLiteral("stock summary by goods (%1 grid rows): %2 ms; hand %3 ms\n")
                    .arg(grid.rowCount())
                    .arg(summary.project, 0, 'f', 1)

@@ -6,6 +6,7 @@
 // and painted, against the second of the same process, with the file in the page cache and with its pages dropped.
 //   summaries_bench [--quick] [--folder DIR] [--reuse]   (--reuse: a set left in DIR by an earlier run is used again)
 #include "benchutil.h"
+#include "handcells.h"
 #include "handsqlite.h"
 
 #include "queries/goodsflow.h"
@@ -386,20 +387,6 @@ QList<QStringList> periodTexts(const std::vector<HandPeriodRow>& rows, int decim
             if (zeroText(r[col]))
                 r[col].clear();
     return out;
-}
-
-// The first cell where the grid and the expected rows differ; empty when they agree.
-QString compareCells(const TextGrid& grid, const QList<QStringList>& expected) {
-    if (grid.rowCount() != expected.size())
-        return QStringLiteral("%1 grid rows against %2 hand rows").arg(grid.rowCount()).arg(expected.size());
-    for (int r = 0; r < grid.rowCount(); ++r)
-        for (int c = 0; c < grid.columnCount(); ++c)
-            if (grid.cell(r, c) != expected.at(r).value(c))
-                return QStringLiteral("row %1 column %2: project \"%3\", hand \"%4\"")
-                    .arg(r + 1)
-                    .arg(c + 1)
-                    .arg(grid.cell(r, c), expected.at(r).value(c));
-    return {};
 }
 
 // Sales ranking: a ranked key with its master's two texts and its figures as the grid shows them.
@@ -842,7 +829,7 @@ int main(int argc, char** argv) {
             const bench::PairMs paired = bench::pairedMedianMs(
                 runs, [&] { grid = PeriodSummary::summarize(db, c, mask); },
                 [&] { hand = periodTexts(handPeriod(handDb, from, to, scan, decimals), decimals); });
-            const QString differs = compareCells(grid, hand);
+            const QString differs = hand::compareCells(grid, hand);
             out << QStringLiteral("period summary, last %1 days, all goods, audited (%2 grid rows): %3 ms; "
                                   "hand (lines %4) %5 ms; cells %6\n")
                        .arg(days)
@@ -878,7 +865,7 @@ int main(int argc, char** argv) {
             const bench::PairMs paired = bench::pairedMedianMs(
                 runs, [&] { grid = SalesRanking::rank(db, mode, c, mask); },
                 [&] { hand = rankingTexts(handRanking(handDb, from, to, byCustomer, scan, decimals), decimals); });
-            QString differs = compareCells(grid, hand);
+            QString differs = hand::compareCells(grid, hand);
             if (differs.isEmpty()) {
                 SalesRanking::rank(db, mode, c, mask);
                 const std::string project = bxbText(handDb);

@@ -7,6 +7,7 @@
 //   zelmar_query_bench [--quick] [--docs N] [--folder DIR]
 // The run ends with one line per measure: RATIO <measure> project=<ms> baseline=<ms> ratio=<project/baseline>.
 #include "benchutil.h"
+#include "handcells.h"
 #include "handsqlite.h"
 
 #include "assembly/documentquery.h"
@@ -115,16 +116,6 @@ Shown projectWindow(const DocumentQuery& query, QSqlQueryModel& model) {
     return s;
 }
 
-QString text(const hand::Statement& st, int c) {
-    const std::string_view t = st.text(c);
-    return QString::fromUtf8(t.data(), qsizetype(t.size()));
-}
-
-// A number column as the totals write it: empty for NULL.
-QString plain(const hand::Statement& st, int c) {
-    return st.isNull(c) ? QString() : num::plainNumber(st.real(c));
-}
-
 // The hand-written query: the set's totals and its headers in id order, each by one statement prepared once, the
 // date range by the set's date index.
 class HandQuery {
@@ -197,12 +188,12 @@ private:
         st.step();
         const QString& v = m_kind.verb;
         const QString n = num::plainNumber(double(st.integer(0)));
-        QString out = criteria ? n + QStringLiteral("条记录,,合计总") + v + QStringLiteral("数") + plain(st, 1) +
-                                     QStringLiteral("合计总") + v + QStringLiteral("金额") + plain(st, 2) +
-                                     QStringLiteral("元,合计总溢金额") + plain(st, 3) + QStringLiteral("元")
-                               : n + QStringLiteral("条记录,合计总") + v + QStringLiteral("数") + plain(st, 1) +
-                                     QStringLiteral(",合计总") + v + QStringLiteral("金额") + plain(st, 2) +
-                                     QStringLiteral("元,合计总损溢金额") + plain(st, 3) + QStringLiteral("元");
+        QString out = criteria ? n + QStringLiteral("条记录,,合计总") + v + QStringLiteral("数") + hand::plain(st, 1) +
+                                     QStringLiteral("合计总") + v + QStringLiteral("金额") + hand::plain(st, 2) +
+                                     QStringLiteral("元,合计总溢金额") + hand::plain(st, 3) + QStringLiteral("元")
+                               : n + QStringLiteral("条记录,合计总") + v + QStringLiteral("数") + hand::plain(st, 1) +
+                                     QStringLiteral(",合计总") + v + QStringLiteral("金额") + hand::plain(st, 2) +
+                                     QStringLiteral("元,合计总损溢金额") + hand::plain(st, 3) + QStringLiteral("元");
         st.reset();
         return out;
     }
@@ -210,8 +201,9 @@ private:
     // Every row of a list statement as the result lists it: texts as written, numbers as plain number texts.
     static void rows(hand::Statement& st, QList<QueryRow>& into) {
         while (st.step())
-            into << QueryRow{st.integer(0), text(st, 1),   text(st, 2),   text(st, 3),   text(st, 4),    text(st, 5),
-                             text(st, 6),   number(st, 7), number(st, 8), number(st, 9), number(st, 10), text(st, 11)};
+            into << QueryRow{st.integer(0),     hand::text(st, 1), hand::text(st, 2), hand::text(st, 3),
+                             hand::text(st, 4), hand::text(st, 5), hand::text(st, 6), number(st, 7),
+                             number(st, 8),     number(st, 9),     number(st, 10),    hand::text(st, 11)};
         st.reset();
     }
 
@@ -225,7 +217,7 @@ private:
         if (st.isNull(c))
             return {};
         if (c < 7 || c == 11)
-            return text(st, c);
+            return hand::text(st, c);
         return QString::number(st.real(c), 'g', QLocale::FloatingPointShortest);
     }
 
