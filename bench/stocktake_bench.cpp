@@ -116,32 +116,38 @@ void handShow(hand::Connection& c, HandListing& l) {
                                     num::formatAmount(sums[2], decimals) + QStringLiteral("元");
 }
 
-// The first 临时存盘 after 新盘点 by hand: the book figures into the working ones in one statement.
+// The first 临时存盘 after 新盘点 by hand: the book figures into the working ones and the kept book in one
+// statement.
 void handFirstSave(hand::Connection& c) {
     c.exec("BEGIN IMMEDIATE");
-    hand::Statement st(c.get(), "UPDATE 库存信息表 SET sjsl=sl,sjdj=pjdj,sjje=je,sysl=0,syje=0,pdrq=?");
+    hand::Statement st(c.get(),
+                       "UPDATE 库存信息表 SET sjsl=sl,sjdj=pjdj,sjje=je,sysl=0,syje=0,pdrq=?,zmsl=sl,zmdj=pjdj,zmje=je");
     st.bind(1, kToday.toStdString());
     st.run();
     c.exec("COMMIT");
 }
 
-// A counted row: quantity, price, amount, surplus quantity and amount.
+// A counted row: quantity, price, amount, surplus quantity and amount, and the book it was counted against.
 struct Counted {
     std::string ckmc, bm;
     double figure[5];
+    double book[3];
 };
 
 // The working figures of the counted rows, one prepared statement in one transaction (the caller's when `inside`).
 void handSaveRows(hand::Connection& c, const std::vector<Counted>& rows, bool inside) {
     if (!inside)
         c.exec("BEGIN IMMEDIATE");
-    hand::Statement st(c.get(),
-                       "UPDATE 库存信息表 SET sjsl=?,sjdj=?,sjje=?,sysl=?,syje=?,pdrq=? WHERE ckmc=? AND bm=?");
+    hand::Statement st(c.get(), "UPDATE 库存信息表 SET sjsl=?,sjdj=?,sjje=?,sysl=?,syje=?,pdrq=?,zmsl=?,zmdj=?,"
+                                "zmje=? WHERE ckmc=? AND bm=?");
     const std::string today = kToday.toStdString();
     for (const Counted& r : rows) {
         for (int i = 0; i < 5; ++i)
             st.bind(i + 1, r.figure[i]);
-        st.bind(6, today).bind(7, r.ckmc).bind(8, r.bm);
+        st.bind(6, today);
+        for (int i = 0; i < 3; ++i)
+            st.bind(i + 7, r.book[i]);
+        st.bind(10, r.ckmc).bind(11, r.bm);
         st.run();
     }
     if (!inside)
@@ -171,11 +177,17 @@ void handEnd(hand::Connection& c, const std::string& number, const std::vector<C
         header.run();
         hand::Statement lines(c.get(),
                               "INSERT INTO 盘点信息详表(pdhm,ckmc,jm,bm,xh,gg,dw,sl,pjdj,je,sjsl,sjdj,sjje,sysl,syje,"
-                              "pdrq) SELECT ?,ckmc,jm,bm,xh,gg,dw,sl,pjdj,je,sjsl,sjdj,sjje,sysl,syje,pdrq FROM "
-                              "库存信息表 ORDER BY seq");
+                              "pdrq) SELECT ?,ckmc,jm,bm,xh,gg,dw,zmsl,zmdj,zmje,sjsl,sjdj,sjje,sjsl-zmsl,"
+                              "round(sjje-zmje,2),pdrq FROM 库存信息表 ORDER BY seq");
         lines.bind(1, number);
         lines.run();
-        c.exec("UPDATE 库存信息表 SET sl=sjsl,pjdj=sjdj,je=sjje");
+        // Every counted warehouse and goods still in the master lists.
+        hand::Statement masters(c.get(),
+                                "SELECT 1 FROM 库存信息表 s WHERE NOT EXISTS (SELECT 1 FROM 仓库信息表 w WHERE "
+                                "w.ckmc=s.ckmc) OR NOT EXISTS (SELECT 1 FROM 货品信息表 g WHERE g.bm=s.bm) LIMIT 1");
+        if (masters.step())
+            throw hand::Failure("a counted row's warehouse or goods is gone");
+        c.exec("UPDATE 库存信息表 SET sl=sjsl,pjdj=sjdj,je=sjje,zmsl=sjsl,zmdj=sjdj,zmje=sjje");
         c.exec("COMMIT");
     } catch (...) {
         c.exec("ROLLBACK");
@@ -236,7 +248,7 @@ std::vector<std::string> tableText(hand::Connection& c, const std::string& selec
 }
 
 const std::string kStockText =
-    "SELECT ckmc,jm,bm,xh,gg,dw,sl,pjdj,je,sjsl,sjdj,sjje,sysl,syje,pdrq,seq FROM 库存信息表 "
+    "SELECT ckmc,jm,bm,xh,gg,dw,sl,pjdj,je,sjsl,sjdj,sjje,sysl,syje,pdrq,zmsl,zmdj,zmje,seq FROM 库存信息表 "
     "ORDER BY seq";
 const std::string kLinesText = "SELECT ckmc,jm,bm,xh,gg,dw,sl,pjdj,je,sjsl,sjdj,sjje,sysl,syje,pdrq "
                                "FROM 盘点信息详表 WHERE pdhm=? ORDER BY bh";
@@ -298,7 +310,7 @@ int main(int argc, char** argv) {
             benchset::stockEveryGoods(db, rng, QDate(2026, 1, 5), quick ? benchset::kGoods / 4 : benchset::kGoods);
         }
         // Every run starts from a count never made, and no stocktake stored.
-        sql::exec(db, "UPDATE 库存信息表 SET sjsl=NULL,sjdj=NULL,sjje=NULL,sysl=NULL,syje=NULL,pdrq=NULL");
+        sql::exec(db, "UPDATE 库存信息表 SET sjsl=NULL,sjdj=NULL,sjje=NULL,sysl=NULL,syje=NULL,pdrq=NULL,zmsl=NULL,zmdj=NULL,zmje=NULL");
         sql::exec(db, "DELETE FROM 盘点信息详表");
         sql::exec(db, "DELETE FROM 盘点信息表");
         hand::Connection handDb(QFile::encodeName(path).toStdString());
@@ -340,7 +352,7 @@ int main(int argc, char** argv) {
 
         // ---- 新盘点, then the first 临时存盘 ----
         const auto unsave = [&] {
-            sql::exec(db, "UPDATE 库存信息表 SET sjsl=NULL,sjdj=NULL,sjje=NULL,sysl=NULL,syje=NULL,pdrq=NULL");
+            sql::exec(db, "UPDATE 库存信息表 SET sjsl=NULL,sjdj=NULL,sjje=NULL,sysl=NULL,syje=NULL,pdrq=NULL,zmsl=NULL,zmdj=NULL,zmje=NULL");
         };
         std::vector<std::string> afterProject;
         const bench::PairMs first = pairedWithSetup(
@@ -393,7 +405,9 @@ int main(int argc, char** argv) {
                 counted.push_back({r.text(pd::Warehouse).toStdString(),
                                    r.text(pd::Code).toStdString(),
                                    {r.numberOr0(pd::Quantity), r.numberOr0(pd::Price), r.numberOr0(pd::Amount),
-                                    r.numberOr0(pd::DiffQuantity), r.numberOr0(pd::DiffAmount)}});
+                                    r.numberOr0(pd::DiffQuantity), r.numberOr0(pd::DiffAmount)},
+                                   {r.numberOr0(pd::BookQuantity), r.numberOr0(pd::BookPrice),
+                                    r.numberOr0(pd::BookAmount)}});
             }
         };
         const bench::PairMs kept = pairedWithSetup(

@@ -234,6 +234,14 @@ QStringList tableDdl(const Table& table, Engine engine, int tableNumber) {
     return out;
 }
 
+QStringList addedColumnsDdl(const Table& table, const QStringList& present, Engine engine) {
+    QStringList out;
+    for (const Column& c : table.columns)
+        if (!present.contains(c.name, Qt::CaseInsensitive))
+            out << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoteIdentifier(table.name), columnDdl(c, engine));
+    return out;
+}
+
 QStringList ddl(Database db, Engine engine) {
     QStringList out;
     int n = 0;

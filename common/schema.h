@@ -48,6 +48,9 @@ QString quoteIdentifier(const QString& name);
 // CREATE TABLE and CREATE INDEX statements, in catalogue order.
 QStringList ddl(Database db, Engine engine);
 QStringList tableDdl(const Table& table, Engine engine, int tableNumber);
+// ALTER TABLE statements that give a table made by an earlier version the columns it lacks (`present`: the
+// columns it has).
+QStringList addedColumnsDdl(const Table& table, const QStringList& present, Engine engine);
 
 // The tables a new account set keeps empty when it is made as a copy of the system database.
 QStringList systemOnlyTables();

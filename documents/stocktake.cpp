@@ -2,8 +2,11 @@
 
 #include "common/dberror.h"
 #include "common/number.h"
+#include "common/schema.h"
 #include "common/sql.h"
 #include "common/stocksteps.h"
+
+#include <QSqlRecord>
 
 #include <QHash>
 #include <algorithm>
@@ -16,27 +19,40 @@ const QString kColumns = QStringLiteral("ckmc, jm, bm, xh, gg, dw, sl, pjdj, je,
 const QString kEmptyStatus = QStringLiteral("0条记录,合计:帐面金额0元,实际金额0元,损溢金额0元。");
 constexpr int kProgressStep = 500;
 
-// The statements of the row-by-row writes, each prepared once per connection (sql's statement cache).
+// The statements of the row-by-row writes, each prepared once per connection (sql's statement cache), completed by
+// the row's key (keyWhere()). A counted row keeps the book it was counted against beside its working figures
+// (zmsl, zmdj, zmje), so that stock moved after the count stays when the count is posted.
 const QString kSaveRow = QStringLiteral("UPDATE 库存信息表 SET sjsl=coalesce(?,sjsl), sjdj=coalesce(?,sjdj), "
                                         "sjje=coalesce(?,sjje), sysl=coalesce(?,sysl), syje=coalesce(?,syje), "
-                                        "pdrq=coalesce(?,pdrq) WHERE ckmc=? AND bm=?");
+                                        "pdrq=coalesce(?,pdrq), zmsl=coalesce(?,zmsl), zmdj=coalesce(?,zmdj), "
+                                        "zmje=coalesce(?,zmje)");
+const QString kExactRow = QStringLiteral("UPDATE 库存信息表 SET sjsl=?, sjdj=?, sjje=?, sysl=?, syje=?, pdrq=?, "
+                                         "zmsl=?, zmdj=?, zmje=?");
 const QString kInsertLine = QStringLiteral("INSERT INTO 盘点信息详表 (pdhm, ") + kColumns +
                             QStringLiteral(") VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
 // A posted row's working figures read as its book afterwards (a price left empty: the book's), so that the count is
-// over.
+// over; the book it is counted against is its new book.
 const QString kPostRow = QStringLiteral("UPDATE 库存信息表 SET sjsl=coalesce(?,sjsl), sjdj=coalesce(?,pjdj), "
                                         "sjje=coalesce(?,sjje), sysl=coalesce(?,sysl), syje=coalesce(?,syje), "
-                                        "sl=coalesce(?,sl), pjdj=coalesce(?,pjdj), je=coalesce(?,je) "
-                                        "WHERE ckmc=? AND bm=?");
-// A row that moved since it was listed: its new book, the working figures as that book, the count's differences.
+                                        "sl=coalesce(?,sl), pjdj=coalesce(?,pjdj), je=coalesce(?,je), "
+                                        "zmsl=coalesce(?,sl), zmdj=coalesce(?,pjdj), zmje=coalesce(?,je)");
+// A row that moved since it was counted: its new book, the working figures and the kept book as that book, the
+// count's differences.
 const QString kPostMoved = QStringLiteral("UPDATE 库存信息表 SET sl=?, pjdj=?, je=?, sjsl=?, sjdj=?, sjje=?, sysl=?, "
-                                          "syje=? WHERE ckmc=? AND bm=?");
+                                          "syje=?, zmsl=?, zmdj=?, zmje=?");
 // A row never counted keeps its book, and its working figures read as that book.
-const QString kKeepBook = QStringLiteral("UPDATE 库存信息表 SET sjsl=sl, sjdj=pjdj, sjje=je, sysl=0, syje=0");
-const QString kReadBook =
-    QStringLiteral("SELECT sl, pjdj, je FROM 库存信息表 WHERE ckmc=? AND bm=? ORDER BY seq LIMIT 1");
-const QString kListedBook =
-    QStringLiteral("UPDATE 盘点信息详表 SET sl=?, pjdj=?, je=? WHERE pdhm=? AND ckmc=? AND bm=?");
+const QString kKeepBook =
+    QStringLiteral("UPDATE 库存信息表 SET sjsl=sl, sjdj=pjdj, sjje=je, sysl=0, syje=0, zmsl=sl, zmdj=pjdj, zmje=je");
+const QString kReadBook = QStringLiteral("SELECT sl, pjdj, je FROM 库存信息表");
+// A counted row's stock row as it is now: its names and whether its warehouse and goods are master rows.
+const QString kFindRow =
+    QStringLiteral("SELECT s.ckmc, s.jm, s.bm, s.xh, s.gg, s.dw, "
+                   "EXISTS (SELECT 1 FROM 仓库信息表 w WHERE w.ckmc = s.ckmc), "
+                   "EXISTS (SELECT 1 FROM 货品信息表 g WHERE g.bm = s.bm) FROM 库存信息表 s");
+const QString kMasters = QStringLiteral("SELECT EXISTS (SELECT 1 FROM 仓库信息表 WHERE ckmc=?), "
+                                        "EXISTS (SELECT 1 FROM 货品信息表 WHERE bm=?)");
+const QString kSaveEnding = QStringLiteral("无法临时存盘！");
+const QString kEndEnding = QStringLiteral("无法结束盘点！");
 
 // A figure as a bound value: empty is NULL, typed text must be a number.
 QVariant figure(const StocktakeRow& row, int column) {
@@ -64,6 +80,45 @@ bool storedAsLine(const StocktakeRow& r) {
 
 QString goodsName(const StocktakeRow& r) {
     return r.isEmpty(pd::Name) ? r.text(pd::Code) : r.text(pd::Name);
+}
+
+// Whether the stock rows keep the book each count was counted against: a set made by an earlier version gains the
+// columns with its first 临时存盘 or 结束盘点.
+bool keepsBook(const QSqlDatabase& db) {
+    return db.record(QStringLiteral("库存信息表")).contains(QStringLiteral("zmsl"));
+}
+
+// Adds the columns a set made by an earlier version lacks, inside the caller's write transaction.
+void keepBook(const QSqlDatabase& db) {
+    const QSqlRecord record = db.record(QStringLiteral("库存信息表"));
+    if (record.contains(QStringLiteral("zmsl")))
+        return;
+    QStringList present;
+    for (int i = 0; i < record.count(); ++i)
+        present << record.fieldName(i);
+    const schema::Table* table = schema::findTable(schema::Database::AccountSet, QStringLiteral("库存信息表"));
+    for (const QString& statement : schema::addedColumnsDdl(
+             *table, present, sql::isPostgres(db) ? schema::Engine::Postgres : schema::Engine::Sqlite))
+        sql::exec(db, statement);
+}
+
+// Why a counted row cannot be written: its warehouse or goods is no master row any more, or its stock row is gone.
+QString goneText(const QString& warehouse, const QString& goods, bool warehouseThere, bool goodsThere,
+                 const QString& ending) {
+    if (!warehouseThere)
+        return QStringLiteral("仓库【") + dberror::cutForMessage(warehouse) + QStringLiteral("】不存在，") + ending;
+    if (!goodsThere)
+        return QStringLiteral("货品【") + dberror::cutForMessage(goods) + QStringLiteral("】不存在，") + ending;
+    return QStringLiteral("仓库【") + dberror::cutForMessage(warehouse) + QStringLiteral("】中货品【") +
+           dberror::cutForMessage(goods) + QStringLiteral("】的库存已不存在，") + ending;
+}
+
+// The refusal for a counted row whose stock row is gone, naming what went with it.
+StocktakeRefused goneRow(const QSqlDatabase& db, const StocktakeRow& r, const QString& ending) {
+    const QList<QVariantList> there = sql::rowValues(db, kMasters, {r.text(pd::Warehouse), r.text(pd::Code)});
+    const QVariantList flags = there.value(0);
+    return StocktakeRefused(goneText(r.text(pd::Warehouse), r.isEmpty(pd::Name) ? r.text(pd::Code) : r.text(pd::Name),
+                                     flags.value(0).toBool(), flags.value(1).toBool(), ending));
 }
 
 // Whether a stock row's book is no longer what the row listed shows (its value as the grid shows it).
@@ -136,25 +191,60 @@ QString listedRows(const StocktakeCount& c, QVariantList& values) {
     return where;
 }
 
-// The working figures of a count started by 新盘点 from the book and not kept since, in one statement over the
-// listed rows: as 临时存盘 writes them (a figure left empty keeps what is there), or `exactly` as the grid shows
-// them.
-void writeStarted(const QSqlDatabase& db, const StocktakeCount& c, int decimals, bool exactly) {
-    QVariantList values{c.started};
-    const QString where = listedRows(c, values);
-    sql::run(db,
-             QStringLiteral("UPDATE 库存信息表 SET %1, sjje=%2, sysl=0, syje=0, pdrq=?")
-                     .arg(exactly ? QStringLiteral("sjsl=sl, sjdj=pjdj")
-                                  : QStringLiteral("sjsl=coalesce(sl,sjsl), sjdj=coalesce(pjdj,sjdj)"),
-                          sql::roundedAmount(db, QStringLiteral("coalesce(je,0)"), decimals)) +
-                 where,
-             values);
+// A row of a count in its stock row: the one listed (its seq), wherever a rename has taken it; without a listing the
+// row of its warehouse and code.
+bool bySeq(const StocktakeCount& c) {
+    return c.seqs && c.seqs->size() == c.rows->size();
 }
 
-// The working figures of one row for its stock row: counted quantity, price, amount, surplus quantity, amount.
+QString keyWhere(const StocktakeCount& c) {
+    return bySeq(c) ? QStringLiteral(" WHERE seq=?") : QStringLiteral(" WHERE ckmc=? AND bm=?");
+}
+
+QVariantList keyOf(const StocktakeCount& c, int i) {
+    if (bySeq(c))
+        return {c.seqs->at(i)};
+    const StocktakeRow& r = c.rows->at(i);
+    return {r.text(pd::Warehouse), r.text(pd::Code)};
+}
+
+// The count of plain rows, written by their warehouse and code.
+StocktakeCount plainCount(const StocktakeRows& rows) {
+    StocktakeCount c;
+    c.rows = &rows;
+    return c;
+}
+
+// The working figures of a count started by 新盘点 from the book and not kept since, in one statement over the
+// listed rows: as 临时存盘 writes them (a figure left empty keeps what is there), or `exactly` as the grid shows
+// them. Every such row is counted against its book. The rows it wrote.
+int writeStarted(const QSqlDatabase& db, const StocktakeCount& c, int decimals, bool exactly) {
+    QVariantList values{c.started};
+    const QString where = listedRows(c, values);
+    return sql::run(db,
+                    QStringLiteral("UPDATE 库存信息表 SET %1, sjje=%2, sysl=0, syje=0, pdrq=?, zmsl=sl, zmdj=pjdj, "
+                                   "zmje=%2")
+                            .arg(exactly ? QStringLiteral("sjsl=sl, sjdj=pjdj")
+                                         : QStringLiteral("sjsl=coalesce(sl,sjsl), sjdj=coalesce(pjdj,sjdj)"),
+                                 sql::roundedAmount(db, QStringLiteral("coalesce(je,0)"), decimals)) +
+                        where,
+                    values);
+}
+
+// The working figures of one row for its stock row: counted quantity, price, amount, surplus quantity, amount, the
+// date, and the book it was counted against (none for a row not counted).
 QVariantList workingFigures(const StocktakeRow& r) {
-    return {figure(r, pd::Quantity),     figure(r, pd::Price),      figure(r, pd::Amount),
-            figure(r, pd::DiffQuantity), figure(r, pd::DiffAmount), textOrNull(r.text(pd::Date))};
+    const QVariant none(QMetaType::fromType<double>());
+    const bool counted = Stocktake::counted(r);
+    return {figure(r, pd::Quantity),
+            figure(r, pd::Price),
+            figure(r, pd::Amount),
+            figure(r, pd::DiffQuantity),
+            figure(r, pd::DiffAmount),
+            textOrNull(r.text(pd::Date)),
+            counted ? figure(r, pd::BookQuantity) : none,
+            counted ? figure(r, pd::BookPrice) : none,
+            counted ? figure(r, pd::BookAmount) : none};
 }
 
 // Whether a row's amounts are what the grid writes: numbers at the set's decimals, so that the stock row read back
@@ -184,6 +274,7 @@ StocktakeListing Stocktake::listing(const QSqlDatabase& db, const StocktakeCrite
     StocktakeNames& names = out.names;
     StocktakeDates dates;
     out.criteria = criteria;
+    out.mask = mask;
     QVariantList values;
     const QString where = whereOf(criteria, values);
     const int decimals = num::maskDecimals(mask);
@@ -191,9 +282,12 @@ StocktakeListing Stocktake::listing(const QSqlDatabase& db, const StocktakeCrite
     double sums[3] = {0, 0, 0};
     bool summed[3] = {false, false, false};
     const int summedColumns[3] = {pd::BookAmount, pd::Amount, pd::DiffAmount};
+    // A set made by an earlier version keeps no book with its counts: they read as counted against the book now.
+    const QString kept = keepsBook(db) ? QStringLiteral(", zmsl, zmdj, zmje") : QStringLiteral(", NULL, NULL, NULL");
+    constexpr int keptAt = pd::Columns + 1;
     for (sql::RowStream q(db,
-                          QStringLiteral("SELECT ") + kColumns + QStringLiteral(", seq FROM 库存信息表") + where +
-                              QStringLiteral(" ORDER BY seq"),
+                          QStringLiteral("SELECT ") + kColumns + QStringLiteral(", seq") + kept +
+                              QStringLiteral(" FROM 库存信息表") + where + QStringLiteral(" ORDER BY seq"),
                           values);
          q.next();) {
         StocktakeRow& r = out.rows.emplace_back();
@@ -201,8 +295,37 @@ StocktakeListing Stocktake::listing(const QSqlDatabase& db, const StocktakeCrite
         q.utf8(pd::Warehouse, StocktakeRow::kNames, texts.data());
         names.set(r, texts);
         std::array<double, 8> figures;
-        const quint8 nulls = quint8(q.reals(pd::BookQuantity, 8, figures.data()));
+        quint8 nulls = quint8(q.reals(pd::BookQuantity, 8, figures.data()));
+        const auto figure = [&](int column) { return figures[column - pd::BookQuantity]; };
+        const auto isNull = [&](int column) { return (nulls & (1u << (column - pd::BookQuantity))) != 0; };
+        const bool inProgress =
+            figure(pd::Quantity) != figure(pd::BookQuantity) || figure(pd::Price) != figure(pd::BookPrice);
+        // A counted row shows the book it was counted against, and the differences against it.
+        bool counted = false;
+        if (!q.isNull(keptAt) && !isNull(pd::Quantity)) {
+            counted = true;
+            std::array<double, 3> book;
+            const quint8 bookNulls = quint8(q.reals(keptAt, 3, book.data()));
+            const stock::Row now{true, figures[0], figures[2], figures[1]};
+            for (int i = 0; i < 3; ++i)
+                figures[i] = book[i];
+            nulls = quint8((nulls & ~7u) | (bookNulls & 7u));
+            if (book[0] != now.sl || book[1] != now.pjdj ||
+                num::roundAmount(book[2], decimals) != num::roundAmount(now.je, decimals))
+                out.moved.insert(int(out.rows.size()) - 1, now);
+        }
         r.setListedFigures(figures, nulls, decimals);
+        if (counted) {
+            const double surplus = figure(pd::Quantity) - figure(pd::BookQuantity);
+            r.setNumber(pd::DiffQuantity, num::parseNumber(num::plainNumber(surplus)).value_or(surplus));
+            if (!isNull(pd::Amount)) {
+                const double difference =
+                    num::roundAmount(figure(pd::Amount), decimals) - num::roundAmount(figure(pd::BookAmount), decimals);
+                r.setAmount(pd::DiffAmount, difference, decimals);
+                figures[pd::DiffAmount - pd::BookQuantity] = difference;
+                nulls = quint8(nulls & ~(1u << (pd::DiffAmount - pd::BookQuantity)));
+            }
+        }
         for (int i = 0; i < 3; ++i) {
             const int f = summedColumns[i] - pd::BookQuantity;
             if (!(nulls & (1u << f))) {
@@ -215,9 +338,9 @@ StocktakeListing Stocktake::listing(const QSqlDatabase& db, const StocktakeCrite
         const qint64 seq = q.integer(pd::Columns);
         out.seqs.append(seq);
         out.lastSeq = std::max(out.lastSeq, seq);
-        const auto figure = [&](int column) { return figures[column - pd::BookQuantity]; };
         if (!out.inProgress &&
-            (figure(pd::Quantity) != figure(pd::BookQuantity) || figure(pd::Price) != figure(pd::BookPrice)))
+            (inProgress || (counted && (figure(pd::Quantity) != figure(pd::BookQuantity) ||
+                                        figure(pd::Price) != figure(pd::BookPrice)))))
             out.inProgress = true;
     }
     const auto sum = [&](int i) { return summed[i] ? QVariant(sums[i]) : QVariant(); };
@@ -234,9 +357,18 @@ QString Stocktake::statusText(const QSqlDatabase& db, const StocktakeCriteria& c
 }
 
 bool Stocktake::inProgress(const QSqlDatabase& db) {
+    // Also a count kept against a book the stock has left since: its figures differ from that book.
+    const QString kept = keepsBook(db) ? QStringLiteral(" OR (zmsl IS NOT NULL AND sjsl IS NOT NULL AND "
+                                                        "(sjsl<>zmsl OR coalesce(sjdj,0)<>coalesce(zmdj,0)))")
+                                       : QString();
     return sql::scalar(db, QStringLiteral("SELECT 1 FROM 库存信息表 WHERE coalesce(sjsl,0)<>coalesce(sl,0) "
-                                          "OR coalesce(sjdj,0)<>coalesce(pjdj,0) LIMIT 1"))
+                                          "OR coalesce(sjdj,0)<>coalesce(pjdj,0)") +
+                               kept + QStringLiteral(" LIMIT 1"))
         .isValid();
+}
+
+bool Stocktake::numberTaken(const QSqlDatabase& db, const QString& number) {
+    return sql::scalar(db, QStringLiteral("SELECT 1 FROM 盘点信息表 WHERE pdhm=? LIMIT 1"), {number}).isValid();
 }
 
 DocumentNumber Stocktake::nextNumber(const QSqlDatabase& db, const QDate& today) {
@@ -255,6 +387,12 @@ void Stocktake::startCount(StocktakeRow& row, const QString& mask, const QString
     row.setNumber(pd::DiffQuantity, 0);
     row.setAmount(pd::DiffAmount, 0, num::maskDecimals(mask));
     row.setText(pd::Date, today);
+}
+
+void Stocktake::setBook(StocktakeRow& row, const stock::Row& book, const QString& mask) {
+    row.setNumber(pd::BookQuantity, book.sl);
+    row.setNumber(pd::BookPrice, book.pjdj);
+    row.setAmount(pd::BookAmount, book.je, num::maskDecimals(mask));
 }
 
 void Stocktake::zeroUnchanged(StocktakeRow& row, const QString& mask) {
@@ -345,14 +483,24 @@ void Stocktake::saveTemporary(const QSqlDatabase& db, const StocktakeRows& rows,
 
 namespace {
 
-// The non-empty working cells of the rows at `changed` into their stock rows, inside the caller's transaction.
-void saveRows(const QSqlDatabase& db, const StocktakeRows& rows, const QList<int>& changed, const Progress& progress) {
+// The non-empty working cells of the rows at `changed` into their stock rows, with the book each counted row was
+// counted against, inside the caller's transaction. A counted row whose stock row is gone refuses the save.
+void saveRows(const QSqlDatabase& db, const StocktakeCount& c, const QList<int>& changed, const Progress& progress) {
+    const QString statement = kSaveRow + keyWhere(c);
     const int total = int(changed.size());
     for (int i = 0; i < total; ++i) {
-        const StocktakeRow& r = rows.at(changed.at(i));
-        sql::run(db, kSaveRow, workingFigures(r) + QVariantList{r.text(pd::Warehouse), r.text(pd::Code)});
+        const int at = changed.at(i);
+        const StocktakeRow& r = c.rows->at(at);
+        if (sql::run(db, statement, workingFigures(r) + keyOf(c, at)) == 0 && Stocktake::counted(r))
+            throw goneRow(db, r, kSaveEnding);
         report(progress, i + 1, total);
     }
+}
+
+// The stock writers' lock and the columns of the kept book, first in every write of a count.
+void beginWrite(const QSqlDatabase& db) {
+    stock::lockForPosting(db);
+    keepBook(db);
 }
 
 } // namespace
@@ -360,16 +508,23 @@ void saveRows(const QSqlDatabase& db, const StocktakeRows& rows, const QList<int
 void Stocktake::saveTemporary(const QSqlDatabase& db, const StocktakeRows& rows, const QList<int>& changed,
                               const Progress& progress) {
     sql::Transaction tx(db);
-    saveRows(db, rows, changed, progress);
+    beginWrite(db);
+    saveRows(db, plainCount(rows), changed, progress);
     tx.commit();
 }
 
 void Stocktake::saveTemporary(const QSqlDatabase& db, const StocktakeCount& count, const QString& mask,
                               const Progress& progress) {
     sql::Transaction tx(db);
-    if (count.listed && !count.started.isEmpty())
-        writeStarted(db, count, num::maskDecimals(mask), false);
-    saveRows(db, *count.rows, count.changed, progress);
+    beginWrite(db);
+    QList<int> rows = count.changed;
+    if (count.listed && !count.started.isEmpty() &&
+        (writeStarted(db, count, num::maskDecimals(mask), false) != count.rows->size() || !bySeq(count))) {
+        // Some listed rows are no longer where the listing found them (renamed or gone): every row on its own.
+        rows.resize(count.rows->size());
+        std::iota(rows.begin(), rows.end(), 0);
+    }
+    saveRows(db, count, rows, progress);
     tx.commit();
 }
 
@@ -379,7 +534,7 @@ namespace {
 // transaction; nothing when the number is taken.
 std::optional<StocktakeTotals> storeHeader(const QSqlDatabase& db, const StocktakeHeader& header,
                                            const StocktakeRows& rows, const QString& mask) {
-    if (sql::scalar(db, QStringLiteral("SELECT 1 FROM 盘点信息表 WHERE pdhm=? LIMIT 1"), {header.number}).isValid())
+    if (Stocktake::numberTaken(db, header.number))
         return std::nullopt;
     const StocktakeTotals t = totalsOf(rows, mask, storedAsLine);
     sql::insertRow(db, QStringLiteral("盘点信息表"),
@@ -393,17 +548,36 @@ std::optional<StocktakeTotals> storeHeader(const QSqlDatabase& db, const Stockta
     return t;
 }
 
-// One line per counted row with a warehouse and a code, from the grid, inside the caller's transaction.
-void storeLines(const QSqlDatabase& db, const QString& number, const StocktakeRows& rows, const Progress& progress) {
+// The refusal for a stock row as kFindRow reads it whose warehouse or goods is no master row; nothing when both are.
+std::optional<StocktakeRefused> masterRefusal(const QVariantList& now, const QString& ending) {
+    const bool warehouse = now.at(StocktakeRow::kNames).toBool();
+    const bool goods = now.at(StocktakeRow::kNames + 1).toBool();
+    if (warehouse && goods)
+        return std::nullopt;
+    const QString name = now.at(pd::Name).toString();
+    return StocktakeRefused(goneText(now.at(pd::Warehouse).toString(),
+                                     name.isEmpty() ? now.at(pd::Code).toString() : name, warehouse, goods, ending));
+}
+
+// One line per counted row with a warehouse and a code, from the grid under the names its stock row holds now,
+// inside the caller's transaction. A counted row whose stock row, warehouse or goods is gone refuses the end.
+void storeLines(const QSqlDatabase& db, const QString& number, const StocktakeCount& c, const Progress& progress) {
+    const QString find = kFindRow + keyWhere(c) + QStringLiteral(" ORDER BY s.seq LIMIT 1");
+    const StocktakeRows& rows = *c.rows;
     const int total = int(rows.size());
     for (int i = 0; i < total; ++i) {
         const StocktakeRow& r = rows.at(i);
         if (storedAsLine(r)) {
+            const QList<QVariantList> found = sql::rowValues(db, find, keyOf(c, i));
+            if (found.isEmpty())
+                throw goneRow(db, r, kEndEnding);
+            if (const std::optional<StocktakeRefused> refused = masterRefusal(found.first(), kEndEnding))
+                throw *refused;
             QVariantList values{number};
-            for (int c = pd::Warehouse; c <= pd::Unit; ++c)
-                values << r.text(c);
-            for (int c = pd::BookQuantity; c <= pd::DiffAmount; ++c)
-                values << figure(r, c);
+            for (int n = pd::Warehouse; n <= pd::Unit; ++n)
+                values << found.first().at(n);
+            for (int n = pd::BookQuantity; n <= pd::DiffAmount; ++n)
+                values << figure(r, n);
             values << textOrNull(r.text(pd::Date));
             sql::run(db, kInsertLine, values);
         }
@@ -411,27 +585,32 @@ void storeLines(const QSqlDatabase& db, const QString& number, const StocktakeRo
     }
 }
 
-// A moved counted row's new book into its stock row; its goods named in `moved`.
-void postMoved(const QSqlDatabase& db, const StocktakeRow& r, const stock::Row& now, const QString& mask,
+// A counted row that moved since it was counted: its new book into its stock row; its goods named in `moved`.
+void postMoved(const QSqlDatabase& db, const StocktakeCount& c, int i, const stock::Row& now, const QString& mask,
                QStringList* moved) {
+    const StocktakeRow& r = c.rows->at(i);
     const stock::Row after = countedOnTop(r, now, mask);
-    sql::run(db, kPostMoved,
-             {after.sl, after.pjdj, after.je, after.sl, after.pjdj, after.je, figure(r, pd::DiffQuantity),
-              figure(r, pd::DiffAmount), r.text(pd::Warehouse), r.text(pd::Code)});
+    sql::run(db, kPostMoved + keyWhere(c),
+             QVariantList{after.sl, after.pjdj, after.je, after.sl, after.pjdj, after.je, figure(r, pd::DiffQuantity),
+                          figure(r, pd::DiffAmount), after.sl, after.pjdj, after.je} +
+                 keyOf(c, i));
     if (moved)
         *moved << goodsName(r);
 }
 
 // The count of the grid's rows into their stock rows, one by one, inside the caller's transaction (Stocktake::post).
-void postRows(const QSqlDatabase& db, const StocktakeRows& rows, const QString& mask, const Progress& progress,
+// A counted row whose stock row is gone fails the posting.
+void postRows(const QSqlDatabase& db, const StocktakeCount& c, const QString& mask, const Progress& progress,
               QStringList* moved) {
     const int decimals = num::maskDecimals(mask);
+    const QString where = keyWhere(c);
+    const StocktakeRows& rows = *c.rows;
     const int total = int(rows.size());
     for (int i = 0; i < total; ++i) {
         const StocktakeRow& r = rows.at(i);
-        const QVariantList key{r.text(pd::Warehouse), r.text(pd::Code)};
+        const QVariantList key = keyOf(c, i);
         if (!Stocktake::counted(r)) {
-            sql::run(db, kKeepBook + QStringLiteral(" WHERE ckmc=? AND bm=?"), key);
+            sql::run(db, kKeepBook + where, key);
             report(progress, i + 1, total);
             continue;
         }
@@ -440,26 +619,35 @@ void postRows(const QSqlDatabase& db, const StocktakeRows& rows, const QString& 
         const QVariant amount = figure(r, pd::Amount);
         const QVariant diffQuantity = figure(r, pd::DiffQuantity);
         const QVariant diffAmount = figure(r, pd::DiffAmount);
-        const QList<QSqlRecord> book = sql::rows(db, kReadBook, key);
-        const stock::Row now{!book.isEmpty(), book.value(0).value(0).toDouble(), book.value(0).value(2).toDouble(),
+        const QList<QSqlRecord> book = sql::rows(db, kReadBook + where + QStringLiteral(" ORDER BY seq LIMIT 1"), key);
+        if (book.isEmpty())
+            throw goneRow(db, r, QStringLiteral("无法过帐！"));
+        const stock::Row now{true, book.value(0).value(0).toDouble(), book.value(0).value(2).toDouble(),
                              book.value(0).value(1).toDouble()};
-        if (now.exists && movedSince(r, now, decimals))
-            postMoved(db, r, now, mask, moved);
+        if (movedSince(r, now, decimals))
+            postMoved(db, c, i, now, mask, moved);
         else
-            sql::run(db, kPostRow,
-                     QVariantList{quantity, price, amount, diffQuantity, diffAmount, quantity, price, amount} + key);
+            sql::run(db, kPostRow + where,
+                     QVariantList{quantity, price, amount, diffQuantity, diffAmount, quantity, price, amount, quantity,
+                                  price, amount} +
+                         key);
         report(progress, i + 1, total);
     }
 }
 
-// The listed rows whose stock rows moved since the listing, with their book now, from one read of the listed rows
-// (a row no longer there is left to the statements over the rows, which do not find it either).
-QList<QPair<int, stock::Row>> movedRows(const QSqlDatabase& db, const StocktakeCount& c, int decimals) {
-    QList<QPair<int, stock::Row>> out;
+// The listed rows as the stock holds them now, from one read of the listed rows: those whose book is no longer the
+// one the grid shows (with their book now), and whether every listed row is still where the listing found it.
+struct ListedNow {
+    QList<QPair<int, stock::Row>> moved;
+    bool allThere = true;
+};
+
+ListedNow listedNow(const QSqlDatabase& db, const StocktakeCount& c, int decimals) {
+    ListedNow out;
     QVariantList values;
     const QString where = listedRows(c, values);
     const QList<qint64>& seqs = *c.seqs;
-    qsizetype i = 0;
+    qsizetype i = 0, there = 0;
     for (sql::RowStream q(
              db, QStringLiteral("SELECT seq, sl, pjdj, je FROM 库存信息表") + where + QStringLiteral(" ORDER BY seq"),
              values);
@@ -471,62 +659,94 @@ QList<QPair<int, stock::Row>> movedRows(const QSqlDatabase& db, const StocktakeC
             break;
         if (seqs.at(i) != seq)
             continue;
+        ++there;
         const stock::Row now{true, q.real(1), q.real(3), q.real(2)};
         if (movedSince(c.rows->at(i), now, decimals))
-            out.append({int(i), now});
+            out.moved.append({int(i), now});
         ++i;
     }
+    out.allThere = there == seqs.size();
     return out;
 }
 
+// The book a line holds: the one its row was counted against where the stock row keeps it, else its book; the
+// differences against it.
+const QString kLineFigures = QStringLiteral(
+    "CASE WHEN zmsl IS NULL THEN sl ELSE zmsl END, CASE WHEN zmsl IS NULL THEN pjdj ELSE zmdj END, %1, sjsl, sjdj, "
+    "%2, CASE WHEN zmsl IS NULL THEN sysl ELSE sjsl - zmsl END, %3");
+
 // The grid's working figures of a listed count into its stock rows, exactly as shown (an empty figure NULL), and the
-// lines copied from the stock rows, inside the caller's transaction.
-void storeFromStock(const QSqlDatabase& db, const QString& number, const StocktakeCount& c, int decimals,
-                    const QList<QVariantList>& changed, const Progress& progress, int steps) {
+// lines copied from the stock rows, inside the caller's transaction. The lines stored.
+int storeFromStock(const QSqlDatabase& db, const QString& number, const StocktakeCount& c, int decimals,
+                   const QList<QPair<int, QVariantList>>& changed, const Progress& progress, int steps) {
     if (!c.started.isEmpty())
         writeStarted(db, c, decimals, true);
-    const QString exact = QStringLiteral("UPDATE 库存信息表 SET sjsl=?, sjdj=?, sjje=?, sysl=?, syje=?, pdrq=? "
-                                         "WHERE ckmc=? AND bm=?");
+    const QString exact = kExactRow + keyWhere(c);
     const int total = int(changed.size()) + steps;
     for (int i = 0; i < changed.size(); ++i) {
-        sql::run(db, exact, changed.at(i));
+        const auto& [at, figures] = changed.at(i);
+        if (sql::run(db, exact, figures + keyOf(c, at)) == 0 && Stocktake::counted(c.rows->at(at)))
+            throw goneRow(db, c.rows->at(at), kEndEnding);
         report(progress, i + 1, total);
     }
     // The line of a row is what the grid shows of its stock row: amounts rounded (an empty one 0), a date only when
     // there is one.
     QVariantList values{number};
     const QString where = listedRows(c, values);
-    const auto amount = [&](const char* column) {
-        return sql::roundedAmount(db, QStringLiteral("coalesce(%1,0)").arg(QLatin1String(column)), decimals);
-    };
-    sql::run(db,
-             QStringLiteral("INSERT INTO 盘点信息详表 (pdhm, ") + kColumns +
-                 QStringLiteral(") SELECT ?, ckmc, jm, bm, xh, gg, dw, sl, pjdj, %1, sjsl, sjdj, %2, sysl, %3, "
-                                "nullif(pdrq,'') FROM 库存信息表")
-                     .arg(amount("je"), amount("sjje"), amount("syje")) +
-                 where +
-                 QStringLiteral(" AND coalesce(ckmc,'')<>'' AND coalesce(bm,'')<>'' AND sjsl IS NOT NULL ORDER BY seq"),
-             values);
+    const auto rounded = [&](const QString& expression) { return sql::roundedAmount(db, expression, decimals); };
+    const QString book = rounded(QStringLiteral("CASE WHEN zmsl IS NULL THEN coalesce(je,0) ELSE coalesce(zmje,0) END"));
+    const QString counted = rounded(QStringLiteral("coalesce(sjje,0)"));
+    const QString difference =
+        QStringLiteral("CASE WHEN zmsl IS NULL THEN %1 ELSE %2 END")
+            .arg(rounded(QStringLiteral("coalesce(syje,0)")), rounded(counted + QStringLiteral(" - ") + book));
+    return sql::run(db,
+                    QStringLiteral("INSERT INTO 盘点信息详表 (pdhm, ") + kColumns +
+                        QStringLiteral(") SELECT ?, ckmc, jm, bm, xh, gg, dw, ") +
+                        kLineFigures.arg(book, counted, difference) +
+                        QStringLiteral(", nullif(pdrq,'') FROM 库存信息表") + where +
+                        QStringLiteral(" AND coalesce(ckmc,'')<>'' AND coalesce(bm,'')<>'' AND sjsl IS NOT NULL "
+                                       "ORDER BY seq"),
+                    values);
+}
+
+// The first counted row of a listed count (as its stock rows hold it) whose warehouse or goods is no master row.
+void checkListedMasters(const QSqlDatabase& db, const StocktakeCount& c) {
+    QVariantList values;
+    const QString where = listedRows(c, values);
+    const QList<QVariantList> found = sql::rowValues(
+        db,
+        kFindRow + where +
+            QStringLiteral(" AND coalesce(s.ckmc,'')<>'' AND coalesce(s.bm,'')<>'' AND s.sjsl IS NOT NULL AND "
+                           "(NOT EXISTS (SELECT 1 FROM 仓库信息表 w WHERE w.ckmc = s.ckmc) OR "
+                           "NOT EXISTS (SELECT 1 FROM 货品信息表 g WHERE g.bm = s.bm)) ORDER BY s.seq LIMIT 1"),
+        values);
+    if (!found.isEmpty())
+        if (const std::optional<StocktakeRefused> refused = masterRefusal(found.first(), kEndEnding))
+            throw *refused;
 }
 
 // The posting of a listed count whose stock rows hold the grid's working figures: one statement for the counted
 // rows as listed, one per counted row that moved since (from its book read before the first), one for the rows never
-// counted.
+// counted. Every counted row is posted, or the posting fails.
 void postFromStock(const QSqlDatabase& db, const StocktakeCount& c, const QString& mask,
                    const QList<QPair<int, stock::Row>>& moved, QStringList* movedGoods) {
     const int decimals = num::maskDecimals(mask);
     QVariantList values;
     const QString where = listedRows(c, values);
     const QString amount = sql::roundedAmount(db, QStringLiteral("coalesce(sjje,0)"), decimals);
-    sql::run(db,
-             QStringLiteral("UPDATE 库存信息表 SET sjje=%1, syje=%2, sl=sjsl, pjdj=coalesce(sjdj,pjdj), "
-                            "sjdj=coalesce(sjdj,pjdj), je=%1")
-                     .arg(amount, sql::roundedAmount(db, QStringLiteral("coalesce(syje,0)"), decimals)) +
-                 where + QStringLiteral(" AND sjsl IS NOT NULL"),
-             values);
+    const int posted = sql::run(
+        db,
+        QStringLiteral("UPDATE 库存信息表 SET sjje=%1, syje=%2, sl=sjsl, pjdj=coalesce(sjdj,pjdj), "
+                       "sjdj=coalesce(sjdj,pjdj), je=%1, zmsl=sjsl, zmdj=coalesce(sjdj,pjdj), zmje=%1")
+                .arg(amount, sql::roundedAmount(db, QStringLiteral("coalesce(syje,0)"), decimals)) +
+            where + QStringLiteral(" AND sjsl IS NOT NULL"),
+        values);
+    const qsizetype counted = std::count_if(c.rows->begin(), c.rows->end(), Stocktake::counted);
+    if (posted != counted)
+        throw Failure(QStringLiteral("盘点了%1条库存记录，其中%2条未能过帐。").arg(counted).arg(counted - posted));
     for (const auto& [i, now] : moved)
         if (Stocktake::counted(c.rows->at(i)))
-            postMoved(db, c.rows->at(i), now, mask, movedGoods);
+            postMoved(db, c, i, now, mask, movedGoods);
     sql::run(db, kKeepBook + where + QStringLiteral(" AND sjsl IS NULL"), values);
 }
 
@@ -535,9 +755,10 @@ void postFromStock(const QSqlDatabase& db, const StocktakeCount& c, const QStrin
 Stocktake::EndStatus Stocktake::end(const QSqlDatabase& db, const StocktakeHeader& header, const StocktakeRows& rows,
                                     const QString& mask, const Progress& progress) {
     sql::Transaction tx(db);
+    beginWrite(db);
     if (!storeHeader(db, header, rows, mask))
         return EndStatus::NumberTaken;
-    storeLines(db, header.number, rows, progress);
+    storeLines(db, header.number, plainCount(rows), progress);
     tx.commit();
     return EndStatus::Ended;
 }
@@ -545,17 +766,15 @@ Stocktake::EndStatus Stocktake::end(const QSqlDatabase& db, const StocktakeHeade
 void Stocktake::post(const QSqlDatabase& db, const StocktakeRows& rows, const QString& mask, const Progress& progress,
                      QStringList* moved) {
     sql::Transaction tx(db);
-    stock::lockForPosting(db);
-    postRows(db, rows, mask, progress, moved);
+    beginWrite(db);
+    postRows(db, plainCount(rows), mask, progress, moved);
     tx.commit();
 }
 
 Stocktake::EndResult Stocktake::endAndPost(const QSqlDatabase& db, const StocktakeHeader& header,
                                            const StocktakeRows& rows, const QString& mask, bool post,
                                            const Progress& progress) {
-    StocktakeCount count;
-    count.rows = &rows;
-    return endAndPost(db, header, count, mask, post, progress);
+    return endAndPost(db, header, plainCount(rows), mask, post, progress);
 }
 
 Stocktake::EndResult Stocktake::endAndPost(const QSqlDatabase& db, const StocktakeHeader& header,
@@ -566,11 +785,11 @@ Stocktake::EndResult Stocktake::endAndPost(const QSqlDatabase& db, const Stockta
     // The rows changed since the last save, checked before anything is written: a figure that is no number stops
     // the end. A listed count is written in whole statements when its amounts are as the grid writes them; its
     // progress counts those rows, then the lines and the posting one step each.
-    bool whole = count.listed && count.seqs && count.seqs->size() == rows.size();
-    QList<QVariantList> changed;
+    bool whole = count.listed && bySeq(count);
+    QList<QPair<int, QVariantList>> changed;
     const auto addChanged = [&](int i) {
         const StocktakeRow& r = rows.at(i);
-        changed << workingFigures(r) + QVariantList{r.text(pd::Warehouse), r.text(pd::Code)};
+        changed.append({i, workingFigures(r)});
         whole = whole && amountsAsWritten(r, decimals);
     };
     if (whole)
@@ -580,21 +799,26 @@ Stocktake::EndResult Stocktake::endAndPost(const QSqlDatabase& db, const Stockta
     EndResult result;
     sql::Transaction tx(db);
     // Other clerks' postings wait until the stock read below is written back.
-    stock::lockForPosting(db);
+    beginWrite(db);
     const std::optional<StocktakeTotals> stored = storeHeader(db, header, rows, mask);
     if (!stored) {
         result.status = EndStatus::NumberTaken;
         return result;
     }
     result.totals = *stored;
-    // A row whose stock moved since it was listed no longer shows what its stock row holds: it is written from the
-    // grid as a changed one, and its line takes the book as listed.
+    // A row whose stock moved since it was counted no longer shows what its stock row holds: it is written from the
+    // grid as a changed one. A listed row no longer where the listing found it (renamed away, gone) has every row
+    // written on its own, by the stock row it was listed from.
     QList<QPair<int, stock::Row>> moved;
     if (whole) {
-        moved = movedRows(db, count, decimals);
-        for (const auto& m : moved)
-            if (!std::binary_search(count.changed.begin(), count.changed.end(), m.first))
-                addChanged(m.first);
+        ListedNow now = listedNow(db, count, decimals);
+        whole = now.allThere;
+        moved = std::move(now.moved);
+        if (whole)
+            for (const auto& m : moved)
+                if (!std::binary_search(count.changed.begin(), count.changed.end(), m.first))
+                    addChanged(m.first);
+        std::sort(changed.begin(), changed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     }
     const int steps = post ? 2 : 1;
     const int total = int(changed.size()) + steps;
@@ -603,14 +827,10 @@ Stocktake::EndResult Stocktake::endAndPost(const QSqlDatabase& db, const Stockta
         // the lines come from the grid.
         try {
             sql::Transaction lines(db);
-            storeFromStock(db, header.number, count, decimals, changed, progress, steps);
-            for (const auto& m : moved) {
-                const StocktakeRow& r = rows.at(m.first);
-                if (storedAsLine(r))
-                    sql::run(db, kListedBook,
-                             {figure(r, pd::BookQuantity), figure(r, pd::BookPrice), figure(r, pd::BookAmount),
-                              header.number, r.text(pd::Warehouse), r.text(pd::Code)});
-            }
+            const int stored = storeFromStock(db, header.number, count, decimals, changed, progress, steps);
+            if (stored != std::count_if(rows.begin(), rows.end(), storedAsLine))
+                throw StocktakeRefused(QStringLiteral("盘点的库存记录已被其他用户改动，") + kEndEnding);
+            checkListedMasters(db, count);
             lines.commit();
             if (progress)
                 progress(total - steps + 1, total);
@@ -620,7 +840,7 @@ Stocktake::EndResult Stocktake::endAndPost(const QSqlDatabase& db, const Stockta
         }
     }
     if (!whole)
-        storeLines(db, header.number, rows, progress);
+        storeLines(db, header.number, count, progress);
     if (post) {
         // A failed posting goes back to the stored stocktake without losing it.
         try {
@@ -629,10 +849,12 @@ Stocktake::EndResult Stocktake::endAndPost(const QSqlDatabase& db, const Stockta
             if (whole)
                 postFromStock(db, count, mask, moved, &movedGoods);
             else
-                postRows(db, rows, mask, progress, &movedGoods);
+                postRows(db, count, mask, progress, &movedGoods);
             posting.commit();
             result.posted = true;
             result.moved = movedGoods;
+        } catch (const StocktakeRefused&) {
+            throw;
         } catch (const Failure& e) {
             result.postError = e.text();
         }

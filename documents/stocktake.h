@@ -2,7 +2,11 @@
 #include "numbering.h"
 #include "stocktakerow.h"
 
+#include "common/failure.h"
+#include "common/stocksteps.h"
+
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -44,6 +48,16 @@ struct StocktakeListing {
     qint64 lastSeq = 0;      // the newest stock row listed: rows written since are no part of the count
     QString status;          // the status bar's count and sums (Stocktake::statusText)
     bool inProgress = false; // some listed row's working figures differ from its book (Stocktake::inProgress)
+    // The rows that show the book they were counted against where the stock has moved since: the stock's book now
+    // (by index into rows).
+    QHash<int, stock::Row> moved;
+    QString mask; // the amount format the rows are shown in
+};
+
+// A count that cannot be kept or ended as it stands: a warehouse or goods it counts is gone. Nothing is written.
+class StocktakeRefused : public Failure {
+public:
+    using Failure::Failure;
 };
 
 // The grid's count against the stock rows it lists, so that writes can be whole statements over those rows: every
@@ -75,6 +89,9 @@ public:
     static bool inProgress(const QSqlDatabase& db);
     static DocumentNumber nextNumber(const QSqlDatabase& db, const QDate& today);
 
+    // Whether a stocktake already holds `number` (another clerk ended one under it).
+    static bool numberTaken(const QSqlDatabase& db, const QString& number);
+
     // The fresh working figures of a row: counted as nothing, date today (no count in progress, 废弃).
     static void resetCount(StocktakeRow& row, const QString& mask, const QString& today);
     // The counted figures copied from the book (新盘点).
@@ -94,8 +111,12 @@ public:
     // The line after "此次盘点成功！" that names the goods whose stock moved during the count; empty when none did.
     static QString movedNotice(const QStringList& goods);
 
-    // 临时存盘: the non-empty working cells of every row into its stock row, in one transaction. Throws sql::Error,
-    // or Failure for a working cell that is no number.
+    // The book a row is counted against from here on: the stock's book now (a row counted again, 新盘点).
+    static void setBook(StocktakeRow& row, const stock::Row& book, const QString& mask);
+
+    // 临时存盘: the non-empty working cells of every counted row, with the book it was counted against, into its
+    // stock row, in one transaction. Throws sql::Error, Failure for a working cell that is no number, or
+    // StocktakeRefused when a counted row's stock row, warehouse or goods is gone (nothing is written then).
     static void saveTemporary(const QSqlDatabase& db, const StocktakeRows& rows, const Progress& progress = {});
     // The same for the rows at `changed` only (indexes into `rows`): the other rows' stock rows already hold them.
     static void saveTemporary(const QSqlDatabase& db, const StocktakeRows& rows, const QList<int>& changed,

@@ -54,6 +54,7 @@ void StocktakeModel::setRows(StocktakeRows rows) {
     m_changed.assign(m_rows.size(), false);
     m_listed = false;
     m_started.clear();
+    m_moved.clear();
     m_summed = false; // summed when first asked: a new count sums the rows as it goes
     endResetModel();
     // The memory of the rows before is kept for the next listing, unless someone else still holds them.
@@ -72,6 +73,29 @@ void StocktakeModel::setListing(StocktakeListing listing) {
     m_names = std::move(listing.names);
     m_criteria = listing.criteria;
     m_lastSeq = listing.lastSeq;
+    m_moved = std::move(listing.moved);
+    m_mask = listing.mask;
+}
+
+bool StocktakeModel::rebook(int row) {
+    const auto it = m_moved.constFind(row);
+    if (it == m_moved.constEnd())
+        return false;
+    const stock::Row now = *it;
+    m_moved.erase(it);
+    StocktakeRow& stored = m_rows[row];
+    account(stored, 0, -1);
+    Stocktake::setBook(stored, now, m_mask);
+    account(stored, 0, +1);
+    m_changed[row] = true;
+    emit dataChanged(index(row, pd::BookQuantity), index(row, pd::BookAmount));
+    return true;
+}
+
+void StocktakeModel::takeBookNow(const QString& mask) {
+    for (auto it = m_moved.constBegin(); it != m_moved.constEnd(); ++it)
+        Stocktake::setBook(m_rows[it.key()], it.value(), mask);
+    m_moved.clear();
 }
 
 QString StocktakeModel::cell(int row, int column) const {
@@ -100,6 +124,9 @@ void StocktakeModel::setCell(int row, int column, const QString& text) {
     StocktakeRow& stored = m_rows[row];
     if (stored.text(column) == text)
         return;
+    // A row counted again is counted against the book as it is now.
+    if (column == pd::Quantity || column == pd::Price)
+        rebook(row);
     const int s = summedIndex(column);
     if (s >= 0)
         account(stored, s, -1);
@@ -144,6 +171,7 @@ void StocktakeModel::changeAll(const std::function<void(StocktakeRow&)>& change)
 }
 
 void StocktakeModel::resetCount(const QString& mask, const QString& today) {
+    takeBookNow(mask);
     const StocktakeRow::Reset reset(num::maskDecimals(mask), today);
     StocktakeRow* rows = m_rows.data();
     for (double& s : m_sums)
@@ -176,6 +204,7 @@ void StocktakeModel::zeroUnchanged(const QString& mask, const QString& today) {
 }
 
 void StocktakeModel::startCount(const QString& mask, const QString& today) {
+    takeBookNow(mask);
     if (!m_listed) {
         changeAll([&](StocktakeRow& r) { Stocktake::startCount(r, mask, today); });
         return;
@@ -253,8 +282,15 @@ QVariant StocktakeModel::data(const QModelIndex& index, int role) const {
         const QColor c = background(index.column());
         return c.isValid() ? QVariant(c) : QVariant();
     }
+    const bool movedBook = index.column() >= pd::BookQuantity && index.column() <= pd::BookAmount &&
+                           m_moved.contains(index.row());
     if (role == Qt::ForegroundRole)
-        return foreground(index.column());
+        return movedBook ? QVariant(QColor(Qt::red)) : foreground(index.column());
+    if (role == Qt::ToolTipRole && movedBook) {
+        const stock::Row& now = m_moved[index.row()];
+        return QStringLiteral("盘点后库存已变动，现帐面数量%1，帐面单价%2，帐面金额%3")
+            .arg(num::plainNumber(now.sl), num::plainNumber(now.pjdj), num::plainNumber(now.je));
+    }
     return {};
 }
 

@@ -27,6 +27,11 @@ public:
     void setCell(int row, int column, const QString& text);
     // The cells `columns` of row `row` as they stand in `from`.
     void setCells(int row, const StocktakeRow& from, std::initializer_list<int> columns);
+    // Row `row` counted again: when it shows the book it was counted against and the stock has moved since, it is
+    // counted against the book now from here on. Whether it was.
+    bool rebook(int row);
+    // Whether row `row` shows the book it was counted against, which the stock has left since.
+    bool movedSinceCounted(int row) const { return m_moved.contains(row); }
     // Changes every row at once (new count, discard ...).
     void changeAll(const std::function<void(StocktakeRow&)>& change);
     // A new count on every row, none counted yet (Stocktake::resetCount), as changeAll() would make it.
@@ -60,6 +65,8 @@ private:
     void addToSums(const StocktakeRow& row) const;
     void account(const StocktakeRow& row, int sum, int sign);
     void changed(int row, int column);
+    // Every row that shows the book it was counted against takes the book now (a count started anew or dropped).
+    void takeBookNow(const QString& mask);
 
     StocktakeRows m_rows;
     StocktakeListing m_spare; // see spareListing()
@@ -69,6 +76,8 @@ private:
     StocktakeCriteria m_criteria;
     QList<qint64> m_seqs; // of a listing: each row's stock row
     qint64 m_lastSeq = 0;
+    QHash<int, stock::Row> m_moved; // rows showing the book they were counted against: the book now
+    QString m_mask;                 // of a listing: the amount format its rows are shown in
     QString m_started;                    // the day 新盘点 started every row from its book, until the rows are kept
     mutable double m_sums[3] = {0, 0, 0}; // the summed columns' running totals
     mutable bool m_summed = true;         // false until the rows set are summed

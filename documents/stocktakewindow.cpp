@@ -451,6 +451,10 @@ void Tform_pddj::ToolButton9Click() {
         const WaitCursor wait;
         Stocktake::saveTemporary(db(), m_model->count(), mask(), progress());
         m_model->clearChanged();
+    } catch (const StocktakeRefused& e) {
+        dialogs::beep();
+        dialogs::information(this, e.text());
+        return;
     } catch (const Failure& e) {
         dialogs::error(this, e.text());
         return;
@@ -499,19 +503,36 @@ void Tform_pddj::ToolButton15Click() {
     m_grid->finishEditing();
     showTotals();
     const StocktakeHeader header{m_number->text(), m_serial, m_date->text(), LoginState::instance().operatorName()};
+    const auto numberTaken = [this] {
+        dialogs::beep();
+        dialogs::information(this, QStringLiteral("你刚才的单据号在上一时刻已被其它用户登记，请重新登记新单据！"));
+    };
+    try {
+        if (Stocktake::numberTaken(db(), header.number)) {
+            numberTaken();
+            return;
+        }
+    } catch (const Failure& e) {
+        dialogs::error(this, e.text());
+        return;
+    }
     // The answer comes first, so that storing and posting land together or not at all.
     const bool post = dialogs::confirm(this, QStringLiteral("你要将此次盘点数据过帐到当前库存吗？"));
     Stocktake::EndResult ended;
     try {
         const WaitCursor wait;
         ended = Stocktake::endAndPost(db(), header, m_model->count(), mask(), post, progress());
+    } catch (const StocktakeRefused& e) {
+        dialogs::beep();
+        dialogs::information(this, e.text());
+        return;
     } catch (const Failure& e) {
         dialogs::error(this, e.text());
         return;
     }
+    // Taken between the question and the end: the check inside the end's transaction holds.
     if (ended.status == Stocktake::EndStatus::NumberTaken) {
-        dialogs::beep();
-        dialogs::information(this, QStringLiteral("你刚才的单据号在上一时刻已被其它用户登记，请重新登记新单据！"));
+        numberTaken();
         return;
     }
     // The totals printed with the stocktake are those stored with it, of the rows it holds.
@@ -569,9 +590,14 @@ void Tform_pddj::Edit6Change() {
     const int column = current.column();
     const QString m = mask();
     if ((column == pd::Quantity || column == pd::Price) && row >= 0) {
+        const QString quantity = m_grid->text(row, pd::Quantity);
+        const QString price = m_grid->text(row, pd::Price);
+        // A row counted again is counted against the book as it is now.
+        if (quantity != m_model->cell(row, pd::Quantity) || price != m_model->cell(row, pd::Price))
+            m_model->rebook(row);
         StocktakeRow r = m_model->rows().at(row);
-        r.setText(pd::Quantity, m_grid->text(row, pd::Quantity));
-        r.setText(pd::Price, m_grid->text(row, pd::Price));
+        r.setText(pd::Quantity, quantity);
+        r.setText(pd::Price, price);
         if (!Stocktake::recompute(r, m)) {
             const QString bad = r.number(pd::Quantity) ? r.text(pd::Price) : r.text(pd::Quantity);
             if (LoginState::instance().fkc() == QLatin1String("false")) {

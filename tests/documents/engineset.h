@@ -20,6 +20,14 @@ inline void nameMasters(const QSqlDatabase& db, const QStringList& goods = {}) {
     tx.commit();
 }
 
+// The warehouse and goods a stock row names, as master rows where they are not yet (empty names are none).
+inline void stockMasters(const QSqlDatabase& db, const QString& warehouse, const QString& code) {
+    if (!warehouse.isEmpty() && !sql::scalar(db, "SELECT 1 FROM 仓库信息表 WHERE ckmc=?", {warehouse}).isValid())
+        sql::insertRow(db, "仓库信息表", {{"ckmc", warehouse}});
+    if (!code.isEmpty() && !sql::scalar(db, "SELECT 1 FROM 货品信息表 WHERE bm=?", {code}).isValid())
+        sql::insertRow(db, "货品信息表", {{"bm", code}, {"jm", "货" + code}});
+}
+
 // An empty account set on SQLite or on the PostgreSQL test server, for the tests that run on both engines.
 class EngineSet {
 public:

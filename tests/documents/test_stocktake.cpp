@@ -1,7 +1,11 @@
 #include "documents/documentsave.h"
+#include "engineset.h"
+
 #include "documents/stocktake.h"
 #include "documents/stocktakemodel.h"
 #include "documents/stocktakewindow.h"
+#include "masterdata/goodslistservice.h"
+#include "masterdata/warehouseservice.h"
 #include "tests/support/gridkeys.h"
 #include "tests/support/korvexfixture.h"
 #include "tests/support/otherprogram.h"
@@ -77,6 +81,7 @@ protected:
                         {"je", sl.toDouble() * pjdj.toDouble()}};
         row.insert(more);
         sql::insertRow(db(), "库存信息表", row);
+        stockMasters(db(), warehouse, code);
     }
     QSqlRecord stockRow(const QString& warehouse, const QString& code) const {
         return sql::rows(db(), "SELECT * FROM 库存信息表 WHERE ckmc=? AND bm=?", {warehouse, code}).value(0);
@@ -118,6 +123,9 @@ TEST_P(StocktakeService, InProgressWhenWorkingFiguresDifferFromTheBook) {
         stock("总仓库", "G2", c.sl, c.pjdj, {{"sjsl", c.sjsl}, {"sjdj", c.sjdj}});
         EXPECT_EQ(Stocktake::inProgress(db()), c.inProgress) << c.name;
     }
+    sql::exec(db(), "DELETE FROM 库存信息表");
+    stock("总仓库", "G1", 12, 3, {{"sjsl", 12}, {"sjdj", 3}, {"zmsl", 10}, {"zmdj", 3}});
+    EXPECT_TRUE(Stocktake::inProgress(db())) << "counted 12 against 10, posted up to 12 since";
 }
 
 TEST_P(StocktakeService, NumbersCountPerDay) {
@@ -221,9 +229,6 @@ TEST_P(StocktakeService, TemporarySaveWritesOnlyFilledCells) {
     rows[0][pd::DiffQuantity] = "-1";
     rows[0][pd::DiffAmount] = "-3.00";
     rows[0][pd::Date] = "";
-    StocktakeRow missing = rows[0];
-    missing[pd::Code] = "NOPE";
-    rows << missing;
     Stocktake::saveTemporary(db(), rows);
     const QSqlRecord r = stockRow("总仓库", "G1");
     EXPECT_EQ(r.value("sjsl").toDouble(), 9);
@@ -234,11 +239,99 @@ TEST_P(StocktakeService, TemporarySaveWritesOnlyFilledCells) {
     EXPECT_EQ(r.value("pdrq").toString(), "2026-03-01");
     EXPECT_EQ(r.value("sl").toDouble(), 10);
 
-    // A cell that is no number writes nothing at all.
+    // A cell that is no number, or a counted row whose stock row is gone, writes nothing at all.
+    StocktakeRow missing = rows[0];
+    missing[pd::Code] = "NOPE";
+    missing[pd::Name] = "货NOPE";
+    rows << missing;
     rows[0][pd::Quantity] = "1";
+    EXPECT_THROW(
+        try { Stocktake::saveTemporary(db(), rows); } catch (const StocktakeRefused& e) {
+            EXPECT_EQ(e.text(), "货品【货NOPE】不存在，无法临时存盘！");
+            throw;
+        },
+        StocktakeRefused);
+    rows[1][pd::Code] = "G1";
     rows[1][pd::Quantity] = "1.2.3";
     EXPECT_THROW(Stocktake::saveTemporary(db(), rows), Failure);
     EXPECT_EQ(stockRow("总仓库", "G1").value("sjsl").toDouble(), 9);
+}
+
+// A count kept by 临时存盘 keeps the book it was counted against: listed again after the stock moved, the row shows
+// that book, the count and their difference, and the end adds the difference onto the stock as it is then, whether
+// it writes the listed rows in whole statements or row by row.
+TEST_P(StocktakeService, AKeptCountKeepsTheBookItWasCountedAgainst) {
+    for (const bool byRow : {false, true}) {
+        SCOPED_TRACE(byRow ? "row by row" : "whole statements");
+        sql::exec(db(), "DELETE FROM 库存信息表");
+        sql::exec(db(), "DELETE FROM 盘点信息详表");
+        sql::exec(db(), "DELETE FROM 盘点信息表");
+        stock("总仓库", "G1", 10, 3);
+        stock("总仓库", "G2", 4, 2.5);
+        StocktakeModel model;
+        model.setListing(Stocktake::listing(db(), {}, "0.00"));
+        model.startCount("0.00", "2026-03-10");
+        StocktakeRow r = model.rows().at(0);
+        count(r, "12", "3");
+        model.setCells(0, r, {pd::Quantity, pd::Amount, pd::DiffQuantity, pd::DiffAmount});
+        Stocktake::saveTemporary(db(), model.count(), "0.00");
+        model.clearChanged();
+        sql::exec(db(), "UPDATE 库存信息表 SET sl=15, je=45 WHERE bm='G1'"); // a goods-in of 5 at 3 posted since
+
+        const StocktakeListing listed = Stocktake::listing(db(), {}, "0.00");
+        EXPECT_TRUE(listed.inProgress);
+        model.setListing(listed);
+        const auto cells = [&](int row) {
+            QStringList out;
+            for (int c : {pd::BookQuantity, pd::BookPrice, pd::BookAmount, pd::Quantity, pd::Amount, pd::DiffQuantity,
+                          pd::DiffAmount})
+                out << model.cell(row, c);
+            return out.join(' ');
+        };
+        EXPECT_EQ(cells(0), "10 3 30.00 12 36.00 2 6.00");
+        EXPECT_EQ(cells(1), "4 2.5 10.00 4 10.00 0 0.00");
+        EXPECT_TRUE(model.movedSinceCounted(0));
+        EXPECT_FALSE(model.movedSinceCounted(1));
+
+        const StocktakeHeader header{"PDD-2026-03-10-00001", 1, "2026-03-10", "甲"};
+        const Stocktake::EndResult ended =
+            byRow ? Stocktake::endAndPost(db(), header, model.rows(), "0.00", true)
+                  : Stocktake::endAndPost(db(), header, model.count(), "0.00", true);
+        EXPECT_TRUE(ended.posted) << ended.postError.toStdString();
+        EXPECT_EQ(ended.moved, QStringList{"货G1"});
+        EXPECT_EQ(stockRow("总仓库", "G1").value("sl").toDouble(), 17);
+        EXPECT_DOUBLE_EQ(stockRow("总仓库", "G1").value("je").toDouble(), 51);
+        EXPECT_EQ(stockRow("总仓库", "G2").value("sl").toDouble(), 4);
+        const QList<QVariantList> line =
+            sql::rowValues(db(), "SELECT sl, je, sjsl, sjje, sysl, syje FROM 盘点信息详表 WHERE bm='G1'");
+        ASSERT_EQ(line.size(), 1);
+        EXPECT_EQ(line[0], (QVariantList{10.0, 30.0, 12.0, 36.0, 2.0, 6.0}));
+        EXPECT_FALSE(Stocktake::inProgress(db()));
+    }
+}
+
+// A set made before counts kept their book: its kept counts list against the book now, as before, and its first
+// 临时存盘 gives it the columns of the kept book.
+TEST_P(StocktakeService, ASetWithoutTheKeptBookGainsItWithItsFirstSave) {
+    schema::Table old = *schema::findTable(schema::Database::AccountSet, "库存信息表");
+    old.columns.removeIf([](const schema::Column& c) { return c.name.startsWith("zm"); });
+    sql::exec(db(), "DROP TABLE 库存信息表");
+    for (const QString& statement :
+         schema::tableDdl(old, GetParam() ? schema::Engine::Postgres : schema::Engine::Sqlite, 99))
+        sql::exec(db(), statement);
+    stock("总仓库", "G1", 15, 3, {{"sjsl", 12}, {"sjdj", 3}, {"sjje", 36}, {"sysl", 2}, {"syje", 6}});
+    EXPECT_TRUE(Stocktake::inProgress(db()));
+    StocktakeModel model;
+    model.setListing(Stocktake::listing(db(), {}, "0.00"));
+    EXPECT_EQ(model.cell(0, pd::BookQuantity), "15");
+    EXPECT_EQ(model.cell(0, pd::Quantity), "12");
+    EXPECT_FALSE(model.movedSinceCounted(0));
+
+    Stocktake::saveTemporary(db(), model.count(), "0.00");
+    EXPECT_TRUE(db().record("库存信息表").contains("zmsl"));
+    EXPECT_TRUE(stockRow("总仓库", "G1").value("zmsl").isNull());
+    model.setListing(Stocktake::listing(db(), {}, "0.00"));
+    EXPECT_EQ(model.cell(0, pd::BookQuantity), "15");
 }
 
 TEST_P(StocktakeService, TemporarySaveAfterTheFirstWritesOnlyTheRowsChangedSince) {
@@ -396,6 +489,26 @@ TEST(StocktakeOtherClerk, SavesAGoodsIn) {
                                                            : QStringLiteral("failed ") + saved.text);
 }
 
+// Another clerk's program changing the master data under a count: "rename" path old new renames a warehouse (the
+// rename reaches its stock rows); "delete" path code withStock deletes a goods, with its stock rows when withStock
+// is "stock".
+TEST(StocktakeOtherClerk, ChangesTheMasters) {
+    const QStringList args = testsupport::childArguments();
+    if (args.value(0) != "rename" && args.value(0) != "delete")
+        GTEST_SKIP() << "run by the StocktakeWindow tests";
+    const SqliteFile set = SqliteFile::open(args.at(1));
+    if (args.at(0) == "rename") {
+        WarehouseFields fields;
+        fields.ckmc = args.at(3);
+        const bool renamed =
+            WarehouseService(set.db()).modify(args.at(2), fields) == WarehouseService::ModifyResult::Modified;
+        testsupport::report(renamed ? QStringLiteral("done") : QStringLiteral("failed"));
+        return;
+    }
+    GoodsListService(set.db()).remove(args.at(2), args.at(3) == "stock");
+    testsupport::report(QStringLiteral("done"));
+}
+
 // The window opened by 盘点登记 on the demo set, on a fixed day.
 class StocktakeWindow : public KorvexFixture {
 protected:
@@ -445,6 +558,26 @@ protected:
                 sums[i] += cell(r, columns[i]).toDouble();
         return {num::formatAmount(sums[0], "0.00"), num::formatAmount(sums[1], "0.00"),
                 num::formatAmount(sums[2], "0.00")};
+    }
+    // Another clerk's program saves a goods-in of 5 of 0001 at 19.5 (under the first number of the day: the
+    // goods-ins saved before are taken away, their stock kept).
+    void otherClerkSavesAGoodsIn() {
+        sql::exec(db(), "DELETE FROM 入库信息详表");
+        sql::exec(db(), "DELETE FROM 入库信息表");
+        testsupport::OtherProgram other("StocktakeOtherClerk.SavesAGoodsIn", {"goods-in", data()->filePath()});
+        EXPECT_EQ(other.waitFor("saved"), "");
+        EXPECT_EQ(other.finish(), 0) << other.reports().join(" / ").toStdString();
+    }
+    // Another clerk's program changes the master data (StocktakeOtherClerk.ChangesTheMasters).
+    void otherClerkChanges(const QStringList& change) {
+        testsupport::OtherProgram other("StocktakeOtherClerk.ChangesTheMasters",
+                                        QStringList{change.at(0), data()->filePath()} + change.mid(1));
+        EXPECT_EQ(other.waitFor("done"), "");
+        EXPECT_EQ(other.finish(), 0) << other.reports().join(" / ").toStdString();
+    }
+    QString countThenLoseTheGoods(bool withStock);
+    QSqlRecord lineOf(const QString& code) const {
+        return sql::rows(db(), "SELECT * FROM 盘点信息详表 WHERE bm=?", {code}).value(0);
     }
     QString gridTotals() const {
         const QStringList s = gridSums();
@@ -621,6 +754,181 @@ TEST_F(StocktakeWindow, ARowNeverCountedKeepsItsStockAndTheEndedCountIsOver) {
     EXPECT_FALSE(enabled("ToolButton3")) << "no count in progress after the posted end";
 }
 
+// A count kept by 临时存盘 (602 against a book of 600), then another clerk's goods-in of 5, then the count listed
+// again by 刷新 or by closing the window and 继续盘点: the row shows the book it was counted against, the count and
+// their difference, and that the stock moved; the posting adds the difference onto the stock as it is then.
+TEST_F(StocktakeWindow, AKeptCountIsPostedAgainstTheBookItWasCountedAgainst) {
+    for (const char* road : {"刷新", "继续盘点"}) {
+        SCOPED_TRACE(road);
+        sql::exec(db(), "UPDATE 库存信息表 SET sl=600, je=600*19.5, pjdj=19.5 WHERE ckmc='总仓库' AND bm='0001'");
+        w->ToolButton11Click();
+        open();
+        w->ToolButton2Click();
+        ASSERT_EQ(cell(0, pd::Code), "0001");
+        ASSERT_EQ(cell(0, pd::BookQuantity), "600");
+        countRow(0, "602");
+        w->ToolButton9Click();
+        otherClerkSavesAGoodsIn();
+        if (QString(road) == "刷新") {
+            m_boxes.script(dialogs::Button::Yes);
+            w->ToolButton13Click();
+        } else {
+            w->ToolButton11Click();
+            open();
+            ASSERT_TRUE(enabled("ToolButton3"));
+            w->ToolButton3Click();
+        }
+        EXPECT_EQ(cell(0, pd::BookQuantity), "600");
+        EXPECT_EQ(cell(0, pd::BookAmount), "11700.00");
+        EXPECT_EQ(cell(0, pd::Quantity), "602");
+        EXPECT_EQ(cell(0, pd::DiffQuantity), "2");
+        EXPECT_EQ(cell(0, pd::DiffAmount), "39.00");
+        EXPECT_TRUE(w->model()->movedSinceCounted(0));
+        EXPECT_EQ(w->model()->data(w->model()->index(0, pd::BookQuantity), Qt::ToolTipRole).toString(),
+                  "盘点后库存已变动，现帐面数量605，帐面单价19.5，帐面金额11797.5");
+        EXPECT_FALSE(w->model()->movedSinceCounted(1));
+
+        endAndPost();
+        EXPECT_TRUE(m_boxes.texts().last().startsWith("此次盘点成功！")) << m_boxes.texts().last().toStdString();
+        const QSqlRecord after = stockRow("0001");
+        EXPECT_EQ(after.value("sl").toDouble(), 600 + 2 + 5);
+        EXPECT_DOUBLE_EQ(after.value("je").toDouble(), 607 * 19.5);
+        const QSqlRecord line =
+            sql::rows(db(), "SELECT * FROM 盘点信息详表 WHERE pdhm=? AND bm='0001'", {w->findChild<QLineEdit*>("Edit3")->text()})
+                .value(0);
+        EXPECT_EQ(line.value("sl").toDouble(), 600);
+        EXPECT_EQ(line.value("je").toDouble(), 11700);
+        EXPECT_EQ(line.value("sjsl").toDouble(), 602);
+        EXPECT_EQ(line.value("sysl").toDouble(), 2);
+        EXPECT_EQ(line.value("syje").toDouble(), 39);
+
+        // The posted count is over: a later goods-in neither undoes it nor counts it twice.
+        otherClerkSavesAGoodsIn();
+        w->ToolButton11Click();
+        open();
+        ASSERT_TRUE(enabled("ToolButton3")) << "the stock moved since the count";
+        w->ToolButton3Click();
+        EXPECT_EQ(cell(0, pd::DiffQuantity), "0");
+        endAndPost();
+        EXPECT_EQ(stockRow("0001").value("sl").toDouble(), 612);
+    }
+}
+
+// A row counted again after the stock moved is counted against the book as it is now.
+TEST_F(StocktakeWindow, ARowCountedAgainTakesTheBookNow) {
+    w->ToolButton2Click();
+    countRow(0, "602");
+    w->ToolButton9Click();
+    otherClerkSavesAGoodsIn();
+    m_boxes.script(dialogs::Button::Yes);
+    w->ToolButton13Click();
+    ASSERT_TRUE(w->model()->movedSinceCounted(0));
+    countRow(0, "606");
+    EXPECT_FALSE(w->model()->movedSinceCounted(0));
+    EXPECT_EQ(cell(0, pd::BookQuantity), "605");
+    EXPECT_EQ(cell(0, pd::DiffQuantity), "1");
+    EXPECT_EQ(w->statusText(), gridTotals());
+    w->ToolButton9Click();
+    w->ToolButton11Click();
+    open();
+    w->ToolButton3Click();
+    EXPECT_EQ(cell(0, pd::BookQuantity), "605");
+    EXPECT_FALSE(w->model()->movedSinceCounted(0));
+    endAndPost();
+    EXPECT_EQ(stockRow("0001").value("sl").toDouble(), 606);
+    EXPECT_EQ(lineOf("0001").value("sl").toDouble(), 605);
+}
+
+// A warehouse renamed by another clerk while a count is typed: the count follows its stock rows, whether the count
+// lists the whole stock or only that warehouse.
+TEST_F(StocktakeWindow, ACountFollowsItsStockRowsThroughARename) {
+    for (const bool restricted : {false, true}) {
+        SCOPED_TRACE(restricted ? "查询 by warehouse" : "the whole stock");
+        const QString from = restricted ? "总库" : "总仓库", to = restricted ? "总仓库" : "总库";
+        if (restricted) {
+            w->findChild<QCheckBox*>("CheckBox2")->setChecked(true);
+            w->findChild<QComboBox*>("ComboBox1")->setEditText(from);
+            w->ToolButton1Click();
+        }
+        w->ToolButton2Click();
+        ASSERT_EQ(cell(0, pd::Code), "0001");
+        const double book = cell(0, pd::BookQuantity).toDouble();
+        countRow(0, QString::number(book + 2));
+        otherClerkChanges({"rename", from, to});
+
+        endAndPost();
+        EXPECT_TRUE(m_boxes.texts().last().startsWith("此次盘点成功！")) << m_boxes.texts().last().toStdString();
+        const QSqlRecord stock =
+            sql::rows(db(), "SELECT sl FROM 库存信息表 WHERE ckmc=? AND bm='0001'", {to}).value(0);
+        EXPECT_EQ(stock.value("sl").toDouble(), book + 2);
+        const QSqlRecord line =
+            sql::rows(db(), "SELECT * FROM 盘点信息详表 WHERE pdhm=? AND bm='0001'", {w->findChild<QLineEdit*>("Edit3")->text()})
+                .value(0);
+        EXPECT_EQ(line.value("ckmc").toString(), to);
+        EXPECT_EQ(line.value("sl").toDouble(), book);
+        EXPECT_EQ(line.value("sjsl").toDouble(), book + 2);
+        EXPECT_EQ(line.value("sysl").toDouble(), 2);
+    }
+}
+
+// 新盘点 with 0001 counted at 602, then another clerk deletes goods 0001 (with its stock rows or without them), then
+// 临时存盘 and 结束盘点 with posting: the end is refused and nothing of it is written, the count stays on screen.
+// The box after 临时存盘.
+QString StocktakeWindow::countThenLoseTheGoods(bool withStock) {
+    w->ToolButton2Click();
+    EXPECT_EQ(cell(0, pd::Code), "0001");
+    const QString number = w->findChild<QLineEdit*>("Edit3")->text();
+    countRow(0, "602");
+    otherClerkChanges({"delete", "0001", withStock ? "stock" : "keep"});
+    w->ToolButton9Click();
+    const QString saved = m_boxes.texts().last();
+    m_boxes.script(dialogs::Button::Yes);
+    m_boxes.script(dialogs::Button::Yes);
+    w->ToolButton15Click();
+    EXPECT_EQ(m_boxes.texts().last(), "货品【A4复印纸】不存在，无法结束盘点！");
+    EXPECT_FALSE(sql::scalar(db(), "SELECT 1 FROM 盘点信息表 WHERE pdhm=?", {number}).isValid());
+    EXPECT_EQ(sql::scalar(db(), "SELECT count(*) FROM 盘点信息详表").toInt(), 0);
+    EXPECT_EQ(cell(0, pd::Quantity), "602");
+    EXPECT_TRUE(enabled("ToolButton15"));
+    return saved;
+}
+
+// A goods deleted by another clerk with its stock rows while a count of it is typed: 临时存盘 is refused too.
+TEST_F(StocktakeWindow, ACountOfAGoodsDeletedWithItsStockIsRefusedNotDropped) {
+    EXPECT_EQ(countThenLoseTheGoods(true), "货品【A4复印纸】不存在，无法临时存盘！");
+}
+
+// A goods deleted from the list by another clerk, its stock rows kept, while a count of it is typed: the count is
+// kept on its stock row, and the same count ends once the goods is in the list again.
+TEST_F(StocktakeWindow, ACountOfAGoodsDeletedFromTheListEndsOnlyOnceItIsBack) {
+    EXPECT_EQ(countThenLoseTheGoods(false), "盘点临时存盘成功！");
+    EXPECT_EQ(stockRow("0001").value("sjsl").toDouble(), 602);
+    EXPECT_EQ(stockRow("0001").value("sl").toDouble(), 600);
+
+    sql::insertRow(db(), "货品信息表", {{"bm", "0001"}, {"jm", "A4复印纸"}});
+    endAndPost();
+    EXPECT_TRUE(m_boxes.texts().last().startsWith("此次盘点成功！")) << m_boxes.texts().last().toStdString();
+    EXPECT_EQ(stockRow("0001").value("sl").toDouble(), 602);
+    EXPECT_EQ(lineOf("0001").value("sysl").toDouble(), 2);
+}
+
+// A number another clerk has taken meanwhile is refused before the posting question, and nothing is written.
+TEST_F(StocktakeWindow, ANumberTakenMeanwhileIsRefusedBeforeThePostingQuestion) {
+    w->ToolButton2Click();
+    countRow(0, "602");
+    const QString number = w->findChild<QLineEdit*>("Edit3")->text();
+    sql::insertRow(db(), "盘点信息表", {{"pdhm", number}, {"pdrq", "2026-03-10"}, {"bh", 1}, {"zzy", "李四"}});
+    m_boxes.clear();
+    m_boxes.script(dialogs::Button::Yes);
+    w->ToolButton15Click();
+    EXPECT_EQ(m_boxes.texts(), (QStringList{"你确定要结束此次盘点吗？",
+                                            "你刚才的单据号在上一时刻已被其它用户登记，请重新登记新单据！"}));
+    EXPECT_EQ(m_boxes.pendingAnswers(), 0);
+    EXPECT_EQ(sql::scalar(db(), "SELECT count(*) FROM 盘点信息详表").toInt(), 0);
+    EXPECT_EQ(stockRow("0001").value("sl").toDouble(), 600);
+    EXPECT_EQ(cell(0, pd::Quantity), "602");
+}
+
 // The status bar reads the totals of the grid below it, in the amount format, whatever last changed the grid.
 TEST_F(StocktakeWindow, TheStatusBarShowsTheTotalsOfTheGrid) {
     EXPECT_EQ(w->statusText(), gridTotals()) << "opened";
@@ -736,9 +1044,11 @@ TEST(StocktakeEnd, AKillBeforeTheCommitLeavesItNotEndedOtherwiseEndedAsAnswered)
         {
             const SqliteFile set = SqliteFile::create(path);
             datagen::createSchema(set.db(), schema::Database::AccountSet);
-            for (const char* code : {"G1", "G2"})
+            for (const char* code : {"G1", "G2"}) {
                 sql::insertRow(set.db(), "库存信息表",
                                {{"ckmc", "总仓库"}, {"bm", code}, {"jm", "货"}, {"sl", 10}, {"pjdj", 3}, {"je", 30}});
+                stockMasters(set.db(), "总仓库", code);
+            }
         }
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -1,3 +1,5 @@
+#include "engineset.h"
+
 #include "documents/stocktake.h"
 #include "documents/stocktakemodel.h"
 #include "documents/stocktakewindow.h"
@@ -49,6 +51,7 @@ struct Set {
                         {"sl", sl},     {"pjdj", pjdj}, {"je", je}};
         row.insert(more);
         sql::insertRow(db, "库存信息表", row);
+        stockMasters(db, ckmc, bm);
     }
     // Rows of a statement, each as its values' texts.
     QStringList texts(const QString& statement, const QVariantList& values = {}) const {
@@ -280,10 +283,12 @@ protected:
         const QSqlDatabase db = data()->conn();
         {
             sql::Transaction tx(db);
-            for (int i = 0; i < extra; ++i)
+            for (int i = 0; i < extra; ++i) {
                 sql::insertRow(
                     db, "库存信息表",
                     {{"ckmc", "盘点仓库"}, {"bm", QString("X%1").arg(i)}, {"sl", 1}, {"pjdj", 2}, {"je", 2}});
+                stockMasters(db, "盘点仓库", QString("X%1").arg(i));
+            }
             tx.commit();
         }
         main()->runCommand("N65");
