@@ -173,7 +173,6 @@ void EntryWindow::connectHandlers() {
     connect(m_header->pickButton(2), &QToolButton::clicked, this, &EntryWindow::SpeedButton2Click);
     connect(m_header->pickButton(3), &QToolButton::clicked, this, &EntryWindow::SpeedButton3Click);
     connect(m_header->pickButton(4), &QToolButton::clicked, this, &EntryWindow::SpeedButton4Click);
-    connect(m_header->warehouse(), &QComboBox::activated, this, &EntryWindow::ComboBox3Change);
     connect(m_header, &EntryHeader::gridEntered, this, [this] {
         grid()->setFocus();
         grid()->setCurrent(1, cell::Name);
