@@ -19,10 +19,13 @@ QVariant nullNumber() {
 } // namespace
 
 QString numberText(const QVariant& v) {
+    // An empty number column reads as a NULL of the column's type: an empty cell, never "0".
+    if (v.isNull())
+        return {};
     // A number needs no text to be checked for emptiness first.
     if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
         return num::plainNumber(v.toDouble());
-    if (v.isNull() || v.toString().isEmpty())
+    if (v.toString().isEmpty())
         return {};
     bool ok = false;
     const double d = v.toDouble(&ok);

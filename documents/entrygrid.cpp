@@ -130,6 +130,9 @@ bool EntryGrid::key(QKeyEvent* event) {
     if (m_grid->isReadOnly())
         return true;
     const int line = m_keptLine;
+    // Enter typed before the echo of the name's last keys: the lookup answers for the name as it stands first.
+    if (m_grid->currentColumn() == cell::Name && m_echo->text() != text(line, cell::Name))
+        m_echo->setText(text(line, cell::Name));
     const LineRules& r = m_rules.line;
     const auto column = [this] { return m_grid->currentColumn(); };
     const auto moveOn = [this, line, &column] { m_grid->setCurrent(line, column() + 1); };

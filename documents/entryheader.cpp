@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
+#include <optional>
 
 namespace documents {
 
@@ -50,11 +51,11 @@ EntryHeader::EntryHeader(const HeaderShape& shape, QWidget* panel)
       m_summary(field("Edit5", true, panel)), m_date(field("Edit2", shape.rules.dateEditable, panel)),
       m_number(field("Edit3", shape.rules.numberEditable, panel)) {
     place();
-    connect(m_partner, &QComboBox::activated, m_handler, [this] { m_handler->setFocus(); });
-    connect(m_handler, &QComboBox::activated, m_warehouse, [this] { m_warehouse->setFocus(); });
     for (QComboBox* box : {m_partner, m_handler, m_warehouse, m_type}) {
         box->installEventFilter(this);
         box->lineEdit()->installEventFilter(this);
+        // An item chosen from the drop-down moves on as Enter there does.
+        connect(box, &QComboBox::activated, this, [this, box] { walkOn(box, true); });
     }
     m_summary->installEventFilter(this);
 }
@@ -179,21 +180,32 @@ QList<RequiredBox> EntryHeader::requiredBoxes(const QString& partnerEmpty, const
 bool EntryHeader::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress || !isEnter(static_cast<QKeyEvent*>(event)))
         return false;
-    QObject* box = qobject_cast<QLineEdit*>(watched) && watched != m_summary ? watched->parent() : watched;
-    for (const auto& [from, to] : m_shape.rules.enter) {
-        if (box->objectName() != from)
-            continue;
-        if (to == QLatin1String("StringGrid1"))
-            emit gridEntered();
-        else if (box == m_warehouse && to == QLatin1String("Edit5") && m_shape.enterToType && !m_type->isHidden())
-            m_type->setFocus();
-        else
-            focusControl(m_panel, to);
-        if (box == m_warehouse)
-            emit warehouseEntered();
-        return true;
-    }
-    return false;
+    return walkOn(qobject_cast<QLineEdit*>(watched) && watched != m_summary ? watched->parent() : watched, false);
+}
+
+bool EntryHeader::walkOn(QObject* box, bool chosen) {
+    // A kind whose Enter stays in a box still moves on from a choice, by the design's walk.
+    static const HeaderRules design;
+    const auto stepOf = [box](const HeaderRules& rules) -> std::optional<QString> {
+        for (const auto& [from, to] : rules.enter)
+            if (box->objectName() == from)
+                return to;
+        return std::nullopt;
+    };
+    std::optional<QString> step = stepOf(m_shape.rules);
+    if (!step && chosen)
+        step = stepOf(design);
+    if (!step)
+        return false;
+    if (*step == QLatin1String("StringGrid1"))
+        emit gridEntered();
+    else if (box == m_warehouse && *step == QLatin1String("Edit5") && m_shape.enterToType && !m_type->isHidden())
+        m_type->setFocus();
+    else
+        focusControl(m_panel, *step);
+    if (box == m_warehouse)
+        emit warehouseEntered();
+    return true;
 }
 
 } // namespace documents

@@ -81,13 +81,16 @@ public:
 
 signals:
     void gridEntered();      // Enter walked on to the grid
-    void warehouseEntered(); // Enter walked on from the warehouse box
+    void warehouseEntered(); // Enter (or a choice from its drop-down) walked on from the warehouse box
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void place();
+    // The step of the kind's walk from `box` (a header control), for Enter or for an item `chosen` from its
+    // drop-down; false when there is none from there.
+    bool walkOn(QObject* box, bool chosen);
 
     HeaderShape m_shape;
     QWidget* m_panel;

@@ -1,6 +1,7 @@
 #include "entrywindow.h"
 #include "entrycontrols.h"
 
+#include "namecheck.h"
 #include "numbering.h"
 #include "stockposting.h"
 
@@ -172,7 +173,6 @@ void EntryWindow::connectHandlers() {
     connect(m_header->pickButton(2), &QToolButton::clicked, this, &EntryWindow::SpeedButton2Click);
     connect(m_header->pickButton(3), &QToolButton::clicked, this, &EntryWindow::SpeedButton3Click);
     connect(m_header->pickButton(4), &QToolButton::clicked, this, &EntryWindow::SpeedButton4Click);
-    connect(m_header->warehouse(), &QComboBox::activated, this, &EntryWindow::ComboBox3Change);
     connect(m_header, &EntryHeader::gridEntered, this, [this] {
         grid()->setFocus();
         grid()->setCurrent(1, cell::Name);
@@ -259,8 +259,8 @@ void EntryWindow::requireStockRow() {
     if (StockPosting::readStock(db(), warehouse, grid()->text(line, cell::Code)).exists)
         return;
     dialogs::beep();
-    dialogs::information(
-        this, QStringLiteral("仓库【%1】中,没有货品【%2】的信息！").arg(warehouse, grid()->text(line, cell::Name)));
+    dialogs::information(this, QStringLiteral("仓库【%1】中,没有货品【%2】的信息！")
+                                   .arg(quotedName(warehouse), quotedName(grid()->text(line, cell::Name))));
     grid()->clearLine(line);
     grid()->setCurrent(line, cell::Name);
 }
@@ -292,7 +292,7 @@ bool EntryWindow::quantityAllowed(int line) {
     const QString left = row.exists ? num::plainNumber(row.sl) : QString();
     dialogs::show(this, platform::Application::title(),
                   QStringLiteral("注意：仓库【%1】中,货品【%2】仅剩下   %3%4 ，数量不够！")
-                      .arg(warehouse, text(cell::Name), left, text(cell::Unit)),
+                      .arg(quotedName(warehouse), quotedName(text(cell::Name)), left, quotedName(text(cell::Unit))),
                   dialogs::Icon::None, dialogs::Buttons::Ok);
     return refuse();
 }

@@ -66,7 +66,7 @@ InitialStock::Outcome InitialStock::save(const QSqlDatabase& db, const QString& 
                 out.status = Outcome::Refused;
                 out.failure = {QStringLiteral("第【%1】行的货品【%2】在仓库【%3】中已存在，无法进行初始录入！")
                                    .arg(line)
-                                   .arg(cellText(lines, line, cell::Name), warehouse),
+                                   .arg(quotedName(cellText(lines, line, cell::Name)), quotedName(warehouse)),
                                EntryFailure::Box::Hint, line, -1};
                 return out;
             }

@@ -1,4 +1,5 @@
 #include "lendingwindow.h"
+#include "namecheck.h"
 
 #include "shell/datamodule.h"
 
@@ -118,13 +119,13 @@ stock::Row LendingWindow::balanceOf(int line) const {
 std::optional<TypedCheck> LendingWindow::typedCheck(int line, double quantity) const {
     const stock::Row row = balanceOf(line);
     const QString stored = row.exists ? num::plainNumber(row.sl) : QString();
-    const QString name = grid()->text(line, cell::Name);
-    const QString unit = grid()->text(line, cell::Unit);
+    const QString name = quotedName(grid()->text(line, cell::Name));
+    const QString unit = quotedName(grid()->text(line, cell::Unit));
     const QString refusal = m_side.balanceIsStock
                                 ? QStringLiteral("仓库【%1】中,货品【%2】仅剩下   %3%4 ，数量不够！")
-                                      .arg(header()->warehouse()->currentText(), name, stored, unit)
+                                      .arg(quotedName(header()->warehouse()->currentText()), name, stored, unit)
                                 : QStringLiteral("单位【%1】,货品【%2】仅剩下   %3%4 没有归还，归还数量过大！")
-                                      .arg(header()->partner()->currentText(), name, stored, unit);
+                                      .arg(quotedName(header()->partner()->currentText()), name, stored, unit);
     return TypedCheck{lines()->goodsQuantity(line, quantity), row.sl, refusal};
 }
 
@@ -138,11 +139,11 @@ void LendingWindow::ActbdExecute() {
     const int line = grid()->currentLine();
     if (balanceOf(line).exists)
         return;
-    const QString name = grid()->text(line, cell::Name);
-    refuseLine(
-        m_side.balanceIsStock
-            ? QStringLiteral("仓库【%1】中,没有货品【%2】的信息！").arg(header()->warehouse()->currentText(), name)
-            : QStringLiteral("单位【%1】,没有货品【%2】的借货信息！").arg(header()->partner()->currentText(), name));
+    const QString name = quotedName(grid()->text(line, cell::Name));
+    refuseLine(m_side.balanceIsStock ? QStringLiteral("仓库【%1】中,没有货品【%2】的信息！")
+                                           .arg(quotedName(header()->warehouse()->currentText()), name)
+                                     : QStringLiteral("单位【%1】,没有货品【%2】的借货信息！")
+                                           .arg(quotedName(header()->partner()->currentText()), name));
 }
 
 } // namespace documents

@@ -2,6 +2,7 @@
 #include "entrychecks.h"
 
 #include <QComboBox>
+#include <QPersistentModelIndex>
 #include <QSqlDatabase>
 #include <QSqlRecord>
 #include <QStyledItemDelegate>
@@ -10,6 +11,7 @@
 #include <functional>
 
 class DatasetColumns;
+class QTimer;
 
 // The line grid's widgets, which entrygrid drives: the grid StringGrid1 itself, the goods drop-down and the
 // storage-location list.
@@ -90,6 +92,9 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void keyboardSearch(const QString&) override {}
     void focusOutEvent(QFocusEvent* event) override;
@@ -100,6 +105,10 @@ private:
 
     QList<GridColumn> m_columns;
     bool m_readOnly = false;
+    // A click on the current cell opens its editor once a double click can no longer follow; a key typed before
+    // then opens it at once, with the key in it.
+    QTimer* m_clickEdit = nullptr;
+    QPersistentModelIndex m_pressedCurrent;
     QKeyEvent* m_gridKey = nullptr; // the key the grid is handling and may forward to a new editor
 };
 

@@ -1,5 +1,6 @@
 #include "namecheck.h"
 
+#include "common/dberror.h"
 #include "common/schema.h"
 #include "common/sql.h"
 #include "common/sqlarrays.h"
@@ -11,7 +12,7 @@
 namespace documents {
 namespace {
 
-enum Master { Warehouse = 0, Goods = 1, Partner = 2 };
+enum Master { Warehouse = 0, Goods = 1 };
 
 // Names per statement (on SQLite a VALUES row of three places each).
 constexpr int namesPerStatement = 500;
@@ -31,8 +32,7 @@ size_t qHash(const Key& k, size_t seed = 0) {
 QString existingStatement(const QString& asked) {
     return QStringLiteral("SELECT v.i FROM %1 WHERE "
                           "(v.t = 0 AND EXISTS (SELECT 1 FROM 仓库信息表 w WHERE w.ckmc = v.n)) OR "
-                          "(v.t = 1 AND EXISTS (SELECT 1 FROM 货品信息表 g WHERE g.bm = v.n)) OR "
-                          "(v.t = 2 AND EXISTS (SELECT 1 FROM 往来单位信息表 p WHERE p.dwjc = v.n))")
+                          "(v.t = 1 AND EXISTS (SELECT 1 FROM 货品信息表 g WHERE g.bm = v.n))")
         .arg(asked);
 }
 
@@ -70,23 +70,25 @@ const QString& existingArraysAndNumberStatement(const DocumentKind& kind) {
     return texts.at(int(kind.kind));
 }
 
-// Calls `name` with each master name of a line, in the order a refusal names them.
+// Calls `name` with each master name of a line, in the order a refusal names them: the stock rows' keys only, since
+// a partner is kept as the clerk typed it.
 template <typename Each> void eachName(const DocumentKind& kind, const PostingLine& l, Each&& name) {
     name(Warehouse, l.warehouse, l.warehouse);
     if (kind.transfer)
         name(Warehouse, l.target, l.target);
-    if (kind.hasPartner)
-        name(Partner, l.partner, l.partner);
     name(Goods, l.bm, l.jm.isEmpty() ? l.bm : l.jm);
 }
 
 QString missingText(int master, const QString& shown) {
-    static const std::array<QString, 3> before{QStringLiteral("仓库【"), QStringLiteral("货品【"),
-                                               QStringLiteral("往来单位【")};
-    return before[master] + shown + QStringLiteral("】不存在，");
+    static const std::array<QString, 2> before{QStringLiteral("仓库【"), QStringLiteral("货品【")};
+    return before[master] + quotedName(shown) + QStringLiteral("】不存在，");
 }
 
 } // namespace
+
+QString quotedName(const QString& name) {
+    return dberror::cutText(name, quotedNameLimit);
+}
 
 struct NameCheck::Data {
     QSqlDatabase db;

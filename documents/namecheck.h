@@ -10,7 +10,13 @@
 
 namespace documents {
 
-// Whether the warehouses, goods and partners that documents name are still master rows. A save, a posting and an
+// A name quoted in a refusal ("仓库【…】"), cut with "…" past the length of a master name, so that a pasted page of
+// text still gives a message that can be read.
+inline constexpr int quotedNameLimit = 50;
+QString quotedName(const QString& name);
+
+// Whether the warehouses and goods that documents write stock under are still master rows (a partner is a copy of
+// what the clerk typed, never checked). A save, a posting and an
 // un-audit ask it inside their own transaction, after the posting lock (which renames and deletes of master rows
 // take too), so that no document or stock row is written under a name that a rename or a delete has just taken
 // away. The names of many documents may be given first: every name not yet known is then read in one statement
@@ -29,8 +35,8 @@ public:
     NameCheck(const NameCheck&) = delete;
     NameCheck& operator=(const NameCheck&) = delete;
 
-    // The names a document of `kind` with these lines carries: each line's warehouse, a transfer's target, the
-    // partner where the kind has one, and the goods code. Empty names are not master rows and are left out.
+    // The names a document of `kind` with these lines carries: each line's warehouse, a transfer's target and the
+    // goods code. Empty names are not master rows and are left out.
     void add(const DocumentKind& kind, const QList<PostingLine>& lines);
     // The refusal for such a document ("仓库【X】不存在，" + `ending`), the first missing name in line order; empty
     // when every name is there. Names not added before are read now (all of them in one statement).

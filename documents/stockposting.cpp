@@ -525,12 +525,14 @@ QString StockPosting::checkStock(const QSqlDatabase& db, const DocumentKind& kin
         const int found = rows.find(StockRows::Table::Stock, line.warehouse, line.bm);
         const stock::Row& row = rows.row(found);
         if (!row.exists)
-            return QStringLiteral("仓库【%1】中,没有货品【%2】的信息,").arg(line.warehouse, line.jm) + kind.checkEnding;
+            return QStringLiteral("仓库【%1】中,没有货品【%2】的信息,")
+                       .arg(quotedName(line.warehouse), quotedName(line.jm)) +
+                   kind.checkEnding;
         double& total = wanted[found];
         total = stock::round15(total + stock::round15(line.sl));
         if (stock::round15(row.sl) < total)
             return QStringLiteral("仓库【%1】中,货品【%2】的数量仅为【%3】,数量不够，")
-                       .arg(line.warehouse, line.jm, num::plainNumber(row.sl)) +
+                       .arg(quotedName(line.warehouse), quotedName(line.jm), num::plainNumber(row.sl)) +
                    kind.checkEnding;
     }
     return {};

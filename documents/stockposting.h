@@ -95,7 +95,7 @@ public:
     // Whether the queue holds the number "未审核" (and batch-marked when batchOnly).
     static bool isPending(const QSqlDatabase& db, const QString& number, bool batchOnly = false);
     // Posts a queued document: re-reads its queue row (still "未审核", and batch-marked when batchOnly), refuses a
-    // warehouse, goods or partner that is gone (NameCheck), checks stock when required, applies the stored lines at
+    // warehouse or goods that is gone (NameCheck), checks stock when required, applies the stored lines at
     // full precision and marks everything, in one transaction.
     static PostResult postQueued(const QSqlDatabase& db, const QString& number, const QString& djmc, bool checkStock,
                                  bool batchOnly = false);

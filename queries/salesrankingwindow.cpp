@@ -9,6 +9,7 @@
 #include "common/dates.h"
 #include "common/sql.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -99,6 +100,9 @@ Tform_hpbxb::Tform_hpbxb(QWidget* parent) : SummaryWindow(parent) {
     m_descending = new QRadioButton(QStringLiteral("降序"), this);
     m_descending->setObjectName(QStringLiteral("SeSkinRadioButton2"));
     m_descending->setChecked(true);
+    auto* direction = new QButtonGroup(this);
+    direction->addButton(m_ascending);
+    direction->addButton(m_descending);
     m_top = combo("ComboBox5", this);
     m_top->addItems({QStringLiteral("全部"), QStringLiteral("5"), QStringLiteral("10"), QStringLiteral("15"),
                      QStringLiteral("30"), QStringLiteral("100")});

@@ -12,6 +12,7 @@
 #include "platform/dialogs.h"
 
 #include <QBoxLayout>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -84,8 +85,12 @@ void AuditRadios::build(QWidget* parent, QBoxLayout* into) {
     unaudited = new QRadioButton(QStringLiteral("未审核"), parent);
     unaudited->setObjectName(QStringLiteral("wsh"));
     audited->setChecked(true);
-    for (QRadioButton* r : {all, audited, unaudited})
+    // A group of their own: another choice of radios beside them (a sort direction) is a separate choice.
+    auto* group = new QButtonGroup(parent);
+    for (QRadioButton* r : {all, audited, unaudited}) {
+        group->addButton(r);
         into->addWidget(r);
+    }
 }
 
 queries::AuditFilter AuditRadios::filter() const {

@@ -207,6 +207,45 @@ TEST_F(ProductionWindows, BuildAModelAssembleItAndDismantleIt) {
     EXPECT_TRUE(main->isEnabled());
 }
 
+// A goods item or a model without a price shows an empty cell, and choosing such goods leaves the line's price as
+// it was.
+TEST_F(ProductionWindows, AnEmptyPriceStaysEmpty) {
+    sql::insertRow(db(), "货品信息表", {{"bm", "P3"}, {"jm", "弹簧"}, {"py", "TH"}}); // no dj, no rbdj
+    const QList<GoodsRow> goods = GoodsChooser(db()).sorted("", "bm", false);
+    ASSERT_EQ(goods.size(), 3);
+    EXPECT_EQ(goods.at(2).bm, "P3");
+    EXPECT_EQ(goods.at(2).rbdj, "");
+    EXPECT_EQ(goods.at(2).dj, "");
+    EXPECT_EQ(goods.at(0).rbdj, "2.5");
+
+    mainWindow()->N4Click();
+    auto* list = qobject_cast<Tform_hpzl*>(window("Tform_hpzl"));
+    list->ToolButton1Click();
+    auto* editor = qobject_cast<Tform_bchp*>(window("Tform_bchp"));
+    setCell(editor->grid(), 1, 6, "9");
+    editor->grid()->setCurrentCell(0, 0);
+    editor->StringGrid1DblClick();
+    auto* chooser = qobject_cast<Tform_hpzl01*>(window("Tform_hpzl01"));
+    ASSERT_TRUE(chooser->isVisible());
+    chooser->selectRow(2);
+    chooser->ToolButton15Click();
+    EXPECT_EQ(cell(editor->grid(), 1, 1), "P3");
+    EXPECT_EQ(cell(editor->grid(), 1, 6), "9");
+
+    // A model stored without prices loads them empty.
+    Model m;
+    m.zzbm = "M9";
+    m.jm = "空价";
+    m.sslb = "成品";
+    m.lines = {PartLine{"件", "P1", "", "", "", "1", "3", "3.00", "", ""}};
+    ASSERT_EQ(Models(sc(), db(), database()).add(m).text, "货品资料添加成功！");
+    const std::optional<Model> loaded = Models(sc(), db(), database()).load("M9");
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->dj, "");
+    EXPECT_EQ(loaded->rbdj, "");
+    EXPECT_EQ(loaded->jjsx, "");
+}
+
 TEST_F(ProductionWindows, TheSaveNeverTakesAModelTheCodeBoxNoLongerNames) {
     Models models(sc(), db(), database());
     for (const auto& [code, part] : {std::pair{"M1", "P1"}, std::pair{"M2", "P2"}}) {

@@ -250,6 +250,54 @@ TEST_F(GoodsInWindow, TypedLettersEchoOneThenBoth) {
     EXPECT_EQ(echoes.at(1).at(0).toString(), "ab");
 }
 
+// A code typed and closed with Enter before any echo has run, in a cell reached by a click or by the keys: the
+// lookup answers for the code as typed and Enter takes its goods.
+TEST_F(GoodsInWindow, AFastTypistsCodeIsTakenHoweverTheCellWasReached) {
+    fillHeader();
+    control<QRadioButton>("radiohprk3")->click(); // 编码
+    const auto fast = [&](const QString& code) {  // no event is handled between the keys
+        for (QChar ch : code)
+            QTest::keyClick(keyTarget(), ch.toLatin1());
+        QTest::keyClick(keyTarget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+    };
+    const auto click = [&](int line, int column) {
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {},
+                          grid()->visualRect(grid()->model()->index(line - 1, column)).center());
+    };
+    grid()->setFocus();
+    grid()->setCurrent(1, 0);
+    click(1, 0); // the current cell: a double click could still follow
+    fast("0001");
+    EXPECT_EQ(cell(1, 0), "A4复印纸");
+    EXPECT_EQ(cell(1, 1), "0001");
+    EXPECT_EQ(grid()->currentColumn(), 5);
+
+    grid()->setCurrent(2, 0);
+    click(2, 0);
+    fast("0003");
+    EXPECT_EQ(cell(2, 1), "0003");
+    EXPECT_EQ(grid()->currentLine(), 2);
+    EXPECT_EQ(grid()->currentColumn(), 5);
+
+    // Reached by the keys, the echo of an earlier search still standing.
+    grid()->setCurrent(3, 0);
+    type("00");
+    ASSERT_TRUE(w->dropDown()->isVisible());
+    QTest::keyClick(keyTarget(), '0');
+    QTest::keyClick(keyTarget(), '2');
+    QTest::keyClick(keyTarget(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cell(3, 1), "0002");
+
+    // A click on the current cell alone still opens its editor once no double click can follow.
+    grid()->setCurrent(4, 0);
+    click(4, 0);
+    EXPECT_FALSE(grid()->isEditing());
+    QTest::qWait(QApplication::doubleClickInterval() + 200);
+    EXPECT_TRUE(grid()->isEditing());
+}
+
 TEST_F(GoodsInWindow, LiveSearchTakesGoodsAndComputesAmounts) {
     fillHeader();
     control<QRadioButton>("radiohprk2")->click();

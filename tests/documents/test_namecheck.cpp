@@ -87,20 +87,14 @@ TEST_P(Vanished, ASaveAPostingAndAnUnauditRefuseANameThatIsGone) {
     const QList<Case> cases{
         {Moment::QueuedSave, "DELETE FROM 仓库信息表 WHERE ckmc='总仓'", "仓库【总仓】不存在，请修改后再保存！"},
         {Moment::QueuedSave, "DELETE FROM 货品信息表 WHERE bm='G1'", "货品【螺丝】不存在，请修改后再保存！"},
-        {Moment::QueuedSave, "DELETE FROM 往来单位信息表 WHERE dwjc='供一'",
-         "往来单位【供一】不存在，请修改后再保存！"},
         {Moment::DirectSave, "UPDATE 仓库信息表 SET ckmc='新仓' WHERE ckmc='总仓'",
          "仓库【总仓】不存在，请修改后再保存！"},
         {Moment::DirectSave, "DELETE FROM 货品信息表 WHERE bm='G1'", "货品【螺丝】不存在，请修改后再保存！"},
-        {Moment::DirectSave, "DELETE FROM 往来单位信息表 WHERE dwjc='供一'",
-         "往来单位【供一】不存在，请修改后再保存！"},
         {Moment::ModifySave, "DELETE FROM 仓库信息表 WHERE ckmc='总仓'", "仓库【总仓】不存在，请修改后再保存！"},
         {Moment::Posting, "DELETE FROM 仓库信息表 WHERE ckmc='总仓'", "仓库【总仓】不存在，无法过帐！"},
         {Moment::Posting, "DELETE FROM 货品信息表 WHERE bm='G1'", "货品【螺丝】不存在，无法过帐！"},
-        {Moment::Posting, "DELETE FROM 往来单位信息表 WHERE dwjc='供一'", "往来单位【供一】不存在，无法过帐！"},
         {Moment::Unaudit, "UPDATE 仓库信息表 SET ckmc='新仓' WHERE ckmc='总仓'", "仓库【总仓】不存在，无法反审核！"},
         {Moment::Unaudit, "DELETE FROM 货品信息表 WHERE bm='G1'", "货品【螺丝】不存在，无法反审核！"},
-        {Moment::Unaudit, "DELETE FROM 往来单位信息表 WHERE dwjc='供一'", "往来单位【供一】不存在，无法反审核！"},
         {Moment::TransferSave, "DELETE FROM 仓库信息表 WHERE ckmc='分仓'", "仓库【分仓】不存在，请修改后再保存！"},
         {Moment::InitialStock, "DELETE FROM 仓库信息表 WHERE ckmc='总仓'", "仓库【总仓】不存在，请修改后再保存！"},
         {Moment::InitialStock, "DELETE FROM 货品信息表 WHERE bm='G1'", "货品【螺丝】不存在，请修改后再保存！"},
@@ -179,6 +173,75 @@ TEST_P(Vanished, ASaveAPostingAndAnUnauditRefuseANameThatIsGone) {
               SaveOutcome::Saved);
     EXPECT_EQ(AuditService(m_db).post("RKD-A", "入库单据", true).status, PostResult::Posted);
     EXPECT_EQ(AuditService(m_db).unaudit(kind(Kind::GoodsIn), "RKD-A").status, UnauditResult::Reversed);
+}
+
+// A partner is a copy of what the clerk typed: a name that is no row of 往来单位信息表 is saved, modified, posted
+// (alone and in a batch) and un-audited, and stays as typed in the header and the lines.
+TEST_P(Vanished, APartnerTypedOutsideTheListIsKeptAsTyped) {
+    const SaveOptions queued{SaveMode::AfterAudit, "0.00", true};
+    const SaveOptions direct{SaveMode::Direct, "0.00", true};
+    ASSERT_EQ(DocumentSave::saveNew(m_db, kind(Kind::GoodsIn), goodsIn("RKD-0", "总仓", 20), direct).status,
+              SaveOutcome::Saved);
+    sql::run(m_db, "DELETE FROM 往来单位信息表"); // 供一 too is now only a typed name
+    const auto typed = [](const QString& number, const QString& partner, double quantity) {
+        Draft d = goodsIn(number, "总仓", quantity);
+        d.partner = partner;
+        return d;
+    };
+    struct Case {
+        Kind kind;
+        QString number, partner;
+        bool unaudit;
+    };
+    const QList<Case> cases{{Kind::GoodsIn, "RKD-1", "华兴", true},
+                            {Kind::GoodsOut, "CKD-1", "华兴", true},
+                            {Kind::LendOut, "JHD-1", "张三（个人）", false},
+                            {Kind::GoodsIn, "RKD-2", "供一", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number.toStdString());
+        const DocumentKind& k = kind(c.kind);
+        SaveOutcome o = DocumentSave::saveNew(m_db, k, typed(c.number, c.partner, 2), queued);
+        ASSERT_EQ(o.status, SaveOutcome::Saved) << o.text.toStdString();
+        o = DocumentSave::saveModify(m_db, k, typed(c.number, c.partner, 3), queued);
+        ASSERT_EQ(o.status, SaveOutcome::Saved) << o.text.toStdString();
+        const PostResult r = AuditService(m_db).post(c.number, k.djmc, true);
+        ASSERT_EQ(r.status, PostResult::Posted) << r.message.toStdString();
+        if (c.unaudit) {
+            const UnauditResult u = AuditService(m_db).unaudit(k, c.number);
+            EXPECT_EQ(u.status, UnauditResult::Reversed) << u.text.toStdString();
+        }
+        for (const QString& table : {k.headerTable, k.lineTable})
+            EXPECT_EQ(
+                sql::scalar(m_db, QStringLiteral("SELECT dwjc FROM %1 WHERE djbh=?").arg(table), {c.number}).toString(),
+                c.partner)
+                << table.toStdString();
+    }
+    // A batch, and a direct save.
+    ASSERT_EQ(DocumentSave::saveNew(m_db, kind(Kind::GoodsOut), typed("CKD-2", "远方客户", 1), queued).status,
+              SaveOutcome::Saved);
+    ASSERT_EQ(DocumentSave::saveNew(m_db, kind(Kind::GoodsOut), typed("CKD-3", "华兴", 1), queued).status,
+              SaveOutcome::Saved);
+    QStringList told;
+    const BatchOutcome b =
+        AuditService(m_db).postBatch({{"CKD-2", "出库单据"}, {"CKD-3", "出库单据"}}, true, false,
+                                     [&](const BatchStep& s) { told << s.failure + s.result.message; });
+    EXPECT_EQ(b.posted, 2) << told.join('\n').toStdString();
+    EXPECT_EQ(count(m_db, "SELECT count(*) FROM 出库信息详表 WHERE djbh='CKD-2' AND dwjc='远方客户' AND shbz='已审核'"),
+              1);
+    EXPECT_EQ(DocumentSave::saveNew(m_db, kind(Kind::GoodsIn), typed("RKD-3", "华兴", 1), direct).status,
+              SaveOutcome::Saved);
+    EXPECT_EQ(count(m_db, "SELECT count(*) FROM 往来单位信息表"), 0); // nothing was added to the list
+}
+
+// A refusal quotes a name the clerk pasted a page of text into as a readable line that still says what it refuses.
+TEST_P(Vanished, ARefusalCutsALongNameToAReadableLength) {
+    const QString longName = QString(2000, QChar(u'仓'));
+    const SaveOptions direct{SaveMode::Direct, "0.00", true};
+    const SaveOutcome o = DocumentSave::saveNew(m_db, kind(Kind::GoodsIn), goodsIn("RKD-1", longName, 2), direct);
+    EXPECT_EQ(o.status, SaveOutcome::NameRefused);
+    EXPECT_EQ(o.text, "仓库【" + QString(quotedNameLimit, QChar(u'仓')) + "…】不存在，请修改后再保存！");
+    EXPECT_EQ(quotedName("总仓"), "总仓");
+    EXPECT_EQ(quotedName(QString(quotedNameLimit, QChar(u'货'))), QString(quotedNameLimit, QChar(u'货')));
 }
 
 // Many documents' names in one read: the refusal of each, the missing names read once.

@@ -1,10 +1,11 @@
+#include "documents/auditcentre.h"
 #include "documents/goodsoutwindow.h"
 #include "documents/losswindow.h"
 #include "documents/transferwindow.h"
-#include "documents/auditcentre.h"
 #include "masterdata/listwindow.h"
 #include "tests/documents/stockwindowfixture.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -107,6 +108,53 @@ TEST_F(TypedShortage, ARefusedQuantityLeavesTheTotals) {
         EXPECT_EQ(w->grid()->text(2, Amount), "");
         EXPECT_EQ(control<QLabel>(w, "Label7")->text(), quantity);
         EXPECT_EQ(control<QLabel>(w, "Label8")->text(), amount);
+        w->close();
+    }
+}
+
+// An item chosen from a header box's drop-down moves on as Enter there does, in every entry window, so that what
+// is typed next goes to the next box and not into the chosen name.
+using HeaderChoice = StockWindowFixture;
+
+TEST_F(HeaderChoice, ABoxChosenFromItsDropDownMovesOnInEveryEntryWindow) {
+    const struct {
+        const char* command;
+        const char* window;
+        QList<QPair<QString, QString>> moves; // chosen box -> the control that has the focus after the choice
+    } windows[] = {
+        {"N32", "Tform_hprk", {{"ComboBox1", "ComboBox2"}, {"ComboBox2", "ComboBox3"}, {"ComboBox3", "Edit5"}}},
+        {"N33", "Tform_hpck", {{"ComboBox1", "ComboBox2"}, {"ComboBox3", "ComboBox5"}, {"ComboBox5", "Edit5"}}},
+        {"N35", "Tform_hptk", {{"ComboBox1", "ComboBox2"}, {"ComboBox3", "Edit5"}}},
+        {"N29", "Tform_hpsh", {{"ComboBox3", "ComboBox2"}, {"ComboBox2", "Edit5"}}},
+        {"N39", "Tform_hpjc", {{"ComboBox1", "ComboBox2"}, {"ComboBox3", "Edit5"}}},
+        {"N40", "Tform_hphr", {{"ComboBox1", "ComboBox2"}, {"ComboBox3", "Edit5"}}},
+        {"N37", "Tform_hptk_rk", {{"ComboBox1", "ComboBox2"}, {"ComboBox3", "Edit5"}}},
+        {"N38", "Tform_hptk_ck", {{"ComboBox1", "ComboBox2"}, {"ComboBox3", "Edit5"}}},
+    };
+    for (const auto& k : windows) {
+        SCOPED_TRACE(k.window);
+        main()->runCommand(k.command);
+        QWidget* w = forms::window(k.window);
+        ASSERT_TRUE(w && w->isVisible());
+        for (const auto& [from, to] : k.moves) {
+            SCOPED_TRACE(from.toStdString());
+            auto* box = w->findChild<QComboBox*>(from);
+            ASSERT_GT(box->count(), 0);
+            box->setFocus();
+            // Chosen as the user does: the drop-down opened, its last item current, Enter.
+            box->showPopup();
+            box->view()->setCurrentIndex(box->model()->index(box->count() - 1, 0));
+            QTest::keyClick(box->view(), Qt::Key_Return);
+            const QString chosen = box->itemText(box->count() - 1);
+            EXPECT_EQ(box->currentText(), chosen);
+            QWidget* focus = w->focusWidget();
+            ASSERT_NE(focus, nullptr);
+            const QString at = qobject_cast<QComboBox*>(focus->parentWidget()) ? focus->parentWidget()->objectName()
+                                                                               : focus->objectName();
+            EXPECT_EQ(at, to);
+            QTest::keyClicks(focus, "mdps"); // the summary typed next
+            EXPECT_EQ(box->currentText(), chosen) << "what is typed next stays out of the chosen name";
+        }
         w->close();
     }
 }

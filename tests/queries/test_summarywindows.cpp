@@ -94,6 +94,31 @@ protected:
     QStringList m_started;
 };
 
+// The audit state and the sort direction are two choices: 已审核 and 降序 at first, and ticking one leaves the other.
+TEST_F(SummaryWindows, RankingAuditStateAndSortDirectionAreSeparateChoices) {
+    main()->runCommand("N93");
+    auto* w = forms::get<Tform_hpbxb>();
+    ASSERT_TRUE(w->isVisible());
+    const auto ticked = [&](const char* name) { return control<QRadioButton>(w, name)->isChecked(); };
+    EXPECT_TRUE(ticked("ysh"));
+    EXPECT_FALSE(ticked("qb") || ticked("wsh"));
+    EXPECT_TRUE(ticked("SeSkinRadioButton2"));
+    EXPECT_FALSE(ticked("SeSkinRadioButton1"));
+
+    control<QRadioButton>(w, "wsh")->click();
+    EXPECT_TRUE(ticked("wsh"));
+    EXPECT_TRUE(ticked("SeSkinRadioButton2")) << "the direction stays";
+    control<QRadioButton>(w, "SeSkinRadioButton1")->click(); // runs 汇总 on 未审核 lines: there are none
+    EXPECT_TRUE(ticked("SeSkinRadioButton1"));
+    EXPECT_TRUE(ticked("wsh")) << "the audit state stays";
+    EXPECT_EQ(column(w, 1), QStringList{});
+    control<QRadioButton>(w, "qb")->click();
+    EXPECT_TRUE(ticked("SeSkinRadioButton1"));
+    w->ToolButton1Click();
+    EXPECT_EQ(column(w, 1), (QStringList{"0003", "0001", "", "合计"})) << "金额 ascending over every line";
+    w->close();
+}
+
 TEST_F(SummaryWindows, RankingFromItsMenuPickedSortedAndPrinted) {
     main()->runCommand("N93");
     auto* w = forms::get<Tform_hpbxb>();
