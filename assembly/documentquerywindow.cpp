@@ -1,6 +1,7 @@
 #include "documentquerywindow.h"
 
 #include "datamodule.h"
+#include "documents.h"
 #include "docwindow.h"
 #include "modulewidgets.h"
 
@@ -177,6 +178,15 @@ std::optional<QueryRow> DocumentQueryWindow::current() const {
 }
 
 void DocumentQueryWindow::list(const QueryCriteria* criteria) {
+    QList<Message> notices;
+    try {
+        // A save cut off between its two commits is settled first, as a save does: a failed one is not listed.
+        Documents::settlePending(dm().sc(), dm().conn(), Session::instance().set(), &notices);
+    } catch (const sql::Error&) {
+        // The list shows what sc_model.mdb holds; the next save or login settles it.
+    }
+    for (const Message& m : notices)
+        showMessage(this, m);
     const DocumentQuery query(m_kind, dm().sc(), Session::instance().set());
     m_status->setText(query.totals(criteria));
     m_model->setQuery(query.listQuery(criteria));

@@ -130,15 +130,15 @@ void adoptSpelledRecords(const QSqlDatabase& sc, const QSqlDatabase& server, con
 
 enum class Answer { Committed, Aborted, Running, Unanswerable };
 
-// What became of a transaction of this cluster. An id the cluster has not given yet or no longer remembers, or
-// one it refuses to look up, has no answer; only a lost connection ends the question.
+// What became of a transaction of this cluster, as the server itself answers: it knows the next id it will hand
+// out, so a transaction still running is never taken for one to come. An id the cluster has not given yet or no
+// longer remembers, or one it refuses to look up, has no answer; only a lost connection ends the question.
 Answer askServer(const QSqlDatabase& server, qint64 txid, QString* why) {
     try {
-        const QVariant status = sql::scalar(
-            server,
-            QStringLiteral("SELECT CASE WHEN ?::bigint >= txid_snapshot_xmax(txid_current_snapshot()) THEN 'future' "
-                           "ELSE txid_status(?::bigint) END"),
-            {txid, txid});
+        // An id to come is refused with an error: asked inside a savepoint where the connection has a transaction.
+        sql::Transaction asking(server);
+        const QVariant status = sql::scalar(server, QStringLiteral("SELECT txid_status(?::bigint)"), {txid});
+        asking.commit();
         const QString s = status.toString();
         if (s == QLatin1String("committed"))
             return Answer::Committed;
@@ -146,7 +146,7 @@ Answer askServer(const QSqlDatabase& server, qint64 txid, QString* why) {
             return Answer::Aborted;
         if (s == QLatin1String("in progress"))
             return Answer::Running;
-        *why = status.isNull() ? QStringLiteral("unknown to the server (too old)") : QStringLiteral("in the future");
+        *why = QStringLiteral("unknown to the server (too old)");
     } catch (const sql::Error& e) {
         if (e.cause() == sql::Error::Cause::ConnectionLost)
             throw;

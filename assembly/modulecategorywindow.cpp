@@ -2,6 +2,7 @@
 
 #include "datamodule.h"
 #include "modulewidgets.h"
+#include "modulewindow.h"
 
 #include "common/categoryservice.h"
 #include "common/sql.h"
@@ -33,6 +34,11 @@ CategoryTexts texts() {
 
 CategoryService service() {
     return CategoryService(Tform_data::instance().conn(), texts());
+}
+
+// Categories are the bill of materials' work: whatever road reached this window, a write asks for that right.
+bool mayWrite(QWidget* window) {
+    return gate(window, QStringLiteral("N4"));
 }
 
 } // namespace
@@ -143,6 +149,8 @@ void Tform_hplb::editing(bool modify) {
 }
 
 void Tform_hplb::BitBtn1Click() {
+    if (!mayWrite(this))
+        return;
     m_name->clear();
     editing(false);
 }
@@ -154,6 +162,8 @@ void Tform_hplb::BitBtn5Click() {
         dialogs::information(this, texts().select);
         return;
     }
+    if (!mayWrite(this))
+        return;
     m_modifying = item->text(0);
     try {
         if (service().hasDeepGrandchildren(m_modifying))
@@ -165,6 +175,8 @@ void Tform_hplb::BitBtn5Click() {
 }
 
 void Tform_hplb::BitBtn2Click() {
+    if (!mayWrite(this))
+        return;
     try {
         const CategoryOutcome r = m_modifyMode ? service().change(m_modifying, m_name->text(), m_parent->text())
                                                : service().add(m_name->text(), m_parent->text());
@@ -199,6 +211,8 @@ void Tform_hplb::BitBtn4Click() {
         dialogs::information(this, texts().select);
         return;
     }
+    if (!mayWrite(this))
+        return;
     const QString name = item->text(0);
     if (!widgets::confirmCategoryDelete(this, nodeLevel(item) == 3))
         return;

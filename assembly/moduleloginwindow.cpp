@@ -94,9 +94,13 @@ void Tform_user::BitBtn1Click() {
         Session::instance().setLogin(user, dates::shortDate(dates::Clock::today()));
         QList<Message> notices;
         try {
-            // VIVA backs up the set ZELMAR last logged into, and works only once ZELMAR has named it.
+            // VIVA backs up the set ZELMAR last logged into, armed only by a user who may back up or restore it.
+            const Session& session = Session::instance();
+            const Rights rights(Tform_data::instance().sc());
+            const bool arms = rights.allowed(user, session.set(), QStringLiteral("N22")) ||
+                              rights.allowed(user, session.set(), QStringLiteral("N23"));
             SetChooser(Tform_data::instance().system())
-                .makeCurrent(Session::instance().server(), Session::instance().set());
+                .makeCurrent(session.server(), session.set(), arms ? user : QString());
         } catch (const sql::Error&) {
             // VIVA then asks for ZELMAR to be started; the detail is in the log.
         }

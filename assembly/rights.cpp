@@ -2,6 +2,7 @@
 
 #include "common/password.h"
 #include "common/sql.h"
+#include "common/zelmarrows.h"
 
 #include <QSqlRecord>
 
@@ -14,20 +15,11 @@ QStringList Rights::keys() {
 }
 
 QString Rights::superAdministrator() {
-    return QStringLiteral("超级管理员");
+    return zelmarrows::superAdministrator();
 }
 
 bool Rights::allowed(const QString& user, const QString& set, const QString& key) const {
-    if (user == superAdministrator())
-        return sql::scalar(m_sc,
-                           QStringLiteral("SELECT 1 FROM yhqxb WHERE yhmc = ? AND yhqx = ? AND pd = 'true' LIMIT 1"),
-                           {user, key})
-            .isValid();
-    return sql::scalar(m_sc,
-                       QStringLiteral("SELECT 1 FROM yhqxb WHERE ztmc = ? AND yhmc = ? AND yhqx = ? AND pd = 'true' "
-                                      "LIMIT 1"),
-                       {set, user, key})
-        .isValid();
+    return zelmarrows::granted(m_sc, user, set, key);
 }
 
 QStringList Rights::granted(const QString& user, const QString& set) const {

@@ -116,7 +116,7 @@ void SetChooser::enterAsNetworkSet(const SetRow& row) {
         sql::Transaction tx(m_system);
         if (sql::updateWhere(m_system, QStringLiteral("帐套信息表"), {{"net", yes}}, {{"seq", row.seq}}) != 1)
             throw sql::Error(QStringLiteral("帐套列表中没有此帐套"));
-        makeCurrent(row.zjmc, row.ztmc);
+        makeCurrent(row.zjmc, row.ztmc, QString());
         tx.commit();
     } catch (const sql::Error&) {
         try {
@@ -128,9 +128,9 @@ void SetChooser::enterAsNetworkSet(const SetRow& row) {
     }
 }
 
-void SetChooser::makeCurrent(const QString& server, const QString& database) {
+void SetChooser::makeCurrent(const QString& server, const QString& database, const QString& armedBy) {
     sql::editFirstOrAppend(m_system, QStringLiteral("系统信息表"),
-                           {{"zjmc", server}, {"ztmc", database}, {"bak", database}});
+                           {{"zjmc", server}, {"ztmc", database}, {"bak", armedBy}});
 }
 
 void SetChooser::repairDataSource() {

@@ -40,12 +40,13 @@ public:
     void removeRow(const SetRow& row);
 
     // Records the set in the server's table of network sets (the maintenance database), marks the list row and
-    // makes it the system database's current server set. The server row is deleted again when the system
-    // database's changes fail. Throws sql::Error.
+    // makes it the system database's current server set, unarmed for VIVA (no login named a user). The server row is
+    // deleted again when the system database's changes fail. Throws sql::Error.
     void enterAsNetworkSet(const SetRow& row);
-    // Makes the set the system database's current server set (系统信息表 zjmc, ztmc and bak): the one VIVA backs up
-    // and restores, which it asks ZELMAR to name before it works. Throws sql::Error.
-    void makeCurrent(const QString& server, const QString& database);
+    // Makes the set the system database's current server set (系统信息表 zjmc, ztmc): the one VIVA backs up and
+    // restores. `bak` names the user whose ZELMAR rights VIVA works within; empty, VIVA is not armed. Throws
+    // sql::Error.
+    void makeCurrent(const QString& server, const QString& database, const QString& armedBy);
 
     // The ODBC data source repair that runs when the system database cannot be listed.
     static void repairDataSource();

@@ -1,7 +1,10 @@
 #include "settransfer.h"
 
+#include "scmodelschema.h"
+
 #include "common/failure.h"
 #include "common/sql.h"
+#include "common/zelmarrows.h"
 
 #include <QSqlRecord>
 
@@ -32,7 +35,15 @@ QStringList SetTransfer::movedTables() {
 void SetTransfer::transfer(const QString& from, const QString& to) {
     if (const auto why = refusal(from, to))
         throw Failure(*why);
+    ScModelSchema::preparePendingTable(m_sc);
     sql::Transaction tx(m_sc);
+    // The pending records go with their documents (older records name their set only through the document).
+    for (int k = 0; k < zelmarrows::documentTables().size(); ++k)
+        sql::run(m_sc,
+                 QStringLiteral("UPDATE %1 SET ztmc = ? WHERE kind = ? AND (ztmc = ? OR (ztmc IS NULL AND zzbh IN "
+                                "(SELECT zzbh FROM %2 WHERE ztmc = ?)))")
+                     .arg(zelmarrows::pendingTable(), zelmarrows::documentTables().at(k).header),
+                 {to, k, from, from});
     for (const QString& table : movedTables())
         sql::run(m_sc, QStringLiteral("UPDATE %1 SET ztmc = ? WHERE ztmc = ?").arg(table), {to, from});
     tx.commit();

@@ -19,8 +19,9 @@ public:
     static QList<TransferListRow> listSets(const QSqlDatabase& system);
     // Why the two names cannot be transferred; nothing when they can.
     static std::optional<QString> refusal(const QString& from, const QString& to);
-    // The six tables in one transaction; `yhqxb`, `pgxxb`, `sjbf` and `sys` stay. Throws Failure for a refused pair
-    // of names, sql::Error for the database.
+    // The six tables and the pending records of the moved documents in one transaction; `yhqxb`, `pgxxb`, `sjbf`
+    // and `sys` stay, and nothing on the servers moves. Throws Failure for a refused pair of names, sql::Error for
+    // the database.
     void transfer(const QString& from, const QString& to);
     static QStringList movedTables();
 

@@ -10,11 +10,11 @@
 // against the speed alone, and the longest wait of a save.
 // With --postgres it times 全部过帐 on a private PostgreSQL server instead: 2,000 and 10,000 of 50,000 queued
 // documents (--quick: 500 and 1,000 of 5,000), against libpq posting 500 documents a transaction in a fixed count of
-// round trips, on fresh copies of one database, each side's server process bound to the bench's processor; both
-// compared as above.
+// round trips, then against libpq posting them all in one transaction, on fresh copies of one database, each side's
+// server process bound to the bench's processor; both compared as above.
 //   audit_bench [--quick] [--postgres] [--folder DIR] [--runs N]
-// The run ends with: RATIO postall_<queued> (or pg_postall_<queued>) project=<ms> baseline=<ms>
-// ratio=<project/baseline>.
+// The run ends with: RATIO postall_<queued> (or pg_postall_<queued> and pg_postall_<queued>_one_transaction)
+// project=<ms> baseline=<ms> ratio=<project/baseline>.
 #include "benchutil.h"
 #include "handsave.h"
 #include "pgserver.h"
@@ -326,64 +326,76 @@ int postgresMain(const QStringList& args, int runs) {
                 worklist << QueueEntry{number(d), QStringLiteral("出库单据")};
                 numbers << number(d);
             }
-            QSqlDatabase project;
-            std::optional<handsave::Pq> baseline;
-            int posted = 0, handPosted = 0;
-            // Each side's server process on this one's processor, so that both meet the same machine (two server
-            // processes doing the same work run up to a quarter apart on the processors they were first given).
-            QString notPinned;
-            const auto pin = [&](int pid) {
-                if (const QString why = pgbench::pinTogether({0, pid}); !why.isEmpty())
-                    notPinned = why;
-            };
-            const bench::PairMs r = bench::pairedMedianMs(
-                runs, [&] { posted = projectPostAll(project, worklist); },
-                [&] { handPosted = handsave::postGoodsOut(*baseline, numbers, 500); },
-                [&](bool forProject) {
-                    if (forProject) {
-                        project = QSqlDatabase();
-                        project = server.copyDatabase(QStringLiteral("audit_source"), QStringLiteral("audit_project"));
-                        pin(sql::scalar(project, QStringLiteral("SELECT pg_backend_pid()")).toInt());
-                    } else {
-                        baseline.reset();
-                        server.copyDatabase(QStringLiteral("audit_source"), QStringLiteral("audit_baseline"));
-                        server.closeDatabase(QStringLiteral("audit_baseline"));
-                        baseline.emplace(server.socket(), server.port(), server.user(), "audit_baseline");
-                        pin(baseline->backendPid());
-                    }
-                });
-            if (!notPinned.isEmpty())
-                out << "the server processes are not pinned (" << notPinned << "): expect more noise\n";
-            baseline.reset();
-            if (handPosted != posted || posted != size)
-                throw Different(QStringLiteral("on the server the baseline posted %1, the project %2 of %3")
-                                    .arg(handPosted)
-                                    .arg(posted)
-                                    .arg(size)
-                                    .toStdString());
-            QSqlDatabase hand = server.openDatabase(QStringLiteral("audit_baseline"));
-            const QString where = QStringLiteral("djbh >= ? AND djbh < 'D'");
-            const QVariantList from{numbers.first()};
-            compare("stock", handsave::tableRows(project, "库存信息表", "seq"),
-                    handsave::tableRows(hand, "库存信息表", "seq"));
-            for (const QString& table : {QStringLiteral("单据审核表"), QStringLiteral("出库信息表")})
-                compare(table, handsave::tableRows(project, table, "seq", where, from),
-                        handsave::tableRows(hand, table, "seq", where, from));
-            compare("lines", handsave::tableRows(project, "出库信息详表", "bh", where, from),
-                    handsave::tableRows(hand, "出库信息详表", "bh", where, from));
-            hand = QSqlDatabase();
-            server.closeDatabase(QStringLiteral("audit_baseline"));
-            project = QSqlDatabase();
-            server.closeDatabase(QStringLiteral("audit_project"));
-            out << QStringLiteral("server 全部过帐 of %1 of %2 queued documents (stock checked), median of %3: %4 ms "
-                                  "(baseline %5 ms)\n")
-                       .arg(size)
-                       .arg(queued)
-                       .arg(runs)
-                       .arg(r.project, 0, 'f', 1)
-                       .arg(r.baseline, 0, 'f', 1);
-            out.flush();
-            ratios << bench::ratioLine(QStringLiteral("pg_postall_%1").arg(size), r.project, r.baseline).trimmed();
+            // Against a hand that commits every 500 documents and one that posts them all in one transaction.
+            for (const int chunk : {500, size}) {
+                QSqlDatabase project;
+                std::optional<handsave::Pq> baseline;
+                int posted = 0, handPosted = 0;
+                // Each side's server process on this one's processor, so that both meet the same machine (two
+                // server processes doing the same work run up to a quarter apart on the processors they were first
+                // given).
+                QString notPinned;
+                const auto pin = [&](int pid) {
+                    if (const QString why = pgbench::pinTogether({0, pid}); !why.isEmpty())
+                        notPinned = why;
+                };
+                const bench::PairMs r = bench::pairedMedianMs(
+                    runs, [&] { posted = projectPostAll(project, worklist); },
+                    [&] { handPosted = handsave::postGoodsOut(*baseline, numbers, chunk); },
+                    [&](bool forProject) {
+                        if (forProject) {
+                            project = QSqlDatabase();
+                            project =
+                                server.copyDatabase(QStringLiteral("audit_source"), QStringLiteral("audit_project"));
+                            pin(sql::scalar(project, QStringLiteral("SELECT pg_backend_pid()")).toInt());
+                        } else {
+                            baseline.reset();
+                            server.copyDatabase(QStringLiteral("audit_source"), QStringLiteral("audit_baseline"));
+                            server.closeDatabase(QStringLiteral("audit_baseline"));
+                            baseline.emplace(server.socket(), server.port(), server.user(), "audit_baseline");
+                            pin(baseline->backendPid());
+                        }
+                    });
+                if (!notPinned.isEmpty())
+                    out << "the server processes are not pinned (" << notPinned << "): expect more noise\n";
+                baseline.reset();
+                if (handPosted != posted || posted != size)
+                    throw Different(QStringLiteral("on the server the baseline posted %1, the project %2 of %3")
+                                        .arg(handPosted)
+                                        .arg(posted)
+                                        .arg(size)
+                                        .toStdString());
+                QSqlDatabase hand = server.openDatabase(QStringLiteral("audit_baseline"));
+                const QString where = QStringLiteral("djbh >= ? AND djbh < 'D'");
+                const QVariantList from{numbers.first()};
+                compare("stock", handsave::tableRows(project, "库存信息表", "seq"),
+                        handsave::tableRows(hand, "库存信息表", "seq"));
+                for (const QString& table : {QStringLiteral("单据审核表"), QStringLiteral("出库信息表")})
+                    compare(table, handsave::tableRows(project, table, "seq", where, from),
+                            handsave::tableRows(hand, table, "seq", where, from));
+                compare("lines", handsave::tableRows(project, "出库信息详表", "bh", where, from),
+                        handsave::tableRows(hand, "出库信息详表", "bh", where, from));
+                hand = QSqlDatabase();
+                server.closeDatabase(QStringLiteral("audit_baseline"));
+                project = QSqlDatabase();
+                server.closeDatabase(QStringLiteral("audit_project"));
+                const bool oneTransaction = chunk == size;
+                out << QStringLiteral("server 全部过帐 of %1 of %2 queued documents (stock checked), median of %3: "
+                                      "%4 ms (baseline %5 ms, %6)\n")
+                           .arg(size)
+                           .arg(queued)
+                           .arg(runs)
+                           .arg(r.project, 0, 'f', 1)
+                           .arg(r.baseline, 0, 'f', 1)
+                           .arg(oneTransaction ? QStringLiteral("one transaction")
+                                               : QStringLiteral("a commit every %1").arg(chunk));
+                out.flush();
+                ratios << bench::ratioLine(QStringLiteral("pg_postall_%1%2")
+                                               .arg(size)
+                                               .arg(oneTransaction ? QStringLiteral("_one_transaction") : QString()),
+                                           r.project, r.baseline)
+                              .trimmed();
+            }
         }
     } catch (const Different& e) {
         out << "DIFFERENT " << e.what() << "\n";

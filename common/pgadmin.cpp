@@ -230,48 +230,94 @@ void restoreAsNew(const QString& server, const QString& fragment, const QString&
     }
 }
 
-void restoreReplacing(const QString& server, const QString& fragment, const QString& database, const QString& file) {
+namespace {
+
+// The server of a replacing restore once everything it needs is checked: nothing connects for one that cannot run.
+const QString& checkedServer(const QString& server, const QString& fragment, const QString& database,
+                             const QString& file) {
     connectionArguments(server, fragment);
     quotedDatabase(database);
     if (!QFileInfo(file).isFile())
         throw sql::Error(QStringLiteral("备份文件不存在：") + file);
-    Connection maintenance(server, fragment, maintenanceDatabase());
-    const QSqlDatabase db = maintenance.db();
+    return server;
+}
+
+} // namespace
+
+ReplacingRestore::ReplacingRestore(const QString& server, const QString& fragment, const QString& database,
+                                   const QString& file)
+    : m_maintenance(checkedServer(server, fragment, database, file), fragment, maintenanceDatabase()),
+      m_database(database) {
+    const QSqlDatabase db = m_maintenance.db();
     // A set in use would refuse the rename at the end; say so before a long restore. The rename stays the guard.
     refuseInUse(db, database);
-    const QString fresh = scratchDatabaseName(QStringLiteral("new"));
-    const QString old = scratchDatabaseName(QStringLiteral("old"));
-    const auto dropFresh = [&] {
-        try {
-            dropDatabase(db, fresh, true);
-        } catch (const sql::Error&) {
-            // left behind under its scratch name; the first error is reported
-        }
-    };
-    createDatabase(db, fresh);
+    m_fresh = scratchDatabaseName(QStringLiteral("new"));
+    m_old = scratchDatabaseName(QStringLiteral("old"));
+    createDatabase(db, m_fresh);
+    m_freshMade = true;
     try {
-        restoreInto(server, fragment, fresh, file);
-        renameDatabase(db, database, old); // refused while anyone uses the set
+        restoreInto(server, fragment, m_fresh, file);
     } catch (const sql::Error&) {
-        dropFresh();
+        dropFresh(); // no destructor runs for an object that was never made
         throw;
     }
+}
+
+ReplacingRestore::~ReplacingRestore() {
+    if (!m_swapped)
+        dropFresh();
+}
+
+void ReplacingRestore::dropFresh() {
+    if (!m_freshMade)
+        return;
     try {
-        renameDatabase(db, fresh, database);
+        dropDatabase(m_maintenance.db(), m_fresh, true);
+        m_freshMade = false;
+    } catch (const sql::Error&) {
+        // left behind under its scratch name; the first error is reported
+    }
+}
+
+void ReplacingRestore::swapIn() {
+    const QSqlDatabase db = m_maintenance.db();
+    renameDatabase(db, m_database, m_old); // refused while anyone uses the set
+    try {
+        renameDatabase(db, m_fresh, m_database);
     } catch (const sql::Error&) {
         try {
-            renameDatabase(db, old, database);
+            renameDatabase(db, m_old, m_database);
         } catch (const sql::Error&) {
             // nothing more can be done here; the first error is reported
         }
-        dropFresh();
         throw;
     }
+    m_swapped = true;
+}
+
+void ReplacingRestore::takeBack() {
+    if (!m_swapped)
+        return;
+    const QSqlDatabase db = m_maintenance.db();
+    renameDatabase(db, m_database, m_fresh);
+    m_swapped = false;
+    renameDatabase(db, m_old, m_database);
+}
+
+void ReplacingRestore::finish() {
+    if (!m_swapped)
+        return;
     try {
-        dropDatabase(db, old);
+        dropDatabase(m_maintenance.db(), m_old);
     } catch (const sql::Error&) {
         // someone reached the old set in the moment between; it stays under its scratch name
     }
+}
+
+void restoreReplacing(const QString& server, const QString& fragment, const QString& database, const QString& file) {
+    ReplacingRestore restore(server, fragment, database, file);
+    restore.swapIn();
+    restore.finish();
 }
 
 } // namespace pgadmin

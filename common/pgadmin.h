@@ -78,4 +78,29 @@ void restoreAsNew(const QString& server, const QString& fragment, const QString&
 // scratch database in, then drops the old set. Any failure, a set in use among them, leaves the set as it was.
 void restoreReplacing(const QString& server, const QString& fragment, const QString& database, const QString& file);
 
+// The same in its steps, for a caller that commits other work with the swap: the long restore into a scratch
+// database touches nothing of the set; the swap is two renames; until finish() the old set can be put back. What is
+// left of the scratch databases goes with the object.
+class ReplacingRestore {
+public:
+    // Refuses a set in use, then restores `file` into a scratch database. Throws sql::Error.
+    ReplacingRestore(const QString& server, const QString& fragment, const QString& database, const QString& file);
+    ~ReplacingRestore();
+    ReplacingRestore(const ReplacingRestore&) = delete;
+    ReplacingRestore& operator=(const ReplacingRestore&) = delete;
+
+    // The restored database takes the set's name. Throws sql::Error, the set as it was.
+    void swapIn();
+    // After swapIn: the old set takes its name back. Throws sql::Error when it cannot.
+    void takeBack();
+    // The old set goes.
+    void finish();
+
+private:
+    void dropFresh();
+    Connection m_maintenance;
+    QString m_database, m_fresh, m_old;
+    bool m_freshMade = false, m_swapped = false;
+};
+
 } // namespace pgadmin

@@ -13,6 +13,7 @@
 #include <list>
 #include <sqlite3.h>
 #include <unordered_map>
+#include <vector>
 
 namespace sql {
 // One statement of a connection: the driver's prepared query and, on SQLite, its statement handle, which runs
@@ -144,7 +145,11 @@ public:
         std::shared_ptr<Statement::Cached> c = prepare(db, statement);
         if (m_byText.size() >= limit) {
             m_byText.erase(m_recent.back()->text);
-            m_recent.pop_back(); // a handle still holding it keeps it until it is done
+            // A handle still holding it keeps it until it is done, and learns of a close like the cached ones.
+            if (m_recent.back().use_count() > 1)
+                m_evicted.push_back(m_recent.back());
+            m_recent.pop_back();
+            std::erase_if(m_evicted, [](const std::weak_ptr<Statement::Cached>& e) { return e.expired(); });
         }
         m_recent.push_front(c);
         m_byText.emplace(statement, m_recent.begin());
@@ -154,13 +159,18 @@ public:
     void clear() {
         for (const std::shared_ptr<Statement::Cached>& c : m_recent)
             drop(*c);
+        for (const std::weak_ptr<Statement::Cached>& e : m_evicted)
+            if (const std::shared_ptr<Statement::Cached> c = e.lock())
+                drop(*c);
         m_byText.clear();
         m_recent.clear();
+        m_evicted.clear();
     }
 
 private:
     using Recent = std::list<std::shared_ptr<Statement::Cached>>;
     Recent m_recent;
+    std::vector<std::weak_ptr<Statement::Cached>> m_evicted; // gone from the cache, still held by a handle
     std::unordered_map<QString, Recent::iterator> m_byText;
     Opening m_opening;
 };

@@ -1,9 +1,11 @@
 #include "zelmarrows.h"
 
+#include "failure.h"
 #include "paths.h"
 #include "schema.h"
 #include "sql.h"
 
+#include <QHash>
 #include <QSet>
 
 namespace zelmarrows {
@@ -68,6 +70,23 @@ void removeDocument(const QSqlDatabase& db, const DocumentTables& kind, const QS
     sql::run(db, QStringLiteral("DELETE FROM %1 WHERE zzbh = ?").arg(kind.header), {zzbh});
 }
 
+QString superAdministrator() {
+    return QStringLiteral("超级管理员");
+}
+
+bool granted(const QSqlDatabase& sc, const QString& user, const QString& set, const QString& key) {
+    if (user == superAdministrator())
+        return sql::scalar(sc,
+                           QStringLiteral("SELECT 1 FROM yhqxb WHERE yhmc = ? AND yhqx = ? AND pd = 'true' LIMIT 1"),
+                           {user, key})
+            .isValid();
+    return sql::scalar(sc,
+                       QStringLiteral("SELECT 1 FROM yhqxb WHERE ztmc = ? AND yhmc = ? AND yhqx = ? AND pd = 'true' "
+                                      "LIMIT 1"),
+                       {set, user, key})
+        .isValid();
+}
+
 QString scModelFileName() {
     return QStringLiteral("sc_model.mdb");
 }
@@ -129,7 +148,42 @@ bool holdsDocuments(const QSqlDatabase& kept) {
     return false;
 }
 
+std::optional<QString> clash(const QSqlDatabase& sc, const QString& set, const QSqlDatabase& kept) {
+    for (int k = 0; k < documentTables().size(); ++k) {
+        const QString& header = documentTables().at(k).header;
+        if (tableDdl(sc, header).isEmpty() || tableDdl(kept, header).isEmpty())
+            continue;
+        // Numbers compare as the table's unique index does: without regard to case.
+        QHash<QString, QString> byNumber;
+        QHash<qint64, QString> byId;
+        for (const QList<QVariant>& r :
+             sql::rowValues(sc, QStringLiteral("SELECT zzbh, id, ztmc FROM %1 WHERE ztmc <> ?").arg(header), {set})) {
+            byNumber.insert(r.at(0).toString().toLower(), r.at(2).toString());
+            byId.insert(r.at(1).toLongLong(), r.at(2).toString());
+        }
+        if (byNumber.isEmpty())
+            continue;
+        for (const QList<QVariant>& r :
+             sql::rowValues(kept, QStringLiteral("SELECT zzbh, %2 FROM %1 ORDER BY rowid")
+                                      .arg(header, columnsOf(kept, header).contains(QStringLiteral("id"))
+                                                       ? QStringLiteral("id")
+                                                       : QStringLiteral("NULL")))) {
+            QString other = byNumber.value(r.at(0).toString().toLower());
+            if (other.isEmpty() && !r.at(1).isNull())
+                other = byId.value(r.at(1).toLongLong());
+            if (!other.isEmpty())
+                return QStringLiteral("备份中的") + (k == 0 ? QStringLiteral("组装单") : QStringLiteral("拆卸单")) +
+                       QStringLiteral("【") + r.at(0).toString() + QStringLiteral("】现属于帐套【") + other +
+                       QStringLiteral("】（帐套转换所致），恢复会与其冲突，所以没有恢复。请先将其转换回帐套【") + set +
+                       QStringLiteral("】再恢复。");
+        }
+    }
+    return std::nullopt;
+}
+
 void putBack(const QSqlDatabase& sc, const QString& set, const QSqlDatabase& kept) {
+    if (const auto why = clash(sc, set, kept))
+        throw Failure(*why);
     const QString pending = pendingTable();
     const bool scPending = !tableDdl(sc, pending).isEmpty();
     for (int k = 0; k < documentTables().size(); ++k) {

@@ -3,6 +3,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <functional>
+#include <optional>
 
 // A server set's rows in ZELMAR's own database sc_model.mdb: its assembly and dismantling documents with their lines,
 // and the pending records of their saves. VIVA keeps them beside a server backup and puts them back with it, so that
@@ -12,6 +13,11 @@ namespace zelmarrows {
 // sc_model.mdb in the program folder.
 QString scModelFileName();
 QString scModelPath();
+
+// ZELMAR's operators' rights in `yhqxb`: the user's row of the key (a menu item's name, "N22" matching "n22")
+// granted in the set, or in any set for the super administrator. VIVA asks it for whoever armed it. Throws sql::Error.
+QString superAdministrator(); // "超级管理员"
+bool granted(const QSqlDatabase& sc, const QString& user, const QString& set, const QString& key);
 
 // A kind of document: its header and line tables. The position in documentTables() is the kind number that a
 // pending record keeps (assembly 0, dismantling 1).
@@ -38,8 +44,13 @@ void keep(const QSqlDatabase& sc, const QString& set, const QSqlDatabase& kept, 
 // Whether `kept` holds any document.
 bool holdsDocuments(const QSqlDatabase& kept);
 
+// Why `kept` cannot be put back for the set: one of its documents is listed under another set now (a transfer
+// moved it), by its number or its counter. Nothing when none is.
+std::optional<QString> clash(const QSqlDatabase& sc, const QString& set, const QSqlDatabase& kept);
+
 // Replaces the set's documents, lines and pending records in `sc` by those of `kept`, in the caller's transaction
-// on `sc` (the columns both have). Throws sql::Error.
+// on `sc` (the columns both have). A clash is refused before anything is written (Failure with its text). Throws
+// sql::Error.
 void putBack(const QSqlDatabase& sc, const QString& set, const QSqlDatabase& kept);
 
 } // namespace zelmarrows

@@ -682,14 +682,19 @@ std::vector<Queued> readQueued(const QSqlDatabase& db, const QList<QueueEntry>& 
                                bool checkStock, bool batchOnly) {
     std::vector<Queued> out(end - from);
     QStringList numbers;
-    for (qsizetype i = from; i < end; ++i)
+    QHash<QString, std::vector<qsizetype>> chunkAt; // by the number as citext compares it
+    for (qsizetype i = from; i < end; ++i) {
         numbers << work.at(i).djbh;
-    sql::Statement(db, QStringLiteral("SELECT v.i, q.shbz, q.plgz FROM unnest(?::citext[]) WITH ORDINALITY AS v(n, i) "
-                                      "JOIN 单据审核表 AS q ON q.djbh = v.n"))
+        chunkAt[work.at(i).djbh.toLower()].push_back(i - from);
+    }
+    // "= ANY" takes the queue's index from the first run; a join on unnest scans the queue while plans are custom.
+    sql::Statement(db,
+                   QStringLiteral("SELECT q.djbh, q.shbz, q.plgz FROM 单据审核表 AS q WHERE q.djbh = ANY(?::citext[])"))
         .each(
             [&](const sql::Row& r) {
                 if (pendingRow(r, 1, batchOnly))
-                    out[r.integer(0) - 1].pending = true;
+                    for (const qsizetype at : chunkAt.value(r.text(0).toLower()))
+                        out[at].pending = true;
             },
             textArray(numbers));
     for (const DocumentKind& k : kinds()) {

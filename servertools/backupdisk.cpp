@@ -136,7 +136,7 @@ void TBackup_Disk::ActdataupdateExecute() {
     try {
         SqliteFile system = SqliteFile::open(paths::systemDatabase());
         m_set = servertools::ServerBackup::readCurrent(system.db());
-        if (m_set.bak.isEmpty()) {
+        if (!servertools::ServerBackup::armed(m_set)) {
             servertools::plainMessage(this, QStringLiteral("请先启动主程序后，再进行备份或恢复工作！"));
             m_left = true;
             // Closed once the event loop runs, so that VIVA ends even when this happens at start-up.
@@ -176,7 +176,23 @@ void TBackup_Disk::ListView1Click(QListWidgetItem* item) {
     m_selected = item ? item->text() : QString();
 }
 
+bool TBackup_Disk::mayDo(servertools::ServerBackup::Work work) {
+    try {
+        if (servertools::ServerBackup::allowed(m_set, work))
+            return true;
+    } catch (const Failure& e) {
+        platform::Application::reportError(e.text());
+        return false;
+    }
+    dialogs::beep();
+    dialogs::show(this, QStringLiteral("警告"), QStringLiteral("你未被授权使用此功能！"), dialogs::Icon::Information,
+                  dialogs::Buttons::Ok);
+    return false;
+}
+
 void TBackup_Disk::BitBtn4Click() {
+    if (!mayDo(servertools::ServerBackup::Work::Backup))
+        return;
     const QString database = databaseName();
     if (!servertools::plainQuestion(this, QStringLiteral("您确认要备份数据库名称为【") + database +
                                               QStringLiteral("】的数据库吗?")))
@@ -201,6 +217,8 @@ void TBackup_Disk::BitBtn4Click() {
 }
 
 void TBackup_Disk::BitBtn2Click() {
+    if (!mayDo(servertools::ServerBackup::Work::Restore))
+        return;
     const QString database = databaseName();
     if (!servertools::plainQuestion(this, QStringLiteral("您确认要恢复数据库名称为【") + database +
                                               QStringLiteral("】的数据库吗??")))

@@ -38,6 +38,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The armed user's right for the work, else the module's refusal.
+    bool mayDo(servertools::ServerBackup::Work work);
     void fillList();
     QString databaseName() const;
 

@@ -53,6 +53,21 @@ QString takePicture(const CurrentSet& set, const QSqlDatabase& server, const QSt
     return snapshot;
 }
 
+// A write transaction on sc_model.mdb that waits for ZELMAR's saves, however many follow one another: a busy file
+// is tried again (each try waits the busy timeout) before the restore gives up.
+void beginWaiting(const QSqlDatabase& sc, std::optional<sql::Transaction>& tx) {
+    constexpr int tries = 6;
+    for (int i = 1;; ++i) {
+        try {
+            tx.emplace(sc);
+            return;
+        } catch (const sql::Error& e) {
+            if (e.cause() != sql::Error::Cause::Busy || i == tries)
+                throw;
+        }
+    }
+}
+
 } // namespace
 
 CurrentSet ServerBackup::readCurrent(const QSqlDatabase& system) {
@@ -64,6 +79,18 @@ CurrentSet ServerBackup::readCurrent(const QSqlDatabase& system) {
     set.database = names.database;
     set.fragment = names.fragment;
     return set;
+}
+
+bool ServerBackup::allowed(const CurrentSet& set, Work work) {
+    if (set.bak.isEmpty() || !QFileInfo::exists(zelmarrows::scModelPath()))
+        return false;
+    SqliteFile sc = SqliteFile::open(zelmarrows::scModelPath());
+    return zelmarrows::granted(sc.db(), set.bak, set.database,
+                               work == Work::Backup ? QStringLiteral("N22") : QStringLiteral("N23"));
+}
+
+bool ServerBackup::armed(const CurrentSet& set) {
+    return allowed(set, Work::Backup) || allowed(set, Work::Restore);
 }
 
 void ServerBackup::checkUsable(const CurrentSet& set) {
@@ -140,16 +167,29 @@ ServerBackup::RestoreResult ServerBackup::restore(const CurrentSet& set, const Q
         pgadmin::restoreReplacing(set.server, set.fragment, set.database, path);
         return lost ? RestoreResult::NoZelmar : RestoreResult::Whole;
     }
-    // The documents are replaced first and committed only once the set is back: a failed restore leaves both.
     SqliteFile sc = SqliteFile::open(zelmarrows::scModelPath());
-    sql::Transaction tx(sc.db());
-    zelmarrows::putBack(sc.db(), set.database, kept.db());
-    pgadmin::restoreReplacing(set.server, set.fragment, set.database, path);
-    try {
-        tx.commit();
-    } catch (const sql::Error& e) {
-        throw sql::Error(QStringLiteral("服务器帐套已恢复，但ZELMAR的单据未能恢复：") + e.text(), e.cause());
+    if (const auto why = zelmarrows::clash(sc.db(), set.database, kept.db()))
+        throw Failure(*why);
+    // The long restore goes into a database of its own while ZELMAR saves on; sc_model.mdb is written only for the
+    // moment of the swap, so that both are put back together or neither is.
+    pgadmin::ReplacingRestore server(set.server, set.fragment, set.database, path);
+    {
+        std::optional<sql::Transaction> tx;
+        beginWaiting(sc.db(), tx);
+        zelmarrows::putBack(sc.db(), set.database, kept.db());
+        server.swapIn();
+        try {
+            tx->commit();
+        } catch (const sql::Error& e) {
+            try {
+                server.takeBack();
+            } catch (const sql::Error&) {
+                throw sql::Error(QStringLiteral("服务器帐套已恢复，但ZELMAR的单据未能恢复：") + e.text(), e.cause());
+            }
+            throw;
+        }
     }
+    server.finish();
     return RestoreResult::Whole;
 }
 

@@ -8,7 +8,7 @@ namespace servertools {
 
 // The current server account set as the system database names it.
 struct CurrentSet {
-    QString bak;      // must be non-empty for VIVA to work
+    QString bak;      // the ZELMAR user whose login armed VIVA; empty: not armed
     QString sjlj;     // the current file account set, if any
     QString server;   // 系统信息表.zjmc
     QString database; // 系统信息表.ztmc
@@ -24,6 +24,12 @@ public:
     // Reads 系统信息表 (its first row) and the server's 系统路径表 row. Throws sql::Error when the system database
     // cannot be read.
     static CurrentSet readCurrent(const QSqlDatabase& system);
+    // VIVA has no login of its own: it does what the ZELMAR user named by `bak` may do in the set, a backup with
+    // 数据备份 (N22), a restore with 数据恢复 (N23), as sc_model.mdb grants them now. Throws sql::Error.
+    enum class Work { Backup, Restore };
+    static bool allowed(const CurrentSet& set, Work work);
+    // Armed: `bak` names a user who may do either.
+    static bool armed(const CurrentSet& set);
     // Throws sql::Error when the set's database name may not be used.
     static void checkUsable(const CurrentSet& set);
 

@@ -709,6 +709,8 @@ TEST_F(Production, PendingRecordsSettleByWhatTheServerCanAnswer) {
                   {c.zzbh, c.key.isEmpty() ? spelled : c.key, c.txid, c.cluster,
                    c.cluster.isNull() ? QVariant() : here.at(1)});
     }
+    // The newest transaction, still running, and none of this test commits after it began: the server's snapshot
+    // then ends at its very id (xmax), yet it is no transaction to come.
     sql::exec(other, "BEGIN");
     const qint64 running = sql::scalar(other, "SELECT txid_current()").toLongLong();
     sql::exec(sc(), "INSERT INTO sczzd (zzbh, ztmc) VALUES ('P-RUNNING', 'setA')");
@@ -731,8 +733,9 @@ TEST_F(Production, PendingRecordsSettleByWhatTheServerCanAnswer) {
                                     .arg(c.zzbh)),
                   c.told);
     }
-    EXPECT_EQ(told.size(), 6) << "five records, then the save's own message: " << s(told.join(" | "));
+    EXPECT_EQ(told.size(), 5) << "four records, then the save's own message: " << s(told.join(" | "));
     EXPECT_EQ(count(sc(), "SELECT count(*) FROM pending_saves WHERE zzbh = 'P-RUNNING'"), 1);
+    EXPECT_FALSE(told.join(" | ").contains("P-RUNNING")) << "a save still running is not unconfirmable";
     QFile log(dberror::logFile());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString logged = QString::fromUtf8(log.readAll());

@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTreeWidget>
+#include <functional>
 
 namespace {
 
@@ -443,6 +444,72 @@ TEST_F(ProductionWindows, ThePickerRoadAsksForTheModelRightBeforeAWrite) {
     assembly->close();
 }
 
+// The category chooser reached from the assembly window (组装编码 → 详情 → "…") writes categories only for a clerk
+// who holds the bill of materials' right, as the menu's road does.
+TEST_F(ProductionWindows, TheCategoryRoadAsksForTheModelRightBeforeAWrite) {
+    Model m;
+    m.zzbm = "M1";
+    m.jm = "组件";
+    m.lines = {PartLine{"螺丝", "P1", "", "", "", "1", "3", "3.00", "", ""}};
+    ASSERT_EQ(Models(sc(), db(), database()).add(m).text, "货品资料添加成功！");
+    sql::insertRow(db(), "货品类别表", {{"hplb", "成品"}, {"csy", ""}, {"bs", "1"}});
+    sql::insertRow(db(), "货品类别表", {{"hplb", "组件类"}, {"csy", "成品"}, {"bs", "2"}});
+    Session::instance().setLogin("张三", "2026-12-13");
+    Rights(Tform_data::instance().sc()).grant("张三", database(), {"n6"});
+    mainWindow()->N6Click();
+    auto* assembly = qobject_cast<DocWindow*>(window("Tform_sczzd"));
+    auto* list = qobject_cast<Tform_hpzl*>(window("Tform_hpzl"));
+    auto* editor = qobject_cast<Tform_bchp*>(window("Tform_bchp"));
+    auto* categories = qobject_cast<Tform_hplb*>(window("Tform_hplb"));
+    assembly->combo("ComboBox4")->setCurrentText("仓库A");
+    assembly->combo("ComboBox5")->setCurrentText("仓库B");
+    assembly->SpeedButton1Click();
+    ASSERT_TRUE(list->isVisible());
+    list->selectRow(0);
+    list->ToolButton9Click();
+    ASSERT_TRUE(editor->isVisible());
+    editor->SpeedButton2Click();
+    ASSERT_TRUE(categories->isVisible());
+    EXPECT_EQ(categories->windowTitle(), "类别资料--选择类别");
+    auto* name = categories->findChild<QLineEdit*>("Edit1");
+    const auto categoryRows = [&] { return count(db(), "SELECT count(*) FROM 货品类别表"); };
+
+    const QList<QPair<const char*, std::function<void()>>> writes{{"添加", [&] { categories->BitBtn1Click(); }},
+                                                                  {"保存",
+                                                                   [&] {
+                                                                       name->setText("新类别");
+                                                                       categories->BitBtn2Click();
+                                                                   }},
+                                                                  {"修改",
+                                                                   [&] {
+                                                                       categories->selectNode("组件类");
+                                                                       categories->BitBtn5Click();
+                                                                   }},
+                                                                  {"删除", [&] {
+                                                                       categories->selectNode("成品");
+                                                                       categories->BitBtn4Click();
+                                                                   }}};
+    for (const auto& [what, write] : writes) {
+        m_boxes.clear();
+        write();
+        EXPECT_EQ(m_boxes.texts(), QStringList{"你未被授权使用此功能！"}) << what;
+        EXPECT_EQ(categoryRows(), 2) << what;
+    }
+
+    // With the right the same road adds a category.
+    Rights(Tform_data::instance().sc()).grant("张三", database(), {"n4", "n6"});
+    m_boxes.clear();
+    categories->BitBtn1Click();
+    name->setText("新类别");
+    categories->BitBtn2Click();
+    EXPECT_EQ(m_boxes.texts(), QStringList{"项目父类别增加成功！"});
+    EXPECT_EQ(categoryRows(), 3);
+    categories->close();
+    editor->close();
+    list->close();
+    assembly->close();
+}
+
 class QueryAndMaintenance : public ProductionWindows {
 protected:
     void SetUp() override {
@@ -456,24 +523,53 @@ protected:
         m.jm = "组件";
         m.lines = {PartLine{"螺丝", "P1", "", "", "", "1", "3", "3.00", "", ""}};
         ASSERT_EQ(models.add(m).text, "货品资料添加成功！");
-        for (const char* day : {"2026-10-01", "2026-12-01"}) {
-            DocDraft d;
-            d.zzbh = QStringLiteral("ZZD-%1").arg(QString::fromLatin1(day));
-            d.zzrq = QString::fromLatin1(day);
-            d.chck = "仓库A";
-            d.shck = "仓库B";
-            d.zzbm = "M1";
-            d.zzjm = "组件";
-            d.zzsl = "1";
-            d.zzdj = "10";
-            d.pjzs = "1";
-            d.pjje = "3.00";
-            d.lines = m.lines;
-            ASSERT_TRUE(Documents(DocKind::assembly(), sc(), db(), database(), "超级管理员").save(d).saved);
-        }
+        for (const char* day : {"2026-10-01", "2026-12-01"})
+            ASSERT_TRUE(Documents(DocKind::assembly(), sc(), db(), database(), "超级管理员")
+                            .save(draft(QStringLiteral("ZZD-%1").arg(QString::fromLatin1(day)), day))
+                            .saved);
+    }
+    // One M1 of one P1 at 3.00 from 仓库A into 仓库B.
+    static DocDraft draft(const QString& zzbh, const QString& day) {
+        DocDraft d;
+        d.zzbh = zzbh;
+        d.zzrq = day;
+        d.chck = "仓库A";
+        d.shck = "仓库B";
+        d.zzbm = "M1";
+        d.zzjm = "组件";
+        d.zzsl = "1";
+        d.zzdj = "10";
+        d.pjzs = "1";
+        d.pjje = "3.00";
+        d.lines = {PartLine{"螺丝", "P1", "", "", "", "1", "3", "3.00", "", ""}};
+        return d;
     }
     int m_ended = 0;
 };
+
+// A save whose server connection went between its two commits leaves its document in sc_model.mdb with a pending
+// record; the query window settles the record before it lists, so the failed document is not shown.
+TEST_F(QueryAndMaintenance, ASaveCutBetweenItsCommitsIsNotListed) {
+    const QSqlDatabase conn = Tform_data::instance().conn();
+    const qint64 pid = sql::scalar(conn, "SELECT pg_backend_pid()").toLongLong();
+    const SaveOutcome out =
+        Documents(DocKind::assembly(), sc(), conn, database(), "超级管理员").save(draft("ZZD-CUT", "2026-12-10"), [&] {
+            sql::scalar(db(), "SELECT pg_terminate_backend(?, 10000)", {pid}); // the server restarts, as it were
+        });
+    ASSERT_FALSE(out.saved);
+    ASSERT_EQ(count(sc(), "SELECT count(*) FROM sczzd WHERE zzbh = 'ZZD-CUT'"), 1) << "left for the next look";
+    ASSERT_EQ(count(sc(), "SELECT count(*) FROM pending_saves"), 1);
+
+    mainWindow()->N12Click();
+    auto* query = qobject_cast<DocumentQueryWindow*>(window("Tform_zzcx"));
+    ASSERT_TRUE(query->isVisible());
+    ASSERT_EQ(query->rowCount(), 2);
+    for (int r = 0; r < query->rowCount(); ++r)
+        EXPECT_NE(query->cellText(r, 0), "ZZD-CUT");
+    EXPECT_EQ(count(sc(), "SELECT count(*) FROM pending_saves"), 0);
+    EXPECT_EQ(stockQuantity("仓库A", "P1"), 8) << "the two saves of the fixture moved stock, the cut one none";
+    query->close();
+}
 
 TEST_F(QueryAndMaintenance, QueryViewAndDelete) {
     mainWindow()->N12Click();

@@ -3,6 +3,7 @@
 #include "assembly/documentquery.h"
 #include "assembly/gridrows.h"
 #include "assembly/modulebackup.h"
+#include "assembly/scmodelschema.h"
 #include "assembly/settransfer.h"
 
 #include "common/dates.h"
@@ -120,6 +121,34 @@ TEST_F(Maintenance, TransferMovesOnlyTheSixTables) {
         EXPECT_EQ(count(sc(), QStringLiteral("SELECT count(*) FROM %1 WHERE ztmc = 'setA'").arg(table)), 0) << s(table);
     EXPECT_EQ(count(sc(), "SELECT count(*) FROM sczzd WHERE ztmc = 'setB'"), 4);
     EXPECT_EQ(count(sc(), "SELECT count(*) FROM yhqxb WHERE ztmc = 'setA'"), 1) << "rights stay";
+}
+
+// The pending records of the moved documents move with them, those that name their set and the older ones that name
+// it only through their document; another set's stay.
+TEST_F(Maintenance, TransferCarriesThePendingRecordsOfItsDocuments) {
+    ScModelSchema::preparePendingTable(sc());
+    sql::exec(sc(), "INSERT INTO sccxd (zzbh, ztmc) VALUES ('CXD-1', 'setA')");
+    const struct {
+        int kind;
+        const char* zzbh;
+        QVariant ztmc;
+        const char* after;
+    } records[] = {{0, "ZZD-1", "setA", "setB"},
+                   {0, "ZZD-2", QVariant(), "setB"},
+                   {1, "CXD-1", QVariant(), "setB"},
+                   {0, "ZZD-4", "setB", "setB"},
+                   {0, "ZZD-9", "setC", "setC"},
+                   {1, "ZZD-3", QVariant(), ""}}; // a dismantling record does not follow an assembly's number
+    for (const auto& r : records)
+        sql::exec(sc(), "INSERT INTO pending_saves (kind, zzbh, txid, ztmc) VALUES (?, ?, 1, ?)",
+                  {r.kind, r.zzbh, r.ztmc});
+    SetTransfer(sc()).transfer("setA", "setB");
+    for (const auto& r : records)
+        EXPECT_EQ(sql::scalar(sc(), "SELECT coalesce(ztmc, '') FROM pending_saves WHERE zzbh = ? AND kind = ?",
+                              {r.zzbh, r.kind})
+                      .toString(),
+                  r.after)
+            << r.zzbh;
 }
 
 TEST_F(Maintenance, GridRowsInput) {

@@ -336,7 +336,7 @@ TEST_F(NetworkEntry, RecordsTheSetOnTheServerAndInTheSystemDatabase) {
     ASSERT_EQ(info.size(), 1);
     EXPECT_EQ(info.at(0).value("zjmc").toString(), server());
     EXPECT_EQ(info.at(0).value("ztmc").toString(), database());
-    EXPECT_EQ(info.at(0).value("bak").toString(), database());
+    EXPECT_EQ(info.at(0).value("bak").toString(), "") << "no login armed VIVA";
 }
 
 TEST_F(NetworkEntry, AFailingSystemDatabaseLeavesNeitherTheServerRowNorTheMark) {

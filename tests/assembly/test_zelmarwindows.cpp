@@ -236,6 +236,7 @@ TEST_F(ZelmarRun, NetworkEntryFromThePopUpMenuTwice) {
 TEST_F(ZelmarRun, EachLoginNamesTheSetVivaServes) {
     addSet(database(), server(), hashOf("k"));
     addServer(server(), "", userFragment());
+    Rights(sc()).grant("张三", database(), {"n22"});
     for (int day = 1; day <= 2; ++day) {
         destroyWindows();
         createWindows();
@@ -251,6 +252,37 @@ TEST_F(ZelmarRun, EachLoginNamesTheSetVivaServes) {
         EXPECT_TRUE(viva.isVisible()) << day;
         viva.close();
         EXPECT_EQ(sql::scalar(system(), "SELECT bak FROM 系统信息表 ORDER BY seq LIMIT 1").toString(), "") << day;
+    }
+}
+
+// A login arms VIVA only for a user who may back up or restore the set: a clerk's login leaves it unarmed, even
+// after a login that armed it.
+TEST_F(ZelmarRun, OnlyALoginWithTheBackupOrRestoreRightArmsViva) {
+    addSet(database(), server(), hashOf("k"));
+    addServer(server(), "", userFragment());
+    Rights(sc()).grant("张三", database(), {"n23"});
+    Rights(sc()).grant("李四", database(), {"n6", "n12"});
+    const struct {
+        const char* user;
+        const char* password;
+        const char* bak;
+    } logins[] = {{"张三", "123", "张三"}, {"李四", "", ""}};
+    for (const auto& l : logins) {
+        SCOPED_TRACE(l.user);
+        destroyWindows();
+        createWindows();
+        chooser()->show();
+        click(chooser(), "BitBtn1");
+        logIn(l.user, l.password);
+        ASSERT_TRUE(mainWindow()->isVisible());
+        EXPECT_EQ(sql::scalar(system(), "SELECT bak FROM 系统信息表 ORDER BY seq LIMIT 1").toString(), l.bak);
+        EXPECT_EQ(sql::scalar(system(), "SELECT ztmc FROM 系统信息表 ORDER BY seq LIMIT 1").toString(), database());
+        m_boxes.clear();
+        viva::TBackup_Disk viva;
+        viva.show();
+        const QStringList said = m_boxes.texts();
+        EXPECT_EQ(said,
+                  QString(l.bak).isEmpty() ? QStringList{"请先启动主程序后，再进行备份或恢复工作！"} : QStringList{});
     }
 }
 

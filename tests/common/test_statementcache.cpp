@@ -199,6 +199,29 @@ TEST_P(StatementCache, AHotStatementOutlivesManyOthers) {
     EXPECT_LE(prepared(), 300); // the others went: the cache does not grow without end
 }
 
+// A handle whose statement many other texts pushed out of the cache, used after its connection was closed and
+// opened again (as a lost server connection is), prepares its text anew on the connection open now.
+TEST_P(StatementCache, AHandleWhoseStatementWasPushedOutPreparesAfreshAfterAReopen) {
+    const QString name = QStringLiteral("cache-evicted-%1").arg(GetParam());
+    QSqlDatabase db = connect(name);
+    {
+        sql::Statement held(db, "SELECT v FROM t WHERE id=?");
+        EXPECT_EQ(held.scalar(2).toInt(), 20);
+        for (int i = 0; i < 300; ++i)
+            ASSERT_EQ(sql::scalar(db, QStringLiteral("SELECT v + %1 FROM t WHERE id=?").arg(i), {1}).toInt(), 10 + i);
+        db.close();
+        ASSERT_TRUE(db.open());
+        EXPECT_EQ(sql::scalar(db, "SELECT count(*) FROM t").toInt(), 5); // the cache learns of the new opening
+        try {
+            EXPECT_EQ(held.scalar(3).toInt(), 30);
+        } catch (const sql::Error& e) {
+            ADD_FAILURE() << e.text().toStdString();
+        }
+    }
+    db = QSqlDatabase();
+    remove(name);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, StatementCache, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "PostgreSQL" : "SQLite"; });
 

@@ -5,9 +5,12 @@
 
 #include "assembly/documents.h"
 #include "assembly/models.h"
+#include "assembly/rights.h"
+#include "assembly/settransfer.h"
 #include "common/dates.h"
 #include "common/paths.h"
 #include "common/schema.h"
+#include "common/settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +18,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
+#include <functional>
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -47,7 +54,8 @@ protected:
         }
         ASSERT_TRUE(QFile::copy(made->filePath("KORVEX.mdb"), file("data/KORVEX.mdb")));
         m_system = SqliteFile::open(file("data/KORVEX.mdb"));
-        sql::updateWhere(m_system.db(), "系统信息表", {{"bak", "1"}, {"zjmc", socketServer()}, {"ztmc", m_name}}, {});
+        sql::updateWhere(m_system.db(), "系统信息表",
+                         {{"bak", datagen::superAdministrator()}, {"zjmc", socketServer()}, {"ztmc", m_name}}, {});
         sql::insertRow(m_system.db(), "系统路径表", {{"zjmc", socketServer()}, {"1", integrated()}, {"2", ""}});
     }
     void TearDown() override {
@@ -76,7 +84,7 @@ protected:
 
 TEST_F(Backup, TheCurrentSetAndItsCardsComeFromTheSystemDatabase) {
     const CurrentSet set = current();
-    EXPECT_EQ(set.bak, "1");
+    EXPECT_EQ(set.bak, datagen::superAdministrator());
     EXPECT_EQ(set.server, socketServer());
     EXPECT_EQ(set.database, m_name);
     EXPECT_EQ(set.fragment, integrated());
@@ -168,6 +176,7 @@ protected:
         Backup::SetUp();
         if (IsSkipped())
             return;
+        datagen::buildScModel(file("sc_model.mdb")); // the rights of whoever armed VIVA
         m_window = std::make_unique<viva::TBackup_Disk>();
     }
     void TearDown() override {
@@ -192,6 +201,56 @@ TEST_F(VivaWindow, WithoutBakItSaysSoAndCloses) {
     QTest::qWait(20);
     EXPECT_FALSE(m_window->isVisible());
     EXPECT_TRUE(m_window->listedCards().isEmpty());
+}
+
+// VIVA does what the ZELMAR user who armed it may do in the set: nothing without either right, and of the two works
+// only the one whose right the user holds now.
+TEST_F(VivaWindow, ItWorksWithinTheRightsOfTheUserWhoArmedIt) {
+    {
+        SqliteFile sc = SqliteFile::open(file("sc_model.mdb"));
+        zelmar::Rights rights(sc.db());
+        rights.grant("备份员", m_name, {"n22"});
+        rights.grant("恢复员", m_name, {"n23"});
+        rights.grant("别处", "other_set", {"n22", "n23"});
+        rights.grant("文员", m_name, {"n6", "n12"});
+    }
+    const QString refused = "你未被授权使用此功能！";
+    const QString unarmed = "请先启动主程序后，再进行备份或恢复工作！";
+    const struct {
+        const char* bak;
+        bool opens, backs, restores;
+    } cases[] = {{"备份员", true, true, false},
+                 {"恢复员", true, false, true},
+                 {"别处", false, false, false},
+                 {"文员", false, false, false},
+                 {"nobody", false, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bak);
+        sql::updateWhere(m_system.db(), "系统信息表", {{"bak", QString::fromUtf8(c.bak)}}, {});
+        m_boxes.clear();
+        viva::TBackup_Disk viva;
+        viva.show();
+        if (!c.opens) {
+            EXPECT_EQ(m_boxes.texts(), QStringList{unarmed});
+            continue;
+        }
+        EXPECT_TRUE(m_boxes.texts().isEmpty());
+        viva.setFolder(m_cards.path());
+        m_boxes.clear();
+        if (c.backs)
+            m_boxes.script(dialogs::Button::No);
+        viva.BitBtn4Click();
+        EXPECT_EQ(m_boxes.texts(), c.backs ? QStringList{backupQuestion()} : QStringList{refused});
+        m_boxes.clear();
+        if (c.restores)
+            m_boxes.script(dialogs::Button::No);
+        viva.BitBtn2Click();
+        EXPECT_EQ(m_boxes.texts(), c.restores ? QStringList{restoreQuestion()} : QStringList{refused});
+        if (!c.restores) {
+            EXPECT_EQ(m_boxes.boxes().first().title, "警告");
+        }
+    }
+    EXPECT_TRUE(files().isEmpty());
 }
 
 TEST_F(VivaWindow, BackupAndRestoreWithTheirMessages) {
@@ -277,29 +336,31 @@ protected:
         VivaWindow::SetUp();
         if (IsSkipped())
             return;
-        {
-            pgadmin::Connection set(socketServer(), userFragment(), m_name);
-            datagen::createSchema(set.db(), schema::Database::AccountSet);
-            for (const char* w : {"仓库A", "仓库B"})
-                sql::insertRow(set.db(), "仓库信息表", {{"ckmc", QString::fromUtf8(w)}});
-            sql::insertRow(set.db(), "库存信息表",
-                           {{"ckmc", "仓库A"}, {"bm", "P1"}, {"jm", "螺丝"}, {"sl", 100}, {"je", 250}, {"pjdj", 2.5}});
-            sql::insertRow(set.db(), "货品信息表", {{"bm", "P1"}, {"jm", "螺丝"}, {"rbdj", 2.5}});
-            datagen::buildScModel(file("sc_model.mdb"));
-            m_sc = SqliteFile::open(file("sc_model.mdb"));
-            zelmar::Model m;
-            m.zzbm = "M1";
-            m.jm = "组件";
-            m.sslb = "成品";
-            zelmar::PartLine l;
-            l.jm = "螺丝";
-            l.bm = "P1";
-            l.sl = "1";
-            l.price = "2.5";
-            l.je = "2.50";
-            m.lines << l;
-            ASSERT_EQ(zelmar::Models(m_sc.db(), set.db(), m_name).add(m).text, "货品资料添加成功！");
-        }
+        datagen::buildScModel(file("sc_model.mdb"));
+        m_sc = SqliteFile::open(file("sc_model.mdb"));
+        prepareSet(m_name, "M1");
+    }
+    // The account-set schema with 100 P1 in 仓库A, and the model `model` of one P1 in ZELMAR for the set.
+    void prepareSet(const QString& name, const QString& model) {
+        pgadmin::Connection set(socketServer(), userFragment(), name);
+        datagen::createSchema(set.db(), schema::Database::AccountSet);
+        for (const char* w : {"仓库A", "仓库B"})
+            sql::insertRow(set.db(), "仓库信息表", {{"ckmc", QString::fromUtf8(w)}});
+        sql::insertRow(set.db(), "库存信息表",
+                       {{"ckmc", "仓库A"}, {"bm", "P1"}, {"jm", "螺丝"}, {"sl", 100}, {"je", 250}, {"pjdj", 2.5}});
+        sql::insertRow(set.db(), "货品信息表", {{"bm", "P1"}, {"jm", "螺丝"}, {"rbdj", 2.5}});
+        zelmar::Model m;
+        m.zzbm = model;
+        m.jm = "组件" + model;
+        m.sslb = "成品";
+        zelmar::PartLine l;
+        l.jm = "螺丝";
+        l.bm = "P1";
+        l.sl = "1";
+        l.price = "2.5";
+        l.je = "2.50";
+        m.lines << l;
+        ASSERT_EQ(zelmar::Models(m_sc.db(), set.db(), name).add(m).text, "货品资料添加成功！");
     }
     void TearDown() override {
         m_sc.close();
@@ -308,8 +369,12 @@ protected:
     // One assembly of one M1; `during` runs at `step` of the save.
     void assemble(const QString& number, std::optional<zelmar::SaveStep> step = std::nullopt,
                   const std::function<void()>& during = {}) {
-        pgadmin::Connection set(socketServer(), userFragment(), m_name);
-        zelmar::Documents docs(zelmar::DocKind::assembly(), m_sc.db(), set.db(), m_name, "张三");
+        assembleIn(m_name, "M1", number, step, during);
+    }
+    void assembleIn(const QString& name, const QString& model, const QString& number,
+                    std::optional<zelmar::SaveStep> step = std::nullopt, const std::function<void()>& during = {}) {
+        pgadmin::Connection set(socketServer(), userFragment(), name);
+        zelmar::Documents docs(zelmar::DocKind::assembly(), m_sc.db(), set.db(), name, "张三");
         docs.onStep([&](zelmar::SaveStep s) {
             if (step && s == *step && during)
                 during();
@@ -319,13 +384,13 @@ protected:
         d.zzrq = "2026-12-13";
         d.chck = "仓库A";
         d.shck = "仓库B";
-        d.zzbm = "M1";
-        d.zzjm = "组件";
+        d.zzbm = model;
+        d.zzjm = "组件" + model;
         d.zzsl = "1";
         d.zzdj = "3";
         d.pjzs = "1";
         d.pjje = "2.50";
-        d.lines = zelmar::Models(m_sc.db(), set.db(), m_name).load("M1")->lines;
+        d.lines = zelmar::Models(m_sc.db(), set.db(), name).load(model)->lines;
         const zelmar::SaveOutcome out = docs.save(d);
         ASSERT_TRUE(out.saved) << (out.messages.isEmpty() ? "" : s(out.messages.last().text));
     }
@@ -342,6 +407,15 @@ protected:
     qlonglong made() const {
         return valueIn(m_name, "SELECT coalesce(sum(sl), 0)::bigint FROM 库存信息表 WHERE ckmc = '仓库B' AND bm = 'M1'")
             .toLongLong();
+    }
+    // 开始恢复 of today's card in VIVA's window, answered Yes.
+    void restoreTodaysCardInTheWindow() {
+        m_window->show();
+        m_window->setFolder(m_cards.path());
+        clickCard(card());
+        m_boxes.clear();
+        m_boxes.script(dialogs::Button::Yes);
+        m_window->BitBtn2Click();
     }
     void backUp() { ASSERT_EQ(ServerBackup::backup(current(), m_cards.path()), ServerBackup::BackupResult::Written); }
     ServerBackup::RestoreResult restore() {
@@ -386,12 +460,7 @@ TEST_F(ZelmarBackup, ACardWithoutZelmarsPartRestoresTheSetAndSaysTheDocumentsSta
     backUp();
     ASSERT_TRUE(QFile::remove(m_cards.filePath(card() + ".zelmar"))); // as a backup made before VIVA kept it
     assemble("Z2");
-    m_window->show();
-    m_window->setFolder(m_cards.path());
-    clickCard(card());
-    m_boxes.clear();
-    m_boxes.script(dialogs::Button::Yes);
-    m_window->BitBtn2Click();
+    restoreTodaysCardInTheWindow();
     EXPECT_EQ(m_boxes.texts(),
               (QStringList{restoreQuestion(), "【" + m_name + "】数据库恢复完成!!\n" +
                                                   "此备份卡不含ZELMAR的单据，组装拆卸单据保持原样。"}));
@@ -409,6 +478,80 @@ TEST_F(ZelmarBackup, AFailedRestoreLeavesTheDocumentsAsTheyWere) {
     }
     EXPECT_EQ(listed(), (QStringList{"Z1", "Z2"}));
     EXPECT_EQ(made(), 2);
+}
+
+// A card whose documents a transfer has since listed under another set is refused with the cause, before anything
+// changes: the set, its documents and the other set's stay as they are.
+TEST_F(ZelmarBackup, ARestoreThatMeetsTransferredDocumentsRefusesAndChangesNothing) {
+    assemble("Z1");
+    backUp();
+    zelmar::SetTransfer(m_sc.db()).transfer(m_name, "另一帐套");
+    change();
+    restoreTodaysCardInTheWindow();
+    ASSERT_EQ(m_boxes.boxes().size(), 2) << s(m_boxes.texts().join('|'));
+    const QString said = m_boxes.texts().last();
+    EXPECT_TRUE(said.contains("备份中的组装单【Z1】现属于帐套【另一帐套】")) << s(said);
+    EXPECT_FALSE(said.contains("UNIQUE")) << s(said);
+    EXPECT_TRUE(listed().isEmpty());
+    EXPECT_EQ(count(m_sc.db(), "SELECT count(*) FROM sczzd WHERE ztmc = '另一帐套'"), 1);
+    EXPECT_EQ(goods(), "changed");
+    EXPECT_EQ(scratchDatabases(), 0);
+}
+
+// The long part of a restore writes nothing to sc_model.mdb: ZELMAR saves on another set go through meanwhile, and
+// the restore then puts the set and its documents back together. The restore tool waits for the test's word.
+TEST_F(ZelmarBackup, ZelmarSavesOnAnotherSetWhileARestoreRuns) {
+    const QString other = uniqueName("viva_other");
+    pgadmin::createDatabase(admin().db(), other);
+    prepareSet(other, "M2");
+    assemble("Z1");
+    backUp();
+    assemble("Z2");
+
+    QTemporaryDir marks;
+    const QString started = marks.filePath("started"), go = marks.filePath("go");
+    const QString tool = marks.filePath("pg_restore.sh");
+    {
+        QFile f(tool);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        // A generous hang guard: the tool goes on by itself after two minutes.
+        f.write(QStringLiteral("#!/bin/sh\ntouch '%1'\nn=0\nwhile [ ! -e '%2' ] && [ $n -lt 1200 ]; do sleep 0.1; "
+                               "n=$((n+1)); done\nexec '%3' \"$@\"\n")
+                    .arg(started, go, pgadmin::toolPath("tools/pg_restore"))
+                    .toUtf8());
+    }
+    QFile::setPermissions(tool, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    settings::setValue("tools/pg_restore", tool);
+    const CurrentSet set = current();
+    std::optional<ServerBackup::RestoreResult> result;
+    QString failed;
+    std::thread restoring([&] {
+        try {
+            result = ServerBackup::restore(set, m_cards.path(), card());
+        } catch (const Failure& e) {
+            failed = e.text();
+        }
+    });
+    // Whatever happens, the tool is told to go on and the restore is waited for.
+    const auto finish = [&] {
+        QFile(go).open(QIODevice::WriteOnly);
+        if (restoring.joinable())
+            restoring.join();
+    };
+    const std::unique_ptr<void, std::function<void(void*)>> guard(&restoring, [&](void*) { finish(); });
+    for (int i = 0; i < 1200 && !QFileInfo::exists(started); ++i)
+        QThread::msleep(100);
+    ASSERT_TRUE(QFileInfo::exists(started));
+    const auto oldBusy = SqliteFile::busyTimeout();
+    SqliteFile::setBusyTimeout(1000); // a save that waited for the restore would fail soon
+    assembleIn(other, "M2", "W1");
+    SqliteFile::setBusyTimeout(oldBusy);
+    finish();
+    ASSERT_TRUE(result) << s(failed);
+    EXPECT_EQ(*result, ServerBackup::RestoreResult::Whole);
+    EXPECT_EQ(listed(), QStringList{"Z1"});
+    EXPECT_EQ(made(), 1);
+    EXPECT_EQ(count(m_sc.db(), "SELECT count(*) FROM sczzd WHERE ztmc = ?", {other}), 1);
 }
 
 TEST_F(VivaWindow, ASystemDatabaseItCannotReadIsReported) {
