@@ -26,7 +26,10 @@ QHash<int, QMargins>& learnedFrames() {
 
 QMargins reportedFrame(const QWidget* window) {
     const QWindow* handle = window->windowHandle();
-    return handle ? handle->frameMargins() : QMargins();
+    const QMargins frame = handle ? handle->frameMargins() : QMargins();
+    // While the manager is still fitting its frame around the window, the window system may report a passing
+    // figure (the frame not yet around the window: borders of unequal sides): not a frame yet.
+    return frame.left() == frame.right() ? frame : QMargins();
 }
 
 bool framed(const QWidget* window) {
@@ -66,11 +69,13 @@ protected:
             // changed its size between its showing and its first painting (content laid out anew).
             bool again = false;
             if (const QMargins frame = reportedFrame(m_window); m_framePending && !frame.isNull()) {
-                m_framePending = false;
                 if (framed(m_window)) {
                     learnedFrames().insert(int(m_window->windowType()), frame);
                     again = frame != m_frame;
                 }
+                // Watched until the window is painted in a frame it was placed for.
+                if (event->type() == QEvent::Paint && !again)
+                    m_framePending = false;
             }
             if (m_settling) {
                 // A size the program gave (a layout done anew); one the window system reports may be transient.
@@ -175,27 +180,32 @@ void WindowPlacer::takeTheScreen(const QSize& room) {
         scroll->setWidgetResizable(true);
         auto* content = new QWidget(scroll);
         content->setObjectName(QStringLiteral("qt_window_content"));
-        // The window's children and its layout move into the content, which keeps their size.
-        const QList<QWidget*> children = m_window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        // The window's children and its layout move into the content, which keeps their size; each child stays
+        // shown or hidden as it was.
+        QList<QPair<QWidget*, bool>> children;
+        for (QWidget* child : m_window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (child != scroll && !child->isWindow())
+                children.append({child, child->isHidden()});
         if (QLayout* layout = m_window->layout()) {
             content->setLayout(layout);
             content->setMinimumSize(made.expandedTo(layout->minimumSize()));
         } else {
             content->setMinimumSize(made);
         }
-        for (QWidget* child : children) {
-            if (child == scroll || child->isWindow() || child->parentWidget() != m_window)
-                continue;
-            const bool hidden = child->isHidden();
-            const QPoint at = child->pos();
-            child->setParent(content);
-            child->move(at);
+        for (const auto& [child, hidden] : children) {
+            if (child->parentWidget() == m_window) {
+                const QPoint at = child->pos();
+                child->setParent(content);
+                child->move(at);
+            }
             child->setVisible(!hidden);
         }
         scroll->setWidget(content);
         auto* frame = new QVBoxLayout(m_window);
         frame->setContentsMargins(0, 0, 0, 0);
         frame->addWidget(scroll);
+        content->show();
+        scroll->show();
     }
     // Room for the scroll bar across the side that scrolls, where the screen has it.
     const int bar = m_window->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_window);
