@@ -99,19 +99,25 @@ public:
     void side(double x1, double y1, double x2, double y2, bool thick, const QColor& inner) {
         line(x1, y1, x2, y2, thick ? kThick : kThin, thick ? QColor(Qt::black) : inner);
     }
-    // A table cell's four sides, each thick or thin.
-    void cell(const QRectF& box, bool thickLeft, bool thickTop, bool thickRight, bool thickBottom,
-              const QColor& inner) {
+    // A table cell's sides, each thick or thin; a side a text runs over (`openLeft`, `openRight`) is not drawn.
+    void cell(const QRectF& box, bool thickLeft, bool thickTop, bool thickRight, bool thickBottom, const QColor& inner,
+              bool openLeft = false, bool openRight = false) {
         side(box.left(), box.top(), box.right(), box.top(), thickTop, inner);
         side(box.left(), box.bottom(), box.right(), box.bottom(), thickBottom, inner);
-        side(box.left(), box.top(), box.left(), box.bottom(), thickLeft, inner);
-        side(box.right(), box.top(), box.right(), box.bottom(), thickRight, inner);
+        if (!openLeft)
+            side(box.left(), box.top(), box.left(), box.bottom(), thickLeft, inner);
+        if (!openRight)
+            side(box.right(), box.top(), box.right(), box.bottom(), thickRight, inner);
     }
     // The texts of one row of columns standing on `baseline`, `margin` inside their cells. A text wider than its
     // cell runs on over the empty cells to its right, as in a spreadsheet, and starts at its cell's left; the
-    // first cell that is not empty stops it, and what still does not fit is cut at a whole character.
-    void texts(const QList<double>& left, const QList<double>& width, double baseline, double margin,
-               const std::function<QString(int)>& textOf, canvas::Align align, const canvas::FontSpec& f) {
+    // first cell that is not empty stops it, and what still does not fit is cut at a whole character. Returns, per
+    // column, the last column its text reaches (itself when the text stays in its cell).
+    QList<int> texts(const QList<double>& left, const QList<double>& width, double baseline, double margin,
+                     const std::function<QString(int)>& textOf, canvas::Align align, const canvas::FontSpec& f) {
+        QList<int> reach;
+        for (int c = 0; c < left.size(); ++c)
+            reach << c;
         for (int c = 0; c < left.size(); ++c) {
             if (width[c] <= 0)
                 continue;
@@ -130,9 +136,11 @@ public:
                 if (!textOf(n).isEmpty())
                     break;
                 room = left[n] + width[n] - margin - (left[c] + margin);
+                reach[c] = n;
             }
             text(left[c] + margin, room, baseline, s, room > width[c] - 2 * margin ? canvas::Align::Left : align, f);
         }
+        return reach;
     }
 
 private:
@@ -161,6 +169,27 @@ Columns columnsOf(const GridModel& print, double tableLeft) {
         }
     }
     return c;
+}
+
+// The cells of one table row from `top`: the sides between cells that a text runs over (`reach`, from
+// PageWriter::texts) are left out, as a spreadsheet leaves them; the table's outer frame always stays.
+void cells(PageWriter& w, const Columns& cols, const QList<int>& reach, double top, double height, bool thickTop,
+           bool thickBottom, const QColor& inner) {
+    QList<bool> covered(cols.width.size(), false); // the left side of the column lies under a text
+    for (int c = 0; c <= cols.last; ++c)
+        for (int n = c + 1; n <= reach[c]; ++n)
+            covered[n] = true;
+    for (int c = 0; c <= cols.last; ++c) {
+        if (cols.width[c] <= 0)
+            continue;
+        int next = c + 1;
+        while (next <= cols.last && cols.width[next] <= 0)
+            ++next;
+        const bool openRight = c != cols.last && next <= cols.last && covered[next];
+        const bool openLeft = c != cols.first && covered[c];
+        w.cell(QRectF(cols.left[c], top, cols.width[c], height), c == cols.first, thickTop, c == cols.last, thickBottom,
+               inner, openLeft, openRight);
+    }
 }
 
 QString pageNoText(int pageNo) {
@@ -368,13 +397,22 @@ QList<int> widthsWithin(const PageSettings& s, const GridModel& print, double ro
         for (qsizetype i = 0; i < printed.size(); ++i) {
             const int c = printed[i];
             const QString text = print.cell(c, r);
-            if (text.isEmpty() || (i + 1 < printed.size() && print.cell(printed[i + 1], r).isEmpty()))
+            if (text.isEmpty())
                 continue;
             // No glyph is wider than 1.1 em: a text that short is measured only when it could be the widest.
             if ((text.size() * f.pointSize / 72 * 1.1 + 2 * kMargin) * 10 <= need[c])
                 continue;
             const double inches = canvas::PrintCanvas::textWidth(text, f) + 2 * kMargin;
-            need[c] = std::max(need[c], int(std::ceil(inches * 10 - 1e-9)));
+            // A text that runs on over the empty cells beside it needs room in them too: its own column first,
+            // then each next one keeps what is still wanting.
+            int wanting = int(std::ceil(inches * 10 - 1e-9));
+            for (qsizetype j = i; wanting > 0; ++j) {
+                const int n = printed[j];
+                const bool runsOn = j + 1 < printed.size() && print.cell(printed[j + 1], r).isEmpty();
+                const int share = runsOn ? std::min(wanting, width[n]) : wanting;
+                need[n] = std::max(need[n], share);
+                wanting -= share;
+            }
         }
     }
     int total = 0, spare = 0, needed = 0;
@@ -444,29 +482,19 @@ DrawnPages drawPages(const PageSettings& settings, const GridModel& print, const
 
         // Column titles under the designed header.
         double top = settings.tableTop + settings.headerArea / 150.0;
-        for (int c = 0; c <= cols.last; ++c) {
-            if (cols.width[c] <= 0)
-                continue;
-            w.cell(QRectF(cols.left[c], top, cols.width[c], titleHeight), c == cols.first, true, c == cols.last, false,
-                   settings.tableColour);
-        }
-        top += titleHeight;
-        w.texts(
-            cols.left, cols.width, top, kMargin, [&](int c) { return print.cell(c, 0); },
+        QList<int> reach = w.texts(
+            cols.left, cols.width, top + titleHeight, kMargin, [&](int c) { return print.cell(c, 0); },
             alignOf(settings.colTitleAlign), titleFont);
+        cells(w, cols, reach, top, titleHeight, true, false, settings.tableColour);
+        top += titleHeight;
 
         for (int onPage = 1; onPage <= perPage && row <= lastRow; ++onPage, ++row) {
             const bool closing = row == lastRow || onPage == perPage;
-            for (int c = 0; c <= cols.last; ++c) {
-                if (cols.width[c] <= 0)
-                    continue;
-                w.cell(QRectF(cols.left[c], top, cols.width[c], bodyHeight), c == cols.first, false, c == cols.last,
-                       closing, settings.tableColour);
-            }
-            top += bodyHeight;
-            w.texts(
-                cols.left, cols.width, top, kMargin, [&](int c) { return print.cell(c, row); },
+            reach = w.texts(
+                cols.left, cols.width, top + bodyHeight, kMargin, [&](int c) { return print.cell(c, row); },
                 alignOf(settings.bodyAlign), bodyFont);
+            cells(w, cols, reach, top, bodyHeight, false, closing, settings.tableColour);
+            top += bodyHeight;
         }
         out.document.pages << page;
     } while (row <= lastRow);

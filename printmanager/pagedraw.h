@@ -55,9 +55,9 @@ double followedFootLine(const PageSettings& s, int printRows);
 int rowsThatFit(const PageSettings& s);
 
 // Column widths in tenths of an inch that bring the print grid's printed columns within `room` tenths. Each column
-// first gives up the room beyond its widest text that cannot run on (the next printed cell holds a text), all in
-// proportion to what they can give; only when that is not enough are those texts narrowed as well. Hidden columns
-// keep their width.
+// first gives up the room that no text needs (a text running on over the empty cells beside it needs room in them
+// too), all in proportion to what they can give; only when that is not enough are the texts narrowed as well.
+// Hidden columns keep their width.
 QList<int> widthsWithin(const PageSettings& s, const GridModel& print, double room);
 
 struct DrawnPages {

@@ -3,6 +3,7 @@
 #include "platform/application.h"
 #include "platform/dialogs.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
@@ -14,6 +15,16 @@
 #include <QVBoxLayout>
 
 namespace adminui {
+
+Waiting::Waiting() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // The work blocks the event loop: the cursor reaches the screen now or not at all; the clerk's input waits.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+Waiting::~Waiting() {
+    QApplication::restoreOverrideCursor();
+}
 
 filecopy::Progress progressOn(QProgressBar* bar) {
     return [bar](qint64 done, qint64 total) {

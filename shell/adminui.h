@@ -19,6 +19,16 @@ namespace adminui {
 // The hourglass over a control while the guarded work runs.
 using widgets::BusyCursor;
 
+// The hourglass over the whole program while work that may wait for another program runs (a set or backup file
+// another program has open waits the busy timeout): shown on the screen before the work starts.
+class Waiting {
+public:
+    Waiting();
+    ~Waiting();
+    Waiting(const Waiting&) = delete;
+    Waiting& operator=(const Waiting&) = delete;
+};
+
 // A box without icon titled with the application title (the plain message box).
 using widgets::plainMessage;
 

@@ -233,8 +233,12 @@ void TForm_sjhf::BitBtn1Click() {
 
 void TForm_sjhf::restoreAsNewSet(const backup::BackupRow& row) {
     try {
-        adminui::BusyCursor busy(m_restore);
-        if (backup::restoreAsNewSet(m_system.db(), row) == backup::Restored::AlreadyListed) {
+        backup::Restored result;
+        {
+            const adminui::Waiting waiting;
+            result = backup::restoreAsNewSet(m_system.db(), row);
+        }
+        if (result == backup::Restored::AlreadyListed) {
             say(this, QStringLiteral("此路径下已经存在此数据，请选择其它恢复方式"));
             return;
         }
@@ -250,7 +254,7 @@ void TForm_sjhf::restoreOver(const backup::BackupRow& row, const QString& name) 
     try {
         backup::Restored result;
         {
-            adminui::BusyCursor busy(m_restore);
+            const adminui::Waiting waiting;
             result = backup::restoreOver(m_system.db(), row, name, openSetFile(), adminui::progressOn(m_progress));
         }
         switch (result) {
@@ -265,7 +269,7 @@ void TForm_sjhf::restoreOver(const backup::BackupRow& row, const QString& name) 
             if (!dialogs::confirm(this, QStringLiteral("此路径信息已经不存,你要重新写入此路径信息吗？"), confirmTitle))
                 return;
             {
-                adminui::BusyCursor busy(m_restore);
+                const adminui::Waiting waiting;
                 backup::relist(m_system.db(), row, name);
             }
             break;
@@ -314,7 +318,10 @@ void TForm_sjhf::N1Click() {
                           confirmTitle))
         return;
     try {
-        backup::deleteBackup(m_system.db(), row, openSetFile());
+        {
+            const adminui::Waiting waiting;
+            backup::deleteBackup(m_system.db(), row, openSetFile());
+        }
         loadList();
     } catch (const std::exception& e) {
         platform::Application::reportError(filecopy::reason(e));

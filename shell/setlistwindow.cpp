@@ -236,7 +236,12 @@ void Tform_ztgl::BitBtn5Click() {
     if (!row || !m_passwordGroup->isVisible())
         return;
     try {
-        switch (accountsets::deleteSet(m_system.db(), *row, m_password->text())) {
+        accountsets::Deleted deleted;
+        {
+            const adminui::Waiting waiting;
+            deleted = accountsets::deleteSet(m_system.db(), *row, m_password->text());
+        }
+        switch (deleted) {
         case accountsets::Deleted::WrongPassword:
             dialogs::beep();
             dialogs::error(this, QStringLiteral("帐套口令错误"), QStringLiteral("删除帐套"));

@@ -17,14 +17,15 @@ enum class Placement {
     OverOwner, // centred over the window it belongs to at every showing (on its screen when that is not shown)
 };
 
-// Makes `window` place itself at each showing as `how` says, on the screen it opens on: never larger than that
-// screen's available area (its frame included) and never partly off it. A maximised or full-screen window is left to
-// its state. Calling it again changes the placement. `owner` names the window of Placement::OverOwner (default: the
-// parent's window).
+// Makes `window` place itself at each showing as `how` says, on the screen it opens on, its frame as the window
+// manager draws it included: never partly off that screen's available area, and placed again once the manager has
+// framed it otherwise than expected. A window larger than the area takes the area and its content, kept at its
+// size, scrolls. A maximised or full-screen window is left to its state. Calling it again changes the placement.
+// `owner` names the window of Placement::OverOwner (default: the parent's window).
 void placeOnScreen(QWidget* window, Placement how = Placement::Kept, std::function<QWidget*()> owner = {});
 
-// The window's frame as the window system reports it; before a window manager has framed the window once, a
-// common title bar and border.
+// The window's frame as the window manager draws it; before it has framed the window, the frame it gave the last
+// window of the same type (a common title bar and border before any).
 QMargins windowFrame(const QWidget* window);
 
 // A widget inside a scroll area that fills `window`: a window that builds its content on it keeps its size where the

@@ -1,5 +1,6 @@
 #include "output.h"
 
+#include "pdftextlayer.h"
 #include "writers.h"
 
 #include <QComboBox>
@@ -7,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QMenu>
@@ -42,6 +44,20 @@ QList<Document>& recordedDocs() {
 
 QString chooseWithDialog(QWidget* parent, const QString& title, const QString& filter) {
     return QFileDialog::getSaveFileName(parent, title, QString(), filter);
+}
+
+// The PDF at `path` with the characters beyond the BMP named in its text layer (pdftextlayer.h).
+bool restoreTextLayerOf(const QString& path) {
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray written = in.readAll();
+    in.close();
+    const QByteArray restored = restoreTextLayer(written);
+    if (restored == written)
+        return true;
+    QSaveFile out(path);
+    return out.open(QIODevice::WriteOnly) && out.write(restored) == restored.size() && out.commit();
 }
 
 FileChooser& chooser() {
@@ -190,7 +206,9 @@ bool writeFile(const Document& doc, FileType type, const QString& path) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(path);
         applyPaper(printer, doc);
-        return printDocument(doc, printer) && QFileInfo::exists(path);
+        if (!printDocument(doc, printer) || !QFileInfo::exists(path))
+            return false;
+        return restoreTextLayerOf(path);
     }
     QByteArray bytes;
     if (type == FileType::Html)

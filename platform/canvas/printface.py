@@ -12,16 +12,24 @@ which every glyph is reached by exactly one character, and every character is in
   - no face holds more than PART_SIZE characters: the PDF writer's map from glyphs back to characters goes wrong
     for a face of which a document uses more than about 12,000 glyphs.
 
+  - characters beyond the Basic Multilingual Plane (the CJK Extension planes) go to faces of at most ALIAS_ROOM
+    characters, in which each glyph is reached from an alias as well: a surrogate code point, U+D800 onwards in the
+    order of the characters. The PDF writer names a glyph only by a character of that plane, and no text holds a
+    lone surrogate; the canvas turns the aliases back into the characters when it writes a PDF.
+
+Further sources of a style add the characters the earlier ones lack (a font of the Extension planes after the CJK
+font), numbered on after them; a style a further source lacks is drawn emboldened by the program.
+
 Every face draws the source's own glyphs. The layout substitutions (GSUB) are left out: a substituted glyph is
 reached by no character and could not be named at all.
 
 The same sources give the same bytes: the head table keeps the source's dates, or takes SOURCE_DATE_EPOCH as
 the modification date where that is set; the build time goes nowhere.
 
-usage: printface.py LICENCE_TEXT OUTPUT_FOLDER FAMILY FILE_STEM SOURCE.ttc:POSTSCRIPT_NAME:STYLE...
-Writes OUTPUT_FOLDER/FILE_STEM[n]-STYLE.otf, family "FAMILY[ n]", for the faces 1 to n of each source face, and
-OUTPUT_FOLDER/OFL.txt with the licence.
-usage: printface.py --list FILE_STEM SOURCE.ttc:POSTSCRIPT_NAME:STYLE...
+usage: printface.py LICENCE_TEXT OUTPUT_FOLDER FAMILY FILE_STEM SOURCE:POSTSCRIPT_NAME:STYLE...
+Writes OUTPUT_FOLDER/FILE_STEM[n]-STYLE.otf, family "FAMILY[ n]", for the faces 1 to n of each style, and
+OUTPUT_FOLDER/OFL.txt with the licence. A SOURCE is a font collection (.ttc) or a single font file.
+usage: printface.py --list FILE_STEM SOURCE:POSTSCRIPT_NAME:STYLE...
 Prints, for each source face found, one line: the argument, then the file names it gives, separated by "|". A
 source face that is not there is named once on the error output and left out.
 """
@@ -40,6 +48,14 @@ from fontTools.misc.timeTools import epoch_diff
 from fontTools.ttLib.tables._c_m_a_p import CmapSubtable
 
 PART_SIZE = 8000
+ALIAS_ROOM = 0xE000 - 0xD800
+ALIAS_BASE = 0xD800
+
+# Notices a source's name table leaves out, by its PostScript name.
+NOTICES = {
+    "HanaMinB": 'Copyright (c) 2011, GlyphWiki Project (kamichi@fonts.jp), with Reserved Font Name "Hanazono Font", '
+    '"HanaMinA", "HanaMinB", "花園フォント", "花園明朝A", and "花園明朝B".',
+}
 
 
 def preference(code):
@@ -69,8 +85,17 @@ def parts_of(cmap):
     parts = []
     for level in levels:
         level.sort()
-        parts += [level[i : i + PART_SIZE] for i in range(0, len(level), PART_SIZE)]
+        basic = [c for c in level if c <= 0xFFFF]
+        beyond = [c for c in level if c > 0xFFFF]
+        parts += [basic[i : i + PART_SIZE] for i in range(0, len(basic), PART_SIZE)]
+        parts += [beyond[i : i + ALIAS_ROOM] for i in range(0, len(beyond), ALIAS_ROOM)]
     return parts
+
+
+def aliases(codes):
+    """The surrogate code points that reach the glyphs of a face's characters beyond the BMP, in their order."""
+    beyond = sorted(c for c in codes if c > 0xFFFF)
+    return {ALIAS_BASE + i: c for i, c in enumerate(beyond)}
 
 
 def rename(font, family, style, note):
@@ -101,6 +126,8 @@ def check_one_character_per_glyph(font, family):
     for table in font["cmap"].tables:
         seen = {}
         for code, glyph in table.cmap.items():
+            if ALIAS_BASE <= code < ALIAS_BASE + ALIAS_ROOM:
+                continue
             if glyph in seen:
                 raise SystemExit(f"{family}: U+{seen[glyph]:04X} and U+{code:04X} share glyph {glyph}")
             seen[glyph] = code
@@ -115,19 +142,21 @@ def fix_dates(font):
 
 def write_part(source, number, codes, family, style, note, target):
     # Bounds are not worked out again: the source's hold for every part, and it would mean drawing each glyph.
-    font = TTFont(source, fontNumber=number, lazy=True, recalcBBoxes=False, recalcTimestamp=False)
+    font = TTFont(source, fontNumber=max(number, 0), lazy=True, recalcBBoxes=False, recalcTimestamp=False)
     options = subset.Options()
     options.layout_features = ["kern"]
     options.name_IDs = ["*"]
     options.name_languages = ["*"]
     options.notdef_outline = True
-    options.drop_tables += ["GSUB"]
+    options.drop_tables += ["GSUB", "FFTM"]
     subsetter = subset.Subsetter(options)
     subsetter.populate(unicodes=codes)
     subsetter.subset(font)
     # The subsetter keeps every character of a kept glyph: the part keeps only its own.
     best = font.getBestCmap()
-    set_cmap(font, {c: best[c] for c in codes})
+    mapping = {c: best[c] for c in codes}
+    mapping.update({alias: best[c] for alias, c in aliases(codes).items()})
+    set_cmap(font, mapping)
     check_one_character_per_glyph(font, family)
     rename(font, family, style, note)
     fix_dates(font)
@@ -136,15 +165,18 @@ def write_part(source, number, codes, family, style, note, target):
 
 
 def source_face(source, postscript_name):
-    """The number of the named face in the collection and the face, or None (said once) when it is not there."""
+    """The number of the named face in the collection (-1 for a single font file) and the face, or None (said once)
+    when it is not there."""
     try:
-        collection = TTCollection(source, lazy=True)
+        with open(source, "rb") as f:
+            collection = f.read(4) == b"ttcf"
+        faces = TTCollection(source, lazy=True).fonts if collection else [TTFont(source, lazy=True)]
     except Exception as e:  # a missing or unreadable file: as a missing face
         print(f"warning: {source} cannot be read ({e}): no print faces from {postscript_name}", file=sys.stderr)
         return None
-    for number, face in enumerate(collection.fonts):
+    for number, face in enumerate(faces):
         if face["name"].getDebugName(6) == postscript_name:
-            return number, face
+            return (number if collection else -1), face
     print(f"warning: {source} holds no face named {postscript_name}: its print faces are left out", file=sys.stderr)
     return None
 
@@ -153,30 +185,38 @@ def file_name(stem, n, style):
     return f"{stem}{'' if n == 1 else n}-{style}.otf"
 
 
-def faces_of(source, postscript_name, family, style, out, stem):
-    """The parts of one source face to write and the source's copyright notice; None when the face is not there."""
-    found = source_face(source, postscript_name)
-    if found is None:
-        return None
-    number, face = found
-    notice = face["name"].getDebugName(0) or ""
-    parts = parts_of(face.getBestCmap())
-    for old in out.glob(f"{stem}*-{style}.otf"):
-        old.unlink()
-    jobs = []
-    for n, codes in enumerate(parts, start=1):
-        jobs.append((source, number, codes, family if n == 1 else f"{family} {n}", style,
-                     f"print face {n} of {len(parts)} from {postscript_name}", str(out / file_name(stem, n, style))))
-    return jobs, notice
+def faces_of(face_args, family, out, stem):
+    """The parts to write, one job each, for every style in the order given, each further source of a style adding
+    the characters the earlier ones lack; and the sources found with their notices."""
+    jobs, found = [], []
+    numbered, covered = defaultdict(int), defaultdict(set)
+    for face_arg in face_args:
+        source, postscript_name, style = face_arg.rsplit(":", 2)
+        face = source_face(source, postscript_name)
+        if face is None:
+            continue
+        number, font = face
+        if style not in numbered:
+            for old in out.glob(f"{stem}*-{style}.otf") if out else []:
+                old.unlink()
+        cmap = {c: g for c, g in font.getBestCmap().items() if c not in covered[style]}
+        covered[style].update(cmap)
+        parts = parts_of(cmap)
+        files = []
+        for codes in parts:
+            numbered[style] += 1
+            n = numbered[style]
+            files.append(file_name(stem, n, style))
+            jobs.append((source, number, codes, family if n == 1 else f"{family} {n}", style,
+                         f"print face {n} from {postscript_name}", str(out / files[-1]) if out else ""))
+        notice = NOTICES.get(postscript_name) or font["name"].getDebugName(0) or ""
+        found.append((face_arg, postscript_name, Path(source).name, notice, files))
+    return jobs, found
 
 
 def list_faces(stem, face_args):
-    for face_arg in face_args:
-        source, postscript_name, style = face_arg.rsplit(":", 2)
-        found = source_face(source, postscript_name)
-        if found is not None:
-            count = len(parts_of(found[1].getBestCmap()))
-            print("|".join([face_arg] + [file_name(stem, n, style) for n in range(1, count + 1)]))
+    for face_arg, _, _, _, files in faces_of(face_args, "", None, stem)[1]:
+        print("|".join([face_arg] + files))
 
 
 def main():
@@ -186,17 +226,11 @@ def main():
     licence, out_folder, family, stem = sys.argv[1:5]
     out = Path(out_folder)
     out.mkdir(parents=True, exist_ok=True)
+    jobs, found = faces_of(sys.argv[5:], family, out, stem)
     notices = []
     sources = []
-    jobs = []
-    for face_arg in sys.argv[5:]:
-        source, postscript_name, style = face_arg.rsplit(":", 2)
-        found = faces_of(source, postscript_name, family, style, out, stem)
-        if found is None:
-            continue
-        more, notice = found
-        jobs += more
-        sources.append(f"{postscript_name} ({Path(source).name})")
+    for _, postscript_name, file, notice, _ in found:
+        sources.append(f"{postscript_name} ({file})")
         if notice not in notices:
             notices.append(notice)
     # A few seconds a face: the faces are written side by side.
@@ -207,8 +241,9 @@ def main():
     text = "\n".join(notices) + "\n\n"
     text += textwrap.fill(
         f"The faces {stem}*.otf (family \"{family}\" and \"{family} 2\" onwards) are Modified Versions of "
-        f"{', '.join(sources)}: the characters split into faces in which every glyph is reached by one character, "
-        "the layout substitutions left out, and renamed. They are distributed under the licence below.", 78)
+        f"{', '.join(dict.fromkeys(sources))}: the characters split into faces in which every glyph is reached by "
+        "one character (and, beyond the Basic Multilingual Plane, by an alias code point), the layout substitutions "
+        "left out, and renamed. They are distributed under the licence below.", 78)
     text += "\n\n" + Path(licence).read_text(encoding="utf-8")
     (out / "OFL.txt").write_text(text, encoding="utf-8")
 

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QFontDatabase>
 #include <QMenu>
 #include <QPageLayout>
 #include <QPainter>
@@ -439,7 +440,10 @@ TEST(PrintFont, EveryCharacterIsInOneFaceAndEveryGlyphHasOneCharacter) {
             f.setBold(bold);
             faces << QRawFont::fromFont(f);
             ASSERT_EQ(faces.last().familyName(), family);
-            EXPECT_EQ(faces.last().weight() >= QFont::Bold, bold) << family.toStdString();
+            // The faces of the Extension planes come in one style; bold text draws them emboldened.
+            if (!bold || QFontDatabase::styles(family).contains(QStringLiteral("Bold"))) {
+                EXPECT_EQ(faces.last().weight() >= QFont::Bold, bold) << family.toStdString();
+            }
         }
         QHash<quint32, int> sharers; // characters per glyph of the CJK font
         for (char32_t c : source.characters)
@@ -542,4 +546,75 @@ TEST(PrintFont, MissingOrBrokenFacesLeaveTheCjkFamilyQuietly) {
     qInstallMessageHandler(previous);
     EXPECT_EQ(messages, QStringList());
     EXPECT_EQ(FontSpec{}.font().families().first(), QStringLiteral("Vorda Print"));
+}
+
+namespace {
+
+// A text drawn alone on a white page at 40 points, as the PDF and the printer draw it.
+QImage drawn(const QString& text) {
+    Page page;
+    PageOp op;
+    op.kind = PageOp::Text;
+    op.box = QRectF(0.1, 0.1, 3, 0.8);
+    op.font.pointSize = 40;
+    op.text = text;
+    page.ops << op;
+    QImage image(320, 100, QImage::Format_RGB32);
+    image.setDotsPerMeterX(int(100 / 0.0254));
+    image.setDotsPerMeterY(int(100 / 0.0254));
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    renderPage(painter, page, QSizeF(3.2, 1));
+    return image;
+}
+
+int ink(const QImage& image) {
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            dark += qGray(image.pixel(x, y)) < 128;
+    return dark;
+}
+
+} // namespace
+
+// Characters of the CJK Extension planes (𠮷 of 𠮷野家, and samples of Extensions B to F) print with their own
+// glyphs and come back from the PDF's text layer as they were written, in the regular and the bold face.
+TEST(PrintFont, CharactersOfTheExtensionPlanesReadBackFromAPdf) {
+    QList<char32_t> all;
+    for (char32_t c = 0x20000; c <= 0x2A6D6; c += 97)
+        all << c;
+    for (const char32_t c : {0x2A700, 0x2B734, 0x2B740, 0x2B81D, 0x2B820, 0x2CEA1, 0x2CEB0, 0x2EBE0})
+        all << c;
+    QStringList lines{QStringLiteral("𠮷野家餐具 20卷 𠀀𪚥"), QStringLiteral("RKD-20240305-00001 𠮷 吉")};
+    lines += linesOf(all, 40);
+    for (const bool bold : {false, true}) {
+        FontSpec f;
+        f.bold = bold;
+        const QStringList back = roundTrip(lines, f);
+        int wrong = 0;
+        for (qsizetype i = 0; i < std::max(lines.size(), back.size()); ++i)
+            if (back.value(i) != lines.value(i) && ++wrong <= 10)
+                ADD_FAILURE() << (bold ? "bold" : "regular") << " line " << i
+                              << "\ndrawn: " << lines.value(i).toStdString()
+                              << "\nread:  " << back.value(i).toStdString();
+        EXPECT_EQ(wrong, 0);
+    }
+    // Its own glyph, not that of 吉.
+    EXPECT_NE(drawn(QStringLiteral("𠮷")), drawn(QStringLiteral("吉")));
+}
+
+// A character that no face draws (CJK Extension G) prints as a visible missing-glyph box and is never read back as
+// another character.
+TEST(PrintFont, ACharacterNoFaceHasPrintsAsAMissingGlyphBox) {
+    const QString missing = QString::fromUcs4(U"\U00030000");
+    for (const QString& family : printFamilies())
+        ASSERT_FALSE(QRawFont::fromFont(QFont(family)).supportsCharacter(char32_t(0x30000))) << family.toStdString();
+    EXPECT_GT(ink(drawn(missing)), 50) << "nothing visible where the character stands";
+    const QStringList back = roundTrip({QStringLiteral("甲") + missing + QStringLiteral("乙")}, FontSpec{});
+    ASSERT_EQ(back.size(), 1);
+    QString read = back.first();
+    read.remove(QRegularExpression(QStringLiteral("\\s")));
+    EXPECT_TRUE(read == QStringLiteral("甲乙") || read == QStringLiteral("甲") + missing + QStringLiteral("乙"))
+        << read.toStdString();
 }

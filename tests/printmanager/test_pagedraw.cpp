@@ -171,6 +171,78 @@ TEST(PageDraw, ATextWiderThanItsColumnRunsOnOverEmptyCellsOrIsCutAtAWholeCharact
     }
 }
 
+// Narrowed to the paper, a remark that runs on over the empty cell beside it keeps the room it needs there: the
+// columns give up only what no text needs, and the remark prints whole.
+TEST(PageDraw, NarrowingLeavesARunOnTextItsRoom) {
+    const QString remark =
+        QStringLiteral("请于本月底前将本批货品送至二号仓库并由仓库主管会同采购当面清点数量后签字请核"); // 5.3 inches
+    PageSettings s;
+    GridModel g(3, 3, 0, 1);
+    const QList<int> widths{10, 20, 40};
+    const QStringList rows[] = {{"号", "备注", "金额"}, {"1", remark, ""}, {"2", "", "100.00"}};
+    for (int c = 0; c < 3; ++c) {
+        g.setColumnWidth(c, widths[c]);
+        for (int r = 0; r < 3; ++r)
+            g.setCell(c, r, rows[r][c]);
+    }
+    canvas::FontSpec body;
+    body.pointSize = s.bodySize;
+    const double needed = canvas::PrintCanvas::textWidth(remark, body) + 2 * 0.02;
+    ASSERT_GT(needed * 10, 50) << "the remark needs most of the two columns";
+    ASSERT_LT(needed * 10, 58);
+
+    const QList<int> narrowed = widthsWithin(s, g, 60);
+    ASSERT_EQ(narrowed.size(), 3);
+    EXPECT_LE(narrowed[0] + narrowed[1] + narrowed[2], 60);
+    EXPECT_EQ(narrowed[1], 20) << "the remark's own column gives nothing: the remark fills it";
+    EXPECT_GE((narrowed[1] + narrowed[2]) / 10.0, needed) << "the remark's room over the empty cell stays";
+    EXPECT_LT(narrowed[2], 40) << "the third column gives what the remark does not need";
+    EXPECT_LT(narrowed[0], 10);
+    EXPECT_GE(narrowed[0] / 10.0, canvas::PrintCanvas::textWidth(QStringLiteral("号"), body) + 0.04);
+
+    for (int c = 0; c < 3; ++c)
+        g.setColumnWidth(c, narrowed[c]);
+    const canvas::Page page = drawPages(s, g, noHeader()).document.pages.first();
+    for (const QString& whole : {remark, QStringLiteral("100.00"), QStringLiteral("金额")})
+        EXPECT_EQ(textOps(page, whole).size(), 1) << whole.toStdString();
+}
+
+// The side between two cells that a text runs over is not drawn, in the column titles and in the body; every other
+// side and the table's outer frame stay.
+TEST(PageDraw, NoSideIsDrawnThroughARunOnText) {
+    const QString wide = QStringLiteral("一二三四五六七八九十"); // 1.39 inches: over two of the three empty cells
+    PageSettings s;
+    GridModel g(5, 3, 0, 1);
+    for (int c = 0; c < 5; ++c)
+        g.setColumnWidth(c, c == 2 ? 0 : 5); // a hidden column inside the run
+    g.setCell(0, 0, wide);
+    g.setCell(4, 0, "乙");
+    g.setCell(0, 1, wide);
+    g.setCell(1, 2, "甲");
+    const canvas::Page page = drawPages(s, g, noHeader()).document.pages.first();
+    ASSERT_EQ(textOps(page, wide).size(), 2);
+    // Column edges: 0.4 (outer), 0.9, 1.4 (the hidden column takes none), 1.9, 2.4 (outer).
+    const auto drawn = [&](double x, const canvas::PageOp& text) {
+        for (const canvas::PageOp& op : page.ops)
+            if (op.kind == canvas::PageOp::Line && std::abs(op.from.x() - x) < 1e-9 && op.from.x() == op.to.x() &&
+                std::min(op.from.y(), op.to.y()) < text.box.center().y() &&
+                std::max(op.from.y(), op.to.y()) > text.box.center().y())
+                return true;
+        return false;
+    };
+    for (const canvas::PageOp& text : textOps(page, wide)) {
+        EXPECT_TRUE(drawn(0.4, text));
+        EXPECT_FALSE(drawn(0.9, text)) << "a side through the text at " << text.box.top();
+        EXPECT_FALSE(drawn(1.4, text)) << "a side through the text at " << text.box.top();
+        EXPECT_TRUE(drawn(1.9, text)) << "the text ends before this side";
+        EXPECT_TRUE(drawn(2.4, text));
+    }
+    // The row with 甲 in its second cell keeps every side.
+    const canvas::PageOp other = textOps(page, QStringLiteral("甲")).first();
+    for (const double x : {0.4, 0.9, 1.4, 1.9, 2.4})
+        EXPECT_TRUE(drawn(x, other)) << x;
+}
+
 TEST(PageDraw, InnerLinesTakeTheTableColourOuterSidesStayBlack) {
     PageSettings s;
     s.tableColour = QColor(0, 128, 0);

@@ -13,6 +13,7 @@
 #include "shell/rightsadmin.h"
 #include "shell/rightsgate.h"
 #include "shell/rightswindow.h"
+#include "shell/setlistwindow.h"
 #include "shell/users.h"
 #include "shell/versionwindow.h"
 
@@ -27,6 +28,7 @@
 #include "platform/application.h"
 #include "tests/support/otherprogram.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -46,6 +48,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -1810,6 +1813,48 @@ TEST_F(AdminWindows, BackupThenRestoreAsANewSet) {
     EXPECT_EQ(bytes(setPath), openBytes);
     r->BitBtn2Click();
     EXPECT_TRUE(main()->isEnabled());
+}
+
+// 删除帐套 of a set another program has open waits the busy timeout: the hourglass is on the screen before the
+// wait begins and gone when the refusal is said.
+TEST_F(AdminWindows, DeletingASetAnotherProgramHoldsShowsTheWait) {
+    const ShortBusyTimeout shortWait;
+    const QString setPath = filecopy::mdbPath(m_out.path(), "别人的帐套");
+    {
+        SqliteFile system = SqliteFile::open(paths::systemDatabase());
+        accountsets::createSet(system.db(), paths::systemDatabase(), setPath, {"02", "别人的帐套", "2026-12-01", ""});
+    }
+    main()->show();
+    list()->loadList();
+    for (int i = 0; i < list()->rowCount(); ++i) {
+        list()->selectRow(i);
+        if (list()->currentPath() == setPath)
+            break;
+    }
+    ASSERT_EQ(list()->currentPath(), setPath);
+    testsupport::OtherProgram holder(testsupport::OtherProgram::clerk(), {"idle", setPath});
+    holder.waitFor("open");
+
+    m_boxes.clear();
+    m_boxes.script(dialogs::Button::Yes);
+    list()->BitBtn4Click();
+    ASSERT_TRUE(child<QGroupBox>(list(), "GroupBox1")->isVisible());
+    // What the screen shows at the first turn of the event loop, which the program gives it before the wait.
+    std::optional<Qt::CursorShape> shown;
+    QTimer::singleShot(0, list(), [&] {
+        const QCursor* cursor = QApplication::overrideCursor();
+        shown = cursor ? cursor->shape() : Qt::ArrowCursor;
+    });
+    list()->BitBtn5Click();
+    ASSERT_TRUE(shown.has_value()) << "the window gave the screen no turn before the wait";
+    EXPECT_EQ(*shown, Qt::WaitCursor);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    ASSERT_FALSE(m_boxes.boxes().isEmpty());
+    EXPECT_TRUE(m_boxes.boxes().last().text.contains(dberror::causeText(sql::Error::Cause::Busy)))
+        << m_boxes.boxes().last().text.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(setPath));
+    holder.tell("end");
+    EXPECT_EQ(holder.finish(), 0);
 }
 
 TEST_F(AdminWindows, TheBuiltInSetCannotBeBackedUp) {

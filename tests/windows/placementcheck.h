@@ -5,8 +5,9 @@
 
 class QWidget;
 
-// Where windows stand once shown, read from their own geometry, with no window manager to help: every window opens
-// on each screen of the test configuration in turn (screen.json: 1366×768, and 1024×768 beside it).
+// Where windows stand once shown, read from their own geometry: every window opens on each screen of the test
+// configuration in turn (screen.json: 1366×768, and 1024×768 beside it), or, on an X display, under its window
+// manager (scripts/under-window-manager.sh) once it has framed the window.
 namespace placement {
 
 enum class Expect {
@@ -23,7 +24,8 @@ struct Case {
 };
 
 // Shows each window on each screen twice, the second time after it was left at the screen's corner, and returns one
-// line for every showing that puts a window off its screen or more than a few pixels away from where it belongs.
+// line for every showing that puts a window off its screen or more than a few pixels away from where it belongs, or
+// makes it smaller than its content without scrolling. PLACEMENT_SHOTS names a folder for a picture of each showing.
 QStringList faults(const QList<Case>& cases);
 
 } // namespace placement

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Runs a command on a virtual X screen of each size given, under the openbox window manager, as on a clerk's
+# desktop: the windows get real frames, drawn and placed by the manager.
+#   scripts/under-window-manager.sh WIDTHxHEIGHT... -- COMMAND [ARGUMENT...]
+# The command runs once per size with DISPLAY set and QT_QPA_PLATFORM=xcb; the exit code is the first failure's.
+# Exits 77 (CTest's skip) when Xvfb or openbox is not installed.
+set -uo pipefail
+sizes=()
+while [ $# -gt 0 ] && [ "$1" != -- ]; do
+    sizes+=("$1")
+    shift
+done
+if [ $# -lt 2 ] || [ ${#sizes[@]} -eq 0 ]; then
+    echo "usage: $0 WIDTHxHEIGHT... -- COMMAND [ARGUMENT...]" >&2
+    exit 2
+fi
+shift
+for tool in Xvfb openbox; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "$tool is not installed (scripts/install-deps.sh brings it): skipped"
+        exit 77
+    fi
+done
+
+work=$(mktemp -d /tmp/vorda-wm.XXXXXX)
+xvfb=
+wm=
+stop() {
+    [ -n "$wm" ] && kill "$wm" 2>/dev/null && wait "$wm" 2>/dev/null
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+    wm= xvfb=
+}
+trap 'stop; rm -rf "$work"' EXIT
+
+result=0
+for size in "${sizes[@]}"; do
+    if ! [[ $size =~ ^[0-9]+x[0-9]+$ ]]; then
+        echo "not a screen size: $size" >&2
+        exit 2
+    fi
+    # The server names its display once it listens: no guessing at free display numbers.
+    : > "$work/display"
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -auth /dev/null 3>"$work/display" 2>"$work/xvfb.log" &
+    xvfb=$!
+    for _ in $(seq 100); do
+        [ -s "$work/display" ] && break
+        sleep 0.1
+    done
+    if ! [ -s "$work/display" ]; then
+        echo "Xvfb did not start:" >&2
+        cat "$work/xvfb.log" >&2
+        exit 1
+    fi
+    export DISPLAY=":$(head -n1 "$work/display")"
+    HOME="$work" openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    wm=$!
+    sleep 1 # the manager takes the screen before the first window opens
+    echo "== $size under openbox on $DISPLAY"
+    QT_QPA_PLATFORM=xcb "$@"
+    rc=$?
+    [ $result -eq 0 ] && result=$rc
+    stop
+done
+exit $result
