@@ -212,16 +212,6 @@ void PrintableGrid::changed(int oldColumns, int oldRows) {
         emit sizeChanged(oldColumns, oldRows);
 }
 
-void PrintableGrid::setBevelStyle(CellBevelStyle style) {
-    m_bevel = style;
-    viewport()->update();
-}
-
-void PrintableGrid::setAlignmentVert(VertAlignment v) {
-    m_vert = v;
-    viewport()->update();
-}
-
 void PrintableGrid::setMultiLines(bool on) {
     m_multiLines = on;
     setWordWrap(on);

@@ -66,9 +66,7 @@ public:
     void setBlockName(const QString& name) { m_blockName = name; }
     QString settingsPath() const { return GridModel::settingsPath(m_blockName); }
     CellBevelStyle bevelStyle() const { return m_bevel; }
-    void setBevelStyle(CellBevelStyle style);
     VertAlignment alignmentVert() const { return m_vert; }
-    void setAlignmentVert(VertAlignment v);
     void setClickSorting(bool on) { m_clickSorting = on; }
     void setClickDown(bool on) { m_clickDown = on; }
     void setExtendedKeys(bool on) { m_extendedKeys = on; }
