@@ -25,6 +25,11 @@ void GridTableModel::reload() {
     endResetModel();
 }
 
+void GridTableModel::cellsChanged() {
+    if (rowCount() > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
 int GridTableModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : m_grid.rowCount();
 }
@@ -256,7 +261,7 @@ void PrintableGrid::sortColumn(int col, SortOptions options) {
         return;
     emit beginSort(col, options);
     grid().sort(col, options);
-    refresh();
+    m_model->cellsChanged();
     emit endSort(col);
 }
 

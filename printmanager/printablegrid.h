@@ -23,6 +23,8 @@ public:
     void setEditable(bool on) { m_editable = on; }
     bool editable() const { return m_editable; }
     void reload(); // after the grid changed behind the model's back
+    // After the cells moved without a change of shape (a sort): the view keeps its sizes and repaints.
+    void cellsChanged();
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
