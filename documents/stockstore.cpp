@@ -155,6 +155,27 @@ const SaveTexts& saveTextsOf(const DocumentKind& kind) {
     return all.at(int(kind.kind));
 }
 
+void eachMark(const QList<QueueEntry>& posted, bool postgres,
+              const std::function<void(const QString&, const std::vector<qsizetype>&)>& mark) {
+    static const std::array<QString, 2> queueMark{markText(queueTable, false), markText(queueTable, true)};
+    std::vector<qsizetype> all(posted.size());
+    for (qsizetype i = 0; i < posted.size(); ++i)
+        all[i] = i;
+    mark(queueMark[postgres], all);
+    for (const DocumentKind& k : kinds()) {
+        std::vector<qsizetype> ofKind;
+        for (qsizetype i = 0; i < posted.size(); ++i)
+            if (kindByName(posted.at(i).djmc) == &k)
+                ofKind.push_back(i);
+        if (ofKind.empty())
+            continue;
+        const KindTexts& t = textsOf(k);
+        mark(t.markHeaders[postgres], ofKind);
+        if (k.linesCarryState)
+            mark(t.markAllLines[postgres], ofKind);
+    }
+}
+
 } // namespace store
 
 } // namespace documents

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -124,6 +125,11 @@ const KindTexts& textsOf(const DocumentKind& kind);
 // The first row of a key and goods, by the connection's cached statement.
 std::optional<FoundRow> readFirst(const QSqlDatabase& db, StockRows::Table table, const QString& key,
                                   const QString& code);
+
+// The marks of posted documents, table by table: `mark(text, which)` for the queue and then each kind's headers and
+// lines (where they carry a state), `which` the indexes into `posted` that the statement `text` marks.
+void eachMark(const QList<QueueEntry>& posted, bool postgres,
+              const std::function<void(const QString& text, const std::vector<qsizetype>& which)>& mark);
 
 // Whether a posting of `kind` may write a stock or lent-goods row that is not there yet, which takes the names of
 // its line. A checked issue posts only onto rows that exist (else it is refused).

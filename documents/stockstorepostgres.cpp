@@ -166,7 +166,6 @@ public:
     void markAllPosted(const QList<QueueEntry>& posted) override {
         if (posted.isEmpty())
             return;
-        static const QString queueMark = markText(queueTable, true);
         // The numbers at `which` (indexes into posted).
         const auto mark = [&](const QString& text, const std::vector<qsizetype>& which) {
             QStringList all;
@@ -174,22 +173,7 @@ public:
                 all << posted.at(i).djbh;
             sql::Statement(m_db, text).run(postedState, textArray(all));
         };
-        std::vector<qsizetype> all(posted.size());
-        for (qsizetype i = 0; i < posted.size(); ++i)
-            all[i] = i;
-        mark(queueMark, all);
-        for (const DocumentKind& k : kinds()) {
-            std::vector<qsizetype> ofKind;
-            for (qsizetype i = 0; i < posted.size(); ++i)
-                if (kindByName(posted.at(i).djmc) == &k)
-                    ofKind.push_back(i);
-            if (ofKind.empty())
-                continue;
-            const KindTexts& t = textsOf(k);
-            mark(t.markHeaders[true], ofKind);
-            if (k.linesCarryState)
-                mark(t.markAllLines[true], ofKind);
-        }
+        eachMark(posted, true, mark);
     }
 
     // Up to 500 lines in one statement of one text, whatever their count: the document's values once, each column

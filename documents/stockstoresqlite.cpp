@@ -147,7 +147,6 @@ public:
         QList<QByteArray> numbers;
         for (const QueueEntry& e : posted)
             numbers << e.djbh.toUtf8();
-        static const QString queueMark = markText(queueTable, false);
         // The numbers at `which` (indexes into posted).
         const auto mark = [&](const QString& text, const std::vector<qsizetype>& which) {
             sql::Statement statement(m_db, text);
@@ -158,22 +157,7 @@ public:
                 statement.run();
             }
         };
-        std::vector<qsizetype> all(posted.size());
-        for (qsizetype i = 0; i < posted.size(); ++i)
-            all[i] = i;
-        mark(queueMark, all);
-        for (const DocumentKind& k : kinds()) {
-            std::vector<qsizetype> ofKind;
-            for (qsizetype i = 0; i < posted.size(); ++i)
-                if (kindByName(posted.at(i).djmc) == &k)
-                    ofKind.push_back(i);
-            if (ofKind.empty())
-                continue;
-            const KindTexts& t = textsOf(k);
-            mark(t.markHeaders[false], ofKind);
-            if (k.linesCarryState)
-                mark(t.markAllLines[false], ofKind);
-        }
+        eachMark(posted, false, mark);
     }
 
     // The one prepared INSERT per line.
