@@ -17,62 +17,6 @@
 
 namespace documents {
 
-namespace store {
-
-// The kinds posted in the amount format keep their amounts in it; the others store them as typed.
-double stored(const DocumentKind& kind, double amount, const QString& mask) {
-    return kind.directMasked ? num::roundAmount(amount, mask) : amount;
-}
-
-void addFilled(sql::Statement& s, const QString& text) {
-    if (text.isEmpty())
-        s.add(sql::null);
-    else
-        s.add(text);
-}
-
-void addFilled(sql::Statement& s, const QVariant& value) {
-    if (records::filled(value))
-        s.add(value);
-    else
-        s.add(sql::null);
-}
-
-void addDocumentValues(sql::Statement& s, const DocumentKind& kind, const Draft& d, const QString& state) {
-    addFilled(s, d.date);
-    addFilled(s, d.handler);
-    addFilled(s, d.summary);
-    if (kind.hasPartner)
-        addFilled(s, d.partner);
-    if (kind.linesCarryOperator)
-        addFilled(s, d.operatorName);
-    addFilled(s, d.warehouse);
-    if (kind.transfer)
-        addFilled(s, d.target);
-    if (kind.linesCarryState)
-        s.add(state);
-    if (kind.linesCarryType)
-        addFilled(s, kind.fixedType.isEmpty() ? d.type : kind.fixedType);
-    if (kind.hasGhbz)
-        s.add(QVariant(QStringLiteral("未归还")));
-}
-
-void addLine(sql::Statement& s, const DocumentKind& kind, const Draft& d, const DraftLine& l, const QString& mask,
-             const QString& state) {
-    addFilled(s, d.number);
-    addFilled(s, l.jm);
-    addFilled(s, l.bm);
-    addFilled(s, l.xh);
-    addFilled(s, l.gg);
-    addFilled(s, l.dw);
-    s.add(l.sl).add(l.price).add(stored(kind, l.je, mask));
-    addFilled(s, l.hw);
-    addFilled(s, l.remark);
-    addDocumentValues(s, kind, d, state);
-}
-
-} // namespace store
-
 namespace {
 
 using namespace store;

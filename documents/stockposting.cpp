@@ -18,26 +18,6 @@
 
 namespace documents {
 
-namespace store {
-
-bool namesWanted(const DocumentKind& kind, bool checkStock) {
-    return !(checkStock && !kind.checkEnding.isEmpty() && kind.step == StockStep::Issue && kind.lent == LentStep::None);
-}
-
-std::optional<FoundRow> readFirst(const QSqlDatabase& db, StockRows::Table table, const QString& key,
-                                  const QString& code) {
-    std::optional<FoundRow> out;
-    sql::Statement(db, textsOf(table).read)
-        .each(
-            [&out](const sql::Row& r) {
-                out = FoundRow{r.integer(0), {true, r.real(1), r.real(2), r.real(3)}};
-            },
-            key, code);
-    return out;
-}
-
-} // namespace store
-
 using namespace store;
 
 struct StockRows::Data {

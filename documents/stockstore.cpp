@@ -1,5 +1,8 @@
 #include "stockstore.h"
 
+#include "masterdata/codes.h"
+
+#include "common/number.h"
 #include "common/schema.h"
 #include "common/sql.h"
 
@@ -24,7 +27,7 @@ QString markText(const QString& table, bool postgres) {
                       : QStringLiteral("IN (%1)").arg(sql::valuesRows(marksPerStatement, QStringLiteral("?"))));
 }
 
-const RowTexts& textsOf(StockRows::Table t) {
+const RowTexts& textsOf(StockTable t) {
     static const std::array<RowTexts, 2> all = [] {
         std::array<RowTexts, 2> out;
         const QString keys[] = {QStringLiteral("ckmc"), QStringLiteral("dwjc")};
@@ -56,7 +59,7 @@ const RowTexts& textsOf(StockRows::Table t) {
         }
         return out;
     }();
-    return all[t == StockRows::Table::Stock ? 0 : 1];
+    return all[t == StockTable::Stock ? 0 : 1];
 }
 
 const KindTexts& textsOf(const DocumentKind& kind) {
@@ -174,6 +177,73 @@ void eachMark(const QList<QueueEntry>& posted, bool postgres,
         if (k.linesCarryState)
             mark(t.markAllLines[postgres], ofKind);
     }
+}
+
+bool namesWanted(const DocumentKind& kind, bool checkStock) {
+    return !(checkStock && !kind.checkEnding.isEmpty() && kind.step == StockStep::Issue && kind.lent == LentStep::None);
+}
+
+std::optional<FoundRow> readFirst(const QSqlDatabase& db, StockTable table, const QString& key, const QString& code) {
+    std::optional<FoundRow> out;
+    sql::Statement(db, textsOf(table).read)
+        .each(
+            [&out](const sql::Row& r) {
+                out = FoundRow{r.integer(0), {true, r.real(1), r.real(2), r.real(3)}};
+            },
+            key, code);
+    return out;
+}
+
+// The kinds posted in the amount format keep their amounts in it; the others store them as typed.
+double stored(const DocumentKind& kind, double amount, const QString& mask) {
+    return kind.directMasked ? num::roundAmount(amount, mask) : amount;
+}
+
+void addFilled(sql::Statement& s, const QString& text) {
+    if (text.isEmpty())
+        s.add(sql::null);
+    else
+        s.add(text);
+}
+
+void addFilled(sql::Statement& s, const QVariant& value) {
+    if (records::filled(value))
+        s.add(value);
+    else
+        s.add(sql::null);
+}
+
+void addDocumentValues(sql::Statement& s, const DocumentKind& kind, const Draft& d, const QString& state) {
+    addFilled(s, d.date);
+    addFilled(s, d.handler);
+    addFilled(s, d.summary);
+    if (kind.hasPartner)
+        addFilled(s, d.partner);
+    if (kind.linesCarryOperator)
+        addFilled(s, d.operatorName);
+    addFilled(s, d.warehouse);
+    if (kind.transfer)
+        addFilled(s, d.target);
+    if (kind.linesCarryState)
+        s.add(state);
+    if (kind.linesCarryType)
+        addFilled(s, kind.fixedType.isEmpty() ? d.type : kind.fixedType);
+    if (kind.hasGhbz)
+        s.add(QVariant(QStringLiteral("未归还")));
+}
+
+void addLine(sql::Statement& s, const DocumentKind& kind, const Draft& d, const DraftLine& l, const QString& mask,
+             const QString& state) {
+    addFilled(s, d.number);
+    addFilled(s, l.jm);
+    addFilled(s, l.bm);
+    addFilled(s, l.xh);
+    addFilled(s, l.gg);
+    addFilled(s, l.dw);
+    s.add(l.sl).add(l.price).add(stored(kind, l.je, mask));
+    addFilled(s, l.hw);
+    addFilled(s, l.remark);
+    addDocumentValues(s, kind, d, state);
 }
 
 } // namespace store

@@ -1,7 +1,6 @@
 #pragma once
 #include "documentkind.h"
-#include "documentsave.h"
-#include "stockposting.h"
+#include "postingdata.h"
 
 #include "common/stocksteps.h"
 
@@ -34,7 +33,7 @@ struct FoundRow {
 
 // A stock or lent-goods row a posting holds: read once, changed in memory, written once when the posting ends.
 struct HeldRow {
-    StockRows::Table table;
+    StockTable table;
     bool inTable = false; // read from the table (else new, or not there at all)
     qint64 seq = 0;
     stock::Row row;
@@ -63,9 +62,9 @@ public:
     virtual bool sameName(const QString& a, const QString& b) const = 0;
 
     // The first row of a key and goods.
-    virtual std::optional<FoundRow> readRow(StockRows::Table table, const QString& key, const QString& code) = 0;
+    virtual std::optional<FoundRow> readRow(StockTable table, const QString& key, const QString& code) = 0;
     // The first rows of many keys and goods, in their order (readsAhead).
-    virtual std::vector<std::optional<FoundRow>> readRows(StockRows::Table table, const QStringList& keys,
+    virtual std::vector<std::optional<FoundRow>> readRows(StockTable table, const QStringList& keys,
                                                           const QStringList& codes) = 0;
     // The in-prices (rbdj) of many codes into `prices`, 0 where unknown (readsAhead).
     virtual void readPrices(const QStringList& codes, QHash<QString, double>& prices) = 0;
@@ -105,7 +104,7 @@ struct RowTexts {
     QString table, keyColumn, read, update, insert;
     QString readMany, updateMany, insertMany; // PostgreSQL: many rows in one statement, their values as arrays
 };
-const RowTexts& textsOf(StockRows::Table t);
+const RowTexts& textsOf(StockTable t);
 
 // The statements of one kind of document, made once.
 struct KindTexts {
@@ -123,8 +122,7 @@ struct KindTexts {
 const KindTexts& textsOf(const DocumentKind& kind);
 
 // The first row of a key and goods, by the connection's cached statement.
-std::optional<FoundRow> readFirst(const QSqlDatabase& db, StockRows::Table table, const QString& key,
-                                  const QString& code);
+std::optional<FoundRow> readFirst(const QSqlDatabase& db, StockTable table, const QString& key, const QString& code);
 
 // The marks of posted documents, table by table: `mark(text, which)` for the queue and then each kind's headers and
 // lines (where they carry a state), `which` the indexes into `posted` that the statement `text` marks.

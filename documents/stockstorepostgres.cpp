@@ -55,11 +55,11 @@ public:
     // citext folds through lower().
     bool sameName(const QString& a, const QString& b) const override { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
-    std::optional<FoundRow> readRow(StockRows::Table table, const QString& key, const QString& code) override {
+    std::optional<FoundRow> readRow(StockTable table, const QString& key, const QString& code) override {
         return readFirst(m_db, table, key, code);
     }
 
-    std::vector<std::optional<FoundRow>> readRows(StockRows::Table table, const QStringList& names,
+    std::vector<std::optional<FoundRow>> readRows(StockTable table, const QStringList& names,
                                                   const QStringList& goods) override {
         const RowTexts& t = textsOf(table);
         sql::ArrayText keys, codes;
@@ -91,7 +91,7 @@ public:
 
     // The changed rows of each table in one UPDATE and the new ones in one INSERT, their figures as arrays.
     void writeRows(const std::vector<HeldRow>& held) override {
-        for (const StockRows::Table table : {StockRows::Table::Stock, StockRows::Table::Lent}) {
+        for (const StockTable table : {StockTable::Stock, StockTable::Lent}) {
             const RowTexts& t = textsOf(table);
             sql::ArrayText seqs, sl, je, pjdj;
             sql::ArrayText keys, codes, jm, xh, gg, dw, newSl, newJe, newPjdj;

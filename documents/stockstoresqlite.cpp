@@ -40,8 +40,8 @@ public:
     }
 
     // The first row of a key and goods, its names bound as UTF-8.
-    std::optional<FoundRow> readRow(StockRows::Table table, const QString& key, const QString& code) override {
-        std::optional<sql::Statement>& read = m_reads[table == StockRows::Table::Stock ? 0 : 1];
+    std::optional<FoundRow> readRow(StockTable table, const QString& key, const QString& code) override {
+        std::optional<sql::Statement>& read = m_reads[table == StockTable::Stock ? 0 : 1];
         if (!read)
             read.emplace(m_db, textsOf(table).read);
         std::optional<FoundRow> out;
@@ -53,7 +53,7 @@ public:
         return out;
     }
 
-    std::vector<std::optional<FoundRow>> readRows(StockRows::Table table, const QStringList& keys,
+    std::vector<std::optional<FoundRow>> readRows(StockTable table, const QStringList& keys,
                                                   const QStringList& codes) override {
         std::vector<std::optional<FoundRow>> out;
         for (qsizetype i = 0; i < keys.size(); ++i)
@@ -74,7 +74,7 @@ public:
         for (const HeldRow& s : held) {
             if (!s.changed)
                 continue;
-            const int t = s.table == StockRows::Table::Stock ? 0 : 1;
+            const int t = s.table == StockTable::Stock ? 0 : 1;
             if (s.inTable) {
                 if (!update[t])
                     update[t].emplace(m_db, textsOf(s.table).update);
