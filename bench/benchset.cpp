@@ -3,8 +3,8 @@
 #include "documents/numbering.h"
 
 #include "common/dates.h"
-#include "common/number.h"
 #include "common/sql.h"
+#include "handnumber.h"
 
 using namespace documents;
 
@@ -18,7 +18,7 @@ DraftLine goodsLine(QRandomGenerator& rng, int g) {
     l.dw = "个";
     l.sl = rng.bounded(1, 100);
     l.price = 1.0 + g % 97;
-    l.je = num::roundAmount(l.sl * l.price, "0.00");
+    l.je = hand::roundAmount(l.sl * l.price, 2);
     return l;
 }
 

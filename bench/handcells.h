@@ -3,7 +3,6 @@
 // cell where a project's text grid and the hand's rows differ.
 #include "handsqlite.h"
 
-#include "common/number.h"
 #include "queries/textgrid.h"
 
 #include <QList>
@@ -20,7 +19,7 @@ inline QString text(const Statement& st, int c) {
 
 // A number column as the totals write it: empty for NULL.
 inline QString plain(const Statement& st, int c) {
-    return st.isNull(c) ? QString() : num::plainNumber(st.real(c));
+    return st.isNull(c) ? QString() : hand::plain(st.real(c));
 }
 
 // The first cell where the grid and the expected rows differ; empty when they agree.

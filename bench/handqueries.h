@@ -67,32 +67,6 @@ inline void readRows(Statement& s, Rows& rows, long long limit = -1) {
     s.reset();
 }
 
-// A total as the windows show it: a whole number below 10^15 as its digits, else 15 significant digits without
-// an exponent and without trailing zeros; "0" for nothing.
-inline std::string plainNumber(double v) {
-    char buf[80];
-    if (v == 0 || !std::isfinite(v))
-        return "0";
-    if (std::fabs(v) < 1e15 && v == std::trunc(v)) {
-        std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(v));
-        return buf;
-    }
-    const int exponent = int(std::floor(std::log10(std::fabs(v))));
-    if (exponent < -15 || exponent > 20) {
-        std::snprintf(buf, sizeof buf, "%.15g", v);
-        return buf;
-    }
-    std::snprintf(buf, sizeof buf, "%.*f", std::max(0, 14 - exponent), v);
-    std::string t(buf);
-    if (t.find('.') != std::string::npos) {
-        while (t.back() == '0')
-            t.pop_back();
-        if (t.back() == '.')
-            t.pop_back();
-    }
-    return t;
-}
-
 // Where the model a window shows differs from the hand's rows: "" when every row and cell agree.
 inline QString rowsDifference(const QSqlQueryModel& model, const Rows& rows) {
     if (model.rowCount() != rows.size() || model.columnCount() != rows.columns())

@@ -1,8 +1,7 @@
 #include "handsave.h"
+#include "handnumber.h"
 
-#include "common/number.h"
 #include "common/sql.h"
-#include "common/stocksteps.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -21,6 +20,14 @@ namespace handsave {
 namespace {
 
 const QString posted = QStringLiteral("已审核");
+
+// A column of the draft's lines summed in their order.
+double sum(const documents::Draft& d, double documents::DraftLine::*column) {
+    double total = 0;
+    for (const documents::DraftLine& l : d.lines)
+        total += l.*column;
+    return total;
+}
 
 // ---- SQLite ----
 
@@ -44,7 +51,7 @@ void done(Lite& db, sqlite3_stmt* s) {
 
 struct LiteRow {
     qint64 seq = 0; // 0: not in the table
-    stock::Row row;
+    hand::StockRow row;
 };
 
 LiteRow readStock(Lite& db, const QString& warehouse, const QString& bm) {
@@ -67,7 +74,7 @@ LiteRow readStock(Lite& db, const QString& warehouse, const QString& bm) {
 struct Slot {
     QString warehouse, bm, jm, xh, gg, dw;
     LiteRow before;
-    stock::Row after;
+    hand::StockRow after;
 };
 
 int slotOf(std::vector<Slot>& held, const QString& warehouse, const QString& bm) {
@@ -312,7 +319,7 @@ void saveGoodsIn(Lite& db, const documents::Draft& d, const QString& mask) {
         sqlite3_reset(taken);
         if (exists)
             throw sql::Error("number taken");
-        const stock::Precision p = stock::Precision::amounts(mask);
+        const int decimals = hand::maskDecimals(mask);
         sqlite3_stmt* line = db.statement("INSERT INTO 入库信息详表 (djbh, jm, bm, xh, gg, dw, sl, jhdj, je, hw, rkbz, "
                                           "rdrq, jsr, zy, dwjc, czy, ckmc, "
                                           "shbz, djlx) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
@@ -327,7 +334,7 @@ void saveGoodsIn(Lite& db, const documents::Draft& d, const QString& mask) {
             text(line, 6, l.dw);
             sqlite3_bind_double(line, 7, l.sl);
             sqlite3_bind_double(line, 8, l.price);
-            sqlite3_bind_double(line, 9, num::roundAmount(l.je, mask));
+            sqlite3_bind_double(line, 9, hand::roundAmount(l.je, decimals));
             text(line, 10, l.hw);
             text(line, 11, l.remark);
             text(line, 12, d.date);
@@ -345,7 +352,7 @@ void saveGoodsIn(Lite& db, const documents::Draft& d, const QString& mask) {
                 held.back().after = held.back().before.row;
                 s = int(held.size()) - 1;
             }
-            held[s].after = stock::receipt(held[s].after, l.sl, l.je, p);
+            held[s].after = hand::receipt(held[s].after, l.sl, l.je, decimals);
         }
         writeSlots(db, held);
         sqlite3_stmt* header =
@@ -360,8 +367,8 @@ void saveGoodsIn(Lite& db, const documents::Draft& d, const QString& mask) {
         text(header, 7, d.date);
         text(header, 8, d.handler);
         text(header, 9, d.summary);
-        sqlite3_bind_double(header, 10, d.totalQuantity());
-        sqlite3_bind_double(header, 11, num::roundAmount(d.totalAmount(), mask));
+        sqlite3_bind_double(header, 10, sum(d, &documents::DraftLine::sl));
+        sqlite3_bind_double(header, 11, hand::roundAmount(sum(d, &documents::DraftLine::je), decimals));
         text(header, 12, d.type);
         done(db, header);
         done(db, db.statement("COMMIT"));
@@ -422,7 +429,7 @@ int postGoodsOut(Lite& db, const QStringList& numbers, int holdMs, int pauseMs) 
     // The stock rows of a chunk, each read once by its key and written once when the chunk commits.
     struct Row {
         qint64 seq;
-        stock::Row before, now;
+        hand::StockRow before, now;
     };
     std::vector<Row> rows;
     QHash<QByteArray, int> byKey; // warehouse + '\0' + code -> row
@@ -494,8 +501,8 @@ int postGoodsOut(Lite& db, const QStringList& numbers, int holdMs, int pauseMs) 
                 bool enough = named;
                 for (const Line& l : doc) {
                     double& total = wanted[l.row];
-                    total = stock::round15(total + stock::round15(l.sl));
-                    if (!rows[l.row].now.exists || stock::round15(rows[l.row].now.sl) < total) {
+                    total = hand::quantity(total + hand::quantity(l.sl));
+                    if (!rows[l.row].now.exists || hand::quantity(rows[l.row].now.sl) < total) {
                         enough = false;
                         break;
                     }
@@ -503,7 +510,7 @@ int postGoodsOut(Lite& db, const QStringList& numbers, int holdMs, int pauseMs) 
                 if (!enough)
                     continue;
                 for (const Line& l : doc)
-                    rows[l.row].now = stock::issue(rows[l.row].now, l.sl, l.je, stock::Precision::full());
+                    rows[l.row].now = hand::issue(rows[l.row].now, l.sl, l.je, -1);
                 chunkPosted << number;
             }
             for (const Row& r : rows) {
@@ -669,7 +676,7 @@ void saveGoodsIn(Pq& db, const documents::Draft& d, const QString& mask) {
         }
         for (Slot& s : held)
             s.after = s.before.row;
-        const stock::Precision precision = stock::Precision::amounts(mask);
+        const int decimals = hand::maskDecimals(mask);
         {
             // The lines' own columns as arrays, the document's values once.
             PqArray jm, bm, xh, gg, dw, sl, price, je, hw, remark;
@@ -682,11 +689,11 @@ void saveGoodsIn(Pq& db, const documents::Draft& d, const QString& mask) {
                 dw.filled(l.dw);
                 sl.number(l.sl);
                 price.number(l.price);
-                je.number(num::roundAmount(l.je, mask));
+                je.number(hand::roundAmount(l.je, decimals));
                 hw.filled(l.hw);
                 remark.filled(l.remark);
                 Slot& s = held[size_t(slotOfLine[size_t(i)])];
-                s.after = stock::receipt(s.after, l.sl, l.je, precision);
+                s.after = hand::receipt(s.after, l.sl, l.je, decimals);
             }
             Params p;
             for (const QString& v :
@@ -716,8 +723,8 @@ void saveGoodsIn(Pq& db, const documents::Draft& d, const QString& mask) {
             p.text(d.date);
             p.text(d.handler);
             p.text(d.summary);
-            p.number(d.totalQuantity());
-            p.number(num::roundAmount(d.totalAmount(), mask));
+            p.number(sum(d, &documents::DraftLine::sl));
+            p.number(hand::roundAmount(sum(d, &documents::DraftLine::je), decimals));
             p.text(d.type);
             pqDone(db,
                    "INSERT INTO 入库信息表 (djbh, bh, czy, shbz, dwjc, ckmc, rdrq, jsr, zy, hjsl, hjje, djlx) VALUES "
@@ -870,7 +877,7 @@ int postGoodsOut(Pq& db, const QStringList& numbers, int chunk) {
             // The stock rows, one read.
             struct Row {
                 qint64 seq = 0;
-                stock::Row now;
+                hand::StockRow now;
             };
             std::vector<Row> rows(warehouses.size());
             r = prepared(db,
@@ -893,14 +900,13 @@ int postGoodsOut(Pq& db, const QStringList& numbers, int chunk) {
                 bool enough = true;
                 for (size_t k = l; k < end && enough; ++k) {
                     double& total = wanted[lines[k].row];
-                    total = stock::round15(total + stock::round15(lines[k].sl));
-                    const stock::Row& now = rows[lines[k].row].now;
-                    enough = now.exists && stock::round15(now.sl) >= total;
+                    total = hand::quantity(total + hand::quantity(lines[k].sl));
+                    const hand::StockRow& now = rows[lines[k].row].now;
+                    enough = now.exists && hand::quantity(now.sl) >= total;
                 }
                 if (enough) {
                     for (size_t k = l; k < end; ++k)
-                        rows[lines[k].row].now =
-                            stock::issue(rows[lines[k].row].now, lines[k].sl, lines[k].je, stock::Precision::full());
+                        rows[lines[k].row].now = hand::issue(rows[lines[k].row].now, lines[k].sl, lines[k].je, -1);
                     posted.push_back(openDocs[doc]);
                 }
                 l = end;

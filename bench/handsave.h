@@ -15,8 +15,8 @@ struct pg_conn;
 // know, without the project's code between them and the database: the sqlite3 C API on SQLite (statements prepared
 // once, values bound straight from the drafts, one transaction), libpq on PostgreSQL (batched round trips: one read
 // of the document's stock rows, the lines in one INSERT, UPDATE … FROM unnest(…), each statement prepared once and
-// its many values sent as arrays). The stock arithmetic is the project's
-// (common/stocksteps), which defines the figures both must reach.
+// its many values sent as arrays). The stock arithmetic and the rounding are the
+// hand's own (handnumber.h), so that a fault in the project's shows as a difference.
 namespace handsave {
 
 // An SQLite file opened as the programs open a set: rollback journal, synchronous=FULL, 64 MiB page cache, busy

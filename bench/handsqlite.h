@@ -2,6 +2,8 @@
 // The pieces of the hand-written baselines: a connection and statements of the sqlite3 library itself (no Qt), and
 // the keys by which codes group as the database compares them (ASCII letters without regard to case), written
 // plainly and apart from the project's own grouping.
+#include "handnumber.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -143,17 +145,6 @@ private:
 inline bool codeLess(std::string_view a, std::string_view b) {
     const int r = sqlite3_strnicmp(a.data(), b.data(), int(std::min(a.size(), b.size())));
     return r != 0 ? r < 0 : a.size() < b.size();
-}
-
-// A quantity as its text of 15 significant digits reads back.
-inline double quantity(double v) {
-    if (v == 0 || !std::isfinite(v))
-        return 0;
-    if (std::fabs(v) < 1e15 && v == std::trunc(v))
-        return v;
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.14e", v);
-    return std::strtod(buf, nullptr);
 }
 
 } // namespace hand

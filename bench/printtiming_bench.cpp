@@ -73,8 +73,8 @@ int main(int argc, char** argv) {
     }
     // The first and the tenth print must be the same page (the PDF's creation stamp aside): same size.
     if (files.first().size() != files.last().size()) {
-        std::fprintf(stderr, "the first and the tenth print differ\n");
-        return 1;
+        std::printf("DIFFERENT the first and the tenth print\n");
+        return 2;
     }
     std::printf("processor time: first print %.1f ms, tenth %.1f ms\n", cpu.first(), cpu.last());
     std::fputs(qPrintable(bench::ratioLine(QStringLiteral("first_print_against_tenth"), cpu.first(), cpu.last())),

@@ -16,7 +16,6 @@
 #include "queries/stocksummary.h"
 #include "shell/loginstate.h"
 
-#include "common/number.h"
 #include "common/sql.h"
 #include "common/sqlitefile.h"
 #include "scripts/datagen/datagen.h"
@@ -187,7 +186,7 @@ public:
             for (int col = 0; col < 6; ++col)
                 cells << hand::text(m_list, col);
             cells << hand::plain(m_list, 6) << hand::plain(m_list, 7)
-                  << (m_list.isNull(8) ? QString() : num::formatAmount(m_list.real(8), kMask));
+                  << (m_list.isNull(8) ? QString() : hand::formatAmount(m_list.real(8), hand::maskDecimals(kMask)));
             s.rows << cells;
         }
         m_list.reset();
@@ -267,20 +266,20 @@ QList<QStringList> handSummary(hand::Statement& stock, hand::Statement& goods, i
         QString qty, amt;
         if (g.hasSl) {
             const double q = hand::quantity(g.sl);
-            qty = num::plainNumber(q);
+            qty = hand::plain(q);
             quantity += q;
         }
         if (g.hasJe) {
-            const double a = num::roundAmount(g.je, decimals);
-            amt = num::formatAmount(a, decimals);
+            const double a = hand::roundAmount(g.je, decimals);
+            amt = hand::formatAmount(a, decimals);
             amount += a;
         }
         rows << QStringList{k, shown(d1), shown(d2), shown(qty), shown(amt)};
     }
     if (!rows.isEmpty()) {
         rows << QStringList(5);
-        rows << QStringList{QStringLiteral("合计"), QString(), QString(), shown(num::plainNumber(quantity)),
-                            shown(num::formatAmount(amount, decimals))};
+        rows << QStringList{QStringLiteral("合计"), QString(), QString(), shown(hand::plain(quantity)),
+                            shown(hand::formatAmount(amount, decimals))};
     }
     return rows;
 }
@@ -393,7 +392,7 @@ int main(int argc, char** argv) {
 
         hand::Statement stock(handDb.get(), "SELECT bm,sl,je FROM 库存信息表 WHERE bm<>'000000000'");
         hand::Statement goods(handDb.get(), "SELECT bm,jm,dw FROM 货品信息表 ORDER BY seq");
-        const int decimals = num::maskDecimals(kMask);
+        const int decimals = hand::maskDecimals(kMask);
         TextGrid grid;
         QList<QStringList> handGrid;
         const bench::PairMs summary = bench::pairedMedianMs(

@@ -2,7 +2,7 @@
 // --quick: 50,000): showing the window, the first 临时存盘 after 新盘点, 临时存盘 after changing 100 rows, and
 // 结束盘点 with posting after 100 more, each timed in turn with the fastest hand-written version of the same work
 // (the sqlite3 library on a connection of its own; the end as INSERT … SELECT and one UPDATE), whose result it must
-// match cell by cell and row by row: the run fails when one differs.
+// match cell by cell and row by row: a difference ends the run with exit code 2.
 //   stocktake_bench [--quick] [--folder DIR]   (a set left in DIR by an earlier run is used again)
 #include "benchutil.h"
 #include "handsqlite.h"
@@ -11,7 +11,6 @@
 #include "documents/stocktakemodel.h"
 
 #include "common/dates.h"
-#include "common/number.h"
 #include "common/sql.h"
 #include "common/sqlitefile.h"
 #include "queries/textgrid.h"
@@ -31,6 +30,11 @@
 using namespace documents;
 
 namespace {
+
+// A difference between the project's result and the hand's: the run ends with exit code 2.
+struct Different : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 QTextStream out(stdout);
 const QString kMask = QStringLiteral("0.00");
@@ -59,7 +63,7 @@ struct HandListing {
 bool handSameText(const HandRow& r, int a, int b) {
     if (r.null(a) || r.null(b))
         return r.null(a) == r.null(b);
-    return r.figure[a] == r.figure[b] || num::plainNumber(r.figure[a]) == num::plainNumber(r.figure[b]);
+    return r.figure[a] == r.figure[b] || hand::plain(r.figure[a]) == hand::plain(r.figure[b]);
 }
 
 // Showing the window by hand, as the window shows it: one read of the stock rows in the order written, with the
@@ -68,7 +72,7 @@ bool handSameText(const HandRow& r, int a, int b) {
 // counted amounts and differences as shown summed; and the status bar's text. The listing shown before lends its
 // memory, as the project's model lends its rows'.
 void handShow(hand::Connection& c, HandListing& l) {
-    const int decimals = num::maskDecimals(kMask);
+    const int decimals = hand::maskDecimals(kMask);
     l.rows.clear();
     l.texts.clear();
     l.inProgress = l.countedToday = false;
@@ -88,7 +92,7 @@ void handShow(hand::Connection& c, HandListing& l) {
             else
                 r.figure[i] = st.real(6 + i);
         }
-        sums[0] += num::roundAmount(r.figure[2], decimals);
+        sums[0] += hand::roundAmount(r.figure[2], decimals);
         if (!l.inProgress && (r.figure[3] != r.figure[0] || r.figure[4] != r.figure[1]))
             l.inProgress = true;
     }
@@ -105,15 +109,15 @@ void handShow(hand::Connection& c, HandListing& l) {
                 r.figure[6] = r.figure[7] = 0;
                 r.nulls &= ~0xc0u;
             }
-            sums[1] += num::roundAmount(r.figure[5], decimals);
-            sums[2] += num::roundAmount(r.figure[7], decimals);
+            sums[1] += hand::roundAmount(r.figure[5], decimals);
+            sums[2] += hand::roundAmount(r.figure[7], decimals);
         }
     }
     l.status = l.rows.empty() ? QStringLiteral("0条记录,合计:帐面金额0元,实际金额0元,损溢金额0元。")
                               : QString::number(l.rows.size()) + QStringLiteral("条记录,合计:帐面金额") +
-                                    num::formatAmount(sums[0], decimals) + QStringLiteral("元,实际金额") +
-                                    num::formatAmount(sums[1], decimals) + QStringLiteral("元,损溢金额") +
-                                    num::formatAmount(sums[2], decimals) + QStringLiteral("元");
+                                    hand::formatAmount(sums[0], decimals) + QStringLiteral("元,实际金额") +
+                                    hand::formatAmount(sums[1], decimals) + QStringLiteral("元,损溢金额") +
+                                    hand::formatAmount(sums[2], decimals) + QStringLiteral("元");
 }
 
 // The first 临时存盘 after 新盘点 by hand: the book figures into the working ones and the kept book in one
@@ -169,7 +173,7 @@ void handEnd(hand::Connection& c, const std::string& number, const std::vector<C
             hand::Statement st(c.get(), "SELECT sum(je),sum(sjje),sum(syje) FROM 库存信息表");
             st.step();
             for (int i = 0; i < 3; ++i)
-                sums[i] = num::roundAmount(st.real(i), kMask);
+                sums[i] = hand::roundAmount(st.real(i), hand::maskDecimals(kMask));
         }
         hand::Statement header(c.get(), "INSERT INTO 盘点信息表(pdhm,pdrq,je,sjje,syje,zzy,bh) VALUES(?,?,?,?,?,?,0)");
         header.bind(1, number).bind(2, kToday.toStdString()).bind(3, sums[0]).bind(4, sums[1]).bind(5, sums[2]);
@@ -210,8 +214,8 @@ QString handCell(const HandListing& l, const HandRow& r, int column) {
     const int f = column - pd::BookQuantity;
     const bool amount = column == pd::BookAmount || column == pd::Amount || column == pd::DiffAmount;
     if (amount) // an empty amount shows as 0
-        return num::formatAmount(num::roundAmount(r.figure[f], kMask), kMask);
-    return r.null(f) ? QString() : num::plainNumber(r.figure[f]);
+        return hand::formatAmount(r.figure[f], hand::maskDecimals(kMask));
+    return r.null(f) ? QString() : hand::plain(r.figure[f]);
 }
 
 QString compareListing(const StocktakeModel& model, const HandListing& hand, const QString& status) {
@@ -348,7 +352,7 @@ int main(int argc, char** argv) {
         out.flush();
         ratios += bench::ratioLine("stocktake_window", shown.project, shown.baseline);
         if (!differs.isEmpty())
-            throw sql::Error(differs);
+            throw Different(differs.toStdString());
 
         // ---- 新盘点, then the first 临时存盘 ----
         const auto unsave = [&] {
@@ -382,7 +386,7 @@ int main(int argc, char** argv) {
         out.flush();
         ratios += bench::ratioLine("stocktake_first_save", first.project, first.baseline);
         if (!differs.isEmpty())
-            throw sql::Error(differs);
+            throw Different(differs.toStdString());
 
         // ---- 100 rows counted anew and kept ----
         QList<int> hundred;
@@ -396,7 +400,7 @@ int main(int argc, char** argv) {
             counted.clear();
             for (int i : hundred) {
                 StocktakeRow r = model.rows().at(i);
-                r[pd::Quantity] = num::plainNumber(r.numberOr0(pd::BookQuantity) + round);
+                r[pd::Quantity] = hand::plain(r.numberOr0(pd::BookQuantity) + round);
                 r[pd::Price] = r[pd::BookPrice];
                 Stocktake::recompute(r, kMask);
                 if (!byHand)
@@ -478,8 +482,11 @@ int main(int argc, char** argv) {
                    .arg(differs.isEmpty() ? QStringLiteral("agree") : differs);
         ratios += bench::ratioLine("stocktake_end_post", ended.project, ended.baseline);
         if (!differs.isEmpty())
-            throw sql::Error(differs);
+            throw Different(differs.toStdString());
         out << ratios;
+    } catch (const Different& e) {
+        out << "DIFFERENT " << e.what() << "\n";
+        return 2;
     } catch (const sql::Error& e) {
         out << "error: " << e.text() << "\n";
         return 1;

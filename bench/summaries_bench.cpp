@@ -2,8 +2,9 @@
 // document lines over two years, 20,000 goods and their stock rows (--quick: 200,000 lines of 5,000 goods), each
 // summary timed in turn with the fastest hand-written version of the same work (the sqlite3 library on a
 // connection of its own, each source read once and summed per code in a hash), whose every cell it must match:
-// the run fails when one differs. Then the first 30-day period summary of a fresh process, its window's grid filled
-// and painted, against the second of the same process, with the file in the page cache and with its pages dropped.
+// a difference ends the run with exit code 2. Then the first 30-day period summary of a fresh process, its window's
+// grid filled and painted, against the second of the same process, with the file in the page cache and with its pages
+// dropped.
 //   summaries_bench [--quick] [--folder DIR] [--reuse]   (--reuse: a set left in DIR by an earlier run is used again)
 #include "benchutil.h"
 #include "handcells.h"
@@ -15,7 +16,6 @@
 #include "queries/summarywindow.h"
 
 #include "common/dates.h"
-#include "common/number.h"
 #include "common/sql.h"
 #include "common/sqlitefile.h"
 #include "scripts/datagen/datagen.h"
@@ -212,7 +212,7 @@ std::string utf8(const QString& s) {
 }
 
 double rounded(double v, int decimals) {
-    return num::roundAmount(v, decimals);
+    return hand::roundAmount(v, decimals);
 }
 
 bool zeroText(const QString& t) {
@@ -365,7 +365,7 @@ std::vector<HandPeriodRow> handPeriod(hand::Connection& c, const std::string& fr
 // The grid the hand figures make, cell by cell as the project words them.
 QList<QStringList> periodTexts(const std::vector<HandPeriodRow>& rows, int decimals) {
     const auto text = [&](int col, double v) {
-        return col % 2 == 0 ? num::plainNumber(v) : num::formatAmount(v, decimals);
+        return col % 2 == 0 ? hand::plain(v) : hand::formatAmount(v, decimals);
     };
     QList<QStringList> out;
     double sums[8] = {};
@@ -546,7 +546,7 @@ QList<QStringList> rankingTexts(const std::vector<HandRanked>& ranked, int decim
     }
     const double totalAmount = rounded(amount, decimals), totalProfit = rounded(profit, decimals);
     const auto share = [&](double part, double total) {
-        return total != 0 ? num::formatAmount(part * 100 / total, decimals) : QString();
+        return total != 0 ? hand::formatAmount(part * 100 / total, decimals) : QString();
     };
     int n = 0;
     for (const HandRanked& r : ranked)
@@ -554,20 +554,20 @@ QList<QStringList> rankingTexts(const std::vector<HandRanked>& ranked, int decim
                            QString::fromStdString(r.key),
                            QString::fromStdString(r.second),
                            QString::fromStdString(r.third),
-                           num::plainNumber(r.qty),
-                           num::formatAmount(r.amount, decimals),
+                           hand::plain(r.qty),
+                           hand::formatAmount(r.amount, decimals),
                            share(r.amount, totalAmount),
-                           num::formatAmount(r.profit, decimals),
+                           hand::formatAmount(r.profit, decimals),
                            share(r.profit, totalProfit)};
     out << QStringList(9);
     out << QStringList{QString(),
                        QStringLiteral("合计"),
                        QString(),
                        QString(),
-                       num::plainNumber(quantity),
-                       num::formatAmount(amount, decimals),
+                       hand::plain(quantity),
+                       hand::formatAmount(amount, decimals),
                        QString(),
-                       num::formatAmount(profit, decimals),
+                       hand::formatAmount(profit, decimals),
                        QString()};
     for (QStringList& r : out)
         for (int col = 1; col <= 8; ++col)
@@ -612,7 +612,7 @@ long newMemoryPages() {
 // of each summary; by hand, the figures and their texts instead of the summary and nothing for the grid.
 int firstSummary(const QString& path, bool byHand, bool scan) {
     const QString mask = QStringLiteral("0.00");
-    const int decimals = num::maskDecimals(mask);
+    const int decimals = hand::maskDecimals(mask);
     PeriodSummary::Criteria c;
     c.from = kLastDay.addDays(-30);
     c.to = kLastDay;
@@ -768,7 +768,7 @@ int main(int argc, char** argv) {
     const bool reuse = app.arguments().contains(QStringLiteral("--reuse")) && QFile::exists(path);
     const int runs = quick ? 3 : 5;
     const QString mask = QStringLiteral("0.00");
-    const int decimals = num::maskDecimals(mask);
+    const int decimals = hand::maskDecimals(mask);
     QString ratios;
     bool agree = true;
     try {
@@ -938,8 +938,8 @@ int main(int argc, char** argv) {
                                        p.sql[1] + p.grid[1]);
         }
         if (!agree) {
-            out << "the project's results differ from the hand version's\n";
-            return 1;
+            out << "DIFFERENT the project's results and the hand version's\n";
+            return 2;
         }
         out << ratios;
     } catch (const sql::Error& e) {

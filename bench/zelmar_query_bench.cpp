@@ -15,7 +15,6 @@
 #include "assembly/scmodelschema.h"
 
 #include "common/dates.h"
-#include "common/number.h"
 #include "common/paths.h"
 #include "common/sql.h"
 #include "common/sqlitefile.h"
@@ -187,7 +186,7 @@ private:
         st.bind(1, m_set);
         st.step();
         const QString& v = m_kind.verb;
-        const QString n = num::plainNumber(double(st.integer(0)));
+        const QString n = hand::plain(double(st.integer(0)));
         QString out = criteria ? n + QStringLiteral("条记录,,合计总") + v + QStringLiteral("数") + hand::plain(st, 1) +
                                      QStringLiteral("合计总") + v + QStringLiteral("金额") + hand::plain(st, 2) +
                                      QStringLiteral("元,合计总溢金额") + hand::plain(st, 3) + QStringLiteral("元")
@@ -209,7 +208,7 @@ private:
 
     // The number columns are REAL: a value is a number or NULL.
     static QString number(const hand::Statement& st, int c) {
-        return st.isNull(c) ? QString() : num::plainNumber(st.real(c));
+        return st.isNull(c) ? QString() : hand::plain(st.real(c));
     }
 
     // A cell as the grid shows a value: texts as written, numbers in their shortest form.

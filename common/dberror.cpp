@@ -17,7 +17,6 @@ namespace {
 constexpr qint64 rotateAt = 512 * 1024;
 
 std::mutex logMutex;
-QString logName;
 
 // Texts Qt's drivers put around the database's own message; a clerk learns nothing from them.
 const QStringList& boilerplate() {
@@ -119,8 +118,6 @@ Cause fromText(const QString& text) {
 }
 
 QString programName() {
-    if (!logName.isEmpty())
-        return logName;
     const QString path = QCoreApplication::applicationFilePath();
     const QString name = QFileInfo(path).completeBaseName();
     return name.isEmpty() ? QStringLiteral("program") : name;
@@ -257,11 +254,6 @@ QString cutText(const QString& text, int limit) {
 QString logFile() {
     std::lock_guard lock(logMutex);
     return paths::dataFile(programName() + QStringLiteral(".log"));
-}
-
-void setLogName(const QString& program) {
-    std::lock_guard lock(logMutex);
-    logName = program;
 }
 
 void log(const QString& detail) {

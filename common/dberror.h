@@ -69,8 +69,7 @@ QString cutText(const QString& text, int limit = messageLimit);
 
 // Appends one entry to the program's log; nothing is written when the data folder does not exist.
 void log(const QString& detail);
-// The log of this program: data/<program>.log, the program being the executable's name unless set.
+// The log of this program: data/<program>.log, the program being the executable's name.
 QString logFile();
-void setLogName(const QString& program);
 
 } // namespace dberror

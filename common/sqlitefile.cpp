@@ -21,12 +21,15 @@
 namespace {
 std::atomic<int> connectionCounter{0};
 std::atomic<int> busyMilliseconds{10000};
+std::atomic<int> busyWaitsBegun{0};
 
 // A program waiting for a file that another one writes retries every few milliseconds (SQLite's own timeout sleeps
 // up to 100 ms between tries), so that a long batch that pauses briefly after each commit lets it in. It gives up
 // after the busy timeout (`limit`, in milliseconds); the time waited follows from the count of tries: 10 at 1 ms,
 // 20 at 2 ms, then 5 ms each.
 int retryOften(void* limit, int count) {
+    if (count == 0)
+        ++busyWaitsBegun;
     const int waited = count < 10 ? count : count < 30 ? 10 + 2 * (count - 10) : 50 + 5 * (count - 30);
     if (waited >= int(reinterpret_cast<qintptr>(limit)))
         return 0;
@@ -91,6 +94,10 @@ int SqliteFile::busyTimeout() {
 
 void SqliteFile::setBusyTimeout(int milliseconds) {
     busyMilliseconds = milliseconds;
+}
+
+int SqliteFile::busyWaits() {
+    return busyWaitsBegun;
 }
 
 SqliteFile SqliteFile::open(const QString& path) {

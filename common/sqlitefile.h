@@ -34,6 +34,9 @@ public:
     // busy: 10 s. Tests shorten it.
     static int busyTimeout();
     static void setBusyTimeout(int milliseconds);
+    // How many waits for another program's lock the connections of this program have begun: one per lock
+    // attempt that found the file busy, however often it retried.
+    static int busyWaits();
 
 private:
     enum class Mode { ReadWrite, Create, ReadOnly };

@@ -4,27 +4,25 @@
 
 #include "namecheck.h"
 #include "numbering.h"
+#include "stockstore.h"
 
 #include "common/dates.h"
 #include "common/dberror.h"
 #include "common/number.h"
 #include "common/schema.h"
 #include "common/sql.h"
-#include "common/sqlarrays.h"
 
 #include <QDate>
 #include <optional>
 
 namespace documents {
+
 namespace {
+
+using namespace store;
 
 const QString open = QStringLiteral("未审核");
 const QString posted = QStringLiteral("已审核");
-
-// The kinds posted in the amount format keep their amounts in it; the others store them as typed.
-double stored(const DocumentKind& kind, double amount, const QString& mask) {
-    return kind.directMasked ? num::roundAmount(amount, mask) : amount;
-}
 
 QVariant total(const std::optional<std::optional<double>>& shown, double sum) {
     if (!shown)
@@ -59,170 +57,10 @@ QVariantMap headerValues(const DocumentKind& kind, const Draft& d, const QString
     return v;
 }
 
-// The statements of one kind's save, made once: the columns of a line and of a header in the order their values
-// are added.
-struct SaveTexts {
-    QString lineTable;
-    QString lineColumns;
-    int lineColumnCount = 0;
-    QString insertLine;
-    QString insertLinesServer; // PostgreSQL: every line in one statement, the per-line values as arrays
-    QString insertHeader;
-    QString exists;
-};
-
-const SaveTexts& textsOf(const DocumentKind& kind) {
-    static const QList<SaveTexts> all = [] {
-        QList<SaveTexts> out;
-        for (const DocumentKind& k : kinds()) {
-            QStringList lines{"djbh",        "jm", "bm", "xh",           "gg",   "dw",  "sl",
-                              k.priceColumn, "je", "hw", k.remarkColumn, "rdrq", "jsr", "zy"};
-            if (k.hasPartner)
-                lines << "dwjc";
-            if (k.linesCarryOperator)
-                lines << "czy";
-            lines << (k.transfer ? QStringList{"chck", "shck"} : QStringList{"ckmc"});
-            if (k.linesCarryState)
-                lines << "shbz";
-            if (k.linesCarryType)
-                lines << "djlx";
-            if (k.hasGhbz)
-                lines << "ghbz";
-            QStringList header{"djbh", "bh", "czy", "shbz"};
-            if (k.hasPartner)
-                header << "dwjc";
-            header << (k.transfer ? QStringList{"chck", "shck"} : QStringList{"ckmc"});
-            header << QStringList{"rdrq", "jsr", "zy", "hjsl", "hjje"};
-            if (k.headerHasType)
-                header << "djlx";
-            const auto marks = [](qsizetype n) { return QStringList(n, QStringLiteral("?")).join(QLatin1Char(',')); };
-            SaveTexts t;
-            t.lineTable = schema::quoteIdentifier(k.lineTable);
-            t.lineColumns = lines.join(QLatin1Char(','));
-            t.lineColumnCount = int(lines.size());
-            t.insertLine =
-                QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(t.lineTable, t.lineColumns, marks(lines.size()));
-            // The columns a line fills itself (jm … the remark) from the arrays; the document's values once each.
-            QStringList select{QStringLiteral("?::text")};
-            for (const char* c : {"jm", "bm", "xh", "gg", "dw", "sl", "pr", "je", "hw", "bz"})
-                select << QStringLiteral("u.") + QLatin1String(c);
-            while (select.size() < lines.size())
-                select << QStringLiteral("?::text");
-            t.insertLinesServer =
-                QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM unnest(?::text[],?::text[],?::text[],?::text[],"
-                               "?::text[],?::float8[],?::float8[],?::float8[],?::text[],?::text[]) WITH ORDINALITY "
-                               "AS u(jm,bm,xh,gg,dw,sl,pr,je,hw,bz,n) ORDER BY u.n")
-                    .arg(t.lineTable, t.lineColumns, select.join(QLatin1Char(',')));
-            t.insertHeader =
-                QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                    .arg(schema::quoteIdentifier(k.headerTable), header.join(QLatin1Char(',')), marks(header.size()));
-            t.exists =
-                QStringLiteral("SELECT count(*) FROM %1 WHERE djbh=?").arg(schema::quoteIdentifier(k.headerTable));
-            out << t;
-        }
-        return out;
-    }();
-    return all.at(int(kind.kind));
-}
-
-// A value the window filled, or NULL: the columns of an empty field stay NULL.
-void addFilled(sql::Statement& s, const QString& text) {
-    if (text.isEmpty())
-        s.add(sql::null);
-    else
-        s.add(text);
-}
-
-void addFilled(sql::Statement& s, const QVariant& value) {
-    if (records::filled(value))
-        s.add(value);
-    else
-        s.add(sql::null);
-}
-
-// The values every line takes from its document, after the line's own: date … type, in SaveTexts' column order.
-void addDocumentValues(sql::Statement& s, const DocumentKind& kind, const Draft& d, const QString& state) {
-    addFilled(s, d.date);
-    addFilled(s, d.handler);
-    addFilled(s, d.summary);
-    if (kind.hasPartner)
-        addFilled(s, d.partner);
-    if (kind.linesCarryOperator)
-        addFilled(s, d.operatorName);
-    addFilled(s, d.warehouse);
-    if (kind.transfer)
-        addFilled(s, d.target);
-    if (kind.linesCarryState)
-        s.add(state);
-    if (kind.linesCarryType)
-        addFilled(s, kind.fixedType.isEmpty() ? d.type : kind.fixedType);
-    if (kind.hasGhbz)
-        s.add(QVariant(QStringLiteral("未归还")));
-}
-
-// One line's values in the order of SaveTexts' line columns.
-void addLine(sql::Statement& s, const DocumentKind& kind, const Draft& d, const DraftLine& l, const QString& mask,
-             const QString& state) {
-    addFilled(s, d.number);
-    addFilled(s, l.jm);
-    addFilled(s, l.bm);
-    addFilled(s, l.xh);
-    addFilled(s, l.gg);
-    addFilled(s, l.dw);
-    s.add(l.sl).add(l.price).add(stored(kind, l.je, mask));
-    addFilled(s, l.hw);
-    addFilled(s, l.remark);
-    addDocumentValues(s, kind, d, state);
-}
-
-// PostgreSQL: up to 500 lines in one statement of one text, whatever their count: the document's values once, each
-// column of the lines as one array (NULL where the column is empty on every line).
-void writeServerLines(const QSqlDatabase& db, const DocumentKind& kind, const Draft& d, const QString& mask,
-                      const QString& state) {
-    sql::Statement insert(db, textsOf(kind).insertLinesServer);
-    for (qsizetype from = 0; from < d.lines.size(); from += 500) {
-        const qsizetype to = std::min<qsizetype>(from + 500, d.lines.size());
-        sql::ArrayText jm, bm, xh, gg, dw, sl, price, je, hw, remark;
-        for (qsizetype i = from; i < to; ++i) {
-            const DraftLine& l = d.lines.at(i);
-            jm.addFilled(l.jm);
-            bm.addFilled(l.bm);
-            xh.addFilled(l.xh);
-            gg.addFilled(l.gg);
-            dw.addFilled(l.dw);
-            sl.add(l.sl);
-            price.add(l.price);
-            je.add(stored(kind, l.je, mask));
-            hw.addFilled(l.hw);
-            remark.addFilled(l.remark);
-        }
-        addFilled(insert, d.number);
-        addDocumentValues(insert, kind, d, state);
-        for (const sql::ArrayText* a : {&jm, &bm, &xh, &gg, &dw, &sl, &price, &je, &hw, &remark})
-            insert.add(a->value());
-        insert.run();
-    }
-}
-
-// The lines as they are to stay: "未审核" when queued, "已审核" when posted with the save. SQLite runs the one
-// prepared INSERT per line; PostgreSQL sends the lines as arrays, one round trip per 500 lines.
-void writeLines(const QSqlDatabase& db, const DocumentKind& kind, const Draft& d, const QString& mask,
-                const QString& state) {
-    if (sql::isPostgres(db)) {
-        writeServerLines(db, kind, d, mask, state);
-        return;
-    }
-    sql::Statement insert(db, textsOf(kind).insertLine);
-    for (const DraftLine& l : d.lines) {
-        addLine(insert, kind, d, l, mask, state);
-        insert.run();
-    }
-}
-
 // The header of a new document: number, serial, operator and state as they are, the window's fields where filled.
 void insertHeader(const QSqlDatabase& db, const DocumentKind& kind, const Draft& d, const QString& mask,
                   const QString& state) {
-    sql::Statement insert(db, textsOf(kind).insertHeader);
+    sql::Statement insert(db, saveTextsOf(kind).insertHeader);
     insert.add(QVariant(d.number)).add(d.serial).add(QVariant(d.operatorName)).add(state);
     if (kind.hasPartner)
         addFilled(insert, d.partner);
@@ -353,7 +191,7 @@ SaveOutcome DocumentSave::saveNew(const QSqlDatabase& db, const DocumentKind& ki
         if (const QString refusal = stockRefusal(db, kind, d, o, rows); !refusal.isEmpty())
             return {SaveOutcome::StockRefused, refusal}; // nothing written; the transaction rolls back
         const auto exists = [&](const QString& number) {
-            return sql::Statement(db, textsOf(kind).exists).scalar(number).toInt() > 0;
+            return sql::Statement(db, saveTextsOf(kind).exists).scalar(number).toInt() > 0;
         };
         const std::optional<NameCheck::NumberUse> use = names.numberUse();
         bool queued = !use || use->queued; // a queue row of the number, left by a purge of its old document
@@ -371,7 +209,7 @@ SaveOutcome DocumentSave::saveNew(const QSqlDatabase& db, const DocumentKind& ki
             queued = true;
         }
         const bool direct = o.mode == SaveMode::Direct;
-        writeLines(db, kind, d, o.mask, direct ? posted : open);
+        StockStore::of(db)->writeLines(kind, d, o.mask, direct ? posted : open);
         insertHeader(db, kind, d, o.mask, direct ? posted : open);
         if (!direct) {
             queue(db, kind, d);
@@ -421,7 +259,7 @@ SaveOutcome DocumentSave::saveModify(const QSqlDatabase& db, const DocumentKind&
         if (kind.fixesEmptyCodes)
             fixEmptyCodes(db);
         const bool direct = o.mode == SaveMode::Direct;
-        writeLines(db, kind, d, o.mask, direct ? posted : open);
+        StockStore::of(db)->writeLines(kind, d, o.mask, direct ? posted : open);
         QVariantMap always{{"djbh", d.number}, {"czy", d.operatorName}};
         if (direct)
             always.insert("shbz", posted);

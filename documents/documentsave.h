@@ -1,5 +1,6 @@
 #pragma once
 #include "documentkind.h"
+#include "postingdata.h"
 #include "stockposting.h"
 
 #include <QList>
@@ -8,38 +9,6 @@
 #include <optional>
 
 namespace documents {
-
-// A complete line of an entry window, in grid order.
-struct DraftLine {
-    QString jm, bm, xh, gg, dw;
-    double sl = 0;
-    double price = 0;
-    double je = 0; // quantity × price, in the amount format
-    QString hw;
-    QString remark;
-};
-
-// What an entry window holds when 保存 is pressed.
-struct Draft {
-    QString number;
-    int serial = 0;
-    QString partner;   // dwjc
-    QString warehouse; // ckmc, or the source chck of a transfer
-    QString target;    // shck of a transfer
-    QString date;      // rdrq, yyyy-MM-dd
-    QString handler;   // jsr
-    QString summary;   // zy
-    QString type;      // djlx
-    QString operatorName;
-    QList<DraftLine> lines;
-    // The totals as the window last showed them, where a kind saves those instead of the lines' sums; an empty
-    // total is not written.
-    std::optional<std::optional<double>> shownQuantity, shownAmount;
-    // Every grid row with a goods name, complete or not: the stock check covers them; empty: the lines.
-    QList<DraftLine> namedLines;
-    double totalQuantity() const;
-    double totalAmount() const;
-};
 
 enum class SaveMode { AfterAudit, Direct }; // "审核后过帐" / "直接过帐"
 

@@ -28,7 +28,7 @@ struct EntryTexts {
     QString partnerEmpty;
     QString warehouseEmpty;
     QString partnerPicker, employeePicker, warehousePicker, typePicker, goodsPicker;
-    QString savedQueued, savedDirect, saveFailed; // saveFailed is followed by the error's own text
+    QString savedQueued, savedDirect, saveFailed;         // saveFailed is followed by the error's own text
     QString modifiedQueued, modifiedDirect, modifyFailed; // modifyFailed too
     QString numberTaken, alreadyAudited;
     QString auditRadio;  // the audit centre's radio button of this kind

@@ -1,5 +1,6 @@
 #pragma once
 #include "documentkind.h"
+#include "postingdata.h"
 
 #include "common/stocksteps.h"
 
@@ -12,29 +13,6 @@
 
 namespace documents {
 
-// One line as posting sees it.
-struct PostingLine {
-    QString warehouse; // ckmc, or the source chck of a transfer
-    QString target;    // the target shck of a transfer
-    QString partner;   // dwjc of lend-out and return-of-lent-goods lines
-    QString jm, bm, xh, gg, dw;
-    double sl = 0;
-    double je = 0;
-    double price = 0; // the line's unit price
-};
-
-struct PostResult {
-    enum Status { Posted, Refused, NotPending };
-    Status status = Posted;
-    QString message; // the refusal text, or the kind's notice after a posting ("借货单过帐成功！" ...)
-};
-
-// A queue row as the audit centre works on it.
-struct QueueEntry {
-    QString djbh;
-    QString djmc;
-};
-
 // The stock and lent-goods rows one posting works on, inside its transaction: each row is read once (with its key),
 // a later line of the same row goes on from the figures the line before left, and every changed row is written once
 // when the posting ends (flush). On PostgreSQL the rows and in-prices a posting will use are read in one statement
@@ -43,7 +21,7 @@ struct QueueEntry {
 // where a statement costs no round trip, each row is read by its key when first asked.
 class StockRows {
 public:
-    enum class Table { Stock, Lent };
+    using Table = StockTable;
     explicit StockRows(const QSqlDatabase& db);
     ~StockRows();
     StockRows(const StockRows&) = delete;

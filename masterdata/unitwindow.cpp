@@ -243,14 +243,6 @@ void Tform_jldw::showEvent(QShowEvent* event) {
     widgets::FormWindow::showEvent(event);
 }
 
-void Tform_jldw::reopenUnits() {
-    Tform_data* data = Tform_data::current();
-    m_rows->dropPending();
-    m_rows->setSource(data->dataset(kDataset));
-    data->reopen(kDataset);
-    setCurrentRow(0);
-}
-
 void Tform_jldw::BitBtn1Click() {
     m_rows->appendPending();
     setEditState(true);

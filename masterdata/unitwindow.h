@@ -68,8 +68,6 @@ public slots:
     void BitBtn4Click(); // 取消
     void BitBtn5Click(); // 删除
     void BitBtn6Click(); // 退出
-    // ADOjldw closed and opened again.
-    void reopenUnits();
 
 protected:
     void showEvent(QShowEvent* event) override;

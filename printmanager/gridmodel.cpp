@@ -53,24 +53,6 @@ int byteLength(const QString& text) {
     return n;
 }
 
-void stableMergeSort(QVector<int>& items, const std::function<bool(int, int)>& goesBefore) {
-    QVector<int> buffer(items.size());
-    for (qsizetype width = 1; width < items.size(); width *= 2) {
-        for (qsizetype lo = 0; lo < items.size(); lo += 2 * width) {
-            const qsizetype mid = std::min(lo + width, items.size());
-            const qsizetype hi = std::min(lo + 2 * width, items.size());
-            qsizetype i = lo, j = mid, k = lo;
-            while (i < mid && j < hi)
-                buffer[k++] = goesBefore(items[j], items[i]) ? items[j++] : items[i++];
-            while (i < mid)
-                buffer[k++] = items[i++];
-            while (j < hi)
-                buffer[k++] = items[j++];
-        }
-        items.swap(buffer);
-    }
-}
-
 GridModel::GridModel(int columns, int rows, int fixedColumns, int fixedRows) {
     setSize(columns, rows);
     setFixed(fixedColumns, fixedRows);
@@ -194,32 +176,31 @@ bool GridModel::sort(int col, SortOptions options) {
     QVector<int> order(count);
     for (int i = 0; i < count; ++i)
         order[i] = first + i;
-    // -1, 0, 1 of left against right, before the direction.
-    std::function<int(int, int)> compare;
-    QVector<QByteArray> texts;
-    QVector<std::optional<double>> numbers;
+    const bool descending = options.descending;
     if (kind == SortOptions::Number) {
-        numbers.resize(rowCount());
+        // A non-number equals everything; an empty cell counts as a very small number.
+        QVector<double> numbers(rowCount());
+        QVector<char> isNumber(rowCount());
         for (int r = first; r < rowCount(); ++r) {
-            const QString text = cell(col, r);
-            numbers[r] = text.trimmed().isEmpty() ? std::optional<double>(kEmptyNumber) : cellNumber(text);
+            const QString& text = m_cells[r][col];
+            const std::optional<double> v = text.trimmed().isEmpty() ? kEmptyNumber : cellNumber(text);
+            isNumber[r] = v.has_value();
+            numbers[r] = v.value_or(0);
         }
-        compare = [&](int a, int b) {
-            if (!numbers[a] || !numbers[b])
-                return 0; // a non-number equals everything
-            return *numbers[a] < *numbers[b] ? -1 : (*numbers[a] > *numbers[b] ? 1 : 0);
-        };
+        stableMergeSort(order, [&](int right, int left) {
+            if (!isNumber[right] || !isNumber[left])
+                return false;
+            return descending ? numbers[left] < numbers[right] : numbers[right] < numbers[left];
+        });
     } else {
-        texts.resize(rowCount());
+        QVector<QByteArray> texts(rowCount());
         for (int r = first; r < rowCount(); ++r)
-            texts[r] = codePageBytes(options.caseFlag == 0 ? cell(col, r).toUpper() : cell(col, r));
-        compare = [&](int a, int b) {
-            const int c = texts[a].compare(texts[b]);
-            return c < 0 ? -1 : (c > 0 ? 1 : 0);
-        };
+            texts[r] = codePageBytes(options.caseFlag == 0 ? m_cells[r][col].toUpper() : m_cells[r][col]);
+        stableMergeSort(order, [&](int right, int left) {
+            const int c = texts[right].compare(texts[left]);
+            return descending ? c > 0 : c < 0;
+        });
     }
-    const int sign = options.descending ? -1 : 1;
-    stableMergeSort(order, [&](int right, int left) { return sign * compare(right, left) < 0; });
 
     QVector<QStringList> sorted = m_cells;
     for (int i = 0; i < count; ++i)

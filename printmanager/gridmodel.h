@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <algorithm>
 #include <functional>
 
 // The printable string grid's contents and rules without widgets: cells, sizes, per-column formats and flags,
@@ -143,7 +144,6 @@ public:
     bool writeSettings(const QString& path) const;
 
 private:
-    void checkColumn(int col) const;
     QVector<QStringList> m_cells; // rows of columns
     QVector<int> m_widths, m_heights, m_formats;
     QVector<bool> m_print, m_sortable;
@@ -155,8 +155,27 @@ private:
 // Bytes a text takes in the double-byte code page: 1 per code point below 0x80, 2 for the others.
 int byteLength(const QString& text);
 
-// A merge sort that keeps equal elements in order and needs no strict weak ordering: `less` is asked only
-// whether the right element goes before the left one.
-void stableMergeSort(QVector<int>& items, const std::function<bool(int right, int left)>& goesBefore);
+// A merge sort that keeps equal elements in order and needs no strict weak ordering: `goesBefore(right, left)` is
+// asked only whether the right element goes before the left one. A template, so that the comparison is inlined.
+template <typename GoesBefore> void stableMergeSort(QVector<int>& items, GoesBefore goesBefore) {
+    QVector<int> buffer(items.size());
+    for (qsizetype width = 1; width < items.size(); width *= 2) {
+        int* const from = items.data();
+        int* const to = buffer.data();
+        const qsizetype n = items.size();
+        for (qsizetype lo = 0; lo < n; lo += 2 * width) {
+            const qsizetype mid = std::min(lo + width, n);
+            const qsizetype hi = std::min(lo + 2 * width, n);
+            qsizetype i = lo, j = mid, k = lo;
+            while (i < mid && j < hi)
+                to[k++] = goesBefore(from[j], from[i]) ? from[j++] : from[i++];
+            while (i < mid)
+                to[k++] = from[i++];
+            while (j < hi)
+                to[k++] = from[j++];
+        }
+        items.swap(buffer);
+    }
+}
 
 } // namespace qxprinter

@@ -25,6 +25,11 @@ void GridTableModel::reload() {
     endResetModel();
 }
 
+void GridTableModel::cellsChanged() {
+    if (rowCount() > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
 int GridTableModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : m_grid.rowCount();
 }
@@ -212,16 +217,6 @@ void PrintableGrid::changed(int oldColumns, int oldRows) {
         emit sizeChanged(oldColumns, oldRows);
 }
 
-void PrintableGrid::setBevelStyle(CellBevelStyle style) {
-    m_bevel = style;
-    viewport()->update();
-}
-
-void PrintableGrid::setAlignmentVert(VertAlignment v) {
-    m_vert = v;
-    viewport()->update();
-}
-
 void PrintableGrid::setMultiLines(bool on) {
     m_multiLines = on;
     setWordWrap(on);
@@ -266,7 +261,7 @@ void PrintableGrid::sortColumn(int col, SortOptions options) {
         return;
     emit beginSort(col, options);
     grid().sort(col, options);
-    refresh();
+    m_model->cellsChanged();
     emit endSort(col);
 }
 

@@ -23,6 +23,8 @@ public:
     void setEditable(bool on) { m_editable = on; }
     bool editable() const { return m_editable; }
     void reload(); // after the grid changed behind the model's back
+    // After the cells moved without a change of shape (a sort): the view keeps its sizes and repaints.
+    void cellsChanged();
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -66,9 +68,7 @@ public:
     void setBlockName(const QString& name) { m_blockName = name; }
     QString settingsPath() const { return GridModel::settingsPath(m_blockName); }
     CellBevelStyle bevelStyle() const { return m_bevel; }
-    void setBevelStyle(CellBevelStyle style);
     VertAlignment alignmentVert() const { return m_vert; }
-    void setAlignmentVert(VertAlignment v);
     void setClickSorting(bool on) { m_clickSorting = on; }
     void setClickDown(bool on) { m_clickDown = on; }
     void setExtendedKeys(bool on) { m_extendedKeys = on; }

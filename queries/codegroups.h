@@ -1,12 +1,16 @@
 #pragma once
 #include "summarytext.h"
 
+#include "common/sql.h"
+
 #include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <algorithm>
 #include <cstdint>
+#include <numeric>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -107,6 +111,61 @@ private:
     std::vector<std::string> m_first; // each group's first text
     std::vector<std::string> m_keys;  // and its folded key
     std::string m_scratch;
+};
+
+// The one shape of every summary's streamed read: the rows of its statements read once as they come and summed per
+// code as the file groups codes, one `Sums` per group in the order the codes first came, and the groups then taken
+// in the file's order of codes. Where NULL is kept apart, a NULL code sums into a group of its own.
+template <typename Sums> class GroupedSums {
+public:
+    explicit GroupedSums(bool nullApart = false) : m_nullApart(nullApart) {}
+
+    // Every row of the statement once, handed to `add(sums, group, row)` with the sums of the code in `codeColumn`
+    // (group -1 for the NULL code kept apart).
+    template <typename Add> void read(const QSqlDatabase& db, const Bound& statement, int codeColumn, Add&& add) {
+        for (sql::RowStream row(db, statement.text, statement.values); row.next();) {
+            if (m_nullApart && row.isNull(codeColumn)) {
+                if (!m_null)
+                    m_null.emplace();
+                add(*m_null, -1, row);
+                continue;
+            }
+            const int g = group(row.utf8(codeColumn));
+            add(m_sums[size_t(g)], g, row);
+        }
+    }
+    // The group of `code`, a new one when the code is new.
+    int group(QByteArrayView code) {
+        const int g = m_codes.add(code);
+        if (g == int(m_sums.size()))
+            m_sums.emplace_back();
+        return g;
+    }
+    // The group of `code`; -1 when no row had it.
+    int find(QByteArrayView code) { return m_codes.find(code); }
+    Sums& operator[](int group) { return m_sums[size_t(group)]; }
+    const Sums& operator[](int group) const { return m_sums[size_t(group)]; }
+    int size() const { return int(m_sums.size()); }
+    bool empty() const { return m_sums.empty(); }
+    // The sums of the NULL code, when NULL is kept apart and a row had it.
+    const std::optional<Sums>& nullSums() const { return m_null; }
+    const CodeGroups& codes() const { return m_codes; }
+    // Group numbers in the file's order of codes.
+    std::vector<int> inCodeOrder() const {
+        std::vector<int> order(m_sums.size());
+        std::iota(order.begin(), order.end(), 0);
+        m_codes.sort(order);
+        return order;
+    }
+    // Hands over the groups' codes and their sums.
+    CodeGroups takeCodes() { return std::move(m_codes); }
+    std::vector<Sums> takeSums() { return std::move(m_sums); }
+
+private:
+    CodeGroups m_codes;
+    std::vector<Sums> m_sums;
+    std::optional<Sums> m_null;
+    bool m_nullApart = false;
 };
 
 // Which code a text names as the grids compare codes: through codeKey(), where case does not count. For ASCII codes

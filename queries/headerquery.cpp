@@ -237,11 +237,6 @@ void HeaderQueryWindow::setPeriod(const QDate& from, const QDate& to) {
     m_to->setDate(to);
 }
 
-void HeaderQueryWindow::setPeriodTicked(bool ticked) {
-    m_boxes.value(QStringLiteral("CheckBox5"))->setChecked(ticked);
-    CheckBox5Click();
-}
-
 void HeaderQueryWindow::setAuditState(AuditFilter state) {
     if (!m_d.hasAudit)
         return;

@@ -29,8 +29,7 @@ public:
     // Ticks or unticks a criterion box and, when given, sets its value text.
     void setCriterion(const QString& box, bool ticked, const QString& text = {});
     void setPeriod(const QDate& from, const QDate& to);
-    // Ticking the period box or choosing an audit state from code runs the query as a click does.
-    void setPeriodTicked(bool ticked);
+    // Choosing an audit state from code runs the query as a click does.
     void setAuditState(AuditFilter state);
     AuditFilter auditState() const;
     bool periodTicked() const;

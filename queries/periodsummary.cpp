@@ -173,14 +173,7 @@ Gathered readGrouped(const QSqlDatabase& db, const PeriodSummary::Criteria& c) {
 Gathered readStreamed(const QSqlDatabase& db, const PeriodSummary::Criteria& c) {
     const QString from = dates::shortDate(c.from);
     const QString to = dates::shortDate(c.to);
-    CodeGroups codes;
-    std::vector<Group> groups;
-    const auto group = [&](QByteArrayView code) -> Group& {
-        const int g = codes.add(code);
-        if (g == int(groups.size()))
-            groups.push_back(Group{});
-        return groups[size_t(g)];
-    };
+    GroupedSums<Group> groups;
     // The line tables; the transfers once for both directions.
     for (int s : {In, Out, Loss, TransferOut, Stocktake}) {
         const SourceTable& t = kSources[s];
@@ -220,11 +213,10 @@ Gathered readStreamed(const QSqlDatabase& db, const PeriodSummary::Criteria& c) 
         } else {
             summary::addEquals(b, QString::fromLatin1(t.warehouse), c.warehouse);
         }
-        for (sql::RowStream q(db, b.text, b.values); q.next();) {
+        groups.read(db, b, 0, [&](Group& g, int, const sql::RowStream& q) {
             const bool inPeriod = q.integer(3) != 0;
             const bool audited = q.integer(4) != 0;
             const double qty = q.real(1), amt = q.real(2);
-            Group& g = group(q.utf8(0));
             for (int d = 0; d < (transfer ? 2 : 1); ++d) {
                 if (transfer && q.integer(5 + d) == 0)
                     continue;
@@ -234,25 +226,21 @@ Gathered readStreamed(const QSqlDatabase& db, const PeriodSummary::Criteria& c) 
                 if (inPeriod)
                     g.period[source].add(qty, amt);
             }
-        }
+        });
     }
     {
         Bound b{QStringLiteral("select bm,sl,je from 库存信息表 where bm<>'00000000000'"), {}};
         summary::addEquals(b, QStringLiteral("bm"), c.code);
         summary::addEquals(b, QStringLiteral("ckmc"), c.warehouse);
-        for (sql::RowStream q(db, b.text, b.values); q.next();)
-            group(q.utf8(0)).since[Stock].add(q.real(1), q.real(2));
+        groups.read(db, b, 0, [](Group& g, int, const sql::RowStream& q) { g.since[Stock].add(q.real(1), q.real(2)); });
     }
 
     Gathered out;
-    out.groups = std::move(groups);
-    std::vector<int> all(out.groups.size());
-    for (size_t g = 0; g < all.size(); ++g) {
-        all[g] = int(g);
-        out.groups[g].code = codes.text(int(g));
-    }
-    codes.sort(all);
-    out.rows = std::make_unique<CodeKeys>(std::move(codes));
+    const std::vector<int> all = groups.inCodeOrder();
+    for (int g = 0; g < groups.size(); ++g)
+        groups[g].code = groups.codes().text(g);
+    out.groups = groups.takeSums();
+    out.rows = std::make_unique<CodeKeys>(groups.takeCodes());
     for (int g : all)
         for (int s = 0; s < Sources; ++s) {
             if (out.groups[size_t(g)].since[s].present)

@@ -153,38 +153,31 @@ Keyed readStreamed(const QSqlDatabase& db, SalesRanking::Mode mode, const SalesR
         double qty = 0, amount = 0;
         std::vector<std::pair<int, double>> goods; // by customer or salesman: the goods sold and their quantity
     };
-    CodeGroups goodsGroups, keyGroups;
-    std::vector<Sums> byGoods, byKey;
+    GroupedSums<Sums> byGoods, byKey;
     std::unordered_map<qint64, size_t> pairs; // key group << 32 | goods group -> index into its goods
-    for (sql::RowStream q(db, lines.text, lines.values); q.next();) {
-        const int g = goodsGroups.add(q.utf8(0));
-        if (g == int(byGoods.size()))
-            byGoods.emplace_back();
+    byGoods.read(db, lines, 0, [&](Sums& gs, int g, const sql::RowStream& q) {
         const double qty = q.real(1), amount = q.real(2);
-        Sums& gs = byGoods[size_t(g)];
         gs.qty += qty;
         gs.amount += amount;
         if (goods)
-            continue;
-        const int k = keyGroups.add(q.utf8(3));
-        if (k == int(byKey.size()))
-            byKey.emplace_back();
-        Sums& ks = byKey[size_t(k)];
+            return;
+        const int k = byKey.group(q.utf8(3));
+        Sums& ks = byKey[k];
         ks.qty += qty;
         ks.amount += amount;
         const auto [it, added] = pairs.try_emplace(qint64(k) << 32 | g, ks.goods.size());
         if (added)
             ks.goods.emplace_back(g, 0.0);
         ks.goods[it->second].second += qty;
-    }
+    });
 
-    std::vector<StockCost> costs(byGoods.size());
+    std::vector<StockCost> costs(size_t(byGoods.size()));
     if (!byGoods.empty()) {
         Bound stock{QStringLiteral("select bm, sl, je, pjdj from 库存信息表 where 1=1"), {}};
         summary::addEquals(stock, QStringLiteral("ckmc"), c.warehouse);
         summary::addEquals(stock, QStringLiteral("bm"), c.code);
         for (sql::RowStream q(db, stock.text, stock.values); q.next();) {
-            const int g = goodsGroups.find(q.utf8(0));
+            const int g = byGoods.find(q.utf8(0));
             if (g < 0)
                 continue;
             StockCost& s = costs[size_t(g)];
@@ -196,30 +189,27 @@ Keyed readStreamed(const QSqlDatabase& db, SalesRanking::Mode mode, const SalesR
     }
 
     // Keys in code order; by customer or salesman each key's goods in code order too.
-    const CodeGroups& keys = goods ? goodsGroups : keyGroups;
-    const std::vector<Sums>& sums = goods ? byGoods : byKey;
-    std::vector<int> order(sums.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = int(i);
-    keys.sort(order);
+    GroupedSums<Sums>& keys = goods ? byGoods : byKey;
+    const CodeGroups& goodsCodes = byGoods.codes();
     Keyed out;
+    const std::vector<int> order = keys.inCodeOrder();
     out.sums.reserve(qsizetype(order.size()));
     for (int k : order) {
-        const Sums& s = sums[size_t(k)];
-        KeySums r{keys.text(k), s.qty, s.amount, 0, k};
+        const Sums& s = keys[k];
+        KeySums r{keys.codes().text(k), s.qty, s.amount, 0, k};
         if (goods) {
             r.cost = costs[size_t(k)].cost();
         } else {
             std::vector<std::pair<int, double>> sold = s.goods;
             std::sort(sold.begin(), sold.end(), [&](const auto& a, const auto& b) {
-                return CodeGroups::less(goodsGroups.bytes(a.first), goodsGroups.bytes(b.first));
+                return CodeGroups::less(goodsCodes.bytes(a.first), goodsCodes.bytes(b.first));
             });
             for (const auto& [g, qty] : sold)
                 r.cost += qty * costs[size_t(g)].cost();
         }
         out.sums.append(std::move(r));
     }
-    out.keys = std::make_unique<CodeKeys>(goods ? std::move(goodsGroups) : std::move(keyGroups));
+    out.keys = std::make_unique<CodeKeys>(keys.takeCodes());
     return out;
 }
 

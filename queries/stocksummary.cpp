@@ -71,42 +71,27 @@ std::vector<Summed> readStreamed(const QSqlDatabase& db, const QString& key, con
         bool hasQuantity = false, hasAmount = false;
         int master = -1;
     };
-    CodeGroups codes;
-    std::vector<Group> groups;
-    Group nullKey;
-    bool hasNullKey = false;
-    const auto add = [](Group& g, const sql::RowStream& q) {
-        if (!q.isNull(1)) {
-            g.quantity += q.real(1);
-            g.hasQuantity = true;
-        }
-        if (!q.isNull(2)) {
-            g.amount += q.real(2);
-            g.hasAmount = true;
-        }
-    };
-    for (sql::RowStream q(db, QStringLiteral("select k.%1, k.sl, k.je from 库存信息表 k where %2").arg(key, where),
-                          values);
-         q.next();) {
-        if (q.isNull(0)) {
-            hasNullKey = true;
-            add(nullKey, q);
-            continue;
-        }
-        const int g = codes.add(q.utf8(0));
-        if (g == int(groups.size()))
-            groups.emplace_back();
-        add(groups[size_t(g)], q);
-    }
+    GroupedSums<Group> groups(true);
+    groups.read(db, {QStringLiteral("select k.%1, k.sl, k.je from 库存信息表 k where %2").arg(key, where), values}, 0,
+                [](Group& g, int, const sql::RowStream& q) {
+                    if (!q.isNull(1)) {
+                        g.quantity += q.real(1);
+                        g.hasQuantity = true;
+                    }
+                    if (!q.isNull(2)) {
+                        g.amount += q.real(2);
+                        g.hasAmount = true;
+                    }
+                });
     std::vector<std::pair<QString, QString>> masters;
     for (sql::RowStream q(
              db, QStringLiteral("select %1, %2, %3 from %4 order by seq").arg(key, first, second, masterTable));
          q.next();) {
         if (q.isNull(0))
             continue;
-        const int g = codes.find(q.utf8(0));
-        if (g >= 0 && groups[size_t(g)].master < 0) {
-            groups[size_t(g)].master = int(masters.size());
+        const int g = groups.find(q.utf8(0));
+        if (g >= 0 && groups[g].master < 0) {
+            groups[g].master = int(masters.size());
             masters.emplace_back(q.text(1), q.text(2));
         }
     }
@@ -118,17 +103,14 @@ std::vector<Summed> readStreamed(const QSqlDatabase& db, const QString& key, con
                       {}};
     };
     std::vector<Summed> out;
-    out.reserve(groups.size() + 1);
-    if (hasNullKey)
-        out.push_back(summed(nullKey));
-    std::vector<int> order(groups.size());
-    std::iota(order.begin(), order.end(), 0);
-    codes.sort(order);
-    for (const int g : order) {
-        Summed s = summed(groups[size_t(g)]);
-        s.key = codes.text(g);
-        if (groups[size_t(g)].master >= 0)
-            std::tie(s.first, s.second) = masters[size_t(groups[size_t(g)].master)];
+    out.reserve(size_t(groups.size()) + 1);
+    if (groups.nullSums())
+        out.push_back(summed(*groups.nullSums()));
+    for (const int g : groups.inCodeOrder()) {
+        Summed s = summed(groups[g]);
+        s.key = groups.codes().text(g);
+        if (groups[g].master >= 0)
+            std::tie(s.first, s.second) = masters[size_t(groups[g].master)];
         out.push_back(std::move(s));
     }
     return out;

@@ -2,12 +2,6 @@
 
 namespace queries {
 
-void TextGrid::setCaptions(const QStringList& captions) {
-    m_captions = captions;
-    for (QStringList& r : m_rows)
-        r = padded(r);
-}
-
 QStringList TextGrid::padded(QStringList cells) const {
     while (cells.size() < m_captions.size())
         cells << QString();

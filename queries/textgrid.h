@@ -14,7 +14,6 @@ public:
     int columnCount() const { return int(m_captions.size()); }
     int rowCount() const { return int(m_rows.size()); }
     const QStringList& captions() const { return m_captions; }
-    void setCaptions(const QStringList& captions);
 
     QString cell(int row, int column) const;
     void setCell(int row, int column, const QString& text);

@@ -39,7 +39,6 @@ Tform_data::Tform_data(QObject* parent) : QObject(parent) {
         auto* model = new QSqlQueryModel(this);
         model->setObjectName(name);
         m_models.insert(name, model);
-        m_order << name;
     }
 }
 
@@ -59,10 +58,6 @@ QSqlDatabase Tform_data::conn() const {
 
 QSqlQueryModel* Tform_data::dataset(const QString& name) {
     return m_models.value(name);
-}
-
-QStringList Tform_data::datasetNames() const {
-    return m_order;
 }
 
 QString Tform_data::tableOf(const QString& name) const {

@@ -27,7 +27,6 @@ public:
 
     // Named datasets (ADOhp, ADOgys ...): each starts on "select*from" its table.
     QSqlQueryModel* dataset(const QString& name);
-    QStringList datasetNames() const;
     QString tableOf(const QString& name) const;
     // Re-runs a dataset on its table, or on the statement given with its values; the dataset keeps that statement
     // (a find narrows a list until 刷新). `lazy` fetches rows as the grid scrolls (long query lists). Throws
@@ -59,6 +58,5 @@ private:
     SqliteFile m_file;
     QHash<QString, QString> m_tables;
     QHash<QString, QSqlQueryModel*> m_models;
-    QStringList m_order;
     QHash<QString, QPair<QString, QVariantList>> m_statements;
 };

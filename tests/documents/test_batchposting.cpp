@@ -4,6 +4,7 @@
 #include "documents/documentsave.h"
 #include "documents/numbering.h"
 
+#include "common/binding.h"
 #include "common/connection.h"
 #include "common/dates.h"
 #include "common/dberror.h"
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <tuple>
 
 using namespace documents;
@@ -442,36 +444,52 @@ TEST(KilledBatch, LeavesEveryDocumentWholeOrUntouched) {
     EXPECT_DOUBLE_EQ(taken, expectedTaken); // the stock of exactly the posted documents
 }
 
-// The child half of the shared-batch test: posts the whole queue of the set named in the environment, each document
-// taking a few milliseconds, and exits.
+// The child half of the shared-batch test: posts the whole queue of the set named in the environment, its reads
+// slowed so that the batch runs in several chunks of its hold, and says "POSTED n" after each document and
+// "HOLDING" once inside each transaction that follows a commit.
 TEST(SharedBatch, ChildPostsTheQueue) {
     const QString path = qEnvironmentVariable("SHARED_BATCH_SET");
     if (path.isEmpty())
-        GTEST_SKIP() << "run by SharedBatch.AClerksSaveWaitsAboutASecondAtMost";
+        GTEST_SKIP() << "run by SharedBatch.AClerksSaveGetsInBetweenTheChunks";
     SqliteFile set = SqliteFile::open(path);
     QList<QueueEntry> work;
     for (const QSqlRecord& r : sql::rows(set.db(), AuditService::listStatement(AuditService::allKinds())))
         work << QueueEntry{r.value("djbh").toString(), r.value("djmc").toString()};
+    static bool committed = false;
+    // Every read waits a few milliseconds; the first inside a transaction that follows a commit says so.
+    sqlite3_trace_v2(
+        sql::binding::sqliteOf(set.db()), SQLITE_TRACE_STMT,
+        [](unsigned, void*, void*, void* text) {
+            if (qstrnicmp(static_cast<const char*>(text), "SELECT", 6) != 0)
+                return 0;
+            if (committed) {
+                committed = false;
+                std::printf("HOLDING\n");
+                std::fflush(stdout);
+            }
+            sqlite3_sleep(5);
+            return 0;
+        },
+        nullptr);
     const BatchOutcome outcome = AuditService(set.db()).postBatch(work, true, false, {}, [](int done, int) {
-        if (done == 1) {
-            std::printf("BATCH BEGUN\n");
-            std::fflush(stdout);
-        }
-        QThread::msleep(5);
+        std::printf("POSTED %d\n", done);
+        std::fflush(stdout);
+        committed = true;
     });
     ASSERT_FALSE(outcome.stopped) << outcome.stopText.toStdString();
     ASSERT_EQ(outcome.posted, work.size());
 }
 
-// A long 全部过帐 in one program lets another program's saves in between its chunks: a clerk saving every 200 ms
-// waits about a second at most, and every save lands.
-TEST(SharedBatch, AClerksSaveWaitsAboutASecondAtMost) {
+// A long 全部过帐 in one program lets another program's saves in between its chunks: a clerk who saves while the
+// batch holds the set waits once, until the chunk is committed, and lands while the batch still has documents to
+// post; every save lands.
+TEST(SharedBatch, AClerksSaveGetsInBetweenTheChunks) {
     testsupport::TempAccountSet set;
     const QSqlDatabase db = set.db();
     sql::exec(db, "PRAGMA journal_mode=DELETE"); // the journal every program uses on a shared set
     stockUp(db, 5);
     sql::run(db, "UPDATE 库存信息表 SET sl=1000, je=10000");
-    constexpr int documents = 400;
+    constexpr int documents = 250;
     {
         sql::Transaction tx(db);
         for (int i = 0; i < documents; ++i)
@@ -485,34 +503,40 @@ TEST(SharedBatch, AClerksSaveWaitsAboutASecondAtMost) {
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=SharedBatch.ChildPostsTheQueue"});
     ASSERT_TRUE(child.waitForStarted());
-    // The clerk starts once the batch has begun.
     QByteArray said;
-    while (!said.contains("BATCH BEGUN") && child.waitForReadyRead(30000))
-        said += child.readAll();
-    ASSERT_TRUE(said.contains("BATCH BEGUN")) << said.toStdString();
-    QElapsedTimer clock;
+    qsizetype heard = 0; // what of `said` was acted on
     qint64 longest = 0;
-    int saves = 0;
-    clock.start();
-    while (child.state() == QProcess::Running && clock.elapsed() < 60000) {
+    int saves = 0, landedBetween = 0;
+    // The clerk saves each time the batch has committed a chunk and taken the set again.
+    while (child.waitForReadyRead(30000)) {
+        said += child.readAll();
+        const qsizetype holding = said.indexOf("HOLDING", heard);
+        if (holding < 0)
+            continue;
+        heard = holding + 1;
         Draft d;
         d.number = QStringLiteral("RKD-%1").arg(saves);
         d.serial = saves + 1;
         d.warehouse = "总仓";
         d.date = "2026-12-13";
         d.lines = {DraftLine{"螺丝", "G1", "", "", "个", 1, 10, 10, "", ""}};
+        const int waitsBefore = SqliteFile::busyWaits();
         QElapsedTimer wait;
         wait.start();
         const SaveOutcome o = DocumentSave::saveNew(db, kind(Kind::GoodsIn), d, {SaveMode::Direct, "0.00", true});
         longest = std::max(longest, wait.elapsed());
         ASSERT_EQ(o.status, SaveOutcome::Saved) << o.text.toStdString();
         ++saves;
-        child.waitForFinished(int(std::max<qint64>(0, qint64(saves) * 200 - clock.elapsed())));
+        EXPECT_LE(SqliteFile::busyWaits() - waitsBefore, 1) << "save " << saves;
+        if (SqliteFile::busyWaits() - waitsBefore == 1 &&
+            sql::scalar(db, "SELECT count(*) FROM 单据审核表 WHERE shbz='未审核'").toInt() > 0)
+            ++landedBetween;
     }
     child.waitForFinished(60000);
     ASSERT_EQ(child.state(), QProcess::NotRunning);
-    EXPECT_EQ(child.exitCode(), 0) << (said + child.readAll()).toStdString();
-    EXPECT_GE(saves, 5);                           // the batch ran a while with the clerk beside it
+    EXPECT_EQ(child.exitCode(), 0) << said.toStdString();
+    // Several times the clerk met the batch holding the set and got in before the batch had finished.
+    EXPECT_GE(landedBetween, 3) << saves << " saves; the batch said:\n" << said.right(2000).toStdString();
     EXPECT_LT(longest, 8000) << saves << " saves"; // a hang guard: no save waits out the 10 s busy timeout
     EXPECT_EQ(sql::scalar(db, "SELECT count(*) FROM 单据审核表 WHERE shbz='未审核'").toInt(), 0);
     EXPECT_EQ(sql::scalar(db, "SELECT count(*) FROM 入库信息表").toInt(), saves);
@@ -550,9 +574,11 @@ TEST(BusyBatch, StopsAndSaysHowManyWerePosted) {
 
 TEST(BusySave, AFailedSaveWaitsOnce) {
     testsupport::TempAccountSet set;
-    const QSqlDatabase db = set.db();
-    stockUp(db);
-    sql::exec(db, "PRAGMA busy_timeout=1000");
+    stockUp(set.db());
+    SqliteFile::setBusyTimeout(1000);
+    SqliteFile clerk = SqliteFile::open(set.path());
+    SqliteFile::setBusyTimeout(10000);
+    const QSqlDatabase db = clerk.db();
     SqliteFile other = SqliteFile::open(set.path());
     sql::Transaction holder(other.db());
     Draft d;
@@ -564,8 +590,10 @@ TEST(BusySave, AFailedSaveWaitsOnce) {
         SCOPED_TRACE(kind(k).djmc.toStdString());
         QElapsedTimer t;
         t.start();
+        const int waitsBefore = SqliteFile::busyWaits();
         const SaveOutcome o = DocumentSave::saveNew(db, kind(k), d, {SaveMode::Direct, "0.00", true});
-        EXPECT_LT(t.elapsed(), 10000); // a hang guard: the save gives up after its busy waits
+        EXPECT_LT(t.elapsed(), 10000);                       // a hang guard: the save gives up after its busy waits
+        EXPECT_EQ(SqliteFile::busyWaits() - waitsBefore, 1); // no repair waits a second time
         EXPECT_EQ(o.status, SaveOutcome::Failed);
         EXPECT_EQ(o.text, dberror::causeText(sql::Error::Cause::Busy));
     }

@@ -1,0 +1,168 @@
+#pragma once
+// The hands' own figures: amounts rounded and written, plain numbers and the moving-average steps, worked out here
+// apart from the project's code, so that a fault in the project's arithmetic cannot give the same figure on both
+// sides of a bench.
+#include <QString>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace hand {
+
+// A quantity as its text of 15 significant digits reads back.
+inline double quantity(double v) {
+    if (v == 0 || !std::isfinite(v))
+        return 0;
+    if (std::fabs(v) < 1e15 && v == std::trunc(v))
+        return v;
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.14e", v);
+    return std::strtod(buf, nullptr);
+}
+
+// A total as the windows show it: a whole number below 10^15 as its digits, else 15 significant digits without
+// an exponent and without trailing zeros; "0" for nothing.
+inline std::string plainNumber(double v) {
+    char buf[80];
+    if (v == 0 || !std::isfinite(v))
+        return "0";
+    if (std::fabs(v) < 1e15 && v == std::trunc(v)) {
+        std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(v));
+        return buf;
+    }
+    // The exponent of the first of the 15 digits as printf rounds them (9.999999999999999 counts as 10).
+    std::snprintf(buf, sizeof buf, "%.14e", v);
+    const int exponent = std::atoi(std::strchr(buf, 'e') + 1);
+    if (exponent < -15 || exponent > 20) {
+        std::snprintf(buf, sizeof buf, "%.15g", v);
+        return buf;
+    }
+    std::snprintf(buf, sizeof buf, "%.*f", std::max(0, 14 - exponent), v);
+    std::string t(buf);
+    if (t.find('.') != std::string::npos) {
+        while (t.back() == '0')
+            t.pop_back();
+        if (t.back() == '.')
+            t.pop_back();
+    }
+    return t;
+}
+
+inline QString plain(double v) {
+    return QString::fromStdString(plainNumber(v));
+}
+
+// Decimals of an amount mask "0" … "0.000000"; anything else counts as two.
+inline int maskDecimals(const QString& mask) {
+    if (mask == QLatin1String("0"))
+        return 0;
+    if (mask.size() < 3 || mask.size() > 8 || !mask.startsWith(QLatin1String("0.")))
+        return 2;
+    for (qsizetype i = 2; i < mask.size(); ++i)
+        if (mask.at(i) != QLatin1Char('0'))
+            return 2;
+    return int(mask.size() - 2);
+}
+
+// |v| × 10^decimals rounded half away from zero on v's 15-significant-digit decimal form, as a digit string.
+inline std::string scaledDigits(double v, int decimals) {
+    static const double powers[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+    const double x = std::fabs(v) * powers[decimals];
+    const double fraction = x - std::floor(x);
+    char buf[64];
+    // Clear of a half, the product's own rounding cannot move the answer: the nearest integer is it.
+    if (x < 1e15 && std::fabs(fraction - 0.5) > 1e-9 + x * 1e-12) {
+        const auto end = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(std::floor(x + 0.5))).ptr;
+        return std::string(buf, end);
+    }
+    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(v));
+    std::string digits = std::string(1, buf[0]) + std::string(buf + 2, 14);
+    const int exponent = std::atoi(std::strchr(buf, 'e') + 1);
+    const int keep = exponent + 1 + decimals; // digits left of the cut
+    if (keep < 0)
+        return "0";
+    if (keep >= int(digits.size()))
+        return digits + std::string(size_t(keep) - digits.size(), '0');
+    const bool up = digits[size_t(keep)] >= '5';
+    digits.resize(size_t(keep));
+    if (up) {
+        int i = keep - 1;
+        for (; i >= 0 && digits[size_t(i)] == '9'; --i)
+            digits[size_t(i)] = '0';
+        if (i < 0)
+            digits.insert(digits.begin(), '1');
+        else
+            ++digits[size_t(i)];
+    }
+    const size_t first = digits.find_first_not_of('0');
+    return first == std::string::npos ? "0" : digits.substr(first);
+}
+
+// An amount written with `decimals` places, never "-0.00".
+inline QString formatAmount(double v, int decimals) {
+    if (!std::isfinite(v))
+        v = 0;
+    std::string s = scaledDigits(v, decimals);
+    const bool zero = s == "0";
+    if (int(s.size()) <= decimals)
+        s.insert(0, size_t(decimals + 1) - s.size(), '0');
+    if (decimals > 0)
+        s.insert(s.size() - size_t(decimals), 1, '.');
+    if (std::signbit(v) && !zero)
+        s.insert(0, 1, '-');
+    return QString::fromLatin1(s.data(), qsizetype(s.size()));
+}
+
+inline double roundAmount(double v, int decimals) {
+    if (!std::isfinite(v))
+        return 0;
+    const double r = std::strtod(scaledDigits(v, decimals).c_str(), nullptr);
+    static const double powers[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+    if (r == 0)
+        return 0;
+    return std::signbit(v) ? -r / powers[decimals] : r / powers[decimals];
+}
+
+// One stock row's figures; `exists` false for a row not in the table yet.
+struct StockRow {
+    bool exists = false;
+    double sl = 0, je = 0, pjdj = 0;
+};
+
+// `decimals` < 0: figures kept at full precision; else rounded as the set's amounts.
+inline double kept(double v, int decimals) {
+    return decimals < 0 ? v : roundAmount(v, decimals);
+}
+
+inline double perUnit(double amount, double qty) {
+    return qty == 0 ? 0 : amount / qty;
+}
+
+// Goods received: quantity and amount added, the average from the (rounded) amount.
+inline StockRow receipt(StockRow r, double q, double a, int decimals) {
+    r.sl = r.exists ? r.sl + q : q;
+    r.je = kept(r.exists ? r.je + a : a, decimals);
+    r.pjdj = kept(perUnit(r.je, r.sl), decimals);
+    r.exists = true;
+    return r;
+}
+
+// Goods issued at the row's average; a row not there yet is priced by the line's amount.
+inline StockRow issue(StockRow r, double q, double a, int decimals) {
+    if (!r.exists) {
+        r.exists = true;
+        r.sl = -quantity(q);
+        r.je = kept(-a, decimals);
+        r.pjdj = kept(perUnit(r.je, r.sl), decimals);
+        return r;
+    }
+    r.sl = quantity(quantity(r.sl) - quantity(q));
+    r.je = kept(r.pjdj * r.sl, decimals);
+    return r;
+}
+
+} // namespace hand

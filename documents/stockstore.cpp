@@ -1,0 +1,251 @@
+#include "stockstore.h"
+
+#include "masterdata/codes.h"
+
+#include "common/number.h"
+#include "common/schema.h"
+#include "common/sql.h"
+
+namespace documents {
+
+std::unique_ptr<StockStore> StockStore::of(const QSqlDatabase& db) {
+    return sql::isPostgres(db) ? postgresStockStore(db) : sqliteStockStore(db);
+}
+
+namespace store {
+
+const QString stockTable = QStringLiteral("库存信息表");
+const QString lentTable = QStringLiteral("借货统计表");
+const QString queueTable = QStringLiteral("单据审核表");
+const QString openState = QStringLiteral("未审核");
+const QString postedState = QStringLiteral("已审核");
+
+QString markText(const QString& table, bool postgres) {
+    return QStringLiteral("UPDATE %1 SET shbz=? WHERE djbh %2")
+        .arg(schema::quoteIdentifier(table),
+             postgres ? QStringLiteral("= ANY(?::citext[])")
+                      : QStringLiteral("IN (%1)").arg(sql::valuesRows(marksPerStatement, QStringLiteral("?"))));
+}
+
+const RowTexts& textsOf(StockTable t) {
+    static const std::array<RowTexts, 2> all = [] {
+        std::array<RowTexts, 2> out;
+        const QString keys[] = {QStringLiteral("ckmc"), QStringLiteral("dwjc")};
+        const QString tables[] = {stockTable, lentTable};
+        for (int i = 0; i < 2; ++i) {
+            RowTexts& r = out[i];
+            r.table = tables[i];
+            r.keyColumn = keys[i];
+            r.read = QStringLiteral("SELECT seq, sl, je, pjdj FROM %1 WHERE %2=? AND bm=? ORDER BY seq LIMIT 1")
+                         .arg(r.table, r.keyColumn);
+            r.update = QStringLiteral("UPDATE %1 SET sl=?, je=?, pjdj=? WHERE seq=?").arg(r.table);
+            r.insert =
+                QStringLiteral("INSERT INTO %1 (%2, bm, jm, xh, gg, dw, sl, je, pjdj) VALUES (?,?,?,?,?,?,?,?,?)")
+                    .arg(r.table, r.keyColumn);
+            r.readMany = QStringLiteral("SELECT v.i, t.seq, t.sl, t.je, t.pjdj FROM unnest(?::citext[], ?::citext[]) "
+                                        "WITH ORDINALITY AS v(k, c, i) CROSS JOIN LATERAL (SELECT seq, sl, je, pjdj "
+                                        "FROM %1 WHERE %2 = v.k AND bm = v.c ORDER BY seq LIMIT 1) AS t")
+                             .arg(r.table, r.keyColumn);
+            r.updateMany = QStringLiteral("UPDATE %1 AS t SET sl = v.sl, je = v.je, pjdj = v.pjdj FROM "
+                                          "unnest(?::bigint[], ?::float8[], ?::float8[], ?::float8[]) AS v(seq, sl, "
+                                          "je, pjdj) WHERE t.seq = v.seq")
+                               .arg(r.table);
+            r.insertMany =
+                QStringLiteral("INSERT INTO %1 (%2, bm, jm, xh, gg, dw, sl, je, pjdj) SELECT k, c, jm, xh, gg, dw, sl, "
+                               "je, pjdj FROM unnest(?::citext[], ?::citext[], ?::citext[], ?::citext[], ?::citext[], "
+                               "?::citext[], ?::float8[], ?::float8[], ?::float8[]) WITH ORDINALITY AS v(k, c, jm, xh, "
+                               "gg, dw, sl, je, pjdj, n) ORDER BY n")
+                    .arg(r.table, r.keyColumn);
+        }
+        return out;
+    }();
+    return all[t == StockTable::Stock ? 0 : 1];
+}
+
+const KindTexts& textsOf(const DocumentKind& kind) {
+    static const QList<KindTexts> all = [] {
+        QList<KindTexts> out;
+        for (const DocumentKind& k : kinds()) {
+            const QString header = schema::quoteIdentifier(k.headerTable);
+            const QString lines = schema::quoteIdentifier(k.lineTable);
+            KindTexts t;
+            t.lines =
+                QStringLiteral("SELECT %1, %2, %3, jm, bm, xh, gg, dw, sl, je, %4 FROM %5 WHERE djbh=? ORDER BY %6")
+                    .arg(k.transfer ? QStringLiteral("chck") : QStringLiteral("ckmc"),
+                         k.transfer ? QStringLiteral("shck") : QStringLiteral("NULL"),
+                         k.hasPartner ? QStringLiteral("dwjc") : QStringLiteral("NULL"), k.priceColumn, lines,
+                         k.orderedLines ? QStringLiteral("bh") : QStringLiteral("seq"));
+            t.markHeader = QStringLiteral("UPDATE %1 SET shbz=? WHERE djbh=?").arg(header);
+            t.markLines = QStringLiteral("UPDATE %1 SET shbz=? WHERE djbh=?").arg(lines);
+            t.audited = QStringLiteral("SELECT shbz FROM %1 WHERE djbh=?").arg(header);
+            t.summary = QStringLiteral("SELECT zy FROM %1 WHERE djbh=? ORDER BY seq LIMIT 1").arg(header);
+            const QString order = k.orderedLines ? QStringLiteral("bh") : QStringLiteral("seq");
+            for (const bool named : {false, true}) {
+                const QString columns = QStringLiteral("l.%1, %2, %3, l.bm, l.sl, l.je")
+                                            .arg(k.transfer ? QStringLiteral("chck") : QStringLiteral("ckmc"),
+                                                 k.transfer ? QStringLiteral("l.shck") : QStringLiteral("NULL"),
+                                                 k.hasPartner ? QStringLiteral("l.dwjc") : QStringLiteral("NULL")) +
+                                        (named ? QStringLiteral(", l.jm, l.xh, l.gg, l.dw") : QString());
+                t.postLines[named] =
+                    QStringLiteral("SELECT %1 FROM %2 AS l WHERE l.djbh=? ORDER BY l.%3").arg(columns, lines, order);
+                t.chunkLines[named] =
+                    QStringLiteral("SELECT v.i, %1 FROM unnest(?::citext[]) WITH ORDINALITY AS v(n, i) "
+                                   "JOIN %2 AS l ON l.djbh = v.n ORDER BY v.i, l.%3")
+                        .arg(columns, lines, order);
+            }
+            for (const bool postgres : {false, true}) {
+                t.markHeaders[postgres] = markText(k.headerTable, postgres);
+                t.markAllLines[postgres] = markText(k.lineTable, postgres);
+            }
+            out << t;
+        }
+        return out;
+    }();
+    return all.at(int(kind.kind));
+}
+
+const SaveTexts& saveTextsOf(const DocumentKind& kind) {
+    static const QList<SaveTexts> all = [] {
+        QList<SaveTexts> out;
+        for (const DocumentKind& k : kinds()) {
+            QStringList lines{"djbh",        "jm", "bm", "xh",           "gg",   "dw",  "sl",
+                              k.priceColumn, "je", "hw", k.remarkColumn, "rdrq", "jsr", "zy"};
+            if (k.hasPartner)
+                lines << "dwjc";
+            if (k.linesCarryOperator)
+                lines << "czy";
+            lines << (k.transfer ? QStringList{"chck", "shck"} : QStringList{"ckmc"});
+            if (k.linesCarryState)
+                lines << "shbz";
+            if (k.linesCarryType)
+                lines << "djlx";
+            if (k.hasGhbz)
+                lines << "ghbz";
+            QStringList header{"djbh", "bh", "czy", "shbz"};
+            if (k.hasPartner)
+                header << "dwjc";
+            header << (k.transfer ? QStringList{"chck", "shck"} : QStringList{"ckmc"});
+            header << QStringList{"rdrq", "jsr", "zy", "hjsl", "hjje"};
+            if (k.headerHasType)
+                header << "djlx";
+            const auto marks = [](qsizetype n) { return QStringList(n, QStringLiteral("?")).join(QLatin1Char(',')); };
+            SaveTexts t;
+            t.lineTable = schema::quoteIdentifier(k.lineTable);
+            t.lineColumns = lines.join(QLatin1Char(','));
+            t.lineColumnCount = int(lines.size());
+            t.insertLine =
+                QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(t.lineTable, t.lineColumns, marks(lines.size()));
+            // The columns a line fills itself (jm … the remark) from the arrays; the document's values once each.
+            QStringList select{QStringLiteral("?::text")};
+            for (const char* c : {"jm", "bm", "xh", "gg", "dw", "sl", "pr", "je", "hw", "bz"})
+                select << QStringLiteral("u.") + QLatin1String(c);
+            while (select.size() < lines.size())
+                select << QStringLiteral("?::text");
+            t.insertLinesServer =
+                QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM unnest(?::text[],?::text[],?::text[],?::text[],"
+                               "?::text[],?::float8[],?::float8[],?::float8[],?::text[],?::text[]) WITH ORDINALITY "
+                               "AS u(jm,bm,xh,gg,dw,sl,pr,je,hw,bz,n) ORDER BY u.n")
+                    .arg(t.lineTable, t.lineColumns, select.join(QLatin1Char(',')));
+            t.insertHeader =
+                QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                    .arg(schema::quoteIdentifier(k.headerTable), header.join(QLatin1Char(',')), marks(header.size()));
+            t.exists =
+                QStringLiteral("SELECT count(*) FROM %1 WHERE djbh=?").arg(schema::quoteIdentifier(k.headerTable));
+            out << t;
+        }
+        return out;
+    }();
+    return all.at(int(kind.kind));
+}
+
+void eachMark(const QList<QueueEntry>& posted, bool postgres,
+              const std::function<void(const QString&, const std::vector<qsizetype>&)>& mark) {
+    static const std::array<QString, 2> queueMark{markText(queueTable, false), markText(queueTable, true)};
+    std::vector<qsizetype> all(posted.size());
+    for (qsizetype i = 0; i < posted.size(); ++i)
+        all[i] = i;
+    mark(queueMark[postgres], all);
+    for (const DocumentKind& k : kinds()) {
+        std::vector<qsizetype> ofKind;
+        for (qsizetype i = 0; i < posted.size(); ++i)
+            if (kindByName(posted.at(i).djmc) == &k)
+                ofKind.push_back(i);
+        if (ofKind.empty())
+            continue;
+        const KindTexts& t = textsOf(k);
+        mark(t.markHeaders[postgres], ofKind);
+        if (k.linesCarryState)
+            mark(t.markAllLines[postgres], ofKind);
+    }
+}
+
+bool namesWanted(const DocumentKind& kind, bool checkStock) {
+    return !(checkStock && !kind.checkEnding.isEmpty() && kind.step == StockStep::Issue && kind.lent == LentStep::None);
+}
+
+std::optional<FoundRow> readFirst(const QSqlDatabase& db, StockTable table, const QString& key, const QString& code) {
+    std::optional<FoundRow> out;
+    sql::Statement(db, textsOf(table).read)
+        .each(
+            [&out](const sql::Row& r) {
+                out = FoundRow{r.integer(0), {true, r.real(1), r.real(2), r.real(3)}};
+            },
+            key, code);
+    return out;
+}
+
+// The kinds posted in the amount format keep their amounts in it; the others store them as typed.
+double stored(const DocumentKind& kind, double amount, const QString& mask) {
+    return kind.directMasked ? num::roundAmount(amount, mask) : amount;
+}
+
+void addFilled(sql::Statement& s, const QString& text) {
+    if (text.isEmpty())
+        s.add(sql::null);
+    else
+        s.add(text);
+}
+
+void addFilled(sql::Statement& s, const QVariant& value) {
+    if (records::filled(value))
+        s.add(value);
+    else
+        s.add(sql::null);
+}
+
+void addDocumentValues(sql::Statement& s, const DocumentKind& kind, const Draft& d, const QString& state) {
+    addFilled(s, d.date);
+    addFilled(s, d.handler);
+    addFilled(s, d.summary);
+    if (kind.hasPartner)
+        addFilled(s, d.partner);
+    if (kind.linesCarryOperator)
+        addFilled(s, d.operatorName);
+    addFilled(s, d.warehouse);
+    if (kind.transfer)
+        addFilled(s, d.target);
+    if (kind.linesCarryState)
+        s.add(state);
+    if (kind.linesCarryType)
+        addFilled(s, kind.fixedType.isEmpty() ? d.type : kind.fixedType);
+    if (kind.hasGhbz)
+        s.add(QVariant(QStringLiteral("未归还")));
+}
+
+void addLine(sql::Statement& s, const DocumentKind& kind, const Draft& d, const DraftLine& l, const QString& mask,
+             const QString& state) {
+    addFilled(s, d.number);
+    addFilled(s, l.jm);
+    addFilled(s, l.bm);
+    addFilled(s, l.xh);
+    addFilled(s, l.gg);
+    addFilled(s, l.dw);
+    s.add(l.sl).add(l.price).add(stored(kind, l.je, mask));
+    addFilled(s, l.hw);
+    addFilled(s, l.remark);
+    addDocumentValues(s, kind, d, state);
+}
+
+} // namespace store
+
+} // namespace documents
