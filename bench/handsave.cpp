@@ -383,11 +383,10 @@ int postGoodsOut(Lite& db, const QStringList& numbers, int holdMs, int pauseMs) 
     sqlite3_stmt* begin = db.statement("BEGIN IMMEDIATE");
     sqlite3_stmt* commit = db.statement("COMMIT");
     sqlite3_stmt* pending = db.statement("SELECT shbz FROM 单据审核表 WHERE djbh=?");
-    sqlite3_stmt* lines = db.statement("SELECT ckmc, bm, sl, je, dwjc FROM 出库信息详表 WHERE djbh=? ORDER BY bh");
+    sqlite3_stmt* lines = db.statement("SELECT ckmc, bm, sl, je FROM 出库信息详表 WHERE djbh=? ORDER BY bh");
     // The names a posting must find as master rows, each asked once a chunk.
     sqlite3_stmt* warehouseKnown = db.statement("SELECT 1 FROM 仓库信息表 WHERE ckmc=?");
     sqlite3_stmt* goodsKnown = db.statement("SELECT 1 FROM 货品信息表 WHERE bm=?");
-    sqlite3_stmt* partnerKnown = db.statement("SELECT 1 FROM 往来单位信息表 WHERE dwjc=?");
     QHash<QByteArray, bool> known; // a table's tag + the name -> whether it is a master row
     sqlite3_stmt* read =
         db.statement("SELECT seq, sl, je, pjdj FROM 库存信息表 WHERE ckmc=? AND bm=? ORDER BY seq LIMIT 1");
@@ -465,7 +464,7 @@ int postGoodsOut(Lite& db, const QStringList& numbers, int holdMs, int pauseMs) 
                 bind(lines, 1, number);
                 while (sqlite3_step(lines) == SQLITE_ROW) {
                     named = named && isKnown(warehouseKnown, 'w', bytes(lines, 0)) &&
-                            isKnown(partnerKnown, 'p', bytes(lines, 4)) && isKnown(goodsKnown, 'g', bytes(lines, 1));
+                            isKnown(goodsKnown, 'g', bytes(lines, 1));
                     const QByteArray key = bytes(lines, 0) + '\0' + bytes(lines, 1);
                     int at = byKey.value(key, -1);
                     if (at < 0) {
@@ -601,14 +600,12 @@ void saveGoodsIn(Pq& db, const documents::Draft& d, const QString& mask) {
     try {
         bool queued = false;
         {
-            // The names as master rows (warehouse 0, partner 1, each goods code 2 by its place), the number not yet
+            // The names as master rows (warehouse 0, each goods code 2 by its place), the number not yet
             // taken (-1) and a queue row of it (-2: left by a purge of its old document, it is marked with the
             // posting), in the one read: a row for each that is there.
             PqArray kinds, names;
             kinds.integer(0);
             names.filled(d.warehouse);
-            kinds.integer(1);
-            names.filled(d.partner);
             for (const documents::DraftLine& l : d.lines) {
                 kinds.integer(2);
                 names.filled(l.bm);
@@ -619,9 +616,8 @@ void saveGoodsIn(Pq& db, const documents::Draft& d, const QString& mask) {
             p.text(d.number);
             PGresult* r = pq(db,
                              "SELECT v.i FROM unnest($1::int[], $2::citext[]) WITH ORDINALITY AS v(t, n, i) WHERE "
-                             "(v.t = 0 AND EXISTS (SELECT 1 FROM 仓库信息表 WHERE ckmc = v.n)) OR (v.t = 1 AND EXISTS "
-                             "(SELECT 1 FROM 往来单位信息表 WHERE dwjc = v.n)) OR (v.t = 2 AND EXISTS (SELECT 1 FROM "
-                             "货品信息表 WHERE bm = v.n)) UNION ALL SELECT -1 WHERE EXISTS (SELECT 1 FROM 入库信息表 "
+                             "(v.t = 0 AND EXISTS (SELECT 1 FROM 仓库信息表 WHERE ckmc = v.n)) OR (v.t = 2 AND EXISTS "
+                             "(SELECT 1 FROM 货品信息表 WHERE bm = v.n)) UNION ALL SELECT -1 WHERE EXISTS (SELECT 1 FROM 入库信息表 "
                              "WHERE djbh = $3::citext) UNION ALL SELECT -2 WHERE EXISTS (SELECT 1 FROM 单据审核表 "
                              "WHERE djbh = $3::citext)",
                              p);
@@ -634,7 +630,7 @@ void saveGoodsIn(Pq& db, const documents::Draft& d, const QString& mask) {
                 named += i > 0;
             }
             PQclear(r);
-            const int asked = int(!d.warehouse.isEmpty()) + int(!d.partner.isEmpty()) +
+            const int asked = int(!d.warehouse.isEmpty()) +
                               int(std::count_if(d.lines.cbegin(), d.lines.cend(),
                                                 [](const documents::DraftLine& l) { return !l.bm.isEmpty(); }));
             if (taken || named != asked)
