@@ -1,7 +1,7 @@
+#include "documents/auditcentre.h"
 #include "documents/goodsoutwindow.h"
 #include "documents/losswindow.h"
 #include "documents/transferwindow.h"
-#include "documents/auditcentre.h"
 #include "masterdata/listwindow.h"
 #include "tests/documents/stockwindowfixture.h"
 
@@ -356,9 +356,12 @@ TEST_F(AuditCentreWindow, PostAllShownVoidAndEmptyList) {
     // The list made empty: the buttons say so.
     choose(5);
     m_boxes.clear();
-    for (auto handler : {&Tform_shzx::ToolButton2Click, &Tform_shzx::ToolButton7Click, &Tform_shzx::ToolButton5Click}) {
+    // Plain calls: GCC's sanitizers misread a call through a pointer to member here.
+    const std::function<void()> handlers[] = {[this] { a->ToolButton2Click(); }, [this] { a->ToolButton7Click(); },
+                                              [this] { a->ToolButton5Click(); }};
+    for (const std::function<void()>& handler : handlers) {
         m_boxes.script(dialogs::Button::Ok);
-        (a->*handler)();
+        handler();
     }
     a->N1Click();
     a->N2Click();
