@@ -404,9 +404,12 @@ TEST_F(AuditCentreWindow, PostAllShownVoidAndEmptyList) {
     // The list made empty: the buttons say so.
     choose(5);
     m_boxes.clear();
-    for (auto handler : {&Tform_shzx::ToolButton2Click, &Tform_shzx::ToolButton7Click, &Tform_shzx::ToolButton5Click}) {
+    // Plain calls: GCC's sanitizers misread a call through a pointer to member here.
+    const std::function<void()> handlers[] = {[this] { a->ToolButton2Click(); }, [this] { a->ToolButton7Click(); },
+                                              [this] { a->ToolButton5Click(); }};
+    for (const std::function<void()>& handler : handlers) {
         m_boxes.script(dialogs::Button::Ok);
-        (a->*handler)();
+        handler();
     }
     a->N1Click();
     a->N2Click();
