@@ -160,11 +160,6 @@ Documents DocWindow::service() const {
     return Documents(m_kind, dm().sc(), dm().conn(), Session::instance().set(), Session::instance().user());
 }
 
-void DocWindow::openEntry(QWidget* main) {
-    setViewOnly(false);
-    openFrom(main, m_kind.caption);
-}
-
 void DocWindow::openView(QWidget* query, const QString& number) {
     openFrom(query, m_kind.viewCaption);
     m_save->hide();

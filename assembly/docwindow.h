@@ -18,8 +18,6 @@ class DocWindow : public ModelForm {
 public:
     DocWindow(DocKind::Id kind, QWidget* parent = nullptr);
     const DocKind& kind() const { return m_kind; }
-    // Opened from the main window in the entry mode.
-    void openEntry(QWidget* main);
     // Opened by a query window in the view mode: the stored document of that number.
     void openView(QWidget* query, const QString& number);
 

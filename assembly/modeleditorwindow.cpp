@@ -118,13 +118,6 @@ void Tform_bchp::setCategory(const QString& category) {
     m_combos.value(QStringLiteral("ComboBox3"))->setEditText(category);
 }
 
-void Tform_bchp::setLookup(GoodsChooser::Lookup method) {
-    (method == GoodsChooser::Lookup::Name     ? m_byName
-     : method == GoodsChooser::Lookup::Pinyin ? m_byPinyin
-                                              : m_byCode)
-        ->setChecked(true);
-}
-
 void Tform_bchp::clear() {
     clearForm();
     m_drop->hide();

@@ -25,7 +25,6 @@ public:
     // The goods taken into the current row (drop-down list and goods chooser).
     void takeGoods(const GoodsRow& goods);
     void setCategory(const QString& category);
-    void setLookup(GoodsChooser::Lookup method);
 
 public slots:
     void FormShow() override;

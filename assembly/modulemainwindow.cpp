@@ -223,10 +223,6 @@ QString Tform_main_scgl::panelText(int index) const {
     return index >= 0 && index < m_panels.size() ? m_panels.at(index)->text() : QString();
 }
 
-QString Tform_main_scgl::currentPanel() const {
-    return m_pages->currentWidget() ? m_pages->currentWidget()->objectName() : QString();
-}
-
 void Tform_main_scgl::refreshStatus() {
     const Session& s = Session::instance();
     m_panels.at(1)->setText(s.user());

@@ -16,8 +16,6 @@ public:
     // Shown by a successful login: the status panels take the login state.
     void showLoggedIn();
     QString panelText(int index) const;
-    // The picture panel on show: "scgl", "sccx", "xtwh" or "bbdy".
-    QString currentPanel() const;
 
 public slots:
     void N1Click();

@@ -211,6 +211,18 @@ void compare(const QString& measure, const QStringList& project, const QStringLi
             QStringLiteral("%1: the project and the baseline differ: %2").arg(measure, difference).toStdString());
 }
 
+// The stock, and the queue's audit rows, headers and lines from `first` on: what the posting changed, alike on both.
+template <class Db, class Values> void comparePosted(Db& project, Db& baseline, const Values& first) {
+    const QString where = QStringLiteral("djbh >= ? AND djbh < 'D'");
+    compare("stock", handsave::tableRows(project, "库存信息表", "seq"),
+            handsave::tableRows(baseline, "库存信息表", "seq"));
+    for (const QString& table : {QStringLiteral("单据审核表"), QStringLiteral("出库信息表")})
+        compare(table, handsave::tableRows(project, table, "seq", where, first),
+                handsave::tableRows(baseline, table, "seq", where, first));
+    compare("lines", handsave::tableRows(project, "出库信息详表", "bh", where, first),
+            handsave::tableRows(baseline, "出库信息详表", "bh", where, first));
+}
+
 // The other program: saves a one-line goods-in document every 200 ms until its input closes; then prints the
 // count, the failures and the longest save.
 int clerk(const QString& path) {
@@ -366,15 +378,7 @@ int postgresMain(const QStringList& args, int runs) {
                                         .arg(size)
                                         .toStdString());
                 QSqlDatabase hand = server.openDatabase(QStringLiteral("audit_baseline"));
-                const QString where = QStringLiteral("djbh >= ? AND djbh < 'D'");
-                const QVariantList from{numbers.first()};
-                compare("stock", handsave::tableRows(project, "库存信息表", "seq"),
-                        handsave::tableRows(hand, "库存信息表", "seq"));
-                for (const QString& table : {QStringLiteral("单据审核表"), QStringLiteral("出库信息表")})
-                    compare(table, handsave::tableRows(project, table, "seq", where, from),
-                            handsave::tableRows(hand, table, "seq", where, from));
-                compare("lines", handsave::tableRows(project, "出库信息详表", "bh", where, from),
-                        handsave::tableRows(hand, "出库信息详表", "bh", where, from));
+                comparePosted(project, hand, QVariantList{numbers.first()});
                 hand = QSqlDatabase();
                 server.closeDatabase(QStringLiteral("audit_baseline"));
                 project = QSqlDatabase();
@@ -494,15 +498,7 @@ int main(int argc, char** argv) {
                                     .toStdString());
             {
                 handsave::Lite p(projectPath), b(baselinePath);
-                const QString where = QStringLiteral("djbh >= ? AND djbh < 'D'");
-                const QStringList from{numbers.first()};
-                compare("stock", handsave::tableRows(p, "库存信息表", "seq"),
-                        handsave::tableRows(b, "库存信息表", "seq"));
-                for (const QString& table : {QStringLiteral("单据审核表"), QStringLiteral("出库信息表")})
-                    compare(table, handsave::tableRows(p, table, "seq", where, from),
-                            handsave::tableRows(b, table, "seq", where, from));
-                compare("lines", handsave::tableRows(p, "出库信息详表", "bh", where, from),
-                        handsave::tableRows(b, "出库信息详表", "bh", where, from));
+                comparePosted(p, b, QStringList{numbers.first()});
             }
             out << QStringLiteral("全部过帐 of %1 documents (stock checked), median of %2: %3 ms, %4 documents per "
                                   "second (baseline %5 ms, %6 per second)\n")

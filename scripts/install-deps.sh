@@ -7,7 +7,7 @@ packages=(g++ ccache cmake ninja-build pkg-config qt6-base-dev libqt6sql6-sqlite
           qt6-translations-l10n poppler-utils python3-fonttools python3-openpyxl
           libsodium-dev libsqlite3-dev libpq-dev libxlsxwriter-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
           fonts-noto-cjk fonts-arphic-ukai fonts-hanazono
-          postgresql xvfb xauth x11-xserver-utils openbox)
+          postgresql xvfb xauth x11-xserver-utils x11-utils openbox)
 
 if [ "${1:-}" = "--list" ]; then
     printf '%s\n' "${packages[@]}"

@@ -15,7 +15,7 @@ if [ $# -lt 2 ] || [ ${#sizes[@]} -eq 0 ]; then
     exit 2
 fi
 shift
-for tool in Xvfb openbox; do
+for tool in Xvfb openbox xprop; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "$tool is not installed (scripts/install-deps.sh brings it): skipped"
         exit 77
@@ -54,7 +54,11 @@ for size in "${sizes[@]}"; do
     export DISPLAY=":$(head -n1 "$work/display")"
     HOME="$work" openbox --sm-disable >"$work/openbox.log" 2>&1 &
     wm=$!
-    sleep 1 # the manager takes the screen before the first window opens
+    # The first window opens once the manager has taken the screen (it names itself on the root window).
+    for _ in $(seq 200); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+        sleep 0.05
+    done
     echo "== $size under openbox on $DISPLAY"
     QT_QPA_PLATFORM=xcb "$@"
     rc=$?

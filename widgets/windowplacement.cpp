@@ -252,16 +252,4 @@ QMargins windowFrame(const QWidget* window) {
     return {4, 30, 4, 4};
 }
 
-QWidget* scrollingContent(QWidget* window) {
-    auto* layout = new QVBoxLayout(window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(window);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    auto* content = new QWidget(scroll);
-    scroll->setWidget(content);
-    layout->addWidget(scroll);
-    return content;
-}
-
 } // namespace widgets

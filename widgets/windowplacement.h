@@ -28,8 +28,4 @@ void placeOnScreen(QWidget* window, Placement how = Placement::Kept, std::functi
 // window of the same type (a common title bar and border before any).
 QMargins windowFrame(const QWidget* window);
 
-// A widget inside a scroll area that fills `window`: a window that builds its content on it keeps its size where the
-// screen has room and scrolls its content where the screen is smaller.
-QWidget* scrollingContent(QWidget* window);
-
 } // namespace widgets

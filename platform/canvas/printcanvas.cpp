@@ -194,13 +194,6 @@ void PrintCanvas::clearTabs() {
     m_tabIndex = 0;
 }
 
-double PrintCanvas::tabsWidth() const {
-    double w = 0;
-    for (const TabStop& t : m_tabs)
-        w += t.width;
-    return w;
-}
-
 void PrintCanvas::printTab(const QString& t) {
     if (m_tabs.isEmpty())
         return;

@@ -124,7 +124,6 @@ public:
     void printTab(const QString& text);
     // Starts the tab cells again at the first stop (the line itself does not move).
     void resetTab() { m_tabIndex = 0; }
-    double tabsWidth() const;
 
     void line(double x1, double y1, double x2, double y2, double width = 0.01, const QColor& colour = Qt::black);
     void shade(const QRectF& area, int percent);

@@ -11,6 +11,11 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+
 namespace placement {
 
 namespace {
@@ -25,19 +30,50 @@ bool near(const QPoint& a, const QPoint& b) {
     return std::abs(a.x() - b.x()) <= kSlack && std::abs(a.y() - b.y()) <= kSlack;
 }
 
-// The window with its frame as the window system has it now (the widget's own figure may lag behind a frame the
-// window manager has just drawn).
-QRect frameOf(const QWidget* w) {
-    const QWindow* handle = w->windowHandle();
-    return handle && handle->isVisible() ? handle->frameGeometry() : w->frameGeometry();
+bool onX() {
+    return QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
-// Under a window manager: until the window is mapped and framed and stands still (a generous guard only).
+// The window with its frame where the X server has it: the window the manager framed it in, the child of the root
+// window that holds it. Qt's own figure is only what the last event it handled said, and may lag behind the manager.
+QRect frameOnTheServer(const QWidget* w) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c || !w->windowHandle())
+        return {};
+    auto freed = [](void* p) { std::free(p); };
+    xcb_window_t window = xcb_window_t(w->windowHandle()->winId());
+    for (;;) {
+        std::unique_ptr<xcb_query_tree_reply_t, decltype(freed)> tree(
+            xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr), freed);
+        if (!tree)
+            return {};
+        if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE)
+            break;
+        window = tree->parent;
+    }
+    std::unique_ptr<xcb_get_geometry_reply_t, decltype(freed)> g(
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr), freed);
+    if (!g)
+        return {};
+    return {g->x, g->y, g->width + 2 * g->border_width, g->height + 2 * g->border_width};
+}
+
+// The window with its frame: on an X display where the server has it, elsewhere the window's own figure.
+QRect frameOf(const QWidget* w) {
+    if (onX() && w->windowHandle() && w->windowHandle()->isExposed())
+        return frameOnTheServer(w);
+    return w->frameGeometry();
+}
+
+// Under a window manager: until the window is mapped, framed where it frames windows, and stands still on the
+// server (a generous guard only).
 void waitForTheWindowManager(QWidget* w) {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+    if (!onX()) {
         settle();
         return;
     }
+    const bool framedByTheManager = !(w->windowFlags() & Qt::FramelessWindowHint);
     QElapsedTimer waited;
     waited.start();
     QRect last;
@@ -46,9 +82,11 @@ void waitForTheWindowManager(QWidget* w) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         QThread::msleep(25);
         const QWindow* handle = w->windowHandle();
-        const bool framed = handle && handle->isExposed() && !handle->frameMargins().isNull();
-        still = framed && frameOf(w) == last ? still + 1 : 0;
-        last = frameOf(w);
+        const bool ready =
+            handle && handle->isExposed() && (!framedByTheManager || !handle->frameMargins().isNull());
+        const QRect now = ready ? frameOf(w) : QRect();
+        still = ready && now == last ? still + 1 : 0;
+        last = now;
     }
 }
 
