@@ -32,9 +32,10 @@ inline const QString& hashOf(const QString& text) {
 class ZelmarTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        static QTemporaryDir* shipped = nullptr;
+        // Removed when the run ends.
+        static std::unique_ptr<QTemporaryDir> shipped;
         if (!shipped) {
-            shipped = new QTemporaryDir;
+            shipped = std::make_unique<QTemporaryDir>();
             QDir().mkpath(shipped->filePath("data"));
             paths::setProgramFolder(shipped->path());
             datagen::writeDefaultSettings(shipped->filePath("data/settings.ini"));

@@ -47,9 +47,10 @@ protected:
             sql::exec(set.db(), "INSERT INTO goods VALUES ('original')");
         }
         // The shipped system database, made once per run.
-        static QTemporaryDir* made = nullptr;
+        // Removed when the run ends.
+        static std::unique_ptr<QTemporaryDir> made;
         if (!made) {
-            made = new QTemporaryDir;
+            made = std::make_unique<QTemporaryDir>();
             datagen::buildSystemDatabase(made->filePath("KORVEX.mdb"));
         }
         ASSERT_TRUE(QFile::copy(made->filePath("KORVEX.mdb"), file("data/KORVEX.mdb")));

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
+#include <memory>
 
 namespace {
 
@@ -40,9 +41,10 @@ protected:
     }
     // The sample archive, made once per run the way the build makes it, copied into this program folder.
     void installSample() {
-        static QTemporaryDir* made = nullptr;
+        // Removed when the run ends.
+        static std::unique_ptr<QTemporaryDir> made;
         if (!made) {
-            made = new QTemporaryDir;
+            made = std::make_unique<QTemporaryDir>();
             QDir().mkpath(made->filePath("data"));
             QFile::copy(file("data/KELTRASQLB.ini"), made->filePath("data/KELTRASQLB.ini"));
             QFile::copy(file("data/SysBase.mdb"), made->filePath("data/SysBase.mdb"));

@@ -37,6 +37,7 @@ OtherProgram::OtherProgram(const QString& childTest, const QStringList& argument
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(argumentsVariable), arguments.join(separator));
     env.remove(QStringLiteral("GTEST_FILTER"));
+    env.insert(QStringLiteral("TMPDIR"), m_temp.path());
     m_process.setProcessEnvironment(env);
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     m_process.setReadChannel(QProcess::StandardOutput);

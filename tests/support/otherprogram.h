@@ -5,6 +5,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 // Other programs on the same files, and a disk that is full: what clerks sharing a set meet.
 namespace testsupport {
@@ -45,6 +46,8 @@ public:
 
 private:
     void readReports();
+    // The child's temporary files, kept under a folder this side removes: a child that is killed leaves none.
+    QTemporaryDir m_temp;
     QProcess m_process;
     QByteArray m_buffer;
     QStringList m_reports;
