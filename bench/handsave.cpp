@@ -75,7 +75,68 @@ struct Slot {
     QString warehouse, bm, jm, xh, gg, dw;
     LiteRow before;
     hand::StockRow after;
+    double wanted = 0; // goods out: the running total the document's lines draw on the row
 };
+
+// What a direct save of one kind writes: its statements (kept for the life of the program, since a Lite knows its
+// statements by the text's address) and its stock step.
+struct SavedKind {
+    QByteArray taken, line, header;
+    QString namesServer, linesServer, headerServer; // PostgreSQL
+    bool issue; // goods out: each line issued at the row's average from a row that holds enough, else refused
+};
+
+SavedKind savedKind(const char* headerTable, const char* lineTable, const char* priceColumn, bool issue) {
+    SavedKind k;
+    k.issue = issue;
+    k.taken = QByteArray("SELECT count(*) FROM ") + headerTable + " WHERE djbh=?";
+    k.line =
+        QByteArray("INSERT INTO ") + lineTable + " (djbh, jm, bm, xh, gg, dw, sl, " + priceColumn +
+        ", je, hw, rkbz, rdrq, jsr, zy, dwjc, czy, ckmc, shbz, djlx) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+    k.header = QByteArray("INSERT INTO ") + headerTable +
+               " (djbh, bh, czy, shbz, dwjc, ckmc, rdrq, jsr, zy, hjsl, hjje, djlx) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)";
+    k.namesServer = QStringLiteral("SELECT v.i FROM unnest($1::int[], $2::citext[]) WITH ORDINALITY AS v(t, n, i) "
+                                   "WHERE (v.t = 0 AND EXISTS (SELECT 1 FROM 仓库信息表 WHERE ckmc = v.n)) OR (v.t = "
+                                   "2 AND EXISTS (SELECT 1 FROM 货品信息表 WHERE bm = v.n)) UNION ALL SELECT -1 WHERE "
+                                   "EXISTS (SELECT 1 FROM %1 WHERE djbh = $3::citext) UNION ALL SELECT -2 WHERE "
+                                   "EXISTS (SELECT 1 FROM 单据审核表 WHERE djbh = $3::citext)")
+                        .arg(QString::fromUtf8(headerTable));
+    k.linesServer =
+        QStringLiteral("INSERT INTO %1 (djbh, rdrq, jsr, zy, dwjc, czy, ckmc, shbz, djlx, jm, bm, xh, gg, dw, sl, %2, "
+                       "je, hw, rkbz) SELECT $1::text, $2::text, $3::text, $4::text, $5::text, $6::text, $7::text, "
+                       "$8::text, $9::text, u.jm, u.bm, u.xh, u.gg, u.dw, u.sl, u.pr, u.je, u.hw, u.rkbz FROM "
+                       "unnest($10::text[], $11::text[], $12::text[], $13::text[], $14::text[], $15::float8[], "
+                       "$16::float8[], $17::float8[], $18::text[], $19::text[]) WITH ORDINALITY AS u(jm, bm, xh, gg, "
+                       "dw, sl, pr, je, hw, rkbz, n) ORDER BY u.n")
+            .arg(QString::fromUtf8(lineTable), QString::fromUtf8(priceColumn));
+    k.headerServer = QStringLiteral("INSERT INTO %1 (djbh, bh, czy, shbz, dwjc, ckmc, rdrq, jsr, zy, hjsl, hjje, "
+                                    "djlx) VALUES ($1,$2,$3,$4,$5,$6,$7,$8,$9,$10,$11,$12)")
+                         .arg(QString::fromUtf8(headerTable));
+    return k;
+}
+
+const SavedKind& goodsIn() {
+    static const SavedKind k = savedKind("入库信息表", "入库信息详表", "jhdj", false);
+    return k;
+}
+
+const SavedKind& goodsOut() {
+    static const SavedKind k = savedKind("出库信息表", "出库信息详表", "chdj", true);
+    return k;
+}
+
+// One line's stock step on its row. A goods-out line wants the row there and holding the running total of the
+// document's lines on it; else the save is refused.
+void step(const SavedKind& k, Slot& s, const documents::DraftLine& l, int decimals) {
+    if (!k.issue) {
+        s.after = hand::receipt(s.after, l.sl, l.je, decimals);
+        return;
+    }
+    s.wanted = hand::quantity(s.wanted + hand::quantity(l.sl));
+    if (!s.before.row.exists || hand::quantity(s.before.row.sl) < s.wanted)
+        throw sql::Error(QStringLiteral("too little stock of %1 in %2").arg(s.bm, s.warehouse));
+    s.after = hand::issue(s.after, l.sl, l.je, decimals);
+}
 
 int slotOf(std::vector<Slot>& held, const QString& warehouse, const QString& bm) {
     for (int i = 0; i < int(held.size()); ++i)
@@ -310,19 +371,36 @@ void Lite::exec(const char* text) {
     }
 }
 
-void saveGoodsIn(Lite& db, const documents::Draft& d, const QString& mask) {
+namespace {
+
+// Whether a master table holds a name (an empty name is not asked), by its prepared probe.
+bool known(Lite& db, const char* probe, const QString& name) {
+    if (name.isEmpty())
+        return true;
+    sqlite3_stmt* s = db.statement(probe);
+    text(s, 1, name);
+    const int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        failLite(db.db(), probe);
+    return rc == SQLITE_ROW;
+}
+
+// A document saved and posted directly: lines and header written "已审核", its warehouse and each goods checked as
+// master rows, each stock row read once by warehouse and goods and written once by its key (or inserted).
+void saveDirect(Lite& db, const SavedKind& k, const documents::Draft& d, const QString& mask) {
     done(db, db.statement("BEGIN IMMEDIATE"));
     try {
-        sqlite3_stmt* taken = db.statement("SELECT count(*) FROM 入库信息表 WHERE djbh=?");
+        sqlite3_stmt* taken = db.statement(k.taken.constData());
         text(taken, 1, d.number);
         const bool exists = sqlite3_step(taken) == SQLITE_ROW && sqlite3_column_int(taken, 0) > 0;
         sqlite3_reset(taken);
         if (exists)
             throw sql::Error("number taken");
+        if (!known(db, "SELECT 1 FROM 仓库信息表 WHERE ckmc=?", d.warehouse))
+            throw sql::Error("a name missing");
         const int decimals = hand::maskDecimals(mask);
-        sqlite3_stmt* line = db.statement("INSERT INTO 入库信息详表 (djbh, jm, bm, xh, gg, dw, sl, jhdj, je, hw, rkbz, "
-                                          "rdrq, jsr, zy, dwjc, czy, ckmc, "
-                                          "shbz, djlx) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+        sqlite3_stmt* line = db.statement(k.line.constData());
         std::vector<Slot> held;
         held.reserve(d.lines.size());
         for (const documents::DraftLine& l : d.lines) {
@@ -348,16 +426,16 @@ void saveGoodsIn(Lite& db, const documents::Draft& d, const QString& mask) {
             done(db, line);
             int s = slotOf(held, d.warehouse, l.bm);
             if (s < 0) {
+                if (!known(db, "SELECT 1 FROM 货品信息表 WHERE bm=?", l.bm))
+                    throw sql::Error("a name missing");
                 held.push_back(Slot{d.warehouse, l.bm, l.jm, l.xh, l.gg, l.dw, readStock(db, d.warehouse, l.bm), {}});
                 held.back().after = held.back().before.row;
                 s = int(held.size()) - 1;
             }
-            held[s].after = hand::receipt(held[s].after, l.sl, l.je, decimals);
+            step(k, held[s], l, decimals);
         }
         writeSlots(db, held);
-        sqlite3_stmt* header =
-            db.statement("INSERT INTO 入库信息表 (djbh, bh, czy, shbz, dwjc, ckmc, rdrq, jsr, zy, hjsl, "
-                         "hjje, djlx) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)");
+        sqlite3_stmt* header = db.statement(k.header.constData());
         text(header, 1, d.number);
         sqlite3_bind_int(header, 2, d.serial);
         text(header, 3, d.operatorName);
@@ -376,6 +454,16 @@ void saveGoodsIn(Lite& db, const documents::Draft& d, const QString& mask) {
         db.exec("ROLLBACK");
         throw;
     }
+}
+
+} // namespace
+
+void saveGoodsIn(Lite& db, const documents::Draft& d, const QString& mask) {
+    saveDirect(db, goodsIn(), d, mask);
+}
+
+void saveGoodsOut(Lite& db, const documents::Draft& d, const QString& mask) {
+    saveDirect(db, goodsOut(), d, mask);
 }
 
 int postGoodsOut(Lite& db, const QStringList& numbers, int holdMs, int pauseMs) {
@@ -595,7 +683,10 @@ const char* Pq::prepared(const QByteArray& text, int params) {
     return it->constData();
 }
 
-void saveGoodsIn(Pq& db, const documents::Draft& d, const QString& mask) {
+namespace {
+
+// The direct save on the server in 7 round trips (see saveGoodsIn).
+void saveDirect(Pq& db, const SavedKind& k, const documents::Draft& d, const QString& mask) {
     pqDone(db, "BEGIN; SELECT pg_advisory_xact_lock(1263489622)"); // one round trip: no values
     try {
         bool queued = false;
@@ -614,13 +705,7 @@ void saveGoodsIn(Pq& db, const documents::Draft& d, const QString& mask) {
             p.array(kinds);
             p.array(names);
             p.text(d.number);
-            PGresult* r = pq(db,
-                             "SELECT v.i FROM unnest($1::int[], $2::citext[]) WITH ORDINALITY AS v(t, n, i) WHERE "
-                             "(v.t = 0 AND EXISTS (SELECT 1 FROM 仓库信息表 WHERE ckmc = v.n)) OR (v.t = 2 AND EXISTS "
-                             "(SELECT 1 FROM 货品信息表 WHERE bm = v.n)) UNION ALL SELECT -1 WHERE EXISTS (SELECT 1 FROM 入库信息表 "
-                             "WHERE djbh = $3::citext) UNION ALL SELECT -2 WHERE EXISTS (SELECT 1 FROM 单据审核表 "
-                             "WHERE djbh = $3::citext)",
-                             p);
+            PGresult* r = pq(db, k.namesServer, p);
             int named = 0;
             bool taken = false;
             for (int row = 0; row < PQntuples(r); ++row) {
@@ -688,8 +773,7 @@ void saveGoodsIn(Pq& db, const documents::Draft& d, const QString& mask) {
                 je.number(hand::roundAmount(l.je, decimals));
                 hw.filled(l.hw);
                 remark.filled(l.remark);
-                Slot& s = held[size_t(slotOfLine[size_t(i)])];
-                s.after = hand::receipt(s.after, l.sl, l.je, decimals);
+                step(k, held[size_t(slotOfLine[size_t(i)])], l, decimals);
             }
             Params p;
             for (const QString& v :
@@ -697,16 +781,7 @@ void saveGoodsIn(Pq& db, const documents::Draft& d, const QString& mask) {
                 p.text(v);
             for (const PqArray* a : {&jm, &bm, &xh, &gg, &dw, &sl, &price, &je, &hw, &remark})
                 p.array(*a);
-            pqDone(
-                db,
-                "INSERT INTO 入库信息详表 (djbh, rdrq, jsr, zy, dwjc, czy, ckmc, shbz, djlx, jm, bm, xh, gg, dw, sl, "
-                "jhdj, je, hw, rkbz) SELECT $1::text, $2::text, $3::text, $4::text, $5::text, $6::text, $7::text, "
-                "$8::text, "
-                "$9::text, u.jm, u.bm, u.xh, u.gg, u.dw, u.sl, u.jhdj, u.je, u.hw, u.rkbz FROM unnest($10::text[], "
-                "$11::text[], $12::text[], $13::text[], $14::text[], $15::float8[], $16::float8[], $17::float8[], "
-                "$18::text[], $19::text[]) WITH ORDINALITY AS u(jm, bm, xh, gg, dw, sl, jhdj, je, hw, rkbz, n) "
-                "ORDER BY u.n",
-                p);
+            pqDone(db, k.linesServer, p);
         }
         {
             Params p;
@@ -722,10 +797,7 @@ void saveGoodsIn(Pq& db, const documents::Draft& d, const QString& mask) {
             p.number(sum(d, &documents::DraftLine::sl));
             p.number(hand::roundAmount(sum(d, &documents::DraftLine::je), decimals));
             p.text(d.type);
-            pqDone(db,
-                   "INSERT INTO 入库信息表 (djbh, bh, czy, shbz, dwjc, ckmc, rdrq, jsr, zy, hjsl, hjje, djlx) VALUES "
-                   "($1,$2,$3,$4,$5,$6,$7,$8,$9,$10,$11,$12)",
-                   p);
+            pqDone(db, k.headerServer, p);
         }
         PqArray seqs, sl, je, pjdj;
         PqArray keys, codes, jm, xh, gg, dw, newSl, newJe, newPjdj;
@@ -778,6 +850,16 @@ void saveGoodsIn(Pq& db, const documents::Draft& d, const QString& mask) {
         PQclear(PQexec(db.conn(), "ROLLBACK"));
         throw;
     }
+}
+
+} // namespace
+
+void saveGoodsIn(Pq& db, const documents::Draft& d, const QString& mask) {
+    saveDirect(db, goodsIn(), d, mask);
+}
+
+void saveGoodsOut(Pq& db, const documents::Draft& d, const QString& mask) {
+    saveDirect(db, goodsOut(), d, mask);
 }
 
 namespace {

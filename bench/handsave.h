@@ -37,9 +37,12 @@ private:
     QHash<const char*, sqlite3_stmt*> m_statements;
 };
 
-// A goods-in document saved and posted directly: lines and header written "已审核", each stock row read once by
-// warehouse and goods and written once by its key (or inserted).
+// A goods-in document saved and posted directly: lines and header written "已审核", its warehouse and goods checked
+// as master rows, each stock row read once by warehouse and goods and written once by its key (or inserted).
 void saveGoodsIn(Lite& db, const documents::Draft& d, const QString& mask);
+// The same of a goods-out document: each line issued at its row's moving average; a line whose row is missing or
+// holds less than the document's lines draw on it refuses the save (an error, nothing written).
+void saveGoodsOut(Lite& db, const documents::Draft& d, const QString& mask);
 
 // 全部过帐 of queued goods-out documents as a good hand writes it: transactions of holdMs each, as the project
 // commits, with its pause after each; in each, every document's pending check by the number's key and its lines
@@ -78,6 +81,7 @@ private:
 // partner, goods as master rows) and a queue row of the number; one of the stock rows; the lines; the header; the
 // stock rows; COMMIT (and the queue row's mark where one was found).
 void saveGoodsIn(Pq& db, const documents::Draft& d, const QString& mask);
+void saveGoodsOut(Pq& db, const documents::Draft& d, const QString& mask);
 
 // 全部过帐 of queued goods-out documents on the server, `chunk` documents a transaction in a fixed count of round
 // trips each (statements prepared once, values as UTF-8 arrays): the open documents, their lines, their stock rows,

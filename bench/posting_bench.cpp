@@ -1,12 +1,15 @@
-// Saving and posting goods-in documents on a generated account set that grows to years of documents, each measure
-// timed in turn with the fastest hand-written version of the same rows (bench/handsave: the sqlite3 C API on a copy
-// of the same file, same journal and durability; libpq with batched round trips on a private PostgreSQL server).
-// Both results are compared row by row (lines, headers, every stock row) before a ratio is printed; a difference
-// ends the run with exit code 2.
+// Saving and posting goods-in documents, and then goods-out documents that issue part of what they received at the
+// moving average, on a generated account set that grows to years of documents, each measure timed in turn with the
+// fastest hand-written version of the same rows (bench/handsave: the sqlite3 C API on a copy of the same file, same
+// journal and durability; libpq with batched round trips on a private PostgreSQL server). The hands compute with
+// their own arithmetic, so a fault in the project's stock steps or rounding shows as a difference. Both results are
+// compared row by row (lines, headers, every stock row) before a ratio is printed; a difference ends the run with
+// exit code 2.
 //   posting_bench [--quick] [--docs N] [--folder DIR] [--no-pg | --pg-only]
 // The run ends with one line per measure: RATIO <measure> project=<ms> baseline=<ms> ratio=<project/baseline>.
 #include "benchset.h"
 #include "benchutil.h"
+#include "handnumber.h"
 #include "handsave.h"
 #include "pgserver.h"
 
@@ -29,6 +32,7 @@
 #include <QThread>
 #include <algorithm>
 #include <functional>
+#include <tuple>
 #include <utility>
 
 using namespace documents;
@@ -57,6 +61,28 @@ QList<Draft> drafts(const QSqlDatabase& db, QRandomGenerator& rng, const QDate& 
     return out;
 }
 
+// Goods-out drafts numbered one after the other from the set's next number, one for each goods-in draft: its
+// warehouse and goods, each line a part of what that draft received (in tenths, so that the quantities' decimal
+// rounding counts), sold at a quarter over the in price. None draws beyond the stock once the goods-in are saved.
+QList<Draft> issuing(const QSqlDatabase& db, QRandomGenerator& rng, const QDate& day, const QList<Draft>& received) {
+    QList<Draft> out;
+    const DocumentNumber first = DocumentNumbering::next(db, kind(Kind::GoodsOut), day);
+    for (qsizetype i = 0; i < received.size(); ++i) {
+        Draft d = received.at(i);
+        d.serial = first.serial + int(i);
+        d.number = DocumentNumbering::format(kind(Kind::GoodsOut).prefix, day, d.serial);
+        d.date = dates::shortDate(day);
+        d.partner = QStringLiteral("客户%1").arg(rng.bounded(1, 51));
+        for (DraftLine& l : d.lines) {
+            l.sl = rng.bounded(1, int(l.sl) * 10 + 1) / 10.0;
+            l.price = hand::roundAmount(l.price * 1.25, 2);
+            l.je = hand::roundAmount(l.sl * l.price, 2);
+        }
+        out << d;
+    }
+    return out;
+}
+
 QString numberList(const QList<Draft>& ds) {
     QStringList marks;
     for (int i = 0; i < ds.size(); ++i)
@@ -71,10 +97,24 @@ QStringList numbers(const QList<Draft>& ds) {
     return out;
 }
 
-void saveProject(const QSqlDatabase& db, const Draft& d) {
-    const SaveOutcome o = DocumentSave::saveNew(db, kind(Kind::GoodsIn), d, {SaveMode::Direct, "0.00", true});
+QVariantList numberValues(const QList<Draft>& ds) {
+    QVariantList out;
+    for (const Draft& d : ds)
+        out << d.number;
+    return out;
+}
+
+void saveProject(const QSqlDatabase& db, const Draft& d, Kind k = Kind::GoodsIn) {
+    const SaveOutcome o = DocumentSave::saveNew(db, kind(k), d, {SaveMode::Direct, "0.00", true});
     if (o.status != SaveOutcome::Saved)
         throw sql::Error("100-line save failed: " + o.text);
+}
+
+template <typename Hand> void saveHand(Hand& db, const Draft& d, Kind k) {
+    if (k == Kind::GoodsIn)
+        handsave::saveGoodsIn(db, d, "0.00");
+    else
+        handsave::saveGoodsOut(db, d, "0.00");
 }
 
 void compare(const QString& measure, const QStringList& project, const QStringList& baseline) {
@@ -82,6 +122,19 @@ void compare(const QString& measure, const QStringList& project, const QStringLi
     if (!difference.isEmpty())
         throw Different(
             QStringLiteral("%1: the project and the baseline differ: %2").arg(measure, difference).toStdString());
+}
+
+// What both sides wrote: the lines and headers of the work (of kind `k`, by `where` and its `values`) and every
+// stock row.
+template <typename Db, typename Values>
+void compareSaved(const QString& tag, Db& project, Db& baseline, Kind k, const QString& where, const Values& values) {
+    const DocumentKind& dk = kind(k);
+    compare(tag + " lines", handsave::tableRows(project, dk.lineTable, "bh", where, values),
+            handsave::tableRows(baseline, dk.lineTable, "bh", where, values));
+    compare(tag + " headers", handsave::tableRows(project, dk.headerTable, "seq", where, values),
+            handsave::tableRows(baseline, dk.headerTable, "seq", where, values));
+    compare(tag + " stock", handsave::tableRows(project, "库存信息表", "seq"),
+            handsave::tableRows(baseline, "库存信息表", "seq"));
 }
 
 // Grows the set to `docs` documents of 5 random lines, saved and posted one by one, a thousand to a transaction
@@ -115,10 +168,43 @@ SqliteFile openSet(const QString& path) {
     return f;
 }
 
-// Copies the closed set twice and times 100-line saves on the copies, the project and the baseline in turn; then
+// Times 100-line saves of `work` (of kind `k`) on the two copies, the project and the baseline in turn; then
 // compares what both wrote.
-bench::PairMs measureCopies(const QString& base, const QString& setPath, const QString& tag, QRandomGenerator& rng,
-                            const QDate& day) {
+bench::PairMs timeSaves(const QString& projectPath, const QString& baselinePath, const QString& tag, Kind k,
+                        const QList<Draft>& work) {
+    bench::PairMs r;
+    {
+        SqliteFile project = openSet(projectPath);
+        handsave::Lite baseline(baselinePath);
+        int p = 0, b = 0;
+        r = bench::pairedMedianMs(
+            runs, [&] { saveProject(project.db(), work.at(p++), k); }, [&] { saveHand(baseline, work.at(b++), k); });
+    }
+    handsave::Lite project(projectPath);
+    handsave::Lite baseline(baselinePath);
+    compareSaved(tag, project, baseline, k, numberList(work), numbers(work));
+    return r;
+}
+
+struct Saves {
+    bench::PairMs goodsIn, goodsOut;
+};
+
+void report(const Saves& s, int lines) {
+    for (const auto& [what, pair] :
+         {std::pair{QStringLiteral("goods-in"), s.goodsIn}, std::pair{QStringLiteral("goods-out"), s.goodsOut}})
+        out << QStringLiteral("100-line direct %1 save with %2 lines: %3 ms (baseline %4 ms)\n")
+                   .arg(what)
+                   .arg(lines)
+                   .arg(pair.project, 0, 'f', 2)
+                   .arg(pair.baseline, 0, 'f', 2);
+    out.flush();
+}
+
+// Copies the closed set twice and times 100-line saves on the copies: goods in, then goods out of part of what they
+// received.
+Saves measureCopies(const QString& base, const QString& setPath, const QString& tag, QRandomGenerator& rng,
+                    const QDate& day) {
     const QString projectPath = base + "/project-" + tag + ".mdb";
     const QString baselinePath = base + "/baseline-" + tag + ".mdb";
     for (const QString& p : {projectPath, baselinePath}) {
@@ -126,28 +212,15 @@ bench::PairMs measureCopies(const QString& base, const QString& setPath, const Q
         if (!QFile::copy(setPath, p))
             throw sql::Error("cannot copy the set to " + p);
     }
-    bench::PairMs r;
-    QList<Draft> work;
+    QList<Draft> received, issued;
     {
-        SqliteFile project = openSet(projectPath);
-        handsave::Lite baseline(baselinePath);
-        work = drafts(project.db(), rng, day, runs + 1);
-        int p = 0, b = 0;
-        r = bench::pairedMedianMs(
-            runs, [&] { saveProject(project.db(), work.at(p++)); },
-            [&] { handsave::saveGoodsIn(baseline, work.at(b++), "0.00"); });
+        SqliteFile set = openSet(projectPath);
+        received = drafts(set.db(), rng, day, runs + 1);
+        QRandomGenerator sold(20261214); // its own, so that the set grown after this is as it was before goods out
+        issued = issuing(set.db(), sold, day, received);
     }
-    {
-        handsave::Lite project(projectPath);
-        handsave::Lite baseline(baselinePath);
-        const QString where = numberList(work);
-        compare(tag + " lines", handsave::tableRows(project, "入库信息详表", "bh", where, numbers(work)),
-                handsave::tableRows(baseline, "入库信息详表", "bh", where, numbers(work)));
-        compare(tag + " headers", handsave::tableRows(project, "入库信息表", "seq", where, numbers(work)),
-                handsave::tableRows(baseline, "入库信息表", "seq", where, numbers(work)));
-        compare(tag + " stock", handsave::tableRows(project, "库存信息表", "seq"),
-                handsave::tableRows(baseline, "库存信息表", "seq"));
-    }
+    const Saves r{timeSaves(projectPath, baselinePath, tag, Kind::GoodsIn, received),
+                  timeSaves(projectPath, baselinePath, tag + " goods-out", Kind::GoodsOut, issued)};
     QFile::remove(projectPath);
     QFile::remove(baselinePath);
     return r;
@@ -255,19 +328,21 @@ void postgres(QRandomGenerator& rng, const QDate& day, int runs) {
     // they were given (seen hand against hand); on one processor with this one they meet the same machine.
     if (const QString why = pgbench::pinTogether({0, projectPid, baseline.backendPid()}); !why.isEmpty())
         out << "PostgreSQL: the server processes are not pinned (" << why << "): expect more noise\n";
-    int p = 1, b = 1;
-    QList<double> projectCpu, baselineCpu; // the server process's processor time of each timed save
-    const auto onServer = [](int pid, QList<double>& ms, const std::function<void()>& save) {
-        const qint64 before = pgbench::cpuNs(pid);
-        save();
-        ms << (pgbench::cpuNs(pid) - before) / 1e6;
+    // Saves of `work` from its second on, in turn, with the server process's processor time of each timed save.
+    const auto timed = [&](Kind k, const QList<Draft>& work, QList<double>& projectCpu, QList<double>& baselineCpu) {
+        const auto onServer = [](int pid, QList<double>& ms, const std::function<void()>& save) {
+            const qint64 before = pgbench::cpuNs(pid);
+            save();
+            ms << (pgbench::cpuNs(pid) - before) / 1e6;
+        };
+        int p = 1, b = 1;
+        return bench::pairedMedianMs(
+            runs, [&] { onServer(projectPid, projectCpu, [&] { saveProject(project, work.at(p++), k); }); },
+            [&] { onServer(baseline.backendPid(), baselineCpu, [&] { saveHand(baseline, work.at(b++), k); }); });
     };
-    const bench::PairMs r = bench::pairedMedianMs(
-        runs, [&] { onServer(projectPid, projectCpu, [&] { saveProject(project, work.at(p++)); }); },
-        [&] {
-            onServer(baseline.backendPid(), baselineCpu,
-                     [&] { handsave::saveGoodsIn(baseline, work.at(b++), "0.00"); });
-        });
+    QList<double> projectCpu, baselineCpu;
+    const bench::PairMs r = timed(Kind::GoodsIn, work, projectCpu, baselineCpu);
+    int p = runs + 2, b = runs + 2;
     QHash<QString, QString> prepared;
     for (const QVariantList& row : sql::rowValues(project, "SELECT name, statement FROM pg_prepared_statements"))
         prepared.insert(row.at(0).toString(), row.at(1).toString().mid(row.at(1).toString().indexOf(" AS ") + 4));
@@ -289,16 +364,7 @@ void postgres(QRandomGenerator& rng, const QDate& day, int runs) {
     const ServerView projectStatements = serverStatements(log, projectPid, logged, prepared);
     const ServerView baselineStatements =
         serverStatements(log, baseline.backendPid(), logged, baseline.preparedTexts());
-    const QString where = numberList(work);
-    QVariantList values;
-    for (const Draft& d : work)
-        values << d.number;
-    compare("pg lines", handsave::tableRows(project, "入库信息详表", "bh", where, values),
-            handsave::tableRows(baselineSchema, "入库信息详表", "bh", where, values));
-    compare("pg headers", handsave::tableRows(project, "入库信息表", "seq", where, values),
-            handsave::tableRows(baselineSchema, "入库信息表", "seq", where, values));
-    compare("pg stock", handsave::tableRows(project, "库存信息表", "seq"),
-            handsave::tableRows(baselineSchema, "库存信息表", "seq"));
+    compareSaved("pg", project, baselineSchema, Kind::GoodsIn, numberList(work), numberValues(work));
     for (const auto& [side, view] : {std::pair{QStringLiteral("project"), projectStatements},
                                      std::pair{QStringLiteral("baseline"), baselineStatements}}) {
         out << QStringLiteral("PostgreSQL 100-line save, %1: %2 round trips a save as the server logs them (times "
@@ -322,6 +388,23 @@ void postgres(QRandomGenerator& rng, const QDate& day, int runs) {
                .arg(baselineStatements.roundTripsPerSave, 0, 'f', 1)
                .arg(median(baselineCpu), 0, 'f', 2);
     ratios << bench::ratioLine("pg_save100", r.project, r.baseline).trimmed();
+
+    // Goods out of part of what the timed goods-in received; the first on both sides untimed.
+    QRandomGenerator sold(20261214);
+    const QList<Draft> issued = issuing(project, sold, day, work.mid(0, runs + 2));
+    saveProject(project, issued.first(), Kind::GoodsOut);
+    handsave::saveGoodsOut(baseline, issued.first(), "0.00");
+    QList<double> projectOutCpu, baselineOutCpu;
+    const bench::PairMs o = timed(Kind::GoodsOut, issued, projectOutCpu, baselineOutCpu);
+    compareSaved("pg goods-out", project, baselineSchema, Kind::GoodsOut, numberList(issued), numberValues(issued));
+    out << QStringLiteral("PostgreSQL 100-line direct goods-out save, median of %1 pairs: %2 ms, %3 ms of the server's "
+                          "processor (baseline %4 ms, %5 ms)\n")
+               .arg(runs)
+               .arg(o.project, 0, 'f', 2)
+               .arg(median(projectOutCpu), 0, 'f', 2)
+               .arg(o.baseline, 0, 'f', 2)
+               .arg(median(baselineOutCpu), 0, 'f', 2);
+    ratios << bench::ratioLine("pg_saveout100", o.project, o.baseline).trimmed();
 }
 
 } // namespace
@@ -349,12 +432,8 @@ int main(int argc, char** argv) {
                 masterData(set.db());
                 grow(set.db(), rng, 0, small, docs);
             }
-            const bench::PairMs smallSet = measureCopies(base, setPath, "small", rng, later);
-            out << QStringLiteral("100-line direct save with %1 lines: %2 ms (baseline %3 ms)\n")
-                       .arg(small * 5)
-                       .arg(smallSet.project, 0, 'f', 2)
-                       .arg(smallSet.baseline, 0, 'f', 2);
-            out.flush();
+            const Saves smallSet = measureCopies(base, setPath, "small", rng, later);
+            report(smallSet, small * 5);
             {
                 SqliteFile set = openSet(setPath);
                 grow(set.db(), rng, small, docs, docs);
@@ -381,19 +460,17 @@ int main(int argc, char** argv) {
                            .arg(queuedCount)
                            .arg(queuedCount / (t.nsecsElapsed() / 1e9), 0, 'f', 1);
             }
-            const bench::PairMs largeSet = measureCopies(base, setPath, "large", rng, later.addDays(1));
-            out << QStringLiteral("100-line direct save with %1 lines: %2 ms (baseline %3 ms)\n")
-                       .arg(docs * 5)
-                       .arg(largeSet.project, 0, 'f', 2)
-                       .arg(largeSet.baseline, 0, 'f', 2);
-            ratios << bench::ratioLine(QStringLiteral("save100_%1k_lines").arg(small * 5 / 1000), smallSet.project,
-                                       smallSet.baseline)
-                          .trimmed();
-            ratios << bench::ratioLine(QStringLiteral("save100_%1k_lines").arg(docs * 5 / 1000), largeSet.project,
-                                       largeSet.baseline)
-                          .trimmed();
-            ratios << bench::ratioLine("save100_growth", largeSet.project / smallSet.project,
-                                       largeSet.baseline / smallSet.baseline)
+            const Saves largeSet = measureCopies(base, setPath, "large", rng, later.addDays(1));
+            report(largeSet, docs * 5);
+            for (const auto& [name, set, lines] : {std::tuple{QStringLiteral("save100"), smallSet.goodsIn, small},
+                                                   std::tuple{QStringLiteral("save100"), largeSet.goodsIn, docs},
+                                                   std::tuple{QStringLiteral("saveout100"), smallSet.goodsOut, small},
+                                                   std::tuple{QStringLiteral("saveout100"), largeSet.goodsOut, docs}})
+                ratios << bench::ratioLine(QStringLiteral("%1_%2k_lines").arg(name).arg(lines * 5 / 1000), set.project,
+                                           set.baseline)
+                              .trimmed();
+            ratios << bench::ratioLine("save100_growth", largeSet.goodsIn.project / smallSet.goodsIn.project,
+                                       largeSet.goodsIn.baseline / smallSet.goodsIn.baseline)
                           .trimmed();
         }
         if (!args.contains("--no-pg"))
