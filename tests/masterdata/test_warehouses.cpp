@@ -1,9 +1,9 @@
 #include "tests/support/korvexfixture.h"
 
-#include "masterdata/warehousedialog.h"
-#include "masterdata/warehouselistwindow.h"
 #include "masterdata/finddialog.h"
 #include "masterdata/masterfind.h"
+#include "masterdata/warehousedialog.h"
+#include "masterdata/warehouselistwindow.h"
 #include "masterdata/warehouseservice.h"
 
 #include "shell/rightsgate.h"
@@ -38,7 +38,7 @@ void addStock(const QSqlDatabase& db, const QString& warehouse, const QString& c
     sql::insertRow(db, "库存信息表", {{"ckmc", warehouse}, {"bm", code}, {"sl", 5}});
 }
 
-QStringList column(QSqlQueryModel* model, const QString& field) {
+QStringList column(sql::ListModel* model, const QString& field) {
     QStringList out;
     for (int r = 0; r < model->rowCount(); ++r)
         out << model->record(r).value(field).toString();
