@@ -11,6 +11,12 @@ ListModel::~ListModel() = default;
 
 void ListModel::dropRead() {
     m_read.reset();
+    // A short list keeps its room for the next run; a long one gives it back.
+    constexpr size_t kept = 1 << 20;
+    if (m_cells.capacity() * sizeof(Cell) > kept || m_bytes.capacity() > kept) {
+        m_cells = {};
+        m_bytes = {};
+    }
     m_cells.clear();
     m_bytes.clear();
     m_others.clear();
@@ -33,8 +39,6 @@ void ListModel::open(const QSqlDatabase& db, const QString& statement, const QVa
     beginResetModel();
     dropRead();
     m_read = std::move(started);
-    m_fields = m_read->columns();
-    m_columns = m_fields.count();
     try {
         read(lazy ? kBatch : -1);
     } catch (...) {
@@ -48,44 +52,49 @@ void ListModel::open(const QSqlDatabase& db, const QString& statement, const QVa
 int ListModel::read(int rows) {
     int n = 0;
     for (; (rows < 0 || n < rows) && m_read->next(); ++n) {
+        if (m_rows == 0)
+            takeFields(); // as the first row has them (the kinds of undeclared columns)
         append(m_read->row());
-        if (m_rows == 1)
-            m_fields = m_read->columns(); // the kinds of undeclared columns are known from the first row
     }
+    if (m_rows == 0)
+        takeFields();
     if (!m_read->isOpen())
         m_read.reset();
     return n;
 }
 
+void ListModel::takeFields() {
+    m_fields = m_read->columns();
+    m_columns = m_fields.count();
+}
+
 void ListModel::append(const Row& row) {
     for (int c = 0; c < m_columns; ++c) {
+        const Row::Raw v = row.raw(c);
         Cell cell;
-        switch (row.type(c)) {
+        switch (v.type) {
         case Row::Type::Null:
             break;
         case Row::Type::Integer:
             cell.kind = Cell::Integer;
-            cell.integer = row.integer(c);
+            cell.integer = v.integer;
             break;
         case Row::Type::Real:
             cell.kind = Cell::Real;
-            cell.real = row.real(c);
+            cell.real = v.real;
             break;
         case Row::Type::Text:
-        case Row::Type::Blob: {
-            const QByteArrayView bytes = row.utf8(c);
-            cell.kind = row.type(c) == Row::Type::Text ? Cell::Text : Cell::Blob;
+        case Row::Type::Blob:
+            cell.kind = v.type == Row::Type::Text ? Cell::Text : Cell::Blob;
             cell.offset = quint64(m_bytes.size());
-            cell.size = quint32(bytes.size());
-            m_bytes.append(bytes);
+            cell.size = quint32(v.bytes.size());
+            m_bytes.append(v.bytes.data(), size_t(v.bytes.size()));
             break;
-        }
-        case Row::Type::Other: {
+        case Row::Type::Other:
             cell.kind = Cell::Other;
             cell.offset = quint64(m_others.size());
             m_others.append(row.value(c));
             break;
-        }
         }
         m_cells.push_back(cell);
     }
@@ -102,9 +111,9 @@ QVariant ListModel::value(int row, int column) const {
     case Cell::Real:
         return QVariant(cell.real);
     case Cell::Text:
-        return QString::fromUtf8(m_bytes.constData() + cell.offset, qsizetype(cell.size));
+        return QString::fromUtf8(m_bytes.data() + cell.offset, qsizetype(cell.size));
     case Cell::Blob:
-        return QByteArray(m_bytes.constData() + cell.offset, qsizetype(cell.size));
+        return QByteArray(m_bytes.data() + cell.offset, qsizetype(cell.size));
     case Cell::Other:
         return m_others.at(qsizetype(cell.offset));
     default:

@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <memory>
+#include <string>
 #include <vector>
 
 // The rows a list window shows, read-only, read through the connection's prepared statement (prepared once per
@@ -67,6 +68,7 @@ private:
     };
     // Reads up to `rows` rows (all when negative) into the cells; the read closes after the last.
     int read(int rows);
+    void takeFields();
     void append(const Row& row);
     void dropRead();
 

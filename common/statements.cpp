@@ -31,6 +31,9 @@ struct Statement::Cached {
     QVariantList values;          // the values of a statement run afresh
     QList<QString> copies;        // texts bound on SQLite that must outlive the call
     QList<QByteArray> utf8Copies; // the same of texts bound as UTF-8
+    QSqlRecord columns;           // on SQLite its columns' names and declared kinds, described once
+    bool undeclared = false;      // ... some without a declared kind (expressions)
+    int describedAt = -1;         // ... for the preparation SQLite counts this many re-preparations after
 };
 
 namespace {
@@ -345,21 +348,36 @@ QByteArrayView Row::utf8(int column) const {
     return m_bytes.at(column);
 }
 
-Row::Type Row::type(int column) const {
-    if (!m_sqlite)
-        return Type::Other; // a NULL too: the driver's null value has its column's kind
-    switch (sqlite3_column_type(stepOf(m_sqlite), column)) {
-    case SQLITE_INTEGER:
-        return Type::Integer;
-    case SQLITE_FLOAT:
-        return Type::Real;
-    case SQLITE_NULL:
-        return Type::Null;
-    case SQLITE_BLOB:
-        return Type::Blob;
-    default:
-        return Type::Text;
+Row::Raw Row::raw(int column) const {
+    Raw out;
+    if (!m_sqlite) {
+        out.type = Type::Other;
+        return out;
     }
+    sqlite3_stmt* s = stepOf(m_sqlite);
+    switch (sqlite3_column_type(s, column)) {
+    case SQLITE_INTEGER:
+        out.type = Type::Integer;
+        out.integer = sqlite3_column_int64(s, column);
+        break;
+    case SQLITE_FLOAT:
+        out.type = Type::Real;
+        out.real = sqlite3_column_double(s, column);
+        break;
+    case SQLITE_NULL:
+        break;
+    case SQLITE_BLOB:
+        out.type = Type::Blob;
+        out.bytes =
+            QByteArrayView(static_cast<const char*>(sqlite3_column_blob(s, column)), sqlite3_column_bytes(s, column));
+        break;
+    default: {
+        out.type = Type::Text;
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+        out.bytes = QByteArrayView(bytes ? bytes : "", sqlite3_column_bytes(s, column));
+    }
+    }
+    return out;
 }
 
 double Row::real(int column) const {
@@ -654,6 +672,28 @@ QMetaType storedKind(Row::Type type) {
 }
 } // namespace
 
+namespace {
+// The columns of a SQLite statement, described once for each of its preparations (a change of the schema prepares
+// it again when it runs, its columns perhaps with it).
+const QSqlRecord& describe(Statement::Cached& c) {
+    const int preparation = sqlite3_stmt_status(c.stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
+    if (c.describedAt == preparation)
+        return c.columns;
+    c.columns.clear();
+    c.undeclared = false;
+    for (int i = 0; i < sqlite3_column_count(c.stmt); ++i) {
+        const char* declared = sqlite3_column_decltype(c.stmt, i);
+        // The driver's names: without the quotes of a quoted alias.
+        const QString name = QString(static_cast<const QChar*>(sqlite3_column_name16(c.stmt, i)));
+        c.columns.append(
+            QSqlField(QString(name).remove(QLatin1Char('"')), declared ? declaredKind(declared) : QMetaType()));
+        c.undeclared = c.undeclared || !declared;
+    }
+    c.describedAt = preparation;
+    return c.columns;
+}
+} // namespace
+
 Cursor::Cursor(const QSqlDatabase& db, const QString& statement, const QVariantList& values)
     : m_statement(db, statement) {
     std::shared_ptr<Statement::Cached> held = m_statement.open(values);
@@ -682,12 +722,7 @@ Cursor::Cursor(const QSqlDatabase& db, const QString& statement, const QVariantL
         return;
     }
     m_row = Row(c.stmt, nullptr);
-    for (int i = 0; i < sqlite3_column_count(c.stmt); ++i) {
-        const char* declared = sqlite3_column_decltype(c.stmt, i);
-        // The driver's names: without the quotes of a quoted alias.
-        QSqlField f(m_row.name(i).remove(QLatin1Char('"')), declared ? declaredKind(declared) : QMetaType());
-        m_columns.append(f);
-    }
+    m_columns = describe(c);
 }
 
 Cursor::~Cursor() {
@@ -723,13 +758,15 @@ bool Cursor::next() {
         return false;
     }
     const int code = sqlite3_step(c.stmt);
+    if (!m_stepped && (code == SQLITE_ROW || code == SQLITE_DONE))
+        m_columns = describe(c); // as prepared for this run
     if (code == SQLITE_ROW) {
-        if (!m_kindsTaken) {
-            m_kindsTaken = true;
-            for (int i = 0; i < m_columns.count(); ++i) {
+        if (!m_stepped) {
+            m_stepped = true;
+            for (int i = 0; c.undeclared && i < m_columns.count(); ++i) {
                 QSqlField f = m_columns.field(i);
                 if (!f.metaType().isValid()) {
-                    f.setMetaType(storedKind(m_row.type(i)));
+                    f.setMetaType(storedKind(m_row.raw(i).type));
                     m_columns.replace(i, f);
                 }
             }

@@ -62,10 +62,18 @@ public:
     // text() in UTF-8 (null for NULL), without a string made where the database holds a text (on SQLite the file's
     // own bytes). Valid until the read moves on.
     QByteArrayView utf8(int column) const;
-    // How the value is held: SQLite's storage class on a SQLite file; on a server always Other (read it by value(),
+    // How a value is held: SQLite's storage class on a SQLite file; on a server always Other (read it by value(),
     // which gives a NULL as a null value of the column's kind).
     enum class Type { Null, Integer, Real, Text, Blob, Other };
-    Type type(int column) const;
+    // The value as the engine holds it, its type looked at once: a number as its number, a text or blob as its bytes
+    // (valid until the read moves on); on a server only its type.
+    struct Raw {
+        Type type = Type::Null;
+        qint64 integer = 0;
+        double real = 0;
+        QByteArrayView bytes;
+    };
+    Raw raw(int column) const;
     double real(int column) const; // 0 for NULL
     qint64 integer(int column) const;
     // As QSqlQuery::value gives it (NULL: a null QVariant of type QString).
@@ -222,18 +230,18 @@ public:
     // The row next() stands on.
     const Row& row() const { return m_row; }
     bool isOpen() const { return m_held || m_fresh; }
-    // The columns, each with its name and kind, as the driver's record gives them (no values).
+    // The columns, each with its name and kind, as the driver's record gives them (no values); on SQLite final
+    // once next() has been called (an undeclared column's kind is its first value's).
     QSqlRecord columns() const { return m_columns; }
     void close();
 
 private:
-    void describe();
     Statement m_statement;
     std::shared_ptr<Statement::Cached> m_held;
     std::optional<QSqlQuery> m_fresh; // a statement the cache cannot hold, run as it stands
     Row m_row{nullptr, nullptr};
     QSqlRecord m_columns;
-    bool m_kindsTaken = false; // the kinds of undeclared columns taken from the first row
+    bool m_stepped = false; // the first row read: the kinds of undeclared columns are taken from it
 };
 
 // A forward-only read of many rows whose values are used at once and not kept as they come: summaries over years
