@@ -1,10 +1,10 @@
 #include "documentquery.h"
 
 #include "common/dates.h"
+#include "common/listmodel.h"
 #include "common/number.h"
 #include "common/sql.h"
 
-#include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace zelmar {
@@ -61,17 +61,9 @@ QString DocumentQuery::totals(const QueryCriteria* c) const {
            QStringLiteral("元,合计总损溢金额") + plain(s.value(3)) + QStringLiteral("元");
 }
 
-QSqlQuery DocumentQuery::listQuery(const QueryCriteria* c) const {
+void DocumentQuery::listInto(sql::ListModel& model, const QueryCriteria* c) const {
     const Filter f = filterOf(c);
-    const QString statement = listText(f);
-    QSqlQuery q(m_sc);
-    if (!q.prepare(statement))
-        throw sql::Error(q.lastError(), statement);
-    for (const QVariant& v : f.values)
-        q.addBindValue(v);
-    if (!q.exec())
-        throw sql::Error(q.lastError(), statement);
-    return q;
+    model.open(m_sc, listText(f), f.values, true);
 }
 
 QString DocumentQuery::listText(const Filter& f) const {

@@ -4,9 +4,12 @@
 #include <QDate>
 #include <QList>
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
+
+namespace sql {
+class ListModel;
+}
 
 namespace zelmar {
 
@@ -45,10 +48,10 @@ public:
     // The document's lines and its header, in one transaction; the stock stays as it is. Throws sql::Error.
     void remove(const QueryRow& row);
 
-    // For a window's model that fetches rows as they are shown: the totals text and the executed, scrollable list
-    // query of 刷新 (no criteria) or 查询.
+    // For a window's model that fetches rows as they are shown: the totals text, and the list of 刷新 (no criteria)
+    // or 查询 run on the model. Throws sql::Error.
     QString totals(const QueryCriteria* criteria) const;
-    QSqlQuery listQuery(const QueryCriteria* criteria) const;
+    void listInto(sql::ListModel& model, const QueryCriteria* criteria) const;
     static QueryRow rowOf(const QSqlRecord& record);
 
 private:

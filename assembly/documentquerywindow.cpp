@@ -6,6 +6,7 @@
 #include "modulewidgets.h"
 
 #include "common/dates.h"
+#include "common/listmodel.h"
 #include "common/sql.h"
 #include "platform/columnfit.h"
 #include "platform/dialogs.h"
@@ -20,7 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -111,7 +111,7 @@ DocumentQueryWindow::DocumentQueryWindow(DocKind::Id id, QWidget* parent)
     range->addStretch();
     criteria->addLayout(range, 1, 1, 1, 5);
 
-    m_model = new QSqlQueryModel(this);
+    m_model = new sql::ListModel(this);
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->setModel(m_model);
@@ -189,7 +189,7 @@ void DocumentQueryWindow::list(const QueryCriteria* criteria) {
         showMessage(this, m);
     const DocumentQuery query(m_kind, dm().sc(), Session::instance().set());
     m_status->setText(query.totals(criteria));
-    m_model->setQuery(query.listQuery(criteria));
+    query.listInto(*m_model, criteria);
     const QString& v = m_kind.verb;
     // The eleventh column shows the loss/gain amount, titled for what it shows.
     const QStringList titles{
@@ -289,7 +289,7 @@ void DocumentQueryWindow::ToolButton3Click() {
         DocumentQuery query(m_kind, dm().sc(), Session::instance().set());
         query.remove(*row);
         // The list without the deleted row; the totals stay those of the last listing.
-        m_model->setQuery(query.listQuery(m_last ? &*m_last : nullptr));
+        query.listInto(*m_model, m_last ? &*m_last : nullptr);
         if (m_model->rowCount() > 0)
             m_grid->setCurrentIndex(m_model->index(std::min(at, m_model->rowCount() - 1), 1));
     } catch (const sql::Error& e) {

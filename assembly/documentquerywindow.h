@@ -11,7 +11,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
-class QSqlQueryModel;
+
+namespace sql {
+class ListModel;
+}
 
 namespace zelmar {
 
@@ -50,7 +53,7 @@ private:
     void setRowButtons(bool on);
     const DocKind& m_kind;
     QTableView* m_grid;
-    QSqlQueryModel* m_model;
+    sql::ListModel* m_model;
     std::optional<QueryCriteria> m_last;
     QLabel* m_status;
     QLineEdit* m_number;

@@ -179,7 +179,7 @@ std::vector<std::string> lineTexts(long long n, const std::vector<std::string>& 
 }
 
 // Where the window and the hand differ ("" when they show the same).
-QString difference(const Shown& project, const QSqlQueryModel& rows, const HandList& hand) {
+QString difference(const Shown& project, const QAbstractItemModel& rows, const HandList& hand) {
     QStringList baseline;
     for (const std::string& t : hand.shown)
         baseline << QString::fromStdString(t);
@@ -233,7 +233,7 @@ int main(int argc, char** argv) {
                     for (int i = 0; i < repeats; ++i)
                         hand.run();
                 });
-            const QSqlQueryModel& rows = *data.dataset(dataset);
+            const sql::ListModel& rows = *data.dataset(dataset);
             out << caption << " (" << shown.constLast() << "; " << rows.rowCount() << " rows held) ×" << repeats << ": "
                 << ms.project << " ms (hand " << ms.baseline << " ms)\n";
             out.flush();

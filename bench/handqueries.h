@@ -4,7 +4,7 @@
 // against the model a window shows.
 #include "handsqlite.h"
 
-#include <QSqlQueryModel>
+#include <QAbstractItemModel>
 #include <QString>
 #include <QVariant>
 
@@ -68,7 +68,7 @@ inline void readRows(Statement& s, Rows& rows, long long limit = -1) {
 }
 
 // Where the model a window shows differs from the hand's rows: "" when every row and cell agree.
-inline QString rowsDifference(const QSqlQueryModel& model, const Rows& rows) {
+inline QString rowsDifference(const QAbstractItemModel& model, const Rows& rows) {
     if (model.rowCount() != rows.size() || model.columnCount() != rows.columns())
         return QStringLiteral("%1×%2 cells against %3×%4")
             .arg(model.rowCount())

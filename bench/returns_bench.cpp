@@ -1,11 +1,11 @@
 // Return-in documents on a generated set: 200,000 documents of 5 lines over 5,000 goods, each code on 200 lines
 // (a shuffle with a fixed seed); `--quick` 20,000 documents, each code on 20 lines. Times 新单's numbering and the
-// line list's search 货品编码 "=" one code as the window runs it, each a hundred times a timed call (the totals, then
-// the list through the data module's dataset, every row fetched). The hand, the sqlite3 C API on a connection of its
-// own with the project's durability and statements prepared once: the numbering's one max(bh) and the number's text;
-// the search as one statement over the code's lines in list order, every column of each row kept, the count and the
-// amount total summed from the same rows, and the window's two texts. Both must give the same number, texts, rows and
-// cells.
+// line list's search 货品编码 "=" one code as the window runs it, each a hundred times a timed call (the list through
+// the data module's dataset, every row fetched, then the totals of its rows). The hand, the sqlite3 C API on a
+// connection of its own with the project's durability and statements prepared once: the numbering's one max(bh) and the
+// number's text; the search as one statement over the code's lines in list order, every column of each row kept, the
+// count and the amount total summed from the same rows, and the window's two texts. Both must give the same number,
+// texts, rows and cells.
 //   returns_bench [--quick] [--folder DIR]
 #include "benchutil.h"
 #include "handqueries.h"
@@ -182,7 +182,7 @@ int main(int argc, char** argv) {
                    .arg(kRepeats);
         differs("新单 number", number.number, QString::fromStdString(handNumber));
 
-        // The window's search: its amount and status texts, then the list, every row fetched.
+        // The window's search: the list, every row fetched, then its amount and status texts.
         const QString code = goods(2613);
         const ReturnLineFilter f = *ReturnLines::filter(Kind::ReturnIn, {"货品编码", "=", code});
         const QString dataset = QStringLiteral("ADOthrk");
@@ -193,10 +193,10 @@ int main(int argc, char** argv) {
             runs,
             [&] {
                 for (int i = 0; i < kRepeats; ++i) {
-                    const ReturnLineTotals t = ReturnLines::totals(db, Kind::ReturnIn, f);
+                    data.reopen(dataset, ReturnLines::listStatement(Kind::ReturnIn, f), {f.value});
+                    const ReturnLineTotals t = ReturnLines::totalsOf(*data.dataset(dataset));
                     total = num::plainNumber(t.amount);
                     status = t.status;
-                    data.reopen(dataset, ReturnLines::listStatement(Kind::ReturnIn, f), {f.value});
                 }
             },
             [&] {

@@ -26,7 +26,6 @@
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlQueryModel>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
@@ -131,16 +130,11 @@ struct Shown {
 
 // The stock query as the window runs it: the condition, the count with its sums for the status bar, the list
 // statement on a lazily fetched model, and the first rows' cells through the grid's columns.
-Shown projectQuery(const QSqlDatabase& db, const StockCriteria& c, QSqlQueryModel& model, DatasetColumns& columns) {
+Shown projectQuery(const QSqlDatabase& db, const StockCriteria& c, sql::ListModel& model, DatasetColumns& columns) {
     const Condition w = StockQuery::condition(db, c);
     const StockTotals totals = StockQuery::count(db, w);
     const Bound list = StockQuery::listStatement(w, QStringLiteral("bm"), false);
-    QSqlQuery q(db);
-    prepare(q, list.text);
-    for (const QVariant& v : list.values)
-        q.addBindValue(v);
-    run(q);
-    model.setQuery(std::move(q));
+    model.open(db, list.text, list.values, true);
     Shown s{totals.status(), totals.valueText(), {}};
     for (int r = 0; r < kShownRows && r < columns.rowCount(); ++r) {
         QStringList cells;
@@ -344,7 +338,7 @@ int main(int argc, char** argv) {
         StockCriteria c;
         c.category = {true, QStringLiteral("类3")};
         c.includeSubCategories = true;
-        QSqlQueryModel model;
+        sql::ListModel model;
         DatasetColumns columns({{"bm", "货品编码", 64},
                                 {"jm", "货品简名", 64},
                                 {"dw", "单位", 30},

@@ -15,6 +15,7 @@
 #include "assembly/scmodelschema.h"
 
 #include "common/dates.h"
+#include "common/listmodel.h"
 #include "common/paths.h"
 #include "common/sql.h"
 #include "common/sqlitefile.h"
@@ -25,7 +26,6 @@
 #include <QLocale>
 #include <QRandomGenerator>
 #include <QSqlQuery>
-#include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -102,10 +102,10 @@ struct Shown {
 constexpr int kFirstRows = 256;
 
 // 刷新 as the window does it: the totals text, the list query on its model, the first rows' shown cells.
-Shown projectWindow(const DocumentQuery& query, QSqlQueryModel& model) {
+Shown projectWindow(const DocumentQuery& query, sql::ListModel& model) {
     Shown s;
     s.totals = query.totals(nullptr);
-    model.setQuery(query.listQuery(nullptr));
+    query.listInto(model, nullptr);
     for (int r = 0; r < kFirstRows && r < model.rowCount(); ++r) {
         QStringList cells;
         for (int c = 1; c < model.columnCount(); ++c)
@@ -326,7 +326,7 @@ int main(int argc, char** argv) {
         DocumentQuery query(kind, file.db(), QStringLiteral("setA"));
         HandQuery hand(handDb, kind, "setA");
 
-        QSqlQueryModel model;
+        sql::ListModel model;
         Shown p, h;
         const bench::PairMs window = bench::pairedMedianMs(
             runs, [&] { p = projectWindow(query, model); }, [&] { h = hand.window(); });

@@ -138,8 +138,8 @@ CategoryOutcome CategoryService::change(const QString& oldName, const QString& n
         sql::updateWhere(m_db, category, {{"hplb", newName}, {"csy", textOrNull(parent)}, {"bs", "1"}},
                          {{"hplb", self->name}});
         sql::run(m_db,
-                  QStringLiteral("UPDATE 货品类别表 SET csy=?, bs=CASE WHEN bs='3' THEN '2' ELSE bs END WHERE csy=?"),
-                  {newName, self->name});
+                 QStringLiteral("UPDATE 货品类别表 SET csy=?, bs=CASE WHEN bs='3' THEN '2' ELSE bs END WHERE csy=?"),
+                 {newName, self->name});
     } else {
         sql::updateWhere(m_db, category, {{"hplb", newName}, {"csy", p->name}, {"bs", QString::number(newLevel)}},
                          {{"hplb", self->name}});

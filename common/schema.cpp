@@ -238,7 +238,8 @@ QStringList addedColumnsDdl(const Table& table, const QStringList& present, Engi
     QStringList out;
     for (const Column& c : table.columns)
         if (!present.contains(c.name, Qt::CaseInsensitive))
-            out << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoteIdentifier(table.name), columnDdl(c, engine));
+            out << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
+                       .arg(quoteIdentifier(table.name), columnDdl(c, engine));
     return out;
 }
 

@@ -31,6 +31,9 @@ struct Statement::Cached {
     QVariantList values;          // the values of a statement run afresh
     QList<QString> copies;        // texts bound on SQLite that must outlive the call
     QList<QByteArray> utf8Copies; // the same of texts bound as UTF-8
+    QSqlRecord columns;           // on SQLite its columns' names and declared kinds, described once
+    bool undeclared = false;      // ... some without a declared kind (expressions)
+    int describedAt = -1;         // ... for the preparation SQLite counts this many re-preparations after
 };
 
 namespace {
@@ -228,13 +231,15 @@ QSqlQuery fresh(const QSqlDatabase& db, const QString& statement, const QVariant
 }
 
 // A failure of a statement run on its SQLite handle, as the driver reports one.
-[[noreturn]] void failStep(const Statement::Cached& c, int code) {
+QSqlError stepError(const Statement::Cached& c, int code) {
     const QString message = QString(reinterpret_cast<const QChar*>(sqlite3_errmsg16(c.connection)));
+    return QSqlError(QStringLiteral("Unable to fetch row"), message, QSqlError::StatementError, QString::number(code));
+}
+
+[[noreturn]] void failStep(const Statement::Cached& c, int code) {
+    const QSqlError error = stepError(c, code);
     sqlite3_reset(c.stmt);
-    statementFailed(
-        c.driver,
-        QSqlError(QStringLiteral("Unable to fetch row"), message, QSqlError::StatementError, QString::number(code)),
-        c.text);
+    statementFailed(c.driver, error, c.text);
 }
 
 // A statement whose connection closed under it.
@@ -341,6 +346,38 @@ QByteArrayView Row::utf8(int column) const {
     const QString t = text(column);
     m_bytes[column] = t.isNull() ? QByteArray() : t.toUtf8();
     return m_bytes.at(column);
+}
+
+Row::Raw Row::raw(int column) const {
+    Raw out;
+    if (!m_sqlite) {
+        out.type = Type::Other;
+        return out;
+    }
+    sqlite3_stmt* s = stepOf(m_sqlite);
+    switch (sqlite3_column_type(s, column)) {
+    case SQLITE_INTEGER:
+        out.type = Type::Integer;
+        out.integer = sqlite3_column_int64(s, column);
+        break;
+    case SQLITE_FLOAT:
+        out.type = Type::Real;
+        out.real = sqlite3_column_double(s, column);
+        break;
+    case SQLITE_NULL:
+        break;
+    case SQLITE_BLOB:
+        out.type = Type::Blob;
+        out.bytes =
+            QByteArrayView(static_cast<const char*>(sqlite3_column_blob(s, column)), sqlite3_column_bytes(s, column));
+        break;
+    default: {
+        out.type = Type::Text;
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+        out.bytes = QByteArrayView(bytes ? bytes : "", sqlite3_column_bytes(s, column));
+    }
+    }
+    return out;
 }
 
 double Row::real(int column) const {
@@ -565,6 +602,15 @@ int Statement::read(const std::function<void(const Row&)>& row) {
     return n;
 }
 
+std::shared_ptr<Statement::Cached> Statement::open(const QVariantList& values) {
+    start(int(values.size()));
+    m_keeping = true;
+    for (int i = 0; i < values.size(); ++i)
+        bindVariant(i, values.at(i));
+    m_keeping = false;
+    return m_cached;
+}
+
 int Statement::run(const QVariantList& values) {
     start(int(values.size()));
     for (int i = 0; i < values.size(); ++i)
@@ -590,6 +636,156 @@ QSqlRecord Row::record() const {
         out.append(f);
     }
     return out;
+}
+
+// ---- Cursor ----
+
+namespace {
+// A column's kind from its declared type, as the QSQLITE driver names it.
+QMetaType declaredKind(const char* declared) {
+    const QByteArray t = QByteArray(declared).toLower();
+    if (t == "integer" || t == "int")
+        return QMetaType::fromType<int>();
+    if (t == "double" || t == "float" || t == "real" || t.startsWith("numeric"))
+        return QMetaType::fromType<double>();
+    if (t == "blob")
+        return QMetaType::fromType<QByteArray>();
+    if (t == "boolean" || t == "bool")
+        return QMetaType::fromType<bool>();
+    return QMetaType::fromType<QString>();
+}
+
+// The kind of an undeclared column (an expression) from the value of its first row, as the driver takes it.
+QMetaType storedKind(Row::Type type) {
+    switch (type) {
+    case Row::Type::Integer:
+        return QMetaType::fromType<int>();
+    case Row::Type::Real:
+        return QMetaType::fromType<double>();
+    case Row::Type::Blob:
+        return QMetaType::fromType<QByteArray>();
+    case Row::Type::Text:
+        return QMetaType::fromType<QString>();
+    default:
+        return QMetaType();
+    }
+}
+} // namespace
+
+namespace {
+// The columns of a SQLite statement, described once for each of its preparations (a change of the schema prepares
+// it again when it runs, its columns perhaps with it).
+const QSqlRecord& describe(Statement::Cached& c) {
+    const int preparation = sqlite3_stmt_status(c.stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
+    if (c.describedAt == preparation)
+        return c.columns;
+    c.columns.clear();
+    c.undeclared = false;
+    for (int i = 0; i < sqlite3_column_count(c.stmt); ++i) {
+        const char* declared = sqlite3_column_decltype(c.stmt, i);
+        // The driver's names: without the quotes of a quoted alias.
+        const QString name = QString(static_cast<const QChar*>(sqlite3_column_name16(c.stmt, i)));
+        c.columns.append(
+            QSqlField(QString(name).remove(QLatin1Char('"')), declared ? declaredKind(declared) : QMetaType()));
+        c.undeclared = c.undeclared || !declared;
+    }
+    c.describedAt = preparation;
+    return c.columns;
+}
+} // namespace
+
+Cursor::Cursor(const QSqlDatabase& db, const QString& statement, const QVariantList& values)
+    : m_statement(db, statement) {
+    std::shared_ptr<Statement::Cached> held = m_statement.open(values);
+    Statement::Cached& c = *held;
+    if (!c.query) {
+        if (c.dropped)
+            failClosed(c.driver, c.text);
+        c.copies.clear();
+        m_fresh.emplace(fresh(db, c.text, c.values));
+        m_row = Row(nullptr, &*m_fresh);
+        m_columns = m_fresh->record();
+        return;
+    }
+    c.busy = true;
+    m_held = std::move(held);
+    if (!c.stmt) {
+        if (!c.query->exec()) {
+            const QSqlError error = c.query->lastError();
+            const QSqlDriver* driver = c.driver;
+            const QString text = c.text;
+            close();
+            statementFailed(driver, error, text);
+        }
+        m_row = Row(nullptr, c.query.get());
+        m_columns = c.query->record();
+        return;
+    }
+    m_row = Row(c.stmt, nullptr);
+    m_columns = describe(c);
+}
+
+Cursor::~Cursor() {
+    close();
+}
+
+bool Cursor::next() {
+    if (m_fresh) {
+        if (m_fresh->next())
+            return true;
+        const QSqlError error = m_fresh->lastError();
+        close();
+        if (error.isValid())
+            statementFailed(m_statement.m_db.driver(), error, m_statement.text());
+        return false;
+    }
+    if (!m_held)
+        return false;
+    Statement::Cached& c = *m_held;
+    const QSqlDriver* driver = c.driver;
+    const QString text = c.text;
+    if (c.dropped) {
+        close();
+        failClosed(driver, text);
+    }
+    if (!c.stmt) {
+        if (c.query->next())
+            return true;
+        const QSqlError error = c.query->lastError();
+        close();
+        if (error.isValid())
+            statementFailed(driver, error, text);
+        return false;
+    }
+    const int code = sqlite3_step(c.stmt);
+    if (!m_stepped && (code == SQLITE_ROW || code == SQLITE_DONE))
+        m_columns = describe(c); // as prepared for this run
+    if (code == SQLITE_ROW) {
+        if (!m_stepped) {
+            m_stepped = true;
+            for (int i = 0; c.undeclared && i < m_columns.count(); ++i) {
+                QSqlField f = m_columns.field(i);
+                if (!f.metaType().isValid()) {
+                    f.setMetaType(storedKind(m_row.raw(i).type));
+                    m_columns.replace(i, f);
+                }
+            }
+        }
+        return true;
+    }
+    const QSqlError error = code == SQLITE_DONE ? QSqlError() : stepError(c, code);
+    close();
+    if (error.isValid())
+        statementFailed(driver, error, text);
+    return false;
+}
+
+void Cursor::close() {
+    m_fresh.reset();
+    if (const std::shared_ptr<Statement::Cached> c = std::move(m_held)) {
+        m_held.reset();
+        Reset reset{*c};
+    }
 }
 
 // ---- the helpers over the cache ----

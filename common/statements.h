@@ -62,6 +62,18 @@ public:
     // text() in UTF-8 (null for NULL), without a string made where the database holds a text (on SQLite the file's
     // own bytes). Valid until the read moves on.
     QByteArrayView utf8(int column) const;
+    // How a value is held: SQLite's storage class on a SQLite file; on a server always Other (read it by value(),
+    // which gives a NULL as a null value of the column's kind).
+    enum class Type { Null, Integer, Real, Text, Blob, Other };
+    // The value as the engine holds it, its type looked at once: a number as its number, a text or blob as its bytes
+    // (valid until the read moves on); on a server only its type.
+    struct Raw {
+        Type type = Type::Null;
+        qint64 integer = 0;
+        double real = 0;
+        QByteArrayView bytes;
+    };
+    Raw raw(int column) const;
     double real(int column) const; // 0 for NULL
     qint64 integer(int column) const;
     // As QSqlQuery::value gives it (NULL: a null QVariant of type QString).
@@ -72,6 +84,7 @@ public:
 
 private:
     friend class Statement;
+    friend class Cursor;
     Row(void* sqlite, QSqlQuery* query) : m_sqlite(sqlite), m_query(query) {}
     void* m_sqlite;                    // the SQLite statement, or null
     QSqlQuery* m_query;                // otherwise the driver's query
@@ -161,6 +174,9 @@ public:
     struct Cached; // the connection's prepared statement (common/statements.cpp)
 
 private:
+    friend class Cursor;
+    // Binds `values` for a read that the caller steps and ends itself; their texts are kept until it ends.
+    std::shared_ptr<Cached> open(const QVariantList& values);
     template <typename T> void bindOne(int i, const T& v) {
         if constexpr (std::is_same_v<T, QString>)
             bindText(i, v);
@@ -196,6 +212,36 @@ private:
     std::shared_ptr<Cached> m_cached;
     int m_added = 0;
     bool m_keeping = false;
+};
+
+// A read that stays open on the connection's cached statement: its rows come as the caller asks for them (a list
+// fetched as its grid scrolls), with the columns' names and kinds. While it is open the statement is its own (a run
+// of the same text meanwhile prepares one of its own); closing it, reading past the last row or destroying it leaves
+// the statement reset for the next run. After its connection closed, next() throws. Throws Error.
+class Cursor {
+public:
+    Cursor(const QSqlDatabase& db, const QString& statement, const QVariantList& values = {});
+    ~Cursor();
+    Cursor(const Cursor&) = delete;
+    Cursor& operator=(const Cursor&) = delete;
+
+    // The next row; false after the last (the read is then closed). Throws Error.
+    bool next();
+    // The row next() stands on.
+    const Row& row() const { return m_row; }
+    bool isOpen() const { return m_held || m_fresh; }
+    // The columns, each with its name and kind, as the driver's record gives them (no values); on SQLite final
+    // once next() has been called (an undeclared column's kind is its first value's).
+    QSqlRecord columns() const { return m_columns; }
+    void close();
+
+private:
+    Statement m_statement;
+    std::shared_ptr<Statement::Cached> m_held;
+    std::optional<QSqlQuery> m_fresh; // a statement the cache cannot hold, run as it stands
+    Row m_row{nullptr, nullptr};
+    QSqlRecord m_columns;
+    bool m_stepped = false; // the first row read: the kinds of undeclared columns are taken from it
 };
 
 // A forward-only read of many rows whose values are used at once and not kept as they come: summaries over years

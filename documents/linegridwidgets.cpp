@@ -321,7 +321,7 @@ GoodsDropDown::GoodsDropDown(QWidget* parent) : QTableView(parent) {
 }
 
 void GoodsDropDown::bind() {
-    QSqlQueryModel* source = Tform_data::current() ? Tform_data::current()->dataset(QStringLiteral("ADOhp")) : nullptr;
+    sql::ListModel* source = Tform_data::current() ? Tform_data::current()->dataset(QStringLiteral("ADOhp")) : nullptr;
     if (m_columns->source() != source)
         m_columns->setSource(source);
 }

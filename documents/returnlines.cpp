@@ -1,5 +1,6 @@
 #include "returnlines.h"
 
+#include "common/listmodel.h"
 #include "common/number.h"
 #include "common/schema.h"
 #include "common/sql.h"
@@ -49,12 +50,17 @@ std::optional<ReturnLineFilter> ReturnLines::filter(Kind kind, const FindRequest
 }
 
 ReturnLineTotals ReturnLines::totals(const QSqlDatabase& db, Kind kind, const ReturnLineFilter& f) {
-    const QSqlRecord r =
-        sql::rows(db, QStringLiteral("SELECT count(*), sum(je) FROM %1 WHERE %2").arg(table(kind), f.where), {f.value})
-            .value(0);
+    sql::ListModel lines;
+    lines.open(db, listStatement(kind, f), {f.value});
+    return totalsOf(lines);
+}
+
+ReturnLineTotals ReturnLines::totalsOf(const sql::ListModel& lines) {
     ReturnLineTotals t;
-    t.count = r.value(0).toInt();
-    t.amount = r.value(1).toDouble();
+    t.count = lines.rowCount();
+    const int je = lines.fieldIndex(QStringLiteral("je"));
+    for (int r = 0; je >= 0 && r < t.count; ++r)
+        t.amount += lines.value(r, je).toDouble(); // NULL adds nothing
     t.status = t.count == 0 ? QStringLiteral("0条记录,合计总金额0元。")
                             : QString::number(t.count) + QStringLiteral("条记录,合计总金额") +
                                   num::plainNumber(t.amount) + QStringLiteral("元");

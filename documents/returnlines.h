@@ -6,6 +6,10 @@
 #include <QSqlDatabase>
 #include <optional>
 
+namespace sql {
+class ListModel;
+}
+
 namespace documents {
 
 // A search of the return lines: the column and comparison taken from fixed lists, the value bound.
@@ -29,6 +33,8 @@ public:
     // `like` on the value taken literally.
     static std::optional<ReturnLineFilter> filter(Kind kind, const FindRequest& request);
     static ReturnLineTotals totals(const QSqlDatabase& db, Kind kind, const ReturnLineFilter& filter);
+    // The same of the lines a list holds (its statement's rows, every one read): the list is read once, not twice.
+    static ReturnLineTotals totalsOf(const sql::ListModel& lines);
     static QString listStatement(Kind kind, const ReturnLineFilter& filter);
     static QString findCaption(Kind kind);
 };

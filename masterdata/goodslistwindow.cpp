@@ -30,7 +30,6 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QRadioButton>
-#include <QSqlQueryModel>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTableWidget>

@@ -18,7 +18,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSqlQueryModel>
 #include <QTableView>
 #include <QTableWidget>
 #include <QToolButton>
@@ -26,16 +25,20 @@
 DatasetColumns::DatasetColumns(const QList<ColumnSpec>& columns, QObject* parent)
     : QAbstractTableModel(parent), m_columns(columns) {}
 
-void DatasetColumns::setSource(QSqlQueryModel* source) {
+void DatasetColumns::setSource(sql::ListModel* source) {
     beginResetModel();
     for (const auto& c : std::as_const(m_connections))
         disconnect(c);
     m_connections.clear();
     m_source = source;
+    m_fields.clear();
     if (source) {
         m_connections << connect(source, &QAbstractItemModel::modelAboutToBeReset, this,
                                  &DatasetColumns::beginResetModel);
-        m_connections << connect(source, &QAbstractItemModel::modelReset, this, &DatasetColumns::endResetModel);
+        m_connections << connect(source, &QAbstractItemModel::modelReset, this, [this] {
+            m_fields.clear(); // a new statement may list other fields
+            endResetModel();
+        });
         m_connections << connect(
             source, &QAbstractItemModel::rowsAboutToBeInserted, this,
             [this](const QModelIndex&, int first, int last) { beginInsertRows(QModelIndex(), first, last); });
@@ -56,15 +59,21 @@ int DatasetColumns::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(m_columns.size());
 }
 
+int DatasetColumns::fieldOf(int column) const {
+    if (m_fields.isEmpty())
+        for (const ColumnSpec& c : m_columns)
+            m_fields << m_source->fieldIndex(c.field);
+    return m_fields.at(column);
+}
+
 QVariant DatasetColumns::data(const QModelIndex& index, int role) const {
     if (!m_source || !index.isValid() || role != Qt::DisplayRole)
         return {};
     const ColumnSpec& c = m_columns.at(index.column());
-    // The one value by its column: a whole record of the row per cell costs as many values as the row has.
-    const int field = m_source->record().indexOf(c.field);
+    const int field = fieldOf(index.column());
     if (field < 0)
         return {};
-    const QVariant v = m_source->data(m_source->index(index.row(), field));
+    const QVariant v = m_source->value(index.row(), field);
     if (c.format == ColumnSpec::Amount && !v.isNull())
         return num::formatAmount(v.toDouble(), LoginState::instance().xsdcd());
     if (c.format == ColumnSpec::Quantity && !v.isNull())
@@ -162,19 +171,19 @@ void MasterListWindow::showFailed() {
         main->setEnabled(true);
 }
 
-QSqlQueryModel* MasterListWindow::dataset() const {
+sql::ListModel* MasterListWindow::dataset() const {
     Tform_data* data = Tform_data::current();
     return data ? data->dataset(m_dataset) : nullptr;
 }
 
 void MasterListWindow::rebind() {
-    QSqlQueryModel* source = dataset();
+    sql::ListModel* source = dataset();
     if (m_columns->source() != source)
         m_columns->setSource(source);
 }
 
 int MasterListWindow::rowCount() const {
-    QSqlQueryModel* m = dataset();
+    sql::ListModel* m = dataset();
     return m ? m->rowCount() : 0;
 }
 

@@ -4,6 +4,8 @@
 #include "widgets/formwindow.h"
 #include "widgets/listframe.h"
 
+#include "common/listmodel.h"
+
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QPointer>
@@ -12,7 +14,6 @@
 #include <functional>
 #include <optional>
 
-#include <QSqlQueryModel>
 class QTableView;
 class QToolBar;
 class QToolButton;
@@ -33,8 +34,8 @@ class DatasetColumns : public QAbstractTableModel {
     Q_OBJECT
 public:
     explicit DatasetColumns(const QList<ColumnSpec>& columns, QObject* parent = nullptr);
-    void setSource(QSqlQueryModel* source);
-    QSqlQueryModel* source() const { return m_source.data(); }
+    void setSource(sql::ListModel* source);
+    sql::ListModel* source() const { return m_source.data(); }
     QSqlRecord record(int row) const;
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -45,9 +46,11 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
+    int fieldOf(int column) const;
     QList<ColumnSpec> m_columns;
-    QPointer<QSqlQueryModel> m_source;
+    QPointer<sql::ListModel> m_source;
     QList<QMetaObject::Connection> m_connections;
+    mutable QList<int> m_fields; // the source's column of each grid column, found once per listing
 };
 
 // What a pick hands to the window that opened a list as a picker, by the list's caption.
@@ -76,7 +79,7 @@ public:
                      QWidget* parent = nullptr);
 
     QString datasetName() const { return m_dataset; }
-    QSqlQueryModel* dataset() const;
+    sql::ListModel* dataset() const;
     QTableView* grid() const { return m_frame.grid(); }
     QToolBar* toolBar() const { return m_frame.toolBar(); }
     QToolButton* tool(const QString& name) const { return m_frame.tool(name); }

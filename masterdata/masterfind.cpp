@@ -7,7 +7,6 @@
 
 #include <QList>
 #include <QPair>
-#include <QSqlQueryModel>
 
 namespace {
 
@@ -78,7 +77,7 @@ MasterFind::MasterFind(Tform_data* module) : m_data(module) {
         registerFind(s.caption, [this, kind, dataset](const FindRequest& r) {
             if (!find(kind, r))
                 return false;
-            QSqlQueryModel* m = data()->dataset(dataset);
+            sql::ListModel* m = data()->dataset(dataset);
             return m && m->rowCount() > 0;
         });
     }

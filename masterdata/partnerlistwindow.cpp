@@ -16,7 +16,6 @@
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QMenu>
-#include <QSqlQueryModel>
 #include <QTableView>
 #include <QToolButton>
 

@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -27,7 +26,7 @@ const QString kDataset = QStringLiteral("ADOjldw");
 
 UnitRowsModel::UnitRowsModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void UnitRowsModel::setSource(QSqlQueryModel* source) {
+void UnitRowsModel::setSource(sql::ListModel* source) {
     if (source == m_source)
         return;
     beginResetModel();

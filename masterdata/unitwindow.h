@@ -6,7 +6,9 @@
 
 class QLineEdit;
 class QPushButton;
-class QSqlQueryModel;
+namespace sql {
+class ListModel;
+}
 class QTableView;
 
 // The units of the data module's ADOjldw with at most one pending row on top: a unit being added or changed
@@ -15,7 +17,7 @@ class UnitRowsModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     explicit UnitRowsModel(QObject* parent = nullptr);
-    void setSource(QSqlQueryModel* source);
+    void setSource(sql::ListModel* source);
 
     int storedRows() const;
     qint64 seqOf(int row) const;
@@ -42,7 +44,7 @@ signals:
 
 private:
     enum Pending { None, Appended, Edited };
-    QPointer<QSqlQueryModel> m_source;
+    QPointer<sql::ListModel> m_source;
     Pending m_pending = None;
     int m_row = -1;
     QString m_text;

@@ -14,7 +14,6 @@
 #include "platform/dialogs.h"
 
 #include <QComboBox>
-#include <QSqlQueryModel>
 #include <QToolButton>
 
 namespace {

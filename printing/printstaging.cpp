@@ -2,13 +2,13 @@
 
 #include "reportmodel.h"
 
+#include "common/listmodel.h"
 #include "common/number.h"
 #include "common/printcatalogue.h"
 #include "common/printcontentsettings.h"
 #include "common/sql.h"
 
 #include <QHash>
-#include <QSqlQueryModel>
 #include <QSqlRecord>
 
 namespace {
@@ -54,18 +54,17 @@ void PrintStaging::append(const QStringList& cells) {
 }
 
 void PrintStaging::stage(const Run& run) {
-    QSqlQueryModel* source = m_datasets ? m_datasets(run.dataset) : nullptr;
+    QAbstractItemModel* source = m_datasets ? m_datasets(run.dataset) : nullptr;
     if (!source)
         throw sql::Error(QStringLiteral("%1: 数据集不存在").arg(run.dataset));
-    while (source->canFetchMore())
-        source->fetchMore();
+    sql::fetchAll(*source);
 
     const QStringList captions = PrintContentSettings::readRow(m_db, run.key + QStringLiteral("zw"));
     const QStringList names = PrintContentSettings::readRow(m_db, run.key + QStringLiteral("yw"));
     const int n = mappedColumns(names);
 
     // A field the source lacks ends the run before anything is written.
-    const QSqlRecord shape = source->record();
+    const QSqlRecord shape = sql::recordOf(*source);
     QList<int> fields;
     for (int i = 0; i < n; ++i) {
         const int f = shape.indexOf(names.at(i));
@@ -87,7 +86,7 @@ void PrintStaging::stage(const Run& run) {
     sql::Transaction t(m_db);
     append(captions);
     for (int r = 0; r < source->rowCount(); ++r) {
-        const QSqlRecord record = source->record(r);
+        const QSqlRecord record = sql::recordOf(*source, r);
         QStringList cells;
         for (int f : fields)
             cells << valueText(record.value(f));

@@ -5,14 +5,15 @@
 #include <QStringList>
 #include <functional>
 
-class QSqlQueryModel;
+class QAbstractItemModel;
 
 // Tform_dyty's staging: the rows a window shows are appended to the set's 打印内容表 as text, under the captions
 // and in the columns that 打印初始表 keeps for the print key, for the print manager to print. Each run (caption
 // row, data rows, total row) is one transaction; a failure leaves the table as it was.
 class PrintStaging {
 public:
-    using Datasets = std::function<QSqlQueryModel*(const QString& name)>;
+    // A dataset by name: a table model whose fields its record (sql::recordOf) names.
+    using Datasets = std::function<QAbstractItemModel*(const QString& name)>;
     PrintStaging(const QSqlDatabase& db, Datasets datasets);
 
     struct StocktakeTotals {

@@ -2,6 +2,7 @@
 
 #include "reportconnections.h"
 
+#include "common/listmodel.h"
 #include "common/schema.h"
 #include "common/sql.h"
 #include "platform/canvas/output.h"
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlQueryModel>
 #include <QSqlRecord>
 
 namespace reports {
@@ -107,18 +107,18 @@ bool ReportProject::execute(const QString& name, QWidget* parent) {
     if (!def)
         return false;
 
-    QSqlQueryModel* model = m_data.dataset ? m_data.dataset(datasetOf(def->connection)) : nullptr;
+    QAbstractItemModel* model = m_data.dataset ? m_data.dataset(datasetOf(def->connection)) : nullptr;
     if (!model)
         return false;
-    while (model->canFetchMore())
-        model->fetchMore();
+    sql::fetchAll(*model);
     QList<QSqlRecord> records;
     records.reserve(model->rowCount());
     for (int r = 0; r < model->rowCount(); ++r)
-        records << model->record(r);
+        records << sql::recordOf(*model, r);
     const ReportHeader header = m_data.connection ? readHeader(m_data.connection()) : ReportHeader{};
-    const QHash<QString, QSqlRecord> headerRows =
-        m_data.connection ? readHeaderRows(m_data.connection(), def->headerBlock, records) : QHash<QString, QSqlRecord>{};
+    const QHash<QString, QSqlRecord> headerRows = m_data.connection
+                                                      ? readHeaderRows(m_data.connection(), def->headerBlock, records)
+                                                      : QHash<QString, QSqlRecord>{};
     ReportModel built = buildReport(*def, header, records, headerRows);
     if (canvas::outputMode().mode == canvas::Mode::Recorder)
         runs().append({m_projectFile, name, int(records.size()), header, built});

@@ -6,7 +6,7 @@
 #include <QString>
 #include <functional>
 
-class QSqlQueryModel;
+class QAbstractItemModel;
 class QWidget;
 
 // RvKORVEX: the report project. It is given its project file, then runs a named report of it over the dataset
@@ -17,7 +17,7 @@ namespace reports {
 // Where a run reads: the set's connection and the data module's datasets by name.
 struct ReportData {
     std::function<QSqlDatabase()> connection;
-    std::function<QSqlQueryModel*(const QString& dataset)> dataset;
+    std::function<QAbstractItemModel*(const QString& dataset)> dataset; // its fields as sql::recordOf names them
 };
 
 // One run as the recorder keeps it (while the canvas's output mode is Recorder).

@@ -8,11 +8,9 @@
 #include "shell/datamodule.h"
 #include "shell/printentry.h"
 
-#include <QSqlQueryModel>
-
 namespace {
 
-QSqlQueryModel* datasetNamed(const QString& name) {
+QAbstractItemModel* datasetNamed(const QString& name) {
     Tform_data* data = Tform_data::current();
     return data ? data->dataset(name) : nullptr;
 }

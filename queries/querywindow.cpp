@@ -16,7 +16,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
-#include <QSqlQueryModel>
 #include <QStatusBar>
 #include <QTableView>
 #include <QToolBar>
@@ -133,7 +132,7 @@ QToolButton* QueryWindow::addPrintTool(const QString& menuName) {
     return b;
 }
 
-QSqlQueryModel* QueryWindow::dataset() const {
+sql::ListModel* QueryWindow::dataset() const {
     Tform_data* data = Tform_data::current();
     return data ? data->dataset(m_dataset) : nullptr;
 }
@@ -230,7 +229,7 @@ void QueryWindow::stampPeriod(bool withPeriod, const QDate& from, const QDate& t
 }
 
 void QueryWindow::printRows(bool standard, const PrintJob& job) {
-    QSqlQueryModel* rows = dataset();
+    sql::ListModel* rows = dataset();
     if (!rows || rows->rowCount() == 0) {
         dialogs::beep();
         dialogs::information(this, standard ? msg::nothingToPrint() : msg::nothingToStage());

@@ -11,7 +11,9 @@
 class DatasetColumns;
 class QLabel;
 class QMenu;
-class QSqlQueryModel;
+namespace sql {
+class ListModel;
+}
 class QTableView;
 class QToolBar;
 class QToolButton;
@@ -28,7 +30,7 @@ public:
     explicit QueryWindow(QWidget* parent = nullptr);
 
     QString datasetName() const { return m_dataset; }
-    QSqlQueryModel* dataset() const;
+    sql::ListModel* dataset() const;
     QTableView* grid() const { return m_grid; }
     int rowCount() const;
     int currentRow() const;

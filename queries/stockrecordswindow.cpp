@@ -22,7 +22,6 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QShowEvent>
-#include <QSqlQueryModel>
 #include <QTableView>
 #include <QToolButton>
 #include <QTreeWidget>

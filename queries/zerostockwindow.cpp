@@ -14,7 +14,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QShowEvent>
-#include <QSqlQueryModel>
 #include <QSqlRecord>
 
 using namespace queries;
@@ -71,7 +70,7 @@ void Tform_lkccx::ToolButton13Click() {
 
 QList<qint64> Tform_lkccx::listedRows() {
     QList<qint64> out;
-    QSqlQueryModel* rows = dataset();
+    sql::ListModel* rows = dataset();
     if (!rows)
         return out;
     while (rows->canFetchMore())

@@ -9,9 +9,6 @@
 #include "common/sql.h"
 #include "platform/dialogs.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
-
 namespace {
 // The datasets and the tables they start on.
 const QList<QPair<QString, QString>>& catalogue() {
@@ -36,15 +33,15 @@ Tform_data::Tform_data(QObject* parent) : QObject(parent) {
     setObjectName(QStringLiteral("form_data"));
     for (const auto& [name, table] : catalogue()) {
         m_tables.insert(name, table);
-        auto* model = new QSqlQueryModel(this);
+        auto* model = new sql::ListModel(this);
         model->setObjectName(name);
         m_models.insert(name, model);
     }
 }
 
 Tform_data::~Tform_data() {
-    // The models hold queries on the connection: clear them before the connection goes.
-    for (QSqlQueryModel* m : std::as_const(m_models))
+    // A list fetched as its grid scrolls holds a read on the connection: cleared before the connection goes.
+    for (sql::ListModel* m : std::as_const(m_models))
         m->clear();
 }
 
@@ -56,7 +53,7 @@ QSqlDatabase Tform_data::conn() const {
     return m_file.db();
 }
 
-QSqlQueryModel* Tform_data::dataset(const QString& name) {
+sql::ListModel* Tform_data::dataset(const QString& name) {
     return m_models.value(name);
 }
 
@@ -65,24 +62,13 @@ QString Tform_data::tableOf(const QString& name) const {
 }
 
 void Tform_data::reopen(const QString& name, const QString& statement, const QVariantList& values, bool lazy) {
-    QSqlQueryModel* model = m_models.value(name);
+    sql::ListModel* model = m_models.value(name);
     if (!model)
         throw sql::Error(QStringLiteral("unknown dataset: ") + name);
     const QString text = statement.isEmpty()
                              ? QStringLiteral("SELECT * FROM ") + schema::quoteIdentifier(m_tables.value(name))
                              : statement;
-    QSqlQuery q(conn());
-    if (!q.prepare(text))
-        throw sql::Error(q.lastError(), text);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        throw sql::Error(q.lastError(), text);
-    model->setQuery(std::move(q));
-    if (model->lastError().isValid())
-        throw sql::Error(model->lastError(), text);
-    while (!lazy && model->canFetchMore())
-        model->fetchMore();
+    model->open(conn(), text, values, lazy);
     m_statements.insert(name, {text, values});
 }
 
@@ -104,7 +90,7 @@ QString Tform_data::fileOf(const QString& listPath) {
 }
 
 void Tform_data::openSet(const QString& listPath) {
-    for (QSqlQueryModel* m : std::as_const(m_models))
+    for (sql::ListModel* m : std::as_const(m_models))
         m->clear();
     m_file.close();
     m_file = SqliteFile::open(fileOf(listPath));

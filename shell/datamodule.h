@@ -1,10 +1,10 @@
 #pragma once
+#include "common/listmodel.h"
 #include "common/sqlitefile.h"
 
 #include <QHash>
 #include <QObject>
 #include <QSqlDatabase>
-#include <QSqlQueryModel>
 #include <QStringList>
 #include <QVariantList>
 #include <memory>
@@ -26,11 +26,11 @@ public:
     QString filePath() const { return m_file.path(); }
 
     // Named datasets (ADOhp, ADOgys ...): each starts on "select*from" its table.
-    QSqlQueryModel* dataset(const QString& name);
+    sql::ListModel* dataset(const QString& name);
     QString tableOf(const QString& name) const;
     // Re-runs a dataset on its table, or on the statement given with its values; the dataset keeps that statement
-    // (a find narrows a list until 刷新). `lazy` fetches rows as the grid scrolls (long query lists). Throws
-    // sql::Error on failure.
+    // (a find narrows a list until 刷新). `lazy` fetches rows as the grid scrolls (long query lists). The statement
+    // is the connection's prepared one, run again at every reopen. Throws sql::Error on failure.
     void reopen(const QString& name, const QString& statement = QString(), const QVariantList& values = {},
                 bool lazy = false);
     // Runs a dataset's current statement again (after a write through it).
@@ -57,6 +57,6 @@ signals:
 private:
     SqliteFile m_file;
     QHash<QString, QString> m_tables;
-    QHash<QString, QSqlQueryModel*> m_models;
+    QHash<QString, sql::ListModel*> m_models;
     QHash<QString, QPair<QString, QVariantList>> m_statements;
 };

@@ -14,7 +14,6 @@
 #include <QAction>
 #include <QDir>
 #include <QMenu>
-#include <QSqlQueryModel>
 #include <QToolButton>
 
 namespace printentry {
@@ -91,7 +90,7 @@ void stampOperator() {
 
 int rowCount(const QString& dataset) {
     Tform_data* data = Tform_data::current();
-    QSqlQueryModel* model = data ? data->dataset(dataset) : nullptr;
+    sql::ListModel* model = data ? data->dataset(dataset) : nullptr;
     if (!model)
         return 0;
     while (model->canFetchMore())

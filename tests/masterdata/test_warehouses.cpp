@@ -38,7 +38,7 @@ void addStock(const QSqlDatabase& db, const QString& warehouse, const QString& c
     sql::insertRow(db, "库存信息表", {{"ckmc", warehouse}, {"bm", code}, {"sl", 5}});
 }
 
-QStringList column(QSqlQueryModel* model, const QString& field) {
+QStringList column(sql::ListModel* model, const QString& field) {
     QStringList out;
     for (int r = 0; r < model->rowCount(); ++r)
         out << model->record(r).value(field).toString();

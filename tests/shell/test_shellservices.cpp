@@ -405,7 +405,7 @@ TEST_F(ShellServicesShell, OpeningTheBuiltinMarkerFillsTheMasterListsFromTheBuil
     SqliteFile builtin = SqliteFile::open(m_folder.path() + "/resrore/vorda_soft 2000.mdb");
     ASSERT_GT(count(builtin.db(), "货品信息表"), 0);
     for (const QString& name : Tform_data::masterLists()) {
-        QSqlQueryModel* model = data()->dataset(name);
+        sql::ListModel* model = data()->dataset(name);
         ASSERT_NE(model, nullptr) << s(name);
         EXPECT_EQ(model->rowCount(), count(builtin.db(), data()->tableOf(name))) << s(name);
     }
@@ -486,7 +486,7 @@ TEST_F(ShellServicesShell, AfterClosingTheSetAnotherSetOpensInTheFreshDataModule
 
     ASSERT_EQ(data(), fresh);
     EXPECT_EQ(fresh->filePath(), secondPath);
-    QSqlQueryModel* goods = fresh->dataset("ADOhp");
+    sql::ListModel* goods = fresh->dataset("ADOhp");
     ASSERT_EQ(goods->rowCount(), 1);
     EXPECT_EQ(goods->record(0).value("bm").toString(), "ZZ-001");
     EXPECT_EQ(goods->record(0).value("qm").toString(), "第二帐套专用货品");
