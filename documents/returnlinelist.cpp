@@ -87,7 +87,8 @@ void ReturnLineList::showEvent(QShowEvent* event) {
     widgets::FormWindow::showEvent(event);
     if (event->spontaneous() || !Tform_data::current() || !Tform_data::current()->isConnected())
         return;
-    Tform_data::current()->reopen(m_dataset, QStringLiteral("SELECT * FROM %1 ORDER BY seq").arg(schema::quoteIdentifier(documents::kind(m_kind).lineTable)));
+    Tform_data::current()->reopen(m_dataset, QStringLiteral("SELECT * FROM %1 ORDER BY seq")
+                                                 .arg(schema::quoteIdentifier(documents::kind(m_kind).lineTable)));
     m_columns->setSource(Tform_data::current()->dataset(m_dataset));
 }
 

@@ -55,12 +55,12 @@ private:
 
 // What a pick hands to the window that opened a list as a picker, by the list's caption.
 struct PickTarget {
-    QString caption;       // the picker caption, e.g. "入库单-选择仓库"
-    QStringList callers;   // windows enabled by a pick and by closing (the first one receives the value)
-    QString field;         // control of the caller that receives the record's name; empty when `write` does it
+    QString caption;     // the picker caption, e.g. "入库单-选择仓库"
+    QStringList callers; // windows enabled by a pick and by closing (the first one receives the value)
+    QString field;       // control of the caller that receives the record's name; empty when `write` does it
     std::function<void(QObject* caller, const QSqlRecord& row)> write; // writes of their own (goods lines ...)
-    QStringList followUps; // caller's handlers run after the write, in order
-    QString nextFocus;     // caller's control focused afterwards
+    QStringList followUps;       // caller's handlers run after the write, in order
+    QString nextFocus;           // caller's control focused afterwards
     bool keepPickButton = false; // 选中 stays visible after the pick and when the list closes
 };
 

@@ -1,9 +1,9 @@
 #include "tests/support/korvexfixture.h"
 
-#include "masterdata/warehousedialog.h"
-#include "masterdata/warehouselistwindow.h"
 #include "masterdata/finddialog.h"
 #include "masterdata/masterfind.h"
+#include "masterdata/warehousedialog.h"
+#include "masterdata/warehouselistwindow.h"
 #include "masterdata/warehouseservice.h"
 
 #include "shell/rightsgate.h"
