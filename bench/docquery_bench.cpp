@@ -266,6 +266,9 @@ int main(int argc, char** argv) {
         measure(
             "header_refresh", 1, "header refresh", h.dataset, [&] { return headerWindow(data, h, all); }, handAll);
 
+        // The header list above was long and is fetched as its grid scrolls: its read would stay open on the
+        // project's connection and spare the line query the lock and the cache check the hand pays for.
+        data.dataset(h.dataset)->clear();
         CriteriaValues goods;
         goods.ticked.insert("CheckBox7");
         goods.texts.insert("Edit3", goodsCode(kGoods / 2));

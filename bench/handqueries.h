@@ -19,11 +19,15 @@ namespace hand {
 // Rows of a list, every column of each, as SQLite returned them.
 class Rows {
 public:
+    // 16 bytes: the number or the place of the text, by the type.
     struct Cell {
         int type = SQLITE_NULL;
-        long long integer = 0;
-        double real = 0;
-        size_t offset = 0, size = 0; // a text's bytes in the buffer
+        unsigned size = 0; // a text's bytes in the buffer
+        union {
+            long long integer = 0;
+            double real;
+            size_t offset;
+        };
     };
     void clear(int columns) {
         m_columns = columns;
@@ -42,7 +46,7 @@ public:
             else if (cell.type != SQLITE_NULL) {
                 const std::string_view t = s.text(c);
                 cell.offset = m_texts.size();
-                cell.size = t.size();
+                cell.size = unsigned(t.size());
                 m_texts.append(t);
             }
             m_cells.push_back(cell);
