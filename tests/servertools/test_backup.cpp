@@ -839,6 +839,14 @@ TEST_F(BetweenSets, ARestoreKilledAtAnyStepIsWholeOrUndoneByTheNextViva) {
         {
             const auto viva = start({"restore", m_cards.path(), card(), QString::number(int(c.step))});
             ASSERT_FALSE(viva->waitFor("at").isNull());
+            if (c.step == pgadmin::RestoreStep::Loading) {
+                // Another VIVA meanwhile leaves the run alone while it is under way.
+                m_boxes.clear();
+                viva::TBackup_Disk meanwhile;
+                meanwhile.show();
+                EXPECT_TRUE(m_boxes.texts().isEmpty()) << s(m_boxes.texts().join('|'));
+                EXPECT_EQ(scratchDatabases(), 1);
+            }
             viva->kill();
         }
         childGone();
