@@ -124,8 +124,8 @@ void handShow(hand::Connection& c, HandListing& l) {
 // statement.
 void handFirstSave(hand::Connection& c) {
     c.exec("BEGIN IMMEDIATE");
-    hand::Statement st(c.get(),
-                       "UPDATE 库存信息表 SET sjsl=sl,sjdj=pjdj,sjje=je,sysl=0,syje=0,pdrq=?,zmsl=sl,zmdj=pjdj,zmje=je");
+    hand::Statement st(
+        c.get(), "UPDATE 库存信息表 SET sjsl=sl,sjdj=pjdj,sjje=je,sysl=0,syje=0,pdrq=?,zmsl=sl,zmdj=pjdj,zmje=je");
     st.bind(1, kToday.toStdString());
     st.run();
     c.exec("COMMIT");
@@ -314,7 +314,8 @@ int main(int argc, char** argv) {
             benchset::stockEveryGoods(db, rng, QDate(2026, 1, 5), quick ? benchset::kGoods / 4 : benchset::kGoods);
         }
         // Every run starts from a count never made, and no stocktake stored.
-        sql::exec(db, "UPDATE 库存信息表 SET sjsl=NULL,sjdj=NULL,sjje=NULL,sysl=NULL,syje=NULL,pdrq=NULL,zmsl=NULL,zmdj=NULL,zmje=NULL");
+        sql::exec(db, "UPDATE 库存信息表 SET "
+                      "sjsl=NULL,sjdj=NULL,sjje=NULL,sysl=NULL,syje=NULL,pdrq=NULL,zmsl=NULL,zmdj=NULL,zmje=NULL");
         sql::exec(db, "DELETE FROM 盘点信息详表");
         sql::exec(db, "DELETE FROM 盘点信息表");
         hand::Connection handDb(QFile::encodeName(path).toStdString());
@@ -355,8 +356,12 @@ int main(int argc, char** argv) {
             throw Different(differs.toStdString());
 
         // ---- 新盘点, then the first 临时存盘 ----
+        // The window lists the stock afresh for 新盘点, and for a count it continues after the stock was written
+        // behind its back (here: by the hand).
+        const auto relist = [&] { model.setListing(Stocktake::listing(db, {}, kMask, model.spareListing())); };
         const auto unsave = [&] {
-            sql::exec(db, "UPDATE 库存信息表 SET sjsl=NULL,sjdj=NULL,sjje=NULL,sysl=NULL,syje=NULL,pdrq=NULL,zmsl=NULL,zmdj=NULL,zmje=NULL");
+            sql::exec(db, "UPDATE 库存信息表 SET "
+                          "sjsl=NULL,sjdj=NULL,sjje=NULL,sysl=NULL,syje=NULL,pdrq=NULL,zmsl=NULL,zmdj=NULL,zmje=NULL");
         };
         std::vector<std::string> afterProject;
         const bench::PairMs first = pairedWithSetup(
@@ -366,7 +371,7 @@ int main(int argc, char** argv) {
                     afterProject = tableText(handDb, kStockText);
                 unsave();
                 if (!byHand) {
-                    model.resetCount(kMask, kToday);
+                    relist();
                     model.startCount(kMask, kToday);
                 }
             },
@@ -406,16 +411,21 @@ int main(int argc, char** argv) {
                 if (!byHand)
                     for (int c : {pd::Quantity, pd::Price, pd::Amount, pd::DiffQuantity, pd::DiffAmount})
                         model.setCell(i, c, r[c]);
-                counted.push_back({r.text(pd::Warehouse).toStdString(),
-                                   r.text(pd::Code).toStdString(),
-                                   {r.numberOr0(pd::Quantity), r.numberOr0(pd::Price), r.numberOr0(pd::Amount),
-                                    r.numberOr0(pd::DiffQuantity), r.numberOr0(pd::DiffAmount)},
-                                   {r.numberOr0(pd::BookQuantity), r.numberOr0(pd::BookPrice),
-                                    r.numberOr0(pd::BookAmount)}});
+                counted.push_back(
+                    {r.text(pd::Warehouse).toStdString(),
+                     r.text(pd::Code).toStdString(),
+                     {r.numberOr0(pd::Quantity), r.numberOr0(pd::Price), r.numberOr0(pd::Amount),
+                      r.numberOr0(pd::DiffQuantity), r.numberOr0(pd::DiffAmount)},
+                     {r.numberOr0(pd::BookQuantity), r.numberOr0(pd::BookPrice), r.numberOr0(pd::BookAmount)}});
             }
         };
         const bench::PairMs kept = pairedWithSetup(
-            runs, count,
+            runs,
+            [&](bool byHand) {
+                if (!byHand)
+                    relist();
+                count(byHand);
+            },
             [&] {
                 Stocktake::saveTemporary(db, model.count(), kMask);
                 model.clearChanged();
@@ -433,7 +443,6 @@ int main(int argc, char** argv) {
         int handRun = 0;
         QString lastProject;
         std::string lastHand;
-        const auto relist = [&] { model.setListing(Stocktake::listing(db, {}, kMask)); };
         const auto projectEnd = [&] {
             const DocumentNumber n = Stocktake::nextNumber(db, QDate(2026, 3, 10));
             const Stocktake::EndResult r =
