@@ -655,22 +655,29 @@ void saveRows(const QSqlDatabase& db, const StocktakeCount& c, const QList<int>&
     const QString guarded = statement + QStringLiteral(" AND ") + sql::sameAs(db, QStringLiteral("sjsl")) +
                             QStringLiteral(" AND ") + sql::sameAs(db, QStringLiteral("sjdj")) +
                             QStringLiteral(" AND coalesce(dw,'')=? AND pdhm IS %1NULL");
-    const QString open = guarded.arg(QString()), ended = guarded.arg(QStringLiteral("NOT "));
+    // Each looked up once for the loop, when first needed: unchecked, checked on a count open or ended.
+    std::optional<sql::Statement> statements[3];
+    const auto statementFor = [&](int kind) -> sql::Statement& {
+        if (!statements[kind])
+            statements[kind].emplace(db, kind == 0 ? statement
+                                                   : guarded.arg(kind == 1 ? QString() : QStringLiteral("NOT ")));
+        return *statements[kind];
+    };
     const QVariant none(QMetaType::fromType<double>());
     const int total = int(changed.size());
     for (int i = 0; i < total; ++i) {
         const int at = changed.at(i);
         const StocktakeRow& r = c.rows->at(at);
         QVariantList values = workingFigures(r) + keyOf(c, at);
-        const QString* run = &statement;
+        int kind = 0;
         if (checked) {
             const StocktakeSeen& seen = c.seen->at(at);
             values << ((seen.flags & StocktakeSeen::NoQuantity) ? none : QVariant(seen.quantity))
                    << ((seen.flags & StocktakeSeen::NoPrice) ? none : QVariant(seen.price))
                    << QVariant(r.isEmpty(pd::Unit) ? QStringLiteral("") : r.text(pd::Unit));
-            run = (seen.flags & StocktakeSeen::Ended) ? &ended : &open;
+            kind = (seen.flags & StocktakeSeen::Ended) ? 2 : 1;
         }
-        if (sql::run(db, *run, values) == 0)
+        if (statementFor(kind).run(values) == 0)
             if (const std::optional<StocktakeRefused> refused = unwritten(db, c, at, checked, kSaveEnding))
                 throw *refused;
         report(progress, i + 1, total);
@@ -845,7 +852,10 @@ int storeListedLines(const QSqlDatabase& db, const QString& number, const Stockt
                      const QList<int>& fromGrid, const Progress& progress, int total) {
     QVariantList head{number};
     QVariantList values;
-    const QString where = listedRows(c, values);
+    // Each range bounded on both sides by the rows it lies between (the last one by the newest row listed), so that
+    // it reads only those rows.
+    QString where = whereOf(c.criteria, values);
+    where += (where.isEmpty() ? QStringLiteral(" WHERE") : QStringLiteral(" AND")) + QStringLiteral(" seq>? AND seq<?");
     const auto rounded = [&](const QString& expression) { return sql::roundedAmount(db, expression, decimals); };
     QString figures, counted;
     if (!c.started.isEmpty()) {
@@ -865,8 +875,8 @@ int storeListedLines(const QSqlDatabase& db, const QString& number, const Stockt
     }
     const QString range = QStringLiteral("INSERT INTO 盘点信息详表 (pdhm, ") + kColumns +
                           QStringLiteral(") SELECT ?, ckmc, jm, bm, xh, gg, dw, ") + figures +
-                          QStringLiteral(" FROM 库存信息表") + where + QStringLiteral(" AND seq>? AND seq<?") + kNamed +
-                          counted + QStringLiteral(" ORDER BY seq");
+                          QStringLiteral(" FROM 库存信息表") + where + kNamed + counted +
+                          QStringLiteral(" ORDER BY seq");
     const QString grid = kGridLine + keyWhere(c) + kNamed;
     int stored = 0;
     qint64 after = 0;

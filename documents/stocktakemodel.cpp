@@ -3,6 +3,8 @@
 #include "common/number.h"
 
 #include <QColor>
+#include <cstring>
+#include <numeric>
 
 namespace documents {
 namespace {
@@ -237,9 +239,14 @@ StocktakeCount StocktakeModel::count() const {
 
 QList<int> StocktakeModel::changedRows() const {
     QList<int> out;
-    for (size_t i = 0; i < m_changed.size(); ++i)
-        if (m_changed[i])
-            out << int(i);
+    const char* const first = m_changed.data();
+    const char* const end = first + m_changed.size();
+    for (const char* at = first; at < end; ++at) {
+        at = static_cast<const char*>(std::memchr(at, 1, size_t(end - at)));
+        if (!at)
+            break;
+        out << int(at - first);
+    }
     return out;
 }
 
@@ -247,9 +254,12 @@ void StocktakeModel::clearChanged() {
     // A save writes every row of a count started and not kept since, otherwise the rows changed; a figure only where
     // its cell is filled.
     if (m_seen.size() == m_rows.size()) {
-        for (qsizetype i = 0; i < m_rows.size(); ++i) {
-            if (m_started.isEmpty() && !m_changed[size_t(i)])
-                continue;
+        QList<int> written = changedRows();
+        if (!m_started.isEmpty()) {
+            written.resize(m_rows.size());
+            std::iota(written.begin(), written.end(), 0);
+        }
+        for (int i : written) {
             const StocktakeRow& r = m_rows.at(i);
             StocktakeSeen& seen = m_seen[i];
             if (const std::optional<double> q = r.number(pd::Quantity)) {

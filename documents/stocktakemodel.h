@@ -75,9 +75,9 @@ private:
     void takeBookNow(const QString& mask);
 
     StocktakeRows m_rows;
-    StocktakeListing m_spare; // see spareListing()
-    StocktakeNames m_names;   // of a listing: where its rows' names are kept
-    std::vector<bool> m_changed;
+    StocktakeListing m_spare;    // see spareListing()
+    StocktakeNames m_names;      // of a listing: where its rows' names are kept
+    std::vector<char> m_changed; // a byte per row: the changed ones are found a block of memory at a time
     bool m_listed = false;
     StocktakeCriteria m_criteria;
     QList<qint64> m_seqs;        // of a listing: each row's stock row
