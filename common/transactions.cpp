@@ -12,6 +12,7 @@
 #include <libpq-fe.h>
 #include <optional>
 #include <sqlite3.h>
+#include <utility>
 
 // The nested transaction guard, and what each connection knows of its transaction: the engine's own state, the
 // failure that ended it, and a server connection to open again.
@@ -207,6 +208,40 @@ Transaction::~Transaction() {
         }
         q.exec(QStringLiteral("RELEASE SAVEPOINT ") + savepoint());
     }
+}
+
+Snapshot::Snapshot(const QSqlDatabase& db) : m_db(db) {
+    TxState* s = txState(db.driver(), true);
+    if (!s || s->depth > 0)
+        return; // the reads are the open transaction's
+    s->ended.reset();
+    s->lastFailure.reset();
+    exec(m_db, isPostgres(m_db) ? QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")
+                                : QStringLiteral("BEGIN"));
+    ++s->depth;
+    m_open = true;
+}
+
+// Whether the snapshot's own transaction is still to be ended.
+bool Snapshot::leave() {
+    if (!std::exchange(m_open, false))
+        return false;
+    if (TxState* s = txState(m_db.driver(), false)) {
+        s->depth = std::max(0, s->depth - 1);
+        s->ended.reset();
+        s->lastFailure.reset();
+    }
+    return engineStatus(m_db.driver()) != TxStatus::None;
+}
+
+void Snapshot::end() {
+    if (leave())
+        exec(m_db, QStringLiteral("COMMIT"));
+}
+
+Snapshot::~Snapshot() {
+    if (leave())
+        QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
 }
 
 } // namespace sql
