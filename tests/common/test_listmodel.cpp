@@ -1,5 +1,9 @@
+#include "common/connection.h"
 #include "common/listmodel.h"
+#include "common/settings.h"
 #include "common/sql.h"
+#include "common/sqlitefile.h"
+#include "scripts/datagen/datagen.h"
 #include "tests/support/testsupport.h"
 
 #include <QSignalSpy>
@@ -262,6 +266,71 @@ TEST_P(ListModelTest, AStatementThatCannotRunThrowsAndLeavesTheList) {
     model.open(m_db, "SELECT id FROM t WHERE id = ?", {2}); // the connection serves the next list
     EXPECT_EQ(model.rowCount(), 1);
     EXPECT_EQ(reset.count(), 1);
+}
+
+// A long list shown part-scrolled holds nothing open on the set: another program's save lands at once (on a SQLite
+// file without waiting for a lock, on the server without waiting for the table), and the list then scrolls to its
+// end showing the rows it listed as they are now, a row deleted meanwhile left out, a row saved since left to 刷新.
+TEST_P(ListModelTest, AListShownHoldsNoReadAndScrollsToTheRowsItListed) {
+    testsupport::ProgramFolder folder;
+    settings::setValue("server/lock_timeout_seconds", "2"); // a hang guard: the other program never waits here
+    if (!onSqlite())
+        datagen::createSchema(m_db, schema::Database::AccountSet);
+    {
+        sql::Transaction tx(m_db);
+        sql::Statement insert(m_db, "INSERT INTO 入库信息表 (djbh, hjje, zy) VALUES (?, ?, '')");
+        for (int i = 1; i <= 600; ++i)
+            insert.run(QStringLiteral("RKD-%1").arg(i, 4, 10, QLatin1Char('0')), double(i));
+        tx.commit();
+    }
+    // The other program: a connection of its own, opened as the programs open theirs.
+    std::optional<SqliteFile> otherFile;
+    QSqlDatabase other;
+    const QString otherName = "listmodel-other";
+    if (onSqlite()) {
+        SqliteFile::setBusyTimeout(2000);
+        otherFile = SqliteFile::open(m_file->path());
+        SqliteFile::setBusyTimeout(10000);
+        other = otherFile->db();
+    } else {
+        QString whyNot;
+        const auto server = testsupport::PgServer::get(&whyNot);
+        other = server::openDatabase(otherName, QStringLiteral("%1:%2").arg(server->socket).arg(server->port),
+                                     QStringLiteral("User ID=%1;").arg(server->user), m_db.databaseName());
+    }
+
+    sql::ListModel list;
+    list.open(m_db, "SELECT * FROM 入库信息表 WHERE hjje >= ? ORDER BY hjje DESC", {2.0}, true);
+    list.fetchMore(); // scrolled a little
+    ASSERT_EQ(list.rowCount(), 2 * sql::ListModel::kBatch);
+    const int waits = SqliteFile::busyWaits();
+    EXPECT_NO_THROW({
+        sql::Transaction tx(other);
+        if (!onSqlite()) // the table itself, as a change of its columns takes it
+            sql::exec(other, "LOCK TABLE 入库信息表 IN ACCESS EXCLUSIVE MODE");
+        sql::run(other, "INSERT INTO 入库信息表 (djbh, hjje, zy) VALUES ('RKD-NEW', 1000, '')");
+        sql::run(other, "UPDATE 入库信息表 SET zy = '改过' WHERE djbh = 'RKD-0050'");
+        sql::run(other, "DELETE FROM 入库信息表 WHERE djbh = 'RKD-0040'");
+        tx.commit();
+    });
+    EXPECT_EQ(SqliteFile::busyWaits(), waits) << "the save waited for the list";
+
+    sql::fetchAll(list);
+    ASSERT_EQ(list.rowCount(), 598) << "599 listed, one deleted since";
+    EXPECT_EQ(list.record(0).value("djbh").toString(), "RKD-0600");
+    const int zy = list.fieldIndex("zy");
+    for (int r = 0; r < list.rowCount(); ++r) {
+        const QString number = list.record(r).value("djbh").toString();
+        const int expected = 600 - r - (600 - r <= 40 ? 1 : 0);
+        ASSERT_EQ(number, QStringLiteral("RKD-%1").arg(expected, 4, 10, QLatin1Char('0'))) << r;
+        EXPECT_EQ(list.value(r, zy).toString(), expected == 50 ? "改过" : "") << r;
+    }
+    list.open(m_db, "SELECT * FROM 入库信息表 WHERE hjje >= ? ORDER BY hjje DESC", {2.0}, true); // 刷新
+    EXPECT_EQ(list.record(0).value("djbh").toString(), "RKD-NEW");
+    other = QSqlDatabase();
+    otherFile.reset();
+    if (!onSqlite())
+        QSqlDatabase::removeDatabase(otherName);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ListModelTest, ::testing::Values(false, true),
