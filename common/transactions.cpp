@@ -81,6 +81,11 @@ Error endedUnseen() {
 
 } // namespace
 
+bool insideTransaction(const QSqlDatabase& db) {
+    const TxStatus now = engineStatus(db.driver());
+    return now == TxStatus::Open || now == TxStatus::Aborted;
+}
+
 // Every failure the driver reports goes through the one classifier and log of Error. A server connection found
 // gone is a lost connection whatever text came with it; a file is never "lost", it did not open. A transaction the
 // database ended is noted for its guards.
