@@ -2,11 +2,14 @@
 
 #include "schema.h"
 
+#include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlField>
 #include <QStringList>
 #include <algorithm>
 #include <cstring>
+#include <numeric>
+#include <utility>
 
 namespace sql {
 
@@ -156,7 +159,7 @@ void ListModel::dropRows() {
     m_keyed.reset();
     // A short list keeps its room for the next run; a long one gives it back.
     constexpr size_t kept = 1 << 20;
-    if (m_cells.capacity() * sizeof(Cell) > kept || size_t(m_bytes.capacity()) > kept) {
+    if (m_cells.capacity() * sizeof(Cell) > kept || m_bytes.capacity() > kept) {
         m_cells = {};
         m_bytes = {};
     }
@@ -244,10 +247,15 @@ void ListModel::readBatch() {
     while (values.size() < kBatch)
         values << QVariant(QMetaType::fromType<qlonglong>()); // matches nothing
     std::sort(places.begin(), places.end());
-    std::vector<Cell> found;
-    std::vector<int> rowAt(n, -1); // the row read for each place
-    int read = 0, columns = -1;
+    // The rows are appended as they come, each with its place; put in the list's order afterwards where they came
+    // in another (a row deleted since it was listed does not come).
+    const size_t first = m_cells.size();
+    std::vector<int> placeOf; // of each row read
+    placeOf.reserve(n);
+    bool inOrder = true;
+    int columns = -1;
     Cursor batch(QSqlDatabase::database(k.connection, false), k.batch, values);
+    auto nothingHeld = qScopeGuard([&] { m_cells.resize(first); }); // a batch that fails adds no row
     while (batch.next()) {
         if (columns < 0) {
             if (m_fields.isEmpty())
@@ -257,30 +265,38 @@ void ListModel::readBatch() {
         }
         const qint64 key = batch.row().integer(0);
         const auto at = std::lower_bound(places.begin(), places.end(), std::pair<qint64, int>(key, -1));
-        if (at == places.end() || at->first != key || rowAt[size_t(at->second)] >= 0)
+        if (at == places.end() || at->first != key || at->second < 0)
             continue;
-        rowAt[size_t(at->second)] = read++;
-        append(found, batch.row(), 1, columns);
+        inOrder = inOrder && (placeOf.empty() || at->second > placeOf.back());
+        placeOf.push_back(std::exchange(at->second, -1));
+        append(m_cells, batch.row(), 1, columns);
     }
     if (m_fields.isEmpty())
         takeFields(batch.columns(), 1);
-    m_cells.reserve(m_cells.size() + found.size());
-    for (size_t i = 0; i < n; ++i) {
-        if (rowAt[i] < 0)
-            continue; // deleted since it was listed
-        const auto first = found.begin() + std::ptrdiff_t(rowAt[i]) * m_columns;
-        m_cells.insert(m_cells.end(), first, first + m_columns);
-        ++m_held;
+    if (!inOrder) {
+        std::vector<int> order(placeOf.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::sort(order.begin(), order.end(), [&](int a, int b) { return placeOf[size_t(a)] < placeOf[size_t(b)]; });
+        const std::vector<Cell> read(m_cells.begin() + std::ptrdiff_t(first), m_cells.end());
+        auto to = m_cells.begin() + std::ptrdiff_t(first);
+        for (const int r : order)
+            to = std::copy_n(read.begin() + std::ptrdiff_t(r) * m_columns, m_columns, to);
     }
+    nothingHeld.dismiss();
+    m_held += int(placeOf.size());
     k.next += n;
     if (k.next >= k.keys.size())
         m_keyed.reset();
 }
 
 void ListModel::takeFields(const QSqlRecord& columns, int skipped) {
-    m_fields.clear();
-    for (int i = skipped; i < columns.count(); ++i)
-        m_fields.append(columns.field(i));
+    if (skipped == 0) {
+        m_fields = columns; // shared with the statement's description
+    } else {
+        m_fields.clear();
+        for (int i = skipped; i < columns.count(); ++i)
+            m_fields.append(columns.field(i));
+    }
     m_columns = m_fields.count();
 }
 

@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <optional>
+#include <string>
 #include <vector>
 
 // The rows a list window shows, read-only, read through the connection's prepared statement (prepared once per
@@ -95,7 +96,7 @@ private:
     int m_rows = 0;                            // the rows shown
     int m_held = 0;                            // the rows read; more than shown while a whole read is shown by batch
     std::vector<Cell> m_cells;                 // row by row
-    QByteArray m_bytes;                        // the texts' UTF-8 and the blobs, one after another
+    std::string m_bytes;                       // the texts' UTF-8 and the blobs, one after another
     QList<QVariant> m_others;                  // a server's values
     QHash<int, QHash<int, QVariant>> m_titles; // by column, by role
     std::optional<Keyed> m_keyed;              // while keys are left to read

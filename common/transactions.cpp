@@ -1,5 +1,6 @@
 #include "transactions.h"
 
+#include "binding.h"
 #include "connectionstate.h"
 #include "dberror.h"
 #include "statements.h"
@@ -215,14 +216,31 @@ Transaction::~Transaction() {
     }
 }
 
+namespace {
+
+// Begins or ends a snapshot's transaction; on a SQLite file on SQLite's own handle (the driver would make a query of
+// its own for each).
+void control(const QSqlDatabase& db, const QString& text) {
+    sqlite3* h = binding::sqliteOf(db);
+    if (!h) {
+        exec(db, text);
+        return;
+    }
+    countStatement();
+    if (sqlite3_exec(h, text.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        binding::sqliteFailed(db.driver(), h, text);
+}
+
+} // namespace
+
 Snapshot::Snapshot(const QSqlDatabase& db) : m_db(db) {
     TxState* s = txState(db.driver(), true);
     if (!s || s->depth > 0)
         return; // the reads are the open transaction's
     s->ended.reset();
     s->lastFailure.reset();
-    exec(m_db, isPostgres(m_db) ? QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")
-                                : QStringLiteral("BEGIN"));
+    control(m_db, isPostgres(m_db) ? QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")
+                                   : QStringLiteral("BEGIN"));
     ++s->depth;
     m_open = true;
 }
@@ -241,7 +259,7 @@ bool Snapshot::leave() {
 
 void Snapshot::end() {
     if (leave())
-        exec(m_db, QStringLiteral("COMMIT"));
+        control(m_db, QStringLiteral("COMMIT"));
 }
 
 Snapshot::~Snapshot() {
