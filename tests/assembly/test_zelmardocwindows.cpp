@@ -514,6 +514,23 @@ TEST_F(ProductionWindows, TheCategoryRoadAsksForTheModelRightBeforeAWrite) {
     assembly->close();
 }
 
+// One M1 of one P1 at 3.00 from 仓库A into 仓库B.
+DocDraft draft(const QString& zzbh, const QString& day) {
+    DocDraft d;
+    d.zzbh = zzbh;
+    d.zzrq = day;
+    d.chck = "仓库A";
+    d.shck = "仓库B";
+    d.zzbm = "M1";
+    d.zzjm = "组件";
+    d.zzsl = "1";
+    d.zzdj = "10";
+    d.pjzs = "1";
+    d.pjje = "3.00";
+    d.lines = {PartLine{"螺丝", "P1", "", "", "", "1", "3", "3.00", "", ""}};
+    return d;
+}
+
 class QueryAndMaintenance : public ProductionWindows {
 protected:
     void SetUp() override {
@@ -531,22 +548,6 @@ protected:
             ASSERT_TRUE(Documents(DocKind::assembly(), sc(), db(), database(), "超级管理员")
                             .save(draft(QStringLiteral("ZZD-%1").arg(QString::fromLatin1(day)), day))
                             .saved);
-    }
-    // One M1 of one P1 at 3.00 from 仓库A into 仓库B.
-    static DocDraft draft(const QString& zzbh, const QString& day) {
-        DocDraft d;
-        d.zzbh = zzbh;
-        d.zzrq = day;
-        d.chck = "仓库A";
-        d.shck = "仓库B";
-        d.zzbm = "M1";
-        d.zzjm = "组件";
-        d.zzsl = "1";
-        d.zzdj = "10";
-        d.pjzs = "1";
-        d.pjje = "3.00";
-        d.lines = {PartLine{"螺丝", "P1", "", "", "", "1", "3", "3.00", "", ""}};
-        return d;
     }
     int m_ended = 0;
 };
@@ -585,20 +586,9 @@ TEST(ListedScModelClerk, SavesAnAssembly) {
     SqliteFile::setBusyTimeout(3000); // a hang guard: the list holds nothing, so nothing is waited for
     const SqliteFile sc = SqliteFile::open(args.at(1));
     const QSqlDatabase server = server::openDatabase("listed-clerk", args.at(2), args.at(3), args.at(4));
-    DocDraft d;
-    d.zzbh = "ZZD-OTHER";
-    d.zzrq = "2026-12-13";
-    d.chck = "仓库A";
-    d.shck = "仓库B";
-    d.zzbm = "M1";
-    d.zzjm = "组件";
-    d.zzsl = "1";
-    d.zzdj = "10";
-    d.pjzs = "1";
-    d.pjje = "3.00";
-    d.lines = {PartLine{"螺丝", "P1", "", "", "", "1", "3", "3.00", "", ""}};
     try {
-        const SaveOutcome out = Documents(DocKind::assembly(), sc.db(), server, args.at(4), "超级管理员").save(d);
+        const SaveOutcome out = Documents(DocKind::assembly(), sc.db(), server, args.at(4), "超级管理员")
+                                    .save(draft("ZZD-OTHER", "2026-12-13"));
         testsupport::report(out.saved ? QStringLiteral("saved")
                                       : QStringLiteral("failed ") +
                                             (out.messages.isEmpty() ? QString() : out.messages.last().text));

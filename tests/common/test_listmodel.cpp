@@ -1,4 +1,3 @@
-#include "common/connection.h"
 #include "common/listmodel.h"
 #include "common/settings.h"
 #include "common/sql.h"
@@ -284,20 +283,12 @@ TEST_P(ListModelTest, AListShownHoldsNoReadAndScrollsToTheRowsItListed) {
         tx.commit();
     }
     // The other program: a connection of its own, opened as the programs open theirs.
-    std::optional<SqliteFile> otherFile;
-    QSqlDatabase other;
-    const QString otherName = "listmodel-other";
-    if (onSqlite()) {
-        SqliteFile::setBusyTimeout(2000);
-        otherFile = SqliteFile::open(m_file->path());
-        SqliteFile::setBusyTimeout(10000);
-        other = otherFile->db();
-    } else {
-        QString whyNot;
-        const auto server = testsupport::PgServer::get(&whyNot);
-        other = server::openDatabase(otherName, QStringLiteral("%1:%2").arg(server->socket).arg(server->port),
-                                     QStringLiteral("User ID=%1;").arg(server->user), m_db.databaseName());
-    }
+    QString whyNot;
+    const std::unique_ptr<testsupport::OtherConnection> otherProgram =
+        onSqlite()
+            ? std::make_unique<testsupport::OtherConnection>(m_file->path())
+            : std::make_unique<testsupport::OtherConnection>(*testsupport::PgServer::get(&whyNot), m_db.databaseName());
+    const QSqlDatabase other = otherProgram->db();
 
     sql::ListModel list;
     list.open(m_db, "SELECT * FROM 入库信息表 WHERE hjje >= ? ORDER BY hjje DESC", {2.0}, true);
@@ -327,10 +318,6 @@ TEST_P(ListModelTest, AListShownHoldsNoReadAndScrollsToTheRowsItListed) {
     }
     list.open(m_db, "SELECT * FROM 入库信息表 WHERE hjje >= ? ORDER BY hjje DESC", {2.0}, true); // 刷新
     EXPECT_EQ(list.record(0).value("djbh").toString(), "RKD-NEW");
-    other = QSqlDatabase();
-    otherFile.reset();
-    if (!onSqlite())
-        QSqlDatabase::removeDatabase(otherName);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ListModelTest, ::testing::Values(false, true),

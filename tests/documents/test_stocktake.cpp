@@ -10,7 +10,6 @@
 #include "tests/support/korvexfixture.h"
 #include "tests/support/otherprogram.h"
 
-#include "common/connection.h"
 #include "common/dates.h"
 #include "common/listmodel.h"
 #include "common/number.h"
@@ -18,7 +17,6 @@
 #include "common/settings.h"
 #include "common/setupgrade.h"
 #include "common/sql.h"
-#include "common/sqlitefile.h"
 #include "scripts/datagen/datagen.h"
 
 #include <QCheckBox>
@@ -308,9 +306,8 @@ TEST_P(StocktakeService, AKeptCountKeepsTheBookItWasCountedAgainst) {
         EXPECT_FALSE(model.movedSinceCounted(1));
 
         const StocktakeHeader header{"PDD-2026-03-10-00001", 1, "2026-03-10", "甲"};
-        const Stocktake::EndResult ended =
-            byRow ? Stocktake::endAndPost(db(), header, model.rows(), "0.00", true)
-                  : Stocktake::endAndPost(db(), header, model.count(), "0.00", true);
+        const Stocktake::EndResult ended = byRow ? Stocktake::endAndPost(db(), header, model.rows(), "0.00", true)
+                                                 : Stocktake::endAndPost(db(), header, model.count(), "0.00", true);
         EXPECT_TRUE(ended.posted) << ended.postError.toStdString();
         EXPECT_EQ(ended.moved, QStringList{"货G1"});
         EXPECT_EQ(stockRow("总仓库", "G1").value("sl").toDouble(), 17);
@@ -355,20 +352,11 @@ TEST_P(StocktakeService, ACountChangesNoTableUnderAnotherClerksList) {
     madeBeforeTheKeptBook();
     stock("总仓库", "G1", 15, 3);
     stock("总仓库", "G2", 4, 2.5);
-    const QString otherName = "stocktake-other-clerk";
-    std::optional<SqliteFile> otherFile;
-    QSqlDatabase other;
-    if (m_file) {
-        SqliteFile::setBusyTimeout(2000);
-        otherFile = SqliteFile::open(m_file->path());
-        SqliteFile::setBusyTimeout(10000);
-        other = otherFile->db();
-    } else {
-        QString why;
-        const auto server = testsupport::PgServer::get(&why);
-        other = server::openDatabase(otherName, QStringLiteral("%1:%2").arg(server->socket).arg(server->port),
-                                     QStringLiteral("User ID=%1;").arg(server->user), m_pg->name());
-    }
+    QString whyNot;
+    const std::unique_ptr<testsupport::OtherConnection> otherClerk =
+        m_file ? std::make_unique<testsupport::OtherConnection>(m_file->path())
+               : std::make_unique<testsupport::OtherConnection>(*testsupport::PgServer::get(&whyNot), m_pg->name());
+    const QSqlDatabase other = otherClerk->db();
     const QString list = "SELECT * FROM 库存信息表 ORDER BY seq";
     sql::ListModel shown;
     shown.open(other, list);
@@ -400,10 +388,6 @@ TEST_P(StocktakeService, ACountChangesNoTableUnderAnotherClerksList) {
     } catch (const sql::Error& e) {
         ADD_FAILURE() << e.text().toStdString();
     }
-    other = QSqlDatabase();
-    otherFile.reset();
-    if (!m_file)
-        QSqlDatabase::removeDatabase(otherName);
 }
 
 TEST_P(StocktakeService, TemporarySaveAfterTheFirstWritesOnlyTheRowsChangedSince) {
@@ -865,9 +849,9 @@ TEST_F(StocktakeWindow, AKeptCountIsPostedAgainstTheBookItWasCountedAgainst) {
         const QSqlRecord after = stockRow("0001");
         EXPECT_EQ(after.value("sl").toDouble(), 600 + 2 + 5);
         EXPECT_DOUBLE_EQ(after.value("je").toDouble(), 607 * 19.5);
-        const QSqlRecord line =
-            sql::rows(db(), "SELECT * FROM 盘点信息详表 WHERE pdhm=? AND bm='0001'", {w->findChild<QLineEdit*>("Edit3")->text()})
-                .value(0);
+        const QSqlRecord line = sql::rows(db(), "SELECT * FROM 盘点信息详表 WHERE pdhm=? AND bm='0001'",
+                                          {w->findChild<QLineEdit*>("Edit3")->text()})
+                                    .value(0);
         EXPECT_EQ(line.value("sl").toDouble(), 600);
         EXPECT_EQ(line.value("je").toDouble(), 11700);
         EXPECT_EQ(line.value("sjsl").toDouble(), 602);
@@ -930,12 +914,11 @@ TEST_F(StocktakeWindow, ACountFollowsItsStockRowsThroughARename) {
 
         endAndPost();
         EXPECT_TRUE(m_boxes.texts().last().startsWith("此次盘点成功！")) << m_boxes.texts().last().toStdString();
-        const QSqlRecord stock =
-            sql::rows(db(), "SELECT sl FROM 库存信息表 WHERE ckmc=? AND bm='0001'", {to}).value(0);
+        const QSqlRecord stock = sql::rows(db(), "SELECT sl FROM 库存信息表 WHERE ckmc=? AND bm='0001'", {to}).value(0);
         EXPECT_EQ(stock.value("sl").toDouble(), book + 2);
-        const QSqlRecord line =
-            sql::rows(db(), "SELECT * FROM 盘点信息详表 WHERE pdhm=? AND bm='0001'", {w->findChild<QLineEdit*>("Edit3")->text()})
-                .value(0);
+        const QSqlRecord line = sql::rows(db(), "SELECT * FROM 盘点信息详表 WHERE pdhm=? AND bm='0001'",
+                                          {w->findChild<QLineEdit*>("Edit3")->text()})
+                                    .value(0);
         EXPECT_EQ(line.value("ckmc").toString(), to);
         EXPECT_EQ(line.value("sl").toDouble(), book);
         EXPECT_EQ(line.value("sjsl").toDouble(), book + 2);
