@@ -130,23 +130,26 @@ std::optional<ListShape> listShape(const QString& s) {
     const std::optional<QStringList> aliases = plainColumns(shape.columns);
     if (!aliases)
         return std::nullopt;
-    // The keys are read without the columns: an order by a column's alias needs them.
+    // The keys are read without the columns: an order by a column's alias or place needs them.
     for (const QString& alias : *aliases)
         if (shape.order.contains(alias, Qt::CaseInsensitive))
+            return std::nullopt;
+    for (const QString& term : shape.order.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        if (const QString t = term.trimmed(); !t.isEmpty() && t.front().isDigit())
             return std::nullopt;
     return shape;
 }
 
-// The column that tells a table's rows apart: its numbering column where the schema knows the table, else on a
-// SQLite file its rowid; empty where there is none.
+// The column that tells a table's rows apart: on a SQLite file its rowid (the numbering column of every table the
+// suite makes), on a server the numbering column of a table the schema knows; empty where there is none.
 QString keyOf(const QSqlDatabase& db, const QString& table) {
+    if (db.driver() && db.driver()->dbmsType() == QSqlDriver::SQLite)
+        return QStringLiteral("rowid");
     QString name = table;
     if (name.startsWith(QLatin1Char('"')))
         name = name.mid(1, name.size() - 2);
     const QList<const schema::Table*> known = schema::findTables(name);
-    if (!known.isEmpty())
-        return known.first()->orderColumn();
-    return db.driver() && db.driver()->dbmsType() == QSqlDriver::SQLite ? QStringLiteral("rowid") : QString();
+    return known.isEmpty() ? QString() : known.first()->orderColumn();
 }
 
 } // namespace

@@ -35,11 +35,11 @@ public:
 
     // Runs `statement` with its values and holds every row; with `lazy` the first batch, the rest as fetchMore()
     // asks for it. A lazy list of the shape "SELECT <columns> FROM <table> [WHERE ...] [ORDER BY ...]" (the columns
-    // named, or *) reads its keys (the table's numbering column; on SQLite any table's rowid) and then its batches
-    // by key; any other statement is read whole at once and shown a batch at a time. Under a sql::Snapshot the keys
-    // are read with the reads around them (a status line's count and sums). Titles set by setHeaderData stay.
-    // Throws Error: a statement that cannot run leaves the rows held as they were, one that fails while its rows
-    // are read leaves none.
+    // named, or *) reads its keys (on SQLite the rowid, on a server the numbering column of a table the schema
+    // knows) and then its batches by key; any other statement is read whole at once and shown a batch at a time.
+    // Under a sql::Snapshot the keys are read with the reads around them (a status line's count and sums). Titles
+    // set by setHeaderData stay. Throws Error: a statement that cannot run leaves the rows held as they were, one
+    // that fails while its rows are read leaves none.
     void open(const QSqlDatabase& db, const QString& statement, const QVariantList& values = {}, bool lazy = false);
     // No rows, no columns, no titles.
     void clear();

@@ -203,6 +203,40 @@ TEST_P(ListModelTest, ALazyListFetchesBatchesAsAsked) {
     EXPECT_EQ(lazy.rowCount(), 0);
 }
 
+// A list fetched as its grid scrolls ends with the rows a whole read of its statement holds, in the same order, for
+// lists read by the keys of their rows (orders, conditions with subqueries and quoted keywords, aliases) and for
+// statements that cannot be read so (aggregates, window functions, grouping, limits, an order by place).
+TEST_P(ListModelTest, ALazyListEndsWithTheRowsAWholeReadHolds) {
+    addRows(6, 600);
+    const std::pair<const char*, QVariantList> cases[] = {
+        {"SELECT * FROM t ORDER BY id DESC", {}},
+        {"SELECT * FROM t", {}},
+        {"select id, bm as code, sl FROM t where note <> 'x ORDER BY (' or note is null order by sl desc, id", {}},
+        {"SELECT id, sl FROM t WHERE id IN (SELECT id FROM t WHERE sl > ?) ORDER BY bm", {100.0}},
+        {"SELECT count(*) AS n, max(id) FROM t", {}},
+        {"SELECT id, count(*) OVER () AS n FROM t ORDER BY id", {}},
+        {"SELECT bm, count(*) FROM t GROUP BY bm ORDER BY bm", {}},
+        {"SELECT id, bm FROM t ORDER BY 2 DESC", {}},
+        {"SELECT id FROM t ORDER BY id LIMIT 300", {}},
+        {"SELECT DISTINCT bm FROM t ORDER BY bm", {}},
+    };
+    for (const auto& [statement, values] : cases) {
+        SCOPED_TRACE(statement);
+        sql::ListModel whole, lazy;
+        whole.open(m_db, statement, values);
+        lazy.open(m_db, statement, values, true);
+        EXPECT_LE(lazy.rowCount(), sql::ListModel::kBatch);
+        sql::fetchAll(lazy);
+        ASSERT_EQ(lazy.rowCount(), whole.rowCount());
+        ASSERT_EQ(lazy.columnCount(), whole.columnCount());
+        for (int c = 0; c < whole.columnCount(); ++c)
+            EXPECT_EQ(lazy.record().fieldName(c), whole.record().fieldName(c));
+        for (int r = 0; r < whole.rowCount(); ++r)
+            for (int c = 0; c < whole.columnCount(); ++c)
+                ASSERT_EQ(lazy.value(r, c), whole.value(r, c)) << r << "," << c;
+    }
+}
+
 // Running a list again runs the statement the connection prepared the first time, also after a lazy read left
 // it open; a second list of the same text meanwhile reads on a statement of its own.
 TEST_P(ListModelTest, RunningAListAgainUsesThePreparedStatement) {
