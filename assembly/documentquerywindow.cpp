@@ -188,8 +188,10 @@ void DocumentQueryWindow::list(const QueryCriteria* criteria) {
     for (const Message& m : notices)
         showMessage(this, m);
     const DocumentQuery query(m_kind, dm().sc(), Session::instance().set());
+    sql::Snapshot together(dm().sc()); // the totals and the list as of one moment
     m_status->setText(query.totals(criteria));
     query.listInto(*m_model, criteria);
+    together.end();
     const QString& v = m_kind.verb;
     // The eleventh column shows the loss/gain amount, titled for what it shows.
     const QStringList titles{

@@ -8,6 +8,7 @@
 #include "setchooser.h"
 
 #include "common/dates.h"
+#include "common/setupgrade.h"
 #include "common/sql.h"
 #include "platform/dialogs.h"
 #include "platform/passwordfield.h"
@@ -103,6 +104,12 @@ void Tform_user::BitBtn1Click() {
                 .makeCurrent(session.server(), session.set(), arms ? user : QString());
         } catch (const sql::Error&) {
             // VIVA then asks for ZELMAR to be started; the detail is in the log.
+        }
+        try {
+            // Opened for writing: a set made by an earlier version gains its later columns now, not in a save.
+            setupgrade::addLaterColumns(Tform_data::instance().conn());
+        } catch (const sql::Error&) {
+            // Left for the next login; the detail is in the log.
         }
         try {
             // A save cut off between its two commits last time is finished or undone now.

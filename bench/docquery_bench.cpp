@@ -1,12 +1,15 @@
 // The document header and line queries on a generated account set of ten years of goods-in documents: 200,000
 // headers of 5 lines over 5,000 goods, each code on 200 lines (`--quick` 20,000 headers, each code on 20 lines).
 // Times, as the goods-in query windows run them: the header criteria query of the last calendar month by 合计金额
-// descending, the header refresh (all headers, listed lazily), and the line criteria query of one goods code; each
-// the count with sums, the totals texts and status, then the list through the data module's dataset. The hand, the
-// sqlite3 C API on a connection of its own with the project's durability: the same count with sums and list, each
-// prepared once with its own text, every column of the rows the dataset holds (all up to 5,000, else its first
-// batch) kept as SQLite gives them, and the same texts. A timed call runs a query 10 or 100 times where one run is
-// short. Both must show the same texts, rows and cells.
+// descending, the header refresh (all headers, listed lazily), the line criteria query of one goods code, and the
+// line query of every line (a million in full) to its first rows and read to its end; each the count with sums, the
+// totals texts and status, then the list through the data module's dataset, the count and the list read together.
+// The hand, the sqlite3 C API on a connection of its own with the project's durability: the same count with sums
+// and list in one read transaction, each prepared once with its own text, every column of the rows the dataset
+// holds kept as SQLite gives them, and the same texts; a list of up to 5,000 rows read whole, a longer one as the
+// project reads it, with the same short reads (its keys, then each batch of 256 rows by key). A timed call runs a
+// query 10 or 100 times where one run is short. Both must show the same texts, rows and cells. With the long line
+// list shown (and scrolled a little), a second connection commits a line, and the time its commit took is printed.
 //   docquery_bench [--quick] [--folder DIR]
 #include "benchutil.h"
 #include "handqueries.h"
@@ -113,6 +116,7 @@ using Shown = QStringList;
 // the status, then the list through the data module's dataset, fetched in full up to 5,000 rows (else lazily).
 Shown headerWindow(Tform_data& data, const HeaderQuery& h, const Bound& where, const QString& order = {},
                    bool descending = false) {
+    sql::Snapshot together(data.conn());
     const Totals t = countWithSums(data.conn(), h.table, h.sums, where);
     Shown shown;
     for (const QString& s : h.sums)
@@ -120,11 +124,13 @@ Shown headerWindow(Tform_data& data, const HeaderQuery& h, const Bound& where, c
     shown << statusText(h.status, t);
     const Bound list = listStatement(h.table, where, order, descending);
     data.reopen(h.dataset, list.text, list.values, t.count > 5000);
+    together.end();
     return shown;
 }
 
 // The line window's count-and-list (LineQueryWindow::countAndList after a criteria query).
 Shown lineWindow(Tform_data& data, const LineQuery& l, const Bound& where) {
+    sql::Snapshot together(data.conn());
     const Totals t = countWithSums(data.conn(), l.table, l.sums, where);
     Shown shown;
     for (const QString& s : l.sums)
@@ -132,23 +138,27 @@ Shown lineWindow(Tform_data& data, const LineQuery& l, const Bound& where) {
     shown << t.sum(QStringLiteral("je")) << statusText(l.criteriaStatus, t);
     const Bound list = listStatement(l.table, where);
     data.reopen(l.dataset, list.text, list.values, t.count > 5000);
+    together.end();
     return shown;
 }
 
-// Rows a dataset fetches at once when it lists lazily.
-constexpr int kFirstBatch = 256;
-
-// The hand's count-and-list: the count with sums and the list, each prepared once with its own text; every row
-// when there are at most 5,000, else the first batch, every column of each kept; the totals texts and the status.
+// The hand's count-and-list in one read transaction: the count with sums and the list, each prepared once with its
+// own text; every row when there are at most 5,000, else the keys of the rows (`keys`, ascending) and the first
+// batch by key, every column of each kept; the totals texts and the status. readToEnd() then reads the other
+// batches, each a statement of its own.
 class HandList {
 public:
-    HandList(hand::Connection& db, const char* count, const char* list, std::vector<std::string> values,
+    HandList(hand::Connection& db, const char* count, const char* list, const char* keys, const std::string& page,
+             std::vector<std::string> values,
              std::function<std::vector<std::string>(long long, const std::vector<std::string>&)> texts)
-        : m_count(db.get(), count), m_list(db.get(), list), m_values(std::move(values)), m_texts(std::move(texts)) {}
+        : m_db(db), m_count(db.get(), count), m_list(db.get(), list), m_keys(db.get(), keys), m_batches(db.get(), page),
+          m_values(std::move(values)), m_texts(std::move(texts)) {}
     void run() {
+        m_db.exec("BEGIN");
         for (size_t i = 0; i < m_values.size(); ++i) {
             m_count.bind(int(i + 1), m_values[i]);
             m_list.bind(int(i + 1), m_values[i]);
+            m_keys.bind(int(i + 1), m_values[i]);
         }
         if (!m_count.step())
             throw hand::Failure("no count");
@@ -158,16 +168,35 @@ public:
             sums.push_back(hand::plainNumber(m_count.isNull(c) ? 0 : m_count.real(c)));
         m_count.reset();
         shown = m_texts(n, sums);
-        hand::readRows(m_list, rows, n > 5000 ? kFirstBatch : -1);
+        m_keyed = n > 5000;
+        if (m_keyed) {
+            m_batches.list(m_keys);
+            m_batches.readBatch(rows);
+        } else {
+            hand::readRows(m_list, rows);
+        }
+        m_db.exec("COMMIT");
+    }
+    void readToEnd() {
+        while (m_keyed && m_batches.more())
+            m_batches.readBatch(rows);
     }
     std::vector<std::string> shown;
     hand::Rows rows;
 
 private:
-    hand::Statement m_count, m_list;
+    hand::Connection& m_db;
+    hand::Statement m_count, m_list, m_keys;
+    hand::KeyedRows m_batches;
     std::vector<std::string> m_values;
     std::function<std::vector<std::string>(long long, const std::vector<std::string>&)> m_texts;
+    bool m_keyed = false;
 };
+
+// The statement of a batch of rows of `table` by their key column, in key order.
+std::string batchOf(const std::string& table, const std::string& key) {
+    return hand::KeyedRows::withPlaces("SELECT * FROM " + table + " WHERE " + key + " IN (", ") ORDER BY " + key);
+}
 
 std::vector<std::string> headerTexts(long long n, const std::vector<std::string>& sums) {
     return {sums[0], std::to_string(n) + "条记录,合计总金额" + sums[0] + "元"};
@@ -221,7 +250,8 @@ int main(int argc, char** argv) {
         int failures = 0;
         // Each timed call runs the query `repeats` times, so that a quick one still takes milliseconds.
         const auto measure = [&](const QString& name, int repeats, const QString& caption, const QString& dataset,
-                                 const std::function<Shown()>& project, HandList& hand) {
+                                 const std::function<Shown()>& project, HandList& hand,
+                                 const std::function<void()>& handAfter = {}) {
             Shown shown;
             const bench::PairMs ms = bench::pairedMedianMs(
                 runs,
@@ -230,8 +260,11 @@ int main(int argc, char** argv) {
                         shown = project();
                 },
                 [&] {
-                    for (int i = 0; i < repeats; ++i)
+                    for (int i = 0; i < repeats; ++i) {
                         hand.run();
+                        if (handAfter)
+                            handAfter();
+                    }
                 });
             const sql::ListModel& rows = *data.dataset(dataset);
             out << caption << " (" << shown.constLast() << "; " << rows.rowCount() << " rows held) ×" << repeats << ": "
@@ -254,6 +287,8 @@ int main(int argc, char** argv) {
         HandList handMonth(
             lite, "SELECT count(*), sum(hjje) FROM 入库信息表 WHERE djbh<>? AND rdrq>=? AND rdrq<=?",
             "SELECT * FROM 入库信息表 WHERE djbh<>? AND rdrq>=? AND rdrq<=? ORDER BY hjje DESC",
+            "SELECT seq FROM 入库信息表 WHERE djbh<>? AND rdrq>=? AND rdrq<=? ORDER BY hjje DESC, seq",
+            batchOf("入库信息表", "seq"),
             {guard.toStdString(), dates::shortDate(month.from).toStdString(), dates::shortDate(month.to).toStdString()},
             headerTexts);
         measure(
@@ -261,14 +296,11 @@ int main(int argc, char** argv) {
             h.dataset, [&] { return headerWindow(data, h, monthWhere, "hjje", true); }, handMonth);
 
         const Bound all = whereClause({h.table, h.key, {}}, {}, false);
-        HandList handAll(lite, "SELECT count(*), sum(hjje) FROM 入库信息表", "SELECT * FROM 入库信息表", {},
-                         headerTexts);
+        HandList handAll(lite, "SELECT count(*), sum(hjje) FROM 入库信息表", "SELECT * FROM 入库信息表",
+                         "SELECT seq FROM 入库信息表 ORDER BY seq", batchOf("入库信息表", "seq"), {}, headerTexts);
         measure(
             "header_refresh", 1, "header refresh", h.dataset, [&] { return headerWindow(data, h, all); }, handAll);
 
-        // The header list above was long and is fetched as its grid scrolls: its read would stay open on the
-        // project's connection and spare the line query the lock and the cache check the hand pays for.
-        data.dataset(h.dataset)->clear();
         CriteriaValues goods;
         goods.ticked.insert("CheckBox7");
         goods.texts.insert("Edit3", goodsCode(kGoods / 2));
@@ -276,11 +308,71 @@ int main(int argc, char** argv) {
             whereClause({l.table, "bm", lineGuard}, criteriaCondition(h.criteria, goods, true, true), true);
         HandList handGoods(lite, "SELECT count(*), sum(je), sum(sl) FROM 入库信息详表 WHERE bm<>? AND bm=?",
                            "SELECT * FROM 入库信息详表 WHERE bm<>? AND bm=?",
+                           "SELECT bh FROM 入库信息详表 WHERE bm<>? AND bm=? ORDER BY bh",
+                           batchOf("入库信息详表", "bh"),
                            {lineGuard.toStdString(), goodsCode(kGoods / 2).toStdString()}, lineTexts);
         measure(
             "lines_by_goods_code", 100,
             QStringLiteral("line criteria query, one goods code (%1 lines)").arg(headers * kLinesPerHeader / kGoods),
             l.dataset, [&] { return lineWindow(data, l, goodsWhere); }, handGoods);
+
+        // Every line: the line query with no criterion ticked but its guard.
+        const Bound everyLine = whereClause({l.table, "bm", lineGuard}, {}, true);
+        HandList handLines(lite, "SELECT count(*), sum(je), sum(sl) FROM 入库信息详表 WHERE bm<>?",
+                           "SELECT * FROM 入库信息详表 WHERE bm<>?",
+                           "SELECT bh FROM 入库信息详表 WHERE bm<>? ORDER BY bh", batchOf("入库信息详表", "bh"),
+                           {lineGuard.toStdString()}, lineTexts);
+        const QString lines = QString::number(headers * kLinesPerHeader);
+        measure(
+            "every_line_first_rows", 1, QStringLiteral("line query of every line (%1 lines), first rows").arg(lines),
+            l.dataset, [&] { return lineWindow(data, l, everyLine); }, handLines);
+        measure(
+            "every_line_read_to_end", 1,
+            QStringLiteral("line query of every line (%1 lines), read to its end").arg(lines), l.dataset,
+            [&] {
+                const Shown shown = lineWindow(data, l, everyLine);
+                sql::fetchAll(*data.dataset(l.dataset));
+                return shown;
+            },
+            handLines, [&] { handLines.readToEnd(); });
+
+        // Another clerk saves a line while the long list is shown, scrolled a little: how long its commit waited
+        // for a lock on the file, and how long it took in all.
+        lineWindow(data, l, everyLine);
+        for (int i = 0; i < 4; ++i)
+            data.dataset(l.dataset)->fetchMore();
+        {
+            hand::Connection other(path.toStdString());
+            struct Wait {
+                int tries = 0;
+                QElapsedTimer since;
+                double ms = 0;
+            } wait;
+            sqlite3_busy_handler(
+                other.get(),
+                [](void* w, int tries) {
+                    auto* wait = static_cast<Wait*>(w);
+                    if (tries == 0)
+                        wait->since.start();
+                    wait->tries = tries + 1;
+                    wait->ms = wait->since.nsecsElapsed() / 1e6;
+                    sqlite3_sleep(1);
+                    return wait->ms < 10000 ? 1 : 0;
+                },
+                &wait);
+            hand::Statement insert(other.get(),
+                                   "INSERT INTO 入库信息详表 (djbh, bm, sl, je) VALUES ('OTHER', ?, 1, 1)");
+            QElapsedTimer took;
+            took.start();
+            other.exec("BEGIN IMMEDIATE");
+            insert.bind(1, goodsCode(1).toStdString()).run();
+            other.exec("COMMIT");
+            const double ms = took.nsecsElapsed() / 1e6;
+            other.exec("DELETE FROM 入库信息详表 WHERE djbh = 'OTHER'");
+            out << "a second connection's commit while the list of every line is shown ("
+                << data.dataset(l.dataset)->rowCount() << " rows fetched): waited " << wait.ms << " ms for a lock ("
+                << wait.tries << " tries); the commit took " << ms << " ms\n";
+        }
         if (failures)
             return 2;
         out << "the texts, rows and cells agree\n";

@@ -71,6 +71,55 @@ inline void readRows(Statement& s, Rows& rows, long long limit = -1) {
     s.reset();
 }
 
+// A long list read as the project's lists read one: the keys of its rows once, in its order (ascending here), then
+// its rows a batch of keys at a time, each batch one statement of its own.
+class KeyedRows {
+public:
+    static constexpr int kBatch = 256;
+    // `page`: the list's columns of the rows whose key is among kBatch places, in key order
+    // ("SELECT * FROM t WHERE seq IN (?1, ..., ?256) ORDER BY seq").
+    KeyedRows(sqlite3* db, const std::string& page) : m_page(db, page.c_str()) {}
+    // Reads the keys of a stepped statement (its first column) and resets it.
+    void list(Statement& keys) {
+        m_keys.clear();
+        m_next = 0;
+        while (keys.step())
+            m_keys.push_back(keys.integer(0));
+        keys.reset();
+    }
+    bool more() const { return m_next < m_keys.size(); }
+    // The next batch's rows appended to `rows` (the first batch starts them afresh).
+    void readBatch(Rows& rows) {
+        const size_t n = std::min(m_keys.size() - m_next, size_t(kBatch));
+        for (size_t i = 0; i < size_t(kBatch); ++i) {
+            if (i < n)
+                m_page.bindInteger(int(i + 1), m_keys[m_next + i]);
+            else
+                m_page.bindNull(int(i + 1));
+            if (i > 0 && i < n && m_keys[m_next + i] <= m_keys[m_next + i - 1])
+                throw Failure("the keys of this list are not in ascending order");
+        }
+        if (m_next == 0)
+            rows.clear(m_page.columns());
+        while (m_page.step())
+            rows.add(m_page);
+        m_page.reset();
+        m_next += n;
+    }
+    // A statement text of `kBatch` numbered places: the part before them, then "?1, ?2, ...", then the rest.
+    static std::string withPlaces(const std::string& before, const std::string& after) {
+        std::string out = before;
+        for (int i = 1; i <= kBatch; ++i)
+            out += (i > 1 ? ",?" : "?") + std::to_string(i);
+        return out + after;
+    }
+
+private:
+    Statement m_page;
+    std::vector<long long> m_keys;
+    size_t m_next = 0;
+};
+
 // Where the model a window shows differs from the hand's rows: "" when every row and cell agree.
 inline QString rowsDifference(const QAbstractItemModel& model, const Rows& rows) {
     if (model.rowCount() != rows.size() || model.columnCount() != rows.columns())

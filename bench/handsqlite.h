@@ -42,6 +42,10 @@ public:
         check(sqlite3_bind_double(m_st, i, v));
         return *this;
     }
+    Statement& bindInteger(int i, long long v) {
+        check(sqlite3_bind_int64(m_st, i, v));
+        return *this;
+    }
     Statement& bindNull(int i) {
         check(sqlite3_bind_null(m_st, i));
         return *this;

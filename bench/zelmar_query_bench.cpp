@@ -8,6 +8,7 @@
 // The run ends with one line per measure: RATIO <measure> project=<ms> baseline=<ms> ratio=<project/baseline>.
 #include "benchutil.h"
 #include "handcells.h"
+#include "handqueries.h"
 #include "handsqlite.h"
 
 #include "assembly/documentquery.h"
@@ -101,11 +102,14 @@ struct Shown {
 
 constexpr int kFirstRows = 256;
 
-// 刷新 as the window does it: the totals text, the list query on its model, the first rows' shown cells.
-Shown projectWindow(const DocumentQuery& query, sql::ListModel& model) {
+// 刷新 as the window does it: the totals text and the list query on its model read together, the first rows' shown
+// cells.
+Shown projectWindow(const QSqlDatabase& sc, const DocumentQuery& query, sql::ListModel& model) {
     Shown s;
+    sql::Snapshot together(sc);
     s.totals = query.totals(nullptr);
     query.listInto(model, nullptr);
+    together.end();
     for (int r = 0; r < kFirstRows && r < model.rowCount(); ++r) {
         QStringList cells;
         for (int c = 1; c < model.columnCount(); ++c)
@@ -128,20 +132,28 @@ public:
                                      .c_str()),
           m_range(c.get(), sqlText(kListColumns + " WHERE ztmc=?1 AND zzrq>=?2 AND zzrq<=?3 ORDER BY id").c_str()),
           m_removeLines(c.get(), sqlText("DELETE FROM %2 WHERE ztmc=?1 AND zzbh=?2").c_str()),
-          m_removeHeader(c.get(), sqlText("DELETE FROM %1 WHERE id=?1").c_str()) {}
+          m_removeHeader(c.get(), sqlText("DELETE FROM %1 WHERE id=?1").c_str()),
+          m_keys(c.get(), sqlText("SELECT id FROM %1 WHERE ztmc=?1 ORDER BY id").c_str()),
+          m_batches(c.get(), sqlText(QString::fromStdString(hand::KeyedRows::withPlaces(
+                                 kListColumns.toStdString() + " WHERE id IN (", ") ORDER BY id")))) {}
 
+    // The totals and the keys of the list read together, then the first batch of rows by key, as the project's
+    // lists read a long list.
     Shown window() {
         Shown s;
+        m_db.exec("BEGIN");
         s.totals = totals(m_totals, false);
-        m_list.bind(1, m_set);
-        for (int r = 0; r < kFirstRows && m_list.step(); ++r) {
+        m_keys.bind(1, m_set);
+        m_batches.list(m_keys);
+        m_batches.readBatch(m_first);
+        m_db.exec("COMMIT");
+        for (int r = 0; r < m_first.size(); ++r) {
             QStringList cells;
             cells.reserve(11);
             for (int c = 1; c <= 11; ++c)
-                cells << shown(m_list, c);
+                cells << shown(m_first, r, c);
             s.rows << cells;
         }
-        m_list.reset();
         return s;
     }
 
@@ -212,18 +224,28 @@ private:
     }
 
     // A cell as the grid shows a value: texts as written, numbers in their shortest form.
-    static QString shown(const hand::Statement& st, int c) {
-        if (st.isNull(c))
+    static QString shown(const hand::Rows& rows, int r, int c) {
+        const hand::Rows::Cell& cell = rows.at(r, c);
+        switch (cell.type) {
+        case SQLITE_NULL:
             return {};
-        if (c < 7 || c == 11)
-            return hand::text(st, c);
-        return QString::number(st.real(c), 'g', QLocale::FloatingPointShortest);
+        case SQLITE_FLOAT:
+            return QString::number(cell.real, 'g', QLocale::FloatingPointShortest);
+        case SQLITE_INTEGER:
+            return QString::number(cell.integer);
+        default: {
+            const std::string_view t = rows.text(cell);
+            return QString::fromUtf8(t.data(), qsizetype(t.size()));
+        }
+        }
     }
 
     hand::Connection& m_db;
     const DocKind& m_kind;
     std::string m_set;
-    hand::Statement m_totals, m_list, m_rangeTotals, m_range, m_removeLines, m_removeHeader;
+    hand::Statement m_totals, m_list, m_rangeTotals, m_range, m_removeLines, m_removeHeader, m_keys;
+    hand::KeyedRows m_batches;
+    hand::Rows m_first;
 };
 
 QString compareShown(const Shown& p, const Shown& h) {
@@ -329,7 +351,7 @@ int main(int argc, char** argv) {
         sql::ListModel model;
         Shown p, h;
         const bench::PairMs window = bench::pairedMedianMs(
-            runs, [&] { p = projectWindow(query, model); }, [&] { h = hand.window(); });
+            runs, [&] { p = projectWindow(file.db(), query, model); }, [&] { h = hand.window(); });
         check(QStringLiteral("window"), compareShown(p, h));
         out << "刷新 as the window shows it (totals and the first " << p.rows.size()
             << " rows): " << QString::number(window.project, 'f', 2) << " ms; hand "

@@ -14,6 +14,9 @@ namespace sql {
 // outside one, a server connection that went is opened again, once per action.
 void readyToRun(const QSqlDatabase& db);
 
+// Whether `db`'s connection is inside a transaction, as the engine itself says (a failed one included).
+bool insideTransaction(const QSqlDatabase& db);
+
 // Throws the failure the driver reported for `statement`, classified; a transaction the database ended with it is
 // noted for its guards, a server connection found gone for the next readyToRun.
 [[noreturn]] void statementFailed(const QSqlDriver* driver, const QSqlError& e, const QString& statement);

@@ -8,12 +8,16 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
-#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 // The rows a list window shows, read-only, read through the connection's prepared statement (prepared once per
-// connection and text, so that running a list again prepares nothing). The rows are kept as the engine gives them:
+// connection and text, so that running a list again prepares nothing). No read stays open while the list is shown:
+// under the rollback journal an open read holds the file's shared lock and every other program's save waits on it.
+// A list fetched as its grid scrolls reads the keys of its rows once, in its order, and then each batch of rows by
+// its keys in a short read of its own; its rows are those it listed, with their values as each batch finds them (a
+// row deleted meanwhile is left out). The rows are kept as the engine gives them:
 // on a SQLite file a number as its number and a text as its UTF-8 bytes in one buffer, a value is made only for the
 // cell asked for; on a server as the driver's values. A cell reads as the QSQLITE / QPSQL query would give it (an
 // INTEGER a qlonglong, a REAL a double, a text a QString, NULL a null QVariant), in the display and edit roles.
@@ -30,10 +34,14 @@ public:
     ~ListModel() override;
 
     // Runs `statement` with its values and holds every row; with `lazy` the first batch, the rest as fetchMore()
-    // asks for it, the read staying open meanwhile. Titles set by setHeaderData stay. Throws Error: a statement
-    // that cannot run leaves the rows held as they were, one that fails while its rows are read leaves none.
+    // asks for it. A lazy list of the shape "SELECT <columns> FROM <table> [WHERE ...] [ORDER BY ...]" (the columns
+    // named, or *) reads its keys (on SQLite the rowid, on a server the numbering column of a table the schema
+    // knows) and then its batches by key; any other statement is read whole at once and shown a batch at a time.
+    // Under a sql::Snapshot the keys are read with the reads around them (a status line's count and sums). Titles
+    // set by setHeaderData stay. Throws Error: a statement that cannot run leaves the rows held as they were, one
+    // that fails while its rows are read leaves none.
     void open(const QSqlDatabase& db, const QString& statement, const QVariantList& values = {}, bool lazy = false);
-    // No rows, no columns, no titles, no read left open.
+    // No rows, no columns, no titles.
     void clear();
 
     // The fields (names and kinds), without values.
@@ -66,20 +74,32 @@ private:
             quint64 offset; // into m_bytes (Text, Blob) or m_others (Other)
         };
     };
-    // Reads up to `rows` rows (all when negative) into the cells; the read closes after the last.
-    int read(int rows);
-    void takeFields();
-    void append(const Row& row);
-    void dropRead();
+    // A list read by the keys of its rows: the statement of a batch and the keys listed, in the list's order.
+    struct Keyed {
+        QString connection; // the connection's name: the list holds no copy of it
+        QString batch;      // "SELECT key, <columns> FROM <table> WHERE key IN (?, ...)", kBatch places
+        std::vector<qint64> keys;
+        size_t next = 0; // the first key not read yet
+    };
+    // Reads every row of a statement read whole.
+    void readWhole(Cursor& read);
+    // Reads the rows of the next batch of keys, in the order listed.
+    void readBatch();
+    void takeFields(const QSqlRecord& columns, int skipped);
+    // Appends the row's cells from column `first` on, `columns` of them (the rest NULL): a row read by key has its
+    // key first.
+    void append(std::vector<Cell>& to, const Row& row, int first, int columns);
+    void dropRows();
 
     QSqlRecord m_fields;
     int m_columns = 0;
-    int m_rows = 0;
+    int m_rows = 0;                            // the rows shown
+    int m_held = 0;                            // the rows read; more than shown while a whole read is shown by batch
     std::vector<Cell> m_cells;                 // row by row
-    QByteArray m_bytes;                        // the texts' UTF-8 and the blobs, one after another
+    std::string m_bytes;                       // the texts' UTF-8 and the blobs, one after another
     QList<QVariant> m_others;                  // a server's values
     QHash<int, QHash<int, QVariant>> m_titles; // by column, by role
-    std::unique_ptr<Cursor> m_read;            // open while rows are left to fetch
+    std::optional<Keyed> m_keyed;              // while keys are left to read
     QString m_error;
 };
 

@@ -28,6 +28,7 @@ struct Statement::Cached {
     int places = 0;               // its "?" values
     bool busy = false;            // a run is stepping it: another run of the text prepares one of its own
     bool dropped = false;         // its connection closed since it was prepared: a handle prepares it again
+    bool stale = false;           // the server refused it for a table changed since: the cache prepares it again
     QVariantList values;          // the values of a statement run afresh
     QList<QString> copies;        // texts bound on SQLite that must outlive the call
     QList<QByteArray> utf8Copies; // the same of texts bound as UTF-8
@@ -70,7 +71,7 @@ sqlite3_stmt* sqliteStatementOf(const QSqlQuery& query) {
 // Whether the statement is still its open connection's: closing a SQLite connection finalises its statements, even
 // where the close went past dropStatements.
 bool stillPrepared(const Statement::Cached& c) {
-    return !c.dropped && (!c.stmt || sqliteStatementOf(*c.query) == c.stmt);
+    return !c.dropped && !c.stale && (!c.stmt || sqliteStatementOf(*c.query) == c.stmt);
 }
 
 // Which opening of a connection this is: its handle, and on a server the session behind it (a handle's memory may
@@ -139,11 +140,20 @@ public:
         }
         auto it = m_byText.find(statement);
         if (it != m_byText.end()) {
-            if (stillPrepared(**it->second)) {
+            Statement::Cached& found = **it->second;
+            if (stillPrepared(found)) {
                 m_recent.splice(m_recent.begin(), m_recent, it->second);
                 return m_recent.front();
             }
-            clear(); // closed and opened again behind the cache's back: none of them is this connection's
+            if (found.stale && !found.dropped) {
+                // Refused for a table changed since: this one alone is prepared again.
+                if (it->second->use_count() > 1)
+                    m_evicted.push_back(*it->second);
+                m_recent.erase(it->second);
+                m_byText.erase(it);
+            } else {
+                clear(); // closed and opened again behind the cache's back: none of them is this connection's
+            }
         }
         std::shared_ptr<Statement::Cached> c = prepare(db, statement);
         if (m_byText.size() >= limit) {
@@ -245,6 +255,35 @@ QSqlError stepError(const Statement::Cached& c, int code) {
 // A statement whose connection closed under it.
 [[noreturn]] void failClosed(const QSqlDriver* driver, const QString& text) {
     statementFailed(driver, QSqlError(QString(), QStringLiteral("connection not open")), text);
+}
+
+// Whether the server refused a prepared statement because a table it reads has other columns than when it was
+// prepared (a later version's program added them).
+bool resultChanged(const QSqlError& e) {
+    return e.nativeErrorCode() == QLatin1String("0A000") &&
+           e.databaseText().contains(QLatin1String("cached plan must not change result type"));
+}
+
+// Runs a statement on a server. One whose result the server says has changed is prepared again once, with its values,
+// and run; inside a transaction the refusal has ended the transaction, so the statement is only prepared again
+// for its next run. False with the query's error when it failed.
+bool runOnServer(Statement::Cached& c, const QSqlDatabase& db) {
+    if (c.query->exec())
+        return true;
+    if (!resultChanged(c.query->lastError()))
+        return false;
+    if (insideTransaction(db)) {
+        c.stale = true;
+        return false;
+    }
+    const QVariantList values = c.query->boundValues();
+    auto again = std::make_unique<QSqlQuery>(db);
+    if (!again->prepare(c.text))
+        return false; // the first refusal is the one reported
+    for (qsizetype i = 0; i < values.size(); ++i)
+        again->bindValue(int(i), values.at(i));
+    c.query = std::move(again);
+    return c.query->exec();
 }
 
 // Ends a run whatever happened in between: the statement keeps no read open and no copied text, and is free for
@@ -554,7 +593,7 @@ int Statement::finishRun() {
     c.busy = true;
     Reset reset{c};
     if (!c.stmt) {
-        if (!c.query->exec())
+        if (!runOnServer(c, m_db))
             statementFailed(c.driver, c.query->lastError(), c.text);
         return c.query->numRowsAffected();
     }
@@ -582,7 +621,7 @@ int Statement::read(const std::function<void(const Row&)>& row) {
     c.busy = true;
     Reset reset{c};
     if (!c.stmt) {
-        if (!c.query->exec())
+        if (!runOnServer(c, m_db))
             statementFailed(c.driver, c.query->lastError(), c.text);
         const Row r(nullptr, c.query.get());
         for (; !c.dropped && c.query->next(); ++n)
@@ -710,7 +749,7 @@ Cursor::Cursor(const QSqlDatabase& db, const QString& statement, const QVariantL
     c.busy = true;
     m_held = std::move(held);
     if (!c.stmt) {
-        if (!c.query->exec()) {
+        if (!runOnServer(c, m_statement.m_db)) {
             const QSqlError error = c.query->lastError();
             const QSqlDriver* driver = c.driver;
             const QString text = c.text;

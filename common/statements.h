@@ -216,10 +216,12 @@ private:
     bool m_keeping = false;
 };
 
-// A read that stays open on the connection's cached statement: its rows come as the caller asks for them (a list
-// fetched as its grid scrolls), with the columns' names and kinds. While it is open the statement is its own (a run
-// of the same text meanwhile prepares one of its own); closing it, reading past the last row or destroying it leaves
-// the statement reset for the next run. After its connection closed, next() throws. Throws Error.
+// A read on the connection's cached statement whose rows come as the caller asks for them (a list's rows, with the
+// columns' names and kinds). On a SQLite file an open read holds the file's shared lock: a caller reads to the end
+// or closes it within one action, never while a window waits for the clerk. While it is open the statement is its
+// own (a run of the same text meanwhile prepares one of its own); closing it, reading past the last row or
+// destroying it leaves the statement reset for the next run. After its connection closed, next() throws. Throws
+// Error.
 class Cursor {
 public:
     Cursor(const QSqlDatabase& db, const QString& statement, const QVariantList& values = {});

@@ -1,5 +1,6 @@
 #include "transactions.h"
 
+#include "binding.h"
 #include "connectionstate.h"
 #include "dberror.h"
 #include "statements.h"
@@ -12,6 +13,7 @@
 #include <libpq-fe.h>
 #include <optional>
 #include <sqlite3.h>
+#include <utility>
 
 // The nested transaction guard, and what each connection knows of its transaction: the engine's own state, the
 // failure that ended it, and a server connection to open again.
@@ -79,6 +81,11 @@ Error endedUnseen() {
 }
 
 } // namespace
+
+bool insideTransaction(const QSqlDatabase& db) {
+    const TxStatus now = engineStatus(db.driver());
+    return now == TxStatus::Open || now == TxStatus::Aborted;
+}
 
 // Every failure the driver reports goes through the one classifier and log of Error. A server connection found
 // gone is a lost connection whatever text came with it; a file is never "lost", it did not open. A transaction the
@@ -207,6 +214,57 @@ Transaction::~Transaction() {
         }
         q.exec(QStringLiteral("RELEASE SAVEPOINT ") + savepoint());
     }
+}
+
+namespace {
+
+// Begins or ends a snapshot's transaction; on a SQLite file on SQLite's own handle (the driver would make a query of
+// its own for each).
+void control(const QSqlDatabase& db, const QString& text) {
+    sqlite3* h = binding::sqliteOf(db);
+    if (!h) {
+        exec(db, text);
+        return;
+    }
+    countStatement();
+    if (sqlite3_exec(h, text.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        binding::sqliteFailed(db.driver(), h, text);
+}
+
+} // namespace
+
+Snapshot::Snapshot(const QSqlDatabase& db) : m_db(db) {
+    TxState* s = txState(db.driver(), true);
+    if (!s || s->depth > 0)
+        return; // the reads are the open transaction's
+    s->ended.reset();
+    s->lastFailure.reset();
+    control(m_db, isPostgres(m_db) ? QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")
+                                   : QStringLiteral("BEGIN"));
+    ++s->depth;
+    m_open = true;
+}
+
+// Whether the snapshot's own transaction is still to be ended.
+bool Snapshot::leave() {
+    if (!std::exchange(m_open, false))
+        return false;
+    if (TxState* s = txState(m_db.driver(), false)) {
+        s->depth = std::max(0, s->depth - 1);
+        s->ended.reset();
+        s->lastFailure.reset();
+    }
+    return engineStatus(m_db.driver()) != TxStatus::None;
+}
+
+void Snapshot::end() {
+    if (leave())
+        control(m_db, QStringLiteral("COMMIT"));
+}
+
+Snapshot::~Snapshot() {
+    if (leave())
+        QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
 }
 
 } // namespace sql

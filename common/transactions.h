@@ -27,4 +27,23 @@ private:
     bool m_done = false;
 };
 
+// Reads that must agree with each other (a list's count and sums, and the keys of its rows) read one state of the
+// database: on SQLite a deferred transaction (the file's shared lock from its first read to its end), on PostgreSQL
+// a repeatable-read, read-only one. Inside a transaction already open it adds nothing. Nothing is written under it,
+// and it lasts only for the reads of one action, never while a window waits for the clerk.
+class Snapshot {
+public:
+    explicit Snapshot(const QSqlDatabase& db);
+    ~Snapshot();
+    Snapshot(const Snapshot&) = delete;
+    Snapshot& operator=(const Snapshot&) = delete;
+    // Ends it now (it also ends when it goes).
+    void end();
+
+private:
+    bool leave();
+    QSqlDatabase m_db;
+    bool m_open = false;
+};
+
 } // namespace sql

@@ -2,7 +2,6 @@
 
 #include "common/dberror.h"
 #include "common/number.h"
-#include "common/schema.h"
 #include "common/sql.h"
 #include "common/stocksteps.h"
 
@@ -89,7 +88,7 @@ QString goodsName(const StocktakeRow& r) {
 }
 
 // Whether the stock rows keep the book each count was counted against: a set made by an earlier version gains the
-// columns with its first 临时存盘 or 结束盘点.
+// columns when a program opens it for writing (common/setupgrade.h); until then it is read without them.
 bool keepsBook(const QSqlDatabase& db) {
     return db.record(QStringLiteral("库存信息表")).contains(QStringLiteral("zmsl"));
 }
@@ -98,20 +97,6 @@ bool keepsBook(const QSqlDatabase& db) {
 bool marksEnded(const QSqlDatabase& db) {
     const QSqlRecord record = db.record(QStringLiteral("库存信息表"));
     return record.contains(QStringLiteral("pdhm")) && record.contains(QStringLiteral("zmsl"));
-}
-
-// Adds the columns a set made by an earlier version lacks, inside the caller's write transaction.
-void keepBook(const QSqlDatabase& db) {
-    const QSqlRecord record = db.record(QStringLiteral("库存信息表"));
-    if (record.contains(QStringLiteral("zmsl")) && record.contains(QStringLiteral("pdhm")))
-        return;
-    QStringList present;
-    for (int i = 0; i < record.count(); ++i)
-        present << record.fieldName(i);
-    const schema::Table* table = schema::findTable(schema::Database::AccountSet, QStringLiteral("库存信息表"));
-    for (const QString& statement : schema::addedColumnsDdl(
-             *table, present, sql::isPostgres(db) ? schema::Engine::Postgres : schema::Engine::Sqlite))
-        sql::exec(db, statement);
 }
 
 // Why a counted row cannot be written: its goods or warehouse is no master row any more, or its stock row is gone.
@@ -527,10 +512,9 @@ void Stocktake::saveTemporary(const QSqlDatabase& db, const StocktakeRows& rows,
 
 namespace {
 
-// The stock writers' lock and the columns of the kept book, first in every write of a count.
+// The stock writers' lock, first in every write of a count.
 void beginWrite(const QSqlDatabase& db) {
     stock::lockForPosting(db);
-    keepBook(db);
 }
 
 // ---- another clerk's count ----

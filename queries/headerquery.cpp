@@ -306,9 +306,11 @@ qint64 HeaderQueryWindow::countAndList(const Bound& where, const QString& order,
     m_lastWhere = where;
     m_lastOrder = order;
     m_lastDescending = descending;
+    sql::Snapshot together(db()); // the totals and the list as of one moment
     const Totals totals = countWithSums(db(), m_d.table, m_d.sums, where);
     showTotals(totals);
     runList(listStatement(m_d.table, where, order, descending), totals.count);
+    together.end();
     return totals.count;
 }
 

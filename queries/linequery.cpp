@@ -104,6 +104,7 @@ void LineQueryWindow::setAmountTotal(const QString& value) {
 }
 
 Totals LineQueryWindow::countAndList(const QStringList& sums, const QString& status, const Bound& where) {
+    sql::Snapshot together(db()); // the totals and the list as of one moment
     const Totals totals = countWithSums(db(), m_d.table, sums, where);
     m_totals.clear();
     for (const QString& s : sums)
@@ -111,6 +112,7 @@ Totals LineQueryWindow::countAndList(const QStringList& sums, const QString& sta
     m_edit1->setText(totals.sum(QStringLiteral("je")));
     setStatus(statusText(status, totals));
     runList(listStatement(m_d.table, where), totals.count);
+    together.end();
     return totals;
 }
 

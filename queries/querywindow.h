@@ -76,8 +76,9 @@ protected:
     void setStatus(const QString& text);
     QVBoxLayout* body() const { return m_body; }
 
-    // Runs a list statement on the dataset, cursor on the first row. A list longer than a few thousand rows is
-    // fetched as the grid scrolls; a shorter one at once, so that no read stays open on the set.
+    // Runs a list statement on the dataset, cursor on the first row. A list longer than a few thousand rows shows
+    // its first rows at once and the others as the grid scrolls, each batch a short read of its own; a shorter one
+    // is read at once. No read stays open on the set while the list is shown.
     void runList(const Bound& statement, qint64 expectedRows);
     // 标准报表 and 报表设置 over the dataset's rows; without rows the matching notice. The operator is stamped first.
     void printRows(bool standard, const PrintJob& job);

@@ -206,10 +206,12 @@ void RecordQueryWindow::FormShow() {
 
 void RecordQueryWindow::run(const Condition& where, bool refresh, const QString& sortColumn) {
     try {
+        sql::Snapshot together(Tform_data::current()->conn()); // the totals and the list as of one moment
         const Totals totals = RecordQuery::count(Tform_data::current()->conn(), m_d, where);
         setStatus(RecordQuery::status(m_d, totals, refresh));
         runList(RecordQuery::listStatement(m_d, where, sortColumn, m_sortControls.descending->isChecked()),
                 totals.count);
+        together.end();
     } catch (const std::exception& e) {
         reportFailure(e);
     }

@@ -4,6 +4,8 @@
 
 #include "shell/datamodule.h"
 
+#include "common/sql.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -56,9 +58,11 @@ void Tform_kcjjx::ToolButton12Click() {
 
 void Tform_kcjjx::ToolButton13Click() {
     try {
+        sql::Snapshot together(Tform_data::current()->conn()); // the count and the list as of one moment
         const qint64 n = StockAlerts::count(Tform_data::current()->conn());
         setStatus(StockAlerts::status(n));
         runList({StockAlerts::listStatement(), {}}, n);
+        together.end();
     } catch (const std::exception& e) {
         reportFailure(e);
     }

@@ -40,7 +40,7 @@ Tform_data::Tform_data(QObject* parent) : QObject(parent) {
 }
 
 Tform_data::~Tform_data() {
-    // A list fetched as its grid scrolls holds a read on the connection: cleared before the connection goes.
+    // A list fetched as its grid scrolls reads its further rows on the connection: cleared before the connection goes.
     for (sql::ListModel* m : std::as_const(m_models))
         m->clear();
 }

@@ -29,8 +29,9 @@ public:
     sql::ListModel* dataset(const QString& name);
     QString tableOf(const QString& name) const;
     // Re-runs a dataset on its table, or on the statement given with its values; the dataset keeps that statement
-    // (a find narrows a list until 刷新). `lazy` fetches rows as the grid scrolls (long query lists). The statement
-    // is the connection's prepared one, run again at every reopen. Throws sql::Error on failure.
+    // (a find narrows a list until 刷新). `lazy` fetches rows as the grid scrolls (long query lists), each batch in
+    // a short read of its own (sql::ListModel). The statement is the connection's prepared one, run again at every
+    // reopen. Throws sql::Error on failure.
     void reopen(const QString& name, const QString& statement = QString(), const QVariantList& values = {},
                 bool lazy = false);
     // Runs a dataset's current statement again (after a write through it).

@@ -18,6 +18,9 @@
 #include "assembly/settransferwindow.h"
 #include "assembly/startupwindows.h"
 
+#include "tests/support/otherprogram.h"
+
+#include "common/connection.h"
 #include "common/dates.h"
 #include "common/settings.h"
 
@@ -27,6 +30,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <functional>
@@ -510,6 +514,23 @@ TEST_F(ProductionWindows, TheCategoryRoadAsksForTheModelRightBeforeAWrite) {
     assembly->close();
 }
 
+// One M1 of one P1 at 3.00 from 仓库A into 仓库B.
+DocDraft draft(const QString& zzbh, const QString& day) {
+    DocDraft d;
+    d.zzbh = zzbh;
+    d.zzrq = day;
+    d.chck = "仓库A";
+    d.shck = "仓库B";
+    d.zzbm = "M1";
+    d.zzjm = "组件";
+    d.zzsl = "1";
+    d.zzdj = "10";
+    d.pjzs = "1";
+    d.pjje = "3.00";
+    d.lines = {PartLine{"螺丝", "P1", "", "", "", "1", "3", "3.00", "", ""}};
+    return d;
+}
+
 class QueryAndMaintenance : public ProductionWindows {
 protected:
     void SetUp() override {
@@ -527,22 +548,6 @@ protected:
             ASSERT_TRUE(Documents(DocKind::assembly(), sc(), db(), database(), "超级管理员")
                             .save(draft(QStringLiteral("ZZD-%1").arg(QString::fromLatin1(day)), day))
                             .saved);
-    }
-    // One M1 of one P1 at 3.00 from 仓库A into 仓库B.
-    static DocDraft draft(const QString& zzbh, const QString& day) {
-        DocDraft d;
-        d.zzbh = zzbh;
-        d.zzrq = day;
-        d.chck = "仓库A";
-        d.shck = "仓库B";
-        d.zzbm = "M1";
-        d.zzjm = "组件";
-        d.zzsl = "1";
-        d.zzdj = "10";
-        d.pjzs = "1";
-        d.pjje = "3.00";
-        d.lines = {PartLine{"螺丝", "P1", "", "", "", "1", "3", "3.00", "", ""}};
-        return d;
     }
     int m_ended = 0;
 };
@@ -568,6 +573,72 @@ TEST_F(QueryAndMaintenance, ASaveCutBetweenItsCommitsIsNotListed) {
         EXPECT_NE(query->cellText(r, 0), "ZZD-CUT");
     EXPECT_EQ(count(sc(), "SELECT count(*) FROM pending_saves"), 0);
     EXPECT_EQ(stockQuantity("仓库A", "P1"), 8) << "the two saves of the fixture moved stock, the cut one none";
+    query->close();
+}
+
+// Another ZELMAR on the same sc_model.mdb while a query list is shown elsewhere: saves one assembly of M1 into the
+// server set it is given, reports it and, last, how often it waited for a lock on sc_model.mdb.
+TEST(ListedScModelClerk, SavesAnAssembly) {
+    const QStringList args = testsupport::childArguments();
+    if (args.value(0) != "assembly")
+        GTEST_SKIP() << "run by QueryAndMaintenance.AListShownPartScrolledLeavesScModelToTheOtherPrograms";
+    testsupport::ProgramFolder folder;
+    SqliteFile::setBusyTimeout(3000); // a hang guard: the list holds nothing, so nothing is waited for
+    const SqliteFile sc = SqliteFile::open(args.at(1));
+    const QSqlDatabase server = server::openDatabase("listed-clerk", args.at(2), args.at(3), args.at(4));
+    try {
+        const SaveOutcome out = Documents(DocKind::assembly(), sc.db(), server, args.at(4), "超级管理员")
+                                    .save(draft("ZZD-OTHER", "2026-12-13"));
+        testsupport::report(out.saved ? QStringLiteral("saved")
+                                      : QStringLiteral("failed ") +
+                                            (out.messages.isEmpty() ? QString() : out.messages.last().text));
+    } catch (const sql::Error& e) {
+        testsupport::report(QStringLiteral("failed ") + e.text());
+    }
+    testsupport::report(QStringLiteral("waits %1").arg(SqliteFile::busyWaits()));
+}
+
+// A query list of more than one batch shown and scrolled a little holds nothing on sc_model.mdb, which every set
+// shares: another ZELMAR's save lands without waiting for it. Scrolled to its end, the list shows every document
+// it listed, its totals those of the listing; 刷新 takes in the new document.
+TEST_F(QueryAndMaintenance, AListShownPartScrolledLeavesScModelToTheOtherPrograms) {
+    {
+        sql::Transaction tx(sc());
+        sql::Statement insert(sc(), "INSERT INTO sczzd (zzbh, ztmc, zzrq, chck, shck, zzbm, zzjm, zzsl, zzdj, zzje, "
+                                    "syje) VALUES (?, ?, '2026-11-01', '仓库A', '仓库B', 'M1', '组件', 1, 10, 10, 7)");
+        for (int i = 0; i < 1000; ++i)
+            insert.run(QStringLiteral("ZZD-L-%1").arg(i, 4, 10, QLatin1Char('0')), database());
+        tx.commit();
+    }
+    QStringList listed;
+    for (const QVariantList& r :
+         sql::rowValues(sc(), "SELECT zzbh FROM sczzd WHERE ztmc = ? ORDER BY id", {database()}))
+        listed << r.at(0).toString();
+    mainWindow()->N12Click();
+    auto* query = qobject_cast<DocumentQueryWindow*>(window("Tform_zzcx"));
+    ASSERT_TRUE(query->isVisible());
+    const QString totals = query->totals();
+    ASSERT_TRUE(totals.startsWith(QString::number(listed.size()) + "条记录")) << s(totals);
+    auto* grid = query->findChild<QTableView*>("DBGrid1");
+    grid->setCurrentIndex(grid->model()->index(grid->model()->rowCount() - 1, 1));
+    query->ToolButton6Click();
+    ASSERT_GT(query->currentRow(), 0);
+    ASSERT_LT(grid->model()->rowCount(), listed.size());
+
+    testsupport::OtherProgram other("ListedScModelClerk.SavesAnAssembly",
+                                    {"assembly", file("sc_model.mdb"), server(), userFragment(), database()});
+    EXPECT_EQ(other.waitFor("saved"), "");
+    EXPECT_EQ(other.waitFor("waits "), "0") << "the other program waited for the list";
+    EXPECT_EQ(other.finish(), 0) << s(other.reports().join(" / "));
+
+    query->ToolButton16Click();
+    ASSERT_EQ(query->rowCount(), listed.size());
+    for (int r = 0; r < query->rowCount(); ++r)
+        ASSERT_EQ(query->cellText(r, 0), listed.at(r)) << r;
+    EXPECT_EQ(query->totals(), totals);
+    query->ToolButton13Click();
+    EXPECT_EQ(query->rowCount(), listed.size() + 1);
+    EXPECT_EQ(query->cellText(int(listed.size()), 0), "ZZD-OTHER");
     query->close();
 }
 

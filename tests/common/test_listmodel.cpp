@@ -1,5 +1,8 @@
 #include "common/listmodel.h"
+#include "common/settings.h"
 #include "common/sql.h"
+#include "common/sqlitefile.h"
+#include "scripts/datagen/datagen.h"
 #include "tests/support/testsupport.h"
 
 #include <QSignalSpy>
@@ -200,6 +203,40 @@ TEST_P(ListModelTest, ALazyListFetchesBatchesAsAsked) {
     EXPECT_EQ(lazy.rowCount(), 0);
 }
 
+// A list fetched as its grid scrolls ends with the rows a whole read of its statement holds, in the same order, for
+// lists read by the keys of their rows (orders, conditions with subqueries and quoted keywords, aliases) and for
+// statements that cannot be read so (aggregates, window functions, grouping, limits, an order by place).
+TEST_P(ListModelTest, ALazyListEndsWithTheRowsAWholeReadHolds) {
+    addRows(6, 600);
+    const std::pair<const char*, QVariantList> cases[] = {
+        {"SELECT * FROM t ORDER BY id DESC", {}},
+        {"SELECT * FROM t", {}},
+        {"select id, bm as code, sl FROM t where note <> 'x ORDER BY (' or note is null order by sl desc, id", {}},
+        {"SELECT id, sl FROM t WHERE id IN (SELECT id FROM t WHERE sl > ?) ORDER BY bm", {100.0}},
+        {"SELECT count(*) AS n, max(id) FROM t", {}},
+        {"SELECT id, count(*) OVER () AS n FROM t ORDER BY id", {}},
+        {"SELECT bm, count(*) FROM t GROUP BY bm ORDER BY bm", {}},
+        {"SELECT id, bm FROM t ORDER BY 2 DESC", {}},
+        {"SELECT id FROM t ORDER BY id LIMIT 300", {}},
+        {"SELECT DISTINCT bm FROM t ORDER BY bm", {}},
+    };
+    for (const auto& [statement, values] : cases) {
+        SCOPED_TRACE(statement);
+        sql::ListModel whole, lazy;
+        whole.open(m_db, statement, values);
+        lazy.open(m_db, statement, values, true);
+        EXPECT_LE(lazy.rowCount(), sql::ListModel::kBatch);
+        sql::fetchAll(lazy);
+        ASSERT_EQ(lazy.rowCount(), whole.rowCount());
+        ASSERT_EQ(lazy.columnCount(), whole.columnCount());
+        for (int c = 0; c < whole.columnCount(); ++c)
+            EXPECT_EQ(lazy.record().fieldName(c), whole.record().fieldName(c));
+        for (int r = 0; r < whole.rowCount(); ++r)
+            for (int c = 0; c < whole.columnCount(); ++c)
+                ASSERT_EQ(lazy.value(r, c), whole.value(r, c)) << r << "," << c;
+    }
+}
+
 // Running a list again runs the statement the connection prepared the first time, also after a lazy read left
 // it open; a second list of the same text meanwhile reads on a statement of its own.
 TEST_P(ListModelTest, RunningAListAgainUsesThePreparedStatement) {
@@ -262,6 +299,59 @@ TEST_P(ListModelTest, AStatementThatCannotRunThrowsAndLeavesTheList) {
     model.open(m_db, "SELECT id FROM t WHERE id = ?", {2}); // the connection serves the next list
     EXPECT_EQ(model.rowCount(), 1);
     EXPECT_EQ(reset.count(), 1);
+}
+
+// A long list shown part-scrolled holds nothing open on the set: another program's save lands at once (on a SQLite
+// file without waiting for a lock, on the server without waiting for the table), and the list then scrolls to its
+// end showing the rows it listed as they are now, a row deleted meanwhile left out, a row saved since left to 刷新.
+TEST_P(ListModelTest, AListShownHoldsNoReadAndScrollsToTheRowsItListed) {
+    testsupport::ProgramFolder folder;
+    settings::setValue("server/lock_timeout_seconds", "2"); // a hang guard: the other program never waits here
+    if (!onSqlite())
+        datagen::createSchema(m_db, schema::Database::AccountSet);
+    {
+        sql::Transaction tx(m_db);
+        sql::Statement insert(m_db, "INSERT INTO 入库信息表 (djbh, hjje, zy) VALUES (?, ?, '')");
+        for (int i = 1; i <= 600; ++i)
+            insert.run(QStringLiteral("RKD-%1").arg(i, 4, 10, QLatin1Char('0')), double(i));
+        tx.commit();
+    }
+    // The other program: a connection of its own, opened as the programs open theirs.
+    QString whyNot;
+    const std::unique_ptr<testsupport::OtherConnection> otherProgram =
+        onSqlite()
+            ? std::make_unique<testsupport::OtherConnection>(m_file->path())
+            : std::make_unique<testsupport::OtherConnection>(*testsupport::PgServer::get(&whyNot), m_db.databaseName());
+    const QSqlDatabase other = otherProgram->db();
+
+    sql::ListModel list;
+    list.open(m_db, "SELECT * FROM 入库信息表 WHERE hjje >= ? ORDER BY hjje DESC", {2.0}, true);
+    list.fetchMore(); // scrolled a little
+    ASSERT_EQ(list.rowCount(), 2 * sql::ListModel::kBatch);
+    const int waits = SqliteFile::busyWaits();
+    EXPECT_NO_THROW({
+        sql::Transaction tx(other);
+        if (!onSqlite()) // the table itself, as a change of its columns takes it
+            sql::exec(other, "LOCK TABLE 入库信息表 IN ACCESS EXCLUSIVE MODE");
+        sql::run(other, "INSERT INTO 入库信息表 (djbh, hjje, zy) VALUES ('RKD-NEW', 1000, '')");
+        sql::run(other, "UPDATE 入库信息表 SET zy = '改过' WHERE djbh = 'RKD-0050'");
+        sql::run(other, "DELETE FROM 入库信息表 WHERE djbh = 'RKD-0040'");
+        tx.commit();
+    });
+    EXPECT_EQ(SqliteFile::busyWaits(), waits) << "the save waited for the list";
+
+    sql::fetchAll(list);
+    ASSERT_EQ(list.rowCount(), 598) << "599 listed, one deleted since";
+    EXPECT_EQ(list.record(0).value("djbh").toString(), "RKD-0600");
+    const int zy = list.fieldIndex("zy");
+    for (int r = 0; r < list.rowCount(); ++r) {
+        const QString number = list.record(r).value("djbh").toString();
+        const int expected = 600 - r - (600 - r <= 40 ? 1 : 0);
+        ASSERT_EQ(number, QStringLiteral("RKD-%1").arg(expected, 4, 10, QLatin1Char('0'))) << r;
+        EXPECT_EQ(list.value(r, zy).toString(), expected == 50 ? "改过" : "") << r;
+    }
+    list.open(m_db, "SELECT * FROM 入库信息表 WHERE hjje >= ? ORDER BY hjje DESC", {2.0}, true); // 刷新
+    EXPECT_EQ(list.record(0).value("djbh").toString(), "RKD-NEW");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ListModelTest, ::testing::Values(false, true),

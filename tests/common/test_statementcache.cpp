@@ -1,7 +1,9 @@
+#include "common/listmodel.h"
 #include "common/sql.h"
 #include "tests/support/testsupport.h"
 
 #include <QSqlDriver>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sqlite3.h>
@@ -219,6 +221,66 @@ TEST_P(StatementCache, AHandleWhoseStatementWasPushedOutPreparesAfreshAfterAReop
         }
     }
     db = QSqlDatabase();
+    remove(name);
+}
+
+// Another program gives a table a column after a statement reading all its columns was prepared (the server then
+// refuses the prepared statement: its result changed). On every road through the cache the statement is prepared
+// again and runs, with the new column. Inside a transaction the refusal has ended the transaction: it fails, and the
+// statement runs again in the next one.
+TEST_P(StatementCache, AStatementOverATableGivenAColumnMeanwhileRunsAgain) {
+    const QString name = QStringLiteral("cache-changed-%1").arg(GetParam());
+    QSqlDatabase other = connect(name);
+    const struct {
+        const char* name;
+        std::function<int(const QSqlDatabase&)> columns; // the columns of row 3 as the road reads them
+    } roads[] = {
+        {"rows",
+         [](const QSqlDatabase& db) { return int(sql::rows(db, "SELECT * FROM t WHERE id=?", {3}).first().count()); }},
+        {"a loop's handle",
+         [](const QSqlDatabase& db) {
+             int n = 0;
+             sql::Statement read(db, "SELECT * FROM t WHERE id=? ORDER BY id");
+             read.each([&n](const sql::Row& r) { n = r.count(); }, 3);
+             return n;
+         }},
+        {"a list",
+         [](const QSqlDatabase& db) {
+             sql::ListModel list;
+             list.open(db, "SELECT * FROM t WHERE id<=? ORDER BY id", {3});
+             return list.rowCount() == 3 ? list.columnCount() : -1;
+         }},
+        {"a write that reads its row back",
+         [](const QSqlDatabase& db) {
+             int n = 0;
+             sql::Statement write(db, "UPDATE t SET v=v WHERE id=? RETURNING *");
+             write.each([&n](const sql::Row& r) { n = r.count(); }, 3);
+             return n;
+         }},
+    };
+    int columns = 2;
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.name);
+        ASSERT_EQ(road.columns(m_db), columns);
+        sql::exec(other, QStringLiteral("ALTER TABLE t ADD COLUMN later%1 integer").arg(++columns));
+        try {
+            EXPECT_EQ(road.columns(m_db), columns);
+        } catch (const sql::Error& e) {
+            ADD_FAILURE() << e.text().toStdString();
+        }
+        sql::exec(other, QStringLiteral("ALTER TABLE t ADD COLUMN later%1 integer").arg(++columns));
+        {
+            sql::Transaction tx(m_db);
+            if (GetParam())
+                EXPECT_THROW(road.columns(m_db), sql::Error);
+            else
+                EXPECT_EQ(road.columns(m_db), columns); // SQLite prepares it again itself
+        }
+        sql::Transaction tx(m_db);
+        EXPECT_EQ(road.columns(m_db), columns);
+        tx.commit();
+    }
+    other = QSqlDatabase();
     remove(name);
 }
 

@@ -12,8 +12,11 @@
 #include "tests/support/otherprogram.h"
 
 #include "common/dates.h"
+#include "common/listmodel.h"
 #include "common/number.h"
 #include "common/schema.h"
+#include "common/settings.h"
+#include "common/setupgrade.h"
 #include "common/sql.h"
 #include "scripts/datagen/datagen.h"
 
@@ -93,6 +96,15 @@ protected:
         for (StocktakeRow& r : rows)
             Stocktake::startCount(r, "0.00", "2026-03-10");
         return rows;
+    }
+    // The stock table as a set made before counts kept their book has it.
+    void madeBeforeTheKeptBook() {
+        schema::Table old = *schema::findTable(schema::Database::AccountSet, "库存信息表");
+        old.columns.removeIf([](const schema::Column& c) { return c.name.startsWith("zm"); });
+        sql::exec(db(), "DROP TABLE 库存信息表");
+        for (const QString& statement :
+             schema::tableDdl(old, GetParam() ? schema::Engine::Postgres : schema::Engine::Sqlite, 99))
+            sql::exec(db(), statement);
     }
     static void count(StocktakeRow& r, const QString& quantity, const QString& price) {
         r[pd::Quantity] = quantity;
@@ -310,15 +322,10 @@ TEST_P(StocktakeService, AKeptCountKeepsTheBookItWasCountedAgainst) {
     }
 }
 
-// A set made before counts kept their book: its kept counts list against the book now, as before, and its first
-// 临时存盘 gives it the columns of the kept book.
-TEST_P(StocktakeService, ASetWithoutTheKeptBookGainsItWithItsFirstSave) {
-    schema::Table old = *schema::findTable(schema::Database::AccountSet, "库存信息表");
-    old.columns.removeIf([](const schema::Column& c) { return c.name.startsWith("zm"); });
-    sql::exec(db(), "DROP TABLE 库存信息表");
-    for (const QString& statement :
-         schema::tableDdl(old, GetParam() ? schema::Engine::Postgres : schema::Engine::Sqlite, 99))
-        sql::exec(db(), statement);
+// A set made before counts kept their book: its kept counts list against the book now, as before, and it gains the
+// columns of the kept book when a program opens it for writing.
+TEST_P(StocktakeService, ASetWithoutTheKeptBookGainsItWhenOpenedForWriting) {
+    madeBeforeTheKeptBook();
     stock("总仓库", "G1", 15, 3, {{"sjsl", 12}, {"sjdj", 3}, {"sjje", 36}, {"sysl", 2}, {"syje", 6}});
     EXPECT_TRUE(Stocktake::inProgress(db()));
     StocktakeModel model;
@@ -327,11 +334,61 @@ TEST_P(StocktakeService, ASetWithoutTheKeptBookGainsItWithItsFirstSave) {
     EXPECT_EQ(model.cell(0, pd::Quantity), "12");
     EXPECT_FALSE(model.movedSinceCounted(0));
 
-    Stocktake::saveTemporary(db(), model.count(), "0.00");
+    setupgrade::addLaterColumns(db());
     EXPECT_TRUE(db().record("库存信息表").contains("zmsl"));
+    setupgrade::addLaterColumns(db()); // opened again: nothing left to add
+    Stocktake::saveTemporary(db(), model.count(), "0.00");
     EXPECT_TRUE(stockRow("总仓库", "G1").value("zmsl").isNull());
     model.setListing(Stocktake::listing(db(), {}, "0.00"));
     EXPECT_EQ(model.cell(0, pd::BookQuantity), "15");
+}
+
+// A set made before counts kept their book, opened for writing while another clerk's program lists the stock rows
+// with a statement it prepared before: the count takes no lock on the stock table beyond its rows, so that clerk's
+// stock read goes on while the count is being saved and ended, and that clerk's list runs again afterwards, the new
+// columns in it.
+TEST_P(StocktakeService, ACountChangesNoTableUnderAnotherClerksList) {
+    testsupport::ProgramFolder folder;
+    settings::setValue("server/lock_timeout_seconds", "2"); // a hang guard: the read never waits
+    madeBeforeTheKeptBook();
+    stock("总仓库", "G1", 15, 3);
+    stock("总仓库", "G2", 4, 2.5);
+    QString whyNot;
+    const std::unique_ptr<testsupport::OtherConnection> otherClerk =
+        m_file ? std::make_unique<testsupport::OtherConnection>(m_file->path())
+               : std::make_unique<testsupport::OtherConnection>(*testsupport::PgServer::get(&whyNot), m_pg->name());
+    const QSqlDatabase other = otherClerk->db();
+    const QString list = "SELECT * FROM 库存信息表 ORDER BY seq";
+    sql::ListModel shown;
+    shown.open(other, list);
+    const int columnsBefore = shown.columnCount();
+    ASSERT_EQ(shown.fieldIndex("zmsl"), -1);
+
+    setupgrade::addLaterColumns(db()); // this clerk's program opens the set for writing
+    QStringList readMeanwhile;
+    const auto otherReads = [&](int, int) {
+        try {
+            readMeanwhile << sql::scalar(other, "SELECT sl FROM 库存信息表 WHERE bm = 'G1'").toString();
+        } catch (const sql::Error& e) {
+            readMeanwhile << e.text();
+        }
+    };
+    StocktakeRows rows = started();
+    count(rows[0], "12", "3");
+    Stocktake::saveTemporary(db(), rows, otherReads);
+    const Stocktake::EndResult ended =
+        Stocktake::endAndPost(db(), {"PDD-1", 1, "2026-03-10", "甲"}, rows, "0.00", true, otherReads);
+    EXPECT_TRUE(ended.posted) << ended.postError.toStdString();
+    ASSERT_FALSE(readMeanwhile.isEmpty());
+    EXPECT_EQ(readMeanwhile.filter("15").size(), readMeanwhile.size()) << readMeanwhile.join(" | ").toStdString();
+
+    try {
+        shown.open(other, list);
+        EXPECT_EQ(shown.columnCount(), columnsBefore + 3);
+        EXPECT_EQ(shown.value(0, shown.fieldIndex("zmsl")).toDouble(), 12);
+    } catch (const sql::Error& e) {
+        ADD_FAILURE() << e.text().toStdString();
+    }
 }
 
 TEST_P(StocktakeService, TemporarySaveAfterTheFirstWritesOnlyTheRowsChangedSince) {

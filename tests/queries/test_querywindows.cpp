@@ -1,14 +1,19 @@
+#include "documents/documentsave.h"
 #include "documents/goodsinwindow.h"
+#include "documents/stockposting.h"
+#include "documents/stocktake.h"
 #include "masterdata/finddialog.h"
 #include "masterdata/goodslistwindow.h"
 #include "queries/headerquery.h"
 #include "queries/linequery.h"
 #include "queryfixture.h"
 #include "tests/support/korvexfixture.h"
+#include "tests/support/otherprogram.h"
 
 #include "common/dates.h"
 #include "common/number.h"
 #include "common/sql.h"
+#include "common/sqlitefile.h"
 #include "platform/application.h"
 #include "platform/launcher.h"
 
@@ -381,6 +386,89 @@ TEST_F(QueryWindows, LongListsAreFetchedAsTheGridMoves) {
     w->ToolButton16Click();
     EXPECT_EQ(w->rowCount(), 6000);
     EXPECT_EQ(w->currentRecord().value("djbh").toString(), "CKD-05999");
+}
+
+// Another clerk's program on the set of a list shown elsewhere: saves a goods-in for the audit centre, posts the
+// queued goods-in it is told of, and ends a count of every stock row; it reports each and, last, how often it
+// waited for a lock on the set.
+TEST(ListedSetClerk, SavesPostsAndEndsACount) {
+    const QStringList args = testsupport::childArguments();
+    if (args.value(0) != "clerk")
+        GTEST_SKIP() << "run by QueryWindows.ALongListShownPartScrolledLeavesTheSetToTheOtherClerks";
+    SqliteFile::setBusyTimeout(3000); // a hang guard: the list holds nothing, so nothing is waited for
+    const SqliteFile set = SqliteFile::open(args.at(1));
+    using namespace documents;
+    Draft d;
+    d.number = "RKD-2026-03-10-00001";
+    d.partner = "青禾文具";
+    d.warehouse = "总仓库";
+    d.date = "2026-03-10";
+    d.operatorName = "超级管理员";
+    d.lines = {DraftLine{"A4复印纸", "0001", "", "", "", 5, 19.5, 97.5, "", ""}};
+    const SaveOutcome saved = DocumentSave::saveNew(set.db(), kind(Kind::GoodsIn), d, {SaveMode::AfterAudit});
+    testsupport::report(saved.status == SaveOutcome::Saved ? QStringLiteral("saved")
+                                                           : QStringLiteral("failed ") + saved.text);
+    try {
+        const PostResult posted = StockPosting::postQueued(set.db(), args.at(2), QStringLiteral("入库单据"), true);
+        testsupport::report(posted.status == PostResult::Posted ? QStringLiteral("posted")
+                                                                : QStringLiteral("failed ") + posted.message);
+        StocktakeRows rows = Stocktake::list(set.db(), {}, "0.00");
+        for (StocktakeRow& r : rows)
+            Stocktake::startCount(r, "0.00", "2026-03-10");
+        const Stocktake::EndResult ended = Stocktake::endAndPost(
+            set.db(), {"PDD-2026-03-10-00001", 1, "2026-03-10", "超级管理员"}, rows, "0.00", true);
+        testsupport::report(ended.status == Stocktake::EndStatus::Ended ? QStringLiteral("ended")
+                                                                        : QStringLiteral("failed end"));
+    } catch (const sql::Error& e) {
+        testsupport::report(QStringLiteral("failed ") + e.text());
+    }
+    testsupport::report(QStringLiteral("waits %1").arg(SqliteFile::busyWaits()));
+}
+
+// A list of more than 5,000 documents shown and scrolled a little holds nothing on the set: the other clerk's save,
+// posting and end of a count land without waiting for it. Scrolled to its end, the list shows every document it
+// listed, the posted one as posted; its status stays that of the listing, and 刷新 takes in the new document.
+TEST_F(QueryWindows, ALongListShownPartScrolledLeavesTheSetToTheOtherClerks) {
+    const QString queued = "RKD-2026-03-09-00009";
+    {
+        sql::Transaction tx(db());
+        sql::Statement insert(db(),
+                              "INSERT INTO 入库信息表 (djbh, rdrq, hjje, shbz) VALUES (?, '2026-03-01', 1, '已审核')");
+        for (int i = 0; i < 6000; ++i)
+            insert.run(QString("RKD-L-%1").arg(i, 5, 10, QChar('0')));
+        tx.commit();
+    }
+    addDocument(db(), Member::GoodsIn, queued, "2026-03-09", "未审核", "总仓库", {{"0001", 2, 10}}); // listed last
+    QStringList listed;
+    for (const QVariantList& r : sql::rowValues(db(), "SELECT djbh FROM 入库信息表 ORDER BY seq"))
+        listed << r.at(0).toString();
+    main()->runCommand("N41");
+    auto* w = forms::get<Tform_rkcx>();
+    const QString status = w->status();
+    ASSERT_TRUE(status.startsWith(QString::number(listed.size()) + "条记录")) << status.toStdString();
+    w->setCurrentRow(w->rowCount() - 1);
+    w->ToolButton6Click();
+    ASSERT_GT(w->currentRow(), 0);
+    ASSERT_LT(w->rowCount(), listed.size());
+
+    testsupport::OtherProgram other("ListedSetClerk.SavesPostsAndEndsACount", {"clerk", data()->filePath(), queued});
+    EXPECT_EQ(other.waitFor("saved"), "");
+    EXPECT_EQ(other.waitFor("posted"), "");
+    EXPECT_EQ(other.waitFor("ended"), "");
+    EXPECT_EQ(other.waitFor("waits "), "0") << "the other program waited for the list";
+    EXPECT_EQ(other.finish(), 0) << other.reports().join(" / ").toStdString();
+
+    w->ToolButton16Click();
+    ASSERT_EQ(w->rowCount(), listed.size());
+    for (int r = 0; r < w->rowCount(); ++r)
+        ASSERT_EQ(w->dataset()->record(r).value("djbh").toString(), listed.at(r)) << r;
+    EXPECT_EQ(w->currentRecord().value("djbh").toString(), queued);
+    EXPECT_EQ(w->currentRecord().value("shbz").toString(), "已审核");
+    EXPECT_EQ(w->status(), status);
+    w->ToolButton13Click();
+    EXPECT_TRUE(w->status().startsWith(QString::number(listed.size() + 1) + "条记录")) << w->status().toStdString();
+    w->ToolButton16Click();
+    EXPECT_EQ(w->currentRecord().value("djbh").toString(), "RKD-2026-03-10-00001");
 }
 
 TEST_F(QueryWindows, LineDeleteChecksTheRight) {

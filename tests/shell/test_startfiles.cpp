@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QSqlRecord>
 #include <QTest>
 #include <unistd.h>
 
@@ -139,8 +140,29 @@ TEST_F(StartFiles, AFullDiskLetsTheClerkInToReadAndSaysSo) {
     }
 }
 
+// The columns of the kept book, which a set made by an earlier version lacks.
+void madeBeforeTheKeptBook(const QString& path) {
+    const SqliteFile set = SqliteFile::open(path);
+    for (const char* column : {"zmsl", "zmdj", "zmje"})
+        sql::exec(set.db(), QStringLiteral("ALTER TABLE 库存信息表 DROP COLUMN %1").arg(QLatin1String(column)));
+}
+
+// A set made by an earlier version gains the columns of this one when the clerk's login opens it for writing, so
+// that no save or count of the clerk's changes a table later.
+TEST_F(StartFiles, ALoginGivesASetOfAnEarlierVersionItsLaterColumns) {
+    madeBeforeTheKeptBook(paths::builtinSetPath());
+    start();
+    ASSERT_TRUE(list()->isVisible());
+    list()->selectRow(0);
+    logInto();
+    EXPECT_TRUE(m_boxes.texts().isEmpty()) << m_boxes.texts().join(" / ").toStdString();
+    EXPECT_TRUE(main()->setOpen());
+    EXPECT_TRUE(data()->conn().record("库存信息表").contains("zmsl"));
+    EXPECT_TRUE(data()->conn().record("库存信息表").contains("zmje"));
+}
+
 // A set on a read-only medium admits the clerk to look and print, as a full disk does, and the login says why
-// nothing can be saved; nothing is written.
+// nothing can be saved; nothing is written, neither the login nor the columns a set of an earlier version lacks.
 TEST_F(StartFiles, ASetOnAReadOnlyMediumLetsTheClerkInToReadAndSaysSo) {
     main()->show();
     const QString folder = m_folder.file("ro");
@@ -155,6 +177,7 @@ TEST_F(StartFiles, ASetOnAReadOnlyMediumLetsTheClerkInToReadAndSaysSo) {
     }
     const QString set = folder + "/只读帐套.mdb";
     ASSERT_TRUE(QFile::copy(paths::builtinSetPath(), set));
+    madeBeforeTheKeptBook(set);
     {
         SqliteFile system = SqliteFile::open(paths::systemDatabase());
         sql::exec(system.db(), "INSERT INTO 帐套信息表 (ztbh, ztmc, bclj) VALUES (?,?,?)", {"009", "只读帐套", set});
@@ -178,6 +201,7 @@ TEST_F(StartFiles, ASetOnAReadOnlyMediumLetsTheClerkInToReadAndSaysSo) {
     EXPECT_EQ(LoginState::instance().operatorName(), "超级管理员");
     EXPECT_FALSE(login::userNames(data()->conn()).isEmpty());
     EXPECT_EQ(bytesOf(set), before);
+    EXPECT_FALSE(data()->conn().record("库存信息表").contains("zmsl"));
 
     forms::clear(); // closes the set before the mount goes
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -1,5 +1,6 @@
 #include "testsupport.h"
 
+#include "common/connection.h"
 #include "common/paths.h"
 #include "common/sql.h"
 #include "scripts/datagen/datagen.h"
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QUuid>
 #include <atomic>
@@ -108,6 +110,31 @@ QSqlDatabase openOnSocket(const PgServer& s, const QString& connection, const QS
     return db;
 }
 } // namespace
+
+OtherConnection::OtherConnection(const QString& path) {
+    const int usual = SqliteFile::busyTimeout();
+    SqliteFile::setBusyTimeout(2000);
+    const auto restore = qScopeGuard([usual] { SqliteFile::setBusyTimeout(usual); });
+    m_file = SqliteFile::open(path);
+}
+
+OtherConnection::OtherConnection(const PgServer& server, const QString& database)
+    : m_connection(QStringLiteral("other-%1").arg(++pgCounter)) {
+    server::openDatabase(m_connection, QStringLiteral("%1:%2").arg(server.socket).arg(server.port),
+                         QStringLiteral("User ID=%1;").arg(server.user), database);
+}
+
+OtherConnection::~OtherConnection() {
+    m_file.reset();
+    if (m_connection.isEmpty())
+        return;
+    QSqlDatabase::database(m_connection, false).close();
+    QSqlDatabase::removeDatabase(m_connection);
+}
+
+QSqlDatabase OtherConnection::db() const {
+    return m_file ? m_file->db() : QSqlDatabase::database(m_connection, false);
+}
 
 QString uniqueDatabaseName(const QString& stem) {
     return QStringLiteral("%1_%2_%3")

@@ -79,6 +79,23 @@ private:
     QString m_connection;
 };
 
+// Another program's connection to a set a test has open, opened as the programs open theirs: a SQLite file by its
+// path (with a short busy timeout: a hang guard, as no test relies on waiting), a database of the test server by
+// its name (with the lock timeout of the settings). Closed when the object goes.
+class OtherConnection {
+public:
+    explicit OtherConnection(const QString& path);
+    OtherConnection(const PgServer& server, const QString& database);
+    ~OtherConnection();
+    OtherConnection(const OtherConnection&) = delete;
+    OtherConnection& operator=(const OtherConnection&) = delete;
+    QSqlDatabase db() const;
+
+private:
+    std::optional<SqliteFile> m_file;
+    QString m_connection;
+};
+
 // A unique database name for this test.
 QString uniqueDatabaseName(const QString& stem);
 // Whether the server that `maintenance` is connected to holds a database of that name.
