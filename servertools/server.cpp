@@ -5,6 +5,7 @@
 #include "serverbrowser.h"
 #include "serverhostdialog.h"
 #include "serverlogins.h"
+#include "serversets.h"
 #include "sqlserverslist.h"
 #include "toolui.h"
 
@@ -194,7 +195,11 @@ void Tform_server::BitBtn7Click() {
         servertools::ServerLogins::testLogin(server, login);
         ActserverExecute();
     } catch (const Failure& e) {
-        dialogs::information(this, QStringLiteral("连接服务器失败，请重新选择或录入服务器名称！") + e.text(),
+        // A login the server took but may not create databases: the right is missing, not the server.
+        dialogs::information(this,
+                             servertools::lacksRight(e)
+                                 ? servertools::serverReason(e)
+                                 : QStringLiteral("连接服务器失败，请重新选择或录入服务器名称！") + e.text(),
                              QStringLiteral("服务器设置提示"));
         return;
     }
