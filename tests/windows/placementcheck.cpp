@@ -82,8 +82,7 @@ void waitForTheWindowManager(QWidget* w) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         QThread::msleep(25);
         const QWindow* handle = w->windowHandle();
-        const bool ready =
-            handle && handle->isExposed() && (!framedByTheManager || !handle->frameMargins().isNull());
+        const bool ready = handle && handle->isExposed() && (!framedByTheManager || !handle->frameMargins().isNull());
         const QRect now = ready ? frameOf(w) : QRect();
         still = ready && now == last ? still + 1 : 0;
         last = now;

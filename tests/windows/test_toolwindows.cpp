@@ -2,7 +2,9 @@
 #include "windowsheet.h"
 
 #include "tests/assembly/zelmarfixture.h"
+#include "tests/support/quickclerk.h"
 
+#include "assembly/docwindow.h"
 #include "assembly/moduleloginwindow.h"
 #include "assembly/modulemainwindow.h"
 #include "assembly/rights.h"
@@ -29,8 +31,14 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 
 namespace {
+
+using testsupport::chooseLast;
+using testsupport::clickCell;
+using testsupport::gridTimersRan;
+using testsupport::typingAt;
 
 void expectPlacedRight(const QList<placement::Case>& cases) {
     const QStringList faults = placement::faults(cases);
@@ -163,6 +171,100 @@ TEST_F(ZelmarWindows, EveryWindowPlacesItselfOnTheScreenItOpensOn) {
     }
     EXPECT_EQ(cases.size(), forms::names().size());
     expectPlacedRight(cases);
+}
+
+// ZELMAR's dismantling lines as a quick clerk types them: keys right after a click on the current cell reach it, and
+// a click there followed at once by a click elsewhere leaves the keys elsewhere.
+TEST_F(ZelmarWindows, QuickClerkKeysReachTheCellClickedAndStayWhereTheFocusWent) {
+    dialogs::Recorder answers;
+    zelmar::Tform_main_scgl* main = logIn([](QWidget*, const QString&) {});
+    ASSERT_TRUE(main);
+    zelmar::Rights(zelmar::Tform_data::instance().sc()).grant("张三", database(), {"n7"});
+    main->findChild<QAction*>("N7")->trigger();
+    auto* doc = qobject_cast<zelmar::DocWindow*>(zelmar::window("Tform_sccxd"));
+    ASSERT_TRUE(doc && doc->isVisible());
+    doc->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(doc));
+    QTableWidget* grid = doc->grid();
+    const auto cellText = [grid](int row, int column) {
+        const QTableWidgetItem* it = grid->item(row, column);
+        return it ? it->text() : QString();
+    };
+
+    grid->setFocus();
+    grid->setCurrentCell(0, 5);
+    clickCell(grid, 0, 5);
+    for (const char key : {'7', '5'})
+        QTest::keyClick(QApplication::focusWidget(), key);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(cellText(0, 5), "75");
+
+    QLineEdit* summary = doc->box("Edit19");
+    grid->setFocus();
+    grid->setCurrentCell(1, 5);
+    clickCell(grid, 1, 5);
+    QTest::mouseClick(summary, Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), summary);
+    QTest::keyClicks(summary, "AB");
+    ASSERT_TRUE(gridTimersRan(grid));
+    EXPECT_EQ(QApplication::focusWidget(), summary);
+    QTest::keyClicks(QApplication::focusWidget(), "C");
+    EXPECT_EQ(summary->text(), "ABC");
+    EXPECT_EQ(cellText(1, 5), "");
+
+    // A click alone on the current cell still opens its editor once no double click can follow.
+    grid->setFocus();
+    clickCell(grid, 1, 5);
+    ASSERT_TRUE(gridTimersRan(grid));
+    EXPECT_NE(grid->indexWidget(grid->currentIndex()), nullptr);
+}
+
+// ZELMAR's headers: a warehouse chosen in a document window moves on to the other warehouse, then to the code; the
+// drop-downs of the document queries move on too.
+TEST_F(ZelmarWindows, QuickClerkChoicesFromTheHeadersDropDownsMoveOn) {
+    dialogs::Recorder answers;
+    zelmar::Tform_main_scgl* main = logIn([](QWidget*, const QString&) {});
+    ASSERT_TRUE(main);
+    zelmar::Rights(zelmar::Tform_data::instance().sc()).grant("张三", database(), {"n6", "n7", "n12", "n13"});
+    for (const char* command : {"N6", "N7"}) {
+        main->findChild<QAction*>(command)->trigger();
+        auto* doc =
+            qobject_cast<zelmar::DocWindow*>(QApplication::activeWindow() ? QApplication::activeWindow() : nullptr);
+        for (const char* name : {"Tform_sczzd", "Tform_sccxd"})
+            if (zelmar::window(name)->isVisible())
+                doc = qobject_cast<zelmar::DocWindow*>(zelmar::window(name));
+        ASSERT_TRUE(doc) << command;
+        doc->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(doc));
+        QComboBox* out = doc->combo("ComboBox4");
+        QComboBox* in = doc->combo("ComboBox5");
+        ASSERT_GT(out->count(), 0);
+        const QString outChosen = chooseLast(out);
+        EXPECT_EQ(typingAt(doc), in) << command;
+        const QString inChosen = chooseLast(in);
+        EXPECT_EQ(typingAt(doc), doc->box("Edit1")) << command;
+        QTest::keyClicks(typingAt(doc), "M1");
+        EXPECT_EQ(out->currentText(), outChosen);
+        EXPECT_EQ(in->currentText(), inChosen);
+        EXPECT_EQ(doc->box("Edit1")->text(), "M1");
+        closeAllBut(main);
+    }
+    for (const char* command : {"N12", "N13"}) {
+        main->findChild<QAction*>(command)->trigger();
+        QWidget* query = zelmar::window(QString::fromLatin1(command) == "N12" ? "Tform_zzcx" : "Tform_cxcx");
+        ASSERT_TRUE(query && query->isVisible()) << command;
+        query->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(query));
+        for (const char* name : {"ComboBox1", "ComboBox3"}) {
+            auto* box = query->findChild<QComboBox*>(name);
+            ASSERT_TRUE(box && box->count() > 0) << command << name;
+            const QString chosen = chooseLast(box);
+            ASSERT_NE(typingAt(query), box) << command << name;
+            QTest::keyClicks(typingAt(query), "9");
+            EXPECT_EQ(box->currentText(), chosen) << command << name;
+        }
+        closeAllBut(main);
+    }
 }
 
 // The print manager on staged rows of a goods list.
