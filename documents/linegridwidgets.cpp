@@ -250,6 +250,8 @@ void openListPicker(QWidget* caller, const QString& className, const QString& ca
         list->openAsPicker(caller, caption);
     } else {
         // A list that is not built yet is shown under the picker's caption all the same.
+        if (auto* kw = qobject_cast<widgets::FormWindow*>(w))
+            kw->setOwnedBy(caller);
         w->show();
         w->raise();
         caller->setEnabled(false);

@@ -15,6 +15,7 @@
 #include "common/sql.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
+#include "widgets/windowowner.h"
 #include "widgets/windowplacement.h"
 
 #include <QCloseEvent>
@@ -172,6 +173,7 @@ void Tform_server::RadioButton2Click() {
 void Tform_server::SpeedButton1Click() {
     if (Forms* f = forms()) {
         f->hjfw()->setWindowTitle(QStringLiteral("获取服务器"));
+        widgets::setOwner(f->hjfw(), this);
         f->hjfw()->show();
         f->hjfw()->raise();
     }

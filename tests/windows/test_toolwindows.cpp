@@ -1,4 +1,5 @@
 #include "placementcheck.h"
+#include "windowmanager.h"
 #include "windowsheet.h"
 
 #include "tests/assembly/zelmarfixture.h"
@@ -32,6 +33,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 
 namespace {
 
@@ -267,6 +269,35 @@ TEST_F(ZelmarWindows, QuickClerkChoicesFromTheHeadersDropDownsMoveOn) {
     }
 }
 
+// Under a window manager every window ZELMAR's main window opens belongs to it: a click on the main window leaves
+// it in front.
+TEST_F(ZelmarWindows, EveryWindowOpenedFromTheMainWindowHasItAsOwner) {
+    if (!wm::onX())
+        GTEST_SKIP() << "owners are the window manager's: run under scripts/under-window-manager.sh";
+    dialogs::Recorder answers;
+    zelmar::Tform_main_scgl* main = logIn([](QWidget*, const QString&) {});
+    ASSERT_TRUE(main);
+    const QStringList commands{"N1", "N19", "N20", "N4", "N6", "N7", "N12", "N13", "N18"};
+    QStringList keys;
+    for (const QString& c : commands)
+        keys << c.toLower();
+    zelmar::Rights(zelmar::Tform_data::instance().sc()).grant("张三", database(), keys);
+    for (const QString& c : commands) {
+        main->findChild<QAction*>(c)->trigger();
+        QWidget* opened = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != main && w->isVisible() && w->windowType() != Qt::Popup)
+                opened = w;
+        ASSERT_TRUE(opened) << s(c);
+        ASSERT_TRUE(wm::sync());
+        EXPECT_EQ(wm::ownerOf(opened), wm::xWindow(main)) << s(c);
+        main->raise();
+        ASSERT_TRUE(wm::sync());
+        EXPECT_TRUE(wm::stackedAbove(opened, main)) << s(c);
+        closeAllBut(main);
+    }
+}
+
 // The print manager on staged rows of a goods list.
 class PrintManagerWindows : public ::testing::Test {
 protected:
@@ -332,6 +363,48 @@ TEST_F(PrintManagerWindows, EveryWindowPlacesItselfOnTheScreenItOpensOn) {
                        {"Tform_bdzd", app.bdzd(), Expect::Inside},
                        {"TColumnChooser", &chooser, Expect::Centred},
                        {"TFCOM_PRINTSETUP", &setup, Expect::Centred}});
+}
+
+// Under a window manager the print manager's designer and content window belong to the print manager's window, and
+// PLOVA's host window to its server page.
+TEST_F(PrintManagerWindows, TheWindowsItOpensHaveItAsOwner) {
+    if (!wm::onX())
+        GTEST_SKIP() << "owners are the window manager's: run under scripts/under-window-manager.sh";
+    dialogs::Recorder answers;
+    qxprinter::App app;
+    app.dysz()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.dysz()));
+    app.dysz()->SpeedButton1Click();
+    app.dysz()->BitBtn6Click();
+    for (QWidget* w : {static_cast<QWidget*>(app.bgsz()), static_cast<QWidget*>(app.dysz01())}) {
+        ASSERT_TRUE(w->isVisible()) << s(w->objectName());
+        ASSERT_TRUE(wm::sync());
+        EXPECT_EQ(wm::ownerOf(w), wm::xWindow(app.dysz())) << s(w->objectName());
+        app.dysz()->raise();
+        ASSERT_TRUE(wm::sync());
+        EXPECT_TRUE(wm::stackedAbove(w, app.dysz())) << s(w->objectName());
+    }
+    closeAllBut(nullptr);
+}
+
+TEST(ServerToolWindows, TheHostWindowHasTheServerPageAsOwner) {
+    if (!wm::onX())
+        GTEST_SKIP() << "owners are the window manager's: run under scripts/under-window-manager.sh";
+    dialogs::Recorder answers;
+    testsupport::ProgramFolder folder;
+    datagen::writeDefaultSettings(folder.file("data/settings.ini"));
+    datagen::buildSystemDatabase(folder.file("data/KORVEX.mdb"));
+    plova::Forms forms;
+    forms.server()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(forms.server()));
+    forms.server()->SpeedButton1Click();
+    ASSERT_TRUE(forms.hjfw()->isVisible());
+    ASSERT_TRUE(wm::sync());
+    EXPECT_EQ(wm::ownerOf(forms.hjfw()), wm::xWindow(forms.server()));
+    forms.server()->raise();
+    ASSERT_TRUE(wm::sync());
+    EXPECT_TRUE(wm::stackedAbove(forms.hjfw(), forms.server()));
+    closeAllBut(nullptr);
 }
 
 // PLOVA's two pages and its host window stand inside the screen they open on.
