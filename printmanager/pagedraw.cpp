@@ -444,6 +444,9 @@ DrawnPages drawPages(const PageSettings& settings, const GridModel& print, const
     out.document.title = QStringLiteral("Vorda打印管理器");
     out.document.setupTitle = QStringLiteral("打印设置");
     out.document.previewTitle = QStringLiteral("Vorda报表打印预览");
+    // The report engine's preview: maximised, the paper at its own size.
+    out.document.previewMaximised = true;
+    out.document.previewZoom = 1;
     if (settings.paper.width() > 0 && settings.paper.height() > 0)
         out.document.paper = settings.paper;
     const double pageWidth = out.document.paper.width();

@@ -807,7 +807,7 @@ void Tform_dysz::BitBtn1Click() {
     }
     if (pages.movedFootLine)
         qobject_cast<QLineEdit*>(control("Edit2"))->setText(num::plainNumber(*pages.movedFootLine));
-    canvas::output(this, pages.document);
+    canvas::output(this, pages.document, widgets::centreOnScreen);
 }
 
 void Tform_dysz::BitBtn2Click() {

@@ -26,10 +26,6 @@ QString rectText(const QRect& r) {
     return QStringLiteral("%1,%2 %3×%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
-bool near(const QPoint& a, const QPoint& b) {
-    return std::abs(a.x() - b.x()) <= kSlack && std::abs(a.y() - b.y()) <= kSlack;
-}
-
 bool onX() {
     return QGuiApplication::platformName() == QLatin1String("xcb");
 }
@@ -57,6 +53,12 @@ QRect frameOnTheServer(const QWidget* w) {
     if (!g)
         return {};
     return {g->x, g->y, g->width + 2 * g->border_width, g->height + 2 * g->border_width};
+}
+
+} // namespace
+
+bool near(const QPoint& a, const QPoint& b) {
+    return std::abs(a.x() - b.x()) <= kSlack && std::abs(a.y() - b.y()) <= kSlack;
 }
 
 // The window with its frame: on an X display where the server has it, elsewhere the window's own figure.
@@ -98,8 +100,6 @@ void shoot(QScreen* screen, const QString& name, int showing) {
     screen->grabWindow(0).save(
         QStringLiteral("%1/%2-%3x%4-%5.png").arg(folder, name).arg(g.width()).arg(g.height()).arg(showing));
 }
-
-} // namespace
 
 QStringList faults(const QList<Case>& cases) {
     QStringList found;

@@ -25,15 +25,22 @@
 #include "widgets/printcontentwindow.h"
 
 #include "common/dates.h"
+#include "platform/canvas/output.h"
 #include "platform/launcher.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
+#include <QToolBar>
 
 namespace {
 
@@ -344,6 +351,74 @@ TEST_F(PrintManagerWindows, EveryWindowShowsItsWholeText) {
         closeAllBut(app.dysz());
     }
     expectNoOffences(sheet);
+}
+
+// Calls `look` once a top-level window of the type is shown (inside the loop of a dialog that is being shown), then
+// leaves the loop that `look` ends.
+template <class Window> void whenShown(std::function<void(Window*)> look) {
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, look] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<Window*>(w); found && found->isVisible()) {
+                poll->stop();
+                poll->deleteLater();
+                look(found);
+                return;
+            }
+    });
+    poll->start(20);
+}
+
+// 打印 of the print manager on each screen: its set-up dialog centred on the screen as the programs' windows are, then
+// the preview maximised with the paper at its own size (zoom 100 %) and its whole tool bar in view.
+TEST_F(PrintManagerWindows, PrintPreviewPlacesItselfMaximisedAtFullSizeWithItsToolBarWhole) {
+    dialogs::Recorder answers;
+    canvas::setOutputMode({canvas::Mode::Ask});
+    const auto askAgain = qScopeGuard([] { canvas::setOutputMode({}); });
+    qxprinter::App app;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const QRect area = screen->availableGeometry();
+        const std::string on = std::to_string(area.width()) + "x" + std::to_string(area.height());
+        app.dysz()->hide();
+        app.dysz()->setScreen(screen);
+        app.dysz()->move(area.topLeft());
+        app.dysz()->show();
+        placement::waitForTheWindowManager(app.dysz());
+        bool setUpSeen = false, previewSeen = false;
+        whenShown<canvas::PrintSetupDialog>([&](canvas::PrintSetupDialog* setup) {
+            setUpSeen = true;
+            placement::waitForTheWindowManager(setup);
+            EXPECT_EQ(setup->windowTitle(), "打印设置") << on;
+            EXPECT_TRUE(placement::near(placement::frameOf(setup).center(), area.center()))
+                << on << ": the set-up dialog's frame centre " << placement::frameOf(setup).center().x() << ","
+                << placement::frameOf(setup).center().y();
+            whenShown<QPrintPreviewDialog>([&](QPrintPreviewDialog* preview) {
+                previewSeen = true;
+                placement::waitForTheWindowManager(preview);
+                placement::shoot(screen, QStringLiteral("qxprinter-preview"), 1);
+                EXPECT_EQ(preview->windowTitle(), "Vorda报表打印预览") << on;
+                EXPECT_TRUE(preview->windowState() & Qt::WindowMaximized) << on;
+                EXPECT_EQ(placement::frameOf(preview), area) << on;
+                auto* pages = preview->findChild<QPrintPreviewWidget*>();
+                ASSERT_TRUE(pages);
+                EXPECT_DOUBLE_EQ(pages->zoomFactor(), 1.0) << on;
+                EXPECT_EQ(pages->zoomMode(), QPrintPreviewWidget::CustomZoom) << on;
+                auto* bar = preview->findChild<QToolBar*>();
+                ASSERT_TRUE(bar);
+                auto* more = bar->findChild<QWidget*>(QStringLiteral("qt_toolbar_ext_button"));
+                EXPECT_FALSE(more && more->isVisible()) << on << ": the tool bar folds its end away";
+                for (QAction* a : bar->actions())
+                    if (QWidget* w = bar->widgetForAction(a); w && a->isVisible())
+                        EXPECT_TRUE(w->isVisible() && bar->rect().contains(w->geometry()))
+                            << on << ": " << s(a->text().isEmpty() ? w->objectName() : a->text());
+                preview->reject();
+            });
+            setup->accept(); // 预览 is the set-up's first choice
+        });
+        app.dysz()->BitBtn1Click();
+        EXPECT_TRUE(setUpSeen) << on;
+        EXPECT_TRUE(previewSeen) << on;
+    }
 }
 
 // The print manager's windows stand inside the screen they open on; the designer, the content settings, the title
