@@ -373,7 +373,9 @@ template <class Window> void whenShown(std::function<void(Window*)> look) {
 // the preview maximised with the paper at its own size (zoom 100 %) and its whole tool bar in view.
 TEST_F(PrintManagerWindows, PrintPreviewPlacesItselfMaximisedAtFullSizeWithItsToolBarWhole) {
     dialogs::Recorder answers;
-    canvas::setOutputMode({canvas::Mode::Ask});
+    canvas::OutputMode ask;
+    ask.mode = canvas::Mode::Ask;
+    canvas::setOutputMode(ask);
     const auto askAgain = qScopeGuard([] { canvas::setOutputMode({}); });
     qxprinter::App app;
     for (QScreen* screen : QGuiApplication::screens()) {
@@ -408,9 +410,10 @@ TEST_F(PrintManagerWindows, PrintPreviewPlacesItselfMaximisedAtFullSizeWithItsTo
                 auto* more = bar->findChild<QWidget*>(QStringLiteral("qt_toolbar_ext_button"));
                 EXPECT_FALSE(more && more->isVisible()) << on << ": the tool bar folds its end away";
                 for (QAction* a : bar->actions())
-                    if (QWidget* w = bar->widgetForAction(a); w && a->isVisible())
+                    if (QWidget* w = bar->widgetForAction(a); w && a->isVisible()) {
                         EXPECT_TRUE(w->isVisible() && bar->rect().contains(w->geometry()))
                             << on << ": " << s(a->text().isEmpty() ? w->objectName() : a->text());
+                    }
                 preview->reject();
             });
             setup->accept(); // 预览 is the set-up's first choice
