@@ -18,9 +18,12 @@ void setOwner(QWidget* window, QWidget* owner) {
     QWindow* mine = window->windowHandle();
     QWindow* theirs = top ? top->windowHandle() : nullptr;
     // An owner that belongs to this window, however far down, would make a circle the manager cannot stack.
-    for (const QWindow* w = theirs; w; w = w->transientParent())
-        if (w == mine)
+    int depth = 0;
+    for (const QWindow* w = theirs; w && depth < 64; w = w->transientParent(), ++depth)
+        if (w == mine) {
             theirs = nullptr;
+            break;
+        }
     if (mine && mine->transientParent() != theirs)
         mine->setTransientParent(theirs);
 }
