@@ -8,6 +8,9 @@
 // A quick clerk's clicks and choices, and the handshake that waits for what a click set going.
 namespace testsupport {
 
+// How long a window may take to be shown or made active under a busy window manager: a hang guard only.
+inline constexpr int kWindowWait = 30000;
+
 // Clicks a cell of a grid where it is drawn.
 inline void clickCell(QAbstractItemView* grid, int row, int column) {
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},

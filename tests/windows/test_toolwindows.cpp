@@ -47,6 +47,7 @@ namespace {
 using testsupport::chooseLast;
 using testsupport::clickCell;
 using testsupport::gridTimersRan;
+using testsupport::kWindowWait;
 using testsupport::typingAt;
 
 void expectPlacedRight(const QList<placement::Case>& cases) {
@@ -193,7 +194,7 @@ TEST_F(ZelmarWindows, QuickClerkKeysReachTheCellClickedAndStayWhereTheFocusWent)
     auto* doc = qobject_cast<zelmar::DocWindow*>(zelmar::window("Tform_sccxd"));
     ASSERT_TRUE(doc && doc->isVisible());
     doc->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(doc));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(doc, kWindowWait));
     QTableWidget* grid = doc->grid();
     const auto cellText = [grid](int row, int column) {
         const QTableWidgetItem* it = grid->item(row, column);
@@ -244,7 +245,7 @@ TEST_F(ZelmarWindows, QuickClerkChoicesFromTheHeadersDropDownsMoveOn) {
                 doc = qobject_cast<zelmar::DocWindow*>(zelmar::window(name));
         ASSERT_TRUE(doc) << command;
         doc->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(doc));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(doc, kWindowWait));
         QComboBox* out = doc->combo("ComboBox4");
         QComboBox* in = doc->combo("ComboBox5");
         ASSERT_GT(out->count(), 0);
@@ -263,7 +264,7 @@ TEST_F(ZelmarWindows, QuickClerkChoicesFromTheHeadersDropDownsMoveOn) {
         QWidget* query = zelmar::window(QString::fromLatin1(command) == "N12" ? "Tform_zzcx" : "Tform_cxcx");
         ASSERT_TRUE(query && query->isVisible()) << command;
         query->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(query));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(query, kWindowWait));
         for (const char* name : {"ComboBox1", "ComboBox3"}) {
             auto* box = query->findChild<QComboBox*>(name);
             ASSERT_TRUE(box && box->count() > 0) << command << name;
@@ -451,7 +452,7 @@ TEST_F(PrintManagerWindows, TheWindowsItOpensHaveItAsOwner) {
     dialogs::Recorder answers;
     qxprinter::App app;
     app.dysz()->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.dysz()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.dysz(), kWindowWait));
     app.dysz()->SpeedButton1Click();
     app.dysz()->BitBtn6Click();
     for (QWidget* w : {static_cast<QWidget*>(app.bgsz()), static_cast<QWidget*>(app.dysz01())}) {
@@ -474,7 +475,7 @@ TEST(ServerToolWindows, TheHostWindowHasTheServerPageAsOwner) {
     datagen::buildSystemDatabase(folder.file("data/KORVEX.mdb"));
     plova::Forms forms;
     forms.server()->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(forms.server()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(forms.server(), kWindowWait));
     forms.server()->SpeedButton1Click();
     ASSERT_TRUE(forms.hjfw()->isVisible());
     ASSERT_TRUE(wm::sync());
