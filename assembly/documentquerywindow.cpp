@@ -11,6 +11,7 @@
 #include "platform/columnfit.h"
 #include "platform/dialogs.h"
 #include "widgets/datefield.h"
+#include "widgets/quickentry.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -96,6 +97,7 @@ DocumentQueryWindow::DocumentQueryWindow(DocKind::Id id, QWidget* parent)
     }
     m_from = widgets::dateField(QStringLiteral("DateTimePicker1"), this);
     m_to = widgets::dateField(QStringLiteral("DateTimePicker2"), this);
+    widgets::moveOnFromEveryChoice(this);
     criteria->addWidget(checkBox("CheckBox1", v + QStringLiteral("单编号")), 0, 0);
     criteria->addWidget(m_number, 0, 1);
     criteria->addWidget(checkBox("CheckBox2", QStringLiteral("出货仓库")), 0, 2);

@@ -11,6 +11,7 @@
 #include "common/sql.h"
 #include "platform/columnfit.h"
 #include "platform/dialogs.h"
+#include "widgets/quickentry.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -145,6 +146,9 @@ DocWindow::DocWindow(DocKind::Id id, QWidget* parent) : ModelForm(parent), m_kin
     enterChain(operations);
     connect(pick, &QPushButton::clicked, this, &DocWindow::SpeedButton1Click);
     connect(m_combos.value(QStringLiteral("ComboBox4")), &QComboBox::activated, this, &DocWindow::ComboBox4Change);
+    // A warehouse chosen moves on to the other one, then to the code typed next.
+    widgets::moveOnWhenChosen(m_combos.value(QStringLiteral("ComboBox4")), m_combos.value(QStringLiteral("ComboBox5")));
+    widgets::moveOnWhenChosen(m_combos.value(QStringLiteral("ComboBox5")), m_boxes.value(QStringLiteral("Edit1")));
     connect(m_boxes.value(QStringLiteral("Edit15")), &QLineEdit::editingFinished, this, &DocWindow::Edit15Exit);
     connect(m_boxes.value(QStringLiteral("Edit16")), &QLineEdit::editingFinished, this, &DocWindow::Edit15Exit);
     connect(m_boxes.value(QStringLiteral("Edit17")), &QLineEdit::textChanged, this, &DocWindow::Edit17Change);

@@ -7,6 +7,7 @@
 #include "platform/columnfit.h"
 #include "platform/dialogs.h"
 #include "widgets/formkit.h"
+#include "widgets/quickentry.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -102,6 +103,7 @@ QTableWidget* makeLineGrid(QWidget* parent, int rows) {
     grid->horizontalHeader()->setStretchLastSection(false);
     // The widths above are the least: a longer title or value widens its column.
     platform::keepColumnsFitted(grid);
+    widgets::editOnClick(grid);
     return grid;
 }
 

@@ -245,10 +245,11 @@ QString cutForMessage(const QString& text, int limit) {
 QString cutText(const QString& text, int limit) {
     if (text.size() <= limit)
         return text;
-    int cut = limit;
-    if (text.at(cut - 1).isHighSurrogate())
-        --cut;
-    return text.left(cut) + QStringLiteral("…");
+    // The limit counts characters: one beyond the basic plane is two UTF-16 units but one character.
+    qsizetype at = 0;
+    for (int kept = 0; at < text.size() && kept < limit; ++kept)
+        at += text.at(at).isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate() ? 2 : 1;
+    return at >= text.size() ? text : text.left(at) + QStringLiteral("…");
 }
 
 QString logFile() {

@@ -7,6 +7,7 @@
 #include "masterdata/listwindow.h"
 #include "shell/datamodule.h"
 #include "shell/loginstate.h"
+#include "widgets/quickentry.h"
 #include "widgets/windowregistry.h"
 
 #include "common/sql.h"
@@ -210,6 +211,7 @@ Tform_shzx::Tform_shzx(QWidget* parent) : widgets::FormWindow(parent) {
     m_number = new QLineEdit(reversePage);
     m_number->setObjectName(QStringLiteral("Edit1"));
     form->addWidget(m_number, 1, 1);
+    widgets::moveOnWhenChosen(m_type, m_number);
     auto* note = new QFrame(reversePage);
     note->setObjectName(QStringLiteral("Panel2"));
     note->setStyleSheet(QStringLiteral("#Panel2 { border: 1px solid red; } QLabel { color: red; }"));

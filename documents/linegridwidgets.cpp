@@ -2,6 +2,7 @@
 
 #include "masterdata/listwindow.h"
 #include "shell/datamodule.h"
+#include "widgets/quickentry.h"
 #include "widgets/windowregistry.h"
 
 #include "common/number.h"
@@ -12,9 +13,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QStyledItemDelegate>
-#include <QTimer>
 
 namespace documents {
 
@@ -54,14 +53,8 @@ LineGrid::LineGrid(QWidget* parent) : QTableWidget(parent) {
     setItemDelegate(new KeyFirstDelegate(this, [this](QKeyEvent* e) { return editorKey(e); }));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
-    // The click on the current cell is ours (mouseReleaseEvent): the view's own delay drops the keys typed in it.
     setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
-    m_clickEdit = new QTimer(this);
-    m_clickEdit->setSingleShot(true);
-    connect(m_clickEdit, &QTimer::timeout, this, [this] {
-        if (!isEditing() && m_pressedCurrent.isValid() && m_pressedCurrent == currentIndex())
-            edit(currentIndex());
-    });
+    widgets::editOnClick(this);
     setTabKeyNavigation(false);
     horizontalHeader()->setSectionsClickable(false);
     horizontalHeader()->setMinimumSectionSize(0);
@@ -224,29 +217,7 @@ bool LineGrid::editorKey(QKeyEvent* event) {
     return handleKey(event);
 }
 
-void LineGrid::mousePressEvent(QMouseEvent* event) {
-    m_clickEdit->stop();
-    const QModelIndex at = indexAt(event->position().toPoint());
-    m_pressedCurrent =
-        at.isValid() && at == currentIndex() && !isEditing() ? QPersistentModelIndex(at) : QPersistentModelIndex();
-    QTableWidget::mousePressEvent(event);
-}
-
-void LineGrid::mouseReleaseEvent(QMouseEvent* event) {
-    QTableWidget::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && m_pressedCurrent.isValid() &&
-        indexAt(event->position().toPoint()) == m_pressedCurrent)
-        m_clickEdit->start(QApplication::doubleClickInterval());
-}
-
-void LineGrid::mouseDoubleClickEvent(QMouseEvent* event) {
-    m_clickEdit->stop();
-    m_pressedCurrent = QPersistentModelIndex();
-    QTableWidget::mouseDoubleClickEvent(event);
-}
-
 void LineGrid::keyPressEvent(QKeyEvent* event) {
-    m_clickEdit->stop();
     // While an editor is open, keys reach the grid only when the editor passes them on: handled already.
     if (isEditing()) {
         QTableWidget::keyPressEvent(event);
@@ -279,6 +250,8 @@ void openListPicker(QWidget* caller, const QString& className, const QString& ca
         list->openAsPicker(caller, caption);
     } else {
         // A list that is not built yet is shown under the picker's caption all the same.
+        if (auto* kw = qobject_cast<widgets::FormWindow*>(w))
+            kw->setOwnedBy(caller);
         w->show();
         w->raise();
         caller->setEnabled(false);

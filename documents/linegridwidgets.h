@@ -2,7 +2,6 @@
 #include "entrychecks.h"
 
 #include <QComboBox>
-#include <QPersistentModelIndex>
 #include <QSqlDatabase>
 #include <QSqlRecord>
 #include <QStyledItemDelegate>
@@ -11,7 +10,6 @@
 #include <functional>
 
 class DatasetColumns;
-class QTimer;
 
 // The line grid's widgets, which entrygrid drives: the grid StringGrid1 itself, the goods drop-down and the
 // storage-location list.
@@ -92,9 +90,6 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void keyboardSearch(const QString&) override {}
     void focusOutEvent(QFocusEvent* event) override;
@@ -105,10 +100,6 @@ private:
 
     QList<GridColumn> m_columns;
     bool m_readOnly = false;
-    // A click on the current cell opens its editor once a double click can no longer follow; a key typed before
-    // then opens it at once, with the key in it.
-    QTimer* m_clickEdit = nullptr;
-    QPersistentModelIndex m_pressedCurrent;
     QKeyEvent* m_gridKey = nullptr; // the key the grid is handling and may forward to a new editor
 };
 

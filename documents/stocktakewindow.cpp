@@ -11,6 +11,7 @@
 #include "masterdata/listwindow.h"
 #include "shell/datamodule.h"
 #include "shell/loginstate.h"
+#include "widgets/quickentry.h"
 #include "widgets/windowregistry.h"
 
 #include "common/dates.h"
@@ -41,8 +42,9 @@
 #include <QVBoxLayout>
 
 namespace {
+// A click on the current cell opens its editor through widgets::editOnClick, which keeps the keys typed meanwhile.
 constexpr QAbstractItemView::EditTriggers kEditTriggers =
-    QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked;
+    QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed;
 } // namespace
 
 namespace documents {
@@ -61,6 +63,7 @@ StocktakeGrid::StocktakeGrid(StocktakeModel* model, QWidget* parent) : QTableVie
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(kEditTriggers);
+    widgets::editOnClick(this);
     setTabKeyNavigation(false);
     horizontalHeader()->setSectionsClickable(false);
     horizontalHeader()->setHighlightSections(false);

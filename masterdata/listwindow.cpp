@@ -226,6 +226,7 @@ std::optional<PickTarget> MasterListWindow::pickTarget() const {
 }
 
 void MasterListWindow::openAsPicker(QWidget* caller, const QString& caption) {
+    setOwnedBy(caller);
     show();
     setPickVisible(true);
     if (caller)

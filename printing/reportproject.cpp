@@ -7,6 +7,7 @@
 #include "common/sql.h"
 #include "platform/canvas/output.h"
 #include "platform/dialogs.h"
+#include "widgets/windowplacement.h"
 
 #include <QFile>
 #include <QSqlError>
@@ -122,7 +123,7 @@ bool ReportProject::execute(const QString& name, QWidget* parent) {
     ReportModel built = buildReport(*def, header, records, headerRows);
     if (canvas::outputMode().mode == canvas::Mode::Recorder)
         runs().append({m_projectFile, name, int(records.size()), header, built});
-    return canvas::output(parent, built.document);
+    return canvas::output(parent, built.document, widgets::centreOnScreen);
 }
 
 } // namespace reports

@@ -2,7 +2,9 @@
 
 #include <QFontMetricsF>
 #include <QImage>
+#include <QRegularExpression>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -129,6 +131,11 @@ public:
                 text(left[c] + margin, room, baseline, s, align, f);
                 continue;
             }
+            if (isNumber(s)) {
+                // Fewer digits would be another figure: the cell says the figure does not fit.
+                text(left[c] + margin, room, baseline, notFitting(room, f), align, f);
+                continue;
+            }
             const double need = canvas::PrintCanvas::textWidth(s, f);
             for (int n = c + 1; n < left.size() && room < need; ++n) {
                 if (width[n] <= 0)
@@ -144,6 +151,14 @@ public:
     }
 
 private:
+    // As many "#" as fill the room.
+    QString notFitting(double room, const canvas::FontSpec& f) {
+        QString hashes;
+        while (m_fit.fits(hashes + QLatin1Char('#'), room, f))
+            hashes += QLatin1Char('#');
+        return hashes;
+    }
+
     canvas::Page& m_page;
     Fitter& m_fit;
 };
@@ -372,7 +387,46 @@ int rowsAbove(const PageSettings& s, double limit) {
     return std::clamp(fit, 1, std::max(s.rowsPerPage, 1));
 }
 
+// Column widths between `lower` and `upper` that add up to no more than `room` (which holds the lower ones): the
+// widest give way first, each kept at `upper` up to a common cap, the tenths left over to the first capped columns.
+QList<int> narrowedWidest(const QList<int>& lower, const QList<int>& upper, const QList<int>& columns, int room) {
+    const auto at = [&](int c, int cap) { return std::max(lower[c], std::min(upper[c], cap)); };
+    const auto sum = [&](int cap) {
+        int total = 0;
+        for (const int c : columns)
+            total += at(c, cap);
+        return total;
+    };
+    int low = 0, high = 0;
+    for (const int c : columns)
+        high = std::max(high, upper[c]);
+    while (low < high) {
+        const int mid = (low + high + 1) / 2;
+        if (sum(mid) <= room)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    QList<int> out = lower;
+    int left = room - sum(low);
+    for (const int c : columns) {
+        out[c] = at(c, low);
+        if (left > 0 && upper[c] > out[c]) {
+            ++out[c];
+            --left;
+        }
+    }
+    return out;
+}
+
 } // namespace
+
+bool isNumber(const QString& text) {
+    // Plain and grouped figures, with a sign, a currency sign or a percent sign.
+    static const QRegularExpression figure(QStringLiteral("^[-+]?[¥$]?(\\d+|\\d{1,3}(,\\d{3})+)?(\\.\\d+)?%?$"));
+    const QString t = text.trimmed();
+    return t.contains(QRegularExpression(QStringLiteral("\\d"))) && figure.match(t).hasMatch();
+}
 
 int rowsThatFit(const PageSettings& s) {
     // With 表尾跟随 the footer moves under the table: the paper's foot is the limit.
@@ -381,17 +435,22 @@ int rowsThatFit(const PageSettings& s) {
 }
 
 QList<int> widthsWithin(const PageSettings& s, const GridModel& print, double room) {
-    QList<int> width, need;
-    for (int c = 0; c < print.columnCount(); ++c) {
+    QList<int> width;
+    for (int c = 0; c < print.columnCount(); ++c)
         width << print.columnWidth(c);
-        need << 0;
-    }
     QList<int> printed;
     for (int c = 0; c < width.size(); ++c)
         if (width[c] > 0)
             printed << c;
+    // What each column needs, in the order it gives it up: first the room no text needs, then the room texts running
+    // on from the left take in it, then its own texts whole, then its numbers whole, then all but its narrowest.
+    enum { Least, Numbers, Texts, RunOn, Whole, Levels };
+    std::array<QList<int>, Levels> need;
+    for (QList<int>& n : need)
+        n = QList<int>(width.size(), 0);
     const canvas::FontSpec titleFont = font(s.colTitleSize, s.colTitleBold, s.colTitleFamily);
     const canvas::FontSpec bodyFont = font(s.bodySize, false, s.bodyFamily);
+    const auto tenths = [](double inches) { return int(std::ceil(inches * 10 - 1e-9)); };
     for (int r = 0; r < print.rowCount(); ++r) {
         const canvas::FontSpec& f = r == 0 ? titleFont : bodyFont;
         for (qsizetype i = 0; i < printed.size(); ++i) {
@@ -399,37 +458,58 @@ QList<int> widthsWithin(const PageSettings& s, const GridModel& print, double ro
             const QString text = print.cell(c, r);
             if (text.isEmpty())
                 continue;
+            const bool number = isNumber(text);
+            QList<int>& own = need[number ? Numbers : Texts];
             // No glyph is wider than 1.1 em: a text that short is measured only when it could be the widest.
-            if ((text.size() * f.pointSize / 72 * 1.1 + 2 * kMargin) * 10 <= need[c])
+            if (tenths(text.size() * f.pointSize / 72 * 1.1 + 2 * kMargin) <= std::min(own[c], width[c]))
                 continue;
-            const double inches = canvas::PrintCanvas::textWidth(text, f) + 2 * kMargin;
-            // A text that runs on over the empty cells beside it needs room in them too: its own column first,
-            // then each next one keeps what is still wanting.
-            int wanting = int(std::ceil(inches * 10 - 1e-9));
-            for (qsizetype j = i; wanting > 0; ++j) {
+            const int wanted = tenths(canvas::PrintCanvas::textWidth(text, f) + 2 * kMargin);
+            own[c] = std::max(own[c], std::min(wanted, width[c]));
+            // A text wider than its cell runs on over the empty cells beside it and wants what it lacks there.
+            int wanting = wanted - width[c];
+            for (qsizetype j = i + 1; !number && wanting > 0 && j < printed.size(); ++j) {
                 const int n = printed[j];
-                const bool runsOn = j + 1 < printed.size() && print.cell(printed[j + 1], r).isEmpty();
-                const int share = runsOn ? std::min(wanting, width[n]) : wanting;
-                need[n] = std::max(need[n], share);
-                wanting -= share;
+                if (!print.cell(n, r).isEmpty())
+                    break;
+                need[RunOn][n] = std::max(need[RunOn][n], std::min(wanting, width[n]));
+                wanting -= width[n];
             }
         }
     }
-    int total = 0, spare = 0, needed = 0;
+    std::array<int, Levels> total{};
     for (const int c : printed) {
-        need[c] = std::min(need[c], width[c]);
-        total += width[c];
-        spare += width[c] - need[c];
-        needed += need[c];
+        need[Least][c] = std::min(3, width[c]);
+        need[Whole][c] = width[c];
+        for (int k = Numbers; k < Levels; ++k)
+            need[k][c] = std::max(need[k][c], need[k - 1][c]);
+        for (int k = Least; k < Levels; ++k)
+            total[k] += need[k][c];
     }
-    const int over = int(std::ceil(total - room - 1e-9));
-    if (over <= 0)
+    const int fit = int(std::floor(room + 1e-9));
+    if (total[Whole] <= fit)
         return width;
+    if (total[RunOn] <= fit) {
+        // The room no text needs goes first, from every column in proportion to what it has of it.
+        const int spare = total[Whole] - total[RunOn], over = total[Whole] - fit;
+        for (const int c : printed)
+            width[c] -= int(std::ceil(double(width[c] - need[RunOn][c]) * over / spare - 1e-9));
+        return width;
+    }
+    for (int k = Texts; k >= Least; --k) {
+        if (total[k] > fit)
+            continue;
+        // Then what is needed gives way a level at a time, the widest first: a run-on text's room, then texts (cut at
+        // a whole character), then numbers (shown as not fitting).
+        const QList<int> given = narrowedWidest(need[k], need[k + 1], printed, fit);
+        for (const int c : printed)
+            width[c] = given[c];
+        return width;
+    }
+    // Not even the narrowest columns fit: those that do print, from the left; the others are not printed.
+    int used = 0;
     for (const int c : printed) {
-        if (spare >= over)
-            width[c] -= int(std::ceil(double(width[c] - need[c]) * over / spare - 1e-9));
-        else
-            width[c] = std::max(3, int(std::floor(need[c] * room / std::max(needed, 1))));
+        width[c] = used + need[Least][c] <= fit ? need[Least][c] : 0;
+        used += width[c];
     }
     return width;
 }
@@ -444,6 +524,9 @@ DrawnPages drawPages(const PageSettings& settings, const GridModel& print, const
     out.document.title = QStringLiteral("Vorda打印管理器");
     out.document.setupTitle = QStringLiteral("打印设置");
     out.document.previewTitle = QStringLiteral("Vorda报表打印预览");
+    // The report engine's preview: maximised, the paper at its own size.
+    out.document.previewMaximised = true;
+    out.document.previewZoom = 1;
     if (settings.paper.width() > 0 && settings.paper.height() > 0)
         out.document.paper = settings.paper;
     const double pageWidth = out.document.paper.width();

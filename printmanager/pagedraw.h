@@ -55,10 +55,16 @@ double followedFootLine(const PageSettings& s, int printRows);
 int rowsThatFit(const PageSettings& s);
 
 // Column widths in tenths of an inch that bring the print grid's printed columns within `room` tenths. Each column
-// first gives up the room that no text needs (a text running on over the empty cells beside it needs room in them
-// too), all in proportion to what they can give; only when that is not enough are the texts narrowed as well.
-// Hidden columns keep their width.
+// first gives up the room that no text needs, all in proportion to what they can give; then the room a text running
+// on over the empty cells beside it takes there; then its own texts give way (cut at a whole character), then its
+// numbers (shown as not fitting); a column keeps what its own cells need in every row before a run-on text may take
+// it, and the widest give way first. When even the narrowest columns (3 tenths) do not fit, those that do, from the
+// left, keep that and the others get 0: they are not printed. Hidden columns keep their width.
 QList<int> widthsWithin(const PageSettings& s, const GridModel& print, double room);
+
+// A figure as the lists print them: digits with a sign, grouping, a point, a currency or a percent sign. A figure
+// never runs on over the cells beside it, nor prints cut: one that does not fit its cell shows "#" there instead.
+bool isNumber(const QString& text);
 
 struct DrawnPages {
     canvas::Document document;

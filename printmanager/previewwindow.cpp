@@ -6,6 +6,7 @@
 
 #include "platform/canvas/output.h"
 #include "platform/dialogs.h"
+#include "widgets/windowplacement.h"
 
 #include <QHBoxLayout>
 #include <QImage>
@@ -203,7 +204,7 @@ bool TFCOM_PREVIEW::printPages(int from, int to) {
     bool done = false;
     if (checkWidth()) {
         const canvas::Document doc = gridDocument(m_grid, m_job, from, to, m_zoom, windowTitle());
-        done = canvas::output(this, doc);
+        done = canvas::output(this, doc, widgets::centreOnScreen);
         // In the set-up dialog a false answer may be the user's cancel; elsewhere it is a failure.
         if (!done && canvas::outputMode().mode != canvas::Mode::Ask)
             dialogs::information(this, printerErrorMessage(), QStringLiteral("确定"));

@@ -295,6 +295,12 @@ void Tform_dysz::buildControls() {
     connect(m_grid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { m_gridMenu->popup(m_grid->viewport()->mapToGlobal(at)); });
     g3->addWidget(m_grid, 3, 0, 1, 5);
+    m_columnsNote = new QLabel(page3);
+    m_columnsNote->setObjectName(QStringLiteral("columnsNote"));
+    m_columnsNote->setStyleSheet(QStringLiteral("color: #b00000"));
+    m_columnsNote->setWordWrap(true);
+    m_columnsNote->hide();
+    g3->addWidget(m_columnsNote, 4, 0, 1, 5);
     g3->setRowStretch(3, 1);
     m_tabs->addTab(page3, QStringLiteral("表格设置"));
 
@@ -461,6 +467,12 @@ void Tform_dysz::fillGrid(const QList<QStringList>& rows) {
 }
 
 void Tform_dysz::fitGridToPaper(int extra) {
+    GridModel& g = m_grid->grid();
+    // The columns the last fitting left out for want of paper are fitted again, to paper that may hold them now.
+    for (const int c : std::as_const(m_paperHidden))
+        if (c < g.columnCount() && g.columnWidth(c) == 0)
+            g.setColumnWidth(c, 1);
+    m_paperHidden.clear();
     m_grid->fitAllColumns(true, extra);
     // The table is no wider than the paper's printable width from the table's left edge to the footer's right one;
     // wider columns are narrowed together.
@@ -473,15 +485,23 @@ void Tform_dysz::fitGridToPaper(int extra) {
     } catch (const Failure&) {
         // A field without a number: the default page.
     }
-    GridModel& g = m_grid->grid();
     const QList<int> widths = widthsWithin(s, g, room);
     bool changed = false;
+    int kept = 0;
     for (int c = 0; c < g.columnCount(); ++c) {
+        if (g.columnWidth(c) > 0 && widths[c] == 0)
+            m_paperHidden << c;
+        kept += widths[c] > 0;
         changed |= widths[c] != g.columnWidth(c);
         g.setColumnWidth(c, widths[c]);
     }
     if (changed)
         m_grid->refresh();
+    m_columnsNote->setText(
+        m_paperHidden.isEmpty()
+            ? QString()
+            : QStringLiteral("纸张宽度只能打印前%1列，其余%2列不打印。").arg(kept).arg(m_paperHidden.size()));
+    m_columnsNote->setHidden(m_paperHidden.isEmpty());
 }
 
 void Tform_dysz::Actshow_MCExecute() {
@@ -807,7 +827,7 @@ void Tform_dysz::BitBtn1Click() {
     }
     if (pages.movedFootLine)
         qobject_cast<QLineEdit*>(control("Edit2"))->setText(num::plainNumber(*pages.movedFootLine));
-    canvas::output(this, pages.document);
+    canvas::output(this, pages.document, widgets::centreOnScreen);
 }
 
 void Tform_dysz::BitBtn2Click() {

@@ -104,6 +104,9 @@ private:
     ColorBox* m_colorBox;
     QMenu* m_gridMenu;
     QLabel* m_rowsNote = nullptr;
+    // Said when the paper cannot hold every printed column even at its narrowest.
+    QLabel* m_columnsNote = nullptr;
+    QList<int> m_paperHidden; // the columns fitting to the paper left out, taken again at the next fitting
     QHash<QString, QWidget*> m_controls;
     bool m_shown = false;
     bool m_loading = false;

@@ -4,6 +4,7 @@
 #include "shell/datamodule.h"
 #include "shell/loginstate.h"
 #include "shell/messages.h"
+#include "widgets/quickentry.h"
 
 #include "common/dates.h"
 #include "common/periodstamp.h"
@@ -45,6 +46,7 @@ QueryWindow::QueryWindow(QWidget* parent) : widgets::FormWindow(parent) {
     m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     m_body->addWidget(m_toolBar);
+    widgets::moveOnFromEveryChoice(this);
 }
 
 void QueryWindow::buildFrame(const QString& dataset, const QList<GridColumn>& columns, QWidget* top) {

@@ -4,6 +4,7 @@
 #include "masterdata/listwindow.h"
 #include "shell/datamodule.h"
 #include "shell/loginstate.h"
+#include "widgets/quickentry.h"
 #include "widgets/windowregistry.h"
 
 #include "common/dates.h"
@@ -29,6 +30,10 @@
 #include <QToolButton>
 
 namespace summarywin {
+
+SummaryWindow::SummaryWindow(QWidget* parent, Qt::WindowFlags flags) : widgets::FormWindow(parent, flags) {
+    widgets::moveOnFromEveryChoice(this);
+}
 
 void SummaryWindow::ToolButton3Click() {
     m_result.clear();

@@ -28,7 +28,7 @@ namespace summarywin {
 class SummaryWindow : public widgets::FormWindow {
     Q_OBJECT
 public:
-    using FormWindow::FormWindow;
+    explicit SummaryWindow(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::Window);
     const queries::TextGrid& result() const { return m_result; }
 
 public slots:

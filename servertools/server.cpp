@@ -5,6 +5,7 @@
 #include "serverbrowser.h"
 #include "serverhostdialog.h"
 #include "serverlogins.h"
+#include "serversets.h"
 #include "sqlserverslist.h"
 #include "toolui.h"
 
@@ -14,6 +15,7 @@
 #include "common/sql.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
+#include "widgets/windowowner.h"
 #include "widgets/windowplacement.h"
 
 #include <QCloseEvent>
@@ -171,6 +173,7 @@ void Tform_server::RadioButton2Click() {
 void Tform_server::SpeedButton1Click() {
     if (Forms* f = forms()) {
         f->hjfw()->setWindowTitle(QStringLiteral("获取服务器"));
+        widgets::setOwner(f->hjfw(), this);
         f->hjfw()->show();
         f->hjfw()->raise();
     }
@@ -194,7 +197,11 @@ void Tform_server::BitBtn7Click() {
         servertools::ServerLogins::testLogin(server, login);
         ActserverExecute();
     } catch (const Failure& e) {
-        dialogs::information(this, QStringLiteral("连接服务器失败，请重新选择或录入服务器名称！") + e.text(),
+        // A login the server took but may not create databases: the right is missing, not the server.
+        dialogs::information(this,
+                             servertools::lacksRight(e)
+                                 ? servertools::serverReason(e)
+                                 : QStringLiteral("连接服务器失败，请重新选择或录入服务器名称！") + e.text(),
                              QStringLiteral("服务器设置提示"));
         return;
     }

@@ -300,8 +300,12 @@ void ServerSets::dropSet(const QString& server, const NetworkSet& set) {
     sql::run(maintenance.db(), QStringLiteral("DELETE FROM keltrasqlbasedata WHERE id = ?"), {set.id});
 }
 
+bool lacksRight(const Failure& failure) {
+    return sqlState(failure) == insufficientPrivilege;
+}
+
 QString serverReason(const Failure& failure, const QString& database) {
-    if (sqlState(failure) != insufficientPrivilege)
+    if (!lacksRight(failure))
         return failure.text();
     const QString own = failure.text().section(QLatin1Char('\n'), -1).trimmed();
     const QString place =

@@ -95,5 +95,7 @@ QString networkTableDdl();
 // denied) is told so in Chinese, with the server's words and where README says what to grant; any other failure keeps
 // its own short line. `database`: where it happened, when known.
 QString serverReason(const Failure& failure, const QString& database = QString());
+// True when the server refused for want of a right (permission denied): the login was taken.
+bool lacksRight(const Failure& failure);
 
 } // namespace servertools

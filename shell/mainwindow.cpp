@@ -511,6 +511,8 @@ void Tform_main::openTarget(const CommandSpec& c) {
     extraSteps(c, w, true);
     if (c.captionBeforeShow)
         setCaption();
+    if (auto* kw = qobject_cast<widgets::FormWindow*>(w))
+        kw->setOwnedBy(this);
     w->show();
     w->raise();
     if (c.disablesMain)

@@ -1,11 +1,17 @@
 #include "datefield.h"
 
+#include "platform/dialogs.h"
+
 #include <QCalendarWidget>
 #include <QDateEdit>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QRegularExpression>
+#include <QSignalBlocker>
+#include <algorithm>
 
 namespace widgets {
 
@@ -49,6 +55,129 @@ private:
     QDateEdit* m_field;
 };
 
+// A date typed whole over the whole field (Ctrl+A, or the field entered with Tab, selects it all): the field itself
+// takes only one part at a time, so the typed text is kept here, shown as typed, and taken as a date once it is
+// complete (yyyy-MM-dd, with "-", "/" or "." between the parts, or eight digits), or when the clerk moves on. Text
+// that is no date leaves the field's date as it was.
+class WholeDate : public QObject {
+public:
+    WholeDate(QDateEdit* field, QLineEdit* edit) : QObject(field), m_field(field), m_edit(edit) {
+        field->installEventFilter(this);
+        edit->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            return watched == m_field && key(static_cast<QKeyEvent*>(event));
+        case QEvent::FocusOut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+            if (m_typing)
+                finish(true);
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    bool wholeSelected() const {
+        return !m_edit->text().isEmpty() && m_edit->selectionStart() == 0 &&
+               m_edit->selectedText().size() == m_edit->text().size();
+    }
+
+    static bool isSeparator(QChar c) { return c == QLatin1Char('-') || c == QLatin1Char('/') || c == QLatin1Char('.'); }
+
+    bool key(QKeyEvent* e) {
+        const QString t = e->text();
+        const QChar c = t.size() == 1 ? t.at(0) : QChar();
+        const bool plain = !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (!m_typing) {
+            if (!plain || !c.isDigit() || m_field->isReadOnly() || !wholeSelected())
+                return false;
+            start();
+        }
+        if (plain && (c.isDigit() || isSeparator(c))) {
+            if (m_typed.size() < 10)
+                m_typed += c;
+            show();
+            if (complete())
+                finish(true);
+            return true;
+        }
+        if (e->key() == Qt::Key_Backspace) {
+            m_typed.chop(1);
+            show();
+            return true;
+        }
+        if (e->key() == Qt::Key_Escape) {
+            finish(false);
+            return true;
+        }
+        // Any other key ends the typing and then does what it does (Enter, Tab, the arrows); other text is refused.
+        if (plain && c.isPrint())
+            return true;
+        finish(true);
+        return false;
+    }
+
+    // While the text is typed the field neither checks nor reads it (its edit's signals are the field's reading of
+    // it): it is taken whole at the end.
+    void start() {
+        m_typing = true;
+        m_typed.clear();
+        m_validator = m_edit->validator();
+        m_edit->setValidator(nullptr);
+    }
+
+    void show() {
+        const QSignalBlocker unread(m_edit);
+        m_edit->setText(m_typed);
+        m_edit->setCursorPosition(int(m_typed.size()));
+    }
+
+    // The date the typed text names; invalid when it names none.
+    QDate typedDate() const {
+        static const QRegularExpression parts(QStringLiteral("^(\\d{4})[-/.](\\d{1,2})[-/.](\\d{1,2})$"));
+        static const QRegularExpression digits(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})$"));
+        QRegularExpressionMatch m = parts.match(m_typed);
+        if (!m.hasMatch())
+            m = digits.match(m_typed);
+        if (!m.hasMatch())
+            return {};
+        return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    }
+
+    // Nothing more can be typed into the date: yyyy-MM-dd whole, or eight digits.
+    bool complete() const {
+        return m_typed.size() == 10 ||
+               (m_typed.size() == 8 && !std::any_of(m_typed.cbegin(), m_typed.cend(), isSeparator));
+    }
+
+    void finish(bool take) {
+        m_typing = false;
+        m_edit->setValidator(m_validator);
+        const QDate d = take ? typedDate() : QDate();
+        const bool taken = d.isValid() && d >= m_field->minimumDate() && d <= m_field->maximumDate();
+        if (take && !taken)
+            dialogs::beep();
+        if (taken)
+            m_field->setDate(d);
+        // The field shows its date again, as its own form writes it.
+        m_edit->setText(m_field->date().toString(m_field->displayFormat()));
+        m_edit->setCursorPosition(int(m_edit->text().size()));
+    }
+
+    QDateEdit* m_field;
+    QLineEdit* m_edit;
+    bool m_typing = false;
+    QString m_typed;
+    const QValidator* m_validator = nullptr;
+};
+
 } // namespace
 
 QDateEdit* dateField(const QString& objectName, QWidget* parent, const QDate& date) {
@@ -64,8 +193,10 @@ void shapeDateField(QDateEdit* field) {
     field->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     field->setCalendarPopup(true);
     new ChineseCalendar(field);
-    if (auto* edit = field->findChild<QLineEdit*>(QStringLiteral("qt_spinbox_lineedit")))
+    if (auto* edit = field->findChild<QLineEdit*>(QStringLiteral("qt_spinbox_lineedit"))) {
         new PartOnClick(field, edit);
+        new WholeDate(field, edit);
+    }
 }
 
 } // namespace widgets

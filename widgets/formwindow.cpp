@@ -1,8 +1,10 @@
 #include "formwindow.h"
+#include "windowowner.h"
 #include "windowplacement.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,10 +18,13 @@ FormWindow::FormWindow(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent,
 void FormWindow::setMode(const QString& caption, QWidget* returnTo) {
     setWindowTitle(caption);
     m_returnTo = returnTo;
+    if (returnTo)
+        m_owner = returnTo;
 }
 
 void FormWindow::openFrom(QWidget* opener, const QString& caption) {
     m_returnTo = opener;
+    m_owner = opener;
     setWindowModality(Qt::NonModal);
     show();
     if (opener)
@@ -38,6 +43,17 @@ void FormWindow::openModal(const QString& caption) {
     show();
     raise();
     FormShow();
+}
+
+void FormWindow::setVisible(bool visible) {
+    if (visible && !isVisible() && isWindow()) {
+        QWidget* owner = m_owner && m_owner->isVisible() ? m_owner.data() : QApplication::activeWindow();
+        setOwner(this, owner);
+    }
+    QWidget::setVisible(visible);
+    // The next showing names its own opener.
+    if (!visible)
+        m_owner = nullptr;
 }
 
 void FormWindow::closeEvent(QCloseEvent* event) {

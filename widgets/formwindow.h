@@ -8,7 +8,8 @@ namespace widgets {
 // caption is its mode, and which enables again, when it closes, the window it returns to (the main window for menu
 // commands, the caller for pickers and for edit and view modes). Either the opener names that window with setMode()
 // and shows this one itself, or openFrom() and openModal() do all of it. It places itself on its screen
-// (Placement::Kept; a window centred by its design calls placeOnScreen() with Placement::Centred).
+// (Placement::Kept; a window centred by its design calls placeOnScreen() with Placement::Centred), and belongs to the
+// window it returns to, or else to the window active when it is shown (setOwner()).
 class FormWindow : public QWidget {
     Q_OBJECT
 public:
@@ -22,6 +23,12 @@ public:
     // FormShow().
     void openModal(const QString& caption);
 
+    // Names the window this one is opened from, for its next showing (openFrom() and setMode() name theirs).
+    void setOwnedBy(QWidget* owner) { m_owner = owner; }
+    // Shows the window as one that belongs to the window it was opened from (else to the window the clerk is in)
+    // for the window manager, which keeps it above that window.
+    void setVisible(bool visible) override;
+
 public slots:
     // The window's show handler: openFrom() and openModal() run it; a window that its opener shows directly runs
     // it from its own showEvent.
@@ -32,6 +39,7 @@ protected:
 
 private:
     QPointer<QWidget> m_returnTo;
+    QPointer<QWidget> m_owner; // the window it is opened from, until it is hidden
 };
 
 // Makes a named child control of a window visible or hidden, or sets its text; nothing when it has none. A button

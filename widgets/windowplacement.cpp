@@ -228,6 +228,19 @@ void placeOnScreen(QWidget* window, Placement how, std::function<QWidget*()> own
         new WindowPlacer(window, how, std::move(owner));
 }
 
+void centreOnScreen(QWidget* dialog) {
+    // The screen a window opens on is the one its place lies on: the parent's.
+    if (const QWidget* parent = dialog->parentWidget(); parent && parent->screen()) {
+        // A window opening maximised takes the screen its normal place lies on: the place first, then the state.
+        const Qt::WindowStates state = dialog->windowState();
+        dialog->setWindowState(Qt::WindowNoState);
+        dialog->setScreen(parent->screen());
+        dialog->move(centredIn(parent->screen()->availableGeometry(), dialog->size()));
+        dialog->setWindowState(state);
+    }
+    placeOnScreen(dialog, Placement::Centred);
+}
+
 QMargins windowFrame(const QWidget* window) {
     const QMargins known = reportedFrame(window);
     if (!framed(window))

@@ -24,6 +24,9 @@ enum class Placement {
 // `owner` names the window of Placement::OverOwner (default: the parent's window).
 void placeOnScreen(QWidget* window, Placement how = Placement::Kept, std::function<QWidget*()> owner = {});
 
+// A dialog of the print output (set-up, preview): centred at every showing on the screen its parent is on.
+void centreOnScreen(QWidget* dialog);
+
 // The window's frame as the window manager draws it; before it has framed the window, the frame it gave the last
 // window of the same type (a common title bar and border before any).
 QMargins windowFrame(const QWidget* window);

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPageLayout>
 #include <QPageSize>
@@ -97,9 +98,11 @@ bool saveAs(QWidget* parent, const Document& doc, FileType type) {
     return writeFile(doc, type, path);
 }
 
-bool preview(QWidget* parent, const Document& doc) {
+bool preview(QWidget* parent, const Document& doc, const DialogPlacer& place) {
     QPrinter printer(QPrinter::HighResolution);
     const std::unique_ptr<QPrintPreviewDialog> dialog = createPreview(parent, doc, printer);
+    if (place)
+        place(dialog.get());
     dialog->exec();
     return true;
 }
@@ -149,6 +152,15 @@ std::unique_ptr<QPrintPreviewDialog> createPreview(QWidget* parent, const Docume
         bar->insertWidget(first, save);
         bar->insertSeparator(first);
     }
+    if (doc.previewZoom > 0) {
+        // Through the dialog's own zoom box, so that its fit buttons and its figure agree with the zoom.
+        if (auto* zoom = d->findChild<QComboBox*>()) {
+            zoom->setEditText(QString::number(doc.previewZoom * 100) + QLatin1Char('%'));
+            QMetaObject::invokeMethod(zoom->lineEdit(), "editingFinished");
+        }
+    }
+    if (doc.previewMaximised)
+        d->setWindowState(Qt::WindowMaximized);
     return dialog;
 }
 
@@ -257,14 +269,14 @@ bool printDirect(QWidget* parent, const Document& doc) {
     return toPrinter(parent, doc, s);
 }
 
-bool output(QWidget* parent, const Document& doc) {
+bool output(QWidget* parent, const Document& doc, const DialogPlacer& place) {
     const OutputMode m = mode();
     switch (m.mode) {
     case Mode::Recorder:
         recordedDocs().append(doc);
         return true;
     case Mode::Preview:
-        return preview(parent, doc);
+        return preview(parent, doc, place);
     case Mode::Printer: {
         PrintSetup s;
         s.destination = Destination::Printer;
@@ -278,12 +290,14 @@ bool output(QWidget* parent, const Document& doc) {
     }
     PrintSetupDialog dialog(parent);
     dialog.setWindowTitle(doc.setupTitle.isEmpty() ? doc.title : doc.setupTitle);
+    if (place)
+        place(&dialog);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     const PrintSetup s = dialog.setup();
     switch (s.destination) {
     case Destination::Preview:
-        return preview(parent, doc);
+        return preview(parent, doc, place);
     case Destination::Printer:
         return toPrinter(parent, doc, s);
     case Destination::File:

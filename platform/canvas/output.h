@@ -56,14 +56,18 @@ void setFileChooser(FileChooser chooser); // an empty function restores the file
 const QList<Document>& recorded();
 void clearRecorded();
 
+// Places a dialog of the output (the set-up dialog, the preview) before it is shown, as the program places its own.
+using DialogPlacer = std::function<void(QDialog*)>;
+
 // Sends a document to its destination; false when the user cancelled or nothing could be written.
-bool output(QWidget* parent, const Document& doc);
+bool output(QWidget* parent, const Document& doc, const DialogPlacer& place = {});
 
 // Straight to the default printer without the set-up dialog (a PDF file the user names when there is no
 // printer); the Recorder and File modes still apply.
 bool printDirect(QWidget* parent, const Document& doc);
 
-// The preview of a document on a printer, with a 保存 button offering the four file forms.
+// The preview of a document on a printer, with a 保存 button offering the four file forms, opening maximised and at
+// the zoom the document asks for.
 std::unique_ptr<QPrintPreviewDialog> createPreview(QWidget* parent, const Document& doc, QPrinter& printer);
 
 // True when the system has a printer to print on.

@@ -61,6 +61,9 @@ struct Document {
     // The captions of the set-up dialog and the preview; empty: the title.
     QString setupTitle;
     QString previewTitle;
+    // How the preview opens: maximised or not, at a zoom (1: the paper at its own size) or, at 0, the page fitted.
+    bool previewMaximised = false;
+    double previewZoom = 0;
     QSizeF paper{8.27, 11.69}; // inches, A4 portrait; the printer and the PDF take this paper
     QList<Page> pages;
     bool landscape() const { return paper.width() > paper.height(); }

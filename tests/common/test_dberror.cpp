@@ -247,6 +247,28 @@ TEST(DbError, TypedTextIsCutToOneShortLine) {
     EXPECT_FALSE(dberror::cutForMessage(wide).chopped(1).back().isHighSurrogate());
 }
 
+// The limit counts characters: one beyond the basic plane (two UTF-16 halves) counts once, and a cut never splits it.
+TEST(DbError, TextIsCutByCharacters) {
+    const QString jiXiang = QStringLiteral("𠮷");
+    const struct {
+        QString text;
+        int limit;
+        QString expected;
+    } cases[] = {
+        {QString(4, QLatin1Char('a')) + jiXiang, 5, QString(4, QLatin1Char('a')) + jiXiang},
+        {jiXiang + jiXiang + jiXiang, 3, jiXiang + jiXiang + jiXiang},
+        {jiXiang + jiXiang + jiXiang + jiXiang, 3, jiXiang + jiXiang + jiXiang + QStringLiteral("…")},
+        {QStringLiteral("ab") + jiXiang + QStringLiteral("cd"), 3,
+         QStringLiteral("ab") + jiXiang + QStringLiteral("…")},
+        {QStringLiteral("abcd"), 4, QStringLiteral("abcd")},
+        {QStringLiteral("abcde"), 4, QStringLiteral("abcd…")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(dberror::cutText(c.text, c.limit), c.expected) << c.text.toStdString() << " at " << c.limit;
+        EXPECT_EQ(dberror::cutForMessage(c.text, c.limit), c.expected) << c.text.toStdString();
+    }
+}
+
 TEST(DbError, LogRotatesAndNeverCreatesTheDataFolder) {
     {
         testsupport::ProgramFolder folder;

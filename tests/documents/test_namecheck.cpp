@@ -244,6 +244,19 @@ TEST_P(Vanished, ARefusalCutsALongNameToAReadableLength) {
     EXPECT_EQ(quotedName(QString(quotedNameLimit, QChar(u'货'))), QString(quotedNameLimit, QChar(u'货')));
 }
 
+// A name is cut by its characters, not by the halves a character beyond the basic plane is stored in: fifty
+// characters ending in 𠮷 stand whole, fifty-one are cut after the fiftieth.
+TEST_P(Vanished, ARefusalCountsANamesCharactersNotItsHalves) {
+    const QString fifty = QString(quotedNameLimit - 1, QChar(u'仓')) + QStringLiteral("𠮷");
+    ASSERT_EQ(fifty.toUcs4().size(), quotedNameLimit);
+    const SaveOptions direct{SaveMode::Direct, "0.00", true};
+    const SaveOutcome o = DocumentSave::saveNew(m_db, kind(Kind::GoodsIn), goodsIn("RKD-1", fifty, 2), direct);
+    EXPECT_EQ(o.status, SaveOutcome::NameRefused);
+    EXPECT_EQ(o.text, "仓库【" + fifty + "】不存在，请修改后再保存！");
+    const QString fiftyOne = QStringLiteral("𠮷") + fifty;
+    EXPECT_EQ(quotedName(fiftyOne), QStringLiteral("𠮷") + fifty.chopped(2) + "…");
+}
+
 // Many documents' names in one read: the refusal of each, the missing names read once.
 TEST_P(Vanished, ManyDocumentsNamesAreReadInOneStatement) {
     sql::run(m_db, "DELETE FROM 货品信息表 WHERE bm='G1'");

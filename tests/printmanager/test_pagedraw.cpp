@@ -740,6 +740,142 @@ TEST_F(StagedColumns, TheDefaultWidthsHoldTheTextsAndFitThePaper) {
 
 namespace {
 
+// The texts printed on the first page of the window's table, as drawn.
+QList<canvas::PageOp> printedTexts(Tform_dysz* w) {
+    const DrawnPages drawn = drawPages(w->pageSettings(), w->stringdysz()->grid(), GridModel(1, 1, 0, 0));
+    return textOps(drawn.document.pages.first());
+}
+
+bool printedWhole(const QList<canvas::PageOp>& ops, const QString& text) {
+    for (const canvas::PageOp& op : ops)
+        if (op.text == text)
+            return true;
+    return false;
+}
+
+double tableWidth(const GridModel& g) {
+    double total = 0;
+    for (int c = 0; c < g.columnCount(); ++c)
+        total += std::max(0, g.columnWidth(c)) / 10.0;
+    return total;
+}
+
+// A goods list whose third row carries a remark longer than the page is wide, running on over the empty cells of its
+// row.
+class RemarkRunsOn : public StagedWindow {
+protected:
+    void SetUp() override {
+        PrintManagerTest::SetUp();
+        open({{"货品编码", "货品名称", "单价", "数量", "金额"},
+              {"HP0001", "强力双面胶带", "-25.00", "0.333", "-8.33"},
+              {"HP0002", "不锈钢角码", "12.5", "3", "37.50"},
+              {kRemark, "", "", "", ""}});
+    }
+    static inline const QString kRemark =
+        QStringLiteral("请于本月底前将本批货品送至二号仓库并由仓库主管会同采购当面清点数量后签字确认，"
+                       "如有短缺或破损请当日以书面形式通知供货单位并抄送财务部门备案，逾期不再受理。");
+};
+
+} // namespace
+
+// Narrowed to the paper, every column keeps the room its own cells need in every row before the remark may take it:
+// no number and no caption prints cut; the remark gives way, at a whole character; the table fits the paper.
+TEST_F(RemarkRunsOn, NarrowingToThePaperKeepsEveryColumnsOwnCellsWhole) {
+    Tform_dysz* w = m_app->dysz();
+    const PageSettings s = w->pageSettings();
+    EXPECT_LE(tableWidth(w->stringdysz()->grid()), s.right - s.tableLeft + 1e-9);
+    const QList<canvas::PageOp> ops = printedTexts(w);
+    for (const char* whole : {"货品编码", "货品名称", "单价", "数量", "金额", "HP0001", "强力双面胶带", "-25.00",
+                              "0.333", "-8.33", "HP0002", "不锈钢角码", "12.5", "3", "37.50"})
+        EXPECT_TRUE(printedWhole(ops, QString::fromUtf8(whole))) << whole;
+    bool remark = false;
+    for (const canvas::PageOp& op : ops)
+        if (op.text.size() > 10 && kRemark.startsWith(op.text)) {
+            remark = true;
+            EXPECT_LT(op.text.size(), kRemark.size()) << "the remark gives way";
+            EXPECT_LE(op.box.right(), s.right + 1e-9) << "and stays on the paper";
+        }
+    EXPECT_TRUE(remark);
+}
+
+// A table that cannot fit the paper even with every column at its narrowest is never printed wider than the printable
+// width: the columns that still fit print, the window says which do not, and nothing is drawn past the margin.
+TEST_F(StagedColumns, ATableTooWideEvenAtTheNarrowestStaysWithinThePaper) {
+    Tform_dysz* w = m_app->dysz();
+    // One and a half inches right of the table's left edge: less than seven columns at their narrowest.
+    qobject_cast<QLineEdit*>(w->control("Edit6"))->setText("1.9");
+    w->N2Click();
+    const GridModel& g = w->stringdysz()->grid();
+    const PageSettings s = w->pageSettings();
+    EXPECT_LE(tableWidth(g), 1.5 + 1e-9);
+    const DrawnPages drawn = drawPages(s, g, GridModel(1, 1, 0, 0));
+    for (const canvas::PageOp& op : drawn.document.pages.first().ops) {
+        if (op.box.top() > 8 || op.from.y() > 8) // the footer lies on its own lines, between the page's edges
+            continue;
+        if (op.kind == canvas::PageOp::Line && op.from.y() > s.tableTop) {
+            EXPECT_LE(std::max(op.from.x(), op.to.x()), s.tableLeft + 1.5 + 1e-9) << "a table line past the margin";
+        }
+        if (op.kind == canvas::PageOp::Text && op.box.top() > s.tableTop) {
+            EXPECT_LE(op.box.right(), s.tableLeft + 1.5 + 1e-9) << op.text.toStdString();
+        }
+    }
+    int printed = 0;
+    for (int c = 0; c < g.columnCount(); ++c)
+        printed += g.columnWidth(c) > 0;
+    EXPECT_GT(printed, 0);
+    EXPECT_LT(printed, 7);
+    auto* note = w->findChild<QLabel*>("columnsNote");
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->text(), QStringLiteral("纸张宽度只能打印前%1列，其余%2列不打印。").arg(printed).arg(7 - printed));
+    EXPECT_FALSE(note->isHidden());
+
+    // On paper wide enough again 自动列宽 prints every column, and the note is gone.
+    qobject_cast<QLineEdit*>(w->control("Edit6"))->setText("7.75");
+    w->N2Click();
+    for (int c = 0; c < 7; ++c)
+        EXPECT_GT(g.columnWidth(c), 0) << c;
+    EXPECT_TRUE(note->isHidden());
+}
+
+// A number whose column is narrower than the number shows that it does not fit, as spreadsheets do, never fewer
+// digits; a text in such a column is cut at a whole character.
+TEST(PageDraw, ANumberTooWideForItsCellShowsHashesNeverFewerDigits) {
+    PageSettings s;
+    GridModel g(3, 3, 0, 1);
+    const QStringList rows[] = {{"金额", "名称", "单价"}, {"158700.00", "强力双面胶带", "-25.00"}, {"1", "", "12.5"}};
+    for (int c = 0; c < 3; ++c) {
+        g.setColumnWidth(c, 3);
+        for (int r = 0; r < 3; ++r)
+            g.setCell(c, r, rows[r][c]);
+    }
+    const QList<canvas::PageOp> ops = textOps(drawPages(s, g, noHeader()).document.pages.first());
+    const auto at = [&](double left) {
+        QStringList texts;
+        for (const canvas::PageOp& op : ops)
+            if (std::abs(op.box.left() - left) < 1e-9)
+                texts << op.text;
+        return texts;
+    };
+    const auto hashes = [](const QString& t) { return !t.isEmpty() && t.count('#') == t.size(); };
+    const QStringList first = at(0.4 + 0.02), third = at(1.0 + 0.02);
+    ASSERT_EQ(first.size(), 3);
+    EXPECT_TRUE(QStringLiteral("金额").startsWith(first[0]) && !first[0].isEmpty()) << first[0].toStdString();
+    EXPECT_TRUE(hashes(first[1])) << first[1].toStdString();
+    EXPECT_EQ(first[2], "1");
+    ASSERT_EQ(third.size(), 3);
+    EXPECT_TRUE(QStringLiteral("单价").startsWith(third[0]) && !third[0].isEmpty()) << third[0].toStdString();
+    EXPECT_TRUE(hashes(third[1])) << third[1].toStdString();
+    EXPECT_TRUE(hashes(third[2])) << third[2].toStdString();
+    // The name runs on over the empty cell beside it, and is cut there at a whole character.
+    bool name = false;
+    for (const canvas::PageOp& op : ops)
+        if (QStringLiteral("强力双面胶带").startsWith(op.text) && !op.text.isEmpty() && op.text != "强力双面胶带")
+            name = true;
+    EXPECT_TRUE(name);
+}
+
+namespace {
+
 // 进销存汇总 as KORVEX stages it with its ten print columns: captions, goods, a blank row, the totals, the period.
 class PeriodSummaryPage : public StagedWindow {
 protected:

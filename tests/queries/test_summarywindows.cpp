@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTableView>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -159,6 +160,36 @@ TEST_F(SummaryWindows, RankingFromItsMenuPickedSortedAndPrinted) {
     EXPECT_TRUE(main()->isEnabled());
     main()->runCommand("N103");
     EXPECT_EQ(control<QTableView>(w, "StringGrid1")->model()->headerData(1, Qt::Horizontal).toString(), "客户名称");
+}
+
+// A date typed whole after Ctrl+A is taken in 进销存汇总's 从, and in every date field of every window, which one
+// field serves.
+TEST_F(SummaryWindows, EveryDateFieldTakesADateTypedWhole) {
+    main()->runCommand("N97");
+    auto* from = control<QDateEdit>(forms::get<Tform_jxchz>(), "DateTimePicker1");
+    from->setDate(QDate(2025, 3, 14));
+    from->setFocus();
+    QTest::keyClick(from, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(from, "2026-12-01");
+    EXPECT_EQ(from->date(), QDate(2026, 12, 1)) << from->text().toStdString();
+    EXPECT_EQ(from->text(), "2026-12-01");
+
+    int fields = 0;
+    for (const QString& name : forms::names()) {
+        QWidget* w = forms::window(name);
+        for (QDateEdit* field : w ? w->findChildren<QDateEdit*>() : QList<QDateEdit*>()) {
+            if (field->isReadOnly())
+                continue;
+            ++fields;
+            field->setDate(QDate(2026, 12, 14));
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(field, "2025-03-05");
+            EXPECT_EQ(field->date(), QDate(2025, 3, 5))
+                << name.toStdString() << " " << field->objectName().toStdString() << ": "
+                << field->text().toStdString();
+        }
+    }
+    EXPECT_GE(fields, 20);
 }
 
 TEST_F(SummaryWindows, PeriodSummaryBarcodeColumnCountAndPrint) {

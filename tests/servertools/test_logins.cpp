@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -139,6 +140,22 @@ TEST_F(ServerPage, FailuresStoreNothing) {
     ASSERT_EQ(m_boxes.boxes().size(), 1);
     EXPECT_EQ(m_boxes.boxes().first().text, "请选择或录入SQL服务器名称！");
     EXPECT_EQ(m_boxes.boxes().first().icon, dialogs::Icon::None);
+}
+
+// A login the server takes but that may not create databases is told so: the server was reached, the right is what
+// is missing, and the server name is not blamed.
+TEST_F(ServerPage, ALoginWithoutTheRightToCreateDatabasesIsToldSo) {
+    const QString role = testsupport::uniqueDatabaseName("plova_nocreatedb");
+    sql::exec(admin().db(), QStringLiteral("CREATE ROLE \"%1\" LOGIN NOCREATEDB").arg(role));
+    const auto dropRole = qScopeGuard([&] { sql::exec(admin().db(), QStringLiteral("DROP ROLE \"%1\"").arg(role)); });
+    choose(socketServer(), role, "");
+    page()->BitBtn7Click();
+    ASSERT_EQ(m_boxes.boxes().size(), 1);
+    EXPECT_EQ(m_boxes.boxes().first().title, "服务器设置提示");
+    EXPECT_EQ(m_boxes.boxes().first().text, "此登录无权在服务器上创建或读写（permission denied to create database），"
+                                            "所需权限见README的“Server account sets”。");
+    EXPECT_TRUE(servers().isEmpty());
+    EXPECT_TRUE(page()->isVisible());
 }
 
 TEST_F(ServerPage, ALeftoverTestDatabaseFailsOnlyTheFirstTry) {

@@ -110,3 +110,55 @@ TEST(DateField, TypingAfterAClickOnAPartReplacesThatPart) {
             << "typed " << c.typed << " at character " << c.firstChar << ": " << edit->text().toStdString();
     }
 }
+
+// A date typed whole over the whole field (Ctrl+A, or the field entered with Tab) is taken: with "-", "/" or "."
+// between its parts or as eight digits, ending on its own when complete or on Enter. What is no date leaves the field's
+// date.
+TEST(DateField, ADateTypedWholeIsTaken) {
+    struct Case {
+        const char* typed;
+        Qt::Key end; // Qt::Key_unknown: nothing after the text
+        QDate expected;
+    };
+    const QList<Case> cases{
+        {"2026-12-01", Qt::Key_unknown, QDate(2026, 12, 1)}, {"2025-3-5", Qt::Key_Return, QDate(2025, 3, 5)},
+        {"2025/03/05", Qt::Key_unknown, QDate(2025, 3, 5)},  {"2024.2.29", Qt::Key_Tab, QDate(2024, 2, 29)},
+        {"20261203", Qt::Key_unknown, QDate(2026, 12, 3)},   {"2026-13-01", Qt::Key_unknown, QDate(2026, 12, 14)},
+        {"2025-2-29", Qt::Key_Return, QDate(2026, 12, 14)},  {"2026-1", Qt::Key_Return, QDate(2026, 12, 14)},
+        {"2026-1", Qt::Key_Escape, QDate(2026, 12, 14)}};
+    QWidget window;
+    window.resize(300, 80);
+    QDateEdit* field = widgets::dateField(QStringLiteral("DateTimePicker1"), &window);
+    auto* next = new QLineEdit(&window);
+    field->setGeometry(10, 10, 180, 26);
+    next->setGeometry(10, 45, 180, 26);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* edit = field->findChild<QLineEdit*>();
+    ASSERT_TRUE(edit);
+    for (const Case& c : cases) {
+        field->setDate(QDate(2026, 12, 14));
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        ASSERT_EQ(edit->selectedText(), QStringLiteral("2026-12-14"));
+        QTest::keyClicks(field, QString::fromLatin1(c.typed));
+        if (c.end != Qt::Key_unknown)
+            QTest::keyClick(field, c.end);
+        EXPECT_EQ(field->date(), c.expected) << c.typed << ": " << edit->text().toStdString();
+        EXPECT_EQ(edit->text(), c.expected.toString(QStringLiteral("yyyy-MM-dd"))) << c.typed;
+    }
+    // Typed while the clerk is in the middle of it: the field shows what was typed so far, Backspace included.
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, QStringLiteral("2026-11"));
+    QTest::keyClick(field, Qt::Key_Backspace);
+    EXPECT_EQ(edit->text(), QStringLiteral("2026-1"));
+    QTest::keyClicks(field, QStringLiteral("2-24"));
+    EXPECT_EQ(field->date(), QDate(2026, 12, 24));
+    // Leaving the field takes a date complete but for its end.
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, QStringLiteral("2027-1-2"));
+    next->setFocus();
+    EXPECT_EQ(field->date(), QDate(2027, 1, 2));
+    EXPECT_EQ(edit->text(), QStringLiteral("2027-01-02"));
+}

@@ -26,10 +26,6 @@ QString rectText(const QRect& r) {
     return QStringLiteral("%1,%2 %3×%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
-bool near(const QPoint& a, const QPoint& b) {
-    return std::abs(a.x() - b.x()) <= kSlack && std::abs(a.y() - b.y()) <= kSlack;
-}
-
 bool onX() {
     return QGuiApplication::platformName() == QLatin1String("xcb");
 }
@@ -59,6 +55,12 @@ QRect frameOnTheServer(const QWidget* w) {
     return {g->x, g->y, g->width + 2 * g->border_width, g->height + 2 * g->border_width};
 }
 
+} // namespace
+
+bool near(const QPoint& a, const QPoint& b) {
+    return std::abs(a.x() - b.x()) <= kSlack && std::abs(a.y() - b.y()) <= kSlack;
+}
+
 // The window with its frame: on an X display where the server has it, elsewhere the window's own figure.
 QRect frameOf(const QWidget* w) {
     if (onX() && w->windowHandle() && w->windowHandle()->isExposed())
@@ -82,8 +84,7 @@ void waitForTheWindowManager(QWidget* w) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         QThread::msleep(25);
         const QWindow* handle = w->windowHandle();
-        const bool ready =
-            handle && handle->isExposed() && (!framedByTheManager || !handle->frameMargins().isNull());
+        const bool ready = handle && handle->isExposed() && (!framedByTheManager || !handle->frameMargins().isNull());
         const QRect now = ready ? frameOf(w) : QRect();
         still = ready && now == last ? still + 1 : 0;
         last = now;
@@ -99,8 +100,6 @@ void shoot(QScreen* screen, const QString& name, int showing) {
     screen->grabWindow(0).save(
         QStringLiteral("%1/%2-%3x%4-%5.png").arg(folder, name).arg(g.width()).arg(g.height()).arg(showing));
 }
-
-} // namespace
 
 QStringList faults(const QList<Case>& cases) {
     QStringList found;

@@ -1,8 +1,10 @@
 #pragma once
 #include <QList>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
+class QScreen;
 class QWidget;
 
 // Where windows stand once shown, read from their own geometry: every window opens on each screen of the test
@@ -27,5 +29,14 @@ struct Case {
 // line for every showing that puts a window off its screen or more than a few pixels away from where it belongs, or
 // makes it smaller than its content without scrolling. PLACEMENT_SHOTS names a folder for a picture of each showing.
 QStringList faults(const QList<Case>& cases);
+
+// A window shown by other means (a dialog's own loop): waited for until its window manager has framed it and it
+// stands still, then read from the X server where there is one.
+void waitForTheWindowManager(QWidget* window);
+QRect frameOf(const QWidget* window);
+// Whether two points are the same within the few pixels an odd size halves unevenly.
+bool near(const QPoint& a, const QPoint& b);
+// A picture of the whole screen where PLACEMENT_SHOTS names a folder.
+void shoot(QScreen* screen, const QString& name, int showing);
 
 } // namespace placement

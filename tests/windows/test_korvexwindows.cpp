@@ -1,4 +1,5 @@
 #include "placementcheck.h"
+#include "windowmanager.h"
 #include "windowsheet.h"
 
 #include "tests/support/korvexfixture.h"
@@ -157,6 +158,56 @@ TEST_F(KorvexWindows, EveryWindowPlacesItselfOnTheScreenItOpensOn) {
     EXPECT_GE(cases.size(), 60);
     const QStringList faults = placement::faults(cases);
     EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+// Under a window manager every window opened from another belongs to it (WM_TRANSIENT_FOR): the manager keeps it
+// above its owner, so that a click on the greyed main window while 货品资料 is open leaves 货品资料 in front.
+TEST_F(KorvexWindows, EveryWindowOpenedFromAnotherHasItAsOwner) {
+    if (!wm::onX())
+        GTEST_SKIP() << "owners are the window manager's: run under scripts/under-window-manager.sh";
+    dialogs::Recorder answers;
+    loginAsAdministrator();
+    ASSERT_TRUE(wm::sync());
+    int opened = 0;
+    for (const korvex::CommandSpec& c : korvex::commands()) {
+        if (c.target.isEmpty() || c.hidden || c.placeholder)
+            continue;
+        main()->runCommand(c.name);
+        QWidget* w = forms::window(c.target);
+        if (!w || !w->isVisible()) {
+            closeOthers();
+            continue;
+        }
+        ++opened;
+        ASSERT_TRUE(wm::sync());
+        EXPECT_EQ(wm::ownerOf(w), wm::xWindow(main())) << c.name.toStdString() << " " << c.target.toStdString();
+        closeOthers();
+    }
+    EXPECT_GE(opened, 40);
+
+    // A click on the main window raises it, and the window it owns with it.
+    main()->runCommand("N27");
+    QWidget* goods = forms::window(QStringLiteral("Tform_hpzl"));
+    ASSERT_TRUE(goods && goods->isVisible());
+    ASSERT_TRUE(wm::sync());
+    main()->raise();
+    ASSERT_TRUE(wm::sync());
+    EXPECT_TRUE(wm::stackedAbove(goods, main()));
+    closeOthers();
+
+    // A picker belongs to the window that opened it.
+    main()->runCommand("N32");
+    QWidget* goodsIn = forms::window(QStringLiteral("Tform_hprk"));
+    ASSERT_TRUE(goodsIn && goodsIn->isVisible());
+    QMetaObject::invokeMethod(goodsIn, "SpeedButton3Click");
+    QWidget* warehouses = forms::window(QStringLiteral("TForm_ckzl"));
+    ASSERT_TRUE(warehouses && warehouses->isVisible());
+    ASSERT_TRUE(wm::sync());
+    EXPECT_EQ(wm::ownerOf(warehouses), wm::xWindow(goodsIn));
+    goodsIn->raise();
+    ASSERT_TRUE(wm::sync());
+    EXPECT_TRUE(wm::stackedAbove(warehouses, goodsIn));
+    closeOthers();
 }
 
 // 楷体_GB2312 is not a Debian face: the title takes the nearest installed face of its kind, not whatever the font

@@ -1,8 +1,11 @@
 #include "placementcheck.h"
+#include "windowmanager.h"
 #include "windowsheet.h"
 
 #include "tests/assembly/zelmarfixture.h"
+#include "tests/support/quickclerk.h"
 
+#include "assembly/docwindow.h"
 #include "assembly/moduleloginwindow.h"
 #include "assembly/modulemainwindow.h"
 #include "assembly/rights.h"
@@ -22,15 +25,30 @@
 #include "widgets/printcontentwindow.h"
 
 #include "common/dates.h"
+#include "platform/canvas/output.h"
 #include "platform/launcher.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
 
 namespace {
+
+using testsupport::chooseLast;
+using testsupport::clickCell;
+using testsupport::gridTimersRan;
+using testsupport::kWindowWait;
+using testsupport::typingAt;
 
 void expectPlacedRight(const QList<placement::Case>& cases) {
     const QStringList faults = placement::faults(cases);
@@ -165,6 +183,129 @@ TEST_F(ZelmarWindows, EveryWindowPlacesItselfOnTheScreenItOpensOn) {
     expectPlacedRight(cases);
 }
 
+// ZELMAR's dismantling lines as a quick clerk types them: keys right after a click on the current cell reach it, and
+// a click there followed at once by a click elsewhere leaves the keys elsewhere.
+TEST_F(ZelmarWindows, QuickClerkKeysReachTheCellClickedAndStayWhereTheFocusWent) {
+    dialogs::Recorder answers;
+    zelmar::Tform_main_scgl* main = logIn([](QWidget*, const QString&) {});
+    ASSERT_TRUE(main);
+    zelmar::Rights(zelmar::Tform_data::instance().sc()).grant("张三", database(), {"n7"});
+    main->findChild<QAction*>("N7")->trigger();
+    auto* doc = qobject_cast<zelmar::DocWindow*>(zelmar::window("Tform_sccxd"));
+    ASSERT_TRUE(doc && doc->isVisible());
+    doc->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(doc, kWindowWait));
+    QTableWidget* grid = doc->grid();
+    const auto cellText = [grid](int row, int column) {
+        const QTableWidgetItem* it = grid->item(row, column);
+        return it ? it->text() : QString();
+    };
+
+    grid->setFocus();
+    grid->setCurrentCell(0, 5);
+    clickCell(grid, 0, 5);
+    for (const char key : {'7', '5'})
+        QTest::keyClick(QApplication::focusWidget(), key);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(cellText(0, 5), "75");
+
+    QLineEdit* summary = doc->box("Edit19");
+    grid->setFocus();
+    grid->setCurrentCell(1, 5);
+    clickCell(grid, 1, 5);
+    QTest::mouseClick(summary, Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), summary);
+    QTest::keyClicks(summary, "AB");
+    ASSERT_TRUE(gridTimersRan(grid));
+    EXPECT_EQ(QApplication::focusWidget(), summary);
+    QTest::keyClicks(QApplication::focusWidget(), "C");
+    EXPECT_EQ(summary->text(), "ABC");
+    EXPECT_EQ(cellText(1, 5), "");
+
+    // A click alone on the current cell still opens its editor once no double click can follow.
+    grid->setFocus();
+    clickCell(grid, 1, 5);
+    ASSERT_TRUE(gridTimersRan(grid));
+    EXPECT_NE(grid->indexWidget(grid->currentIndex()), nullptr);
+}
+
+// ZELMAR's headers: a warehouse chosen in a document window moves on to the other warehouse, then to the code; the
+// drop-downs of the document queries move on too.
+TEST_F(ZelmarWindows, QuickClerkChoicesFromTheHeadersDropDownsMoveOn) {
+    dialogs::Recorder answers;
+    zelmar::Tform_main_scgl* main = logIn([](QWidget*, const QString&) {});
+    ASSERT_TRUE(main);
+    zelmar::Rights(zelmar::Tform_data::instance().sc()).grant("张三", database(), {"n6", "n7", "n12", "n13"});
+    for (const char* command : {"N6", "N7"}) {
+        main->findChild<QAction*>(command)->trigger();
+        auto* doc =
+            qobject_cast<zelmar::DocWindow*>(QApplication::activeWindow() ? QApplication::activeWindow() : nullptr);
+        for (const char* name : {"Tform_sczzd", "Tform_sccxd"})
+            if (zelmar::window(name)->isVisible())
+                doc = qobject_cast<zelmar::DocWindow*>(zelmar::window(name));
+        ASSERT_TRUE(doc) << command;
+        doc->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(doc, kWindowWait));
+        QComboBox* out = doc->combo("ComboBox4");
+        QComboBox* in = doc->combo("ComboBox5");
+        ASSERT_GT(out->count(), 0);
+        const QString outChosen = chooseLast(out);
+        EXPECT_EQ(typingAt(doc), in) << command;
+        const QString inChosen = chooseLast(in);
+        EXPECT_EQ(typingAt(doc), doc->box("Edit1")) << command;
+        QTest::keyClicks(typingAt(doc), "M1");
+        EXPECT_EQ(out->currentText(), outChosen);
+        EXPECT_EQ(in->currentText(), inChosen);
+        EXPECT_EQ(doc->box("Edit1")->text(), "M1");
+        closeAllBut(main);
+    }
+    for (const char* command : {"N12", "N13"}) {
+        main->findChild<QAction*>(command)->trigger();
+        QWidget* query = zelmar::window(QString::fromLatin1(command) == "N12" ? "Tform_zzcx" : "Tform_cxcx");
+        ASSERT_TRUE(query && query->isVisible()) << command;
+        query->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(query, kWindowWait));
+        for (const char* name : {"ComboBox1", "ComboBox3"}) {
+            auto* box = query->findChild<QComboBox*>(name);
+            ASSERT_TRUE(box && box->count() > 0) << command << name;
+            const QString chosen = chooseLast(box);
+            ASSERT_NE(typingAt(query), box) << command << name;
+            QTest::keyClicks(typingAt(query), "9");
+            EXPECT_EQ(box->currentText(), chosen) << command << name;
+        }
+        closeAllBut(main);
+    }
+}
+
+// Under a window manager every window ZELMAR's main window opens belongs to it: a click on the main window leaves
+// it in front.
+TEST_F(ZelmarWindows, EveryWindowOpenedFromTheMainWindowHasItAsOwner) {
+    if (!wm::onX())
+        GTEST_SKIP() << "owners are the window manager's: run under scripts/under-window-manager.sh";
+    dialogs::Recorder answers;
+    zelmar::Tform_main_scgl* main = logIn([](QWidget*, const QString&) {});
+    ASSERT_TRUE(main);
+    const QStringList commands{"N1", "N19", "N20", "N4", "N6", "N7", "N12", "N13", "N18"};
+    QStringList keys;
+    for (const QString& c : commands)
+        keys << c.toLower();
+    zelmar::Rights(zelmar::Tform_data::instance().sc()).grant("张三", database(), keys);
+    for (const QString& c : commands) {
+        main->findChild<QAction*>(c)->trigger();
+        QWidget* opened = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != main && w->isVisible() && w->windowType() != Qt::Popup)
+                opened = w;
+        ASSERT_TRUE(opened) << s(c);
+        ASSERT_TRUE(wm::sync());
+        EXPECT_EQ(wm::ownerOf(opened), wm::xWindow(main)) << s(c);
+        main->raise();
+        ASSERT_TRUE(wm::sync());
+        EXPECT_TRUE(wm::stackedAbove(opened, main)) << s(c);
+        closeAllBut(main);
+    }
+}
+
 // The print manager on staged rows of a goods list.
 class PrintManagerWindows : public ::testing::Test {
 protected:
@@ -213,6 +354,77 @@ TEST_F(PrintManagerWindows, EveryWindowShowsItsWholeText) {
     expectNoOffences(sheet);
 }
 
+// Calls `look` once a top-level window of the type is shown (inside the loop of a dialog that is being shown), then
+// leaves the loop that `look` ends.
+template <class Window> void whenShown(std::function<void(Window*)> look) {
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, look] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<Window*>(w); found && found->isVisible()) {
+                poll->stop();
+                poll->deleteLater();
+                look(found);
+                return;
+            }
+    });
+    poll->start(20);
+}
+
+// 打印 of the print manager on each screen: its set-up dialog centred on the screen as the programs' windows are, then
+// the preview maximised with the paper at its own size (zoom 100 %) and its whole tool bar in view.
+TEST_F(PrintManagerWindows, PrintPreviewPlacesItselfMaximisedAtFullSizeWithItsToolBarWhole) {
+    dialogs::Recorder answers;
+    canvas::OutputMode ask;
+    ask.mode = canvas::Mode::Ask;
+    canvas::setOutputMode(ask);
+    const auto askAgain = qScopeGuard([] { canvas::setOutputMode({}); });
+    qxprinter::App app;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const QRect area = screen->availableGeometry();
+        const std::string on = std::to_string(area.width()) + "x" + std::to_string(area.height());
+        app.dysz()->hide();
+        app.dysz()->setScreen(screen);
+        app.dysz()->move(area.topLeft());
+        app.dysz()->show();
+        placement::waitForTheWindowManager(app.dysz());
+        bool setUpSeen = false, previewSeen = false;
+        whenShown<canvas::PrintSetupDialog>([&](canvas::PrintSetupDialog* setup) {
+            setUpSeen = true;
+            placement::waitForTheWindowManager(setup);
+            EXPECT_EQ(setup->windowTitle(), "打印设置") << on;
+            EXPECT_TRUE(placement::near(placement::frameOf(setup).center(), area.center()))
+                << on << ": the set-up dialog's frame centre " << placement::frameOf(setup).center().x() << ","
+                << placement::frameOf(setup).center().y();
+            whenShown<QPrintPreviewDialog>([&](QPrintPreviewDialog* preview) {
+                previewSeen = true;
+                placement::waitForTheWindowManager(preview);
+                placement::shoot(screen, QStringLiteral("qxprinter-preview"), 1);
+                EXPECT_EQ(preview->windowTitle(), "Vorda报表打印预览") << on;
+                EXPECT_TRUE(preview->windowState() & Qt::WindowMaximized) << on;
+                EXPECT_EQ(placement::frameOf(preview), area) << on;
+                auto* pages = preview->findChild<QPrintPreviewWidget*>();
+                ASSERT_TRUE(pages);
+                EXPECT_DOUBLE_EQ(pages->zoomFactor(), 1.0) << on;
+                EXPECT_EQ(pages->zoomMode(), QPrintPreviewWidget::CustomZoom) << on;
+                auto* bar = preview->findChild<QToolBar*>();
+                ASSERT_TRUE(bar);
+                auto* more = bar->findChild<QWidget*>(QStringLiteral("qt_toolbar_ext_button"));
+                EXPECT_FALSE(more && more->isVisible()) << on << ": the tool bar folds its end away";
+                for (QAction* a : bar->actions())
+                    if (QWidget* w = bar->widgetForAction(a); w && a->isVisible()) {
+                        EXPECT_TRUE(w->isVisible() && bar->rect().contains(w->geometry()))
+                            << on << ": " << s(a->text().isEmpty() ? w->objectName() : a->text());
+                    }
+                preview->reject();
+            });
+            setup->accept(); // 预览 is the set-up's first choice
+        });
+        app.dysz()->BitBtn1Click();
+        EXPECT_TRUE(setUpSeen) << on;
+        EXPECT_TRUE(previewSeen) << on;
+    }
+}
+
 // The print manager's windows stand inside the screen they open on; the designer, the content settings, the title
 // input, the column chooser and the print set-up are centred there at every showing.
 TEST_F(PrintManagerWindows, EveryWindowPlacesItselfOnTheScreenItOpensOn) {
@@ -230,6 +442,48 @@ TEST_F(PrintManagerWindows, EveryWindowPlacesItselfOnTheScreenItOpensOn) {
                        {"Tform_bdzd", app.bdzd(), Expect::Inside},
                        {"TColumnChooser", &chooser, Expect::Centred},
                        {"TFCOM_PRINTSETUP", &setup, Expect::Centred}});
+}
+
+// Under a window manager the print manager's designer and content window belong to the print manager's window, and
+// PLOVA's host window to its server page.
+TEST_F(PrintManagerWindows, TheWindowsItOpensHaveItAsOwner) {
+    if (!wm::onX())
+        GTEST_SKIP() << "owners are the window manager's: run under scripts/under-window-manager.sh";
+    dialogs::Recorder answers;
+    qxprinter::App app;
+    app.dysz()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.dysz(), kWindowWait));
+    app.dysz()->SpeedButton1Click();
+    app.dysz()->BitBtn6Click();
+    for (QWidget* w : {static_cast<QWidget*>(app.bgsz()), static_cast<QWidget*>(app.dysz01())}) {
+        ASSERT_TRUE(w->isVisible()) << s(w->objectName());
+        ASSERT_TRUE(wm::sync());
+        EXPECT_EQ(wm::ownerOf(w), wm::xWindow(app.dysz())) << s(w->objectName());
+        app.dysz()->raise();
+        ASSERT_TRUE(wm::sync());
+        EXPECT_TRUE(wm::stackedAbove(w, app.dysz())) << s(w->objectName());
+    }
+    closeAllBut(nullptr);
+}
+
+TEST(ServerToolWindows, TheHostWindowHasTheServerPageAsOwner) {
+    if (!wm::onX())
+        GTEST_SKIP() << "owners are the window manager's: run under scripts/under-window-manager.sh";
+    dialogs::Recorder answers;
+    testsupport::ProgramFolder folder;
+    datagen::writeDefaultSettings(folder.file("data/settings.ini"));
+    datagen::buildSystemDatabase(folder.file("data/KORVEX.mdb"));
+    plova::Forms forms;
+    forms.server()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(forms.server(), kWindowWait));
+    forms.server()->SpeedButton1Click();
+    ASSERT_TRUE(forms.hjfw()->isVisible());
+    ASSERT_TRUE(wm::sync());
+    EXPECT_EQ(wm::ownerOf(forms.hjfw()), wm::xWindow(forms.server()));
+    forms.server()->raise();
+    ASSERT_TRUE(wm::sync());
+    EXPECT_TRUE(wm::stackedAbove(forms.hjfw(), forms.server()));
+    closeAllBut(nullptr);
 }
 
 // PLOVA's two pages and its host window stand inside the screen they open on.

@@ -115,12 +115,13 @@ private:
         if (indent < 0)
             indent = l->frameWidth() > 0 ? fm.horizontalAdvance(QLatin1Char('x')) / 2 : 0;
         room.setWidth(room.width() - indent);
-        const bool rich = l->textFormat() == Qt::RichText ||
-                          (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text()));
+        const bool rich =
+            l->textFormat() == Qt::RichText || (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text()));
         if (l->wordWrap()) {
             const int needed = l->heightForWidth(l->width());
             if (needed > l->height() + kSlack)
-                add(l, QStringLiteral("换行文字需高 %1，只有 %2：%3").arg(needed).arg(l->height()).arg(quoted(l->text())));
+                add(l,
+                    QStringLiteral("换行文字需高 %1，只有 %2：%3").arg(needed).arg(l->height()).arg(quoted(l->text())));
             return;
         }
         QString text = l->text();
@@ -207,7 +208,8 @@ private:
 
     void toolBar(QToolBar* t) {
         // Buttons that do not fit go behind the tool bar's extension arrow, out of sight.
-        for (auto* b : t->findChildren<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"), Qt::FindDirectChildrenOnly))
+        for (auto* b :
+             t->findChildren<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"), Qt::FindDirectChildrenOnly))
             if (b->isVisible())
                 add(t, QStringLiteral("工具栏放不下它的按钮"));
     }
@@ -253,11 +255,13 @@ private:
                 size = qMax(size, h->viewport()->width() - h->sectionViewportPosition(i));
             const QString column = QStringLiteral("%1 列%2").arg(nameOf(h->parentWidget())).arg(i);
             if (needed.width() > size + kSlack)
-                m_out << Offence{m_windowName, column,
-                                 QStringLiteral("列头需宽 %1，只有 %2：%3").arg(needed.width()).arg(size).arg(quoted(text))};
+                m_out << Offence{
+                    m_windowName, column,
+                    QStringLiteral("列头需宽 %1，只有 %2：%3").arg(needed.width()).arg(size).arg(quoted(text))};
             if (needed.height() > h->height() + kSlack)
-                m_out << Offence{m_windowName, column,
-                                 QStringLiteral("列头需高 %1，只有 %2：%3").arg(needed.height()).arg(h->height()).arg(quoted(text))};
+                m_out << Offence{
+                    m_windowName, column,
+                    QStringLiteral("列头需高 %1，只有 %2：%3").arg(needed.height()).arg(h->height()).arg(quoted(text))};
         }
     }
 

@@ -1,0 +1,49 @@
+#pragma once
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+// A quick clerk's clicks and choices, and the handshake that waits for what a click set going.
+namespace testsupport {
+
+// How long a window may take to be shown or made active under a busy window manager: a hang guard only.
+inline constexpr int kWindowWait = 30000;
+
+// Clicks a cell of a grid where it is drawn.
+inline void clickCell(QAbstractItemView* grid, int row, int column) {
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(row, column)).center());
+}
+
+// Waits until no timer of the grid is pending: what a click set going has run its course (a hang guard only).
+inline bool gridTimersRan(QWidget* grid) {
+    return QTest::qWaitFor(
+        [grid] {
+            for (const QTimer* t : grid->findChildren<QTimer*>())
+                if (t->isActive())
+                    return false;
+            return true;
+        },
+        60000);
+}
+
+// The control that takes what is typed now: the focused widget, or the combo box whose line box it is.
+inline QWidget* typingAt(QWidget* window) {
+    QWidget* f = window->focusWidget();
+    if (f && qobject_cast<QComboBox*>(f->parentWidget()))
+        return f->parentWidget();
+    return f;
+}
+
+// Chooses the last item of a drop-down as the clerk does: the list opened, the item current, Enter.
+inline QString chooseLast(QComboBox* box) {
+    box->setFocus();
+    box->showPopup();
+    box->view()->setCurrentIndex(box->model()->index(box->count() - 1, 0));
+    QTest::keyClick(box->view(), Qt::Key_Return);
+    return box->itemText(box->count() - 1);
+}
+
+} // namespace testsupport

@@ -1,0 +1,168 @@
+#include "tests/support/gridkeys.h"
+#include "tests/support/korvexfixture.h"
+#include "tests/support/quickclerk.h"
+
+#include "documents/auditcentre.h"
+#include "documents/goodsinwindow.h"
+#include "documents/stocktakerow.h"
+#include "documents/stocktakewindow.h"
+
+#include "common/dates.h"
+#include "platform/launcher.h"
+
+#include <QTabWidget>
+
+// A quick clerk in KORVEX's windows: keys typed right after a click or a choice go where the clerk put the focus.
+// Run offscreen and, through scripts/under-window-manager.sh, in real windows under a window manager.
+namespace {
+
+using testsupport::chooseLast;
+using testsupport::clickCell;
+using testsupport::gridTimersRan;
+using testsupport::kWindowWait;
+using testsupport::typingAt;
+
+// The window shown, active and at the front, as the clerk works in it.
+void activate(QWidget* w) {
+    w->activateWindow();
+    w->raise();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w, kWindowWait));
+}
+
+class QuickClerk : public KorvexFixture {
+protected:
+    void SetUp() override {
+        KorvexFixture::SetUp();
+        dates::Clock::set(QDateTime(QDate(2026, 12, 15), QTime(9, 30)));
+        launcher::setStarter([](const launcher::Start&) { return true; });
+        loginAsAdministrator();
+    }
+    void TearDown() override {
+        launcher::setStarter({});
+        dates::Clock::reset();
+        KorvexFixture::TearDown();
+    }
+    template <class T> T* open(const char* command) {
+        main()->runCommand(command);
+        auto* w = forms::get<T>();
+        EXPECT_TRUE(w && w->isVisible()) << command;
+        return w;
+    }
+};
+
+// A click on the line grid's current cell, then at once a click into 摘要 and typing there: the keys stay in 摘要
+// once the double-click interval has passed, and the grid opens no editor. The same in 盘点登记's grid with the
+// goods code box.
+TEST_F(QuickClerk, AClickOnTheCurrentCellThenAtOnceElsewhereLeavesTheFocusElsewhere) {
+    auto* goodsIn = open<Tform_hprk>("N32");
+    activate(goodsIn);
+    documents::LineGrid* lines = goodsIn->grid();
+    QLineEdit* summary = goodsIn->header()->summary();
+    lines->setFocus();
+    lines->setCurrent(1, 0);
+    clickCell(lines, 0, 0);
+    QTest::mouseClick(summary, Qt::LeftButton);
+    ASSERT_EQ(goodsIn->focusWidget(), summary);
+    QTest::keyClicks(summary, "AB");
+    ASSERT_TRUE(gridTimersRan(lines));
+    EXPECT_FALSE(lines->isEditing());
+    EXPECT_EQ(goodsIn->focusWidget(), summary);
+    QTest::keyClicks(goodsIn->focusWidget(), "C");
+    EXPECT_EQ(summary->text(), "ABC");
+    EXPECT_EQ(lines->text(1, 0), "");
+    goodsIn->close();
+
+    auto* count = open<Tform_pddj>("N65");
+    activate(count);
+    count->ToolButton2Click(); // 新盘点
+    auto* code = count->findChild<QLineEdit*>("Edit1");
+    ASSERT_TRUE(code && code->isEnabled());
+    count->grid()->setFocus();
+    count->grid()->setCurrent(0, documents::pd::Quantity);
+    const QString counted = count->grid()->text(0, documents::pd::Quantity);
+    clickCell(count->grid(), 0, documents::pd::Quantity);
+    QTest::mouseClick(code, Qt::LeftButton);
+    ASSERT_EQ(count->focusWidget(), code);
+    QTest::keyClicks(code, "00");
+    ASSERT_TRUE(gridTimersRan(count->grid()));
+    EXPECT_EQ(count->grid()->editor(), nullptr);
+    EXPECT_EQ(count->focusWidget(), code);
+    QTest::keyClicks(count->focusWidget(), "01");
+    EXPECT_EQ(code->text(), "0001");
+    EXPECT_EQ(count->grid()->text(0, documents::pd::Quantity), counted);
+}
+
+// In 盘点登记, a click on the current 实际数量 cell and "605" typed at once: the keys reach the cell, and a click
+// alone still opens the cell's editor once no double click can follow.
+TEST_F(QuickClerk, KeysTypedRightAfterAClickOnTheCurrentCountedCellReachIt) {
+    auto* count = open<Tform_pddj>("N65");
+    activate(count);
+    count->ToolButton2Click();
+    ASSERT_EQ(count->grid()->text(0, documents::pd::Quantity), "600");
+    count->grid()->setFocus();
+    count->grid()->setCurrent(0, documents::pd::Quantity);
+    clickCell(count->grid(), 0, documents::pd::Quantity);
+    testsupport::typeText(count->grid(), "605");
+    testsupport::pressKey(count->grid(), Qt::Key_Return);
+    EXPECT_EQ(count->grid()->text(0, documents::pd::Quantity), "605");
+
+    count->grid()->setCurrent(1, documents::pd::Quantity);
+    clickCell(count->grid(), 1, documents::pd::Quantity);
+    EXPECT_EQ(count->grid()->editor(), nullptr) << "a double click could still follow";
+    ASSERT_TRUE(gridTimersRan(count->grid()));
+    EXPECT_NE(count->grid()->editor(), nullptr);
+}
+
+// 审核中心 → 反审单据: 损耗单 chosen from the drop-down, the number typed at once goes to the number box.
+TEST_F(QuickClerk, AnUnauditKindChosenFromItsDropDownMovesOnToTheNumber) {
+    auto* audit = open<Tform_shzx>("N21");
+    activate(audit);
+    auto* pages = audit->findChild<QTabWidget*>();
+    ASSERT_TRUE(pages);
+    pages->setCurrentIndex(1);
+    auto* kind = audit->findChild<QComboBox*>("ComboBox1");
+    auto* number = audit->findChild<QLineEdit*>("Edit1");
+    ASSERT_EQ(kind->itemText(kind->count() - 1), "损耗单");
+    EXPECT_EQ(chooseLast(kind), "损耗单");
+    EXPECT_EQ(typingAt(audit), number);
+    QTest::keyClicks(typingAt(audit), "SHD-2026-12-15-00001");
+    EXPECT_EQ(kind->currentText(), "损耗单");
+    EXPECT_EQ(number->text(), "SHD-2026-12-15-00001");
+}
+
+// Every drop-down of the query windows that a clerk chooses from moves on when an item is chosen, so that what is
+// typed next does not land in the chosen text.
+TEST_F(QuickClerk, AnItemChosenInAQueryWindowsDropDownMovesOn) {
+    const QStringList commands{"N41", "N42", "N44",  "N102", "N107", "N66", "N47", "N50",
+                               "N49", "N91", "N109", "N52",  "N93",  "N95", "N97"};
+    int chosen = 0;
+    for (const QString& command : commands) {
+        main()->runCommand(command);
+        QWidget* w = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top != main() && top->isVisible() && qobject_cast<widgets::FormWindow*>(top))
+                w = top;
+        ASSERT_TRUE(w) << command.toStdString();
+        activate(w);
+        for (QComboBox* box : w->findChildren<QComboBox*>()) {
+            if (!box->isVisible() || !box->isEnabled() || box->count() == 0)
+                continue;
+            const std::string where = command.toStdString() + " " + box->objectName().toStdString();
+            const QString item = chooseLast(box);
+            ++chosen;
+            QWidget* at = typingAt(w);
+            ASSERT_TRUE(at) << where;
+            EXPECT_NE(at, box) << where;
+            QTest::keyClicks(at, "9");
+            EXPECT_EQ(box->currentText(), item) << where;
+            m_boxes.clear();
+        }
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top != main() && top->isVisible())
+                top->close();
+        main()->setEnabled(true);
+    }
+    EXPECT_GE(chosen, 20);
+}
+
+} // namespace

@@ -1,0 +1,105 @@
+#include "windowmanager.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QThread>
+#include <QWidget>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace wm {
+namespace {
+
+xcb_connection_t* connection() {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_window_t root(xcb_connection_t* c) {
+    return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+}
+
+xcb_atom_t atom(xcb_connection_t* c, const char* name) {
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> r(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr), &std::free);
+    return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+// The 32-bit values of a property; empty when the window has none.
+QList<quint32> values(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property) {
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> r(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, XCB_ATOM_ANY, 0, 4096), nullptr),
+        &std::free);
+    QList<quint32> out;
+    if (!r || r->format != 32)
+        return out;
+    const auto* v = static_cast<const quint32*>(xcb_get_property_value(r.get()));
+    for (int i = 0; i < xcb_get_property_value_length(r.get()) / 4; ++i)
+        out << v[i];
+    return out;
+}
+
+} // namespace
+
+bool onX() {
+    return QGuiApplication::platformName() == QLatin1String("xcb") && connection();
+}
+
+quint32 xWindow(const QWidget* window) {
+    return window && window->windowHandle() ? quint32(window->windowHandle()->winId()) : 0;
+}
+
+quint32 ownerOf(const QWidget* window) {
+    xcb_connection_t* c = connection();
+    const QList<quint32> v = c ? values(c, xWindow(window), XCB_ATOM_WM_TRANSIENT_FOR) : QList<quint32>();
+    return v.value(0);
+}
+
+bool sync() {
+    xcb_connection_t* c = connection();
+    if (!c)
+        return false;
+    // A window of our own that is never shown: the manager writes the frame extents it asks for.
+    static xcb_window_t probe = 0;
+    if (!probe) {
+        probe = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, root(c), 0, 0, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+    }
+    const xcb_atom_t extents = atom(c, "_NET_FRAME_EXTENTS");
+    xcb_delete_property(c, probe, extents);
+    xcb_client_message_event_t ask{};
+    ask.response_type = XCB_CLIENT_MESSAGE;
+    ask.format = 32;
+    ask.window = probe;
+    ask.type = atom(c, "_NET_REQUEST_FRAME_EXTENTS");
+    xcb_send_event(c, 0, root(c), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&ask));
+    xcb_flush(c);
+    const QDeadlineTimer guard(30000);
+    while (values(c, probe, extents).isEmpty()) {
+        if (guard.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    QCoreApplication::processEvents();
+    return true;
+}
+
+bool stackedAbove(const QWidget* upper, const QWidget* lower) {
+    xcb_connection_t* c = connection();
+    if (!c)
+        return false;
+    const QList<quint32> order = values(c, root(c), atom(c, "_NET_CLIENT_LIST_STACKING")); // bottom to top
+    const qsizetype u = order.indexOf(xWindow(upper)), l = order.indexOf(xWindow(lower));
+    return u >= 0 && l >= 0 && u > l;
+}
+
+} // namespace wm

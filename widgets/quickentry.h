@@ -1,0 +1,25 @@
+#pragma once
+
+class QAbstractItemView;
+class QComboBox;
+class QWidget;
+
+// Where the keys of a quick clerk go: to the cell just clicked, to the box after the item just chosen, and never to
+// a control that a late step of a window would give the focus to after the clerk has moved on.
+namespace widgets {
+
+// A click on the current cell of an editable grid opens its editor once a double click can no longer follow, as the
+// view's SelectedClicked does; but keys typed meanwhile are not lost (the view's own wait drops them): the first one
+// opens the editor with itself in it. The wait opens nothing once the focus has left the grid or another cell has
+// become current. The grid's edit triggers leave SelectedClicked out; while they are NoEditTriggers a click opens
+// nothing.
+void editOnClick(QAbstractItemView* grid);
+
+// An item chosen from the drop-down of `box` (with the mouse or the keys) moves the focus on as Enter would: to
+// `next`, or else to the next control of the window's tab order, so that what is typed next goes there and not into
+// the chosen text.
+void moveOnWhenChosen(QComboBox* box, QWidget* next = nullptr);
+// The same for every drop-down of `window`, those made after this call included (they are taken at each showing).
+void moveOnFromEveryChoice(QWidget* window);
+
+} // namespace widgets
