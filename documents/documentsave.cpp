@@ -194,7 +194,7 @@ SaveOutcome DocumentSave::saveNew(const QSqlDatabase& db, const DocumentKind& ki
         stock::lockForPosting(db);
         const SaveLines lines = saveLines(kind, d);
         NameCheck names(db);
-        names.askNumber(kind, d.number); // on a server in the same statement as the names
+        names.askNumber(kind, d.number); // in the same statement as the names
         if (const QString refusal = nameRefusal(names, kind, d, lines); !refusal.isEmpty())
             return {SaveOutcome::NameRefused, refusal}; // nothing written; the transaction rolls back
         StockRows rows(db);
@@ -204,9 +204,9 @@ SaveOutcome DocumentSave::saveNew(const QSqlDatabase& db, const DocumentKind& ki
         const auto exists = [&](const QString& number) {
             return sql::Statement(db, saveTextsOf(kind).exists).scalar(number).toInt() > 0;
         };
-        const std::optional<NameCheck::NumberUse> use = names.numberUse();
-        bool queued = !use || use->queued; // a queue row of the number, left by a purge of its old document
-        if (use ? use->taken : exists(d.number)) {
+        const NameCheck::NumberUse use = names.numberUse();
+        bool queued = use.queued; // a queue row of the number, left by a purge of its old document
+        if (use.taken) {
             // Another clerk saved this number first. Where the window may renumber, the next number is taken
             // here, under the posting lock, once.
             const DocumentNumber next =

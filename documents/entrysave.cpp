@@ -6,6 +6,7 @@
 #include "shell/datamodule.h"
 #include "shell/loginstate.h"
 
+#include "common/driver.h"
 #include "common/number.h"
 #include "common/sql.h"
 #include "platform/application.h"
@@ -28,7 +29,7 @@ SaveOptions EntryWindow::saveOptions() const {
     o.mask = amountFormat();
     o.checkStock = stockCheckRequired(LoginState::instance().fkc());
     // On a server set clerks save at the same time: a number taken meanwhile is replaced by the next free one.
-    o.retakeNumber = sql::isPostgres(db());
+    o.retakeNumber = sql::Driver::of(db()).writersSideBySide();
     return o;
 }
 
