@@ -19,9 +19,9 @@ const char* const kTables[] = {
     "CREATE TABLE sc_pl (seq INTEGER PRIMARY KEY AUTOINCREMENT, ztmc TEXT COLLATE NOCASE, zzbm TEXT COLLATE NOCASE, "
     "zzmc TEXT COLLATE NOCASE, bm TEXT COLLATE NOCASE, jm TEXT COLLATE NOCASE, xh TEXT COLLATE NOCASE, "
     "gg TEXT COLLATE NOCASE, dw TEXT COLLATE NOCASE, sl REAL, rbdj REAL, je REAL, bz TEXT COLLATE NOCASE)",
-    "CREATE TABLE sczzd (%HEADER%)",
+    "CREATE TABLE sczzd (%HEADER%, %ORIGIN%)",
     "CREATE TABLE sczzd_xx (%LINE%)",
-    "CREATE TABLE sccxd (%HEADER%)",
+    "CREATE TABLE sccxd (%HEADER%, %ORIGIN%)",
     "CREATE TABLE sccxd_xx (%LINE%)",
     "CREATE TABLE pgxxb (seq INTEGER PRIMARY KEY AUTOINCREMENT, bm TEXT COLLATE NOCASE, jm TEXT COLLATE NOCASE, "
     "xh TEXT COLLATE NOCASE, gg TEXT COLLATE NOCASE, dw TEXT COLLATE NOCASE, sl REAL, sxsl REAL, slce REAL)",
@@ -38,6 +38,9 @@ const char* const kHeaderColumns =
     "zzrq TEXT CHECK (zzrq IS NULL OR (length(zzrq) = 10 AND date(zzrq, '+0 days') IS zzrq)), "
     "zy TEXT COLLATE NOCASE, zzjm TEXT COLLATE NOCASE, zzbm TEXT COLLATE NOCASE, zzsl REAL, zzdj REAL, zzje REAL, "
     "syje REAL, pjzs REAL, pjje REAL";
+
+// The set a transfer took a document from, whose stock holds its movement (see zelmarrows::originColumn).
+const char* const kOriginColumn = "origin TEXT COLLATE NOCASE";
 
 const char* const kLineOwnColumns =
     ", jm TEXT COLLATE NOCASE, bm TEXT COLLATE NOCASE, xh TEXT COLLATE NOCASE, gg TEXT COLLATE NOCASE, "
@@ -69,6 +72,7 @@ QStringList ScModelSchema::ddl() {
         QString s = QString::fromLatin1(t);
         s.replace(QStringLiteral("%HEADER%"), QString::fromLatin1(kHeaderColumns));
         s.replace(QStringLiteral("%LINE%"), line);
+        s.replace(QStringLiteral("%ORIGIN%"), QString::fromLatin1(kOriginColumn));
         out << s;
     }
     for (const char* i : kIndexes)
@@ -125,6 +129,25 @@ void ScModelSchema::preparePendingTable(const QSqlDatabase& db) {
                                  "kind INTEGER, zzbh TEXT COLLATE NOCASE)"));
     for (const QString& column : pendingColumnsMissing(db))
         sql::exec(db, QStringLiteral("ALTER TABLE pending_saves ADD COLUMN ") + column);
+    tx.commit();
+}
+
+void ScModelSchema::prepareOrigins(const QSqlDatabase& db) {
+    QStringList missing;
+    for (const zelmarrows::DocumentTables& kind : zelmarrows::documentTables())
+        if (!sql::scalar(db, QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name = ?"),
+                         {kind.header, zelmarrows::originColumn()})
+                 .isValid())
+            missing << kind.header;
+    if (missing.isEmpty())
+        return;
+    sql::Transaction tx(db);
+    for (const QString& header : missing)
+        if (!sql::scalar(db, QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name = ?"),
+                         {header, zelmarrows::originColumn()})
+                 .isValid())
+            sql::exec(db,
+                      QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(header, QString::fromLatin1(kOriginColumn)));
     tx.commit();
 }
 

@@ -20,6 +20,8 @@ public:
     // The pending records of two-database saves (see Documents), made or brought up to date where needed, so that
     // older files and restored ones have them too.
     static void preparePendingTable(const QSqlDatabase& db);
+    // The column of the document headers that names the set a transfer took a document from, added to older files.
+    static void prepareOrigins(const QSqlDatabase& db);
     // Every table of the module is there.
     static bool hasTables(const QSqlDatabase& db);
 

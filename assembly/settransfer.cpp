@@ -1,20 +1,38 @@
 #include "settransfer.h"
 
+#include "documents.h"
 #include "scmodelschema.h"
 
+#include "common/connection.h"
 #include "common/failure.h"
 #include "common/sql.h"
+#include "common/stocksteps.h"
 #include "common/zelmarrows.h"
 
 #include <QSqlRecord>
 
 namespace zelmar {
+namespace {
+
+// The pending records of a set's documents: those that name the set, and older ones that name it only through their
+// document. Values: the kind, the set, the set.
+QString pendingOf(const QString& header) {
+    return QStringLiteral("kind = ? AND (ztmc = ? OR (ztmc IS NULL AND zzbh IN (SELECT zzbh FROM %1 WHERE ztmc = ?)))")
+        .arg(header);
+}
+
+QString busyText(const QString& from) {
+    return QStringLiteral("帐套【") + from + QStringLiteral("】正有单据在保存，请稍后再转换！");
+}
+
+} // namespace
 
 QList<TransferListRow> SetTransfer::listSets(const QSqlDatabase& system) {
     QList<TransferListRow> out;
     for (const QSqlRecord& r :
-         sql::rows(system, QStringLiteral("SELECT ztbh, ztmc, bclj FROM 帐套信息表 ORDER BY seq")))
-        out << TransferListRow{r.value(0).toString(), r.value(1).toString(), r.value(2).toString()};
+         sql::rows(system, QStringLiteral("SELECT ztbh, ztmc, bclj, zjmc FROM 帐套信息表 ORDER BY seq")))
+        out << TransferListRow{r.value(0).toString(), r.value(1).toString(), r.value(2).toString(),
+                               r.value(3).toString()};
     return out;
 }
 
@@ -28,24 +46,80 @@ std::optional<QString> SetTransfer::refusal(const QString& from, const QString& 
     return std::nullopt;
 }
 
+QString SetTransfer::question(const QString& from, const QString& to) {
+    return QStringLiteral(
+               "帐套转换将把帐套【%1】的配料单和组装单、拆卸单转入帐套【%2】（并入其原有资料），转换后帐套【%1】"
+               "中不再有这些资料；用户权限、系统配置和备份记录不转换。\n库存不转换：这些单据的库存变动仍留在帐套【%1】"
+               "的服务器数据库中，帐套【%2】的库存不变。\n你确定要转换吗？")
+        .arg(from, to);
+}
+
 QStringList SetTransfer::movedTables() {
     return {"sc_model", "sc_pl", "sczzd", "sczzd_xx", "sccxd", "sccxd_xx"};
 }
 
-void SetTransfer::transfer(const QString& from, const QString& to) {
+bool SetTransfer::hasPending(const QString& from) const {
+    for (int k = 0; k < zelmarrows::documentTables().size(); ++k)
+        if (sql::scalar(m_sc,
+                        QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1")
+                            .arg(zelmarrows::pendingTable(), pendingOf(zelmarrows::documentTables().at(k).header)),
+                        {k, from, from})
+                .isValid())
+            return true;
+    return false;
+}
+
+void SetTransfer::move(const QString& from, const QString& to) {
+    // The pending records go with their documents; a record that is still there is one no server can answer for.
+    for (int k = 0; k < zelmarrows::documentTables().size(); ++k)
+        sql::run(m_sc,
+                 QStringLiteral("UPDATE %1 SET ztmc = ? WHERE %2")
+                     .arg(zelmarrows::pendingTable(), pendingOf(zelmarrows::documentTables().at(k).header)),
+                 {to, k, from, from});
+    QStringList headers;
+    for (const zelmarrows::DocumentTables& kind : zelmarrows::documentTables())
+        headers << kind.header;
+    for (const QString& table : movedTables())
+        sql::run(m_sc,
+                 headers.contains(table)
+                     ? QStringLiteral("UPDATE %1 SET %2 = coalesce(%2, ztmc), ztmc = ? WHERE ztmc = ?")
+                           .arg(table, zelmarrows::originColumn())
+                     : QStringLiteral("UPDATE %1 SET ztmc = ? WHERE ztmc = ?").arg(table),
+                 {to, from});
+}
+
+void SetTransfer::transfer(const QString& from, const QString& to, const SourceServer& source) {
     if (const auto why = refusal(from, to))
         throw Failure(*why);
     ScModelSchema::preparePendingTable(m_sc);
+    ScModelSchema::prepareOrigins(m_sc);
+    {
+        sql::Transaction tx(m_sc);
+        if (!hasPending(from)) {
+            move(from, to);
+            tx.commit();
+            return;
+        }
+    }
+    // A save of the set between its two commits holds the set's posting lock until its server commit: once the
+    // transfer holds it, no save of the set is half-way, and the server answers for those that were cut off.
+    if (!source)
+        throw Failure(QStringLiteral("无法确认帐套【") + from + QStringLiteral("】中未完成保存的单据，所以没有转换。"));
+    const QSqlDatabase server = source();
+    sql::Transaction hold(server);
+    sql::scalar(server, QStringLiteral("SELECT set_config('lock_timeout', ?, true)"),
+                {QString::number(server::lockTimeoutMs())});
+    try {
+        stock::lockForPosting(server);
+    } catch (const sql::Error& e) {
+        if (e.cause() == sql::Error::Cause::Busy)
+            throw Failure(busyText(from));
+        throw;
+    }
+    if (Documents::settlePending(m_sc, server, from) > 0)
+        throw Failure(busyText(from));
     sql::Transaction tx(m_sc);
-    // The pending records go with their documents (older records name their set only through the document).
-    for (int k = 0; k < zelmarrows::documentTables().size(); ++k)
-        sql::run(m_sc,
-                 QStringLiteral("UPDATE %1 SET ztmc = ? WHERE kind = ? AND (ztmc = ? OR (ztmc IS NULL AND zzbh IN "
-                                "(SELECT zzbh FROM %2 WHERE ztmc = ?)))")
-                     .arg(zelmarrows::pendingTable(), zelmarrows::documentTables().at(k).header),
-                 {to, k, from, from});
-    for (const QString& table : movedTables())
-        sql::run(m_sc, QStringLiteral("UPDATE %1 SET ztmc = ? WHERE ztmc = ?").arg(table), {to, from});
+    move(from, to);
     tx.commit();
 }
 

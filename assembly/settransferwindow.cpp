@@ -2,8 +2,10 @@
 
 #include "datamodule.h"
 #include "modulewidgets.h"
+#include "setchooser.h"
 
 #include "common/failure.h"
+#include "common/pgadmin.h"
 #include "common/sql.h"
 #include "platform/dialogs.h"
 
@@ -14,6 +16,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace zelmar {
 namespace {
@@ -100,6 +103,8 @@ void Tform_ztzh::FormShow() {
 
 void Tform_ztzh::BitBtn7Click() {
     m_from->setText(currentName());
+    const int r = m_grid->currentRow();
+    m_fromServer = r >= 0 && r < m_rows.size() ? m_rows.at(r).zjmc : QString();
 }
 
 void Tform_ztzh::BitBtn8Click() {
@@ -111,14 +116,24 @@ void Tform_ztzh::BitBtn1Click() {
         plainBox(this, *why);
         return;
     }
-    if (!dialogs::ask(this, QStringLiteral("帐套转换后，原帐套内容将不存在，你确定要转换当前帐套吗？")))
+    if (!dialogs::ask(this, SetTransfer::question(m_from->text(), m_to->text())))
         return;
+    // The set the documents leave, reached only when the transfer must ask it about saves between their commits.
+    std::optional<pgadmin::Connection> source;
+    const auto openSource = [&]() -> QSqlDatabase {
+        const auto fragment =
+            m_fromServer.isEmpty() ? std::nullopt : SetChooser(dm().system()).loginFragment(m_fromServer);
+        if (!fragment)
+            throw sql::Error(SetChooser::unavailableText(m_fromServer));
+        source.emplace(m_fromServer, *fragment, m_from->text());
+        return source->db();
+    };
     try {
-        SetTransfer(dm().sc()).transfer(m_from->text(), m_to->text());
+        SetTransfer(dm().sc()).transfer(m_from->text(), m_to->text(), openSource);
         plainBox(this, QStringLiteral("帐套数据转换成功！"));
-    } catch (const Failure&) {
+    } catch (const Failure& e) {
         dialogs::beep();
-        dialogs::error(this, QStringLiteral("帐套数据转换出错!!"));
+        dialogs::error(this, QStringLiteral("帐套数据转换出错!!\n") + e.text());
     }
 }
 

@@ -31,6 +31,7 @@ private:
     QLineEdit *m_from, *m_to;
     QPushButton* m_convert;
     QList<TransferListRow> m_rows;
+    QString m_fromServer; // the server of the set chosen to transfer from
 };
 
 } // namespace zelmar

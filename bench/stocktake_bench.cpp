@@ -1,8 +1,11 @@
 // Stocktaking on a generated account set whose every goods is stocked in every warehouse (200,000 stock rows;
 // --quick: 50,000): showing the window, the first 临时存盘 after 新盘点, 临时存盘 after changing 100 rows, and
-// 结束盘点 with posting after 100 more, each timed in turn with the fastest hand-written version of the same work
-// (the sqlite3 library on a connection of its own; the end as INSERT … SELECT and one UPDATE), whose result it must
-// match cell by cell and row by row: a difference ends the run with exit code 2.
+// 结束盘点 with posting after 100 more while another clerk's goods-in moves 20 rows, each timed in turn with the
+// fastest hand-written version of the same work (the sqlite3 library on a connection of its own, with its own listing,
+// its own arithmetic and its own rounding inside its statements; like the project it refuses a row another clerk has
+// counted since it listed it, and the end is INSERT … SELECT and one UPDATE, the moved rows moved one by one). The
+// project lists, keeps and ends through the service and model the window uses. Its cells must match the hand's cell
+// by cell, its stock rows, stocktake lines and header row by row: a difference ends the run with exit code 2.
 //   stocktake_bench [--quick] [--folder DIR]   (a set left in DIR by an earlier run is used again)
 #include "benchutil.h"
 #include "handsqlite.h"
@@ -45,8 +48,12 @@ const QString kToday = QStringLiteral("2026-03-10");
 // A stock row as the hand listing keeps it: its texts in the listing's one buffer, text i from at[i] to at[i+1].
 struct HandRow {
     std::uint32_t at[8] = {}; // ckmc jm bm xh gg dw pdrq, and the end
-    double figure[8] = {};    // sl pjdj je sjsl sjdj sjje sysl syje
+    double figure[8] = {};    // sl pjdj je sjsl sjdj sjje sysl syje, as the grid shows them
     unsigned nulls = 0;       // bit i: figure i is NULL
+    double seq = 0;           // the stock row (a whole number)
+    double now[3] = {};   // sl pjdj je as the stock holds them (a counted row shows the book it was counted against)
+    double count[2] = {}; // sjsl sjdj as read, and whether each is NULL (bits 0 and 1) and the count ended (bit 2)
+    unsigned countFlags = 0;
     bool null(int i) const { return nulls & (1u << i); }
 };
 
@@ -56,6 +63,7 @@ struct HandListing {
     bool inProgress = false;
     bool countedToday = false; // the working figures reset: every row's pdrq is today
     QString status;            // the status bar: the rows and the sums of their amounts as shown
+    double lastSeq = 0;
     std::string_view text(const HandRow& r, int i) const { return {texts.data() + r.at[i], r.at[i + 1] - r.at[i]}; }
 };
 
@@ -66,19 +74,19 @@ bool handSameText(const HandRow& r, int a, int b) {
     return r.figure[a] == r.figure[b] || hand::plain(r.figure[a]) == hand::plain(r.figure[b]);
 }
 
-// Showing the window by hand, as the window shows it: one read of the stock rows in the order written, with the
-// in-progress test and the book amounts as shown summed; then either every row's working figures reset in memory
-// (no count in progress) or, a count in progress, the differences of each row counted as its book zeroed and the
-// counted amounts and differences as shown summed; and the status bar's text. The listing shown before lends its
-// memory, as the project's model lends its rows'.
-void handShow(hand::Connection& c, HandListing& l) {
+// The stock rows listed by hand, one read in the order written: a counted row (a count kept with the book it was
+// counted against) shows that book and its differences against it. `shown` as the window shows them on opening:
+// with the in-progress test (a row whose count has been ended only once its stock left that book), then either every
+// row's working figures reset in memory and the book as it is now (no count in progress) or, a count in progress,
+// the differences of each row counted as its book zeroed; and the status bar's sums. Otherwise as a count continued
+// lists them. The listing shown before lends its memory, as the project's model lends its rows'.
+void handList(hand::Connection& c, HandListing& l, bool shown) {
     const int decimals = hand::maskDecimals(kMask);
     l.rows.clear();
     l.texts.clear();
     l.inProgress = l.countedToday = false;
-    double sums[3] = {}; // of the amounts as shown: je sjje syje
-    hand::Statement st(c.get(), "SELECT ckmc,jm,bm,xh,gg,dw,sl,pjdj,je,sjsl,sjdj,sjje,sysl,syje,pdrq FROM 库存信息表 "
-                                "ORDER BY seq");
+    hand::Statement st(c.get(), "SELECT ckmc,jm,bm,xh,gg,dw,sl,pjdj,je,sjsl,sjdj,sjje,sysl,syje,pdrq,seq,zmsl,zmdj,"
+                                "zmje,pdhm IS NOT NULL FROM 库存信息表 ORDER BY seq");
     while (st.step()) {
         HandRow& r = l.rows.emplace_back();
         for (int i = 0; i < 7; ++i) {
@@ -92,15 +100,46 @@ void handShow(hand::Connection& c, HandListing& l) {
             else
                 r.figure[i] = st.real(6 + i);
         }
-        sums[0] += hand::roundAmount(r.figure[2], decimals);
-        if (!l.inProgress && (r.figure[3] != r.figure[0] || r.figure[4] != r.figure[1]))
-            l.inProgress = true;
+        r.seq = st.real(15);
+        l.lastSeq = r.seq;
+        for (int i = 0; i < 3; ++i)
+            r.now[i] = r.figure[i];
+        r.count[0] = r.figure[3];
+        r.count[1] = r.figure[4];
+        r.countFlags = (r.nulls >> 3 & 3u) | (st.integer(19) ? 4u : 0u);
+        const bool ended = r.countFlags & 4u;
+        const bool kept = !st.isNull(16);
+        if (ended)
+            l.inProgress = l.inProgress || st.real(16) != r.now[0] || st.real(17) != r.now[1];
+        else
+            l.inProgress = l.inProgress || r.figure[3] != r.figure[0] || r.figure[4] != r.figure[1];
+        if (kept && !r.null(3)) {
+            for (int i = 0; i < 3; ++i) {
+                r.figure[i] = st.real(16 + i);
+                r.nulls = st.isNull(16 + i) ? r.nulls | 1u << i : r.nulls & ~(1u << i);
+            }
+            r.figure[6] = hand::quantity(r.figure[3] - r.figure[0]);
+            r.nulls &= ~(1u << 6);
+            if (!r.null(5)) {
+                r.figure[7] = hand::roundAmount(
+                    hand::roundAmount(r.figure[5], decimals) - hand::roundAmount(r.figure[2], decimals), decimals);
+                r.nulls &= ~(1u << 7);
+            }
+            if (!ended)
+                l.inProgress = l.inProgress || r.figure[3] != r.figure[0] || r.figure[4] != r.figure[1];
+        }
     }
+    if (!shown)
+        return;
+    double sums[3] = {}; // of the amounts as shown: je sjje syje
     if (!l.inProgress) {
         for (HandRow& r : l.rows) {
+            for (int i = 0; i < 3; ++i)
+                r.figure[i] = r.now[i];
             for (int i = 3; i < 8; ++i)
                 r.figure[i] = 0;
             r.nulls &= 0x7;
+            sums[0] += hand::roundAmount(r.figure[2], decimals);
         }
         l.countedToday = true;
     } else {
@@ -109,6 +148,7 @@ void handShow(hand::Connection& c, HandListing& l) {
                 r.figure[6] = r.figure[7] = 0;
                 r.nulls &= ~0xc0u;
             }
+            sums[0] += hand::roundAmount(r.figure[2], decimals);
             sums[1] += hand::roundAmount(r.figure[5], decimals);
             sums[2] += hand::roundAmount(r.figure[7], decimals);
         }
@@ -120,78 +160,239 @@ void handShow(hand::Connection& c, HandListing& l) {
                                     hand::formatAmount(sums[2], decimals) + QStringLiteral("元");
 }
 
-// The first 临时存盘 after 新盘点 by hand: the book figures into the working ones and the kept book in one
-// statement.
-void handFirstSave(hand::Connection& c) {
-    c.exec("BEGIN IMMEDIATE");
-    hand::Statement st(c.get(),
-                       "UPDATE 库存信息表 SET sjsl=sl,sjdj=pjdj,sjje=je,sysl=0,syje=0,pdrq=?,zmsl=sl,zmdj=pjdj,zmje=je");
-    st.bind(1, kToday.toStdString());
-    st.run();
-    c.exec("COMMIT");
+// The hand's own rounding of amounts inside its statements: hand_round(value, decimals).
+void handRounding(hand::Connection& c) {
+    const auto round = [](sqlite3_context* context, int, sqlite3_value** argv) {
+        if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+            sqlite3_result_null(context);
+        else
+            sqlite3_result_double(context,
+                                  hand::roundAmount(sqlite3_value_double(argv[0]), sqlite3_value_int(argv[1])));
+    };
+    if (sqlite3_create_function_v2(c.get(), "hand_round", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, round,
+                                   nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw hand::Failure("hand_round");
 }
 
-// A counted row: quantity, price, amount, surplus quantity and amount, and the book it was counted against.
+void bindOrNull(hand::Statement& st, int i, double v, bool null) {
+    if (null)
+        st.bindNull(i);
+    else
+        st.bind(i, v);
+}
+
+// A count's date as the grid shows it: none when empty.
+void bindDate(hand::Statement& st, int i, std::string_view date) {
+    if (date.empty())
+        st.bindNull(i);
+    else
+        st.bind(i, date);
+}
+
+// The stock rows as they are now against the hand's listing, in one read: a row another clerk has counted since the
+// listing (or whose unit has changed) refuses the write; the rows whose book is no longer the one listed (indexes),
+// with their figures now.
+struct Moved {
+    size_t at;
+    hand::StockRow now;
+};
+
+std::vector<Moved> handCheck(hand::Connection& c, const HandListing& l) {
+    const int decimals = hand::maskDecimals(kMask);
+    std::vector<Moved> moved;
+    hand::Statement st(c.get(), "SELECT seq,sl,pjdj,je,dw,sjsl,sjdj,pdhm IS NOT NULL FROM 库存信息表 WHERE seq<=? "
+                                "ORDER BY seq");
+    st.bind(1, l.lastSeq);
+    size_t i = 0;
+    for (; st.step(); ++i) {
+        if (i == l.rows.size() || st.real(0) != l.rows[i].seq)
+            throw hand::Failure("the stock rows are no longer those listed");
+        const HandRow& r = l.rows[i];
+        const unsigned flags = (st.isNull(5) ? 1u : 0u) | (st.isNull(6) ? 2u : 0u) | (st.integer(7) ? 4u : 0u);
+        if (flags != r.countFlags || st.real(5) != r.count[0] || st.real(6) != r.count[1] || st.text(4) != l.text(r, 5))
+            throw hand::Failure("counted by another clerk since it was listed");
+        const hand::StockRow now{true, st.real(1), st.real(3), st.real(2)};
+        if (now.sl != r.figure[0] || now.pjdj != r.figure[1] ||
+            hand::roundAmount(now.je, decimals) != hand::roundAmount(r.figure[2], decimals))
+            moved.push_back({i, now});
+    }
+    if (i != l.rows.size())
+        throw hand::Failure("the stock rows are no longer those listed");
+    return moved;
+}
+
+// 新盘点's first 临时存盘 by hand: the rows checked against the listing, then the book figures (amounts rounded) into
+// the working ones and the kept book in one statement, and a row whose stock moved since as the grid shows it.
+void handFirstSave(hand::Connection& c, const HandListing& l) {
+    const int decimals = hand::maskDecimals(kMask);
+    c.exec("BEGIN IMMEDIATE");
+    try {
+        const std::vector<Moved> moved = handCheck(c, l);
+        hand::Statement st(c.get(), "UPDATE 库存信息表 SET sjsl=coalesce(sl,sjsl),sjdj=coalesce(pjdj,sjdj),"
+                                    "sjje=hand_round(coalesce(je,0),2),sysl=0,syje=0,pdrq=?,zmsl=sl,zmdj=pjdj,"
+                                    "zmje=hand_round(coalesce(je,0),2),pdhm=NULL WHERE seq<=?");
+        st.bind(1, kToday.toStdString()).bind(2, l.lastSeq);
+        st.run();
+        hand::Statement one(c.get(), "UPDATE 库存信息表 SET sjsl=coalesce(?,sjsl),sjdj=coalesce(?,sjdj),sjje=?,"
+                                     "sysl=0,syje=0,zmsl=coalesce(?,zmsl),zmdj=coalesce(?,zmdj),zmje=? WHERE seq=?");
+        for (const Moved& m : moved) {
+            const HandRow& r = l.rows[m.at];
+            const double amount = hand::roundAmount(r.figure[2], decimals);
+            for (int k : {1, 4}) // the counted quantity and price as the book listed, in both places
+                bindOrNull(one, k, r.figure[0], r.null(0));
+            for (int k : {2, 5})
+                bindOrNull(one, k, r.figure[1], r.null(1));
+            one.bind(3, amount).bind(6, amount).bind(7, r.seq);
+            one.run();
+        }
+        c.exec("COMMIT");
+    } catch (...) {
+        c.exec("ROLLBACK");
+        throw;
+    }
+}
+
+// A counted row: quantity, price, amount, surplus quantity and amount, the book it was counted against, and its
+// stock row with its count and unit as listed.
 struct Counted {
-    std::string ckmc, bm;
+    size_t at;
     double figure[5];
     double book[3];
 };
 
-// The working figures of the counted rows, one prepared statement in one transaction (the caller's when `inside`).
-void handSaveRows(hand::Connection& c, const std::vector<Counted>& rows, bool inside) {
-    if (!inside)
-        c.exec("BEGIN IMMEDIATE");
-    hand::Statement st(c.get(), "UPDATE 库存信息表 SET sjsl=?,sjdj=?,sjje=?,sysl=?,syje=?,pdrq=?,zmsl=?,zmdj=?,"
-                                "zmje=? WHERE ckmc=? AND bm=?");
-    const std::string today = kToday.toStdString();
-    for (const Counted& r : rows) {
-        for (int i = 0; i < 5; ++i)
-            st.bind(i + 1, r.figure[i]);
-        st.bind(6, today);
-        for (int i = 0; i < 3; ++i)
-            st.bind(i + 7, r.book[i]);
-        st.bind(10, r.ckmc).bind(11, r.bm);
-        st.run();
-    }
-    if (!inside)
-        c.exec("COMMIT");
+// A counted row's working figures, its date as listed, the book it was counted against and its stock row, as the
+// first ten values of an UPDATE.
+void bindWorking(hand::Statement& st, const HandListing& l, const Counted& k) {
+    const HandRow& r = l.rows[k.at];
+    for (int i = 0; i < 5; ++i)
+        st.bind(i + 1, k.figure[i]);
+    bindDate(st, 6, l.text(r, 6));
+    for (int i = 0; i < 3; ++i)
+        st.bind(i + 7, k.book[i]);
+    st.bind(10, r.seq);
 }
 
-// 结束盘点 with posting by hand: the rows counted since the last save, the header with its sums, the lines as one
-// INSERT … SELECT of the stock rows and the posting as one UPDATE, in one transaction.
-void handEnd(hand::Connection& c, const std::string& number, const std::vector<Counted>& counted) {
+// The counted rows into their stock rows, each only while its count and unit are as listed, in one transaction (the
+// caller's when `inside`).
+void handSaveRows(hand::Connection& c, const HandListing& l, const std::vector<Counted>& rows, bool inside) {
+    if (!inside)
+        c.exec("BEGIN IMMEDIATE");
+    try {
+        hand::Statement open(c.get(), "UPDATE 库存信息表 SET sjsl=?,sjdj=?,sjje=?,sysl=?,syje=?,pdrq=?,zmsl=?,zmdj=?,"
+                                      "zmje=?,pdhm=NULL WHERE seq=? AND sjsl IS ? AND sjdj IS ? AND "
+                                      "coalesce(dw,'')=? AND pdhm IS NULL");
+        hand::Statement ended(c.get(), "UPDATE 库存信息表 SET sjsl=?,sjdj=?,sjje=?,sysl=?,syje=?,pdrq=?,zmsl=?,"
+                                       "zmdj=?,zmje=?,pdhm=NULL WHERE seq=? AND sjsl IS ? AND sjdj IS ? AND "
+                                       "coalesce(dw,'')=? AND pdhm IS NOT NULL");
+        for (const Counted& counted : rows) {
+            const HandRow& r = l.rows[counted.at];
+            hand::Statement& st = (r.countFlags & 4u) ? ended : open;
+            bindWorking(st, l, counted);
+            bindOrNull(st, 11, r.count[0], r.countFlags & 1u);
+            bindOrNull(st, 12, r.count[1], r.countFlags & 2u);
+            st.bind(13, l.text(r, 5));
+            st.run();
+            if (c.changes() != 1)
+                throw hand::Failure("counted by another clerk since it was listed");
+        }
+        if (!inside)
+            c.exec("COMMIT");
+    } catch (...) {
+        if (!inside)
+            c.exec("ROLLBACK");
+        throw;
+    }
+}
+
+// 结束盘点 with posting by hand, in one transaction: the number checked, the rows checked against the listing, the
+// rows counted since it and those whose stock moved since it written as the grid shows them, the lines as one
+// INSERT … SELECT of the stock rows, the header with their sums, the posting as one UPDATE, and each moved row moved
+// by its line's difference in quantity and amount (the hand's own steps); every row marked with the number.
+void handEnd(hand::Connection& c, const std::string& number, const HandListing& l,
+             const std::vector<Counted>& counted) {
+    const int decimals = hand::maskDecimals(kMask);
     c.exec("BEGIN IMMEDIATE");
     try {
         hand::Statement taken(c.get(), "SELECT 1 FROM 盘点信息表 WHERE pdhm=?");
         taken.bind(1, number);
         if (taken.step())
             throw hand::Failure("number taken");
-        handSaveRows(c, counted, true);
+        const std::vector<Moved> moved = handCheck(c, l);
+        // Each row written as the grid shows it: counted since the listing, or as listed.
+        std::vector<Counted> written = counted;
+        std::vector<bool> isCounted(l.rows.size());
+        for (const Counted& k : counted)
+            isCounted[k.at] = true;
+        for (const Moved& m : moved) {
+            if (isCounted[m.at])
+                continue;
+            const HandRow& r = l.rows[m.at];
+            Counted& k = written.emplace_back();
+            k.at = m.at;
+            for (int i = 0; i < 5; ++i)
+                k.figure[i] = i == 2 || i == 4 ? hand::roundAmount(r.figure[3 + i], decimals) : r.figure[3 + i];
+            for (int i = 0; i < 3; ++i)
+                k.book[i] = i == 2 ? hand::roundAmount(r.figure[i], decimals) : r.figure[i];
+        }
+        {
+            hand::Statement st(c.get(), "UPDATE 库存信息表 SET sjsl=?,sjdj=?,sjje=?,sysl=?,syje=?,pdrq=?,zmsl=?,"
+                                        "zmdj=?,zmje=?,pdhm=NULL WHERE seq=?");
+            for (const Counted& k : written) {
+                bindWorking(st, l, k);
+                st.run();
+            }
+        }
+        hand::Statement lines(
+            c.get(), "INSERT INTO 盘点信息详表(pdhm,ckmc,jm,bm,xh,gg,dw,sl,pjdj,je,sjsl,sjdj,sjje,sysl,syje,"
+                     "pdrq) SELECT ?,ckmc,jm,bm,xh,gg,dw,CASE WHEN zmsl IS NULL THEN sl ELSE zmsl END,CASE WHEN "
+                     "zmsl IS NULL THEN pjdj ELSE zmdj END,hand_round(CASE WHEN zmsl IS NULL THEN coalesce(je,0) "
+                     "ELSE coalesce(zmje,0) END,2),sjsl,sjdj,hand_round(coalesce(sjje,0),2),"
+                     "CASE WHEN zmsl IS NULL THEN sysl ELSE sjsl-zmsl END,CASE WHEN zmsl IS NULL THEN "
+                     "hand_round(coalesce(syje,0),2) ELSE hand_round(hand_round(coalesce(sjje,0),2)-"
+                     "hand_round(coalesce(zmje,0),2),2) END,nullif(pdrq,'') FROM 库存信息表 WHERE seq<=? AND "
+                     "coalesce(ckmc,'')<>'' AND coalesce(bm,'')<>'' AND sjsl IS NOT NULL ORDER BY seq");
+        lines.bind(1, number).bind(2, l.lastSeq);
+        lines.run();
+        // Every counted warehouse and goods still in the master lists.
+        hand::Statement masters(c.get(),
+                                "SELECT 1 FROM 盘点信息详表 s WHERE pdhm=? AND (NOT EXISTS (SELECT 1 FROM 仓库信息表 w "
+                                "WHERE w.ckmc=s.ckmc) OR NOT EXISTS (SELECT 1 FROM 货品信息表 g WHERE g.bm=s.bm)) "
+                                "LIMIT 1");
+        masters.bind(1, number);
+        if (masters.step())
+            throw hand::Failure("a counted row's warehouse or goods is gone");
         double sums[3] = {};
         {
-            hand::Statement st(c.get(), "SELECT sum(je),sum(sjje),sum(syje) FROM 库存信息表");
+            hand::Statement st(c.get(), "SELECT sum(je),sum(sjje),sum(syje) FROM 盘点信息详表 WHERE pdhm=?");
+            st.bind(1, number);
             st.step();
             for (int i = 0; i < 3; ++i)
-                sums[i] = hand::roundAmount(st.real(i), hand::maskDecimals(kMask));
+                sums[i] = hand::roundAmount(st.real(i), decimals);
         }
         hand::Statement header(c.get(), "INSERT INTO 盘点信息表(pdhm,pdrq,je,sjje,syje,zzy,bh) VALUES(?,?,?,?,?,?,0)");
         header.bind(1, number).bind(2, kToday.toStdString()).bind(3, sums[0]).bind(4, sums[1]).bind(5, sums[2]);
         header.bind(6, std::string_view("超级管理员"));
         header.run();
-        hand::Statement lines(c.get(),
-                              "INSERT INTO 盘点信息详表(pdhm,ckmc,jm,bm,xh,gg,dw,sl,pjdj,je,sjsl,sjdj,sjje,sysl,syje,"
-                              "pdrq) SELECT ?,ckmc,jm,bm,xh,gg,dw,zmsl,zmdj,zmje,sjsl,sjdj,sjje,sjsl-zmsl,"
-                              "round(sjje-zmje,2),pdrq FROM 库存信息表 ORDER BY seq");
-        lines.bind(1, number);
-        lines.run();
-        // Every counted warehouse and goods still in the master lists.
-        hand::Statement masters(c.get(),
-                                "SELECT 1 FROM 库存信息表 s WHERE NOT EXISTS (SELECT 1 FROM 仓库信息表 w WHERE "
-                                "w.ckmc=s.ckmc) OR NOT EXISTS (SELECT 1 FROM 货品信息表 g WHERE g.bm=s.bm) LIMIT 1");
-        if (masters.step())
-            throw hand::Failure("a counted row's warehouse or goods is gone");
-        c.exec("UPDATE 库存信息表 SET sl=sjsl,pjdj=sjdj,je=sjje,zmsl=sjsl,zmdj=sjdj,zmje=sjje");
+        hand::Statement post(c.get(), "UPDATE 库存信息表 SET sl=sjsl,pjdj=coalesce(sjdj,pjdj),sjdj=coalesce(sjdj,pjdj),"
+                                      "sjje=hand_round(coalesce(sjje,0),2),syje=hand_round(coalesce(syje,0),2),"
+                                      "je=hand_round(coalesce(sjje,0),2),zmsl=sjsl,zmdj=coalesce(sjdj,pjdj),"
+                                      "zmje=hand_round(coalesce(sjje,0),2),pdhm=? WHERE seq<=? AND sjsl IS NOT NULL");
+        post.bind(1, number).bind(2, l.lastSeq);
+        post.run();
+        hand::Statement keep(c.get(), "UPDATE 库存信息表 SET sjsl=sl,sjdj=pjdj,sjje=je,sysl=0,syje=0,zmsl=sl,zmdj=pjdj,"
+                                      "zmje=je,pdhm=? WHERE seq<=? AND sjsl IS NULL");
+        keep.bind(1, number).bind(2, l.lastSeq);
+        keep.run();
+        hand::Statement onTop(c.get(), "UPDATE 库存信息表 SET sl=?,pjdj=?,je=?,sjsl=?,sjdj=?,sjje=?,sysl=?,syje=?,"
+                                       "zmsl=?,zmdj=?,zmje=?,pdhm=? WHERE seq=?");
+        for (const Moved& m : moved) {
+            const auto k = std::find_if(written.begin(), written.end(), [&](const Counted& w) { return w.at == m.at; });
+            const hand::StockRow after = hand::receipt(m.now, k->figure[3], k->figure[4], decimals);
+            for (int i : {0, 3, 8})
+                onTop.bind(i + 1, after.sl).bind(i + 2, after.pjdj).bind(i + 3, after.je);
+            onTop.bind(7, k->figure[3]).bind(8, k->figure[4]).bind(12, number).bind(13, l.rows[m.at].seq);
+            onTop.run();
+        }
         c.exec("COMMIT");
     } catch (...) {
         c.exec("ROLLBACK");
@@ -252,8 +453,8 @@ std::vector<std::string> tableText(hand::Connection& c, const std::string& selec
 }
 
 const std::string kStockText =
-    "SELECT ckmc,jm,bm,xh,gg,dw,sl,pjdj,je,sjsl,sjdj,sjje,sysl,syje,pdrq,zmsl,zmdj,zmje,seq FROM 库存信息表 "
-    "ORDER BY seq";
+    "SELECT ckmc,jm,bm,xh,gg,dw,sl,pjdj,je,sjsl,sjdj,sjje,sysl,syje,pdrq,zmsl,zmdj,zmje,pdhm IS NULL,seq "
+    "FROM 库存信息表 ORDER BY seq";
 const std::string kLinesText = "SELECT ckmc,jm,bm,xh,gg,dw,sl,pjdj,je,sjsl,sjdj,sjje,sysl,syje,pdrq "
                                "FROM 盘点信息详表 WHERE pdhm=? ORDER BY bh";
 const std::string kHeaderText = "SELECT pdrq,je,sjje,syje,zzy FROM 盘点信息表 WHERE pdhm=?";
@@ -295,8 +496,10 @@ int main(int argc, char** argv) {
     QTemporaryDir temp;
     const QString path = bench::setPath(app.arguments(), temp, quick ? "stocktake_quick.mdb" : "stocktake.mdb");
     const int runs = quick ? 3 : 5;
-    // Showing costs tens of milliseconds: more pairs keep a busy machine's spikes out of its median.
+    // Showing costs tens of milliseconds and keeping 100 rows a few: more pairs keep a busy machine's spikes (and a
+    // shared disk's slow syncs) out of their medians.
     const int showRuns = quick ? 11 : 7;
+    const int keepRuns = 11;
     QString ratios;
     QString differs;
     try {
@@ -313,11 +516,17 @@ int main(int argc, char** argv) {
             QRandomGenerator rng(20261213);
             benchset::stockEveryGoods(db, rng, QDate(2026, 1, 5), quick ? benchset::kGoods / 4 : benchset::kGoods);
         }
-        // Every run starts from a count never made, and no stocktake stored.
-        sql::exec(db, "UPDATE 库存信息表 SET sjsl=NULL,sjdj=NULL,sjje=NULL,sysl=NULL,syje=NULL,pdrq=NULL,zmsl=NULL,zmdj=NULL,zmje=NULL");
+        // Every run starts from a count never made, and no stocktake stored (a set left by an earlier version gains
+        // the columns a count keeps first).
+        {
+            Stocktake::saveTemporary(db, StocktakeRows{}, QList<int>{});
+            sql::exec(db, "UPDATE 库存信息表 SET sjsl=NULL,sjdj=NULL,sjje=NULL,sysl=NULL,syje=NULL,pdrq=NULL,"
+                          "zmsl=NULL,zmdj=NULL,zmje=NULL,pdhm=NULL");
+        }
         sql::exec(db, "DELETE FROM 盘点信息详表");
         sql::exec(db, "DELETE FROM 盘点信息表");
         hand::Connection handDb(QFile::encodeName(path).toStdString());
+        handRounding(handDb);
         const int stockRows = sql::scalar(db, "SELECT count(*) FROM 库存信息表").toInt();
         out << QStringLiteral("account set: %1 stock rows, made in %2 s; journal %3\n")
                    .arg(stockRows)
@@ -342,7 +551,7 @@ int main(int argc, char** argv) {
                     model.zeroUnchanged(kMask);
                 status = Stocktake::totalsText(model.rowCount(), model.totals(kMask));
             },
-            [&] { handShow(handDb, hand); });
+            [&] { handList(handDb, hand, true); });
         differs = compareListing(model, hand, status);
         out << QStringLiteral("showing %1 rows: %2 ms; by hand %3 ms; cells %4\n")
                    .arg(model.rowCount())
@@ -355,8 +564,17 @@ int main(int argc, char** argv) {
             throw Different(differs.toStdString());
 
         // ---- 新盘点, then the first 临时存盘 ----
+        // Each side lists the stock afresh before its turn, as 新盘点 and 继续盘点 do: the other side's writes are
+        // another clerk's to it.
+        const auto relist = [&](bool byHand) {
+            if (byHand)
+                handList(handDb, hand, false);
+            else
+                model.setListing(Stocktake::listing(db, {}, kMask, model.spareListing()));
+        };
         const auto unsave = [&] {
-            sql::exec(db, "UPDATE 库存信息表 SET sjsl=NULL,sjdj=NULL,sjje=NULL,sysl=NULL,syje=NULL,pdrq=NULL,zmsl=NULL,zmdj=NULL,zmje=NULL");
+            sql::exec(db, "UPDATE 库存信息表 SET sjsl=NULL,sjdj=NULL,sjje=NULL,sysl=NULL,syje=NULL,pdrq=NULL,"
+                          "zmsl=NULL,zmdj=NULL,zmje=NULL,pdhm=NULL");
         };
         std::vector<std::string> afterProject;
         const bench::PairMs first = pairedWithSetup(
@@ -365,20 +583,20 @@ int main(int argc, char** argv) {
                 if (byHand && afterProject.empty())
                     afterProject = tableText(handDb, kStockText);
                 unsave();
-                if (!byHand) {
-                    model.resetCount(kMask, kToday);
+                relist(byHand);
+                if (!byHand)
                     model.startCount(kMask, kToday);
-                }
             },
             [&] {
                 Stocktake::saveTemporary(db, model.count(), kMask);
                 model.clearChanged();
             },
-            [&] { handFirstSave(handDb); });
+            [&] { handFirstSave(handDb, hand); });
         if (afterProject != tableText(handDb, kStockText))
             differs = QStringLiteral("the stock rows differ after the first 临时存盘");
         out << QStringLiteral(
-                   "first 临时存盘 after 新盘点 of %1 rows: %2 ms; by hand (one UPDATE) %3 ms; stock rows %4\n")
+                   "first 临时存盘 after 新盘点 of %1 rows: %2 ms; by hand (checked against its listing, one "
+                   "UPDATE) %3 ms; stock rows %4\n")
                    .arg(model.rowCount())
                    .arg(first.project, 0, 'f', 1)
                    .arg(first.baseline, 0, 'f', 1)
@@ -394,46 +612,69 @@ int main(int argc, char** argv) {
             hundred << int(qint64(i) * model.rowCount() / 100);
         int round = 0;
         std::vector<Counted> counted;
-        // Row i counted as its book quantity plus `round`, at its book price, in the model and by hand alike.
-        const auto count = [&](bool byHand) {
-            ++round;
+        // Row i counted as its book quantity plus `n`, at its book price: in the model as the window types it (the
+        // project's arithmetic), by hand from the hand's listing with the hand's own.
+        const auto count = [&](bool byHand, int n) {
+            const int decimals = hand::maskDecimals(kMask);
             counted.clear();
             for (int i : hundred) {
-                StocktakeRow r = model.rows().at(i);
-                r[pd::Quantity] = hand::plain(r.numberOr0(pd::BookQuantity) + round);
-                r[pd::Price] = r[pd::BookPrice];
-                Stocktake::recompute(r, kMask);
-                if (!byHand)
+                if (!byHand) {
+                    StocktakeRow r = model.rows().at(i);
+                    r[pd::Quantity] = hand::plain(r.numberOr0(pd::BookQuantity) + n);
+                    r[pd::Price] = r[pd::BookPrice];
+                    Stocktake::recompute(r, kMask);
                     for (int c : {pd::Quantity, pd::Price, pd::Amount, pd::DiffQuantity, pd::DiffAmount})
                         model.setCell(i, c, r[c]);
-                counted.push_back({r.text(pd::Warehouse).toStdString(),
-                                   r.text(pd::Code).toStdString(),
-                                   {r.numberOr0(pd::Quantity), r.numberOr0(pd::Price), r.numberOr0(pd::Amount),
-                                    r.numberOr0(pd::DiffQuantity), r.numberOr0(pd::DiffAmount)},
-                                   {r.numberOr0(pd::BookQuantity), r.numberOr0(pd::BookPrice),
-                                    r.numberOr0(pd::BookAmount)}});
+                    continue;
+                }
+                const HandRow& r = hand.rows[size_t(i)];
+                Counted& k = counted.emplace_back();
+                k.at = size_t(i);
+                const double book = hand::roundAmount(r.figure[2], decimals);
+                const double quantity = hand::quantity(r.figure[0] + n);
+                const double amount = hand::roundAmount(quantity * r.figure[1], decimals);
+                k.figure[0] = quantity;
+                k.figure[1] = r.figure[1];
+                k.figure[2] = amount;
+                k.figure[3] = hand::quantity(quantity - r.figure[0]);
+                k.figure[4] = hand::roundAmount(amount - book, decimals);
+                k.book[0] = r.figure[0];
+                k.book[1] = r.figure[1];
+                k.book[2] = book;
             }
         };
         const bench::PairMs kept = pairedWithSetup(
-            runs, count,
+            keepRuns,
+            [&](bool byHand) {
+                relist(byHand);
+                count(byHand, ++round);
+            },
             [&] {
                 Stocktake::saveTemporary(db, model.count(), kMask);
                 model.clearChanged();
             },
-            [&] { handSaveRows(handDb, counted, false); });
-        out << QStringLiteral("临时存盘 after changing 100 of %1 rows: %2 ms; by hand %3 ms\n")
+            [&] { handSaveRows(handDb, hand, counted, false); });
+        out << QStringLiteral("临时存盘 after changing 100 of %1 rows: %2 ms; by hand (each row checked as it is "
+                              "written) %3 ms\n")
                    .arg(model.rowCount())
                    .arg(kept.project, 0, 'f', 1)
                    .arg(kept.baseline, 0, 'f', 1);
         out.flush();
         ratios += bench::ratioLine("stocktake_save_100", kept.project, kept.baseline);
 
-        // ---- 结束盘点 with posting, 100 rows counted since the last 临时存盘 ----
-        // Each end starts from the window listed anew, as after opening it again.
+        // ---- 结束盘点 with posting, 100 rows counted since the last 临时存盘, 20 moved since the listing ----
+        // Another clerk's goods-in of 5 at each row's average on ten of the rows counted and ten others, after the
+        // count was listed: those rows move by their lines' differences.
+        QStringList movedSeqs;
+        for (int i = 0; i < hundred.size(); i += 10)
+            for (int at : {hundred.at(i), hundred.at(i) + 1})
+                movedSeqs << QString::number(model.count().seqs->at(at));
+        const QString goodsIn = QStringLiteral("UPDATE 库存信息表 SET sl=sl+5, je=round(je+5*pjdj,2), "
+                                               "pjdj=round((je+5*pjdj)/(sl+5),2) WHERE seq IN (%1)")
+                                    .arg(movedSeqs.join(QLatin1Char(',')));
         int handRun = 0;
         QString lastProject;
         std::string lastHand;
-        const auto relist = [&] { model.setListing(Stocktake::listing(db, {}, kMask)); };
         const auto projectEnd = [&] {
             const DocumentNumber n = Stocktake::nextNumber(db, QDate(2026, 3, 10));
             const Stocktake::EndResult r =
@@ -444,19 +685,19 @@ int main(int argc, char** argv) {
         };
         const std::string handPrefix = "HAND-" + std::to_string(QDateTime::currentMSecsSinceEpoch()) + "-";
         const auto handNumber = [&] { return handPrefix + std::to_string(++handRun); };
+        const auto countAndMove = [&](bool byHand, int n) {
+            relist(byHand);
+            count(byHand, n);
+            sql::exec(db, goodsIn);
+        };
         const bench::PairMs ended = pairedWithSetup(
-            runs,
-            [&](bool byHand) {
-                if (!byHand)
-                    relist();
-                count(byHand);
-            },
-            projectEnd, [&] { handEnd(handDb, handNumber(), counted); });
-        // The same count ended both ways from the same stock: lines, header and stock rows alike.
+            runs, [&](bool byHand) { countAndMove(byHand, ++round); }, projectEnd,
+            [&] { handEnd(handDb, handNumber(), hand, counted); });
+        // The same count ended both ways from the same stock: every line, the header and every stock row alike.
         sql::exec(db, "DROP TABLE IF EXISTS bench_stock");
         sql::exec(db, "CREATE TABLE bench_stock AS SELECT * FROM 库存信息表");
-        relist();
-        count(false);
+        ++round;
+        countAndMove(false, round);
         projectEnd();
         const std::vector<std::string> projectStock = tableText(handDb, kStockText);
         {
@@ -466,17 +707,21 @@ int main(int argc, char** argv) {
             sql::exec(db, "DROP TABLE bench_stock");
             tx.commit();
         }
+        countAndMove(true, round);
         lastHand = handNumber();
-        handEnd(handDb, lastHand, counted);
+        handEnd(handDb, lastHand, hand, counted);
         if (tableText(handDb, kLinesText, lastProject.toStdString()) != tableText(handDb, kLinesText, lastHand))
             differs = QStringLiteral("the stocktake lines differ");
         else if (tableText(handDb, kHeaderText, lastProject.toStdString()) != tableText(handDb, kHeaderText, lastHand))
             differs = QStringLiteral("the stocktake headers differ");
         else if (projectStock != tableText(handDb, kStockText))
             differs = QStringLiteral("the stock rows differ after the posting");
-        out << QStringLiteral("结束盘点 with posting of %1 rows, 100 counted since the last 临时存盘: %2 ms; by hand "
-                              "(INSERT … SELECT, one UPDATE) %3 ms; lines, header and stock %4\n")
+        out << QStringLiteral(
+                   "结束盘点 with posting of %1 rows, 100 counted since the last 临时存盘 and %2 moved since "
+                   "the listing: %3 ms; by hand (INSERT … SELECT, one UPDATE, the moved rows one by one) "
+                   "%4 ms; lines, header and stock %5\n")
                    .arg(model.rowCount())
+                   .arg(movedSeqs.size())
                    .arg(ended.project, 0, 'f', 1)
                    .arg(ended.baseline, 0, 'f', 1)
                    .arg(differs.isEmpty() ? QStringLiteral("agree") : differs);
@@ -487,7 +732,7 @@ int main(int argc, char** argv) {
     } catch (const Different& e) {
         out << "DIFFERENT " << e.what() << "\n";
         return 2;
-    } catch (const sql::Error& e) {
+    } catch (const Failure& e) {
         out << "error: " << e.text() << "\n";
         return 1;
     } catch (const hand::Failure& e) {

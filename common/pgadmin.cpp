@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QStandardPaths>
@@ -242,20 +243,91 @@ const QString& checkedServer(const QString& server, const QString& fragment, con
     return server;
 }
 
+// A run's lock on the maintenance database: held by the run while it lives, taken by a sweep before it touches the
+// run's databases, so that neither meets the other half-way.
+constexpr int runLockClass = 0x56495641;
+
+int runLockKey(const QString& run) {
+    return int(run.toUInt(nullptr, 16));
+}
+
+bool tryLockRun(const QSqlDatabase& db, const QString& run) {
+    return sql::scalar(db, QStringLiteral("SELECT pg_try_advisory_lock(?, ?)"), {runLockClass, runLockKey(run)})
+        .toBool();
+}
+
+void unlockRun(const QSqlDatabase& db, const QString& run) {
+    sql::scalar(db, QStringLiteral("SELECT pg_advisory_unlock(?, ?)"), {runLockClass, runLockKey(run)});
+}
+
+const QString freshPrefix = QStringLiteral("vorda_new_");
+const QString oldPrefix = QStringLiteral("vorda_old_");
+
+// A run's record names the set and the place of the caller's other work; only names and hexadecimal digits, so the
+// comment's text (which a statement cannot bind) holds nothing typed.
+QString recordText(const QString& run, const QString& set, const QString& place) {
+    static const QRegularExpression hex(QStringLiteral("^[0-9a-f]*$"));
+    quotedDatabase(set);
+    if (!hex.match(run).hasMatch() || !hex.match(place).hasMatch())
+        throw sql::Error(QStringLiteral("恢复记录无效"));
+    return QStringLiteral("vorda-restore run=%1 set=%2 place=%3").arg(run, set, place);
+}
+
+struct Record {
+    QString run, set, place;
+};
+
+std::optional<Record> parseRecord(const QString& text) {
+    static const QRegularExpression re(
+        QStringLiteral("^vorda-restore run=([0-9a-f]{8}) set=([A-Za-z_][A-Za-z0-9_]{0,62}) place=([0-9a-f]*)$"));
+    const QRegularExpressionMatch m = re.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    return Record{m.captured(1), m.captured(2), m.captured(3)};
+}
+
+void writeRecord(const QSqlDatabase& db, const QString& database, const QString& text) {
+    sql::exec(db, QStringLiteral("COMMENT ON DATABASE %1 IS %2")
+                      .arg(quotedDatabase(database),
+                           text.isEmpty() ? QStringLiteral("NULL") : QLatin1Char('\'') + text + QLatin1Char('\'')));
+}
+
+void admitConnections(const QSqlDatabase& db, const QString& database, bool admit) {
+    sql::exec(db, QStringLiteral("ALTER DATABASE %1 WITH ALLOW_CONNECTIONS %2")
+                      .arg(quotedDatabase(database), admit ? QStringLiteral("true") : QStringLiteral("false")));
+}
+
+// The old set takes its name back and the restored copy becomes the run's scratch database again, in one
+// transaction.
+void putOldBack(const QSqlDatabase& db, const QString& database, const QString& fresh, const QString& old,
+                const QString& record) {
+    sql::Transaction tx(db);
+    renameDatabase(db, database, fresh);
+    renameDatabase(db, old, database);
+    writeRecord(db, database, QString());
+    writeRecord(db, fresh, record);
+    tx.commit();
+}
+
 } // namespace
 
 ReplacingRestore::ReplacingRestore(const QString& server, const QString& fragment, const QString& database,
-                                   const QString& file)
+                                   const QString& file, const QString& place, RestoreHook hook)
     : m_maintenance(checkedServer(server, fragment, database, file), fragment, maintenanceDatabase()),
-      m_database(database) {
+      m_hook(std::move(hook)), m_database(database), m_place(place) {
     const QSqlDatabase db = m_maintenance.db();
-    // A set in use would refuse the rename at the end; say so before a long restore. The rename stays the guard.
+    // A set in use would refuse the swap at the end; say so before a long restore. The swap checks again.
     refuseInUse(db, database);
-    m_fresh = scratchDatabaseName(QStringLiteral("new"));
-    m_old = scratchDatabaseName(QStringLiteral("old"));
+    do
+        m_run = QString::number(QRandomGenerator::system()->generate(), 16).rightJustified(8, QLatin1Char('0'));
+    while (!tryLockRun(db, m_run));
+    m_fresh = freshPrefix + m_run;
+    m_old = oldPrefix + m_run;
     createDatabase(db, m_fresh);
     m_freshMade = true;
     try {
+        writeRecord(db, m_fresh, recordText(m_run, m_database, m_place));
+        step(RestoreStep::Loading);
         restoreInto(server, fragment, m_fresh, file);
     } catch (const sql::Error&) {
         dropFresh(); // no destructor runs for an object that was never made
@@ -275,33 +347,34 @@ void ReplacingRestore::dropFresh() {
         dropDatabase(m_maintenance.db(), m_fresh, true);
         m_freshMade = false;
     } catch (const sql::Error&) {
-        // left behind under its scratch name; the first error is reported
+        // left behind under its recorded name for the next sweep; the first error is reported
     }
 }
 
-void ReplacingRestore::swapIn() {
+void ReplacingRestore::swapIn(bool held) {
     const QSqlDatabase db = m_maintenance.db();
-    renameDatabase(db, m_database, m_old); // refused while anyone uses the set
-    try {
-        renameDatabase(db, m_fresh, m_database);
-    } catch (const sql::Error&) {
-        try {
-            renameDatabase(db, m_old, m_database);
-        } catch (const sql::Error&) {
-            // nothing more can be done here; the first error is reported
-        }
-        throw;
-    }
+    sql::Transaction tx(db);
+    refuseInUse(db, m_database); // the renames wait a moment for users to leave, then refuse as well
+    renameDatabase(db, m_database, m_old);
+    step(RestoreStep::BetweenRenames);
+    renameDatabase(db, m_fresh, m_database);
+    if (held)
+        admitConnections(db, m_database, false);
+    writeRecord(db, m_old, recordText(m_run, m_database, m_place));
+    writeRecord(db, m_database, QString());
+    tx.commit();
     m_swapped = true;
 }
 
 void ReplacingRestore::takeBack() {
     if (!m_swapped)
         return;
-    const QSqlDatabase db = m_maintenance.db();
-    renameDatabase(db, m_database, m_fresh);
+    putOldBack(m_maintenance.db(), m_database, m_fresh, m_old, recordText(m_run, m_database, m_place));
     m_swapped = false;
-    renameDatabase(db, m_old, m_database);
+}
+
+void ReplacingRestore::open() {
+    admitConnections(m_maintenance.db(), m_database, true);
 }
 
 void ReplacingRestore::finish() {
@@ -310,14 +383,81 @@ void ReplacingRestore::finish() {
     try {
         dropDatabase(m_maintenance.db(), m_old);
     } catch (const sql::Error&) {
-        // someone reached the old set in the moment between; it stays under its scratch name
+        // someone reached the old set in the moment between; it stays under its recorded name for the next sweep
     }
 }
 
 void restoreReplacing(const QString& server, const QString& fragment, const QString& database, const QString& file) {
     ReplacingRestore restore(server, fragment, database, file);
-    restore.swapIn();
+    restore.swapIn(false);
     restore.finish();
+}
+
+QList<SweptRestore> sweepRestores(const QString& server, const QString& fragment, const RunConfirmation& confirmed) {
+    Connection maintenance(server, fragment, maintenanceDatabase());
+    const QSqlDatabase db = maintenance.db();
+    static const QRegularExpression name(QStringLiteral("^vorda_(new|old)_([0-9a-f]{8})?"));
+    QList<SweptRestore> out;
+    const QList<QVariantList> leftovers = sql::rowValues(
+        db, QStringLiteral("SELECT datname::text, coalesce(shobj_description(oid, 'pg_database'), '') FROM pg_database "
+                           "WHERE datname ~ '^vorda_(new|old)_' ORDER BY datname"));
+    for (const QVariantList& row : leftovers) {
+        const QString database = row.at(0).toString();
+        const QRegularExpressionMatch m = name.match(database);
+        const bool old = m.captured(1) == QLatin1String("old");
+        // A run's own name is its prefix and key alone; anything else is a database of an earlier version.
+        const QString run = database.size() == freshPrefix.size() + 8 ? m.captured(2) : QString();
+        const std::optional<Record> record = parseRecord(row.at(1).toString());
+        SweptRestore swept;
+        swept.database = database;
+        if (record && record->run == run) {
+            swept.set = record->set;
+            swept.run = run;
+        }
+        if (run.isEmpty()) {
+            swept.why = QStringLiteral("没有恢复记录，是早先版本留下的");
+            out << swept;
+            continue;
+        }
+        if (!tryLockRun(db, run))
+            continue; // its run is still under way
+        try {
+            if (!old) {
+                // Never swapped in: the set is as it was.
+                dropDatabase(db, database);
+                swept.outcome = swept.set.isEmpty() ? SweptRestore::Outcome::Cleared : SweptRestore::Outcome::Undone;
+            } else if (swept.set.isEmpty()) {
+                swept.why = QStringLiteral("没有恢复记录");
+            } else {
+                const QVariant admits = sql::scalar(
+                    db, QStringLiteral("SELECT datallowconn FROM pg_database WHERE datname = ?"), {swept.set});
+                if (!admits.isValid()) {
+                    swept.why = QStringLiteral("服务器上已没有帐套【%1】，此数据库是它恢复前的数据").arg(swept.set);
+                } else if (admits.toBool()) {
+                    dropDatabase(db, database); // the restore was completed; only its old set was left
+                    swept.outcome = SweptRestore::Outcome::Completed;
+                } else if (const std::optional<bool> done = confirmed(run, swept.set, record->place); !done) {
+                    swept.why = QStringLiteral("帐套【%1】的恢复由另一台电脑进行，须在那里处理").arg(swept.set);
+                } else if (*done) {
+                    admitConnections(db, swept.set, true);
+                    dropDatabase(db, database);
+                    swept.outcome = SweptRestore::Outcome::Completed;
+                } else {
+                    const QString fresh = freshPrefix + run;
+                    putOldBack(db, swept.set, fresh, database, recordText(run, swept.set, record->place));
+                    dropDatabase(db, fresh);
+                    swept.outcome = SweptRestore::Outcome::Undone;
+                }
+            }
+        } catch (const sql::Error& e) {
+            if (e.cause() == sql::Error::Cause::ConnectionLost)
+                throw;
+            swept.why = e.text();
+        }
+        unlockRun(db, run);
+        out << swept;
+    }
+    return out;
 }
 
 } // namespace pgadmin

@@ -2,6 +2,8 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <optional>
 
 // Administration of server account sets on PostgreSQL: database names, connections that go away with their owner,
 // CREATE/DROP/RENAME DATABASE, and the dump and restore tools. Every failure throws sql::Error with the server's or
@@ -74,33 +76,79 @@ void restoreInto(const QString& server, const QString& fragment, const QString& 
 // Creates `database` and restores `file` into it; an existing database is refused, a failed restore drops the new
 // database again.
 void restoreAsNew(const QString& server, const QString& fragment, const QString& database, const QString& file);
-// Replaces `database` by the contents of `file`: restores into a scratch database, renames the set away and the
-// scratch database in, then drops the old set. Any failure, a set in use among them, leaves the set as it was.
+// Replaces `database` by the contents of `file`: restores into a scratch database, then swaps it in for the set in one
+// transaction and drops the old set. Any failure, a set in use among them, leaves the set as it was.
 void restoreReplacing(const QString& server, const QString& fragment, const QString& database, const QString& file);
 
-// The same in its steps, for a caller that commits other work with the swap: the long restore into a scratch
-// database touches nothing of the set; the swap is two renames; until finish() the old set can be put back. What is
-// left of the scratch databases goes with the object.
+// The steps of a replacing restore where a test stops the program.
+enum class RestoreStep {
+    Loading,        // the scratch database made, the card about to be loaded into it
+    BetweenRenames, // the set renamed away, the restored database not yet renamed in (one transaction)
+    Swapped,        // the restored database under the set's name, the caller's other work not yet committed
+    Confirmed,      // the caller's other work committed, the old set not yet dropped
+};
+using RestoreHook = std::function<void(RestoreStep)>;
+
+// The same in its steps, for a caller that commits other work with the swap. Each run has a key: its scratch
+// database is "vorda_new_<run>", the set's old database after the swap "vorda_old_<run>", and each carries a record
+// (its comment) naming the set and the caller's `place`; the run holds a lock of its key on the maintenance database
+// while it lives. A run cut off at any point leaves only recorded databases, which sweepRestores() drops, completes or
+// undoes the next time. The long restore into the scratch database touches nothing of the set; the swap is one
+// transaction; until finish() the old set can be put back.
 class ReplacingRestore {
 public:
     // Refuses a set in use, then restores `file` into a scratch database. Throws sql::Error.
-    ReplacingRestore(const QString& server, const QString& fragment, const QString& database, const QString& file);
+    ReplacingRestore(const QString& server, const QString& fragment, const QString& database, const QString& file,
+                     const QString& place = QString(), RestoreHook hook = {});
     ~ReplacingRestore();
     ReplacingRestore(const ReplacingRestore&) = delete;
     ReplacingRestore& operator=(const ReplacingRestore&) = delete;
 
-    // The restored database takes the set's name. Throws sql::Error, the set as it was.
-    void swapIn();
-    // After swapIn: the old set takes its name back. Throws sql::Error when it cannot.
+    QString run() const { return m_run; }
+    // In one transaction, refused while anyone uses the set: the restored database takes the set's name and the old
+    // set the run's old name. `held`: the restored set admits no connection until open(), so that nobody works on it
+    // before the caller's other work is committed. Throws sql::Error, the set as it was.
+    void swapIn(bool held);
+    // After swapIn: the old set takes its name back, in one transaction. Throws sql::Error when it cannot.
     void takeBack();
-    // The old set goes.
+    // After swapIn(true): the restored set admits connections. Throws sql::Error.
+    void open();
+    // The old set goes (left under its recorded name when it cannot, for the next sweep).
     void finish();
 
 private:
     void dropFresh();
+    void step(RestoreStep s) const {
+        if (m_hook)
+            m_hook(s);
+    }
     Connection m_maintenance;
-    QString m_database, m_fresh, m_old;
+    RestoreHook m_hook;
+    QString m_database, m_place, m_run, m_fresh, m_old;
     bool m_freshMade = false, m_swapped = false;
 };
+
+// What the sweep did with, or found of, a restore that was cut off: completed (the restored set kept), undone (the set
+// as it was before), a scratch database without a record dropped, or a database it could not deal with, named for the
+// administrator with the reason.
+struct SweptRestore {
+    enum class Outcome { Completed, Undone, Cleared, Named };
+    Outcome outcome = Outcome::Named;
+    QString database; // the leftover database
+    QString set;      // the set its record names; empty without a record
+    QString run;      // the run's key; empty without a record
+    QString why;      // Named: the reason
+};
+
+// Whether the other work of a cut run (its record's run, set and place) was committed: true completes the restore,
+// false undoes it; nothing when this program cannot tell (another place's run), and the leftover is named.
+using RunConfirmation =
+    std::function<std::optional<bool>(const QString& run, const QString& set, const QString& place)>;
+
+// Deals with the databases that replacing restores cut off earlier left on the server: a scratch database is dropped;
+// an old set is dropped once its restored set admits connections, else the restore is completed or undone as
+// `confirmed` says. Runs that another program is still running are left alone. A leftover it cannot deal with is
+// named, never dropped. Throws sql::Error only when the server cannot be reached.
+QList<SweptRestore> sweepRestores(const QString& server, const QString& fragment, const RunConfirmation& confirmed);
 
 } // namespace pgadmin

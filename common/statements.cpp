@@ -852,4 +852,8 @@ bool isPostgres(const QSqlDatabase& db) {
     return db.driverName() == QLatin1String("QPSQL");
 }
 
+QString sameAs(const QSqlDatabase& db, const QString& column) {
+    return column + (isPostgres(db) ? QStringLiteral(" IS NOT DISTINCT FROM ?") : QStringLiteral(" IS ?"));
+}
+
 } // namespace sql

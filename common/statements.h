@@ -38,6 +38,8 @@ QList<QVariantList> rowValues(const QSqlDatabase& db, const QString& statement, 
 int run(const QSqlDatabase& db, const QString& statement, const QVariantList& values = {});
 
 bool isPostgres(const QSqlDatabase& db);
+// The condition that `column` holds the value bound in its place, NULL matching NULL.
+QString sameAs(const QSqlDatabase& db, const QString& column);
 
 // The rows of a VALUES list that sends many rows in one statement: `count` copies of `row` ("(?, ?)") joined by
 // commas, a "%1" in `row` replaced by the row's number from 0.

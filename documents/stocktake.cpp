@@ -21,13 +21,14 @@ constexpr int kProgressStep = 500;
 
 // The statements of the row-by-row writes, each prepared once per connection (sql's statement cache), completed by
 // the row's key (keyWhere()). A counted row keeps the book it was counted against beside its working figures
-// (zmsl, zmdj, zmje), so that stock moved after the count stays when the count is posted.
+// (zmsl, zmdj, zmje), so that stock moved after the count stays when the count is posted. A row whose count has been
+// ended holds that stocktake's number (pdhm) until a count is kept on it again.
 const QString kSaveRow = QStringLiteral("UPDATE 库存信息表 SET sjsl=coalesce(?,sjsl), sjdj=coalesce(?,sjdj), "
                                         "sjje=coalesce(?,sjje), sysl=coalesce(?,sysl), syje=coalesce(?,syje), "
                                         "pdrq=coalesce(?,pdrq), zmsl=coalesce(?,zmsl), zmdj=coalesce(?,zmdj), "
-                                        "zmje=coalesce(?,zmje)");
+                                        "zmje=coalesce(?,zmje), pdhm=NULL");
 const QString kExactRow = QStringLiteral("UPDATE 库存信息表 SET sjsl=?, sjdj=?, sjje=?, sysl=?, syje=?, pdrq=?, "
-                                         "zmsl=?, zmdj=?, zmje=?");
+                                         "zmsl=?, zmdj=?, zmje=?, pdhm=NULL");
 const QString kInsertLine = QStringLiteral("INSERT INTO 盘点信息详表 (pdhm, ") + kColumns +
                             QStringLiteral(") VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
 // A posted row's working figures read as its book afterwards (a price left empty: the book's), so that the count is
@@ -35,24 +36,29 @@ const QString kInsertLine = QStringLiteral("INSERT INTO 盘点信息详表 (pdhm
 const QString kPostRow = QStringLiteral("UPDATE 库存信息表 SET sjsl=coalesce(?,sjsl), sjdj=coalesce(?,pjdj), "
                                         "sjje=coalesce(?,sjje), sysl=coalesce(?,sysl), syje=coalesce(?,syje), "
                                         "sl=coalesce(?,sl), pjdj=coalesce(?,pjdj), je=coalesce(?,je), "
-                                        "zmsl=coalesce(?,sl), zmdj=coalesce(?,pjdj), zmje=coalesce(?,je)");
+                                        "zmsl=coalesce(?,sl), zmdj=coalesce(?,pjdj), zmje=coalesce(?,je), pdhm=?");
 // A row that moved since it was counted: its new book, the working figures and the kept book as that book, the
 // count's differences.
 const QString kPostMoved = QStringLiteral("UPDATE 库存信息表 SET sl=?, pjdj=?, je=?, sjsl=?, sjdj=?, sjje=?, sysl=?, "
-                                          "syje=?, zmsl=?, zmdj=?, zmje=?");
+                                          "syje=?, zmsl=?, zmdj=?, zmje=?, pdhm=?");
 // A row never counted keeps its book, and its working figures read as that book.
-const QString kKeepBook =
-    QStringLiteral("UPDATE 库存信息表 SET sjsl=sl, sjdj=pjdj, sjje=je, sysl=0, syje=0, zmsl=sl, zmdj=pjdj, zmje=je");
+const QString kKeepBook = QStringLiteral(
+    "UPDATE 库存信息表 SET sjsl=sl, sjdj=pjdj, sjje=je, sysl=0, syje=0, zmsl=sl, zmdj=pjdj, zmje=je, pdhm=?");
+// A count ended without posting: the working figures stay as last kept, the row holds the stocktake's number and the
+// book its line was counted against (the stock's book for a row not counted), so that it reads as in progress again
+// only once the stock moves.
+const QString kEndRow = QStringLiteral("UPDATE 库存信息表 SET pdhm=?, zmsl=?, zmdj=?, zmje=?");
+const QString kEndUncounted = QStringLiteral("UPDATE 库存信息表 SET pdhm=?, zmsl=sl, zmdj=pjdj, zmje=je");
 const QString kReadBook = QStringLiteral("SELECT sl, pjdj, je FROM 库存信息表");
 // A counted row's stock row as it is now: its names and whether its warehouse and goods are master rows.
-const QString kFindRow =
-    QStringLiteral("SELECT s.ckmc, s.jm, s.bm, s.xh, s.gg, s.dw, "
-                   "EXISTS (SELECT 1 FROM 仓库信息表 w WHERE w.ckmc = s.ckmc), "
-                   "EXISTS (SELECT 1 FROM 货品信息表 g WHERE g.bm = s.bm) FROM 库存信息表 s");
+const QString kFindRow = QStringLiteral("SELECT s.ckmc, s.jm, s.bm, s.xh, s.gg, s.dw, "
+                                        "EXISTS (SELECT 1 FROM 仓库信息表 w WHERE w.ckmc = s.ckmc), "
+                                        "EXISTS (SELECT 1 FROM 货品信息表 g WHERE g.bm = s.bm) FROM 库存信息表 s");
 const QString kMasters = QStringLiteral("SELECT EXISTS (SELECT 1 FROM 仓库信息表 WHERE ckmc=?), "
                                         "EXISTS (SELECT 1 FROM 货品信息表 WHERE bm=?)");
 const QString kSaveEnding = QStringLiteral("无法临时存盘！");
 const QString kEndEnding = QStringLiteral("无法结束盘点！");
+const QString kChangedMeanwhile = QStringLiteral("盘点的库存记录已被其他用户改动，");
 
 // A figure as a bound value: empty is NULL, typed text must be a number.
 QVariant figure(const StocktakeRow& row, int column) {
@@ -88,10 +94,16 @@ bool keepsBook(const QSqlDatabase& db) {
     return db.record(QStringLiteral("库存信息表")).contains(QStringLiteral("zmsl"));
 }
 
+// Whether the stock rows mark the counts that have been ended, beside the kept book (gained with it).
+bool marksEnded(const QSqlDatabase& db) {
+    const QSqlRecord record = db.record(QStringLiteral("库存信息表"));
+    return record.contains(QStringLiteral("pdhm")) && record.contains(QStringLiteral("zmsl"));
+}
+
 // Adds the columns a set made by an earlier version lacks, inside the caller's write transaction.
 void keepBook(const QSqlDatabase& db) {
     const QSqlRecord record = db.record(QStringLiteral("库存信息表"));
-    if (record.contains(QStringLiteral("zmsl")))
+    if (record.contains(QStringLiteral("zmsl")) && record.contains(QStringLiteral("pdhm")))
         return;
     QStringList present;
     for (int i = 0; i < record.count(); ++i)
@@ -102,15 +114,24 @@ void keepBook(const QSqlDatabase& db) {
         sql::exec(db, statement);
 }
 
-// Why a counted row cannot be written: its warehouse or goods is no master row any more, or its stock row is gone.
+// Why a counted row cannot be written: its goods or warehouse is no master row any more, or its stock row is gone.
+// The goods comes first: a warehouse named as the count listed it may only have been renamed since.
 QString goneText(const QString& warehouse, const QString& goods, bool warehouseThere, bool goodsThere,
                  const QString& ending) {
-    if (!warehouseThere)
-        return QStringLiteral("仓库【") + dberror::cutForMessage(warehouse) + QStringLiteral("】不存在，") + ending;
     if (!goodsThere)
         return QStringLiteral("货品【") + dberror::cutForMessage(goods) + QStringLiteral("】不存在，") + ending;
+    if (!warehouseThere)
+        return QStringLiteral("仓库【") + dberror::cutForMessage(warehouse) + QStringLiteral("】不存在，") + ending;
     return QStringLiteral("仓库【") + dberror::cutForMessage(warehouse) + QStringLiteral("】中货品【") +
            dberror::cutForMessage(goods) + QStringLiteral("】的库存已不存在，") + ending;
+}
+
+// A stock row's goods as a refusal names it: in its warehouse where it has one.
+QString rowName(const QString& warehouse, const QString& goods) {
+    const QString named = QStringLiteral("货品【") + dberror::cutForMessage(goods) + QStringLiteral("】");
+    return warehouse.isEmpty()
+               ? named
+               : QStringLiteral("仓库【") + dberror::cutForMessage(warehouse) + QStringLiteral("】中") + named;
 }
 
 // The refusal for a counted row whose stock row is gone, naming what went with it.
@@ -127,12 +148,12 @@ bool movedSince(const StocktakeRow& r, const stock::Row& now, int decimals) {
            r.numberOr0(pd::BookAmount) != num::roundAmount(now.je, decimals);
 }
 
-// A counted row that moved since it was listed: the counted difference against the book as listed, on top of the
-// stock as it is now, valued at the row's average cost as a posting values a quantity taken out.
+// A counted row that moved since it was listed: the stock as it is now moved by the count's line, its difference
+// against the book as listed in quantity and in amount; the average follows from the two.
 stock::Row countedOnTop(const StocktakeRow& r, stock::Row now, const QString& mask) {
     now.exists = true;
-    const double difference = r.numberOr0(pd::Quantity) - r.numberOr0(pd::BookQuantity);
-    return stock::issue(now, -difference, 0, stock::Precision::amounts(mask));
+    return stock::receipt(now, r.numberOr0(pd::DiffQuantity), r.numberOr0(pd::DiffAmount),
+                          stock::Precision::amounts(mask));
 }
 
 void report(const Progress& progress, int done, int total) {
@@ -223,7 +244,7 @@ int writeStarted(const QSqlDatabase& db, const StocktakeCount& c, int decimals, 
     const QString where = listedRows(c, values);
     return sql::run(db,
                     QStringLiteral("UPDATE 库存信息表 SET %1, sjje=%2, sysl=0, syje=0, pdrq=?, zmsl=sl, zmdj=pjdj, "
-                                   "zmje=%2")
+                                   "zmje=%2, pdhm=NULL")
                             .arg(exactly ? QStringLiteral("sjsl=sl, sjdj=pjdj")
                                          : QStringLiteral("sjsl=coalesce(sl,sjsl), sjdj=coalesce(pjdj,sjdj)"),
                                  sql::roundedAmount(db, QStringLiteral("coalesce(je,0)"), decimals)) +
@@ -269,6 +290,7 @@ StocktakeListing Stocktake::listing(const QSqlDatabase& db, const StocktakeCrite
     StocktakeListing out;
     out.rows = emptied(std::move(storage.rows));
     out.seqs = emptied(std::move(storage.seqs));
+    out.seen = emptied(std::move(storage.seen));
     out.names = std::move(storage.names);
     out.names.restart();
     StocktakeNames& names = out.names;
@@ -284,9 +306,12 @@ StocktakeListing Stocktake::listing(const QSqlDatabase& db, const StocktakeCrite
     const int summedColumns[3] = {pd::BookAmount, pd::Amount, pd::DiffAmount};
     // A set made by an earlier version keeps no book with its counts: they read as counted against the book now.
     const QString kept = keepsBook(db) ? QStringLiteral(", zmsl, zmdj, zmje") : QStringLiteral(", NULL, NULL, NULL");
+    const QString ended =
+        marksEnded(db) ? QStringLiteral(", CASE WHEN pdhm IS NULL THEN 0 ELSE 1 END") : QStringLiteral(", 0");
     constexpr int keptAt = pd::Columns + 1;
+    constexpr int endedAt = keptAt + 3;
     for (sql::RowStream q(db,
-                          QStringLiteral("SELECT ") + kColumns + QStringLiteral(", seq") + kept +
+                          QStringLiteral("SELECT ") + kColumns + QStringLiteral(", seq") + kept + ended +
                               QStringLiteral(" FROM 库存信息表") + where + QStringLiteral(" ORDER BY seq"),
                           values);
          q.next();) {
@@ -298,8 +323,21 @@ StocktakeListing Stocktake::listing(const QSqlDatabase& db, const StocktakeCrite
         quint8 nulls = quint8(q.reals(pd::BookQuantity, 8, figures.data()));
         const auto figure = [&](int column) { return figures[column - pd::BookQuantity]; };
         const auto isNull = [&](int column) { return (nulls & (1u << (column - pd::BookQuantity))) != 0; };
-        const bool inProgress =
-            figure(pd::Quantity) != figure(pd::BookQuantity) || figure(pd::Price) != figure(pd::BookPrice);
+        StocktakeSeen& seen = out.seen.emplace_back();
+        seen.quantity = figure(pd::Quantity);
+        seen.price = figure(pd::Price);
+        seen.flags =
+            quint8((isNull(pd::Quantity) ? StocktakeSeen::NoQuantity : 0) |
+                   (isNull(pd::Price) ? StocktakeSeen::NoPrice : 0) | (q.integer(endedAt) ? StocktakeSeen::Ended : 0));
+        // A row whose count has been ended is in progress again only once its stock has left the book it ended at.
+        bool inProgress = false;
+        if (seen.flags & StocktakeSeen::Ended) {
+            std::array<double, 3> book;
+            q.reals(keptAt, 3, book.data());
+            inProgress = book[0] != figure(pd::BookQuantity) || book[1] != figure(pd::BookPrice);
+        } else {
+            inProgress = figure(pd::Quantity) != figure(pd::BookQuantity) || figure(pd::Price) != figure(pd::BookPrice);
+        }
         // A counted row shows the book it was counted against, and the differences against it.
         bool counted = false;
         if (!q.isNull(keptAt) && !isNull(pd::Quantity)) {
@@ -338,9 +376,9 @@ StocktakeListing Stocktake::listing(const QSqlDatabase& db, const StocktakeCrite
         const qint64 seq = q.integer(pd::Columns);
         out.seqs.append(seq);
         out.lastSeq = std::max(out.lastSeq, seq);
-        if (!out.inProgress &&
-            (inProgress || (counted && (figure(pd::Quantity) != figure(pd::BookQuantity) ||
-                                        figure(pd::Price) != figure(pd::BookPrice)))))
+        if (!out.inProgress && (inProgress || (counted && !(seen.flags & StocktakeSeen::Ended) &&
+                                               (figure(pd::Quantity) != figure(pd::BookQuantity) ||
+                                                figure(pd::Price) != figure(pd::BookPrice)))))
             out.inProgress = true;
     }
     const auto sum = [&](int i) { return summed[i] ? QVariant(sums[i]) : QVariant(); };
@@ -361,9 +399,15 @@ bool Stocktake::inProgress(const QSqlDatabase& db) {
     const QString kept = keepsBook(db) ? QStringLiteral(" OR (zmsl IS NOT NULL AND sjsl IS NOT NULL AND "
                                                         "(sjsl<>zmsl OR coalesce(sjdj,0)<>coalesce(zmdj,0)))")
                                        : QString();
-    return sql::scalar(db, QStringLiteral("SELECT 1 FROM 库存信息表 WHERE coalesce(sjsl,0)<>coalesce(sl,0) "
-                                          "OR coalesce(sjdj,0)<>coalesce(pjdj,0)") +
-                               kept + QStringLiteral(" LIMIT 1"))
+    const QString differs =
+        QStringLiteral("coalesce(sjsl,0)<>coalesce(sl,0) OR coalesce(sjdj,0)<>coalesce(pjdj,0)") + kept;
+    // A row whose count has been ended only once its stock has left the book it ended at.
+    const QString where = marksEnded(db)
+                              ? QStringLiteral("(pdhm IS NULL AND (%1)) OR (pdhm IS NOT NULL AND (coalesce(sl,0)<>"
+                                               "coalesce(zmsl,0) OR coalesce(pjdj,0)<>coalesce(zmdj,0)))")
+                                    .arg(differs)
+                              : differs;
+    return sql::scalar(db, QStringLiteral("SELECT 1 FROM 库存信息表 WHERE ") + where + QStringLiteral(" LIMIT 1"))
         .isValid();
 }
 
@@ -483,24 +527,161 @@ void Stocktake::saveTemporary(const QSqlDatabase& db, const StocktakeRows& rows,
 
 namespace {
 
-// The non-empty working cells of the rows at `changed` into their stock rows, with the book each counted row was
-// counted against, inside the caller's transaction. A counted row whose stock row is gone refuses the save.
-void saveRows(const QSqlDatabase& db, const StocktakeCount& c, const QList<int>& changed, const Progress& progress) {
-    const QString statement = kSaveRow + keyWhere(c);
-    const int total = int(changed.size());
-    for (int i = 0; i < total; ++i) {
-        const int at = changed.at(i);
-        const StocktakeRow& r = c.rows->at(at);
-        if (sql::run(db, statement, workingFigures(r) + keyOf(c, at)) == 0 && Stocktake::counted(r))
-            throw goneRow(db, r, kSaveEnding);
-        report(progress, i + 1, total);
-    }
-}
-
 // The stock writers' lock and the columns of the kept book, first in every write of a count.
 void beginWrite(const QSqlDatabase& db) {
     stock::lockForPosting(db);
     keepBook(db);
+}
+
+// ---- another clerk's count ----
+
+// How a stock row has changed under a count since it saw the row: counted by another clerk (its count is no longer
+// the one seen), or moved to another unit (the count's figures are in the old one).
+enum class Clash { None, Counted, Unit };
+
+// Whether the writes of a count can tell another clerk's count: a listing that knows what it saw of each row.
+bool seesCounts(const StocktakeCount& c) {
+    return c.listed && bySeq(c) && c.seen && c.seen->size() == c.rows->size();
+}
+
+Clash clashOf(const StocktakeCount& c, int i, const StocktakeSeen& now, QByteArrayView unit) {
+    if (!c.rows->at(i).sameName(pd::Unit, unit))
+        return Clash::Unit;
+    return c.seen->at(i) == now ? Clash::None : Clash::Counted;
+}
+
+// A stock row's count as a read of its sjsl, sjdj (at `first`) and its ended mark (at `first` + 2) gives it.
+StocktakeSeen seenIn(const sql::RowStream& q, int first) {
+    StocktakeSeen s;
+    double work[2];
+    const quint32 nulls = q.reals(first, 2, work);
+    s.quantity = work[0];
+    s.price = work[1];
+    s.flags = quint8(((nulls & 1) ? StocktakeSeen::NoQuantity : 0) | ((nulls & 2) ? StocktakeSeen::NoPrice : 0) |
+                     (q.integer(first + 2) ? StocktakeSeen::Ended : 0));
+    return s;
+}
+
+const QString kCountNow = QStringLiteral("sjsl, sjdj, CASE WHEN pdhm IS NULL THEN 0 ELSE 1 END");
+
+// The refusal for row `i` of a count, naming its goods as its stock row names them now.
+StocktakeRefused clashRefusal(const QSqlDatabase& db, const StocktakeCount& c, int i, Clash clash,
+                              const QString& ending) {
+    const QVariantList now =
+        sql::rowValues(db, QStringLiteral("SELECT ckmc, jm, bm FROM 库存信息表") + keyWhere(c), keyOf(c, i)).value(0);
+    const QString name = now.value(1).toString();
+    return StocktakeRefused(rowName(now.value(0).toString(), name.isEmpty() ? now.value(2).toString() : name) +
+                            (clash == Clash::Unit ? QStringLiteral("的单位在上一时刻已被其它用户更换，")
+                                                  : QStringLiteral("在上一时刻已被其它用户盘点，")) +
+                            ending);
+}
+
+// The listed rows as the stock holds them now, from one read of the listed rows: those whose book is no longer the
+// one the grid shows (with their book now), and whether the rows the listing's criteria find now are exactly the
+// rows listed (none gone or renamed away, none renamed into them). A row counted by another clerk since this count
+// saw it, or moved to another unit, refuses the write with `ending` (when the count knows what it saw).
+struct ListedNow {
+    QList<QPair<int, stock::Row>> moved;
+    bool allThere = true;
+};
+
+ListedNow listedNow(const QSqlDatabase& db, const StocktakeCount& c, int decimals, const QString& ending) {
+    ListedNow out;
+    QVariantList values;
+    const QString where = listedRows(c, values);
+    const QList<qint64>& seqs = *c.seqs;
+    const bool sees = seesCounts(c);
+    qsizetype i = 0, there = 0;
+    bool others = false;
+    int clashAt = -1;
+    Clash clash = Clash::None;
+    for (sql::RowStream q(db,
+                          QStringLiteral("SELECT seq, sl, pjdj, je, dw, ") + kCountNow +
+                              QStringLiteral(" FROM 库存信息表") + where + QStringLiteral(" ORDER BY seq"),
+                          values);
+         q.next();) {
+        const qint64 seq = q.integer(0);
+        while (i < seqs.size() && seqs.at(i) < seq)
+            ++i;
+        if (i == seqs.size() || seqs.at(i) != seq) {
+            others = true;
+            if (i == seqs.size())
+                break;
+            continue;
+        }
+        ++there;
+        if (sees && clashAt < 0) {
+            clash = clashOf(c, int(i), seenIn(q, 5), q.utf8(4));
+            if (clash != Clash::None)
+                clashAt = int(i);
+        }
+        const stock::Row now{true, q.real(1), q.real(3), q.real(2)};
+        if (movedSince(c.rows->at(i), now, decimals))
+            out.moved.append({int(i), now});
+        ++i;
+    }
+    if (clashAt >= 0)
+        throw clashRefusal(db, c, clashAt, clash, ending);
+    out.allThere = there == seqs.size() && !others;
+    return out;
+}
+
+// Why row `i` of a count changed no stock row: it has been counted by another clerk or moved to another unit, or it
+// is gone (a refusal only for a counted row); nothing when it is gone and was not counted.
+std::optional<StocktakeRefused> unwritten(const QSqlDatabase& db, const StocktakeCount& c, int i, bool checked,
+                                          const QString& ending) {
+    const StocktakeRow& r = c.rows->at(i);
+    if (checked) {
+        for (sql::RowStream q(
+                 db, QStringLiteral("SELECT dw, ") + kCountNow + QStringLiteral(" FROM 库存信息表") + keyWhere(c),
+                 keyOf(c, i));
+             q.next();) {
+            const Clash clash = clashOf(c, i, seenIn(q, 1), q.utf8(0));
+            return clashRefusal(db, c, i, clash == Clash::None ? Clash::Counted : clash, ending);
+        }
+    }
+    if (Stocktake::counted(r))
+        return goneRow(db, r, ending);
+    return std::nullopt;
+}
+
+// The non-empty working cells of the rows at `changed` into their stock rows, with the book each counted row was
+// counted against, inside the caller's transaction. When `checked`, a row is written only while its count is the one
+// this count saw and its unit the one listed; else the save is refused. A counted row whose stock row is gone
+// refuses the save.
+void saveRows(const QSqlDatabase& db, const StocktakeCount& c, const QList<int>& changed, bool checked,
+              const Progress& progress) {
+    const QString statement = kSaveRow + keyWhere(c);
+    const QString guarded = statement + QStringLiteral(" AND ") + sql::sameAs(db, QStringLiteral("sjsl")) +
+                            QStringLiteral(" AND ") + sql::sameAs(db, QStringLiteral("sjdj")) +
+                            QStringLiteral(" AND coalesce(dw,'')=? AND pdhm IS %1NULL");
+    // Each looked up once for the loop, when first needed: unchecked, checked on a count open or ended.
+    std::optional<sql::Statement> statements[3];
+    const auto statementFor = [&](int kind) -> sql::Statement& {
+        if (!statements[kind])
+            statements[kind].emplace(db, kind == 0 ? statement
+                                                   : guarded.arg(kind == 1 ? QString() : QStringLiteral("NOT ")));
+        return *statements[kind];
+    };
+    const QVariant none(QMetaType::fromType<double>());
+    const int total = int(changed.size());
+    for (int i = 0; i < total; ++i) {
+        const int at = changed.at(i);
+        const StocktakeRow& r = c.rows->at(at);
+        QVariantList values = workingFigures(r) + keyOf(c, at);
+        int kind = 0;
+        if (checked) {
+            const StocktakeSeen& seen = c.seen->at(at);
+            values << ((seen.flags & StocktakeSeen::NoQuantity) ? none : QVariant(seen.quantity))
+                   << ((seen.flags & StocktakeSeen::NoPrice) ? none : QVariant(seen.price))
+                   << QVariant(r.isEmpty(pd::Unit) ? QStringLiteral("") : r.text(pd::Unit));
+            kind = (seen.flags & StocktakeSeen::Ended) ? 2 : 1;
+        }
+        if (statementFor(kind).run(values) == 0)
+            if (const std::optional<StocktakeRefused> refused = unwritten(db, c, at, checked, kSaveEnding))
+                throw *refused;
+        report(progress, i + 1, total);
+    }
 }
 
 } // namespace
@@ -509,34 +690,51 @@ void Stocktake::saveTemporary(const QSqlDatabase& db, const StocktakeRows& rows,
                               const Progress& progress) {
     sql::Transaction tx(db);
     beginWrite(db);
-    saveRows(db, plainCount(rows), changed, progress);
+    saveRows(db, plainCount(rows), changed, false, progress);
     tx.commit();
 }
 
 void Stocktake::saveTemporary(const QSqlDatabase& db, const StocktakeCount& count, const QString& mask,
                               const Progress& progress) {
+    const int decimals = num::maskDecimals(mask);
     sql::Transaction tx(db);
     beginWrite(db);
     QList<int> rows = count.changed;
-    if (count.listed && !count.started.isEmpty() &&
-        (writeStarted(db, count, num::maskDecimals(mask), false) != count.rows->size() || !bySeq(count))) {
-        // Some listed rows are no longer where the listing found them (renamed or gone): every row on its own.
-        rows.resize(count.rows->size());
-        std::iota(rows.begin(), rows.end(), 0);
+    bool checked = seesCounts(count);
+    if (count.listed && !count.started.isEmpty()) {
+        // A count started by 新盘点 writes every listed row: a row counted by another clerk since refuses it first.
+        const ListedNow now = checked ? listedNow(db, count, decimals, kSaveEnding) : ListedNow{};
+        if (now.allThere && bySeq(count) && writeStarted(db, count, decimals, false) == count.rows->size()) {
+            // A row whose stock moved since it was listed is kept as the grid shows it.
+            for (const auto& moved : now.moved)
+                rows << moved.first;
+            std::sort(rows.begin(), rows.end());
+            rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+            checked = false;
+        } else {
+            // Some listed rows are no longer where the listing found them (renamed or gone): every row on its own.
+            checked = checked && !now.allThere;
+            rows.resize(count.rows->size());
+            std::iota(rows.begin(), rows.end(), 0);
+        }
     }
-    saveRows(db, count, rows, progress);
+    saveRows(db, count, rows, checked, progress);
     tx.commit();
 }
 
 namespace {
 
-// The header of an ended stocktake, its totals those of the grid's rows stored as its lines, inside the caller's
-// transaction; nothing when the number is taken.
-std::optional<StocktakeTotals> storeHeader(const QSqlDatabase& db, const StocktakeHeader& header,
-                                           const StocktakeRows& rows, const QString& mask) {
-    if (Stocktake::numberTaken(db, header.number))
-        return std::nullopt;
-    const StocktakeTotals t = totalsOf(rows, mask, storedAsLine);
+// The header of an ended stocktake whose lines are stored, its amounts the sums of those lines, inside the caller's
+// transaction.
+StocktakeTotals storeHeader(const QSqlDatabase& db, const StocktakeHeader& header, const QString& mask) {
+    const QVariantList sums =
+        sql::rowValues(db, QStringLiteral("SELECT sum(je), sum(sjje), sum(syje) FROM 盘点信息详表 WHERE pdhm=?"),
+                       {header.number})
+            .value(0);
+    StocktakeTotals t;
+    t.book = num::formatAmount(sums.value(0).toDouble(), mask);
+    t.counted = num::formatAmount(sums.value(1).toDouble(), mask);
+    t.difference = num::formatAmount(sums.value(2).toDouble(), mask);
     sql::insertRow(db, QStringLiteral("盘点信息表"),
                    {{"pdhm", header.number},
                     {"pdrq", textOrNull(header.date)},
@@ -587,30 +785,31 @@ void storeLines(const QSqlDatabase& db, const QString& number, const StocktakeCo
 
 // A counted row that moved since it was counted: its new book into its stock row; its goods named in `moved`.
 void postMoved(const QSqlDatabase& db, const StocktakeCount& c, int i, const stock::Row& now, const QString& mask,
-               QStringList* moved) {
+               const QString& number, QStringList* moved) {
     const StocktakeRow& r = c.rows->at(i);
     const stock::Row after = countedOnTop(r, now, mask);
     sql::run(db, kPostMoved + keyWhere(c),
              QVariantList{after.sl, after.pjdj, after.je, after.sl, after.pjdj, after.je, figure(r, pd::DiffQuantity),
-                          figure(r, pd::DiffAmount), after.sl, after.pjdj, after.je} +
+                          figure(r, pd::DiffAmount), after.sl, after.pjdj, after.je, textOrNull(number)} +
                  keyOf(c, i));
     if (moved)
         *moved << goodsName(r);
 }
 
-// The count of the grid's rows into their stock rows, one by one, inside the caller's transaction (Stocktake::post).
-// A counted row whose stock row is gone fails the posting.
-void postRows(const QSqlDatabase& db, const StocktakeCount& c, const QString& mask, const Progress& progress,
-              QStringList* moved) {
+// The count of the grid's rows into their stock rows, one by one, inside the caller's transaction (Stocktake::post),
+// each marked with the stocktake `number` that ended it. A counted row whose stock row is gone fails the posting.
+void postRows(const QSqlDatabase& db, const StocktakeCount& c, const QString& mask, const QString& number,
+              const Progress& progress, QStringList* moved) {
     const int decimals = num::maskDecimals(mask);
     const QString where = keyWhere(c);
+    const QVariant ended = textOrNull(number);
     const StocktakeRows& rows = *c.rows;
     const int total = int(rows.size());
     for (int i = 0; i < total; ++i) {
         const StocktakeRow& r = rows.at(i);
         const QVariantList key = keyOf(c, i);
         if (!Stocktake::counted(r)) {
-            sql::run(db, kKeepBook + where, key);
+            sql::run(db, kKeepBook + where, QVariantList{ended} + key);
             report(progress, i + 1, total);
             continue;
         }
@@ -625,48 +824,14 @@ void postRows(const QSqlDatabase& db, const StocktakeCount& c, const QString& ma
         const stock::Row now{true, book.value(0).value(0).toDouble(), book.value(0).value(2).toDouble(),
                              book.value(0).value(1).toDouble()};
         if (movedSince(r, now, decimals))
-            postMoved(db, c, i, now, mask, moved);
+            postMoved(db, c, i, now, mask, number, moved);
         else
             sql::run(db, kPostRow + where,
                      QVariantList{quantity, price, amount, diffQuantity, diffAmount, quantity, price, amount, quantity,
-                                  price, amount} +
+                                  price, amount, ended} +
                          key);
         report(progress, i + 1, total);
     }
-}
-
-// The listed rows as the stock holds them now, from one read of the listed rows: those whose book is no longer the
-// one the grid shows (with their book now), and whether every listed row is still where the listing found it.
-struct ListedNow {
-    QList<QPair<int, stock::Row>> moved;
-    bool allThere = true;
-};
-
-ListedNow listedNow(const QSqlDatabase& db, const StocktakeCount& c, int decimals) {
-    ListedNow out;
-    QVariantList values;
-    const QString where = listedRows(c, values);
-    const QList<qint64>& seqs = *c.seqs;
-    qsizetype i = 0, there = 0;
-    for (sql::RowStream q(
-             db, QStringLiteral("SELECT seq, sl, pjdj, je FROM 库存信息表") + where + QStringLiteral(" ORDER BY seq"),
-             values);
-         q.next();) {
-        const qint64 seq = q.integer(0);
-        while (i < seqs.size() && seqs.at(i) < seq)
-            ++i;
-        if (i == seqs.size())
-            break;
-        if (seqs.at(i) != seq)
-            continue;
-        ++there;
-        const stock::Row now{true, q.real(1), q.real(3), q.real(2)};
-        if (movedSince(c.rows->at(i), now, decimals))
-            out.moved.append({int(i), now});
-        ++i;
-    }
-    out.allThere = there == seqs.size();
-    return out;
 }
 
 // The book a line holds: the one its row was counted against where the stock row keeps it, else its book; the
@@ -674,80 +839,159 @@ ListedNow listedNow(const QSqlDatabase& db, const StocktakeCount& c, int decimal
 const QString kLineFigures = QStringLiteral(
     "CASE WHEN zmsl IS NULL THEN sl ELSE zmsl END, CASE WHEN zmsl IS NULL THEN pjdj ELSE zmdj END, %1, sjsl, sjdj, "
     "%2, CASE WHEN zmsl IS NULL THEN sysl ELSE sjsl - zmsl END, %3");
+const QString kGridLine =
+    QStringLiteral("INSERT INTO 盘点信息详表 (pdhm, ") + kColumns +
+    QStringLiteral(") SELECT ?, ckmc, jm, bm, xh, gg, dw, ?, ?, ?, ?, ?, ?, ?, ?, ? FROM 库存信息表");
+const QString kNamed = QStringLiteral(" AND coalesce(ckmc,'')<>'' AND coalesce(bm,'')<>''");
 
-// The grid's working figures of a listed count into its stock rows, exactly as shown (an empty figure NULL), and the
-// lines copied from the stock rows, inside the caller's transaction. The lines stored.
-int storeFromStock(const QSqlDatabase& db, const QString& number, const StocktakeCount& c, int decimals,
-                   const QList<QPair<int, QVariantList>>& changed, const Progress& progress, int steps) {
-    if (!c.started.isEmpty())
-        writeStarted(db, c, decimals, true);
-    const QString exact = kExactRow + keyWhere(c);
-    const int total = int(changed.size()) + steps;
-    for (int i = 0; i < changed.size(); ++i) {
-        const auto& [at, figures] = changed.at(i);
-        if (sql::run(db, exact, figures + keyOf(c, at)) == 0 && Stocktake::counted(c.rows->at(at)))
-            throw goneRow(db, c.rows->at(at), kEndEnding);
-        report(progress, i + 1, total);
-    }
-    // The line of a row is what the grid shows of its stock row: amounts rounded (an empty one 0), a date only when
-    // there is one.
-    QVariantList values{number};
-    const QString where = listedRows(c, values);
+// The lines of a listed count in the order listed, inside the caller's transaction, without writing its stock rows:
+// the rows at `fromGrid` (in order) as the grid shows them under the names their stock rows hold now, every other
+// row as its stock row holds what the grid shows of it (a count started by 新盘点 and not kept since as its book,
+// else as its working figures), a range of them in one statement. The lines stored.
+int storeListedLines(const QSqlDatabase& db, const QString& number, const StocktakeCount& c, int decimals,
+                     const QList<int>& fromGrid, const Progress& progress, int total) {
+    QVariantList head{number};
+    QVariantList values;
+    // Each range bounded on both sides by the rows it lies between (the last one by the newest row listed), so that
+    // it reads only those rows.
+    QString where = whereOf(c.criteria, values);
+    where += (where.isEmpty() ? QStringLiteral(" WHERE") : QStringLiteral(" AND")) + QStringLiteral(" seq>? AND seq<?");
     const auto rounded = [&](const QString& expression) { return sql::roundedAmount(db, expression, decimals); };
-    const QString book = rounded(QStringLiteral("CASE WHEN zmsl IS NULL THEN coalesce(je,0) ELSE coalesce(zmje,0) END"));
-    const QString counted = rounded(QStringLiteral("coalesce(sjje,0)"));
-    const QString difference =
-        QStringLiteral("CASE WHEN zmsl IS NULL THEN %1 ELSE %2 END")
-            .arg(rounded(QStringLiteral("coalesce(syje,0)")), rounded(counted + QStringLiteral(" - ") + book));
-    return sql::run(db,
-                    QStringLiteral("INSERT INTO 盘点信息详表 (pdhm, ") + kColumns +
-                        QStringLiteral(") SELECT ?, ckmc, jm, bm, xh, gg, dw, ") +
-                        kLineFigures.arg(book, counted, difference) +
-                        QStringLiteral(", nullif(pdrq,'') FROM 库存信息表") + where +
-                        QStringLiteral(" AND coalesce(ckmc,'')<>'' AND coalesce(bm,'')<>'' AND sjsl IS NOT NULL "
-                                       "ORDER BY seq"),
-                    values);
+    QString figures, counted;
+    if (!c.started.isEmpty()) {
+        figures = QStringLiteral("sl, pjdj, %1, sl, pjdj, %1, 0, 0, ?").arg(rounded(QStringLiteral("coalesce(je,0)")));
+        counted = QStringLiteral(" AND sl IS NOT NULL");
+        head << c.started;
+    } else {
+        // Amounts rounded as the grid shows them (an empty one 0), a date only when there is one.
+        const QString book =
+            rounded(QStringLiteral("CASE WHEN zmsl IS NULL THEN coalesce(je,0) ELSE coalesce(zmje,0) END"));
+        const QString amount = rounded(QStringLiteral("coalesce(sjje,0)"));
+        const QString difference =
+            QStringLiteral("CASE WHEN zmsl IS NULL THEN %1 ELSE %2 END")
+                .arg(rounded(QStringLiteral("coalesce(syje,0)")), rounded(amount + QStringLiteral(" - ") + book));
+        figures = kLineFigures.arg(book, amount, difference) + QStringLiteral(", nullif(pdrq,'')");
+        counted = QStringLiteral(" AND sjsl IS NOT NULL");
+    }
+    const QString range = QStringLiteral("INSERT INTO 盘点信息详表 (pdhm, ") + kColumns +
+                          QStringLiteral(") SELECT ?, ckmc, jm, bm, xh, gg, dw, ") + figures +
+                          QStringLiteral(" FROM 库存信息表") + where + kNamed + counted +
+                          QStringLiteral(" ORDER BY seq");
+    const QString grid = kGridLine + keyWhere(c) + kNamed;
+    int stored = 0;
+    qint64 after = 0;
+    const auto storeUpTo = [&](qint64 before) {
+        stored += sql::run(db, range, head + values + QVariantList{after, before});
+    };
+    for (int n = 0; n < fromGrid.size(); ++n) {
+        const int i = fromGrid.at(n);
+        const StocktakeRow& r = c.rows->at(i);
+        storeUpTo(c.seqs->at(i));
+        if (storedAsLine(r)) {
+            QVariantList line{number};
+            for (int f = pd::BookQuantity; f <= pd::DiffAmount; ++f)
+                line << figure(r, f);
+            line << textOrNull(r.text(pd::Date));
+            if (sql::run(db, grid, line + keyOf(c, i)) == 0)
+                throw goneRow(db, r, kEndEnding);
+            ++stored;
+        }
+        after = c.seqs->at(i);
+        report(progress, n + 1, total);
+    }
+    storeUpTo(c.lastSeq + 1);
+    return stored;
 }
 
-// The first counted row of a listed count (as its stock rows hold it) whose warehouse or goods is no master row.
-void checkListedMasters(const QSqlDatabase& db, const StocktakeCount& c) {
-    QVariantList values;
-    const QString where = listedRows(c, values);
+// The first line of a stocktake whose warehouse or goods is no master row refuses the end.
+void checkLineMasters(const QSqlDatabase& db, const QString& number) {
     const QList<QVariantList> found = sql::rowValues(
         db,
-        kFindRow + where +
-            QStringLiteral(" AND coalesce(s.ckmc,'')<>'' AND coalesce(s.bm,'')<>'' AND s.sjsl IS NOT NULL AND "
-                           "(NOT EXISTS (SELECT 1 FROM 仓库信息表 w WHERE w.ckmc = s.ckmc) OR "
-                           "NOT EXISTS (SELECT 1 FROM 货品信息表 g WHERE g.bm = s.bm)) ORDER BY s.seq LIMIT 1"),
-        values);
+        QStringLiteral("SELECT l.ckmc, l.jm, l.bm, l.xh, l.gg, l.dw, "
+                       "EXISTS (SELECT 1 FROM 仓库信息表 w WHERE w.ckmc = l.ckmc), "
+                       "EXISTS (SELECT 1 FROM 货品信息表 g WHERE g.bm = l.bm) FROM 盘点信息详表 l WHERE l.pdhm=? AND "
+                       "(NOT EXISTS (SELECT 1 FROM 仓库信息表 w WHERE w.ckmc = l.ckmc) OR "
+                       "NOT EXISTS (SELECT 1 FROM 货品信息表 g WHERE g.bm = l.bm)) ORDER BY l.bh LIMIT 1"),
+        {number});
     if (!found.isEmpty())
         if (const std::optional<StocktakeRefused> refused = masterRefusal(found.first(), kEndEnding))
             throw *refused;
 }
 
+// The grid's working figures of a listed count into its stock rows exactly as shown (an empty figure NULL), for the
+// posting to read, inside the caller's transaction: a count started and not kept since in one statement over the
+// listed rows, then the rows at `changed` with their figures.
+void writeWorking(const QSqlDatabase& db, const StocktakeCount& c, int decimals,
+                  const QList<QPair<int, QVariantList>>& changed) {
+    if (!c.started.isEmpty())
+        writeStarted(db, c, decimals, true);
+    const QString exact = kExactRow + keyWhere(c);
+    for (const auto& [at, figures] : changed)
+        if (sql::run(db, exact, figures + keyOf(c, at)) == 0 && Stocktake::counted(c.rows->at(at)))
+            throw goneRow(db, c.rows->at(at), kEndEnding);
+}
+
 // The posting of a listed count whose stock rows hold the grid's working figures: one statement for the counted
 // rows as listed, one per counted row that moved since (from its book read before the first), one for the rows never
-// counted. Every counted row is posted, or the posting fails.
-void postFromStock(const QSqlDatabase& db, const StocktakeCount& c, const QString& mask,
+// counted; each row is marked with the stocktake `number`. Every counted row is posted, or the posting fails.
+void postFromStock(const QSqlDatabase& db, const StocktakeCount& c, const QString& mask, const QString& number,
                    const QList<QPair<int, stock::Row>>& moved, QStringList* movedGoods) {
     const int decimals = num::maskDecimals(mask);
-    QVariantList values;
+    QVariantList values{number};
     const QString where = listedRows(c, values);
     const QString amount = sql::roundedAmount(db, QStringLiteral("coalesce(sjje,0)"), decimals);
-    const int posted = sql::run(
-        db,
-        QStringLiteral("UPDATE 库存信息表 SET sjje=%1, syje=%2, sl=sjsl, pjdj=coalesce(sjdj,pjdj), "
-                       "sjdj=coalesce(sjdj,pjdj), je=%1, zmsl=sjsl, zmdj=coalesce(sjdj,pjdj), zmje=%1")
-                .arg(amount, sql::roundedAmount(db, QStringLiteral("coalesce(syje,0)"), decimals)) +
-            where + QStringLiteral(" AND sjsl IS NOT NULL"),
-        values);
-    const qsizetype counted = std::count_if(c.rows->begin(), c.rows->end(), Stocktake::counted);
-    if (posted != counted)
+    const int posted =
+        sql::run(db,
+                 QStringLiteral("UPDATE 库存信息表 SET sjje=%1, syje=%2, sl=sjsl, pjdj=coalesce(sjdj,pjdj), "
+                                "sjdj=coalesce(sjdj,pjdj), je=%1, zmsl=sjsl, zmdj=coalesce(sjdj,pjdj), zmje=%1, pdhm=?")
+                         .arg(amount, sql::roundedAmount(db, QStringLiteral("coalesce(syje,0)"), decimals)) +
+                     where + QStringLiteral(" AND sjsl IS NOT NULL"),
+                 values);
+    const int counted = int(std::count_if(c.rows->begin(), c.rows->end(), Stocktake::counted));
+    if (posted < counted)
         throw Failure(QStringLiteral("盘点了%1条库存记录，其中%2条未能过帐。").arg(counted).arg(counted - posted));
+    if (posted > counted)
+        throw Failure(kChangedMeanwhile + QStringLiteral("无法过帐！"));
     for (const auto& [i, now] : moved)
         if (Stocktake::counted(c.rows->at(i)))
-            postMoved(db, c, i, now, mask, movedGoods);
+            postMoved(db, c, i, now, mask, number, movedGoods);
     sql::run(db, kKeepBook + where + QStringLiteral(" AND sjsl IS NULL"), values);
+}
+
+// A count ended without posting, inside the caller's transaction: every row it lists is marked with the stocktake
+// `number` and holds the book its line was counted against (a row not counted the stock's book), its working figures
+// as they are. A listed count in one statement over its rows and one per row at `fromGrid`; otherwise row by row.
+void markEnded(const QSqlDatabase& db, const StocktakeCount& c, const QString& number, bool listed,
+               const QList<int>& fromGrid) {
+    if (listed) {
+        QVariantList values{number};
+        const QString where = listedRows(c, values);
+        const QString kept = QStringLiteral("CASE WHEN sjsl IS NOT NULL AND zmsl IS NOT NULL THEN %1 ELSE %2 END");
+        const QString book = c.started.isEmpty() ? QStringLiteral("zmsl=%1, zmdj=%2, zmje=%3")
+                                                       .arg(kept.arg(QStringLiteral("zmsl"), QStringLiteral("sl")),
+                                                            kept.arg(QStringLiteral("zmdj"), QStringLiteral("pjdj")),
+                                                            kept.arg(QStringLiteral("zmje"), QStringLiteral("je")))
+                                                 : QStringLiteral("zmsl=sl, zmdj=pjdj, zmje=je");
+        sql::run(db, QStringLiteral("UPDATE 库存信息表 SET pdhm=?, ") + book + where, values);
+    }
+    const QString counted = kEndRow + keyWhere(c), uncounted = kEndUncounted + keyWhere(c);
+    const auto mark = [&](int i) {
+        const StocktakeRow& r = c.rows->at(i);
+        if (Stocktake::counted(r))
+            sql::run(
+                db, counted,
+                QVariantList{number, figure(r, pd::BookQuantity), figure(r, pd::BookPrice), figure(r, pd::BookAmount)} +
+                    keyOf(c, i));
+        else
+            sql::run(db, uncounted, QVariantList{number} + keyOf(c, i));
+    };
+    if (listed) {
+        for (int i : fromGrid)
+            mark(i);
+    } else {
+        for (int i = 0; i < int(c.rows->size()); ++i)
+            mark(i);
+    }
 }
 
 } // namespace
@@ -756,9 +1000,10 @@ Stocktake::EndStatus Stocktake::end(const QSqlDatabase& db, const StocktakeHeade
                                     const QString& mask, const Progress& progress) {
     sql::Transaction tx(db);
     beginWrite(db);
-    if (!storeHeader(db, header, rows, mask))
+    if (numberTaken(db, header.number))
         return EndStatus::NumberTaken;
     storeLines(db, header.number, plainCount(rows), progress);
+    storeHeader(db, header, mask);
     tx.commit();
     return EndStatus::Ended;
 }
@@ -767,7 +1012,7 @@ void Stocktake::post(const QSqlDatabase& db, const StocktakeRows& rows, const QS
                      QStringList* moved) {
     sql::Transaction tx(db);
     beginWrite(db);
-    postRows(db, plainCount(rows), mask, progress, moved);
+    postRows(db, plainCount(rows), mask, QString(), progress, moved);
     tx.commit();
 }
 
@@ -785,7 +1030,8 @@ Stocktake::EndResult Stocktake::endAndPost(const QSqlDatabase& db, const Stockta
     // The rows changed since the last save, checked before anything is written: a figure that is no number stops
     // the end. A listed count is written in whole statements when its amounts are as the grid writes them; its
     // progress counts those rows, then the lines and the posting one step each.
-    bool whole = count.listed && bySeq(count);
+    const bool listed = count.listed && bySeq(count);
+    bool whole = listed;
     QList<QPair<int, QVariantList>> changed;
     const auto addChanged = [&](int i) {
         const StocktakeRow& r = rows.at(i);
@@ -800,19 +1046,18 @@ Stocktake::EndResult Stocktake::endAndPost(const QSqlDatabase& db, const Stockta
     sql::Transaction tx(db);
     // Other clerks' postings wait until the stock read below is written back.
     beginWrite(db);
-    const std::optional<StocktakeTotals> stored = storeHeader(db, header, rows, mask);
-    if (!stored) {
+    if (numberTaken(db, header.number)) {
         result.status = EndStatus::NumberTaken;
         return result;
     }
-    result.totals = *stored;
-    // A row whose stock moved since it was counted no longer shows what its stock row holds: it is written from the
-    // grid as a changed one. A listed row no longer where the listing found it (renamed away, gone) has every row
-    // written on its own, by the stock row it was listed from.
+    // A row whose stock moved since it was counted no longer shows what its stock row holds: it is stored from the
+    // grid as a changed one. A listed row no longer where the listing found it (renamed away, gone), or a row the
+    // listing's criteria find now that it did not list, has every row stored on its own, by the stock row it was
+    // listed from. A row counted by another clerk since this count saw it refuses the end.
     QList<QPair<int, stock::Row>> moved;
-    if (whole) {
-        ListedNow now = listedNow(db, count, decimals);
-        whole = now.allThere;
+    if (listed) {
+        ListedNow now = listedNow(db, count, decimals, kEndEnding);
+        whole = whole && now.allThere;
         moved = std::move(now.moved);
         if (whole)
             for (const auto& m : moved)
@@ -820,36 +1065,33 @@ Stocktake::EndResult Stocktake::endAndPost(const QSqlDatabase& db, const Stockta
                     addChanged(m.first);
         std::sort(changed.begin(), changed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     }
+    QList<int> fromGrid;
+    for (const auto& c : changed)
+        fromGrid << c.first;
     const int steps = post ? 2 : 1;
     const int total = int(changed.size()) + steps;
     if (whole) {
-        // The stock rows' working figures go with the lines: when they cannot be written, neither are kept and
-        // the lines come from the grid.
-        try {
-            sql::Transaction lines(db);
-            const int stored = storeFromStock(db, header.number, count, decimals, changed, progress, steps);
-            if (stored != std::count_if(rows.begin(), rows.end(), storedAsLine))
-                throw StocktakeRefused(QStringLiteral("盘点的库存记录已被其他用户改动，") + kEndEnding);
-            checkListedMasters(db, count);
-            lines.commit();
-            if (progress)
-                progress(total - steps + 1, total);
-        } catch (const sql::Error& e) {
-            dberror::log(QStringLiteral("stocktake %1 stored row by row: %2").arg(header.number, e.detail()));
-            whole = false;
-        }
-    }
-    if (!whole)
+        const int stored = storeListedLines(db, header.number, count, decimals, fromGrid, progress, total);
+        if (stored != std::count_if(rows.begin(), rows.end(), storedAsLine))
+            throw StocktakeRefused(kChangedMeanwhile + kEndEnding);
+        checkLineMasters(db, header.number);
+        if (progress)
+            progress(total - steps + 1, total);
+    } else {
         storeLines(db, header.number, count, progress);
+    }
+    result.totals = storeHeader(db, header, mask);
     if (post) {
         // A failed posting goes back to the stored stocktake without losing it.
         try {
             sql::Transaction posting(db);
             QStringList movedGoods;
-            if (whole)
-                postFromStock(db, count, mask, moved, &movedGoods);
-            else
-                postRows(db, count, mask, progress, &movedGoods);
+            if (whole) {
+                writeWorking(db, count, decimals, changed);
+                postFromStock(db, count, mask, header.number, moved, &movedGoods);
+            } else {
+                postRows(db, count, mask, header.number, progress, &movedGoods);
+            }
             posting.commit();
             result.posted = true;
             result.moved = movedGoods;
@@ -860,6 +1102,19 @@ Stocktake::EndResult Stocktake::endAndPost(const QSqlDatabase& db, const Stockta
         }
         if (whole && progress)
             progress(total, total);
+    }
+    if (!result.posted) {
+        // The count is over all the same; a count whose posting failed stays ended even when its rows cannot be
+        // marked (the failure is logged).
+        try {
+            sql::Transaction marking(db);
+            markEnded(db, count, header.number, whole, fromGrid);
+            marking.commit();
+        } catch (const sql::Error& e) {
+            if (!post)
+                throw;
+            dberror::log(QStringLiteral("stocktake %1 not marked ended: %2").arg(header.number, e.detail()));
+        }
     }
     tx.commit();
     return result;

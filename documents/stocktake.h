@@ -35,6 +35,15 @@ struct StocktakeHeader {
     QString operatorName;
 };
 
+// What a count last saw of a stock row's count (listed, or kept by it): a row whose count differs from it has been
+// counted by another clerk since.
+struct StocktakeSeen {
+    double quantity = 0, price = 0;                                 // sjsl, sjdj
+    quint8 flags = 0;                                               // see the bits below
+    static constexpr quint8 NoQuantity = 1, NoPrice = 2, Ended = 4; // sjsl NULL, sjdj NULL, its count ended
+    bool operator==(const StocktakeSeen&) const = default;
+};
+
 // Called with the rows done so far and the total, for the progress bar.
 using Progress = std::function<void(int done, int total)>;
 
@@ -42,8 +51,9 @@ using Progress = std::function<void(int done, int total)>;
 // window shows with them.
 struct StocktakeListing {
     StocktakeRows rows;
-    QList<qint64> seqs;   // each row's stock row (seq), in the order listed
-    StocktakeNames names; // where the rows' names are kept
+    QList<qint64> seqs;        // each row's stock row (seq), in the order listed
+    QList<StocktakeSeen> seen; // each row's count as listed
+    StocktakeNames names;      // where the rows' names are kept
     StocktakeCriteria criteria;
     qint64 lastSeq = 0;      // the newest stock row listed: rows written since are no part of the count
     QString status;          // the status bar's count and sums (Stocktake::statusText)
@@ -67,6 +77,9 @@ struct StocktakeCount {
     const StocktakeRows* rows = nullptr;
     bool listed = false; // the rows are a listing (criteria and lastSeq hold); otherwise rows are written one by one
     const QList<qint64>* seqs = nullptr; // of a listing: each row's stock row
+    // Of a listing: each stock row's count as this count last saw it; a keep or end refuses a row counted since by
+    // another clerk (or whose unit has changed) instead of writing over it.
+    const QList<StocktakeSeen>* seen = nullptr;
     StocktakeCriteria criteria;
     qint64 lastSeq = 0;
     QList<int> changed; // indexes into rows
@@ -85,7 +98,8 @@ public:
                                     StocktakeListing storage = {});
     // Count and sums of the listed rows as the status bar reads them.
     static QString statusText(const QSqlDatabase& db, const StocktakeCriteria& criteria);
-    // A count is in progress when some stock row's working figures differ from its book figures.
+    // A count is in progress when some stock row's working figures differ from its book figures; a row whose count
+    // has been ended only once its stock has left the book that count was counted against.
     static bool inProgress(const QSqlDatabase& db);
     static DocumentNumber nextNumber(const QSqlDatabase& db, const QDate& today);
 
@@ -122,18 +136,19 @@ public:
     static void saveTemporary(const QSqlDatabase& db, const StocktakeRows& rows, const QList<int>& changed,
                               const Progress& progress = {});
     // The same for the grid's count: a count started by 新盘点 and not kept since in one statement over the rows
-    // listed, then the rows changed since one by one.
+    // listed, then the rows changed since one by one. A row another clerk has counted since this count listed or
+    // kept it, or whose unit has changed since, refuses the save (StocktakeRefused naming its goods).
     static void saveTemporary(const QSqlDatabase& db, const StocktakeCount& count, const QString& mask,
                               const Progress& progress = {});
 
     enum class EndStatus { Ended, NumberTaken };
-    // The stored stocktake: header (its totals those of its lines) and one line per counted row with a warehouse
-    // and a code, in one transaction that re-checks the number first. Throws sql::Error.
+    // The stored stocktake: one line per counted row with a warehouse and a code and the header (its amounts the
+    // sums of those lines), in one transaction that re-checks the number first. Throws sql::Error.
     static EndStatus end(const QSqlDatabase& db, const StocktakeHeader& header, const StocktakeRows& rows,
                          const QString& mask, const Progress& progress = {});
     // The count into the stock rows, in one transaction: a counted row whose stock is still as listed takes its
-    // counted figures; one that moved since takes the counted difference against the book as listed on top of
-    // what it holds now, valued at its average cost (its goods are named in `moved`). A row never counted keeps
+    // counted figures; one that moved since moves by its line's difference against the book as listed, in quantity
+    // and in amount, the average following from the two (its goods are named in `moved`). A row never counted keeps
     // its stock. Every row's working figures then read as its book: the count is over. Throws sql::Error.
     static void post(const QSqlDatabase& db, const StocktakeRows& rows, const QString& mask,
                      const Progress& progress = {}, QStringList* moved = nullptr);
@@ -147,13 +162,17 @@ public:
     };
     // 结束盘点 once the user has answered whether to post: the stocktake stored and, when `post`, posted, in one
     // transaction, so that a crash leaves it either not ended or ended and posted as chosen. A posting that fails is
-    // undone alone and the ended stocktake kept. Throws sql::Error when the stocktake cannot be stored.
+    // undone alone and the ended stocktake kept. Not posted, the count is ended all the same: the working figures
+    // stay as last kept and no longer read as a count in progress. Throws sql::Error when the stocktake cannot be
+    // stored.
     static EndResult endAndPost(const QSqlDatabase& db, const StocktakeHeader& header, const StocktakeRows& rows,
                                 const QString& mask, bool post, const Progress& progress = {});
-    // The same for the grid's count, in whole statements over the rows listed: the rows changed since the last
-    // 临时存盘 (and a count started since) go into their stock rows' working figures first, the lines are copied
-    // from the stock rows and the posting is one statement. When the stock rows cannot be written, the lines are
-    // stored from the grid one by one and the posting (if asked) fails alone, as above.
+    // The same for the grid's count, in whole statements over the rows listed: the lines are the grid's, the rows
+    // changed since the last 临时存盘 from the grid and the others copied from their stock rows, which hold what the
+    // grid shows of them; a posting writes the changed rows' working figures and posts in one statement. When the
+    // listed rows are no longer where the listing found them, the lines are stored from the grid one by one. A row
+    // another clerk has counted since this count listed or kept it, or whose unit has changed since, refuses the end
+    // (StocktakeRefused naming its goods), as a counted row whose goods, warehouse or stock row is gone does.
     static EndResult endAndPost(const QSqlDatabase& db, const StocktakeHeader& header, const StocktakeCount& count,
                                 const QString& mask, bool post, const Progress& progress = {});
 

@@ -3,6 +3,8 @@
 #include "common/number.h"
 
 #include <QColor>
+#include <cstring>
+#include <numeric>
 
 namespace documents {
 namespace {
@@ -50,6 +52,7 @@ void StocktakeModel::setRows(StocktakeRows rows) {
     beginResetModel();
     std::swap(m_rows, rows);
     QList<qint64> seqs = std::exchange(m_seqs, {});
+    QList<StocktakeSeen> seen = std::exchange(m_seen, {});
     StocktakeNames names = std::exchange(m_names, {});
     m_changed.assign(m_rows.size(), false);
     m_listed = false;
@@ -62,6 +65,7 @@ void StocktakeModel::setRows(StocktakeRows rows) {
         rows.clear();
         m_spare.rows = std::move(rows);
         m_spare.seqs = std::move(seqs);
+        m_spare.seen = std::move(seen);
         m_spare.names = std::move(names);
     }
 }
@@ -70,6 +74,7 @@ void StocktakeModel::setListing(StocktakeListing listing) {
     setRows(std::move(listing.rows));
     m_listed = true;
     m_seqs = std::move(listing.seqs);
+    m_seen = std::move(listing.seen);
     m_names = std::move(listing.names);
     m_criteria = listing.criteria;
     m_lastSeq = listing.lastSeq;
@@ -224,6 +229,7 @@ StocktakeCount StocktakeModel::count() const {
     c.rows = &m_rows;
     c.listed = m_listed;
     c.seqs = m_listed ? &m_seqs : nullptr;
+    c.seen = m_listed ? &m_seen : nullptr;
     c.criteria = m_criteria;
     c.lastSeq = m_lastSeq;
     c.changed = changedRows();
@@ -233,13 +239,40 @@ StocktakeCount StocktakeModel::count() const {
 
 QList<int> StocktakeModel::changedRows() const {
     QList<int> out;
-    for (size_t i = 0; i < m_changed.size(); ++i)
-        if (m_changed[i])
-            out << int(i);
+    const char* const first = m_changed.data();
+    const char* const end = first + m_changed.size();
+    for (const char* at = first; at < end; ++at) {
+        at = static_cast<const char*>(std::memchr(at, 1, size_t(end - at)));
+        if (!at)
+            break;
+        out << int(at - first);
+    }
     return out;
 }
 
 void StocktakeModel::clearChanged() {
+    // A save writes every row of a count started and not kept since, otherwise the rows changed; a figure only where
+    // its cell is filled.
+    if (m_seen.size() == m_rows.size()) {
+        QList<int> written = changedRows();
+        if (!m_started.isEmpty()) {
+            written.resize(m_rows.size());
+            std::iota(written.begin(), written.end(), 0);
+        }
+        for (int i : written) {
+            const StocktakeRow& r = m_rows.at(i);
+            StocktakeSeen& seen = m_seen[i];
+            if (const std::optional<double> q = r.number(pd::Quantity)) {
+                seen.quantity = *q;
+                seen.flags &= ~StocktakeSeen::NoQuantity;
+            }
+            if (const std::optional<double> p = r.number(pd::Price)) {
+                seen.price = *p;
+                seen.flags &= ~StocktakeSeen::NoPrice;
+            }
+            seen.flags &= ~StocktakeSeen::Ended;
+        }
+    }
     m_changed.assign(m_rows.size(), false);
     m_started.clear();
 }
@@ -282,8 +315,8 @@ QVariant StocktakeModel::data(const QModelIndex& index, int role) const {
         const QColor c = background(index.column());
         return c.isValid() ? QVariant(c) : QVariant();
     }
-    const bool movedBook = index.column() >= pd::BookQuantity && index.column() <= pd::BookAmount &&
-                           m_moved.contains(index.row());
+    const bool movedBook =
+        index.column() >= pd::BookQuantity && index.column() <= pd::BookAmount && m_moved.contains(index.row());
     if (role == Qt::ForegroundRole)
         return movedBook ? QVariant(QColor(Qt::red)) : foreground(index.column());
     if (role == Qt::ToolTipRole && movedBook) {
@@ -296,6 +329,8 @@ QVariant StocktakeModel::data(const QModelIndex& index, int role) const {
 
 bool StocktakeModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || role != Qt::EditRole)
+        return false;
+    if (acceptTyped && !acceptTyped(index.row(), index.column(), value.toString()))
         return false;
     setCell(index.row(), index.column(), value.toString());
     return true;

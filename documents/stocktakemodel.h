@@ -42,9 +42,12 @@ public:
     // 新盘点: every row's count started from its book (Stocktake::startCount). On a listing the rows are then
     // known to hold their book as started, so that keeping them is one statement.
     void startCount(const QString& mask, const QString& today);
-    // The rows changed since they were listed, started or last saved, in row order; clearChanged() after a save.
+    // The rows changed since they were listed, started or last saved, in row order; clearChanged() after a save,
+    // which also takes what the save wrote as what the count last saw of its stock rows.
     QList<int> changedRows() const;
     void clearChanged();
+    // Of a listing: what it lists (all rows, or those of 查询).
+    const StocktakeCriteria& criteria() const { return m_criteria; }
     // The count as the writes take it: rows, listing, changed rows and a count started and not kept since.
     StocktakeCount count() const;
     // The three totals in the amount format from the running sums.
@@ -56,6 +59,9 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // Asked before a typed counted figure is stored (setData); false keeps the cell as it is.
+    std::function<bool(int row, int column, const QString& text)> acceptTyped;
 
     static const QStringList& titles();
     static QList<int> widths();
@@ -69,15 +75,16 @@ private:
     void takeBookNow(const QString& mask);
 
     StocktakeRows m_rows;
-    StocktakeListing m_spare; // see spareListing()
-    StocktakeNames m_names;   // of a listing: where its rows' names are kept
-    std::vector<bool> m_changed;
+    StocktakeListing m_spare;    // see spareListing()
+    StocktakeNames m_names;      // of a listing: where its rows' names are kept
+    std::vector<char> m_changed; // a byte per row: the changed ones are found a block of memory at a time
     bool m_listed = false;
     StocktakeCriteria m_criteria;
-    QList<qint64> m_seqs; // of a listing: each row's stock row
+    QList<qint64> m_seqs;        // of a listing: each row's stock row
+    QList<StocktakeSeen> m_seen; // of a listing: each stock row's count as last listed or kept
     qint64 m_lastSeq = 0;
-    QHash<int, stock::Row> m_moved; // rows showing the book they were counted against: the book now
-    QString m_mask;                 // of a listing: the amount format its rows are shown in
+    QHash<int, stock::Row> m_moved;       // rows showing the book they were counted against: the book now
+    QString m_mask;                       // of a listing: the amount format its rows are shown in
     QString m_started;                    // the day 新盘点 started every row from its book, until the rows are kept
     mutable double m_sums[3] = {0, 0, 0}; // the summed columns' running totals
     mutable bool m_summed = true;         // false until the rows set are summed

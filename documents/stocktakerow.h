@@ -51,6 +51,10 @@ public:
 
     // The cell as the grid shows it.
     QString text(int column) const;
+    // Whether name `column` reads as `utf8` (a null name as an empty one).
+    bool sameName(int column, QByteArrayView utf8) const {
+        return isName(column) && (nullName(column) ? utf8.isEmpty() : nameBytes(column) == utf8);
+    }
     bool isEmpty(int column) const;
     // The number a figure reads as: nothing when it is empty or typed text that is no number.
     std::optional<double> number(int column) const {

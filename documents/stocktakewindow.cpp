@@ -27,6 +27,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -254,7 +255,16 @@ Tform_pddj::Tform_pddj(QWidget* parent) : widgets::FormWindow(parent) {
     m_echo->hide();
 
     m_model = new StocktakeModel(this);
+    m_model->acceptTyped = [this](int row, int column, const QString& text) {
+        if ((column != pd::Quantity && column != pd::Price) || text.isEmpty() || num::parseNumber(text))
+            return true;
+        // The editor hands its text over as it closes: the current cell stays where the clerk moved it.
+        refuseCount(row, column, text, false);
+        return false;
+    };
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_lastCount = {}; });
     m_grid = new StocktakeGrid(m_model, this);
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { m_lastCount = {}; });
     m_grid->keyHandler = [this](QKeyEvent* e) { return gridKey(e); };
     m_grid->setEnabled(false);
     layout->addWidget(m_grid, 1);
@@ -410,6 +420,13 @@ void Tform_pddj::ToolButton2Click() {
             return;
     }
     m_grid->finishEditing();
+    // The count starts from the stock as it is now, not as last listed.
+    try {
+        listRows(m_model->criteria());
+    } catch (const sql::Error& e) {
+        platform::Application::reportError(e.text());
+        return;
+    }
     const QString m = mask();
     const QString day = today();
     m_progress->setMaximum(qMax(m_model->rowCount(), 1));
@@ -423,10 +440,15 @@ void Tform_pddj::ToolButton2Click() {
 void Tform_pddj::ToolButton3Click() {
     try {
         takeNumber();
+        // The kept count as the stock holds it now.
+        m_grid->finishEditing();
+        listRows(m_model->criteria());
     } catch (const sql::Error& e) {
         platform::Application::reportError(e.text());
         return;
     }
+    markUnchanged(false);
+    showTotals();
     tool("ToolButton2")->setEnabled(true);
     tool("ToolButton3")->setEnabled(false);
     setCounting(true);
@@ -584,33 +606,52 @@ void Tform_pddj::StringGrid1Click() {
     m_echo->setText(QStringLiteral("0"));
 }
 
+void Tform_pddj::refuseCount(int row, int column, const QString& typed, bool toCount) {
+    // Back first: the box takes the focus, and the editor hands its text to the grid as it loses it.
+    const QString kept =
+        m_lastCount.row == row && m_lastCount.column == column ? m_lastCount.text : m_model->cell(row, column);
+    m_grid->setText(row, column, kept);
+    if (LoginState::instance().fkc() == QLatin1String("false")) {
+        dialogs::beep();
+        dialogs::information(this, documents::invalidNumberText());
+        if (toCount)
+            m_grid->setCurrent(row, pd::Quantity);
+    } else {
+        platform::Application::reportError(QStringLiteral("“%1”不是有效的数字").arg(dberror::cutForMessage(typed)));
+    }
+}
+
 void Tform_pddj::Edit6Change() {
     const QModelIndex current = m_grid->currentIndex();
     const int row = current.row();
     const int column = current.column();
     const QString m = mask();
     if ((column == pd::Quantity || column == pd::Price) && row >= 0) {
+        const QString typed = m_grid->text(row, column);
+        // A count that is no number changes nothing, whatever else the row holds.
+        if (!typed.isEmpty() && !num::parseNumber(typed)) {
+            refuseCount(row, column, typed);
+            return;
+        }
         const QString quantity = m_grid->text(row, pd::Quantity);
         const QString price = m_grid->text(row, pd::Price);
-        // A row counted again is counted against the book as it is now.
-        if (quantity != m_model->cell(row, pd::Quantity) || price != m_model->cell(row, pd::Price))
-            m_model->rebook(row);
         StocktakeRow r = m_model->rows().at(row);
         r.setText(pd::Quantity, quantity);
         r.setText(pd::Price, price);
         if (!Stocktake::recompute(r, m)) {
-            const QString bad = r.number(pd::Quantity) ? r.text(pd::Price) : r.text(pd::Quantity);
-            if (LoginState::instance().fkc() == QLatin1String("false")) {
-                dialogs::beep();
-                dialogs::information(this, documents::invalidNumberText());
-                m_grid->setText(row, column, QStringLiteral("0"));
-                m_grid->setCurrent(row, pd::Quantity);
-            } else {
-                platform::Application::reportError(
-                    QStringLiteral("“%1”不是有效的数字").arg(dberror::cutForMessage(bad)));
-            }
+            refuseCount(row, column == pd::Quantity ? pd::Price : pd::Quantity,
+                        column == pd::Quantity ? price : quantity);
             return;
         }
+        // A row counted again is counted against the book as it is now.
+        if ((quantity != m_model->cell(row, pd::Quantity) || price != m_model->cell(row, pd::Price)) &&
+            m_model->rebook(row)) {
+            r = m_model->rows().at(row);
+            r.setText(pd::Quantity, quantity);
+            r.setText(pd::Price, price);
+            Stocktake::recompute(r, m);
+        }
+        m_lastCount = {row, column, typed};
         m_model->setCells(row, r, {pd::Amount, pd::DiffQuantity, pd::DiffAmount});
     }
     showTotals();

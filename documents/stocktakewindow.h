@@ -101,6 +101,9 @@ private:
     void setCounting(bool counting);
     void takeNumber();
     bool gridKey(QKeyEvent* event);
+    // A counted figure typed as no number: the cell goes back to what it last read as a number, and the clerk is told
+    // (and, `toCount`, taken to the counted quantity).
+    void refuseCount(int row, int column, const QString& typed, bool toCount = true);
     bool printableRows();
     printentry::Job printJob(); // what 标准报表 and 报表设置 print: the lines with the three totals
     QString mask() const;
@@ -126,4 +129,9 @@ private:
     documents::StocktakeGrid* m_grid = nullptr;
     GridEcho* m_gridEcho = nullptr;
     int m_serial = 0;
+    // The last counted figure of the current cell that read as a number (its amount was computed from it).
+    struct {
+        int row = -1, column = -1;
+        QString text;
+    } m_lastCount;
 };

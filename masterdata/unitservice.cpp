@@ -180,13 +180,38 @@ std::optional<ConversionMessage> ConversionService::changeUnit(const QString& bm
         goods.run(c.newUnit, scale(r.value("dj").toDouble(), c.nOld, c.nNew),
                   scale(r.value("rbdj").toDouble(), c.nOld, c.nNew), r.value("seq"));
     }
-    sql::Statement stock(m_db, QStringLiteral("UPDATE 库存信息表 SET dw=?, sl=?, pjdj=? WHERE seq=?"));
-    for (const QSqlRecord& r : sql::rows(
-             m_db, QStringLiteral("SELECT seq, dw, sl, pjdj FROM 库存信息表 WHERE ckmc=? AND bm=?"), {warehouse, bm})) {
+    // A count kept on the row moves with it: its quantities and prices as the stock's, its amounts as they are; the
+    // book a count keeps where the set has it.
+    const bool keptBook = m_db.record(QStringLiteral("库存信息表")).contains(QStringLiteral("zmsl"));
+    const QStringList quantities{QStringLiteral("sl"), QStringLiteral("sjsl"), QStringLiteral("sysl")};
+    QStringList prices{QStringLiteral("pjdj"), QStringLiteral("sjdj")};
+    QStringList columns = quantities;
+    if (keptBook) {
+        columns << QStringLiteral("zmsl");
+        prices << QStringLiteral("zmdj");
+    }
+    columns += prices;
+    QStringList sets{QStringLiteral("dw=?")};
+    for (const QString& column : columns)
+        sets << column + QStringLiteral("=?");
+    sql::Statement stock(m_db, QStringLiteral("UPDATE 库存信息表 SET ") + sets.join(QStringLiteral(", ")) +
+                                   QStringLiteral(" WHERE seq=?"));
+    for (const QSqlRecord& r : sql::rows(m_db,
+                                         QStringLiteral("SELECT seq, dw, ") + columns.join(QStringLiteral(", ")) +
+                                             QStringLiteral(" FROM 库存信息表 WHERE ckmc=? AND bm=?"),
+                                         {warehouse, bm})) {
         if (r.value("dw").toString() != c.oldUnit)
             continue;
-        stock.run(c.newUnit, scale(r.value("sl").toDouble(), c.nNew, c.nOld),
-                  scale(r.value("pjdj").toDouble(), c.nOld, c.nNew), r.value("seq"));
+        QVariantList values{c.newUnit};
+        for (const QString& column : columns) {
+            const QVariant v = r.value(column);
+            const bool price = prices.contains(column);
+            values << (v.isNull() ? v
+                                  : QVariant(price ? scale(v.toDouble(), c.nOld, c.nNew)
+                                                   : scale(v.toDouble(), c.nNew, c.nOld)));
+        }
+        values << r.value("seq");
+        stock.run(values);
     }
     tx.commit();
     return std::nullopt;

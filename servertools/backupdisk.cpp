@@ -136,6 +136,12 @@ void TBackup_Disk::ActdataupdateExecute() {
     try {
         SqliteFile system = SqliteFile::open(paths::systemDatabase());
         m_set = servertools::ServerBackup::readCurrent(system.db());
+        // A restore cut off earlier is completed or undone first: its set may admit nobody until then.
+        if (!m_set.bak.isEmpty()) {
+            const QString recovered = servertools::ServerBackup::recover(m_set);
+            if (!recovered.isEmpty())
+                servertools::plainMessage(this, recovered);
+        }
         if (!servertools::ServerBackup::armed(m_set)) {
             servertools::plainMessage(this, QStringLiteral("请先启动主程序后，再进行备份或恢复工作！"));
             m_left = true;

@@ -8,9 +8,11 @@
 #include "common/sqlitefile.h"
 #include "common/zelmarrows.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSysInfo>
 #include <optional>
 
 namespace servertools {
@@ -68,6 +70,51 @@ void beginWaiting(const QSqlDatabase& sc, std::optional<sql::Transaction>& tx) {
     }
 }
 
+// The table of sc_model.mdb that records, in the transaction that puts a restore's documents back, the run whose
+// swap they belong to: a run cut off after its swap is completed when its row is there and undone when it is not.
+const QString runsTable = QStringLiteral("restore_runs");
+
+void prepareRuns(const QSqlDatabase& sc) {
+    sql::Transaction tx(sc);
+    sql::exec(sc, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (run TEXT PRIMARY KEY, ztmc TEXT COLLATE NOCASE)")
+                      .arg(runsTable));
+    tx.commit();
+}
+
+bool hasRuns(const QSqlDatabase& sc) {
+    return sql::scalar(sc, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"), {runsTable})
+        .isValid();
+}
+
+// Which sc_model.mdb a restore's record means: this computer's, in this program folder.
+QString place() {
+    const QByteArray where =
+        (QSysInfo::machineHostName() + QLatin1Char('\n') + QFileInfo(zelmarrows::scModelPath()).absoluteFilePath())
+            .toUtf8();
+    return QString::fromLatin1(QCryptographicHash::hash(where, QCryptographicHash::Sha1).toHex().left(16));
+}
+
+// The user still among the set's own users: one deleted there no longer acts through VIVA, whatever rights
+// sc_model.mdb still holds for the name.
+bool isUserOfSet(const CurrentSet& set) {
+    pgadmin::Connection server(set.server, set.fragment, set.database);
+    return sql::scalar(server.db(), QStringLiteral("SELECT 1 FROM 用户信息表 WHERE yhmc = ? LIMIT 1"), {set.bak})
+        .isValid();
+}
+
+// The user holds one of the rights in the set now and is still one of its users.
+bool mayDo(const CurrentSet& set, const QStringList& keys) {
+    if (set.bak.isEmpty() || !QFileInfo::exists(zelmarrows::scModelPath()))
+        return false;
+    bool granted = false;
+    {
+        SqliteFile sc = SqliteFile::open(zelmarrows::scModelPath());
+        for (const QString& key : keys)
+            granted = granted || zelmarrows::granted(sc.db(), set.bak, set.database, key);
+    }
+    return granted && isUserOfSet(set);
+}
+
 } // namespace
 
 CurrentSet ServerBackup::readCurrent(const QSqlDatabase& system) {
@@ -82,15 +129,11 @@ CurrentSet ServerBackup::readCurrent(const QSqlDatabase& system) {
 }
 
 bool ServerBackup::allowed(const CurrentSet& set, Work work) {
-    if (set.bak.isEmpty() || !QFileInfo::exists(zelmarrows::scModelPath()))
-        return false;
-    SqliteFile sc = SqliteFile::open(zelmarrows::scModelPath());
-    return zelmarrows::granted(sc.db(), set.bak, set.database,
-                               work == Work::Backup ? QStringLiteral("N22") : QStringLiteral("N23"));
+    return mayDo(set, {work == Work::Backup ? QStringLiteral("N22") : QStringLiteral("N23")});
 }
 
 bool ServerBackup::armed(const CurrentSet& set) {
-    return allowed(set, Work::Backup) || allowed(set, Work::Restore);
+    return mayDo(set, {QStringLiteral("N22"), QStringLiteral("N23")});
 }
 
 void ServerBackup::checkUsable(const CurrentSet& set) {
@@ -152,7 +195,8 @@ ServerBackup::BackupResult ServerBackup::backup(const CurrentSet& set, const QSt
     return BackupResult::Written;
 }
 
-ServerBackup::RestoreResult ServerBackup::restore(const CurrentSet& set, const QString& folder, const QString& card) {
+ServerBackup::RestoreResult ServerBackup::restore(const CurrentSet& set, const QString& folder, const QString& card,
+                                                  const pgadmin::RestoreHook& hook) {
     checkUsable(set);
     const QString path = QDir(folder).filePath(card);
     if (!cards(folder, set.database).contains(card))
@@ -170,27 +214,89 @@ ServerBackup::RestoreResult ServerBackup::restore(const CurrentSet& set, const Q
     SqliteFile sc = SqliteFile::open(zelmarrows::scModelPath());
     if (const auto why = zelmarrows::clash(sc.db(), set.database, kept.db()))
         throw Failure(*why);
+    prepareRuns(sc.db());
     // The long restore goes into a database of its own while ZELMAR saves on; sc_model.mdb is written only for the
-    // moment of the swap, so that both are put back together or neither is.
-    pgadmin::ReplacingRestore server(set.server, set.fragment, set.database, path);
+    // moment of the swap, so that both are put back together or neither is. Until the documents are committed the
+    // restored set admits nobody, so that a run cut off in between can still be undone.
+    pgadmin::ReplacingRestore server(set.server, set.fragment, set.database, path, place(), hook);
     {
         std::optional<sql::Transaction> tx;
         beginWaiting(sc.db(), tx);
         zelmarrows::putBack(sc.db(), set.database, kept.db());
-        server.swapIn();
+        sql::run(sc.db(), QStringLiteral("INSERT INTO %1 (run, ztmc) VALUES (?, ?)").arg(runsTable),
+                 {server.run(), set.database});
+        server.swapIn(true);
+        if (hook)
+            hook(pgadmin::RestoreStep::Swapped);
         try {
             tx->commit();
         } catch (const sql::Error& e) {
             try {
                 server.takeBack();
             } catch (const sql::Error&) {
-                throw sql::Error(QStringLiteral("服务器帐套已恢复，但ZELMAR的单据未能恢复：") + e.text(), e.cause());
+                throw sql::Error(
+                    QStringLiteral("恢复未能完成，帐套暂不能使用，请重新启动VIVA撤销这次恢复：") + e.text(), e.cause());
             }
             throw;
         }
     }
+    if (hook)
+        hook(pgadmin::RestoreStep::Confirmed);
+    try {
+        server.open();
+    } catch (const sql::Error& e) {
+        throw sql::Error(QStringLiteral("帐套已恢复，但尚不能使用，请重新启动VIVA完成这次恢复：") + e.text(),
+                         e.cause());
+    }
+    try {
+        sql::run(sc.db(), QStringLiteral("DELETE FROM %1 WHERE run = ?").arg(runsTable), {server.run()});
+    } catch (const sql::Error&) {
+        // a row whose run left no database behind answers for nothing
+    }
     server.finish();
     return RestoreResult::Whole;
+}
+
+QString ServerBackup::recover(const CurrentSet& set) {
+    const QString here = place();
+    std::optional<SqliteFile> sc;
+    const auto scModel = [&]() -> std::optional<QSqlDatabase> {
+        if (!sc && QFileInfo::exists(zelmarrows::scModelPath()))
+            sc = SqliteFile::open(zelmarrows::scModelPath());
+        return sc ? std::optional<QSqlDatabase>(sc->db()) : std::nullopt;
+    };
+    const auto confirmed = [&](const QString& run, const QString&, const QString& recorded) -> std::optional<bool> {
+        if (recorded != here)
+            return std::nullopt;
+        const auto db = scModel();
+        return db && hasRuns(*db) &&
+               sql::scalar(*db, QStringLiteral("SELECT 1 FROM %1 WHERE run = ?").arg(runsTable), {run}).isValid();
+    };
+    QStringList lines;
+    for (const pgadmin::SweptRestore& r : pgadmin::sweepRestores(set.server, set.fragment, confirmed)) {
+        QString line;
+        switch (r.outcome) {
+        case pgadmin::SweptRestore::Outcome::Completed:
+            line = QStringLiteral("帐套【%1】上次被中断的恢复已完成。").arg(r.set);
+            if (const auto db = scModel(); db && hasRuns(*db))
+                sql::run(*db, QStringLiteral("DELETE FROM %1 WHERE run = ?").arg(runsTable), {r.run});
+            break;
+        case pgadmin::SweptRestore::Outcome::Undone:
+            line =
+                QStringLiteral("帐套【%1】上次被中断的恢复已撤销，帐套及其组装拆卸单据保持恢复前的状态。").arg(r.set);
+            break;
+        case pgadmin::SweptRestore::Outcome::Cleared:
+            line = QStringLiteral("已删除被中断的恢复留下的临时数据库【%1】。").arg(r.database);
+            break;
+        case pgadmin::SweptRestore::Outcome::Named:
+            line = QStringLiteral("服务器上的数据库【%1】是被中断的恢复留下的，未能处理（%2），请管理员检查后处理。")
+                       .arg(r.database, r.why);
+            break;
+        }
+        dberror::log(QStringLiteral("restore sweep on %1: %2").arg(set.server, line));
+        lines << line;
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 QString ServerBackup::restoreNote(RestoreResult result) {

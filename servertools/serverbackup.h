@@ -1,4 +1,6 @@
 #pragma once
+#include "common/pgadmin.h"
+
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
@@ -25,10 +27,11 @@ public:
     // cannot be read.
     static CurrentSet readCurrent(const QSqlDatabase& system);
     // VIVA has no login of its own: it does what the ZELMAR user named by `bak` may do in the set, a backup with
-    // 数据备份 (N22), a restore with 数据恢复 (N23), as sc_model.mdb grants them now. Throws sql::Error.
+    // 数据备份 (N22), a restore with 数据恢复 (N23), as sc_model.mdb grants them now, and only while the set still
+    // has that user. Throws sql::Error.
     enum class Work { Backup, Restore };
     static bool allowed(const CurrentSet& set, Work work);
-    // Armed: `bak` names a user who may do either.
+    // Armed: `bak` names a user of the set who may do either.
     static bool armed(const CurrentSet& set);
     // Throws sql::Error when the set's database name may not be used.
     static void checkUsable(const CurrentSet& set);
@@ -51,8 +54,15 @@ public:
         NoZelmar,   // there is no sc_model.mdb to put ZELMAR's documents into
     };
     // Replaces the set by the card's contents and the set's documents in sc_model.mdb by those kept beside it, in
-    // one transaction there; the set and the documents stay as they were on any failure. Throws sql::Error.
-    static RestoreResult restore(const CurrentSet& set, const QString& folder, const QString& card);
+    // one transaction there, which also records the run so that a restore cut off after the swap is completed or
+    // undone by the next VIVA (recover()); the set and the documents stay as they were on any failure. `hook` runs
+    // at each step (tests stop the program there). Throws sql::Error.
+    static RestoreResult restore(const CurrentSet& set, const QString& folder, const QString& card,
+                                 const pgadmin::RestoreHook& hook = {});
+    // Completes or undoes the restores cut off earlier on the set's server and drops what they left; what it did and
+    // what it could not deal with, in lines for the administrator (empty when there was nothing). Throws sql::Error
+    // when the server cannot be reached.
+    static QString recover(const CurrentSet& set);
     // The line a clerk reads after the restore's own message; empty for a whole one.
     static QString restoreNote(RestoreResult result);
 

@@ -8,6 +8,8 @@
 
 #include "common/dates.h"
 #include "common/dberror.h"
+#include "common/settings.h"
+#include "common/stocksteps.h"
 #include "tests/support/otherprogram.h"
 
 #include <QDir>
@@ -123,10 +125,26 @@ TEST_F(Maintenance, TransferMovesOnlyTheSixTables) {
     EXPECT_EQ(count(sc(), "SELECT count(*) FROM yhqxb WHERE ztmc = 'setA'"), 1) << "rights stay";
 }
 
+// Documents of two sets in sc_model.mdb, as Maintenance has them, with the server set that stands for setA's server.
+class TransferMaintenance : public ZelmarServerTest {
+protected:
+    void SetUp() override {
+        ZelmarServerTest::SetUp();
+        if (IsSkipped())
+            return;
+        ScModelSchema::preparePendingTable(sc());
+        for (const auto& [zzbh, set] : {std::pair{"ZZD-1", "setA"}, {"ZZD-2", "setA"}, {"ZZD-4", "setB"}})
+            sql::exec(sc(), "INSERT INTO sczzd (zzbh, ztmc) VALUES (?, ?)", {zzbh, set});
+    }
+    // 帐套转换 reaching setA's server (the test set).
+    void transfer(const QString& from, const QString& to) {
+        SetTransfer(sc()).transfer(from, to, [this] { return m_set->db(); });
+    }
+};
+
 // The pending records of the moved documents move with them, those that name their set and the older ones that name
-// it only through their document; another set's stay.
-TEST_F(Maintenance, TransferCarriesThePendingRecordsOfItsDocuments) {
-    ScModelSchema::preparePendingTable(sc());
+// it only through their document; another set's stay. Records no server can answer for are carried as they are.
+TEST_F(TransferMaintenance, TransferCarriesThePendingRecordsOfItsDocuments) {
     sql::exec(sc(), "INSERT INTO sccxd (zzbh, ztmc) VALUES ('CXD-1', 'setA')");
     const struct {
         int kind;
@@ -142,13 +160,39 @@ TEST_F(Maintenance, TransferCarriesThePendingRecordsOfItsDocuments) {
     for (const auto& r : records)
         sql::exec(sc(), "INSERT INTO pending_saves (kind, zzbh, txid, ztmc) VALUES (?, ?, 1, ?)",
                   {r.kind, r.zzbh, r.ztmc});
-    SetTransfer(sc()).transfer("setA", "setB");
+    transfer("setA", "setB");
     for (const auto& r : records)
         EXPECT_EQ(sql::scalar(sc(), "SELECT coalesce(ztmc, '') FROM pending_saves WHERE zzbh = ? AND kind = ?",
                               {r.zzbh, r.kind})
                       .toString(),
                   r.after)
             << r.zzbh;
+    // Each moved document names the set whose stock holds its movement.
+    EXPECT_EQ(count(sc(), "SELECT count(*) FROM sczzd WHERE ztmc = 'setB' AND origin = 'setA'"), 2);
+    EXPECT_EQ(count(sc(), "SELECT count(*) FROM sczzd WHERE ztmc = 'setB' AND origin IS NULL"), 1);
+}
+
+// While a save of the set stands between its two commits (here: a session holding the set's posting lock, as a save
+// does), a transfer of the set waits the lock timeout, then refuses as busy and moves nothing.
+TEST_F(TransferMaintenance, ATransferOfASetWithASaveInFlightRefusesAsBusy) {
+    sql::exec(sc(), "INSERT INTO pending_saves (kind, zzbh, txid, ztmc) VALUES (0, 'ZZD-1', 1, 'setA')");
+    settings::setValue("server/lock_timeout_seconds", "1");
+    {
+        // The set's database through a connection of its own.
+        QSqlDatabase saving = QSqlDatabase::cloneDatabase(m_set->db(), "saving-clerk");
+        ASSERT_TRUE(saving.open());
+        sql::Transaction save(saving);
+        stock::lockForPosting(saving);
+        try {
+            transfer("setA", "setB");
+            ADD_FAILURE() << "the transfer went through";
+        } catch (const Failure& e) {
+            EXPECT_EQ(e.text(), "帐套【setA】正有单据在保存，请稍后再转换！");
+        }
+    }
+    QSqlDatabase::removeDatabase("saving-clerk");
+    EXPECT_EQ(count(sc(), "SELECT count(*) FROM sczzd WHERE ztmc = 'setA'"), 2);
+    EXPECT_EQ(count(sc(), "SELECT count(*) FROM pending_saves WHERE ztmc = 'setA'"), 1);
 }
 
 TEST_F(Maintenance, GridRowsInput) {

@@ -4,7 +4,9 @@
 #include "assembly/modulemainwindow.h"
 #include "assembly/modulerightswindow.h"
 #include "assembly/rights.h"
+#include "assembly/scmodelschema.h"
 #include "assembly/setchooserwindow.h"
+#include "assembly/settransferwindow.h"
 #include "assembly/startupwindows.h"
 
 #include "common/dates.h"
@@ -253,6 +255,68 @@ TEST_F(ZelmarRun, EachLoginNamesTheSetVivaServes) {
         viva.close();
         EXPECT_EQ(sql::scalar(system(), "SELECT bak FROM 系统信息表 ORDER BY seq LIMIT 1").toString(), "") << day;
     }
+}
+
+// 帐套转换 says what moves and what stays before it moves anything; it reaches the set the documents leave through
+// the list's server, which settles a save there that was cut off between its two commits (the document goes with the
+// movement that never happened), and each moved document names the set whose stock holds its movement.
+TEST_F(ZelmarRun, TheTransferSaysWhatMovesAndWhatStaysAndSettlesACutSaveFirst) {
+    openChooser();
+    addSet("另一帐套", server());
+    Rights(sc()).grant("张三", database(), {"n20"});
+    click(chooser(), "BitBtn1");
+    logIn("张三", "123");
+    ASSERT_TRUE(mainWindow()->isVisible());
+    const QList<QVariant> cut =
+        sql::rowValues(m_set->db(), "SELECT (SELECT system_identifier FROM pg_control_system())::text, oid "
+                                    "FROM pg_database WHERE datname = current_database()")
+            .first();
+    QVariant txid;
+    {
+        sql::Transaction never(m_set->db()); // rolled back: the server never committed the cut save
+        txid = sql::scalar(m_set->db(), "SELECT txid_current()");
+    }
+    for (const char* zzbh : {"ZZD-CUT", "ZZD-OK"}) {
+        sql::exec(sc(), "INSERT INTO sczzd (zzbh, ztmc) VALUES (?, ?)", {zzbh, database()});
+        sql::exec(sc(), "INSERT INTO sczzd_xx (zzbh, ztmc) VALUES (?, ?)", {zzbh, database()});
+    }
+    ScModelSchema::preparePendingTable(sc());
+    sql::exec(sc(),
+              "INSERT INTO pending_saves (kind, zzbh, txid, cluster, dboid, ztmc) VALUES (0, 'ZZD-CUT', ?, ?, ?, ?)",
+              {txid, cut.at(0), cut.at(1), database()});
+
+    mainWindow()->N20Click();
+    auto* w = forms::get<Tform_ztzh>();
+    ASSERT_TRUE(w->isVisible());
+    const auto pick = [&](const QString& name) {
+        for (int r = 0; r < w->grid()->rowCount(); ++r)
+            if (w->grid()->item(r, 1)->text() == name)
+                w->grid()->setCurrentCell(r, 0);
+    };
+    pick(database());
+    w->BitBtn7Click();
+    pick("另一帐套");
+    w->BitBtn8Click();
+    const QString question = "帐套转换将把帐套【" + database() +
+                             "】的配料单和组装单、拆卸单转入帐套【另一帐套】（并入其原有资料），" + "转换后帐套【" +
+                             database() + "】中不再有这些资料；用户权限、系统配置和备份记录不转换。\n" +
+                             "库存不转换：这些单据的库存变动仍留在帐套【" + database() +
+                             "】的服务器数据库中，帐套【另一帐套】的库存不变。\n你确定要转换吗？";
+    m_boxes.clear();
+    m_boxes.script(dialogs::Button::Cancel);
+    w->BitBtn1Click();
+    EXPECT_EQ(m_boxes.texts(), QStringList{question});
+    EXPECT_EQ(count(sc(), "SELECT count(*) FROM sczzd WHERE ztmc = ?", {database()}), 2);
+
+    m_boxes.clear();
+    m_boxes.script(dialogs::Button::Ok);
+    w->BitBtn1Click();
+    EXPECT_EQ(m_boxes.texts(), (QStringList{question, "帐套数据转换成功！"}));
+    EXPECT_EQ(count(sc(), "SELECT count(*) FROM sczzd WHERE zzbh = 'ZZD-CUT'"), 0);
+    EXPECT_EQ(count(sc(), "SELECT count(*) FROM sczzd_xx WHERE zzbh = 'ZZD-CUT'"), 0);
+    EXPECT_EQ(count(sc(), "SELECT count(*) FROM pending_saves"), 0);
+    EXPECT_EQ(sql::scalar(sc(), "SELECT ztmc || '/' || origin FROM sczzd WHERE zzbh = 'ZZD-OK'").toString(),
+              "另一帐套/" + database());
 }
 
 // A login arms VIVA only for a user who may back up or restore the set: a clerk's login leaves it unarmed, even

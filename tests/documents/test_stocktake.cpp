@@ -1,5 +1,6 @@
 #include "documents/documentsave.h"
 #include "engineset.h"
+#include "stocktakewindowfixture.h"
 
 #include "documents/stocktake.h"
 #include "documents/stocktakemodel.h"
@@ -294,9 +295,8 @@ TEST_P(StocktakeService, AKeptCountKeepsTheBookItWasCountedAgainst) {
         EXPECT_FALSE(model.movedSinceCounted(1));
 
         const StocktakeHeader header{"PDD-2026-03-10-00001", 1, "2026-03-10", "甲"};
-        const Stocktake::EndResult ended =
-            byRow ? Stocktake::endAndPost(db(), header, model.rows(), "0.00", true)
-                  : Stocktake::endAndPost(db(), header, model.count(), "0.00", true);
+        const Stocktake::EndResult ended = byRow ? Stocktake::endAndPost(db(), header, model.rows(), "0.00", true)
+                                                 : Stocktake::endAndPost(db(), header, model.count(), "0.00", true);
         EXPECT_TRUE(ended.posted) << ended.postError.toStdString();
         EXPECT_EQ(ended.moved, QStringList{"货G1"});
         EXPECT_EQ(stockRow("总仓库", "G1").value("sl").toDouble(), 17);
@@ -509,83 +509,10 @@ TEST(StocktakeOtherClerk, ChangesTheMasters) {
     testsupport::report(QStringLiteral("done"));
 }
 
-// The window opened by 盘点登记 on the demo set, on a fixed day.
-class StocktakeWindow : public KorvexFixture {
+// The stocktake window's tests that lose a count's goods.
+class StocktakeWindow : public StocktakeWindowFixture {
 protected:
-    void SetUp() override {
-        KorvexFixture::SetUp();
-        dates::Clock::set(QDateTime(QDate(2026, 3, 10), QTime(9, 30)));
-        loginAsAdministrator();
-        open();
-    }
-    void TearDown() override {
-        dates::Clock::reset();
-        KorvexFixture::TearDown();
-    }
-    void open() {
-        main()->runCommand("N65");
-        w = forms::get<Tform_pddj>();
-        ASSERT_NE(w, nullptr);
-        ASSERT_TRUE(w->isVisible());
-    }
-    QSqlDatabase db() const { return data()->conn(); }
-    bool enabled(const char* name) const { return w->findChild<QWidget*>(name)->isEnabled(); }
-    QString cell(int row, int column) const { return w->grid()->text(row, column); }
-    void key(Qt::Key k) { testsupport::pressKey(w->grid(), k); }
-    void type(const QString& text) { testsupport::typeText(w->grid(), text); }
-    int stockRows() const { return sql::scalar(db(), "SELECT count(*) FROM 库存信息表").toInt(); }
-    QSqlRecord stockRow(const QString& code) const {
-        return sql::rows(db(), "SELECT * FROM 库存信息表 WHERE ckmc='总仓库' AND bm=?", {code}).value(0);
-    }
-    // A counted quantity typed into a row, as the grid's echo recomputes it.
-    void countRow(int row, const QString& quantity) {
-        w->grid()->setCurrent(row, pd::Quantity);
-        w->grid()->setText(row, pd::Quantity, quantity);
-        w->Edit6Change();
-    }
-    // Ends the count on screen, answering yes to ending and to posting.
-    void endAndPost() {
-        m_boxes.script(dialogs::Button::Yes);
-        m_boxes.script(dialogs::Button::Yes);
-        w->ToolButton15Click();
-    }
-    // The sums of the grid's book, counted and surplus amount columns, in the amount format.
-    QStringList gridSums() const {
-        double sums[3] = {0, 0, 0};
-        const int columns[3] = {pd::BookAmount, pd::Amount, pd::DiffAmount};
-        for (int r = 0; r < w->model()->rowCount(); ++r)
-            for (int i = 0; i < 3; ++i)
-                sums[i] += cell(r, columns[i]).toDouble();
-        return {num::formatAmount(sums[0], "0.00"), num::formatAmount(sums[1], "0.00"),
-                num::formatAmount(sums[2], "0.00")};
-    }
-    // Another clerk's program saves a goods-in of 5 of 0001 at 19.5 (under the first number of the day: the
-    // goods-ins saved before are taken away, their stock kept).
-    void otherClerkSavesAGoodsIn() {
-        sql::exec(db(), "DELETE FROM 入库信息详表");
-        sql::exec(db(), "DELETE FROM 入库信息表");
-        testsupport::OtherProgram other("StocktakeOtherClerk.SavesAGoodsIn", {"goods-in", data()->filePath()});
-        EXPECT_EQ(other.waitFor("saved"), "");
-        EXPECT_EQ(other.finish(), 0) << other.reports().join(" / ").toStdString();
-    }
-    // Another clerk's program changes the master data (StocktakeOtherClerk.ChangesTheMasters).
-    void otherClerkChanges(const QStringList& change) {
-        testsupport::OtherProgram other("StocktakeOtherClerk.ChangesTheMasters",
-                                        QStringList{change.at(0), data()->filePath()} + change.mid(1));
-        EXPECT_EQ(other.waitFor("done"), "");
-        EXPECT_EQ(other.finish(), 0) << other.reports().join(" / ").toStdString();
-    }
     QString countThenLoseTheGoods(bool withStock);
-    QSqlRecord lineOf(const QString& code) const {
-        return sql::rows(db(), "SELECT * FROM 盘点信息详表 WHERE bm=?", {code}).value(0);
-    }
-    QString gridTotals() const {
-        const QStringList s = gridSums();
-        return QString("%1条记录,合计:帐面金额%2元,实际金额%3元,损溢金额%4元")
-            .arg(w->model()->rowCount())
-            .arg(s[0], s[1], s[2]);
-    }
-    Tform_pddj* w = nullptr;
 };
 
 TEST_F(StocktakeWindow, ACountTypedKeptEndedAndPosted) {
@@ -642,13 +569,16 @@ TEST_F(StocktakeWindow, ACountTypedKeptEndedAndPosted) {
     EXPECT_EQ(cell(0, pd::Quantity), "0");
 }
 
-TEST_F(StocktakeWindow, ACountedPriceThatIsNoNumberIsReset) {
+// A price typed into no number is refused once; the cell keeps the price it last read as, with its amount.
+TEST_F(StocktakeWindow, ACountedPriceThatIsNoNumberIsRefused) {
     w->ToolButton2Click();
     w->grid()->setFocus();
     w->grid()->setCurrent(1, pd::Price);
+    const qsizetype boxes = m_boxes.texts().size();
     type("1..");
-    EXPECT_EQ(m_boxes.texts().last(), "数量或单价为非法数字！");
-    EXPECT_EQ(cell(1, pd::Price), "0");
+    EXPECT_EQ(m_boxes.texts().mid(boxes), QStringList{"数量或单价为非法数字！"});
+    EXPECT_EQ(cell(1, pd::Price), "1.");
+    EXPECT_EQ(cell(1, pd::Amount), num::formatAmount(cell(1, pd::Quantity).toDouble() * 1, "0.00"));
     EXPECT_EQ(w->grid()->currentIndex().column(), pd::Quantity);
 }
 
@@ -793,9 +723,9 @@ TEST_F(StocktakeWindow, AKeptCountIsPostedAgainstTheBookItWasCountedAgainst) {
         const QSqlRecord after = stockRow("0001");
         EXPECT_EQ(after.value("sl").toDouble(), 600 + 2 + 5);
         EXPECT_DOUBLE_EQ(after.value("je").toDouble(), 607 * 19.5);
-        const QSqlRecord line =
-            sql::rows(db(), "SELECT * FROM 盘点信息详表 WHERE pdhm=? AND bm='0001'", {w->findChild<QLineEdit*>("Edit3")->text()})
-                .value(0);
+        const QSqlRecord line = sql::rows(db(), "SELECT * FROM 盘点信息详表 WHERE pdhm=? AND bm='0001'",
+                                          {w->findChild<QLineEdit*>("Edit3")->text()})
+                                    .value(0);
         EXPECT_EQ(line.value("sl").toDouble(), 600);
         EXPECT_EQ(line.value("je").toDouble(), 11700);
         EXPECT_EQ(line.value("sjsl").toDouble(), 602);
@@ -858,12 +788,11 @@ TEST_F(StocktakeWindow, ACountFollowsItsStockRowsThroughARename) {
 
         endAndPost();
         EXPECT_TRUE(m_boxes.texts().last().startsWith("此次盘点成功！")) << m_boxes.texts().last().toStdString();
-        const QSqlRecord stock =
-            sql::rows(db(), "SELECT sl FROM 库存信息表 WHERE ckmc=? AND bm='0001'", {to}).value(0);
+        const QSqlRecord stock = sql::rows(db(), "SELECT sl FROM 库存信息表 WHERE ckmc=? AND bm='0001'", {to}).value(0);
         EXPECT_EQ(stock.value("sl").toDouble(), book + 2);
-        const QSqlRecord line =
-            sql::rows(db(), "SELECT * FROM 盘点信息详表 WHERE pdhm=? AND bm='0001'", {w->findChild<QLineEdit*>("Edit3")->text()})
-                .value(0);
+        const QSqlRecord line = sql::rows(db(), "SELECT * FROM 盘点信息详表 WHERE pdhm=? AND bm='0001'",
+                                          {w->findChild<QLineEdit*>("Edit3")->text()})
+                                    .value(0);
         EXPECT_EQ(line.value("ckmc").toString(), to);
         EXPECT_EQ(line.value("sl").toDouble(), book);
         EXPECT_EQ(line.value("sjsl").toDouble(), book + 2);

@@ -245,6 +245,54 @@ TEST_P(StocktakeCounts, ListingAgainInTheMemoryOfAnEarlierListingReadsAsAFreshOn
     EXPECT_EQ(dates, (QStringList{"2026-3-1", "2026-03-01", "2026-02-30"}));
 }
 
+// Two clerks' counts on one set: a row the other clerk has counted since this count kept it refuses this count's
+// 临时存盘 and 结束盘点, nothing written; listed again, this count ends with the other clerk's figure.
+TEST_P(StocktakeCounts, AnotherClerksCountRefusesTheKeepAndTheEnd) {
+    Set s(GetParam());
+    if (!s.ok())
+        GTEST_SKIP() << "no PostgreSQL server";
+    s.stock("总仓库", "G1", 10, 3, 30);
+    s.stock("总仓库", "G2", 4, 2.5, 10, {{"dw", QVariant(QMetaType::fromType<QString>())}});
+    const auto countRow = [](StocktakeModel& m, int row, const QString& quantity) {
+        StocktakeRow r = m.rows().at(row);
+        r[pd::Quantity] = quantity;
+        ASSERT_TRUE(Stocktake::recompute(r, kMask));
+        m.setCells(row, r, {pd::Quantity, pd::Amount, pd::DiffQuantity, pd::DiffAmount});
+    };
+    StocktakeModel mine, other;
+    mine.setListing(Stocktake::listing(s.db, {}, kMask));
+    mine.startCount(kMask, kDay);
+    Stocktake::saveTemporary(s.db, mine.count(), kMask);
+    mine.clearChanged();
+    other.setListing(Stocktake::listing(s.db, {}, kMask));
+    countRow(other, 1, "5");
+    Stocktake::saveTemporary(s.db, other.count(), kMask);
+    countRow(mine, 1, "6");
+    countRow(mine, 0, "11");
+    for (const bool ending : {false, true}) {
+        SCOPED_TRACE(ending ? "结束盘点" : "临时存盘");
+        try {
+            if (ending)
+                Stocktake::endAndPost(s.db, {"PDD-1", 1, kDay, "甲"}, mine.count(), kMask, true);
+            else
+                Stocktake::saveTemporary(s.db, mine.count(), kMask);
+            ADD_FAILURE() << "not refused";
+        } catch (const StocktakeRefused& e) {
+            EXPECT_EQ(e.text(), QString("仓库【总仓库】中货品【货G2】在上一时刻已被其它用户盘点，") +
+                                    (ending ? "无法结束盘点！" : "无法临时存盘！"));
+        }
+        EXPECT_EQ(s.texts("SELECT sjsl FROM 库存信息表 ORDER BY seq"), (QStringList{"10", "5"}));
+        EXPECT_EQ(s.texts("SELECT count(*) FROM 盘点信息表"), QStringList{"0"});
+    }
+    mine.setListing(Stocktake::listing(s.db, {}, kMask));
+    EXPECT_EQ(mine.cell(1, pd::Quantity), "5");
+    countRow(mine, 0, "11");
+    const Stocktake::EndResult ended = Stocktake::endAndPost(s.db, {"PDD-1", 1, kDay, "甲"}, mine.count(), kMask, true);
+    EXPECT_TRUE(ended.posted) << ended.postError.toStdString();
+    EXPECT_EQ(s.texts("SELECT sl, je FROM 库存信息表 ORDER BY seq"), (QStringList{"11|33", "5|12.5"}));
+    EXPECT_EQ(s.texts("SELECT je, sjje, syje FROM 盘点信息表"), QStringList{"40|45.5|5.5"});
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, StocktakeCounts, ::testing::Values(false, true),
                          [](const auto& info) { return std::string(info.param ? "Postgres" : "Sqlite"); });
 

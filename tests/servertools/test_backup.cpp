@@ -11,14 +11,19 @@
 #include "common/paths.h"
 #include "common/schema.h"
 #include "common/settings.h"
+#include "common/zelmarrows.h"
+#include "tests/support/otherprogram.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
+#include <QUuid>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -28,7 +33,28 @@ namespace {
 using servertools::CurrentSet;
 using servertools::ServerBackup;
 
-// The system database names a current server set; the set holds one table with one row.
+// One assembly of one `model` (one P1) from 仓库A into 仓库B of the set.
+zelmar::DocDraft assemblyDraft(const QSqlDatabase& sc, const QSqlDatabase& server, const QString& set,
+                               const QString& model, const QString& number) {
+    zelmar::DocDraft d;
+    d.zzbh = number;
+    d.zzrq = "2026-12-13";
+    d.chck = "仓库A";
+    d.shck = "仓库B";
+    d.zzbm = model;
+    d.zzjm = "组件" + model;
+    d.zzsl = "1";
+    d.zzdj = "3";
+    d.pjzs = "1";
+    d.pjje = "2.50";
+    // The model's lines as the grid shows them, wherever a transfer has moved the model.
+    const QString holder = sql::scalar(sc, "SELECT ztmc FROM sc_model WHERE zzbm = ?", {model}).toString();
+    d.lines = zelmar::Models(sc, server, holder.isEmpty() ? set : holder).load(model)->lines;
+    return d;
+}
+
+// The system database names a current server set; the set has the account-set schema with the super administrator
+// among its users, and one more table with one row.
 class Backup : public ServerToolsTest {
 protected:
     void SetUp() override {
@@ -37,10 +63,7 @@ protected:
             return;
         dates::Clock::set(QDateTime(QDate(2026, 12, 13), QTime(10, 0)));
         m_name = uniqueName("viva");
-        {
-            pgadmin::Connection admin(socketServer(), userFragment(), "postgres");
-            pgadmin::createDatabase(admin.db(), m_name);
-        }
+        makeSet(m_name);
         {
             pgadmin::Connection set(socketServer(), userFragment(), m_name);
             sql::exec(set.db(), "CREATE TABLE goods (name text)");
@@ -63,6 +86,14 @@ protected:
         dates::Clock::reset();
         m_system.close();
         ServerToolsTest::TearDown();
+    }
+    // A server set with the account-set schema; its users are the super administrator and `users`.
+    void makeSet(const QString& name, const QStringList& users = {}) {
+        pgadmin::createDatabase(admin().db(), name);
+        pgadmin::Connection set(socketServer(), userFragment(), name);
+        datagen::createSchema(set.db(), schema::Database::AccountSet);
+        for (const QString& user : QStringList{datagen::superAdministrator()} + users)
+            sql::insertRow(set.db(), "用户信息表", {{"yhmc", user}, {"yhkl", ""}});
     }
     CurrentSet current() const { return ServerBackup::readCurrent(m_system.db()); }
     QString goods() const {
@@ -205,7 +236,7 @@ TEST_F(VivaWindow, WithoutBakItSaysSoAndCloses) {
 }
 
 // VIVA does what the ZELMAR user who armed it may do in the set: nothing without either right, and of the two works
-// only the one whose right the user holds now.
+// only the one whose right the user holds now; nothing for a user the set no longer has, whatever rights are left.
 TEST_F(VivaWindow, ItWorksWithinTheRightsOfTheUserWhoArmedIt) {
     {
         SqliteFile sc = SqliteFile::open(file("sc_model.mdb"));
@@ -214,17 +245,18 @@ TEST_F(VivaWindow, ItWorksWithinTheRightsOfTheUserWhoArmedIt) {
         rights.grant("恢复员", m_name, {"n23"});
         rights.grant("别处", "other_set", {"n22", "n23"});
         rights.grant("文员", m_name, {"n6", "n12"});
+        rights.grant("已删除", m_name, {"n22", "n23"});
+        pgadmin::Connection set(socketServer(), userFragment(), m_name);
+        for (const char* user : {"备份员", "恢复员", "别处", "文员"})
+            sql::insertRow(set.db(), "用户信息表", {{"yhmc", QString::fromUtf8(user)}, {"yhkl", ""}});
     }
     const QString refused = "你未被授权使用此功能！";
     const QString unarmed = "请先启动主程序后，再进行备份或恢复工作！";
     const struct {
         const char* bak;
         bool opens, backs, restores;
-    } cases[] = {{"备份员", true, true, false},
-                 {"恢复员", true, false, true},
-                 {"别处", false, false, false},
-                 {"文员", false, false, false},
-                 {"nobody", false, false, false}};
+    } cases[] = {{"备份员", true, true, false}, {"恢复员", true, false, true},   {"别处", false, false, false},
+                 {"文员", false, false, false}, {"已删除", false, false, false}, {"nobody", false, false, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bak);
         sql::updateWhere(m_system.db(), "系统信息表", {{"bak", QString::fromUtf8(c.bak)}}, {});
@@ -341,10 +373,9 @@ protected:
         m_sc = SqliteFile::open(file("sc_model.mdb"));
         prepareSet(m_name, "M1");
     }
-    // The account-set schema with 100 P1 in 仓库A, and the model `model` of one P1 in ZELMAR for the set.
+    // 100 P1 in 仓库A of the set, and the model `model` of one P1 in ZELMAR for the set.
     void prepareSet(const QString& name, const QString& model) {
         pgadmin::Connection set(socketServer(), userFragment(), name);
-        datagen::createSchema(set.db(), schema::Database::AccountSet);
         for (const char* w : {"仓库A", "仓库B"})
             sql::insertRow(set.db(), "仓库信息表", {{"ckmc", QString::fromUtf8(w)}});
         sql::insertRow(set.db(), "库存信息表",
@@ -380,19 +411,7 @@ protected:
             if (step && s == *step && during)
                 during();
         });
-        zelmar::DocDraft d;
-        d.zzbh = number;
-        d.zzrq = "2026-12-13";
-        d.chck = "仓库A";
-        d.shck = "仓库B";
-        d.zzbm = model;
-        d.zzjm = "组件" + model;
-        d.zzsl = "1";
-        d.zzdj = "3";
-        d.pjzs = "1";
-        d.pjje = "2.50";
-        d.lines = zelmar::Models(m_sc.db(), set.db(), name).load(model)->lines;
-        const zelmar::SaveOutcome out = docs.save(d);
+        const zelmar::SaveOutcome out = docs.save(assemblyDraft(m_sc.db(), set.db(), name, model, number));
         ASSERT_TRUE(out.saved) << (out.messages.isEmpty() ? "" : s(out.messages.last().text));
     }
     QStringList listed() const {
@@ -503,7 +522,7 @@ TEST_F(ZelmarBackup, ARestoreThatMeetsTransferredDocumentsRefusesAndChangesNothi
 // the restore then puts the set and its documents back together. The restore tool waits for the test's word.
 TEST_F(ZelmarBackup, ZelmarSavesOnAnotherSetWhileARestoreRuns) {
     const QString other = uniqueName("viva_other");
-    pgadmin::createDatabase(admin().db(), other);
+    makeSet(other);
     prepareSet(other, "M2");
     assemble("Z1");
     backUp();
@@ -553,6 +572,326 @@ TEST_F(ZelmarBackup, ZelmarSavesOnAnotherSetWhileARestoreRuns) {
     EXPECT_EQ(listed(), QStringList{"Z1"});
     EXPECT_EQ(made(), 1);
     EXPECT_EQ(count(m_sc.db(), "SELECT count(*) FROM sczzd WHERE ztmc = ?", {other}), 1);
+}
+
+// Each click asks again: a user deleted from the set's users after VIVA opened, as KORVEX deletes one, does nothing
+// more through it.
+TEST_F(VivaWindow, AUserDeletedFromTheSetAfterVivaOpenedDoesNothingMore) {
+    {
+        SqliteFile sc = SqliteFile::open(file("sc_model.mdb"));
+        zelmar::Rights(sc.db()).grant("备份员", m_name, {"n22", "n23"});
+        pgadmin::Connection set(socketServer(), userFragment(), m_name);
+        sql::insertRow(set.db(), "用户信息表", {{"yhmc", "备份员"}, {"yhkl", ""}});
+    }
+    sql::updateWhere(m_system.db(), "系统信息表", {{"bak", "备份员"}}, {});
+    m_window->show();
+    m_window->setFolder(m_cards.path());
+    EXPECT_TRUE(m_boxes.texts().isEmpty()) << s(m_boxes.texts().join('|'));
+    {
+        pgadmin::Connection set(socketServer(), userFragment(), m_name);
+        sql::exec(set.db(), "DELETE FROM 用户信息表 WHERE yhmc = '备份员'");
+        sql::exec(set.db(), "DELETE FROM 用户权限表 WHERE yhmc = '备份员'");
+    }
+    m_boxes.clear();
+    m_window->BitBtn4Click();
+    m_window->BitBtn2Click();
+    EXPECT_EQ(m_boxes.texts(), (QStringList{"你未被授权使用此功能！", "你未被授权使用此功能！"}));
+    EXPECT_TRUE(files().isEmpty());
+}
+
+// Another program on the sets of a test below, started with an order and the program folder (testsupport::
+// OtherProgram); its connections carry the application name given last, so that the test sees them go.
+//   "assemble" folder set model number name: ZELMAR saves one assembly in the set of the current server, reports
+//       "between" when the save stands between its two commits and goes on when told; then "saved <number>" or
+//       "refused <text>".
+//   "restore" folder cards card step name: VIVA restores the card of the current set, reports "at" at the step and
+//       stays there until it is killed.
+TEST(SetsChild, Run) {
+    const QStringList a = testsupport::childArguments();
+    if (a.size() < 2 || (a.at(0) != "assemble" && a.at(0) != "restore"))
+        GTEST_SKIP() << "run by the tests of documents between server sets";
+    qputenv("PGAPPNAME", a.last().toUtf8());
+    paths::setProgramFolder(a.at(1));
+    CurrentSet current;
+    {
+        SqliteFile system = SqliteFile::open(paths::systemDatabase());
+        current = ServerBackup::readCurrent(system.db());
+    }
+    if (a.at(0) == "assemble") {
+        SqliteFile sc = SqliteFile::open(zelmarrows::scModelPath());
+        pgadmin::Connection server(current.server, current.fragment, a.at(2));
+        zelmar::Documents docs(zelmar::DocKind::assembly(), sc.db(), server.db(), a.at(2), "张三");
+        docs.onStep([](zelmar::SaveStep step) {
+            if (step == zelmar::SaveStep::BetweenCommits) {
+                testsupport::report("between");
+                testsupport::heard();
+            }
+        });
+        const zelmar::SaveOutcome out = docs.save(assemblyDraft(sc.db(), server.db(), a.at(2), a.at(3), a.at(4)));
+        testsupport::report(out.saved ? "saved " + out.number : "refused " + out.messages.last().text);
+        return;
+    }
+    try {
+        ServerBackup::restore(current, a.at(2), a.at(3), [&](pgadmin::RestoreStep step) {
+            if (int(step) == a.at(4).toInt()) {
+                testsupport::report("at");
+                testsupport::heard();
+            }
+        });
+        testsupport::report("ended");
+    } catch (const Failure& e) {
+        testsupport::report("failed " + e.text());
+    }
+}
+
+// Two server sets: the current one A (its assemblies make M1) and B (they make M2), each with 100 P1 in 仓库A.
+// 帐套转换 moves a set's documents to the other's name; their stock movements stay where they were made.
+class BetweenSets : public ZelmarBackup {
+protected:
+    void SetUp() override {
+        ZelmarBackup::SetUp();
+        if (IsSkipped())
+            return;
+        m_b = uniqueName("viva_b");
+        makeSet(m_b);
+        prepareSet(m_b, "M2");
+    }
+    QStringList listedIn(const QString& set) const {
+        QStringList out;
+        for (const QSqlRecord& r : sql::rows(m_sc.db(), "SELECT zzbh FROM sczzd WHERE ztmc = ? ORDER BY zzbh", {set}))
+            out << r.value(0).toString();
+        return out;
+    }
+    // 帐套转换 as ZELMAR runs it, reaching the set the documents leave on the test server.
+    void transfer(const QString& from, const QString& to) { transferIn(m_sc.db(), from, to); }
+    void transferIn(const QSqlDatabase& sc, const QString& from, const QString& to) const {
+        std::optional<pgadmin::Connection> source;
+        zelmar::SetTransfer(sc).transfer(from, to, [&] {
+            source.emplace(socketServer(), userFragment(), from);
+            return source->db();
+        });
+    }
+    // Every set's list agrees with its stock: each listed document's movement is in the stock of the set that made
+    // it (one M in 仓库B, one P1 out of 仓库A), whichever set lists it now, and the stock holds no other movement.
+    // A clerk logging into either set then has nothing to settle and is told nothing.
+    void expectListsAgreeWithStock() {
+        for (const auto& [set, model] : {std::pair{m_name, QString("M1")}, std::pair{m_b, QString("M2")}}) {
+            SCOPED_TRACE(s(set));
+            const qlonglong documents = count(m_sc.db(), "SELECT count(*) FROM sczzd WHERE zzbm = ?", {model});
+            EXPECT_EQ(count(m_sc.db(), "SELECT count(*) FROM sczzd_xx WHERE zzbm = ?", {model}), documents);
+            pgadmin::Connection c(socketServer(), userFragment(), set);
+            EXPECT_EQ(count(c.db(),
+                            "SELECT coalesce(sum(sl), 0)::bigint FROM 库存信息表 WHERE ckmc = '仓库B' AND bm = ?",
+                            {model}),
+                      documents);
+            EXPECT_EQ(count(c.db(), "SELECT 100 - sl::bigint FROM 库存信息表 WHERE ckmc = '仓库A' AND bm = 'P1'"),
+                      documents);
+            QList<zelmar::Message> notices;
+            EXPECT_EQ(zelmar::Documents::settlePending(m_sc.db(), c.db(), set, &notices), 0);
+            for (const zelmar::Message& m : notices)
+                ADD_FAILURE() << s(m.text);
+        }
+        EXPECT_EQ(pending(), 0);
+    }
+    // Another program on these sets (SetsChild.Run).
+    std::unique_ptr<testsupport::OtherProgram> start(const QStringList& order) {
+        m_child = QStringLiteral("vorda-child-%1").arg(++m_children);
+        return std::make_unique<testsupport::OtherProgram>(
+            "SetsChild.Run", QStringList{order.first(), m_folder->path()} + order.mid(1) + QStringList{m_child});
+    }
+    // The server has seen the last child's connections go (a killed one's transactions are rolled back then).
+    void childGone() {
+        QElapsedTimer waited;
+        waited.start();
+        while (count(admin().db(), "SELECT count(*) FROM pg_stat_activity WHERE application_name = ?", {m_child}) > 0) {
+            ASSERT_LT(waited.elapsed(), 60000) << "the server never saw the killed program go";
+            QThread::msleep(20);
+        }
+    }
+    // Whether a session waits for the posting lock of the set: a ZELMAR save holds it between its two commits.
+    bool waitsForASave(const QString& set) const {
+        return count(admin().db(),
+                     "SELECT count(*) FROM pg_locks l JOIN pg_database d ON d.oid = l.database "
+                     "WHERE l.locktype = 'advisory' AND NOT l.granted AND d.datname = ?",
+                     {set}) > 0;
+    }
+
+    QString m_b, m_child;
+    int m_children = 0;
+};
+
+// A restore puts back the documents of the set as the card holds them and keeps those a transfer brought in since,
+// whose movements the restore does not touch.
+TEST_F(BetweenSets, ARestoreKeepsTheDocumentsATransferBroughtInAfterTheBackup) {
+    assemble("A1");
+    backUp();
+    assemble("A2");
+    assembleIn(m_b, "M2", "W1");
+    transfer(m_b, m_name);
+    EXPECT_EQ(listed(), (QStringList{"A1", "A2", "W1"}));
+    restoreTodaysCardInTheWindow();
+    EXPECT_EQ(m_boxes.texts(), (QStringList{restoreQuestion(), "【" + m_name + "】数据库恢复完成!!"}));
+    EXPECT_EQ(listed(), (QStringList{"A1", "W1"}));
+    EXPECT_TRUE(listedIn(m_b).isEmpty());
+    expectListsAgreeWithStock();
+    // The set works on after the restore.
+    assemble("A3");
+    EXPECT_EQ(listed(), (QStringList{"A1", "A3", "W1"}));
+    expectListsAgreeWithStock();
+}
+
+// A restore that would take back the movement of a document a transfer has since listed under another set is
+// refused before anything changes, naming the document and the transfer; one whose movement the card holds is not.
+TEST_F(BetweenSets, ARestoreThatWouldUndoTheMovementOfADocumentATransferTookOutIsRefused) {
+    assemble("A1");
+    transfer(m_name, m_b);
+    backUp(); // A1's movement is in the card, its document listed under B
+    assemble("A2");
+    transfer(m_name, m_b);
+    EXPECT_EQ(listedIn(m_b), (QStringList{"A1", "A2"}));
+    try {
+        restore();
+        ADD_FAILURE() << "the restore went through";
+    } catch (const Failure& e) {
+        EXPECT_TRUE(e.text().contains("组装单【A2】")) << s(e.text());
+        EXPECT_TRUE(e.text().contains("帐套转换")) << s(e.text());
+        EXPECT_FALSE(e.text().contains("A1")) << s(e.text());
+    }
+    EXPECT_EQ(listedIn(m_b), (QStringList{"A1", "A2"}));
+    expectListsAgreeWithStock();
+    EXPECT_EQ(scratchDatabases(), 0);
+
+    transfer(m_b, m_name); // back where they were made: the restore takes A2 back with its movement, A1 stays
+    EXPECT_EQ(restore(), ServerBackup::RestoreResult::Whole);
+    EXPECT_EQ(listed(), QStringList{"A1"});
+    EXPECT_TRUE(listedIn(m_b).isEmpty());
+    expectListsAgreeWithStock();
+}
+
+// A transfer of a set waits while a save there stands between its two commits (another clerk's ZELMAR), and settles
+// a save that was cut off there before it moves anything: a document and its movement never part.
+TEST_F(BetweenSets, ATransferWaitsForSavesInFlightAndSettlesCutOnes) {
+    const struct {
+        const char* number;
+        bool inFlight; // the transfer starts while the save stands between its commits
+        bool goesOn;   // the save goes on; else its program is killed there
+    } cases[] = {{"W1", false, false}, {"W2", true, true}, {"W3", true, false}};
+    QStringList moved;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        const auto clerk = start({"assemble", m_b, "M2", c.number});
+        ASSERT_FALSE(clerk->waitFor("between").isNull());
+        EXPECT_EQ(listedIn(m_b), QStringList{c.number});
+        if (!c.inFlight) {
+            clerk->kill();
+            childGone();
+        }
+        std::atomic<bool> finished{false};
+        QString failed;
+        std::thread transferring([&] {
+            SqliteFile sc = SqliteFile::open(file("sc_model.mdb"));
+            try {
+                transferIn(sc.db(), m_b, m_name);
+            } catch (const Failure& e) {
+                failed = e.text();
+            }
+            finished = true;
+        });
+        if (c.inFlight) {
+            QElapsedTimer waited;
+            waited.start();
+            while (!finished && !waitsForASave(m_b) && waited.elapsed() < 60000)
+                QThread::msleep(20);
+            EXPECT_FALSE(finished) << "the transfer did not wait for the save between its commits";
+            EXPECT_EQ(listedIn(m_b), QStringList{c.number}) << "moved while the save stood between its commits";
+            if (c.goesOn) {
+                clerk->tell("go");
+                EXPECT_EQ(clerk->waitFor("saved "), c.number);
+            } else {
+                clerk->kill();
+            }
+        }
+        transferring.join();
+        EXPECT_TRUE(failed.isEmpty()) << s(failed);
+        if (c.goesOn)
+            moved << c.number;
+        EXPECT_EQ(listed(), moved);
+        EXPECT_TRUE(listedIn(m_b).isEmpty());
+        expectListsAgreeWithStock();
+    }
+}
+
+// VIVA killed at any step of a restore: the next VIVA completes the restore or undoes it, the set keeps its name
+// and takes connections, and no database of the cut run is left on the server.
+TEST_F(BetweenSets, ARestoreKilledAtAnyStepIsWholeOrUndoneByTheNextViva) {
+    assemble("A1");
+    backUp();
+    assemble("A2");
+    const struct {
+        pgadmin::RestoreStep step;
+        bool whole; // the restore is completed; else the set and its documents are as before it
+    } cases[] = {{pgadmin::RestoreStep::Loading, false},
+                 {pgadmin::RestoreStep::BetweenRenames, false},
+                 {pgadmin::RestoreStep::Swapped, false},
+                 {pgadmin::RestoreStep::Confirmed, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.step));
+        {
+            const auto viva = start({"restore", m_cards.path(), card(), QString::number(int(c.step))});
+            ASSERT_FALSE(viva->waitFor("at").isNull());
+            if (c.step == pgadmin::RestoreStep::Loading) {
+                // Another VIVA meanwhile leaves the run alone while it is under way.
+                m_boxes.clear();
+                viva::TBackup_Disk meanwhile;
+                meanwhile.show();
+                EXPECT_TRUE(m_boxes.texts().isEmpty()) << s(m_boxes.texts().join('|'));
+                EXPECT_EQ(scratchDatabases(), 1);
+            }
+            viva->kill();
+        }
+        childGone();
+        m_boxes.clear();
+        viva::TBackup_Disk next;
+        next.show();
+        EXPECT_EQ(scratchDatabases(), 0);
+        EXPECT_EQ(valueIn(m_name, "SELECT current_database()").toString(), m_name);
+        EXPECT_EQ(listed(), c.whole ? QStringList({"A1"}) : QStringList({"A1", "A2"}));
+        expectListsAgreeWithStock();
+        ASSERT_EQ(m_boxes.boxes().size(), 1) << s(m_boxes.texts().join('|'));
+        EXPECT_TRUE(m_boxes.texts().first().contains(c.whole ? "已完成" : "已撤销")) << s(m_boxes.texts().first());
+    }
+}
+
+// A database of a cut restore that carries no record (an earlier version left it) is named to the administrator and
+// left as it is: nothing says what it holds.
+TEST_F(VivaWindow, ADatabaseACutRestoreLeftWithoutARecordIsNamedNotDropped) {
+    const QString left = "vorda_old_" + QUuid::createUuid().toString(QUuid::Id128).left(16);
+    track(left);
+    pgadmin::createDatabase(admin().db(), left);
+    m_window->show();
+    EXPECT_EQ(m_boxes.texts(), QStringList{"服务器上的数据库【" + left +
+                                           "】是被中断的恢复留下的，未能处理（没有恢复记录，是早先版本留下的），"
+                                           "请管理员检查后处理。"});
+    EXPECT_TRUE(exists(left));
+}
+
+// The set taken into use while the card loads: the swap itself refuses, and the set and its documents stay as they
+// were, with nothing of the restore left on the server.
+TEST_F(ZelmarBackup, ASetTakenIntoUseWhileTheCardLoadsIsNotReplaced) {
+    assemble("Z1");
+    backUp();
+    assemble("Z2");
+    std::optional<pgadmin::Connection> user;
+    EXPECT_THROW(ServerBackup::restore(current(), m_cards.path(), card(),
+                                       [&](pgadmin::RestoreStep step) {
+                                           if (step == pgadmin::RestoreStep::Loading)
+                                               user.emplace(socketServer(), userFragment(), m_name);
+                                       }),
+                 sql::Error);
+    user.reset();
+    EXPECT_EQ(listed(), (QStringList{"Z1", "Z2"}));
+    EXPECT_EQ(made(), 2);
+    EXPECT_EQ(scratchDatabases(), 0);
 }
 
 TEST_F(VivaWindow, ASystemDatabaseItCannotReadIsReported) {

@@ -1,0 +1,369 @@
+#include "stocktakewindowfixture.h"
+
+#include "documents/stocktake.h"
+#include "masterdata/unitservice.h"
+
+#include "common/sqlitefile.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+using namespace documents;
+
+namespace {
+
+// Another clerk's KORVEX on the same set file keeping a count through the stocktake's service as its window does:
+// "keep" path new|continue warehouse code quantity lists the stock, starts a new count (or continues the kept one),
+// counts the row of that warehouse and code as `quantity` and keeps the count (临时存盘); reports "kept" or
+// "refused <text>".
+TEST(StocktakeOtherClerk, KeepsACount) {
+    const QStringList args = testsupport::childArguments();
+    if (args.value(0) != "keep")
+        GTEST_SKIP() << "run by the StocktakeClerks tests";
+    const SqliteFile set = SqliteFile::open(args.at(1));
+    StocktakeModel model;
+    model.setListing(Stocktake::listing(set.db(), {}, "0.00"));
+    if (args.at(2) == "new")
+        model.startCount("0.00", "2026-03-10");
+    int at = -1;
+    for (int i = 0; i < model.rowCount() && at < 0; ++i)
+        if (model.cell(i, pd::Warehouse) == args.at(3) && model.cell(i, pd::Code) == args.at(4))
+            at = i;
+    ASSERT_GE(at, 0);
+    StocktakeRow r = model.rows().at(at);
+    r[pd::Quantity] = args.at(5);
+    ASSERT_TRUE(Stocktake::recompute(r, "0.00"));
+    model.setCells(at, r, {pd::Quantity, pd::Amount, pd::DiffQuantity, pd::DiffAmount});
+    try {
+        Stocktake::saveTemporary(set.db(), model.count(), "0.00");
+        testsupport::report(QStringLiteral("kept"));
+    } catch (const Failure& e) {
+        testsupport::report(QStringLiteral("refused ") + e.text());
+    }
+}
+
+// Clerks counting with the stocktake window as they work: in one window after an end, against another clerk's
+// program on the same set, without posting, with bad input, across a change of unit.
+class StocktakeClerks : public StocktakeWindowFixture {
+protected:
+    QString number() const { return w->findChild<QLineEdit*>("Edit3")->text(); }
+    // Another clerk's program keeps `quantity` on a row (StocktakeOtherClerk.KeepsACount).
+    void otherClerkKeeps(const QString& mode, const QString& warehouse, const QString& code, const QString& quantity) {
+        testsupport::OtherProgram other("StocktakeOtherClerk.KeepsACount",
+                                        {"keep", data()->filePath(), mode, warehouse, code, quantity});
+        EXPECT_EQ(other.waitFor("kept"), "");
+        EXPECT_EQ(other.finish(), 0) << other.reports().join(" / ").toStdString();
+    }
+    // Ends the count on screen, answering yes to ending and `post` to posting.
+    void end(bool post) {
+        m_boxes.script(dialogs::Button::Yes);
+        m_boxes.script(post ? dialogs::Button::Yes : dialogs::Button::No);
+        w->ToolButton15Click();
+    }
+    void refresh() {
+        m_boxes.script(dialogs::Button::Yes);
+        w->ToolButton13Click();
+    }
+    double stockOf(const QString& code, const char* column) const { return stockRow(code).value(column).toDouble(); }
+    QVariant lineOf(const QString& stocktake, const QString& code, const char* column) const {
+        return sql::scalar(db(), QString("SELECT %1 FROM 盘点信息详表 WHERE pdhm=? AND bm=?").arg(column),
+                           {stocktake, code});
+    }
+    // The stored header's three amounts and the sums of its lines, each to the cent.
+    void expectHeaderIsItsLines(const QString& stocktake) const {
+        const QVariantList header =
+            sql::rowValues(db(), "SELECT je, sjje, syje FROM 盘点信息表 WHERE pdhm=?", {stocktake}).value(0);
+        const QVariantList lines =
+            sql::rowValues(db(), "SELECT sum(je), sum(sjje), sum(syje) FROM 盘点信息详表 WHERE pdhm=?", {stocktake})
+                .value(0);
+        ASSERT_EQ(header.size(), 3);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(num::formatAmount(header.at(i).toDouble(), "0.00"),
+                      num::formatAmount(lines.at(i).toDouble(), "0.00"))
+                << i;
+    }
+    int rowOf(const QString& warehouse, const QString& code) const {
+        for (int i = 0; i < w->model()->rowCount(); ++i)
+            if (cell(i, pd::Warehouse) == warehouse && cell(i, pd::Code) == code)
+                return i;
+        ADD_FAILURE() << "no row " << warehouse.toStdString() << " " << code.toStdString();
+        return 0;
+    }
+    // Text pasted over the open editor's text, with the keys' texts a keyboard sends (control characters).
+    void paste(const QString& text) {
+        QGuiApplication::clipboard()->setText(text);
+        QWidget* editor = w->grid()->editor();
+        ASSERT_NE(editor, nullptr);
+        for (const auto& [k, ch] : {std::pair{Qt::Key_A, u'\x01'}, std::pair{Qt::Key_V, u'\x16'}}) {
+            QKeyEvent press(QEvent::KeyPress, k, Qt::ControlModifier, QString(QChar(ch)));
+            QCoreApplication::sendEvent(editor, &press);
+        }
+    }
+    int stocktakes() const { return sql::scalar(db(), "SELECT count(*) FROM 盘点信息表").toInt(); }
+    int lines() const { return sql::scalar(db(), "SELECT count(*) FROM 盘点信息详表").toInt(); }
+};
+
+// 结束盘点 with posting, then 新盘点 in the same window: the new count starts from the stock as the posting left it,
+// and counting what is there posts nothing more.
+TEST_F(StocktakeClerks, ANewCountAfterAnEndInTheSameWindowStartsFromTheBookAsItIs) {
+    w->ToolButton2Click();
+    ASSERT_EQ(cell(0, pd::Code), "0001");
+    countRow(0, "602");
+    endAndPost();
+    ASSERT_EQ(m_boxes.texts().last(), "此次盘点成功！");
+    ASSERT_EQ(stockOf("0001", "sl"), 602);
+
+    w->ToolButton2Click();
+    EXPECT_EQ(cell(0, pd::BookQuantity), "602");
+    EXPECT_EQ(cell(0, pd::BookAmount), "11739.00"); // 602 × 19.50
+    countRow(0, "602");
+    EXPECT_EQ(cell(0, pd::DiffQuantity), "0");
+    endAndPost();
+    EXPECT_EQ(m_boxes.texts().last(), "此次盘点成功！");
+    EXPECT_EQ(stockOf("0001", "sl"), 602);
+    EXPECT_EQ(num::formatAmount(stockOf("0001", "je"), "0.00"), "11739.00");
+    EXPECT_EQ(lineOf(number(), "0001", "sysl").toDouble(), 0);
+    EXPECT_EQ(lineOf(number(), "0001", "syje").toDouble(), 0);
+}
+
+// The window is open with the stock listed when another clerk's goods-in of 5 lands; 新盘点 then counts against the
+// stock as it is, and counting what is there (605) leaves it at 605.
+TEST_F(StocktakeClerks, ANewCountInAWindowOpenedEarlierStartsFromTheBookAsItIs) {
+    ASSERT_EQ(cell(0, pd::BookQuantity), "600");
+    otherClerkSavesAGoodsIn();
+    ASSERT_EQ(stockOf("0001", "sl"), 605);
+
+    w->ToolButton2Click();
+    EXPECT_EQ(cell(0, pd::BookQuantity), "605");
+    EXPECT_EQ(cell(0, pd::BookAmount), "11797.50"); // 600 × 19.50 + 5 × 19.50
+    countRow(0, "605");
+    endAndPost();
+    EXPECT_EQ(m_boxes.texts().last(), "此次盘点成功！");
+    EXPECT_EQ(stockOf("0001", "sl"), 605);
+    EXPECT_EQ(num::formatAmount(stockOf("0001", "je"), "0.00"), "11797.50");
+}
+
+// This window counts 0001 as 602, another clerk's program keeps 598 on the same row: this window's 临时存盘 and
+// 结束盘点 are refused naming the goods, nothing is written and the grid stays as typed; 刷新 shows the other count,
+// which then ends as that count, its header the sums of its lines.
+TEST_F(StocktakeClerks, AnotherClerksCountOnTheSameRowIsNotOverwrittenOrTakenUnseen) {
+    const struct {
+        const char* name;
+        bool keptFirst;    // this window kept its count before the other clerk kept theirs
+        const char* other; // how the other clerk's count started
+    } cases[] = {
+        {"kept here, then continued there", true, "continue"},
+        {"typed here, a new count kept there", false, "new"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        w->ToolButton11Click();
+        // Each case on the demo stock, never counted.
+        sql::exec(db(), "UPDATE 库存信息表 SET sjsl=NULL, sjdj=NULL, sjje=NULL, sysl=NULL, syje=NULL, zmsl=NULL, "
+                        "zmdj=NULL, zmje=NULL, pdhm=NULL");
+        sql::exec(db(), "UPDATE 库存信息表 SET sl=600, pjdj=19.5, je=11700 WHERE ckmc='总仓库' AND bm='0001'");
+        open();
+        w->ToolButton2Click();
+        ASSERT_EQ(cell(0, pd::Code), "0001");
+        countRow(0, "602");
+        if (k.keptFirst) {
+            w->ToolButton9Click();
+            ASSERT_EQ(m_boxes.texts().last(), "盘点临时存盘成功！");
+        }
+        countRow(0, "603");
+        otherClerkKeeps(k.other, "总仓库", "0001", "598");
+        ASSERT_EQ(stockOf("0001", "sjsl"), 598);
+        const int before = stocktakes();
+
+        w->ToolButton9Click();
+        EXPECT_EQ(m_boxes.texts().last(), "仓库【总仓库】中货品【A4复印纸】在上一时刻已被其它用户盘点，无法临时存盘！");
+        end(true);
+        EXPECT_EQ(m_boxes.texts().last(), "仓库【总仓库】中货品【A4复印纸】在上一时刻已被其它用户盘点，无法结束盘点！");
+        EXPECT_EQ(stocktakes(), before);
+        EXPECT_EQ(lineOf(number(), "0001", "sjsl"), QVariant());
+        EXPECT_EQ(stockOf("0001", "sjsl"), 598);
+        EXPECT_EQ(stockOf("0001", "sl"), 600);
+        EXPECT_EQ(cell(0, pd::Quantity), "603");
+        EXPECT_EQ(cell(0, pd::Amount), "11758.50"); // 603 × 19.50
+        EXPECT_TRUE(enabled("ToolButton15"));
+
+        refresh();
+        EXPECT_EQ(cell(0, pd::Quantity), "598");
+        EXPECT_EQ(cell(0, pd::DiffAmount), "-39.00"); // (598 − 600) × 19.50
+        endAndPost();
+        EXPECT_EQ(m_boxes.texts().last(), "此次盘点成功！");
+        EXPECT_EQ(lineOf(number(), "0001", "sjsl").toDouble(), 598);
+        EXPECT_EQ(lineOf(number(), "0001", "sysl").toDouble(), -2);
+        EXPECT_EQ(num::formatAmount(lineOf(number(), "0001", "syje").toDouble(), "0.00"), "-39.00");
+        expectHeaderIsItsLines(number());
+        EXPECT_EQ(stockOf("0001", "sl"), 598);
+        EXPECT_EQ(num::formatAmount(stockOf("0001", "je"), "0.00"), "11661.00"); // 598 × 19.50
+    }
+}
+
+// 结束盘点 without posting stores the count on screen as its lines, leaves the working columns as the last 临时存盘
+// left them (or as they were, never kept), and ends the count: neither this window nor one opened later offers to
+// continue it.
+TEST_F(StocktakeClerks, AnEndWithoutPostingEndsTheCount) {
+    for (const bool kept : {true, false}) {
+        SCOPED_TRACE(kept ? "kept, typed again, ended" : "typed and ended");
+        w->ToolButton2Click();
+        countRow(0, "602");
+        if (kept)
+            w->ToolButton9Click();
+        countRow(0, "603");
+        const QSqlRecord working = stockRow("0001");
+        end(false);
+        EXPECT_EQ(m_boxes.texts().last(), "此次盘点成功！");
+        const QString ended = number();
+        EXPECT_EQ(lineOf(ended, "0001", "sjsl").toDouble(), 603);
+        EXPECT_EQ(lineOf(ended, "0001", "sysl").toDouble(), 3);
+        EXPECT_EQ(num::formatAmount(lineOf(ended, "0001", "syje").toDouble(), "0.00"), "58.50"); // 3 × 19.50
+        EXPECT_EQ(lines(), stockRows() * (kept ? 1 : 2));
+        expectHeaderIsItsLines(ended);
+        const QSqlRecord after = stockRow("0001");
+        for (const char* column : {"sl", "pjdj", "je", "sjsl", "sjdj", "sjje", "sysl", "syje", "pdrq"})
+            EXPECT_EQ(after.value(column), working.value(column)) << column;
+        if (kept) {
+            EXPECT_EQ(after.value("sjsl").toDouble(), 602);
+        }
+        EXPECT_FALSE(enabled("ToolButton3"));
+
+        w->ToolButton11Click();
+        open();
+        EXPECT_FALSE(enabled("ToolButton3")) << "the ended count is no longer in progress";
+        EXPECT_EQ(cell(0, pd::Quantity), "0");
+    }
+}
+
+// A count of 0001's price only (600 at 21.00 against 600 at 19.50), kept; another clerk's goods-in of 5 at 19.50;
+// the posting moves the stock by the line's difference in quantity and in amount, and the average follows.
+TEST_F(StocktakeClerks, APostingMovesTheStockByItsLinesDifference) {
+    w->ToolButton2Click();
+    w->grid()->setCurrent(0, pd::Price);
+    w->grid()->setText(0, pd::Price, "21");
+    w->Edit6Change();
+    ASSERT_EQ(cell(0, pd::Amount), "12600.00");   // 600 × 21
+    ASSERT_EQ(cell(0, pd::DiffAmount), "900.00"); // 12600 − 11700
+    w->ToolButton9Click();
+    otherClerkSavesAGoodsIn();
+    ASSERT_EQ(num::formatAmount(stockOf("0001", "je"), "0.00"), "11797.50");
+
+    endAndPost();
+    EXPECT_TRUE(m_boxes.texts().last().startsWith("此次盘点成功！")) << m_boxes.texts().last().toStdString();
+    EXPECT_EQ(lineOf(number(), "0001", "sysl").toDouble(), 0);
+    EXPECT_EQ(num::formatAmount(lineOf(number(), "0001", "je").toDouble(), "0.00"), "11700.00");
+    EXPECT_EQ(num::formatAmount(lineOf(number(), "0001", "sjje").toDouble(), "0.00"), "12600.00");
+    EXPECT_EQ(num::formatAmount(lineOf(number(), "0001", "syje").toDouble(), "0.00"), "900.00");
+    EXPECT_EQ(stockOf("0001", "sl"), 605);                                   // 605 + 0
+    EXPECT_EQ(num::formatAmount(stockOf("0001", "je"), "0.00"), "12697.50"); // 11797.50 + 900.00
+    EXPECT_EQ(num::formatAmount(stockOf("0001", "pjdj"), "0.00"), "20.99");  // 12697.50 / 605 = 20.9876…
+}
+
+// A count that is no number pasted into the counted quantity is refused once, and the cell keeps the count and
+// amount it had; the count then ends as it stood.
+TEST_F(StocktakeClerks, ABadCountChangesNothing) {
+    w->ToolButton2Click();
+    w->grid()->setFocus();
+    w->grid()->setCurrent(0, pd::Quantity);
+    type("602");
+    ASSERT_EQ(cell(0, pd::Quantity), "602");
+    ASSERT_EQ(cell(0, pd::Amount), "11739.00");
+    for (const char* bad : {"１２３", "12abc", "NaN"}) {
+        SCOPED_TRACE(bad);
+        const qsizetype boxes = m_boxes.texts().size();
+        paste(QString::fromUtf8(bad));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(m_boxes.texts().mid(boxes), QStringList{"数量或单价为非法数字！"});
+        EXPECT_EQ(cell(0, pd::Quantity), "602");
+        EXPECT_EQ(cell(0, pd::Amount), "11739.00");
+        EXPECT_EQ(cell(0, pd::DiffQuantity), "2");
+    }
+    // Pasted and entered at once, before the grid's echo has read it: refused as the editor hands it over.
+    const qsizetype boxes = m_boxes.texts().size();
+    paste("NaN");
+    key(Qt::Key_Return);
+    EXPECT_EQ(m_boxes.texts().mid(boxes), QStringList{"数量或单价为非法数字！"});
+    EXPECT_EQ(w->model()->cell(0, pd::Quantity), "602");
+    EXPECT_EQ(cell(0, pd::Amount), "11739.00");
+    endAndPost();
+    EXPECT_EQ(m_boxes.texts().last(), "此次盘点成功！");
+    EXPECT_EQ(stockOf("0001", "sl"), 602);
+    EXPECT_EQ(num::formatAmount(stockOf("0001", "je"), "0.00"), "11739.00"); // 602 × 19.50
+}
+
+// 0001 (600 包 at 19.50) counted as 605 and kept; its unit then changed to 箱 (1 箱 = 5 包): the kept count moves
+// to the new unit with the stock, the count on screen (in 包) is refused, and 刷新 shows it in 箱, which posts.
+TEST_F(StocktakeClerks, AUnitChangedDuringTheCountMovesTheKeptCountWithTheStock) {
+    w->ToolButton2Click();
+    ASSERT_EQ(cell(0, pd::Unit), "包");
+    countRow(0, "605");
+    w->ToolButton9Click();
+    ASSERT_FALSE(ConversionService(db()).changeUnit("0001", "总仓库", "1", "箱", "5", "包"));
+    EXPECT_EQ(stockOf("0001", "sl"), 120);       // 600 / 5
+    EXPECT_EQ(stockOf("0001", "sjsl"), 121);     // 605 / 5
+    EXPECT_EQ(stockOf("0001", "sjdj"), 97.5);    // 19.50 × 5
+    EXPECT_EQ(stockOf("0001", "sysl"), 1);       // 5 / 5
+    EXPECT_EQ(stockOf("0001", "zmsl"), 120);     // the book it was counted against, 600 / 5
+    EXPECT_EQ(stockOf("0001", "sjje"), 11797.5); // the amounts stay, as the stock's value does
+    const int before = stocktakes();
+
+    end(true);
+    EXPECT_EQ(m_boxes.texts().last(),
+              "仓库【总仓库】中货品【A4复印纸】的单位在上一时刻已被其它用户更换，无法结束盘点！");
+    EXPECT_EQ(stocktakes(), before);
+    EXPECT_EQ(stockOf("0001", "sl"), 120);
+    countRow(0, "606");
+    w->ToolButton9Click();
+    EXPECT_EQ(m_boxes.texts().last(),
+              "仓库【总仓库】中货品【A4复印纸】的单位在上一时刻已被其它用户更换，无法临时存盘！");
+    EXPECT_EQ(stockOf("0001", "sjsl"), 121);
+
+    refresh();
+    EXPECT_EQ(cell(0, pd::Unit), "箱");
+    EXPECT_EQ(cell(0, pd::BookQuantity), "120");
+    EXPECT_EQ(cell(0, pd::BookAmount), "11700.00");
+    EXPECT_EQ(cell(0, pd::Quantity), "121");
+    EXPECT_EQ(cell(0, pd::Price), "97.5");
+    EXPECT_EQ(cell(0, pd::DiffQuantity), "1");
+    EXPECT_EQ(cell(0, pd::DiffAmount), "97.50");
+    endAndPost();
+    EXPECT_EQ(m_boxes.texts().last(), "此次盘点成功！");
+    EXPECT_EQ(stockOf("0001", "sl"), 121);
+    EXPECT_EQ(num::formatAmount(stockOf("0001", "je"), "0.00"), "11797.50"); // 121 × 97.50
+    EXPECT_EQ(lineOf(number(), "0001", "dw").toString(), "箱");
+    EXPECT_EQ(lineOf(number(), "0001", "sysl").toDouble(), 1);
+    EXPECT_EQ(num::formatAmount(lineOf(number(), "0001", "syje").toDouble(), "0.00"), "97.50");
+}
+
+// The smaller texts: a count whose warehouse was renamed and whose goods was then deleted with its stock names the
+// goods as what is missing; another clerk's count on a row without a warehouse name refuses the end by the goods,
+// and never as a negative number of rows not posted.
+TEST_F(StocktakeClerks, RefusalsNameWhatIsMissingAndNeverANegativeCount) {
+    w->ToolButton2Click();
+    countRow(0, "602");
+    otherClerkChanges({"rename", "总仓库", "总库"});
+    otherClerkChanges({"delete", "0001", "stock"});
+    w->ToolButton9Click();
+    EXPECT_EQ(m_boxes.texts().last(), "货品【A4复印纸】不存在，无法临时存盘！");
+    end(true);
+    EXPECT_EQ(m_boxes.texts().last(), "货品【A4复印纸】不存在，无法结束盘点！");
+
+    w->ToolButton11Click();
+    sql::insertRow(
+        db(), "库存信息表",
+        {{"ckmc", ""}, {"bm", "0002"}, {"jm", "A3复印纸"}, {"dw", "包"}, {"sl", 5}, {"pjdj", 38.6}, {"je", 193}});
+    open();
+    ASSERT_TRUE(enabled("ToolButton3"));
+    w->ToolButton3Click();
+    countRow(rowOf("总库", "0003"), "121");
+    otherClerkKeeps("continue", "", "0002", "6");
+    end(true);
+    EXPECT_EQ(m_boxes.texts().last(), "货品【A3复印纸】在上一时刻已被其它用户盘点，无法结束盘点！");
+    for (const QString& text : m_boxes.texts())
+        EXPECT_FALSE(text.contains("-")) << text.toStdString();
+}
+
+} // namespace
