@@ -565,11 +565,12 @@ QString Documents::amount(const QString& quantity, const QString& price) {
     return num::formatAmount(*q * *p, twoDecimals);
 }
 
-QString Documents::lossGain(const QString& quantity, const QString& amountText, const QString& partsAmount) const {
+QString Documents::lossGain(const DocKind& kind, const QString& quantity, const QString& amountText,
+                            const QString& partsAmount) {
     const auto q = number(quantity), a = number(amountText), parts = number(partsAmount);
     if (!a || !q || !parts)
         return {};
-    const double v = m_kind.id == DocKind::Assembly ? *a - *q * *parts : *q * *parts - *a;
+    const double v = kind.id == DocKind::Assembly ? *a - *q * *parts : *q * *parts - *a;
     return num::formatAmount(v, twoDecimals);
 }
 

@@ -114,8 +114,13 @@ public:
 
     // The amount box: quantity × price ("0.00"); empty when either is empty or not a number.
     static QString amount(const QString& quantity, const QString& price);
-    // The loss/gain box by the kind's rule; empty when the amount is empty.
-    QString lossGain(const QString& quantity, const QString& amount, const QString& partsAmount) const;
+    // The loss/gain box by the kind's rule; empty when the amount is empty. Arithmetic only: the window's boxes ask
+    // it while the clerk types, where nothing may be thrown.
+    static QString lossGain(const DocKind& kind, const QString& quantity, const QString& amount,
+                            const QString& partsAmount);
+    QString lossGain(const QString& quantity, const QString& amount, const QString& partsAmount) const {
+        return lossGain(m_kind, quantity, amount, partsAmount);
+    }
 
     // Checks, then one change of both databases: the document written, the stock moved. `beforeCommit` runs
     // between the two commits (tests force failures there).

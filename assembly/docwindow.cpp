@@ -264,7 +264,7 @@ void DocWindow::recomputeLossGain() {
         return;
     QLineEdit* loss = m_boxes.value(QStringLiteral("Edit18"));
     loss->setText(
-        service().lossGain(m_boxes.value(QStringLiteral("Edit15"))->text(), amount->text(), m_amount->text()));
+        Documents::lossGain(m_kind, m_boxes.value(QStringLiteral("Edit15"))->text(), amount->text(), m_amount->text()));
     colourLossGain(loss);
 }
 
@@ -376,8 +376,8 @@ void DocWindow::Edit12Change() {
     QLineEdit* amount = m_boxes.value(QStringLiteral("Edit17"));
     if (!amount->text().isEmpty())
         m_boxes.value(QStringLiteral("Edit18"))
-            ->setText(
-                service().lossGain(m_boxes.value(QStringLiteral("Edit15"))->text(), amount->text(), m_amount->text()));
+            ->setText(Documents::lossGain(m_kind, m_boxes.value(QStringLiteral("Edit15"))->text(), amount->text(),
+                                          m_amount->text()));
 }
 
 void DocWindow::BitBtn1Click() {

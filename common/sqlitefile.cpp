@@ -21,17 +21,17 @@
 namespace {
 std::atomic<int> connectionCounter{0};
 std::atomic<int> busyMilliseconds{10000};
-std::atomic<int> busyWaitsBegun{0};
 
 // A program waiting for a file that another one writes retries every few milliseconds (SQLite's own timeout sleeps
 // up to 100 ms between tries), so that a long batch that pauses briefly after each commit lets it in. It gives up
-// after the busy timeout (`limit`, in milliseconds); the time waited follows from the count of tries: 10 at 1 ms,
-// 20 at 2 ms, then 5 ms each.
-int retryOften(void* limit, int count) {
+// after the connection's busy timeout; the time waited follows from the count of tries: 10 at 1 ms, 20 at 2 ms,
+// then 5 ms each.
+int retryOften(void* waits, int count) {
+    auto* w = static_cast<SqliteFile::BusyWaits*>(waits);
     if (count == 0)
-        ++busyWaitsBegun;
+        ++w->begun;
     const int waited = count < 10 ? count : count < 30 ? 10 + 2 * (count - 10) : 50 + 5 * (count - 30);
-    if (waited >= int(reinterpret_cast<qintptr>(limit)))
+    if (waited >= w->limit)
         return 0;
     sqlite3_sleep(count < 10 ? 1 : count < 30 ? 2 : 5);
     return 1;
@@ -39,12 +39,12 @@ int retryOften(void* limit, int count) {
 
 // Also asks for SQLite's extended result codes, which tell a file deleted under the program from one that is
 // read-only.
-void retryOftenOn(const QSqlDatabase& db) {
+void retryOftenOn(const QSqlDatabase& db, SqliteFile::BusyWaits* waits) {
     const QVariant handle = db.driver()->handle();
     if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
         sqlite3* h = *static_cast<sqlite3* const*>(handle.constData());
         sqlite3_extended_result_codes(h, 1);
-        sqlite3_busy_handler(h, retryOften, reinterpret_cast<void*>(qintptr(SqliteFile::busyTimeout())));
+        sqlite3_busy_handler(h, retryOften, waits);
     }
 }
 
@@ -96,8 +96,8 @@ void SqliteFile::setBusyTimeout(int milliseconds) {
     busyMilliseconds = milliseconds;
 }
 
-int SqliteFile::busyWaits() {
-    return busyWaitsBegun;
+int SqliteFile::busyWaits() const {
+    return m_busy ? m_busy->begun.load() : 0;
 }
 
 SqliteFile SqliteFile::open(const QString& path) {
@@ -117,6 +117,8 @@ SqliteFile SqliteFile::openWith(const QString& path, Mode mode) {
         throw sql::Error(QStringLiteral("数据库文件不存在：") + path);
     SqliteFile f;
     f.m_path = path;
+    f.m_busy = std::make_unique<BusyWaits>();
+    f.m_busy->limit = busyTimeout();
     const bool existed = QFileInfo(path).isFile();
     fileuse::Use use(path);
     if (use.refused())
@@ -142,13 +144,13 @@ SqliteFile SqliteFile::openWith(const QString& path, Mode mode) {
     if (!existed)
         keepUse(f.m_connection, fileuse::Use(path)); // a file made just now
     if (mode == Mode::ReadOnly) {
-        retryOftenOn(f.db());
+        retryOftenOn(f.db(), f.m_busy.get());
         return f;
     }
     // The rollback journal is every connection's own default and is not kept in the file: keeping it writes
     // nothing, so a file on a full disk or a read-only medium opens for reading as it is.
     leaveWriteAheadLog(f.db());
-    retryOftenOn(f.db());
+    retryOftenOn(f.db(), f.m_busy.get());
     // FULL: a committed document survives a power cut. The page cache (64 MiB) holds a batch.
     sql::exec(f.db(), QStringLiteral("PRAGMA synchronous=FULL"));
     sql::exec(f.db(), QStringLiteral("PRAGMA cache_size=-65536"));
@@ -156,13 +158,15 @@ SqliteFile SqliteFile::openWith(const QString& path, Mode mode) {
 }
 
 SqliteFile::SqliteFile(SqliteFile&& other) noexcept
-    : m_connection(std::exchange(other.m_connection, QString())), m_path(std::move(other.m_path)) {}
+    : m_connection(std::exchange(other.m_connection, QString())), m_path(std::move(other.m_path)),
+      m_busy(std::move(other.m_busy)) {}
 
 SqliteFile& SqliteFile::operator=(SqliteFile&& other) noexcept {
     if (this != &other) {
         close();
         m_connection = std::exchange(other.m_connection, QString());
         m_path = std::move(other.m_path);
+        m_busy = std::move(other.m_busy);
     }
     return *this;
 }

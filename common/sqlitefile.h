@@ -1,7 +1,9 @@
 #pragma once
 #include <QSqlDatabase>
 #include <QString>
+#include <atomic>
 #include <functional>
+#include <memory>
 
 // An open SQLite database file (account sets, the system database, report.mdb ...). The connection is removed
 // when the object goes away. Every file is used with the rollback journal and synchronous=FULL, on every file
@@ -34,15 +36,21 @@ public:
     // busy: 10 s. Tests shorten it.
     static int busyTimeout();
     static void setBusyTimeout(int milliseconds);
-    // How many waits for another program's lock the connections of this program have begun: one per lock
-    // attempt that found the file busy, however often it retried.
-    static int busyWaits();
+    // How many waits for another program's lock this connection has begun: one per lock attempt that found the
+    // file busy, however often it retried.
+    int busyWaits() const;
+    // What the connection's busy handler keeps: its timeout and the waits it has begun.
+    struct BusyWaits {
+        int limit = 0; // milliseconds
+        std::atomic<int> begun{0};
+    };
 
 private:
     enum class Mode { ReadWrite, Create, ReadOnly };
     static SqliteFile openWith(const QString& path, Mode mode);
     QString m_connection;
     QString m_path;
+    std::unique_ptr<BusyWaits> m_busy; // the connection's busy handler's, freed after the connection
 };
 
 // The URI by which SQLite opens a path that may hold blanks, "#", "?", "%" or Chinese.

@@ -94,44 +94,54 @@ void queue(const QSqlDatabase& db, const DocumentKind& kind, const Draft& d) {
     insert.run();
 }
 
+// The draft as posting lines, made once per save: every complete line (the name check and the posting), and the
+// lines the stock check reads (the named ones where the window keeps them apart).
+struct SaveLines {
+    QList<PostingLine> all, checked;
+};
+
+SaveLines saveLines(const DocumentKind& kind, const Draft& d) {
+    SaveLines out;
+    out.all = DocumentSave::postingLines(kind, d);
+    out.checked = d.namedLines.isEmpty() ? out.all : DocumentSave::postingLines(kind, d, d.namedLines);
+    return out;
+}
+
 // Reads beforehand (one statement on PostgreSQL) the stock rows the check and the posting will use.
-void prefetch(const DocumentKind& kind, const Draft& d, const SaveOptions& o, StockRows& rows) {
+void prefetch(const DocumentKind& kind, const SaveLines& l, const SaveOptions& o, StockRows& rows) {
     QList<PostingLine> lines;
     if (o.checkStock && !kind.checkEnding.isEmpty())
-        lines = DocumentSave::postingLines(kind, d, d.namedLines.isEmpty() ? d.lines : d.namedLines);
+        lines = l.checked;
     if (o.mode == SaveMode::Direct)
-        lines += DocumentSave::postingLines(kind, d);
+        lines += l.all;
     rows.prefetch(kind, lines);
 }
 
 // The refusal of the stock check over every named row; empty when the draft may be written. The rows read are
 // kept in `rows` for the posting.
-QString stockRefusal(const QSqlDatabase& db, const DocumentKind& kind, const Draft& d, const SaveOptions& o,
+QString stockRefusal(const QSqlDatabase& db, const DocumentKind& kind, const SaveLines& l, const SaveOptions& o,
                      StockRows& rows) {
     if (!o.checkStock)
         return {};
-    const QList<DraftLine>& checked = d.namedLines.isEmpty() ? d.lines : d.namedLines;
-    return StockPosting::checkStock(db, kind, DocumentSave::postingLines(kind, d, checked), &rows);
+    return StockPosting::checkStock(db, kind, l.checked, &rows);
 }
 
 // The refusal when the draft names a warehouse, goods or partner that is no longer there; empty when it may be
 // written. A draft without lines still names its header's warehouse and partner.
-QString nameRefusal(NameCheck& names, const DocumentKind& kind, const Draft& d) {
-    QList<PostingLine> lines = DocumentSave::postingLines(kind, d);
-    if (lines.isEmpty()) {
-        PostingLine header;
-        header.warehouse = d.warehouse;
-        header.target = kind.transfer ? d.target : QString();
-        header.partner = d.partner;
-        lines << header;
-    }
-    return names.refusal(kind, lines, NameCheck::saveEnding());
+QString nameRefusal(NameCheck& names, const DocumentKind& kind, const Draft& d, const SaveLines& l) {
+    if (!l.all.isEmpty())
+        return names.refusal(kind, l.all, NameCheck::saveEnding());
+    PostingLine header;
+    header.warehouse = d.warehouse;
+    header.target = kind.transfer ? d.target : QString();
+    header.partner = d.partner;
+    return names.refusal(kind, {header}, NameCheck::saveEnding());
 }
 
 // Direct posting of the draft's lines, already checked and written "已审核" with their header: the stock steps
 // (the queue row follows: markQueued).
-void post(const QSqlDatabase& db, const DocumentKind& kind, const Draft& d, const SaveOptions& o, StockRows& rows) {
-    StockPosting::applyLines(db, kind, DocumentSave::postingLines(kind, d), precisionOf(kind, o.mask), &rows);
+void post(const QSqlDatabase& db, const DocumentKind& kind, const SaveLines& l, const SaveOptions& o, StockRows& rows) {
+    StockPosting::applyLines(db, kind, l.all, precisionOf(kind, o.mask), &rows);
 }
 
 // The queue row of a document posted at its save, where there is one, is posted with it and stays: the audit
@@ -182,20 +192,21 @@ SaveOutcome DocumentSave::saveNew(const QSqlDatabase& db, const DocumentKind& ki
         checkDate(d);
         sql::Transaction tx(db);
         stock::lockForPosting(db);
+        const SaveLines lines = saveLines(kind, d);
         NameCheck names(db);
-        names.askNumber(kind, d.number); // on a server in the same statement as the names
-        if (const QString refusal = nameRefusal(names, kind, d); !refusal.isEmpty())
+        names.askNumber(kind, d.number); // in the same statement as the names
+        if (const QString refusal = nameRefusal(names, kind, d, lines); !refusal.isEmpty())
             return {SaveOutcome::NameRefused, refusal}; // nothing written; the transaction rolls back
         StockRows rows(db);
-        prefetch(kind, d, o, rows);
-        if (const QString refusal = stockRefusal(db, kind, d, o, rows); !refusal.isEmpty())
+        prefetch(kind, lines, o, rows);
+        if (const QString refusal = stockRefusal(db, kind, lines, o, rows); !refusal.isEmpty())
             return {SaveOutcome::StockRefused, refusal}; // nothing written; the transaction rolls back
         const auto exists = [&](const QString& number) {
             return sql::Statement(db, saveTextsOf(kind).exists).scalar(number).toInt() > 0;
         };
-        const std::optional<NameCheck::NumberUse> use = names.numberUse();
-        bool queued = !use || use->queued; // a queue row of the number, left by a purge of its old document
-        if (use ? use->taken : exists(d.number)) {
+        const NameCheck::NumberUse use = names.numberUse();
+        bool queued = use.queued; // a queue row of the number, left by a purge of its old document
+        if (use.taken) {
             // Another clerk saved this number first. Where the window may renumber, the next number is taken
             // here, under the posting lock, once.
             const DocumentNumber next =
@@ -214,7 +225,7 @@ SaveOutcome DocumentSave::saveNew(const QSqlDatabase& db, const DocumentKind& ki
         if (!direct) {
             queue(db, kind, d);
         } else {
-            post(db, kind, d, o, rows);
+            post(db, kind, lines, o, rows);
             if (queued)
                 markQueued(db, d.number);
         }
@@ -239,12 +250,13 @@ SaveOutcome DocumentSave::saveModify(const QSqlDatabase& db, const DocumentKind&
         checkDate(d);
         sql::Transaction tx(db);
         stock::lockForPosting(db);
+        const SaveLines lines = saveLines(kind, d);
         NameCheck names(db);
-        if (const QString refusal = nameRefusal(names, kind, d); !refusal.isEmpty())
+        if (const QString refusal = nameRefusal(names, kind, d, lines); !refusal.isEmpty())
             return {SaveOutcome::NameRefused, refusal};
         StockRows rows(db);
-        prefetch(kind, d, o, rows);
-        if (const QString refusal = stockRefusal(db, kind, d, o, rows); !refusal.isEmpty())
+        prefetch(kind, lines, o, rows);
+        if (const QString refusal = stockRefusal(db, kind, lines, o, rows); !refusal.isEmpty())
             return {SaveOutcome::StockRefused, refusal};
         const QVariant state = sql::scalar(db,
                                            QStringLiteral("SELECT shbz FROM %1 WHERE djbh=? ORDER BY seq LIMIT 1")
@@ -272,7 +284,7 @@ SaveOutcome DocumentSave::saveModify(const QSqlDatabase& db, const DocumentKind&
             else
                 records::modifyFilled(db, QStringLiteral("单据审核表"), {{"zy", d.summary}}, {{"djbh", d.number}});
         } else {
-            post(db, kind, d, o, rows);
+            post(db, kind, lines, o, rows);
             markQueued(db, d.number);
         }
         tx.commit();

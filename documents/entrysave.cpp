@@ -1,6 +1,7 @@
 #include "entrycontrols.h"
+#include "entryprint.h"
+#include "entrysaving.h"
 #include "entrywindow.h"
-#include "stockposting.h"
 
 #include "masterdata/listwindow.h"
 #include "shell/datamodule.h"
@@ -15,22 +16,13 @@
 #include <QRadioButton>
 #include <QToolButton>
 
-// The document window's saving, loading and printing.
+// The entry window's handlers of saving, loading and printing: what is on screen handed to the jobs apart from it,
+// and what they answer shown.
 namespace documents {
 
 using namespace entrycontrols;
 
 // ---- saving and loading ----
-
-SaveOptions EntryWindow::saveOptions() const {
-    SaveOptions o;
-    o.mode = m_direct->isChecked() ? SaveMode::Direct : SaveMode::AfterAudit;
-    o.mask = amountFormat();
-    o.checkStock = stockCheckRequired(LoginState::instance().fkc());
-    // On a server set clerks save at the same time: a number taken meanwhile is replaced by the next free one.
-    o.retakeNumber = sql::isPostgres(db());
-    return o;
-}
 
 Draft EntryWindow::draft() const {
     Draft d;
@@ -75,33 +67,28 @@ void EntryWindow::ToolButton2Click() {
 
 // A new document, or a stored one changed.
 void EntryWindow::save(bool modify) {
-    const EntryTexts& t = texts();
-    const SaveOptions options = saveOptions();
-    const bool direct = options.mode == SaveMode::Direct;
-    const SaveOutcome o = modify ? DocumentSave::saveModify(db(), kind(), draft(), options)
-                                 : DocumentSave::saveNew(db(), kind(), draft(), options);
-    switch (o.status) {
-    case SaveOutcome::Saved:
-        // A new document may have been saved under the next free number.
-        if (!modify && !o.number.isEmpty() && o.number != m_header->number()->text())
-            m_header->setNumber(o.number, o.serial);
-        // A new document is done; a changed one once it is posted.
-        if (!modify || direct)
-            endEditing(modify);
-        dialogs::information(this, modify ? (direct ? t.modifiedDirect : t.modifiedQueued)
-                                          : (direct ? t.savedDirect : t.savedQueued));
-        break;
-    case SaveOutcome::NumberTaken:
-    case SaveOutcome::AlreadyAudited:
+    const SaveOptions options = entrysaving::options(db(), m_direct->isChecked(), amountFormat());
+    const Draft d = draft();
+    const SaveOutcome o =
+        modify ? DocumentSave::saveModify(db(), kind(), d, options) : DocumentSave::saveNew(db(), kind(), d, options);
+    const entrysaving::Asked asked{modify, options.mode == SaveMode::Direct,
+                                   windowTitle() == texts().queryModifyCaption, d.number};
+    const entrysaving::Shown shown = entrysaving::after(texts(), shape(), asked, o);
+    if (shown.beep)
         dialogs::beep();
-        dialogs::information(this, modify ? t.alreadyAudited : t.numberTaken);
+    if (shown.renumber)
+        m_header->setNumber(o.number, o.serial);
+    if (shown.endEditing)
+        endEditing(modify);
+    switch (shown.box) {
+    case entrysaving::Shown::Box::Information:
+        dialogs::information(this, shown.text);
         break;
-    case SaveOutcome::NameRefused:
-    case SaveOutcome::StockRefused:
-        dialogs::show(this, platform::Application::title(), o.text, dialogs::Icon::None, dialogs::Buttons::Ok);
+    case entrysaving::Shown::Box::Plain:
+        dialogs::show(this, platform::Application::title(), shown.text, dialogs::Icon::None, dialogs::Buttons::Ok);
         break;
-    case SaveOutcome::Failed:
-        showSaveError(modify, o);
+    case entrysaving::Shown::Box::Warning:
+        dialogs::show(this, QStringLiteral("警告"), shown.text, dialogs::Icon::Error, dialogs::Buttons::Ok);
         break;
     }
 }
@@ -113,19 +100,6 @@ void EntryWindow::endEditing(bool modify) {
     else
         setButtons(true, false, false);
     setPanelEnabled(false);
-}
-
-// The one place where a failed save is said: the database's error, everything rolled back.
-void EntryWindow::showSaveError(bool modify, const SaveOutcome& o) {
-    const EntryTexts& t = texts();
-    dialogs::beep();
-    if (!shape().keepToolBarOnFailure)
-        endEditing(modify);
-    // The window's own words, then the cause, for a new and a changed document alike.
-    QString own = modify ? t.modifyFailed : t.saveFailed;
-    if (modify && windowTitle() == t.queryModifyCaption && !t.queryModifyFailed.isEmpty())
-        own = t.queryModifyFailed;
-    dialogs::show(this, QStringLiteral("警告"), own + o.text, dialogs::Icon::Error, dialogs::Buttons::Ok);
 }
 
 void EntryWindow::ActdisplayExecute() {
@@ -142,52 +116,8 @@ void EntryWindow::fillFromLoad(const LoadedDocument& doc) {
 
 // ---- printing ----
 
-printentry::Job EntryWindow::printJob() const {
-    using printentry::Rows;
-    const QString number = m_header->number()->text();
-    switch (kind().kind) {
-    case Kind::GoodsIn:
-        return {QStringLiteral("rehprk"),
-                QStringLiteral("ActhprkExecute"),
-                QStringLiteral("ADOhprk"),
-                {number},
-                Rows::DocumentIn};
-    case Kind::GoodsOut:
-        return {QStringLiteral("rehpck"),
-                QStringLiteral("ActhpckExecute"),
-                QStringLiteral("ADOhpck"),
-                {number},
-                Rows::DocumentOut};
-    case Kind::Transfer:
-        return {QStringLiteral("rehptk"),
-                QStringLiteral("ActhptkExecute"),
-                QStringLiteral("ADOhptk"),
-                {number},
-                Rows::DocumentOut};
-    case Kind::Loss:
-        return {QStringLiteral("rehpsh"),
-                QStringLiteral("ActhpshExecute"),
-                QStringLiteral("ADOhpsh"),
-                {number},
-                Rows::DocumentIn};
-    case Kind::ReturnIn:
-        return {QStringLiteral("rethrk"), {}, QStringLiteral("ADOthrk"), {number}, Rows::DocumentIn};
-    case Kind::ReturnOut:
-        return {QStringLiteral("rethck"), {}, QStringLiteral("ADOthck"), {number}, Rows::DocumentIn};
-    case Kind::LendOut:
-        return {QStringLiteral("rehpjc"), {}, QStringLiteral("ADOhpjc"), {number}, Rows::DocumentIn};
-    case Kind::ReturnLent:
-        return {QStringLiteral("rehphr"), {}, QStringLiteral("ADOhphr"), {number}, Rows::DocumentIn};
-    }
-    return {{}, {}, QStringLiteral("ADOhprk"), {number}, Rows::DocumentIn};
-}
-
-bool EntryWindow::printableRows() {
-    const QString order = kind().orderedLines ? QStringLiteral("bh") : QStringLiteral("seq");
-    Tform_data::current()->reopen(
-        printDataset(), QStringLiteral("SELECT * FROM %1 WHERE djbh=? ORDER BY %2").arg(kind().lineTable, order),
-        {m_header->number()->text()});
-    return printentry::rowCount(printDataset()) > 0;
+QString EntryWindow::printDataset() const {
+    return entryprint::job(kind(), {}).dataset;
 }
 
 void EntryWindow::ToolButton10Click() {
@@ -199,18 +129,11 @@ void EntryWindow::PopupMenuhprkPopup() {
 }
 
 void EntryWindow::N15Click() {
-    // The lines are read again for every print.
-    printableRows();
-    printentry::Job job = printJob();
-    job.dataset = printDataset();
-    printentry::runStandardReport(this, job);
+    entryprint::standardReport(this, kind(), printDataset(), m_header->number()->text());
 }
 
 void EntryWindow::N16Click() {
-    printableRows();
-    printentry::Job job = printJob();
-    job.dataset = printDataset();
-    printentry::runReportSettings(this, job);
+    entryprint::reportSettings(this, kind(), printDataset(), m_header->number()->text());
 }
 
 } // namespace documents

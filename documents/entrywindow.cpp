@@ -1,5 +1,6 @@
 #include "entrywindow.h"
 #include "entrycontrols.h"
+#include "entrystock.h"
 
 #include "namecheck.h"
 #include "numbering.h"
@@ -13,7 +14,6 @@
 #include "common/dates.h"
 #include "common/number.h"
 #include "common/sql.h"
-#include "common/stocksteps.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
 
@@ -128,21 +128,21 @@ QHBoxLayout* EntryWindow::buildToolBar() {
     separator->setFrameShape(QFrame::VLine);
     separator->setFrameShadow(QFrame::Sunken);
     separator->setProperty("toolAction", QVariant::fromValue(static_cast<QObject*>(toolBar->addWidget(separator))));
-    m_printButton = addTool(toolBar, "ToolButton10", "打印&P");
-    m_printMenu = new QMenu(m_printButton);
-    m_printMenu->setObjectName(t.printMenu);
-    QAction* n15 = m_printMenu->addAction(QStringLiteral("标准报表"));
+    QToolButton* print = addTool(toolBar, "ToolButton10", "打印&P");
+    auto* printMenu = new QMenu(print);
+    printMenu->setObjectName(t.printMenu);
+    QAction* n15 = printMenu->addAction(QStringLiteral("标准报表"));
     n15->setObjectName(t.standardItem);
     connect(n15, &QAction::triggered, this, &EntryWindow::N15Click);
     if (!t.settingsItem.isEmpty()) {
-        QAction* n16 = m_printMenu->addAction(QStringLiteral("报表设置"));
+        QAction* n16 = printMenu->addAction(QStringLiteral("报表设置"));
         n16->setObjectName(t.settingsItem);
         connect(n16, &QAction::triggered, this, &EntryWindow::N16Click);
     }
     // Without a menu the button keeps its drop-down arrow: only the hint answers it.
-    m_printButton->setPopupMode(QToolButton::MenuButtonPopup);
+    print->setPopupMode(QToolButton::MenuButtonPopup);
     if (shape().hasPrintMenu)
-        m_printButton->setMenu(m_printMenu);
+        print->setMenu(printMenu);
     toolBar->addSeparator();
     QToolButton* exit = addTool(toolBar, "ToolButton11", "退出&X");
     top->addWidget(toolBar);
@@ -161,9 +161,9 @@ QHBoxLayout* EntryWindow::buildToolBar() {
     connect(m_newButton, &QToolButton::clicked, this, &EntryWindow::ToolButton1Click);
     connect(m_saveButton, &QToolButton::clicked, this, &EntryWindow::ToolButton2Click);
     connect(m_cancelButton, &QToolButton::clicked, this, &EntryWindow::ToolButton3Click);
-    connect(m_printButton, &QToolButton::clicked, this, &EntryWindow::ToolButton10Click);
+    connect(print, &QToolButton::clicked, this, &EntryWindow::ToolButton10Click);
     connect(exit, &QToolButton::clicked, this, &EntryWindow::ToolButton11Click);
-    connect(m_printMenu, &QMenu::aboutToShow, this, &EntryWindow::PopupMenuhprkPopup);
+    connect(printMenu, &QMenu::aboutToShow, this, &EntryWindow::PopupMenuhprkPopup);
     return top;
 }
 
@@ -244,23 +244,19 @@ std::optional<QString> EntryWindow::pickPrice(const QSqlRecord& goods) const {
     return std::nullopt;
 }
 
-bool EntryWindow::checksStock() const {
-    return !kind().checkEnding.isEmpty() && stockCheckRequired(LoginState::instance().fkc());
-}
-
 void EntryWindow::ActbdExecute() {
-    if (checksStock())
+    if (entrystock::checks(kind(), LoginState::instance().fkc()))
         requireStockRow();
 }
 
 void EntryWindow::requireStockRow() {
     const int line = grid()->currentLine();
-    const QString warehouse = m_header->issuing()->currentText();
-    if (StockPosting::readStock(db(), warehouse, grid()->text(line, cell::Code)).exists)
+    const std::optional<QString> refusal = entrystock::absence(
+        db(), m_header->issuing()->currentText(), grid()->text(line, cell::Code), grid()->text(line, cell::Name));
+    if (!refusal)
         return;
     dialogs::beep();
-    dialogs::information(this, QStringLiteral("仓库【%1】中,没有货品【%2】的信息！")
-                                   .arg(quotedName(warehouse), quotedName(grid()->text(line, cell::Name))));
+    dialogs::information(this, *refusal);
     grid()->clearLine(line);
     grid()->setCurrent(line, cell::Name);
 }
@@ -283,17 +279,13 @@ bool EntryWindow::quantityAllowed(int line) {
     const std::optional<double> quantity = num::parseNumber(text(cell::Quantity));
     if (!quantity)
         return refuse();
-    if (!checksStock())
+    if (!entrystock::checks(kind(), LoginState::instance().fkc()))
         return true;
-    const QString warehouse = m_header->issuing()->currentText();
-    const stock::Row row = StockPosting::readStock(db(), warehouse, text(cell::Code));
-    if (stock::round15(row.sl) >= *quantity)
+    const std::optional<QString> refusal = entrystock::shortage(
+        db(), m_header->issuing()->currentText(), text(cell::Code), text(cell::Name), text(cell::Unit), *quantity);
+    if (!refusal)
         return true;
-    const QString left = row.exists ? num::plainNumber(row.sl) : QString();
-    dialogs::show(this, platform::Application::title(),
-                  QStringLiteral("注意：仓库【%1】中,货品【%2】仅剩下   %3%4 ，数量不够！")
-                      .arg(quotedName(warehouse), quotedName(text(cell::Name)), left, quotedName(text(cell::Unit))),
-                  dialogs::Icon::None, dialogs::Buttons::Ok);
+    dialogs::show(this, platform::Application::title(), *refusal, dialogs::Icon::None, dialogs::Buttons::Ok);
     return refuse();
 }
 

@@ -2,7 +2,6 @@
 #include "documentkind.h"
 #include "entrygrid.h"
 #include "entryheader.h"
-#include "shell/printentry.h"
 
 #include "widgets/formwindow.h"
 
@@ -11,7 +10,6 @@
 class QComboBox;
 class QHBoxLayout;
 class QLabel;
-class QMenu;
 class QRadioButton;
 class QToolButton;
 
@@ -55,8 +53,10 @@ struct EntryShape {
 };
 
 // The entry window of a stock document: tool bar and save modes above its two parts, the header (EntryHeader) and
-// the line grid (EntryGrid); numbering, the checks before a save, save, load and printing. A kind supplies its
-// texts and shape and overrides the hooks below; the defaults are those of goods in.
+// the line grid (EntryGrid). Its jobs stand apart from it: the save (entrysaving, over DocumentSave), the load
+// (DocumentLoad), printing (entryprint) and the stock checks of a pick and a typed quantity (entrystock); the window
+// hands them what is on screen and shows what they answer. A kind supplies its texts and shape and overrides the
+// hooks below; the defaults are those of goods in.
 class EntryWindow : public widgets::FormWindow, protected EntryGridHooks {
     Q_OBJECT
 public:
@@ -119,9 +119,8 @@ protected:
     virtual QList<RequiredBox> requiredBoxes() const;
     virtual QString typeItemsStatement() const;
     virtual QString partnerItemsStatement() const;
-    // What 标准报表 and 报表设置 print: the kind's report, staging and line dataset, with the number on screen.
-    virtual printentry::Job printJob() const;
-    virtual QString printDataset() const { return printJob().dataset; }
+    // The data module's dataset that 标准报表 and 报表设置 read the lines into (entryprint).
+    virtual QString printDataset() const;
     // The location list over column 8 (goods in); without it Enter in that column goes on to the next line.
     virtual bool hasLocationList() const { return true; }
     virtual void fillFromLoad(const LoadedDocument& doc);
@@ -135,8 +134,6 @@ protected:
     std::optional<QString> pickPrice(const QSqlRecord& goods) const override;
     void goodsTaken() override;
 
-    // Stock checks while typing and after a pick: the kind has a stock check and the set forbids negative stock.
-    bool checksStock() const;
     // The presence check's refusal: a plain warning, the current line emptied, the cursor on its name.
     void refuseLine(const QString& text);
     // The stock presence check of the current line in the issuing warehouse, whatever the kind.
@@ -158,20 +155,16 @@ private:
     void connectHandlers();
     void applyViewMode(bool view);
     QList<QWidget*> hiddenWhenViewing() const;
+    // The window's part of a save: what it hands over, and what it shows of the outcome (entrysaving).
     Draft draft() const;
-    SaveOptions saveOptions() const;
     void showFailure(const EntryFailure& failure);
     void save(bool modify);
     void endEditing(bool modify);
-    void showSaveError(bool modify, const SaveOutcome& outcome);
-    bool printableRows();
 
     QWidget* m_panel = nullptr;
     QToolButton* m_newButton = nullptr;
     QToolButton* m_saveButton = nullptr;
     QToolButton* m_cancelButton = nullptr;
-    QToolButton* m_printButton = nullptr;
-    QMenu* m_printMenu = nullptr;
     QRadioButton* m_afterAudit = nullptr; // RadioButton1 审核后过帐
     QRadioButton* m_direct = nullptr;     // RadioButton2 直接过帐
     QLabel* m_auditState = nullptr;       // Label10

@@ -1,9 +1,9 @@
 #include "namecheck.h"
 
 #include "common/dberror.h"
+#include "common/driver.h"
 #include "common/schema.h"
 #include "common/sql.h"
-#include "common/sqlarrays.h"
 
 #include <QHash>
 #include <array>
@@ -27,8 +27,8 @@ size_t qHash(const Key& k, size_t seed = 0) {
     return qHashMulti(seed, k.master, k.name);
 }
 
-// The asked names that are master rows. Each master table compares its name column as the set compares texts
-// (the column's collation comes first on SQLite; citext on PostgreSQL).
+// The asked names (rows i, t, n of the table `asked`) that are master rows. Each master table compares its name
+// column as the set compares texts.
 QString existingStatement(const QString& asked) {
     return QStringLiteral("SELECT v.i FROM %1 WHERE "
                           "(v.t = 0 AND EXISTS (SELECT 1 FROM 仓库信息表 w WHERE w.ckmc = v.n)) OR "
@@ -36,38 +36,17 @@ QString existingStatement(const QString& asked) {
         .arg(asked);
 }
 
-// SQLite: the names as VALUES rows of three places each (i from 0).
-QString existingStatement(int count) {
-    return existingStatement(QStringLiteral("(WITH v(i, t, n) AS (VALUES %1) SELECT * FROM v) AS v")
-                                 .arg(sql::valuesRows(count, "(?, ?, ?)")));
-}
-
-// PostgreSQL: the names as two arrays, one text whatever their count, so the server prepares it once (i from 0).
-const QString& existingArraysStatement() {
-    static const QString text = existingStatement(QStringLiteral(
-        "(SELECT i - 1 AS i, t, n FROM unnest(?::int[], ?::citext[]) WITH ORDINALITY AS a(t, n, i)) AS v"));
-    return text;
-}
-
 // Rows of a new document's number: -1 when the kind's header table holds it, -2 when the audit queue does.
 constexpr qint64 inHeaders = -1, inQueue = -2;
 
-// The names as above, then the number (the third and fourth values) in the kind's header table and in the queue;
-// one text per kind.
-const QString& existingArraysAndNumberStatement(const DocumentKind& kind) {
-    static const QList<QString> texts = [] {
-        QList<QString> out;
-        for (const DocumentKind& k : kinds())
-            out << existingArraysStatement() +
-                       QStringLiteral(" UNION ALL SELECT %1 WHERE EXISTS (SELECT 1 FROM %2 WHERE djbh = ?::citext) "
-                                      "UNION ALL SELECT %3 WHERE EXISTS (SELECT 1 FROM 单据审核表 WHERE djbh = "
-                                      "?::citext)")
-                           .arg(inHeaders)
-                           .arg(schema::quoteIdentifier(k.headerTable))
-                           .arg(inQueue);
-        return out;
-    }();
-    return texts.at(int(kind.kind));
+// Whether the kind's header table and the queue hold a number (given twice).
+QString numberStatement(const sql::Driver& driver, const DocumentKind& kind) {
+    return QStringLiteral("SELECT %1 WHERE EXISTS (SELECT 1 FROM %2 WHERE djbh = %4) "
+                          "UNION ALL SELECT %3 WHERE EXISTS (SELECT 1 FROM 单据审核表 WHERE djbh = %4)")
+        .arg(inHeaders)
+        .arg(schema::quoteIdentifier(kind.headerTable))
+        .arg(inQueue)
+        .arg(driver.textParameter());
 }
 
 // Calls `name` with each master name of a line, in the order a refusal names them: the stock rows' keys only, since
@@ -94,7 +73,7 @@ struct NameCheck::Data {
     QSqlDatabase db;
     QHash<Key, bool> known;                   // a name read -> whether it is a master row
     QList<Key> pending;                       // added, not yet read
-    const DocumentKind* numberKind = nullptr; // a new document's number to be read with the names (PostgreSQL)
+    const DocumentKind* numberKind = nullptr; // a new document's number to be read with the names
     QString number;
     std::optional<NumberUse> numberUse;
 
@@ -108,50 +87,46 @@ struct NameCheck::Data {
         pending << k;
     }
 
-    // PostgreSQL: the names from `from` on and the asked number in one statement.
-    void readNamesAndNumber(qsizetype from, const sql::ArrayText& masters, const sql::ArrayText& names) {
-        NumberUse use;
-        sql::Statement(db, existingArraysAndNumberStatement(*std::exchange(numberKind, nullptr)))
-            .each(
-                [&](const sql::Row& r) {
-                    if (const qint64 i = r.integer(0); i == inHeaders)
-                        use.taken = true;
-                    else if (i == inQueue)
-                        use.queued = true;
-                    else
-                        known[pending.at(from + i)] = true;
-                },
-                masters.value(), names.value(), number, number);
-        numberUse = use;
-    }
-
+    // The pending names, per namesPerStatement in one statement each; an asked number with the first of them.
     void readPending() {
-        const bool postgres = sql::isPostgres(db);
-        if (postgres && numberKind && pending.isEmpty())
-            readNamesAndNumber(0, {}, {});
-        for (qsizetype from = 0; from < pending.size(); from += namesPerStatement) {
+        if (pending.isEmpty() && !numberKind)
+            return;
+        const sql::Driver& driver = sql::Driver::of(db);
+        qsizetype from = 0;
+        do {
             const int n = int(std::min<qsizetype>(namesPerStatement, pending.size() - from));
-            const auto found = [&](const sql::Row& r) { known[pending.at(from + r.integer(0))] = true; };
-            if (postgres) {
-                sql::ArrayText masters, names;
-                for (int i = 0; i < n; ++i) {
-                    masters.add(qint64(pending.at(from + i).master));
-                    names.add(pending.at(from + i).name);
-                }
-                if (numberKind)
-                    readNamesAndNumber(from, masters, names);
-                else
-                    sql::Statement(db, existingArraysStatement()).each(found, masters.value(), names.value());
-                continue;
-            }
             QVariantList values;
-            values.reserve(3 * n);
-            for (int i = 0; i < n; ++i) {
-                const Key& k = pending.at(from + i);
-                values << i << k.master << k.name;
+            QStringList parts;
+            if (n > 0) {
+                sql::ValuesColumn masters{QStringLiteral("t"), sql::ValuesColumn::Type::Integer, {}};
+                sql::ValuesColumn names{QStringLiteral("n"), sql::ValuesColumn::Type::Text, {}};
+                for (int i = 0; i < n; ++i) {
+                    masters.values << pending.at(from + i).master;
+                    names.values << pending.at(from + i).name;
+                }
+                parts << existingStatement(driver.rowsTable({masters, names}, QStringLiteral("v"), values));
             }
-            sql::Statement(db, existingStatement(n)).each(found, values);
-        }
+            const DocumentKind* asked = std::exchange(numberKind, nullptr);
+            if (asked) {
+                parts << numberStatement(driver, *asked);
+                values << number << number;
+            }
+            NumberUse use;
+            sql::Statement(db, parts.join(QStringLiteral(" UNION ALL ")))
+                .each(
+                    [&](const sql::Row& r) {
+                        if (const qint64 i = r.integer(0); i == inHeaders)
+                            use.taken = true;
+                        else if (i == inQueue)
+                            use.queued = true;
+                        else
+                            known[pending.at(from + i)] = true;
+                    },
+                    values);
+            if (asked)
+                numberUse = use;
+            from += n;
+        } while (from < pending.size());
         pending.clear();
     }
 };
@@ -168,15 +143,15 @@ void NameCheck::add(const DocumentKind& kind, const QList<PostingLine>& lines) {
 }
 
 void NameCheck::askNumber(const DocumentKind& kind, const QString& number) {
-    if (!sql::isPostgres(d->db))
-        return;
     d->numberKind = &kind;
     d->number = number;
     d->numberUse.reset();
 }
 
-std::optional<NameCheck::NumberUse> NameCheck::numberUse() const {
-    return d->numberUse;
+NameCheck::NumberUse NameCheck::numberUse() {
+    if (d->numberKind)
+        d->readPending();
+    return d->numberUse.value_or(NumberUse{});
 }
 
 QString NameCheck::refusal(const DocumentKind& kind, const QList<PostingLine>& lines, const QString& ending) {

@@ -42,16 +42,15 @@ public:
     // when every name is there. Names not added before are read now (all of them in one statement).
     QString refusal(const DocumentKind& kind, const QList<PostingLine>& lines, const QString& ending);
 
-    // A new document's save: on a server the next read of the names also asks whether `kind`'s header table and the
-    // audit queue hold `number`, so that the save sends no statements of its own for them (on SQLite it asks
-    // nothing: a statement there costs no round trip).
+    // A new document's save: the next read of the names also asks whether `kind`'s header table and the audit queue
+    // hold `number`, so that the save sends no statements of its own for them.
     void askNumber(const DocumentKind& kind, const QString& number);
     struct NumberUse {
         bool taken = false;  // a header of the kind has the number
         bool queued = false; // the audit queue has a row of it
     };
-    // What that read found; nothing when the number was not asked with the names.
-    std::optional<NumberUse> numberUse() const;
+    // What that read found (read now when no names were read since it was asked); nothing found when not asked.
+    NumberUse numberUse();
 
     // The endings of the refusal at the three moments.
     static QString saveEnding() { return QStringLiteral("请修改后再保存！"); }

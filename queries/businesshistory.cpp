@@ -47,16 +47,16 @@ BusinessHistory::Result BusinessHistory::gather(const QSqlDatabase& db, const Cr
     sql::run(db, QStringLiteral("delete from jylc"));
     for (const char* table : {"入库信息表", "出库信息表"})
         sql::run(db,
-                  QStringLiteral("insert into jylc(rdrq,djbh,je,djlx,dwjc) select rdrq,djbh,hjje,djlx,dwjc from %1")
-                          .arg(QString::fromUtf8(table)) +
-                      where.text + QStringLiteral(" order by bh"),
-                  where.values);
+                 QStringLiteral("insert into jylc(rdrq,djbh,je,djlx,dwjc) select rdrq,djbh,hjje,djlx,dwjc from %1")
+                         .arg(QString::fromUtf8(table)) +
+                     where.text + QStringLiteral(" order by bh"),
+                 where.values);
     for (const char* table : {"调库信息表", "损耗信息表"})
         sql::run(db,
-                  QStringLiteral("insert into jylc(rdrq,djbh,je,djlx) select rdrq,djbh,hjje,djlx from %1")
-                          .arg(QString::fromUtf8(table)) +
-                      where.text + QStringLiteral(" order by bh"),
-                  where.values);
+                 QStringLiteral("insert into jylc(rdrq,djbh,je,djlx) select rdrq,djbh,hjje,djlx from %1")
+                         .arg(QString::fromUtf8(table)) +
+                     where.text + QStringLiteral(" order by bh"),
+                 where.values);
     sql::run(db, QStringLiteral("update 货品信息表 set bm='0000000' where bm=''"));
     // The work table is written; reading it back needs no write lock.
     tx.commit();

@@ -71,12 +71,12 @@ void gatherSince(const QSqlDatabase& db, const GoodsFlowLedger::Criteria& c) {
     for (const FlowSource& s : kFlow) {
         const Bound rows = sourceRows(s, c, false);
         sql::run(db,
-                  QStringLiteral("insert into %1(bm,jm,dw,rdrq,ckmc,djbh,djlx,zy,%2sl,%2dj,%2je) "
-                                 "select bm,jm,dw,rdrq,%3,djbh,djlx,zy,sl,%4,je")
-                          .arg(table, s.in ? QStringLiteral("rk") : QStringLiteral("ck"), QLatin1String(s.warehouse),
-                               QLatin1String(s.price)) +
-                      rows.text + QStringLiteral(" order by bh"),
-                  rows.values);
+                 QStringLiteral("insert into %1(bm,jm,dw,rdrq,ckmc,djbh,djlx,zy,%2sl,%2dj,%2je) "
+                                "select bm,jm,dw,rdrq,%3,djbh,djlx,zy,sl,%4,je")
+                         .arg(table, s.in ? QStringLiteral("rk") : QStringLiteral("ck"), QLatin1String(s.warehouse),
+                              QLatin1String(s.price)) +
+                     rows.text + QStringLiteral(" order by bh"),
+                 rows.values);
     }
 }
 

@@ -4,9 +4,9 @@
 #include "summarytext.h"
 
 #include "common/dates.h"
+#include "common/driver.h"
 #include "common/sql.h"
 
-#include <QHash>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -92,133 +92,60 @@ struct Gathered {
     std::vector<int> since[Sources], period[Sources];
 };
 
-// One grouped statement over every source: each line is read once, the period and the audit state are conditions
-// inside the sums, and the small grouped result comes back ordered by code. The server's way, where the lines
-// would otherwise travel to the program.
-Gathered readGrouped(const QSqlDatabase& db, const PeriodSummary::Criteria& c) {
-    const QString from = dates::shortDate(c.from);
-    const QString to = dates::shortDate(c.to);
-    const Bound audit = summary::auditCondition(c.audit);
-    Bound b{QStringLiteral("select bm,src,count(a),sum(case when a=1 then q end),sum(case when a=1 then m end),"
-                           "count(p),sum(case when p=1 then q end),sum(case when p=1 then m end) from ("),
-            {}};
-    for (int s = 0; s < Sources; ++s) {
-        const SourceTable& t = kSources[s];
-        const QString date = QString::fromLatin1(t.date);
-        if (s > 0)
-            b.text += QStringLiteral(" union all ");
-        b.text += QStringLiteral("select bm,%1 src,%2 q,%3 m,")
-                      .arg(s)
-                      .arg(QLatin1String(t.quantity), QLatin1String(t.amount));
-        if (s == Stock) {
-            b.text += QStringLiteral("1 a,null p from 库存信息表 where bm<>'00000000000'");
-        } else {
-            // With audited lines asked for, both passes read audited lines only: the others are not read at all.
-            const bool auditState = t.audited && c.audit != AuditFilter::Audited;
-            if (auditState) {
-                b.text += QStringLiteral("case when shbz=? then 1 end a,");
-                b.values << QStringLiteral("已审核");
-            } else {
-                b.text += QStringLiteral("1 a,");
-            }
-            b.text += QStringLiteral("case when %1<=?").arg(date);
-            b.values << to;
-            if (auditState) {
-                b.text += audit.text;
-                b.values += audit.values;
-            }
-            b.text += QStringLiteral(" then 1 end p from %1 where %2>=?").arg(QString::fromUtf8(t.table), date);
-            b.values << from;
-            if (t.audited && !auditState) {
-                b.text += QStringLiteral(" and shbz=?");
-                b.values << QStringLiteral("已审核");
-            }
-        }
-        summary::addEquals(b, QStringLiteral("bm"), c.code);
-        summary::addEquals(b, QString::fromLatin1(t.warehouse), c.warehouse);
-    }
-    b.text += QStringLiteral(") t group by bm,src order by bm,src");
-
-    Gathered out;
-    QHash<QString, int> byText; // one group per code text the server gives
-    for (sql::RowStream q(db, b.text, b.values); q.next();) {
-        const int s = int(q.integer(1));
-        if (s < 0 || s >= Sources)
-            continue;
-        const QString code = q.text(0);
-        auto found = byText.constFind(code);
-        if (found == byText.constEnd()) {
-            found = byText.insert(code, int(out.groups.size()));
-            out.groups.push_back(Group{code, {}, {}});
-        }
-        Group& g = out.groups[size_t(*found)];
-        if (q.integer(2) > 0) {
-            g.since[s].add(q.real(3), q.real(4));
-            out.since[s].push_back(*found);
-        }
-        if (q.integer(5) > 0) {
-            g.period[s].add(q.real(6), q.real(7));
-            out.period[s].push_back(*found);
-        }
-    }
-    QStringList codes;
-    for (const Group& g : out.groups)
-        codes << g.code;
-    out.rows = std::make_unique<CodeKeys>(codes);
-    return out;
-}
-
-// Each source read once as it comes and summed per code here, as the file compares codes: the lines since the
-// start date through the date index when they are few, in file order otherwise; the stock rows in file order.
-Gathered readStreamed(const QSqlDatabase& db, const PeriodSummary::Criteria& c) {
+// Each source summed per code as the set compares codes, the transfers read once for both directions: the lines
+// since the start date (through the date index when they are few), then the stock rows.
+Gathered readSummed(const QSqlDatabase& db, const PeriodSummary::Criteria& c) {
+    const sql::Driver& driver = sql::Driver::of(db);
     const QString from = dates::shortDate(c.from);
     const QString to = dates::shortDate(c.to);
     GroupedSums<Group> groups;
-    // The line tables; the transfers once for both directions.
     for (int s : {In, Out, Loss, TransferOut, Stocktake}) {
         const SourceTable& t = kSources[s];
         const QString table = QString::fromUtf8(t.table);
         const QString date = QString::fromLatin1(t.date);
         const bool transfer = s == TransferOut;
-        // Columns: code, quantity, amount, in the period (date and audit state), audited (for the first pass),
-        // and for a transfer its two warehouses against the criterion.
-        Bound b{QStringLiteral("select bm,%1,%2,%3<=?").arg(QLatin1String(t.quantity), QLatin1String(t.amount), date),
-                {to}};
+        // The columns the sums are kept apart by: code, in the period (date and audit state), audited (for the first
+        // pass), and for a transfer its two warehouses against the criterion.
+        Bound keys{QStringLiteral("bm,%1<=?").arg(date), {to}};
         if (t.audited && c.audit != AuditFilter::Audited) {
             const Bound audit = summary::auditCondition(c.audit);
-            b.text += audit.text + QStringLiteral(",shbz=?");
-            b.values += audit.values;
-            b.values << QStringLiteral("已审核");
+            keys.text += audit.text + QStringLiteral(",shbz=?");
+            keys.values += audit.values;
+            keys.values << QStringLiteral("已审核");
         } else {
-            b.text += QStringLiteral(",1");
+            keys.text += QStringLiteral(",1");
         }
         if (transfer) {
             if (c.warehouse.isEmpty()) {
-                b.text += QStringLiteral(",1,1");
+                keys.text += QStringLiteral(",1,1");
             } else {
-                b.text += QStringLiteral(",chck=?,shck=?");
-                b.values << c.warehouse << c.warehouse;
+                keys.text += QStringLiteral(",chck=?,shck=?");
+                keys.values << c.warehouse << c.warehouse;
             }
         }
-        b.text += QStringLiteral(" from %1 where %2>=?").arg(table, summary::dateTerm(db, table, date, c.from));
-        b.values << from;
+        const int keyCount = transfer ? 5 : 3;
+        Bound rest{QStringLiteral(" from %1 where %2>=?").arg(table, driver.dateTerm(db, table, date, c.from, QDate())),
+                   {from}};
         if (t.audited && c.audit == AuditFilter::Audited) {
-            b.text += QStringLiteral(" and shbz=?");
-            b.values << QStringLiteral("已审核");
+            rest.text += QStringLiteral(" and shbz=?");
+            rest.values << QStringLiteral("已审核");
         }
-        summary::addEquals(b, QStringLiteral("bm"), c.code);
+        summary::addEquals(rest, QStringLiteral("bm"), c.code);
         if (transfer && !c.warehouse.isEmpty()) {
-            b.text += QStringLiteral(" and (chck=? or shck=?)");
-            b.values << c.warehouse << c.warehouse;
+            rest.text += QStringLiteral(" and (chck=? or shck=?)");
+            rest.values << c.warehouse << c.warehouse;
         } else {
-            summary::addEquals(b, QString::fromLatin1(t.warehouse), c.warehouse);
+            summary::addEquals(rest, QString::fromLatin1(t.warehouse), c.warehouse);
         }
+        const Bound b{
+            driver.summedRows(keys.text, keyCount, {QLatin1String(t.quantity), QLatin1String(t.amount)}, rest.text),
+            keys.values + rest.values};
         groups.read(db, b, 0, [&](Group& g, int, const sql::RowStream& q) {
-            const bool inPeriod = q.integer(3) != 0;
-            const bool audited = q.integer(4) != 0;
-            const double qty = q.real(1), amt = q.real(2);
+            const bool inPeriod = q.integer(1) != 0;
+            const bool audited = q.integer(2) != 0;
+            const double qty = q.real(keyCount), amt = q.real(keyCount + 1);
             for (int d = 0; d < (transfer ? 2 : 1); ++d) {
-                if (transfer && q.integer(5 + d) == 0)
+                if (transfer && q.integer(3 + d) == 0)
                     continue;
                 const int source = transfer ? TransferOut + d : s;
                 if (audited)
@@ -229,9 +156,12 @@ Gathered readStreamed(const QSqlDatabase& db, const PeriodSummary::Criteria& c) 
         });
     }
     {
-        Bound b{QStringLiteral("select bm,sl,je from 库存信息表 where bm<>'00000000000'"), {}};
-        summary::addEquals(b, QStringLiteral("bm"), c.code);
-        summary::addEquals(b, QStringLiteral("ckmc"), c.warehouse);
+        Bound rest{QStringLiteral(" from 库存信息表 where bm<>'00000000000'"), {}};
+        summary::addEquals(rest, QStringLiteral("bm"), c.code);
+        summary::addEquals(rest, QStringLiteral("ckmc"), c.warehouse);
+        const Bound b{
+            driver.summedRows(QStringLiteral("bm"), 1, {QStringLiteral("sl"), QStringLiteral("je")}, rest.text),
+            rest.values};
         groups.read(db, b, 0, [](Group& g, int, const sql::RowStream& q) { g.since[Stock].add(q.real(1), q.real(2)); });
     }
 
@@ -323,7 +253,7 @@ QList<int> PeriodSummary::widths() {
 }
 
 TextGrid PeriodSummary::summarize(const QSqlDatabase& db, const Criteria& c, const QString& mask) {
-    const Gathered gathered = sql::isPostgres(db) ? readGrouped(db, c) : readStreamed(db, c);
+    const Gathered gathered = readSummed(db, c);
     Builder b(gathered, num::maskDecimals(mask));
     // Since the start date, always audited lines; then the stock rows.
     for (int s = In; s <= Stocktake; ++s)

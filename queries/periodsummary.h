@@ -23,7 +23,8 @@ public:
     static QStringList captions();
     static QList<int> widths();
 
-    // One grouped statement over the movements and the stock, and one read of the goods. Throws sql::Error.
+    // One read of each source of movements and of the stock, summed per code, and one read of the goods. Throws
+    // sql::Error.
     static TextGrid summarize(const QSqlDatabase& db, const Criteria& criteria, const QString& mask);
 
     // Print rows: captions and rows in the first `columns` columns, the period row and an empty row.

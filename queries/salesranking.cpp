@@ -4,9 +4,9 @@
 #include "summarytext.h"
 
 #include "common/dates.h"
+#include "common/driver.h"
 #include "common/sql.h"
 
-#include <QHash>
 #include <algorithm>
 #include <memory>
 #include <numeric>
@@ -48,7 +48,7 @@ QString masterStatement(SalesRanking::Mode mode) {
 }
 
 // The period, audit and criteria condition of the goods-out lines; `date` is how it names the date column.
-Bound lineCondition(const SalesRanking::Criteria& c, const QString& date = QStringLiteral("rdrq")) {
+Bound lineCondition(const SalesRanking::Criteria& c, const QString& date) {
     Bound b{QStringLiteral(" where %1>=? and %1<=?").arg(date), {dates::shortDate(c.from), dates::shortDate(c.to)}};
     const Bound audit = summary::auditCondition(c.audit);
     b.text += audit.text;
@@ -87,66 +87,18 @@ struct Keyed {
     std::unique_ptr<CodeKeys> keys;
 };
 
-// The server's way: grouped statements, so that only the groups travel. By goods, each goods' unit cost is looked
-// up in the same statement through the stock's code index; by customer or salesman the unit costs of the goods
-// sold and the quantities per key and goods come first.
-Keyed readGrouped(const QSqlDatabase& db, SalesRanking::Mode mode, const SalesRanking::Criteria& c,
-                  const Bound& where) {
-    const QString key = keyColumn(mode);
+// The period's lines summed per goods (and by customer or salesman per key and goods) as the set compares codes;
+// the costs of the goods sold from the stock rows summed per goods.
+Keyed readSummed(const QSqlDatabase& db, SalesRanking::Mode mode, const SalesRanking::Criteria& c) {
+    const sql::Driver& driver = sql::Driver::of(db);
     const bool goods = mode == SalesRanking::Mode::Goods;
-    Bound sums{QStringLiteral("select %1, sum(sl), sum(je)").arg(key), {}};
-    if (goods) {
-        sums.text += QStringLiteral(", (select case when sum(s.sl)<>0 then 1.0*sum(s.je)/sum(s.sl) when count(*)<>0 "
-                                    "then 1.0*sum(s.pjdj)/count(*) else 0 end from 库存信息表 s where s.bm=o.bm");
-        if (!c.warehouse.isEmpty()) {
-            sums.text += QStringLiteral(" and s.ckmc=?");
-            sums.values << c.warehouse;
-        }
-        sums.text += QStringLiteral(")");
-    }
-    sums.text +=
-        QStringLiteral(" from 出库信息详表 o") + where.text + QStringLiteral(" group by %1 order by %1").arg(key);
-    sums.values += where.values;
-
-    QHash<QString, double> keyCost; // Σ quantity × cost over the goods of each key
-    if (!goods) {
-        Bound b{QStringLiteral("select bm, count(*), sum(sl), sum(je), sum(pjdj) from 库存信息表 where bm in "
-                               "(select bm from 出库信息详表") +
-                    where.text + QStringLiteral(")"),
-                where.values};
-        summary::addEquals(b, QStringLiteral("ckmc"), c.warehouse);
-        b.text += QStringLiteral(" group by bm");
-        QHash<QString, double> cost;
-        for (sql::RowStream q(db, b.text, b.values); q.next();)
-            cost.insert(codeKey(q.text(0)), StockCost{q.integer(1), q.real(2), q.real(3), q.real(4)}.cost());
-        for (sql::RowStream g(db,
-                              QStringLiteral("select %1, bm, sum(sl) from 出库信息详表").arg(key) + where.text +
-                                  QStringLiteral(" group by %1, bm order by %1, bm").arg(key),
-                              where.values);
-             g.next();)
-            keyCost[codeKey(g.text(0))] += g.real(2) * cost.value(codeKey(g.text(1)));
-    }
-    Keyed out;
-    QStringList keys;
-    for (sql::RowStream q(db, sums.text, sums.values); q.next();) {
-        KeySums k{q.text(0), q.real(1), q.real(2), 0, int(out.sums.size())};
-        k.cost = goods ? q.real(3) : keyCost.value(codeKey(k.key));
-        keys << k.key;
-        out.sums.append(std::move(k));
-    }
-    out.keys = std::make_unique<CodeKeys>(keys);
-    return out;
-}
-
-// The file's way: the period's lines read once as they come, summed per key (and per key and goods) here as the
-// file groups codes; the costs of the goods sold from one read of the stock rows.
-Keyed readStreamed(const QSqlDatabase& db, SalesRanking::Mode mode, const SalesRanking::Criteria& c) {
-    const bool goods = mode == SalesRanking::Mode::Goods;
-    const QString date = summary::dateTerm(db, QStringLiteral("出库信息详表"), QStringLiteral("rdrq"), c.from, c.to);
+    const QString date = driver.dateTerm(db, QStringLiteral("出库信息详表"), QStringLiteral("rdrq"), c.from, c.to);
     const Bound where = lineCondition(c, date);
-    const Bound lines{QStringLiteral("select bm, sl, je") +
-                          (goods ? QString() : QStringLiteral(", ") + keyColumn(mode)) +
-                          QStringLiteral(" from 出库信息详表") + where.text,
+    // Columns: code, the key by customer or salesman, then quantity and amount.
+    const int keyCount = goods ? 1 : 2;
+    const Bound lines{driver.summedRows(goods ? QStringLiteral("bm") : QStringLiteral("bm,") + keyColumn(mode),
+                                        keyCount, {QStringLiteral("sl"), QStringLiteral("je")},
+                                        QStringLiteral(" from 出库信息详表") + where.text),
                       where.values};
 
     struct Sums {
@@ -156,35 +108,38 @@ Keyed readStreamed(const QSqlDatabase& db, SalesRanking::Mode mode, const SalesR
     GroupedSums<Sums> byGoods, byKey;
     std::unordered_map<qint64, size_t> pairs; // key group << 32 | goods group -> index into its goods
     byGoods.read(db, lines, 0, [&](Sums& gs, int g, const sql::RowStream& q) {
-        const double qty = q.real(1), amount = q.real(2);
-        gs.qty += qty;
+        const double quantity = q.real(keyCount), amount = q.real(keyCount + 1);
+        gs.qty += quantity;
         gs.amount += amount;
         if (goods)
             return;
-        const int k = byKey.group(q.utf8(3));
+        const int k = byKey.group(q.utf8(1));
         Sums& ks = byKey[k];
-        ks.qty += qty;
+        ks.qty += quantity;
         ks.amount += amount;
         const auto [it, added] = pairs.try_emplace(qint64(k) << 32 | g, ks.goods.size());
         if (added)
             ks.goods.emplace_back(g, 0.0);
-        ks.goods[it->second].second += qty;
+        ks.goods[it->second].second += quantity;
     });
 
     std::vector<StockCost> costs(size_t(byGoods.size()));
     if (!byGoods.empty()) {
-        Bound stock{QStringLiteral("select bm, sl, je, pjdj from 库存信息表 where 1=1"), {}};
-        summary::addEquals(stock, QStringLiteral("ckmc"), c.warehouse);
-        summary::addEquals(stock, QStringLiteral("bm"), c.code);
-        for (sql::RowStream q(db, stock.text, stock.values); q.next();) {
+        Bound where{QStringLiteral(" from 库存信息表 where 1=1"), {}};
+        summary::addEquals(where, QStringLiteral("ckmc"), c.warehouse);
+        summary::addEquals(where, QStringLiteral("bm"), c.code);
+        const QString stock = driver.summedRows(
+            QStringLiteral("bm"), 1,
+            {QStringLiteral("1"), QStringLiteral("sl"), QStringLiteral("je"), QStringLiteral("pjdj")}, where.text);
+        for (sql::RowStream q(db, stock, where.values); q.next();) {
             const int g = byGoods.find(q.utf8(0));
             if (g < 0)
                 continue;
             StockCost& s = costs[size_t(g)];
-            ++s.rows;
-            s.qty += q.real(1);
-            s.amount += q.real(2);
-            s.price += q.real(3);
+            s.rows += q.integer(1);
+            s.qty += q.real(2);
+            s.amount += q.real(3);
+            s.price += q.real(4);
         }
     }
 
@@ -273,7 +228,7 @@ int SalesRanking::sortColumn(Sort sort) {
 TextGrid SalesRanking::rank(const QSqlDatabase& db, Mode mode, const Criteria& c, const QString& mask) {
     const int decimals = num::maskDecimals(mask);
     const bool goods = mode == Mode::Goods;
-    const Keyed keyed = sql::isPostgres(db) ? readGrouped(db, mode, c, lineCondition(c)) : readStreamed(db, mode, c);
+    const Keyed keyed = readSummed(db, mode, c);
 
     // Enrichment: the master's two columns, from its first row of each key.
     struct Master {

@@ -1,6 +1,7 @@
 #include "stockcorrection.h"
 
 #include "common/dates.h"
+#include "common/driver.h"
 #include "common/number.h"
 #include "common/sql.h"
 #include "shell/rightsgate.h"
@@ -15,9 +16,8 @@ const QString kNotANumber = QStringLiteral("请录入正确的数字！");
 
 // The listed row as it is stored now, locked for the change on a server set.
 std::optional<QSqlRecord> lockRow(const QSqlDatabase& db, const StockRowRef& ref) {
-    QString statement = QStringLiteral("select sl, je from 库存信息表 where seq=? and ckmc=? and bm=?");
-    if (sql::isPostgres(db))
-        statement += QStringLiteral(" for update");
+    const QString statement = QStringLiteral("select sl, je from 库存信息表 where seq=? and ckmc=? and bm=?") +
+                              sql::Driver::of(db).lockRead();
     const QList<QSqlRecord> rows = sql::rows(db, statement, {ref.seq, ref.ckmc, ref.bm});
     if (rows.isEmpty())
         return std::nullopt;
@@ -75,7 +75,7 @@ StockCorrection::Result StockCorrection::changeCost(const QSqlDatabase& db, cons
                     {QStringLiteral("thje"), after},
                     {QStringLiteral("je"), after - before}});
     sql::run(db, QStringLiteral("update 库存信息表 set pjdj=?, je=? where seq=?"),
-              {cost, num::roundAmount(after, mask), in.row.seq});
+             {cost, num::roundAmount(after, mask), in.row.seq});
     tx.commit();
     return Result::Done;
 }
@@ -88,7 +88,7 @@ StockCorrection::Result StockCorrection::correct(const QSqlDatabase& db, const C
     if (!lockRow(db, in.row))
         return Result::RowGone;
     sql::run(db, QStringLiteral("update 库存信息表 set sl=?, pjdj=?, je=? where seq=?"),
-              {quantity, cost, num::roundAmount(quantity * cost, mask), in.row.seq});
+             {quantity, cost, num::roundAmount(quantity * cost, mask), in.row.seq});
     tx.commit();
     return Result::Done;
 }

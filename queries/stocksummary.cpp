@@ -2,10 +2,10 @@
 
 #include "codegroups.h"
 
+#include "common/driver.h"
 #include "common/number.h"
 #include "common/sql.h"
 
-#include <QSqlQuery>
 #include <numeric>
 #include <optional>
 #include <tuple>
@@ -38,51 +38,30 @@ struct Summed {
     QString first, second;
 };
 
-std::optional<double> sumOf(const QVariant& v) {
-    return v.isNull() ? std::nullopt : std::optional<double>(v.toDouble());
-}
-
-// The server groups and orders the rows itself.
-std::vector<Summed> readGrouped(const QSqlDatabase& db, const QString& key, const QString& where,
-                                const QVariantList& values, const QString& master, const QString& first,
-                                const QString& second) {
-    // A scalar subquery per key: a duplicate master row cannot double a group.
-    const QString statement = QStringLiteral("select k.%1, sum(k.sl), sum(k.je), "
-                                             "(select m.%2 from %4 order by m.seq limit 1), "
-                                             "(select m.%3 from %4 order by m.seq limit 1) "
-                                             "from 库存信息表 k where %5 group by k.%1 order by k.%1")
-                                  .arg(key, first, second, master, where);
-    std::vector<Summed> out;
-    QSqlQuery q = sql::exec(db, statement, values);
-    while (q.next())
-        out.push_back({q.value(0).toString(), sumOf(q.value(1)), sumOf(q.value(2)), q.value(3).toString(),
-                       q.value(4).toString()});
-    return out;
-}
-
-// A file's rows read once as they come and summed per key here, as the file compares keys (a grouped statement
-// sorts every row first, several times slower); each key's first master row from one read of the master table.
-// The NULL key is a group of its own and comes first, as the grouped statement puts it.
-std::vector<Summed> readStreamed(const QSqlDatabase& db, const QString& key, const QString& where,
-                                 const QVariantList& values, const QString& masterTable, const QString& first,
-                                 const QString& second) {
+// The stock rows summed per key, as the set compares keys, and each key's first master row from one read of the
+// master table. The NULL key is a group of its own and comes first.
+std::vector<Summed> readSummed(const QSqlDatabase& db, const QString& key, const QString& where,
+                               const QVariantList& values, const QString& masterTable, const QString& first,
+                               const QString& second) {
     struct Group {
         double quantity = 0, amount = 0;
         bool hasQuantity = false, hasAmount = false;
         int master = -1;
     };
     GroupedSums<Group> groups(true);
-    groups.read(db, {QStringLiteral("select k.%1, k.sl, k.je from 库存信息表 k where %2").arg(key, where), values}, 0,
-                [](Group& g, int, const sql::RowStream& q) {
-                    if (!q.isNull(1)) {
-                        g.quantity += q.real(1);
-                        g.hasQuantity = true;
-                    }
-                    if (!q.isNull(2)) {
-                        g.amount += q.real(2);
-                        g.hasAmount = true;
-                    }
-                });
+    const QString rows =
+        sql::Driver::of(db).summedRows(QStringLiteral("k.") + key, 1, {QStringLiteral("k.sl"), QStringLiteral("k.je")},
+                                       QStringLiteral(" from 库存信息表 k where ") + where);
+    groups.read(db, {rows, values}, 0, [](Group& g, int, const sql::RowStream& q) {
+        if (!q.isNull(1)) {
+            g.quantity += q.real(1);
+            g.hasQuantity = true;
+        }
+        if (!q.isNull(2)) {
+            g.amount += q.real(2);
+            g.hasAmount = true;
+        }
+    });
     std::vector<std::pair<QString, QString>> masters;
     for (sql::RowStream q(
              db, QStringLiteral("select %1, %2, %3 from %4 order by seq").arg(key, first, second, masterTable));
@@ -134,10 +113,7 @@ TextGrid StockSummary::summarize(const QSqlDatabase& db, Mode mode, const Criter
         where += QStringLiteral(" and k.bm=?");
         values << c.code;
     }
-    const std::vector<Summed> groups =
-        sql::isPostgres(db) ? readGrouped(db, key, where, values,
-                                          QStringLiteral("%1 m where m.%2=k.%2").arg(masterTable, key), first, second)
-                            : readStreamed(db, key, where, values, masterTable, first, second);
+    const std::vector<Summed> groups = readSummed(db, key, where, values, masterTable, first, second);
 
     TextGrid grid(captions(mode));
     double quantity = 0;

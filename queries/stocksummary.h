@@ -24,7 +24,8 @@ public:
     static QStringList captions(Mode mode);
     static QList<int> widths();
 
-    // One grouped statement, groups ordered by key; amounts in the set's format `mask`, quantities as plain
+    // The stock rows summed per key (NULL first, then in the set's order of keys), each key described by its first
+    // master row; amounts in the set's format `mask`, quantities as plain
     // numbers, zero texts emptied, the 合计 row after an empty row when there is a group. Throws sql::Error.
     static TextGrid summarize(const QSqlDatabase& db, Mode mode, const Criteria& criteria, const QString& mask);
 };

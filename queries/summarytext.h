@@ -3,8 +3,6 @@
 
 #include "common/number.h"
 
-#include <QDate>
-#include <QSqlDatabase>
 #include <QString>
 
 // Small pieces the period summaries share: cell texts read back as numbers and the audit condition of lines.
@@ -30,13 +28,6 @@ inline void addEquals(Bound& b, const QString& column, const QString& value) {
     b.text += QStringLiteral(" and %1=?").arg(column);
     b.values << value;
 }
-
-// The date column of a read of the lines dated from `from` to `to` (no end when invalid), as the statement's
-// conditions name it: on a SQLite file the lines are read through the date index when they are a small part of the
-// table, and in file order (the column written "+column", which keeps the index out) when they are not, as walking
-// the index then costs a lookup per line. The part is judged from the table's first and last date.
-QString dateTerm(const QSqlDatabase& db, const QString& table, const QString& column, const QDate& from,
-                 const QDate& to = QDate());
 
 // Codes as the database compares them: case does not count.
 inline QString codeKey(const QString& code) {

@@ -1,5 +1,6 @@
 #include "windowplacement.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHash>
@@ -18,10 +19,20 @@ namespace widgets {
 namespace {
 
 // The frame the window manager last gave a window of each type: a window not framed yet is placed with it, so that
-// it opens where it belongs instead of moving once the manager has framed it.
+// it opens where it belongs instead of moving once the manager has framed it. Kept by the application, whose windows
+// that manager frames, and gone with it.
+class LearnedFrames : public QObject {
+public:
+    explicit LearnedFrames(QObject* application) : QObject(application) { setObjectName(name()); }
+    static QString name() { return QStringLiteral("qt_learned_frames"); }
+    QHash<int, QMargins> byType;
+};
+
 QHash<int, QMargins>& learnedFrames() {
-    static QHash<int, QMargins> frames;
-    return frames;
+    QObject* application = QCoreApplication::instance();
+    QObject* found = application->findChild<QObject*>(LearnedFrames::name(), Qt::FindDirectChildrenOnly);
+    auto* frames = found ? static_cast<LearnedFrames*>(found) : new LearnedFrames(application);
+    return frames->byType;
 }
 
 QMargins reportedFrame(const QWidget* window) {

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
-#include <QMutex>
 #include <QRegularExpression>
 #include <QtEndian>
 
@@ -298,17 +297,16 @@ QByteArray restoreTextLayer(const QByteArray& pdf,
 }
 
 QByteArray restoreTextLayer(const QByteArray& pdf) {
-    static QMutex mutex;
-    static QHash<QString, QHash<char16_t, char32_t>> cache; // by the face's file
+    // Each face this PDF names is read once, for this PDF alone: a face file replaced meanwhile is read as it is now.
+    QHash<QString, QHash<char16_t, char32_t>> read; // by the face's file
     const QString folder = printFaceFolder();
     return restoreTextLayer(pdf, [&](const QString& postscriptName) {
         const QString path = QDir(folder).filePath(postscriptName + QStringLiteral(".otf"));
-        QMutexLocker lock(&mutex);
-        auto it = cache.find(path);
-        if (it == cache.end()) {
+        auto it = read.find(path);
+        if (it == read.end()) {
             QFile file(path);
-            it = cache.insert(path, file.open(QIODevice::ReadOnly) ? faceAliases(file.readAll())
-                                                                   : QHash<char16_t, char32_t>());
+            it = read.insert(path, file.open(QIODevice::ReadOnly) ? faceAliases(file.readAll())
+                                                                  : QHash<char16_t, char32_t>());
         }
         return *it;
     });

@@ -80,6 +80,8 @@ TEST_F(EnterKeys, OperationBoxesOfBothKinds) {
             w->box("Edit16")->setFocus();
             QTest::keyClick(w->box("Edit16"), Qt::Key_Return);
             EXPECT_EQ(w->box("Edit17")->text(), Documents::amount("2", "5"));
+            // The loss or gain that follows the amount is arithmetic: it asks no database, so says nothing here.
+            EXPECT_EQ(m_boxes.texts(), QStringList());
         }
     }
 }

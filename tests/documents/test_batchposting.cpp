@@ -520,15 +520,15 @@ TEST(SharedBatch, AClerksSaveGetsInBetweenTheChunks) {
         d.warehouse = "总仓";
         d.date = "2026-12-13";
         d.lines = {DraftLine{"螺丝", "G1", "", "", "个", 1, 10, 10, "", ""}};
-        const int waitsBefore = SqliteFile::busyWaits();
+        const int waitsBefore = set.file().busyWaits();
         QElapsedTimer wait;
         wait.start();
         const SaveOutcome o = DocumentSave::saveNew(db, kind(Kind::GoodsIn), d, {SaveMode::Direct, "0.00", true});
         longest = std::max(longest, wait.elapsed());
         ASSERT_EQ(o.status, SaveOutcome::Saved) << o.text.toStdString();
         ++saves;
-        EXPECT_LE(SqliteFile::busyWaits() - waitsBefore, 1) << "save " << saves;
-        if (SqliteFile::busyWaits() - waitsBefore == 1 &&
+        EXPECT_LE(set.file().busyWaits() - waitsBefore, 1) << "save " << saves;
+        if (set.file().busyWaits() - waitsBefore == 1 &&
             sql::scalar(db, "SELECT count(*) FROM 单据审核表 WHERE shbz='未审核'").toInt() > 0)
             ++landedBetween;
     }
@@ -590,10 +590,10 @@ TEST(BusySave, AFailedSaveWaitsOnce) {
         SCOPED_TRACE(kind(k).djmc.toStdString());
         QElapsedTimer t;
         t.start();
-        const int waitsBefore = SqliteFile::busyWaits();
+        const int waitsBefore = clerk.busyWaits();
         const SaveOutcome o = DocumentSave::saveNew(db, kind(k), d, {SaveMode::Direct, "0.00", true});
-        EXPECT_LT(t.elapsed(), 10000);                       // a hang guard: the save gives up after its busy waits
-        EXPECT_EQ(SqliteFile::busyWaits() - waitsBefore, 1); // no repair waits a second time
+        EXPECT_LT(t.elapsed(), 10000);                 // a hang guard: the save gives up after its busy waits
+        EXPECT_EQ(clerk.busyWaits() - waitsBefore, 1); // no repair waits a second time
         EXPECT_EQ(o.status, SaveOutcome::Failed);
         EXPECT_EQ(o.text, dberror::causeText(sql::Error::Cause::Busy));
     }

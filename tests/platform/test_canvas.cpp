@@ -6,7 +6,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QMenu>
 #include <QPageLayout>
@@ -16,6 +18,7 @@
 #include <QPrinter>
 #include <QRawFont>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -121,7 +124,8 @@ TEST(PrintCanvasWriters, TextFormPlacesWideCharactersOnTwoCells) {
     const QString text = QString::fromUtf8(toText(tenToTheInch));
     const QStringList lines = text.split(QLatin1Char('\n'));
     ASSERT_GE(lines.size(), 4);
-    EXPECT_EQ(lines.at(3), QStringLiteral("          合计 AB") + QString(13, QLatin1Char(' ')) + QStringLiteral("货品"));
+    EXPECT_EQ(lines.at(3),
+              QStringLiteral("          合计 AB") + QString(13, QLatin1Char(' ')) + QStringLiteral("货品"));
     EXPECT_TRUE(text.endsWith(QStringLiteral("\f")));
 
     // A cell the page shows whole but ten characters to the inch cannot hold: the whole text form takes a finer
@@ -431,6 +435,15 @@ TEST(PrintFont, EveryCharacterIsInOneFaceAndEveryGlyphHasOneCharacter) {
     const QStringList faceFamilies = printFamilies();
     ASSERT_GE(faceFamilies.size(), 2) << "the print faces are missing from " << printFaceFolder().toStdString();
     EXPECT_EQ(faceFamilies.first(), QStringLiteral("Vorda Print"));
+    // The families with a bold face, as the files of the faces say.
+    QSet<QString> boldFamilies;
+    for (const QFileInfo& file : QDir(printFaceFolder()).entryInfoList({QStringLiteral("*-Bold.otf")}, QDir::Files)) {
+        const QRawFont raw(file.filePath(), 12);
+        ASSERT_TRUE(raw.isValid()) << file.fileName().toStdString();
+        EXPECT_GE(raw.weight(), QFont::Bold) << file.fileName().toStdString();
+        boldFamilies << raw.familyName();
+    }
+    ASSERT_FALSE(boldFamilies.isEmpty());
     for (bool bold : {false, true}) {
         const SourceFace source = sourceFace(bold);
         ASSERT_GT(source.characters.size(), 40000);
@@ -441,9 +454,8 @@ TEST(PrintFont, EveryCharacterIsInOneFaceAndEveryGlyphHasOneCharacter) {
             faces << QRawFont::fromFont(f);
             ASSERT_EQ(faces.last().familyName(), family);
             // The faces of the Extension planes come in one style; bold text draws them emboldened.
-            if (!bold || QFontDatabase::styles(family).contains(QStringLiteral("Bold"))) {
+            if (!bold || boldFamilies.contains(family))
                 EXPECT_EQ(faces.last().weight() >= QFont::Bold, bold) << family.toStdString();
-            }
         }
         QHash<quint32, int> sharers; // characters per glyph of the CJK font
         for (char32_t c : source.characters)
@@ -461,9 +473,9 @@ TEST(PrintFont, EveryCharacterIsInOneFaceAndEveryGlyphHasOneCharacter) {
                     continue;
                 EXPECT_EQ(found, -1) << "U+" << std::hex << int(c) << " in two faces";
                 found = face;
-                EXPECT_FALSE(owner[face].contains(g)) << "U+" << std::hex << int(c) << " and U+"
-                                                      << int(owner[face].value(g)) << " share a glyph in "
-                                                      << faceFamilies[face].toStdString();
+                EXPECT_FALSE(owner[face].contains(g))
+                    << "U+" << std::hex << int(c) << " and U+" << int(owner[face].value(g)) << " share a glyph in "
+                    << faceFamilies[face].toStdString();
                 owner[face].insert(g, c);
                 // The outline is the CJK font's own: for every glyph several characters share, and a sample.
                 const quint32 sourceGlyph = glyphOf(source.raw, c);
@@ -504,10 +516,9 @@ TEST(PrintFont, EveryIdeographAsciiAndPunctuationReadsBackFromAPdf) {
 // whole, characters that share a glyph in the CJK font as themselves, in the regular and the bold face and behind a
 // chosen Latin family; a page whose last line is punctuation keeps it.
 TEST(PrintFont, APdfGivesItsTextBackAsDrawn) {
-    const QStringList lines = {QStringLiteral("RKD-20240305-00001 入库单 W1"),
-                               QStringLiteral("胶装笔记本 电工胶布 透明胶带 胶水 20卷"),
-                               QStringLiteral("示日手页 0.8 1.111 ⼊入 㬵 墫壿 曶㫚 ❶➊ ‒– ·•‧・"),
-                               kFullWidthPunctuation};
+    const QStringList lines = {
+        QStringLiteral("RKD-20240305-00001 入库单 W1"), QStringLiteral("胶装笔记本 电工胶布 透明胶带 胶水 20卷"),
+        QStringLiteral("示日手页 0.8 1.111 ⼊入 㬵 墫壿 曶㫚 ❶➊ ‒– ·•‧・"), kFullWidthPunctuation};
     for (int variant = 0; variant < 3; ++variant) {
         FontSpec f;
         f.bold = variant == 1;

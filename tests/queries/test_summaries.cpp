@@ -2,6 +2,7 @@
 #include "queries/goodsflow.h"
 #include "queries/periodsummary.h"
 #include "queries/salesranking.h"
+#include "queries/stocksummary.h"
 
 #include "common/sql.h"
 #include "scripts/datagen/datagen.h"
@@ -9,8 +10,10 @@
 
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <tuple>
 
 using namespace queries;
 
@@ -557,6 +560,78 @@ TEST_P(SummariesOnEngine, SameResultsOnBothEngines) {
     EXPECT_EQ(h.grid.row(0), (QStringList{"CK1", "客户", "销售出库", "16.00", "2026-12-03"}));
     EXPECT_EQ(h.grid.row(1).mid(0, 2), (QStringList{"TK1", ""}));
     EXPECT_EQ(h.total, "21.00");
+}
+
+// The same set on a file and on a server gives the same grids, whatever the server sums itself: codes told apart
+// by case only, lines of either audit state, a transfer between two warehouses, a stock row without a warehouse.
+TEST(SummariesOnBothEngines, TheServerSumsWhatTheFileSums) {
+    QString why;
+    const auto server = testsupport::PgServer::get(&why);
+    if (!server)
+        GTEST_SKIP() << why.toStdString();
+    testsupport::TempAccountSet file;
+    testsupport::PgDatabase pg(*server, testsupport::uniqueDatabaseName("summaries"));
+    datagen::createSchema(pg.db(), schema::Database::AccountSet);
+    for (const QSqlDatabase& db : {file.db(), pg.db()}) {
+        sql::insertRow(db, "货品信息表", {{"bm", "G1"}, {"jm", "纸"}, {"dw", "包"}, {"rbdj", 2}});
+        sql::insertRow(db, "货品信息表", {{"bm", "a2"}, {"jm", "笔"}, {"dw", "支"}, {"rbdj", 3}});
+        sql::insertRow(db, "往来单位信息表", {{"dwjc", "客户甲"}, {"nsr", "张三"}, {"tel", "1"}});
+        sql::insertRow(db, "往来单位信息表", {{"dwjc", "客户乙"}, {"nsr", "李四"}, {"tel", "2"}});
+        sql::insertRow(db, "员工信息表", {{"ygmc", "王五"}, {"ygbh", "E1"}, {"sj", "3"}});
+        sql::insertRow(db, "仓库信息表", {{"ckmc", "仓库A"}, {"ckdz", "东"}, {"bz", "甲"}});
+        sql::insertRow(db, "仓库信息表", {{"ckmc", "仓库B"}, {"ckdz", "西"}, {"bz", "乙"}});
+        for (const auto& [ckmc, bm, sl, je] : {std::tuple<QVariant, QString, double, double>{"仓库A", "G1", 8, 40},
+                                               {"仓库B", "g1", 2, 9},
+                                               {"仓库A", "A2", 5, 15},
+                                               {QVariant(), "a2", 1, 3}})
+            sql::insertRow(db, "库存信息表", {{"ckmc", ckmc}, {"bm", bm}, {"sl", sl}, {"je", je}, {"pjdj", je / sl}});
+        const auto line = [&](const char* table, const char* djbh, const char* rdrq, const char* bm, double sl,
+                              double je, const char* shbz, QVariantMap v) {
+            v.insert({{"djbh", djbh}, {"rdrq", rdrq}, {"bm", bm}, {"sl", sl}, {"je", je}, {"shbz", shbz}});
+            sql::insertRow(db, table, v);
+        };
+        line("入库信息详表", "RK1", "2026-12-02", "G1", 4, 20, "已审核", {{"ckmc", "仓库A"}});
+        line("入库信息详表", "RK2", "2026-12-05", "a2", 3, 9, "未审核", {{"ckmc", "仓库A"}});
+        line("出库信息详表", "CK1", "2026-12-03", "g1", 2, 16, "已审核",
+             {{"ckmc", "仓库A"}, {"dwjc", "客户甲"}, {"jsr", "王五"}});
+        line("出库信息详表", "CK2", "2026-12-04", "A2", 1, 7, "已审核",
+             {{"ckmc", "仓库A"}, {"dwjc", "客户乙"}, {"jsr", "王五"}});
+        line("出库信息详表", "CK3", "2026-12-06", "G1", 1, 8, "未审核", {{"ckmc", "仓库B"}, {"dwjc", "客户甲"}});
+        line("调库信息详表", "TK1", "2026-12-04", "G1", 1, 5, "已审核", {{"chck", "仓库A"}, {"shck", "仓库B"}});
+        line("损耗信息详表", "SH1", "2026-12-07", "a2", 1, 3, "已审核", {{"ckmc", "仓库A"}});
+    }
+    const auto same = [&](const std::function<TextGrid(const QSqlDatabase&)>& summary) {
+        const TextGrid onFile = summary(file.db());
+        const TextGrid onServer = summary(pg.db());
+        ASSERT_GT(onFile.rowCount(), 2);
+        ASSERT_EQ(onServer.rowCount(), onFile.rowCount());
+        for (int r = 0; r < onFile.rowCount(); ++r)
+            EXPECT_EQ(onServer.row(r), onFile.row(r)) << "row " << r;
+    };
+    for (const auto mode : {SalesRanking::Mode::Goods, SalesRanking::Mode::Customers, SalesRanking::Mode::Salesmen})
+        for (const AuditFilter audit : {AuditFilter::Audited, AuditFilter::All}) {
+            SCOPED_TRACE(int(mode) * 10 + int(audit));
+            SalesRanking::Criteria r;
+            r.from = kFrom;
+            r.to = kTo;
+            r.audit = audit;
+            r.topN = "全部";
+            same([&](const QSqlDatabase& db) { return SalesRanking::rank(db, mode, r, "0.00"); });
+        }
+    for (const QString warehouse : {"", "仓库A", "仓库B"})
+        for (const AuditFilter audit : {AuditFilter::Audited, AuditFilter::All, AuditFilter::Unaudited}) {
+            SCOPED_TRACE((warehouse + QString::number(int(audit))).toStdString());
+            PeriodSummary::Criteria p;
+            p.from = kFrom;
+            p.to = kTo;
+            p.audit = audit;
+            p.warehouse = warehouse;
+            same([&](const QSqlDatabase& db) { return PeriodSummary::summarize(db, p, "0.00"); });
+        }
+    for (const auto mode : {StockSummary::Mode::ByGoods, StockSummary::Mode::ByWarehouse}) {
+        SCOPED_TRACE(int(mode));
+        same([&](const QSqlDatabase& db) { return StockSummary::summarize(db, mode, {}, "0.00"); });
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SummariesOnEngine, ::testing::Values(false, true),

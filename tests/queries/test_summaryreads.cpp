@@ -3,6 +3,7 @@
 #include "queries/summarytext.h"
 #include "queries/textgrid.h"
 
+#include "common/driver.h"
 #include "common/sql.h"
 #include "tests/support/testsupport.h"
 
@@ -72,13 +73,13 @@ TEST(SummaryReads, TheDateIndexForAFewDaysFileOrderForMost) {
         sql::insertRow(set.db(), "出库信息详表", {{"djbh", "CK"}, {"rdrq", first.addDays(d).toString(Qt::ISODate)}});
     tx.commit();
     const auto term = [&](const QDate& from, const QDate& to = QDate()) {
-        return summary::dateTerm(set.db(), "出库信息详表", "rdrq", from, to);
+        return sql::Driver::of(set.db()).dateTerm(set.db(), "出库信息详表", "rdrq", from, to);
     };
     EXPECT_EQ(term(first.addDays(95)), "rdrq");
     EXPECT_EQ(term(first.addDays(50)), "+rdrq");
     EXPECT_EQ(term(first.addDays(-10), first.addDays(5)), "rdrq");
     EXPECT_EQ(term(first.addDays(200)), "rdrq");
-    EXPECT_EQ(summary::dateTerm(set.db(), "入库信息详表", "rdrq", first), "rdrq"); // no lines at all
+    EXPECT_EQ(sql::Driver::of(set.db()).dateTerm(set.db(), "入库信息详表", "rdrq", first, QDate()), "rdrq"); // no lines
 }
 
 // Codes that differ in case beyond ASCII are one goods for the grid, as they were when the file grouped them.

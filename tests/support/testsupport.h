@@ -29,6 +29,7 @@ public:
     explicit TempAccountSet(bool seeded = false);
     QSqlDatabase db() const { return m_file.db(); }
     QString path() const { return m_file.path(); }
+    const SqliteFile& file() const { return m_file; }
 
 private:
     QTemporaryDir m_dir;

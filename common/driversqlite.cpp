@@ -1,0 +1,68 @@
+#include "dates.h"
+#include "driver.h"
+#include "statements.h"
+
+#include <algorithm>
+
+namespace sql {
+
+namespace {
+
+// Rows of more than this part of the table's dates are read in file order.
+constexpr double kIndexedPart = 0.2;
+
+class SqliteDriver final : public Driver {
+public:
+    bool writersSideBySide() const override { return false; }
+    QString lockRead() const override { return {}; }
+    QString textParameter() const override { return QStringLiteral("?"); }
+
+    QString rowsTable(const QList<ValuesColumn>& columns, const QString& alias, QVariantList& values) const override {
+        QStringList names{QStringLiteral("i")};
+        for (const ValuesColumn& c : columns)
+            names << c.name;
+        const int count = columns.isEmpty() ? 0 : int(columns.first().values.size());
+        values.reserve(values.size() + count * names.size());
+        for (int r = 0; r < count; ++r) {
+            values << r;
+            for (const ValuesColumn& c : columns)
+                values << c.values.at(r);
+        }
+        const QString row = QLatin1Char('(') +
+                            QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")) +
+                            QLatin1Char(')');
+        return QStringLiteral("(WITH %1(%2) AS (VALUES %3) SELECT * FROM %1) AS %1")
+            .arg(alias, names.join(QStringLiteral(", ")), valuesRows(count, row));
+    }
+
+    QString summedRows(const QString& keys, int, const QStringList& sums, const QString& from) const override {
+        return QStringLiteral("select ") + keys + QLatin1Char(',') + sums.join(QLatin1Char(',')) + from;
+    }
+
+    QString dateTerm(const QSqlDatabase& db, const QString& table, const QString& column, const QDate& from,
+                     const QDate& to) const override {
+        // Two single-ended reads of the date index.
+        const std::optional<QDate> first =
+            dates::parseShortDate(scalar(db, QStringLiteral("select min(%1) from %2").arg(column, table)).toString());
+        const std::optional<QDate> last =
+            dates::parseShortDate(scalar(db, QStringLiteral("select max(%1) from %2").arg(column, table)).toString());
+        if (!first || !last)
+            return column;
+        const QDate start = std::max(from, *first);
+        const QDate end = to.isValid() ? std::min(to, *last) : *last;
+        if (start > end)
+            return column;
+        const double part = double(start.daysTo(end) + 1) / double(first->daysTo(*last) + 1);
+        // "+column" keeps the index out.
+        return part > kIndexedPart ? QStringLiteral("+") + column : column;
+    }
+};
+
+} // namespace
+
+const Driver& sqliteDriver() {
+    static const SqliteDriver driver;
+    return driver;
+}
+
+} // namespace sql
