@@ -15,6 +15,12 @@
 namespace documents {
 namespace {
 
+// A count is written as one idea: the grid's listing (StocktakeCount) into the stock rows it was listed from, each
+// reached by its seq, checked first against what the count saw of it. There are two speeds of the same writes: whole
+// statements over the listed rows, with the rows changed since the last 临时存盘 one by one (writeStarted,
+// storeListedLines, writeWorking, postFromStock, markEnded); or, once the listed rows are no longer where the listing
+// found them, every row on its own (saveRows, storeLines, postRows, markEnded).
+
 const QString kColumns = QStringLiteral("ckmc, jm, bm, xh, gg, dw, sl, pjdj, je, sjsl, sjdj, sjje, sysl, syje, pdrq");
 const QString kEmptyStatus = QStringLiteral("0条记录,合计:帐面金额0元,实际金额0元,损溢金额0元。");
 constexpr int kProgressStep = 500;
