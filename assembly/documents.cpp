@@ -34,7 +34,7 @@ std::optional<double> number(const QString& text) {
     return num::parseNumber(text.trimmed());
 }
 
-// The stock row of the set locked for this transaction (PostgreSQL); the first row of the pair.
+// The stock row of the set, locked for this transaction when asked; the first row of the pair.
 struct LockedRow {
     qint64 seq = 0;
     StockFigures figures;
@@ -43,7 +43,7 @@ struct LockedRow {
 std::optional<LockedRow> readStock(const QSqlDatabase& db, const QString& warehouse, const QString& bm, bool lock) {
     const QString statement =
         QStringLiteral("SELECT seq, sl, je, pjdj FROM 库存信息表 WHERE ckmc = ? AND bm = ? ORDER BY seq LIMIT 1") +
-        (lock && sql::isPostgres(db) ? QStringLiteral(" FOR UPDATE") : QString());
+        (lock ? sql::rowLock(db) : QString());
     const QList<QSqlRecord> rows = sql::rows(db, statement, {warehouse, bm});
     if (rows.isEmpty())
         return std::nullopt;

@@ -519,7 +519,9 @@ int main(int argc, char** argv) {
         // Every run starts from a count never made, and no stocktake stored (a set left by an earlier version gains
         // the columns a count keeps first).
         {
-            Stocktake::saveTemporary(db, StocktakeRows{}, QList<int>{});
+            StocktakeModel none;
+            none.setListing({});
+            Stocktake::saveTemporary(db, none.count(), kMask);
             sql::exec(db, "UPDATE 库存信息表 SET sjsl=NULL,sjdj=NULL,sjje=NULL,sysl=NULL,syje=NULL,pdrq=NULL,"
                           "zmsl=NULL,zmdj=NULL,zmje=NULL,pdhm=NULL");
         }

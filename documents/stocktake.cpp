@@ -14,12 +14,18 @@
 namespace documents {
 namespace {
 
+// A count is written as one idea: the grid's listing (StocktakeCount) into the stock rows it was listed from, each
+// reached by its seq, checked first against what the count saw of it. There are two speeds of the same writes: whole
+// statements over the listed rows, with the rows changed since the last 临时存盘 one by one (writeStarted,
+// storeListedLines, writeWorking, postFromStock, markEnded); or, once the listed rows are no longer where the listing
+// found them, every row on its own (saveRows, storeLines, postRows, markEnded).
+
 const QString kColumns = QStringLiteral("ckmc, jm, bm, xh, gg, dw, sl, pjdj, je, sjsl, sjdj, sjje, sysl, syje, pdrq");
 const QString kEmptyStatus = QStringLiteral("0条记录,合计:帐面金额0元,实际金额0元,损溢金额0元。");
 constexpr int kProgressStep = 500;
 
 // The statements of the row-by-row writes, each prepared once per connection (sql's statement cache), completed by
-// the row's key (keyWhere()). A counted row keeps the book it was counted against beside its working figures
+// the row's stock row (kByRow). A counted row keeps the book it was counted against beside its working figures
 // (zmsl, zmdj, zmje), so that stock moved after the count stays when the count is posted. A row whose count has been
 // ended holds that stocktake's number (pdhm) until a count is kept on it again.
 const QString kSaveRow = QStringLiteral("UPDATE 库存信息表 SET sjsl=coalesce(?,sjsl), sjdj=coalesce(?,sjdj), "
@@ -197,28 +203,18 @@ QString listedRows(const StocktakeCount& c, QVariantList& values) {
     return where;
 }
 
-// A row of a count in its stock row: the one listed (its seq), wherever a rename has taken it; without a listing the
-// row of its warehouse and code.
-bool bySeq(const StocktakeCount& c) {
-    return c.seqs && c.seqs->size() == c.rows->size();
-}
-
-QString keyWhere(const StocktakeCount& c) {
-    return bySeq(c) ? QStringLiteral(" WHERE seq=?") : QStringLiteral(" WHERE ckmc=? AND bm=?");
-}
+// A row of a count in its stock row: the one listed (its seq), wherever a rename has taken it.
+const QString kByRow = QStringLiteral(" WHERE seq=?");
 
 QVariantList keyOf(const StocktakeCount& c, int i) {
-    if (bySeq(c))
-        return {c.seqs->at(i)};
-    const StocktakeRow& r = c.rows->at(i);
-    return {r.text(pd::Warehouse), r.text(pd::Code)};
+    return {c.seqs->at(i)};
 }
 
-// The count of plain rows, written by their warehouse and code.
-StocktakeCount plainCount(const StocktakeRows& rows) {
-    StocktakeCount c;
-    c.rows = &rows;
-    return c;
+// Every write is of a listing, whose rows know their stock rows and what they saw of them.
+void requireListing(const StocktakeCount& c, const QString& ending) {
+    if (!c.listed || !c.rows || !c.seqs || !c.seen || c.seqs->size() != c.rows->size() ||
+        c.seen->size() != c.rows->size())
+        throw Failure(QStringLiteral("盘点记录未列出，") + ending);
 }
 
 // The working figures of a count started by 新盘点 from the book and not kept since, in one statement over the
@@ -504,12 +500,6 @@ QString Stocktake::movedNotice(const QStringList& goods) {
     return QStringLiteral("盘点期间库存有变动，已按盘点差额过帐：") + names;
 }
 
-void Stocktake::saveTemporary(const QSqlDatabase& db, const StocktakeRows& rows, const Progress& progress) {
-    QList<int> all(rows.size());
-    std::iota(all.begin(), all.end(), 0);
-    saveTemporary(db, rows, all, progress);
-}
-
 namespace {
 
 // The stock writers' lock, first in every write of a count.
@@ -522,11 +512,6 @@ void beginWrite(const QSqlDatabase& db) {
 // How a stock row has changed under a count since it saw the row: counted by another clerk (its count is no longer
 // the one seen), or moved to another unit (the count's figures are in the old one).
 enum class Clash { None, Counted, Unit };
-
-// Whether the writes of a count can tell another clerk's count: a listing that knows what it saw of each row.
-bool seesCounts(const StocktakeCount& c) {
-    return c.listed && bySeq(c) && c.seen && c.seen->size() == c.rows->size();
-}
 
 Clash clashOf(const StocktakeCount& c, int i, const StocktakeSeen& now, QByteArrayView unit) {
     if (!c.rows->at(i).sameName(pd::Unit, unit))
@@ -552,7 +537,7 @@ const QString kCountNow = QStringLiteral("sjsl, sjdj, CASE WHEN pdhm IS NULL THE
 StocktakeRefused clashRefusal(const QSqlDatabase& db, const StocktakeCount& c, int i, Clash clash,
                               const QString& ending) {
     const QVariantList now =
-        sql::rowValues(db, QStringLiteral("SELECT ckmc, jm, bm FROM 库存信息表") + keyWhere(c), keyOf(c, i)).value(0);
+        sql::rowValues(db, QStringLiteral("SELECT ckmc, jm, bm FROM 库存信息表") + kByRow, keyOf(c, i)).value(0);
     const QString name = now.value(1).toString();
     return StocktakeRefused(rowName(now.value(0).toString(), name.isEmpty() ? now.value(2).toString() : name) +
                             (clash == Clash::Unit ? QStringLiteral("的单位在上一时刻已被其它用户更换，")
@@ -563,7 +548,7 @@ StocktakeRefused clashRefusal(const QSqlDatabase& db, const StocktakeCount& c, i
 // The listed rows as the stock holds them now, from one read of the listed rows: those whose book is no longer the
 // one the grid shows (with their book now), and whether the rows the listing's criteria find now are exactly the
 // rows listed (none gone or renamed away, none renamed into them). A row counted by another clerk since this count
-// saw it, or moved to another unit, refuses the write with `ending` (when the count knows what it saw).
+// saw it, or moved to another unit, refuses the write with `ending`.
 struct ListedNow {
     QList<QPair<int, stock::Row>> moved;
     bool allThere = true;
@@ -574,7 +559,6 @@ ListedNow listedNow(const QSqlDatabase& db, const StocktakeCount& c, int decimal
     QVariantList values;
     const QString where = listedRows(c, values);
     const QList<qint64>& seqs = *c.seqs;
-    const bool sees = seesCounts(c);
     qsizetype i = 0, there = 0;
     bool others = false;
     int clashAt = -1;
@@ -594,7 +578,7 @@ ListedNow listedNow(const QSqlDatabase& db, const StocktakeCount& c, int decimal
             continue;
         }
         ++there;
-        if (sees && clashAt < 0) {
+        if (clashAt < 0) {
             clash = clashOf(c, int(i), seenIn(q, 5), q.utf8(4));
             if (clash != Clash::None)
                 clashAt = int(i);
@@ -616,9 +600,9 @@ std::optional<StocktakeRefused> unwritten(const QSqlDatabase& db, const Stocktak
                                           const QString& ending) {
     const StocktakeRow& r = c.rows->at(i);
     if (checked) {
-        for (sql::RowStream q(
-                 db, QStringLiteral("SELECT dw, ") + kCountNow + QStringLiteral(" FROM 库存信息表") + keyWhere(c),
-                 keyOf(c, i));
+        for (sql::RowStream q(db,
+                              QStringLiteral("SELECT dw, ") + kCountNow + QStringLiteral(" FROM 库存信息表") + kByRow,
+                              keyOf(c, i));
              q.next();) {
             const Clash clash = clashOf(c, i, seenIn(q, 1), q.utf8(0));
             return clashRefusal(db, c, i, clash == Clash::None ? Clash::Counted : clash, ending);
@@ -635,7 +619,7 @@ std::optional<StocktakeRefused> unwritten(const QSqlDatabase& db, const Stocktak
 // refuses the save.
 void saveRows(const QSqlDatabase& db, const StocktakeCount& c, const QList<int>& changed, bool checked,
               const Progress& progress) {
-    const QString statement = kSaveRow + keyWhere(c);
+    const QString statement = kSaveRow + kByRow;
     const QString guarded = statement + QStringLiteral(" AND ") + sql::sameAs(db, QStringLiteral("sjsl")) +
                             QStringLiteral(" AND ") + sql::sameAs(db, QStringLiteral("sjdj")) +
                             QStringLiteral(" AND coalesce(dw,'')=? AND pdhm IS %1NULL");
@@ -670,25 +654,19 @@ void saveRows(const QSqlDatabase& db, const StocktakeCount& c, const QList<int>&
 
 } // namespace
 
-void Stocktake::saveTemporary(const QSqlDatabase& db, const StocktakeRows& rows, const QList<int>& changed,
-                              const Progress& progress) {
-    sql::Transaction tx(db);
-    beginWrite(db);
-    saveRows(db, plainCount(rows), changed, false, progress);
-    tx.commit();
-}
-
 void Stocktake::saveTemporary(const QSqlDatabase& db, const StocktakeCount& count, const QString& mask,
                               const Progress& progress) {
+    requireListing(count, kSaveEnding);
     const int decimals = num::maskDecimals(mask);
     sql::Transaction tx(db);
     beginWrite(db);
     QList<int> rows = count.changed;
-    bool checked = seesCounts(count);
-    if (count.listed && !count.started.isEmpty()) {
+    // Each row written is checked against what the count saw of it, unless a check over the listed rows did.
+    bool checked = true;
+    if (!count.started.isEmpty()) {
         // A count started by 新盘点 writes every listed row: a row counted by another clerk since refuses it first.
-        const ListedNow now = checked ? listedNow(db, count, decimals, kSaveEnding) : ListedNow{};
-        if (now.allThere && bySeq(count) && writeStarted(db, count, decimals, false) == count.rows->size()) {
+        const ListedNow now = listedNow(db, count, decimals, kSaveEnding);
+        if (now.allThere && writeStarted(db, count, decimals, false) == count.rows->size()) {
             // A row whose stock moved since it was listed is kept as the grid shows it.
             for (const auto& moved : now.moved)
                 rows << moved.first;
@@ -697,7 +675,7 @@ void Stocktake::saveTemporary(const QSqlDatabase& db, const StocktakeCount& coun
             checked = false;
         } else {
             // Some listed rows are no longer where the listing found them (renamed or gone): every row on its own.
-            checked = checked && !now.allThere;
+            checked = !now.allThere;
             rows.resize(count.rows->size());
             std::iota(rows.begin(), rows.end(), 0);
         }
@@ -744,7 +722,7 @@ std::optional<StocktakeRefused> masterRefusal(const QVariantList& now, const QSt
 // One line per counted row with a warehouse and a code, from the grid under the names its stock row holds now,
 // inside the caller's transaction. A counted row whose stock row, warehouse or goods is gone refuses the end.
 void storeLines(const QSqlDatabase& db, const QString& number, const StocktakeCount& c, const Progress& progress) {
-    const QString find = kFindRow + keyWhere(c) + QStringLiteral(" ORDER BY s.seq LIMIT 1");
+    const QString find = kFindRow + kByRow + QStringLiteral(" ORDER BY s.seq LIMIT 1");
     const StocktakeRows& rows = *c.rows;
     const int total = int(rows.size());
     for (int i = 0; i < total; ++i) {
@@ -772,7 +750,7 @@ void postMoved(const QSqlDatabase& db, const StocktakeCount& c, int i, const sto
                const QString& number, QStringList* moved) {
     const StocktakeRow& r = c.rows->at(i);
     const stock::Row after = countedOnTop(r, now, mask);
-    sql::run(db, kPostMoved + keyWhere(c),
+    sql::run(db, kPostMoved + kByRow,
              QVariantList{after.sl, after.pjdj, after.je, after.sl, after.pjdj, after.je, figure(r, pd::DiffQuantity),
                           figure(r, pd::DiffAmount), after.sl, after.pjdj, after.je, textOrNull(number)} +
                  keyOf(c, i));
@@ -780,12 +758,12 @@ void postMoved(const QSqlDatabase& db, const StocktakeCount& c, int i, const sto
         *moved << goodsName(r);
 }
 
-// The count of the grid's rows into their stock rows, one by one, inside the caller's transaction (Stocktake::post),
-// each marked with the stocktake `number` that ended it. A counted row whose stock row is gone fails the posting.
+// The count of the grid's rows into their stock rows, one by one, inside the caller's transaction, each marked with the
+// stocktake `number` that ended it. A counted row whose stock row is gone fails the posting.
 void postRows(const QSqlDatabase& db, const StocktakeCount& c, const QString& mask, const QString& number,
               const Progress& progress, QStringList* moved) {
     const int decimals = num::maskDecimals(mask);
-    const QString where = keyWhere(c);
+    const QString where = kByRow;
     const QVariant ended = textOrNull(number);
     const StocktakeRows& rows = *c.rows;
     const int total = int(rows.size());
@@ -861,7 +839,7 @@ int storeListedLines(const QSqlDatabase& db, const QString& number, const Stockt
                           QStringLiteral(") SELECT ?, ckmc, jm, bm, xh, gg, dw, ") + figures +
                           QStringLiteral(" FROM 库存信息表") + where + kNamed + counted +
                           QStringLiteral(" ORDER BY seq");
-    const QString grid = kGridLine + keyWhere(c) + kNamed;
+    const QString grid = kGridLine + kByRow + kNamed;
     int stored = 0;
     qint64 after = 0;
     const auto storeUpTo = [&](qint64 before) {
@@ -909,7 +887,7 @@ void writeWorking(const QSqlDatabase& db, const StocktakeCount& c, int decimals,
                   const QList<QPair<int, QVariantList>>& changed) {
     if (!c.started.isEmpty())
         writeStarted(db, c, decimals, true);
-    const QString exact = kExactRow + keyWhere(c);
+    const QString exact = kExactRow + kByRow;
     for (const auto& [at, figures] : changed)
         if (sql::run(db, exact, figures + keyOf(c, at)) == 0 && Stocktake::counted(c.rows->at(at)))
             throw goneRow(db, c.rows->at(at), kEndEnding);
@@ -944,10 +922,10 @@ void postFromStock(const QSqlDatabase& db, const StocktakeCount& c, const QStrin
 
 // A count ended without posting, inside the caller's transaction: every row it lists is marked with the stocktake
 // `number` and holds the book its line was counted against (a row not counted the stock's book), its working figures
-// as they are. A listed count in one statement over its rows and one per row at `fromGrid`; otherwise row by row.
-void markEnded(const QSqlDatabase& db, const StocktakeCount& c, const QString& number, bool listed,
+// as they are. In one statement over the listed rows and one per row at `fromGrid` when `whole`; otherwise row by row.
+void markEnded(const QSqlDatabase& db, const StocktakeCount& c, const QString& number, bool whole,
                const QList<int>& fromGrid) {
-    if (listed) {
+    if (whole) {
         QVariantList values{number};
         const QString where = listedRows(c, values);
         const QString kept = QStringLiteral("CASE WHEN sjsl IS NOT NULL AND zmsl IS NOT NULL THEN %1 ELSE %2 END");
@@ -958,7 +936,7 @@ void markEnded(const QSqlDatabase& db, const StocktakeCount& c, const QString& n
                                                  : QStringLiteral("zmsl=sl, zmdj=pjdj, zmje=je");
         sql::run(db, QStringLiteral("UPDATE 库存信息表 SET pdhm=?, ") + book + where, values);
     }
-    const QString counted = kEndRow + keyWhere(c), uncounted = kEndUncounted + keyWhere(c);
+    const QString counted = kEndRow + kByRow, uncounted = kEndUncounted + kByRow;
     const auto mark = [&](int i) {
         const StocktakeRow& r = c.rows->at(i);
         if (Stocktake::counted(r))
@@ -969,7 +947,7 @@ void markEnded(const QSqlDatabase& db, const StocktakeCount& c, const QString& n
         else
             sql::run(db, uncounted, QVariantList{number} + keyOf(c, i));
     };
-    if (listed) {
+    if (whole) {
         for (int i : fromGrid)
             mark(i);
     } else {
@@ -980,51 +958,24 @@ void markEnded(const QSqlDatabase& db, const StocktakeCount& c, const QString& n
 
 } // namespace
 
-Stocktake::EndStatus Stocktake::end(const QSqlDatabase& db, const StocktakeHeader& header, const StocktakeRows& rows,
-                                    const QString& mask, const Progress& progress) {
-    sql::Transaction tx(db);
-    beginWrite(db);
-    if (numberTaken(db, header.number))
-        return EndStatus::NumberTaken;
-    storeLines(db, header.number, plainCount(rows), progress);
-    storeHeader(db, header, mask);
-    tx.commit();
-    return EndStatus::Ended;
-}
-
-void Stocktake::post(const QSqlDatabase& db, const StocktakeRows& rows, const QString& mask, const Progress& progress,
-                     QStringList* moved) {
-    sql::Transaction tx(db);
-    beginWrite(db);
-    postRows(db, plainCount(rows), mask, QString(), progress, moved);
-    tx.commit();
-}
-
-Stocktake::EndResult Stocktake::endAndPost(const QSqlDatabase& db, const StocktakeHeader& header,
-                                           const StocktakeRows& rows, const QString& mask, bool post,
-                                           const Progress& progress) {
-    return endAndPost(db, header, plainCount(rows), mask, post, progress);
-}
-
 Stocktake::EndResult Stocktake::endAndPost(const QSqlDatabase& db, const StocktakeHeader& header,
                                            const StocktakeCount& count, const QString& mask, bool post,
                                            const Progress& progress) {
+    requireListing(count, kEndEnding);
     const StocktakeRows& rows = *count.rows;
     const int decimals = num::maskDecimals(mask);
     // The rows changed since the last save, checked before anything is written: a figure that is no number stops
-    // the end. A listed count is written in whole statements when its amounts are as the grid writes them; its
-    // progress counts those rows, then the lines and the posting one step each.
-    const bool listed = count.listed && bySeq(count);
-    bool whole = listed;
+    // the end. The count is written in whole statements when its amounts are as the grid writes them; its progress
+    // counts those rows, then the lines and the posting one step each.
+    bool whole = true;
     QList<QPair<int, QVariantList>> changed;
     const auto addChanged = [&](int i) {
         const StocktakeRow& r = rows.at(i);
         changed.append({i, workingFigures(r)});
         whole = whole && amountsAsWritten(r, decimals);
     };
-    if (whole)
-        for (int i : count.changed)
-            addChanged(i);
+    for (int i : count.changed)
+        addChanged(i);
 
     EndResult result;
     sql::Transaction tx(db);
@@ -1038,17 +989,14 @@ Stocktake::EndResult Stocktake::endAndPost(const QSqlDatabase& db, const Stockta
     // grid as a changed one. A listed row no longer where the listing found it (renamed away, gone), or a row the
     // listing's criteria find now that it did not list, has every row stored on its own, by the stock row it was
     // listed from. A row counted by another clerk since this count saw it refuses the end.
-    QList<QPair<int, stock::Row>> moved;
-    if (listed) {
-        ListedNow now = listedNow(db, count, decimals, kEndEnding);
-        whole = whole && now.allThere;
-        moved = std::move(now.moved);
-        if (whole)
-            for (const auto& m : moved)
-                if (!std::binary_search(count.changed.begin(), count.changed.end(), m.first))
-                    addChanged(m.first);
-        std::sort(changed.begin(), changed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    }
+    ListedNow now = listedNow(db, count, decimals, kEndEnding);
+    whole = whole && now.allThere;
+    const QList<QPair<int, stock::Row>> moved = std::move(now.moved);
+    if (whole)
+        for (const auto& m : moved)
+            if (!std::binary_search(count.changed.begin(), count.changed.end(), m.first))
+                addChanged(m.first);
+    std::sort(changed.begin(), changed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     QList<int> fromGrid;
     for (const auto& c : changed)
         fromGrid << c.first;

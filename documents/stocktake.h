@@ -72,10 +72,10 @@ public:
 
 // The grid's count against the stock rows it lists, so that writes can be whole statements over those rows: every
 // row outside `changed` shows its stock row as listed (or, when `started` is a date, as 新盘点 started it from the
-// book that day, not kept since).
+// book that day, not kept since). Only a listing is written: each row goes to the stock row it was listed from.
 struct StocktakeCount {
     const StocktakeRows* rows = nullptr;
-    bool listed = false; // the rows are a listing (criteria and lastSeq hold); otherwise rows are written one by one
+    bool listed = false;                 // the rows are a listing (seqs, seen, criteria and lastSeq hold)
     const QList<qint64>* seqs = nullptr; // of a listing: each row's stock row
     // Of a listing: each stock row's count as this count last saw it; a keep or end refuses a row counted since by
     // another clerk (or whose unit has changed) instead of writing over it.
@@ -128,31 +128,16 @@ public:
     // The book a row is counted against from here on: the stock's book now (a row counted again, 新盘点).
     static void setBook(StocktakeRow& row, const stock::Row& book, const QString& mask);
 
-    // 临时存盘: the non-empty working cells of every counted row, with the book it was counted against, into its
-    // stock row, in one transaction. Throws sql::Error, Failure for a working cell that is no number, or
-    // StocktakeRefused when a counted row's stock row, warehouse or goods is gone (nothing is written then).
-    static void saveTemporary(const QSqlDatabase& db, const StocktakeRows& rows, const Progress& progress = {});
-    // The same for the rows at `changed` only (indexes into `rows`): the other rows' stock rows already hold them.
-    static void saveTemporary(const QSqlDatabase& db, const StocktakeRows& rows, const QList<int>& changed,
-                              const Progress& progress = {});
-    // The same for the grid's count: a count started by 新盘点 and not kept since in one statement over the rows
-    // listed, then the rows changed since one by one. A row another clerk has counted since this count listed or
-    // kept it, or whose unit has changed since, refuses the save (StocktakeRefused naming its goods).
+    // 临时存盘 of the grid's count: the non-empty working cells of its counted rows, with the book each was counted
+    // against, into their stock rows, in one transaction; a count started by 新盘点 and not kept since in one
+    // statement over the rows listed, then the rows changed since one by one. Throws sql::Error, Failure for a working
+    // cell that is no number or a count that is no listing, or StocktakeRefused (nothing is written then) when a
+    // counted row's stock row, warehouse or goods is gone, or another clerk has counted a row since this count listed
+    // or kept it, or its unit has changed since.
     static void saveTemporary(const QSqlDatabase& db, const StocktakeCount& count, const QString& mask,
                               const Progress& progress = {});
 
     enum class EndStatus { Ended, NumberTaken };
-    // The stored stocktake: one line per counted row with a warehouse and a code and the header (its amounts the
-    // sums of those lines), in one transaction that re-checks the number first. Throws sql::Error.
-    static EndStatus end(const QSqlDatabase& db, const StocktakeHeader& header, const StocktakeRows& rows,
-                         const QString& mask, const Progress& progress = {});
-    // The count into the stock rows, in one transaction: a counted row whose stock is still as listed takes its
-    // counted figures; one that moved since moves by its line's difference against the book as listed, in quantity
-    // and in amount, the average following from the two (its goods are named in `moved`). A row never counted keeps
-    // its stock. Every row's working figures then read as its book: the count is over. Throws sql::Error.
-    static void post(const QSqlDatabase& db, const StocktakeRows& rows, const QString& mask,
-                     const Progress& progress = {}, QStringList* moved = nullptr);
-
     struct EndResult {
         EndStatus status = EndStatus::Ended;
         bool posted = false;
@@ -160,19 +145,21 @@ public:
         QStringList moved;      // posted: the goods of the counted rows whose stock moved since they were listed
         StocktakeTotals totals; // the stored header's totals
     };
-    // 结束盘点 once the user has answered whether to post: the stocktake stored and, when `post`, posted, in one
-    // transaction, so that a crash leaves it either not ended or ended and posted as chosen. A posting that fails is
+    // 结束盘点 of the grid's count once the user has answered whether to post, in one transaction that re-checks the
+    // number first, so that a crash leaves it either not ended or ended and posted as chosen. The stored stocktake
+    // holds one line per counted row with a warehouse and a code, and the header with the sums of those lines. The
+    // posting moves a counted row whose stock is still as listed to its counted figures, and one that moved since by
+    // its line's difference against the book as listed, in quantity and in amount (its goods named in `moved`); a
+    // row never counted keeps its stock; every row's working figures then read as its book. A posting that fails is
     // undone alone and the ended stocktake kept. Not posted, the count is ended all the same: the working figures
-    // stay as last kept and no longer read as a count in progress. Throws sql::Error when the stocktake cannot be
-    // stored.
-    static EndResult endAndPost(const QSqlDatabase& db, const StocktakeHeader& header, const StocktakeRows& rows,
-                                const QString& mask, bool post, const Progress& progress = {});
-    // The same for the grid's count, in whole statements over the rows listed: the lines are the grid's, the rows
-    // changed since the last 临时存盘 from the grid and the others copied from their stock rows, which hold what the
-    // grid shows of them; a posting writes the changed rows' working figures and posts in one statement. When the
-    // listed rows are no longer where the listing found them, the lines are stored from the grid one by one. A row
-    // another clerk has counted since this count listed or kept it, or whose unit has changed since, refuses the end
-    // (StocktakeRefused naming its goods), as a counted row whose goods, warehouse or stock row is gone does.
+    // stay as last kept and no longer read as a count in progress.
+    //
+    // One way of writing, two speeds: the rows changed since the last 临时存盘 come from the grid, the others from
+    // their stock rows, which hold what the grid shows of them, in whole statements over the rows listed; when the
+    // listed rows are no longer where the listing found them, every row is written from the grid one by one, by the
+    // stock row it was listed from. A row another clerk has counted since this count listed or kept it, or whose unit
+    // has changed since, refuses the end (StocktakeRefused naming its goods), as a counted row whose goods, warehouse
+    // or stock row is gone does. Throws sql::Error when the stocktake cannot be stored.
     static EndResult endAndPost(const QSqlDatabase& db, const StocktakeHeader& header, const StocktakeCount& count,
                                 const QString& mask, bool post, const Progress& progress = {});
 

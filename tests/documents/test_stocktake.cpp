@@ -90,12 +90,10 @@ protected:
     QSqlRecord stockRow(const QString& warehouse, const QString& code) const {
         return sql::rows(db(), "SELECT * FROM 库存信息表 WHERE ckmc=? AND bm=?", {warehouse, code}).value(0);
     }
-    // The listing after 新盘点.
-    StocktakeRows started(const StocktakeCriteria& criteria = {}) const {
-        StocktakeRows rows = Stocktake::list(db(), criteria, "0.00");
-        for (StocktakeRow& r : rows)
-            Stocktake::startCount(r, "0.00", "2026-03-10");
-        return rows;
+    // The grid after 新盘点.
+    void start(StocktakeModel& model, const StocktakeCriteria& criteria = {}) const {
+        model.setListing(Stocktake::listing(db(), criteria, "0.00"));
+        model.startCount("0.00", "2026-03-10");
     }
     // The stock table as a set made before counts kept their book has it.
     void madeBeforeTheKeptBook() {
@@ -110,6 +108,12 @@ protected:
         r[pd::Quantity] = quantity;
         r[pd::Price] = price;
         ASSERT_TRUE(Stocktake::recompute(r, "0.00"));
+    }
+    // Row `i` of the grid counted as typed.
+    static void count(StocktakeModel& model, int i, const QString& quantity, const QString& price) {
+        StocktakeRow r = model.rows().at(i);
+        count(r, quantity, price);
+        model.setCells(i, r, {pd::Quantity, pd::Price, pd::Amount, pd::DiffQuantity, pd::DiffAmount});
     }
     std::unique_ptr<testsupport::TempAccountSet> m_file;
     std::unique_ptr<testsupport::PgDatabase> m_pg;
@@ -235,14 +239,19 @@ TEST(StocktakeRowCells, FiguresReadAsShownAndTypedTextStays) {
 
 TEST_P(StocktakeService, TemporarySaveWritesOnlyFilledCells) {
     stock("总仓库", "G1", 10, 3, {{"sjsl", 7}, {"sjdj", 3}, {"pdrq", "2026-03-01"}});
-    StocktakeRows rows = Stocktake::list(db(), {}, "0.00");
-    rows[0][pd::Quantity] = "9";
-    rows[0][pd::Price] = "";
-    rows[0][pd::Amount] = "";
-    rows[0][pd::DiffQuantity] = "-1";
-    rows[0][pd::DiffAmount] = "-3.00";
-    rows[0][pd::Date] = "";
-    Stocktake::saveTemporary(db(), rows);
+    stock("总仓库", "NOPE", 1, 1);
+    StocktakeModel model;
+    model.setListing(Stocktake::listing(db(), {}, "0.00"));
+    StocktakeRow typed = model.rows().at(0);
+    typed[pd::Quantity] = "9";
+    typed[pd::Price] = "";
+    typed[pd::Amount] = "";
+    typed[pd::DiffQuantity] = "-1";
+    typed[pd::DiffAmount] = "-3.00";
+    typed[pd::Date] = "";
+    model.setCells(0, typed, {pd::Quantity, pd::Price, pd::Amount, pd::DiffQuantity, pd::DiffAmount, pd::Date});
+    Stocktake::saveTemporary(db(), model.count(), "0.00");
+    model.clearChanged();
     const QSqlRecord r = stockRow("总仓库", "G1");
     EXPECT_EQ(r.value("sjsl").toDouble(), 9);
     EXPECT_EQ(r.value("sjdj").toDouble(), 3);
@@ -253,26 +262,25 @@ TEST_P(StocktakeService, TemporarySaveWritesOnlyFilledCells) {
     EXPECT_EQ(r.value("sl").toDouble(), 10);
 
     // A cell that is no number, or a counted row whose stock row is gone, writes nothing at all.
-    StocktakeRow missing = rows[0];
-    missing[pd::Code] = "NOPE";
-    missing[pd::Name] = "货NOPE";
-    rows << missing;
-    rows[0][pd::Quantity] = "1";
+    sql::exec(db(), "DELETE FROM 库存信息表 WHERE bm='NOPE'");
+    sql::exec(db(), "DELETE FROM 货品信息表 WHERE bm='NOPE'");
+    model.setCell(0, pd::Quantity, "1");
+    model.setCell(1, pd::Quantity, "9");
     EXPECT_THROW(
-        try { Stocktake::saveTemporary(db(), rows); } catch (const StocktakeRefused& e) {
+        try { Stocktake::saveTemporary(db(), model.count(), "0.00"); } catch (const StocktakeRefused& e) {
             EXPECT_EQ(e.text(), "货品【货NOPE】不存在，无法临时存盘！");
             throw;
         },
         StocktakeRefused);
-    rows[1][pd::Code] = "G1";
-    rows[1][pd::Quantity] = "1.2.3";
-    EXPECT_THROW(Stocktake::saveTemporary(db(), rows), Failure);
+    EXPECT_EQ(stockRow("总仓库", "G1").value("sjsl").toDouble(), 9);
+    model.setCell(0, pd::Quantity, "1.2.3");
+    EXPECT_THROW(Stocktake::saveTemporary(db(), model.count(), "0.00"), Failure);
     EXPECT_EQ(stockRow("总仓库", "G1").value("sjsl").toDouble(), 9);
 }
 
 // A count kept by 临时存盘 keeps the book it was counted against: listed again after the stock moved, the row shows
 // that book, the count and their difference, and the end adds the difference onto the stock as it is then, whether
-// it writes the listed rows in whole statements or row by row.
+// it writes the listed rows in whole statements or row by row (a listed row gone before the end).
 TEST_P(StocktakeService, AKeptCountKeepsTheBookItWasCountedAgainst) {
     for (const bool byRow : {false, true}) {
         SCOPED_TRACE(byRow ? "row by row" : "whole statements");
@@ -281,6 +289,8 @@ TEST_P(StocktakeService, AKeptCountKeepsTheBookItWasCountedAgainst) {
         sql::exec(db(), "DELETE FROM 盘点信息表");
         stock("总仓库", "G1", 10, 3);
         stock("总仓库", "G2", 4, 2.5);
+        if (byRow)
+            stock("总仓库", "G9", null(), null());
         StocktakeModel model;
         model.setListing(Stocktake::listing(db(), {}, "0.00"));
         model.startCount("0.00", "2026-03-10");
@@ -307,8 +317,9 @@ TEST_P(StocktakeService, AKeptCountKeepsTheBookItWasCountedAgainst) {
         EXPECT_FALSE(model.movedSinceCounted(1));
 
         const StocktakeHeader header{"PDD-2026-03-10-00001", 1, "2026-03-10", "甲"};
-        const Stocktake::EndResult ended = byRow ? Stocktake::endAndPost(db(), header, model.rows(), "0.00", true)
-                                                 : Stocktake::endAndPost(db(), header, model.count(), "0.00", true);
+        if (byRow)
+            sql::exec(db(), "DELETE FROM 库存信息表 WHERE bm='G9'");
+        const Stocktake::EndResult ended = Stocktake::endAndPost(db(), header, model.count(), "0.00", true);
         EXPECT_TRUE(ended.posted) << ended.postError.toStdString();
         EXPECT_EQ(ended.moved, QStringList{"货G1"});
         EXPECT_EQ(stockRow("总仓库", "G1").value("sl").toDouble(), 17);
@@ -395,7 +406,7 @@ TEST_P(StocktakeService, TemporarySaveAfterTheFirstWritesOnlyTheRowsChangedSince
     for (const char* code : {"G1", "G2", "G3"})
         stock("总仓库", code, 10, 3);
     StocktakeModel model;
-    model.setRows(Stocktake::list(db(), {}, "0.00"));
+    model.setListing(Stocktake::listing(db(), {}, "0.00"));
     EXPECT_TRUE(model.changedRows().isEmpty());
     // 新盘点 changes every row; one that already reads as counted stays unchanged.
     model.changeAll([](StocktakeRow& r) {
@@ -403,7 +414,7 @@ TEST_P(StocktakeService, TemporarySaveAfterTheFirstWritesOnlyTheRowsChangedSince
             Stocktake::startCount(r, "0.00", "2026-03-10");
     });
     EXPECT_EQ(model.changedRows(), (QList<int>{0, 1}));
-    Stocktake::saveTemporary(db(), model.rows(), model.changedRows());
+    Stocktake::saveTemporary(db(), model.count(), "0.00");
     model.clearChanged();
     EXPECT_EQ(stockRow("总仓库", "G2").value("sjsl").toDouble(), 10);
     EXPECT_TRUE(stockRow("总仓库", "G3").value("sjsl").isNull());
@@ -413,103 +424,134 @@ TEST_P(StocktakeService, TemporarySaveAfterTheFirstWritesOnlyTheRowsChangedSince
     model.setCell(1, pd::Quantity, "12");
     model.setCell(1, pd::Quantity, "12"); // the same text again is no change
     EXPECT_EQ(model.changedRows(), QList<int>{1});
-    Stocktake::saveTemporary(db(), model.rows(), model.changedRows());
+    Stocktake::saveTemporary(db(), model.count(), "0.00");
     EXPECT_EQ(stockRow("总仓库", "G1").value("sjsl").toDouble(), 5);
     EXPECT_EQ(stockRow("总仓库", "G2").value("sjsl").toDouble(), 12);
 }
 
+// Ended without posting, the stocktake is stored and its number taken; ended and posted, the stock takes the count.
 TEST_P(StocktakeService, EndStoresHeaderAndLinesThenPostingSetsTheStock) {
-    stock("总仓库", "G1", 10, 3);
-    stock("总仓库", "G2", 4, 2.5);
-    stock("五金仓库", "G1", 1, 0.333);
-    StocktakeRows rows = started();
-    count(rows[0], "12", "3");
-    count(rows[2], "0.5", "0.335");
-    rows[1][pd::Price] = ""; // an empty cell is stored as NULL
-    const StocktakeHeader header{"PDD-2026-03-10-00001", 1, "2026-03-10", "超级管理员"};
-    ASSERT_EQ(Stocktake::end(db(), header, rows, "0.00"), Stocktake::EndStatus::Ended);
+    for (const bool post : {false, true}) {
+        SCOPED_TRACE(post ? "posted" : "not posted");
+        for (const char* table : {"库存信息表", "盘点信息详表", "盘点信息表"})
+            sql::exec(db(), QStringLiteral("DELETE FROM ") + table);
+        stock("总仓库", "G1", 10, 3);
+        stock("总仓库", "G2", 4, 2.5);
+        stock("五金仓库", "G1", 1, 0.333);
+        StocktakeModel model;
+        start(model);
+        count(model, 0, "12", "3");
+        count(model, 2, "0.5", "0.335");
+        model.setCell(1, pd::Price, ""); // an empty cell is stored as NULL
+        const StocktakeHeader header{"PDD-2026-03-10-00001", 1, "2026-03-10", "超级管理员"};
+        const Stocktake::EndResult ended = Stocktake::endAndPost(db(), header, model.count(), "0.00", post);
+        ASSERT_EQ(ended.status, Stocktake::EndStatus::Ended);
+        EXPECT_EQ(ended.posted, post) << ended.postError.toStdString();
 
-    const QSqlRecord h = sql::rows(db(), "SELECT * FROM 盘点信息表").value(0);
-    const QSqlRecord sums = sql::rows(db(), "SELECT count(*), sum(je), sum(sjje), sum(syje) FROM 盘点信息详表 "
-                                            "WHERE pdhm='PDD-2026-03-10-00001'")
-                                .value(0);
-    EXPECT_EQ(sums.value(0).toInt(), 3);
-    for (const auto& [header, line] : {std::pair{"je", 1}, std::pair{"sjje", 2}, std::pair{"syje", 3}})
-        EXPECT_NEAR(h.value(header).toDouble(), sums.value(line).toDouble(), 1e-9) << header;
-    EXPECT_NEAR(h.value("syje").toDouble(), 6 + (0.17 - 0.33), 1e-9);
-    EXPECT_EQ(h.value("zzy").toString(), "超级管理员");
-    EXPECT_EQ(h.value("bh").toInt(), 1);
-    EXPECT_TRUE(sql::scalar(db(), "SELECT sjdj FROM 盘点信息详表 WHERE bm='G2'").isNull());
+        const QSqlRecord h = sql::rows(db(), "SELECT * FROM 盘点信息表").value(0);
+        const QSqlRecord sums = sql::rows(db(), "SELECT count(*), sum(je), sum(sjje), sum(syje) FROM 盘点信息详表 "
+                                                "WHERE pdhm='PDD-2026-03-10-00001'")
+                                    .value(0);
+        EXPECT_EQ(sums.value(0).toInt(), 3);
+        for (const auto& [header, line] : {std::pair{"je", 1}, std::pair{"sjje", 2}, std::pair{"syje", 3}})
+            EXPECT_NEAR(h.value(header).toDouble(), sums.value(line).toDouble(), 1e-9) << header;
+        EXPECT_NEAR(h.value("syje").toDouble(), 6 + (0.17 - 0.33), 1e-9);
+        EXPECT_EQ(h.value("zzy").toString(), "超级管理员");
+        EXPECT_EQ(h.value("bh").toInt(), 1);
+        EXPECT_TRUE(sql::scalar(db(), "SELECT sjdj FROM 盘点信息详表 WHERE bm='G2'").isNull());
 
-    // The number is taken now: a second end stores nothing.
-    EXPECT_EQ(Stocktake::end(db(), header, rows, "0.00"), Stocktake::EndStatus::NumberTaken);
-    EXPECT_EQ(sql::scalar(db(), "SELECT count(*) FROM 盘点信息详表").toInt(), 3);
+        if (!post) {
+            // The number is taken now: a second end stores nothing, and the stock keeps its book.
+            EXPECT_EQ(Stocktake::endAndPost(db(), header, model.count(), "0.00", true).status,
+                      Stocktake::EndStatus::NumberTaken);
+            EXPECT_EQ(sql::scalar(db(), "SELECT count(*) FROM 盘点信息详表").toInt(), 3);
+            EXPECT_EQ(stockRow("总仓库", "G1").value("sl").toDouble(), 10);
+            continue;
+        }
+        const QSqlRecord g1 = stockRow("总仓库", "G1");
+        EXPECT_EQ(g1.value("sl").toDouble(), 12);
+        EXPECT_EQ(g1.value("je").toDouble(), 36);
+        EXPECT_EQ(g1.value("sjsl").toDouble(), 12);
+        EXPECT_EQ(g1.value("sysl").toDouble(), 2);
+        EXPECT_EQ(stockRow("总仓库", "G2").value("pjdj").toDouble(), 2.5); // empty counted price: the book one stays
+        EXPECT_EQ(stockRow("五金仓库", "G1").value("pjdj").toDouble(), 0.335);
+        // Every posted row reads as counted, the one counted without a price at its book price: the count is over.
+        EXPECT_EQ(stockRow("总仓库", "G2").value("sjdj").toDouble(), 2.5);
+        EXPECT_FALSE(Stocktake::inProgress(db()));
 
-    Stocktake::post(db(), rows, "0.00");
-    const QSqlRecord g1 = stockRow("总仓库", "G1");
-    EXPECT_EQ(g1.value("sl").toDouble(), 12);
-    EXPECT_EQ(g1.value("je").toDouble(), 36);
-    EXPECT_EQ(g1.value("sjsl").toDouble(), 12);
-    EXPECT_EQ(g1.value("sysl").toDouble(), 2);
-    EXPECT_EQ(stockRow("总仓库", "G2").value("pjdj").toDouble(), 2.5); // empty counted price: the book one stays
-    EXPECT_EQ(stockRow("五金仓库", "G1").value("pjdj").toDouble(), 0.335);
-    // Every posted row reads as counted, the one counted without a price at its book price: the count is over.
-    EXPECT_EQ(stockRow("总仓库", "G2").value("sjdj").toDouble(), 2.5);
-    EXPECT_FALSE(Stocktake::inProgress(db()));
-
-    const Stocktake::Loaded l = Stocktake::load(db(), header.number);
-    EXPECT_EQ(l.rows.size(), 3);
-    EXPECT_EQ(l.rows[0][pd::Quantity], "12");
-    EXPECT_EQ(l.rows[1][pd::Price], "");
-    EXPECT_EQ(l.book, "40.33");
-    EXPECT_EQ(l.status, "3条记录,合计:帐面金额40.33元,实际金额46.17元,损溢金额5.84元");
+        const Stocktake::Loaded l = Stocktake::load(db(), header.number);
+        EXPECT_EQ(l.rows.size(), 3);
+        EXPECT_EQ(l.rows[0][pd::Quantity], "12");
+        EXPECT_EQ(l.rows[1][pd::Price], "");
+        EXPECT_EQ(l.book, "40.33");
+        EXPECT_EQ(l.status, "3条记录,合计:帐面金额40.33元,实际金额46.17元,损溢金额5.84元");
+    }
 }
 
 TEST_P(StocktakeService, ARestrictedCountStoresAndPostsItsRowsOnly) {
     stock("总仓库", "G1", 10, 3);
     stock("五金仓库", "G1", 5, 3);
     stock("五金仓库", "0000000000", 1, 1);
-    StocktakeRows rows = started({"", "五金仓库", true});
-    ASSERT_EQ(rows.size(), 1);
-    count(rows[0], "7", "3");
-    ASSERT_EQ(Stocktake::end(db(), {"PDD-1", 1, "2026-03-10", "甲"}, rows, "0.00"), Stocktake::EndStatus::Ended);
-    Stocktake::post(db(), rows, "0.00");
+    StocktakeModel model;
+    start(model, {"", "五金仓库", true});
+    ASSERT_EQ(model.rowCount(), 1);
+    count(model, 0, "7", "3");
+    EXPECT_TRUE(Stocktake::endAndPost(db(), {"PDD-1", 1, "2026-03-10", "甲"}, model.count(), "0.00", true).posted);
     EXPECT_EQ(sql::scalar(db(), "SELECT count(*) FROM 盘点信息详表").toInt(), 1);
     EXPECT_EQ(stockRow("五金仓库", "G1").value("sl").toDouble(), 7);
     EXPECT_EQ(stockRow("总仓库", "G1").value("sl").toDouble(), 10);
     EXPECT_TRUE(stockRow("总仓库", "G1").value("sjsl").isNull());
 }
 
+// Written in whole statements or row by row (a listed row gone before the end), a posting that fails keeps the
+// ended stocktake and leaves the stock as it was.
 TEST_P(StocktakeService, AFailedPostingKeepsTheStocktakeAndTheStock) {
-    stock("总仓库", "G1", 10, 3);
-    stock("总仓库", "G2", 4, 2.5);
-    StocktakeRows rows = started();
-    count(rows[0], "12", "3");
-    ASSERT_EQ(Stocktake::end(db(), {"PDD-1", 1, "2026-03-10", "甲"}, rows, "0.00"), Stocktake::EndStatus::Ended);
-    failUpdatesOf("G2");
-    EXPECT_THROW(Stocktake::post(db(), rows, "0.00"), sql::Error);
-    EXPECT_EQ(stockRow("总仓库", "G1").value("sl").toDouble(), 10);
-    EXPECT_EQ(sql::scalar(db(), "SELECT count(*) FROM 盘点信息详表").toInt(), 2);
+    for (const bool byRow : {false, true}) {
+        SCOPED_TRACE(byRow ? "row by row" : "whole statements");
+        sql::exec(db(), "DROP TRIGGER IF EXISTS fail_post" + QString(GetParam() ? " ON 库存信息表" : ""));
+        if (GetParam())
+            sql::exec(db(), "DROP FUNCTION IF EXISTS fail_post()");
+        for (const char* table : {"库存信息表", "盘点信息详表", "盘点信息表"})
+            sql::exec(db(), QStringLiteral("DELETE FROM ") + table);
+        stock("总仓库", "G1", 10, 3);
+        stock("总仓库", "G2", 4, 2.5);
+        if (byRow)
+            stock("总仓库", "G9", null(), null());
+        StocktakeModel model;
+        start(model);
+        count(model, 0, "12", "3");
+        if (byRow)
+            sql::exec(db(), "DELETE FROM 库存信息表 WHERE bm='G9'");
+        failUpdatesOf("G2");
+        const Stocktake::EndResult ended =
+            Stocktake::endAndPost(db(), {"PDD-1", 1, "2026-03-10", "甲"}, model.count(), "0.00", true);
+        EXPECT_EQ(ended.status, Stocktake::EndStatus::Ended);
+        EXPECT_FALSE(ended.posted);
+        EXPECT_FALSE(ended.postError.isEmpty());
+        EXPECT_EQ(stockRow("总仓库", "G1").value("sl").toDouble(), 10);
+        EXPECT_EQ(sql::scalar(db(), "SELECT count(*) FROM 盘点信息详表").toInt(), 2);
+    }
 }
 
 TEST_P(StocktakeService, EndingWithAFailedPostingKeepsTheEndedStocktakeAndTheStock) {
     stock("总仓库", "G1", 10, 3);
     stock("总仓库", "G2", 4, 2.5);
-    StocktakeRows rows = started();
-    count(rows[0], "12", "3");
+    StocktakeModel model;
+    start(model);
+    count(model, 0, "12", "3");
     failUpdatesOf("G2");
     const Stocktake::EndResult failed =
-        Stocktake::endAndPost(db(), {"PDD-1", 1, "2026-03-10", "甲"}, rows, "0.00", true);
+        Stocktake::endAndPost(db(), {"PDD-1", 1, "2026-03-10", "甲"}, model.count(), "0.00", true);
     EXPECT_EQ(failed.status, Stocktake::EndStatus::Ended);
     EXPECT_FALSE(failed.posted);
     EXPECT_FALSE(failed.postError.isEmpty());
     EXPECT_EQ(sql::scalar(db(), "SELECT count(*) FROM 盘点信息详表").toInt(), 2);
     EXPECT_EQ(stockRow("总仓库", "G1").value("sl").toDouble(), 10);
     // The connection goes on as usual: the number is taken now, and a new one ends and posts.
-    EXPECT_EQ(Stocktake::endAndPost(db(), {"PDD-1", 1, "2026-03-10", "甲"}, rows, "0.00", true).status,
+    EXPECT_EQ(Stocktake::endAndPost(db(), {"PDD-1", 1, "2026-03-10", "甲"}, model.count(), "0.00", true).status,
               Stocktake::EndStatus::NumberTaken);
     sql::exec(db(), "DROP TRIGGER fail_post" + QString(GetParam() ? " ON 库存信息表" : ""));
-    EXPECT_TRUE(Stocktake::endAndPost(db(), {"PDD-2", 2, "2026-03-10", "甲"}, rows, "0.00", true).posted);
+    EXPECT_TRUE(Stocktake::endAndPost(db(), {"PDD-2", 2, "2026-03-10", "甲"}, model.count(), "0.00", true).posted);
     EXPECT_EQ(stockRow("总仓库", "G1").value("sl").toDouble(), 12);
 }
 
@@ -993,19 +1035,21 @@ TEST(StocktakeEndChild, EndsAndMaybeDies) {
     if (path.isEmpty())
         GTEST_SKIP() << "run by StocktakeEnd in a child process";
     const SqliteFile set = SqliteFile::open(path);
-    StocktakeRows rows = Stocktake::list(set.db(), {}, "0.00");
-    for (StocktakeRow& r : rows)
-        Stocktake::startCount(r, "0.00", "2026-03-10");
-    rows[0][pd::Quantity] = "12";
-    ASSERT_TRUE(Stocktake::recompute(rows[0], "0.00"));
+    StocktakeModel model;
+    model.setListing(Stocktake::listing(set.db(), {}, "0.00"));
+    model.startCount("0.00", "2026-03-10");
+    StocktakeRow counted = model.rows().at(0);
+    counted[pd::Quantity] = "12";
+    ASSERT_TRUE(Stocktake::recompute(counted, "0.00"));
+    model.setCells(0, counted, {pd::Quantity, pd::Amount, pd::DiffQuantity, pd::DiffAmount});
     const int killAt = qEnvironmentVariableIntValue("STOCKTAKE_END_KILL");
     int reports = 0;
-    const auto progress = [&](int done, int total) {
-        if (done == total && ++reports == killAt)
+    const auto progress = [&](int, int) {
+        if (++reports == killAt)
             std::raise(SIGKILL);
     };
     const Stocktake::EndResult r =
-        Stocktake::endAndPost(set.db(), {"PDD-1", 1, "2026-03-10", "甲"}, rows, "0.00",
+        Stocktake::endAndPost(set.db(), {"PDD-1", 1, "2026-03-10", "甲"}, model.count(), "0.00",
                               qEnvironmentVariableIntValue("STOCKTAKE_END_POST") != 0, progress);
     EXPECT_EQ(r.status, Stocktake::EndStatus::Ended);
 }

@@ -106,9 +106,10 @@ void type(const std::function<StocktakeRow(int)>& rowAt, const std::function<voi
 class StocktakeCounts : public ::testing::TestWithParam<bool> {};
 
 // The grid's count written in whole statements over the listed stock rows stores and posts what writing its rows
-// one by one does: the same lines, header and book figures, whether kept before the end, posted, restricted or
-// continued from the working figures; a stock row written after the listing is no part of it, one posted to after
-// the listing takes the count's difference on top, and a row never counted keeps its book and gets no line.
+// one by one does (as it does once a listed row is gone): the same lines, header and book figures, whether kept
+// before the end, posted, restricted or continued from the working figures; a stock row written after the listing is
+// no part of it, one posted to after the listing takes the count's difference on top, and a row never counted keeps
+// its book and gets no line.
 TEST_P(StocktakeCounts, WholeStatementsStoreAndPostWhatRowByRowDoes) {
     const struct {
         const char* name;
@@ -129,27 +130,28 @@ TEST_P(StocktakeCounts, WholeStatementsStoreAndPostWhatRowByRowDoes) {
             GTEST_SKIP() << "no PostgreSQL server";
         edgeStock(whole);
         edgeStock(byRow);
+        // Listed last and gone before anything is written: every write of byRow's count goes row by row.
+        byRow.stock("总仓库", "G8", null(), null(), null());
 
-        StocktakeModel model;
+        StocktakeModel model, rows;
         model.setListing(Stocktake::listing(whole.db, k.criteria, kMask));
-        StocktakeRows rows = Stocktake::list(byRow.db, k.criteria, kMask);
-        if (k.started) {
-            model.startCount(kMask, kDay);
-            for (StocktakeRow& r : rows)
-                Stocktake::startCount(r, kMask, kDay);
+        rows.setListing(Stocktake::listing(byRow.db, k.criteria, kMask));
+        sql::exec(byRow.db, "DELETE FROM 库存信息表 WHERE bm='G8'");
+        for (StocktakeModel* m : {&model, &rows}) {
+            if (k.started)
+                m->startCount(kMask, kDay);
+            if (k.keptBefore) {
+                Stocktake::saveTemporary(m == &model ? whole.db : byRow.db, m->count(), kMask);
+                m->clearChanged();
+            }
+            type([&](int i) { return m->rows().at(i); },
+                 [&](int i, const StocktakeRow& r) {
+                     m->setCells(i, r, {pd::Quantity, pd::Price, pd::Amount, pd::DiffQuantity, pd::DiffAmount});
+                 },
+                 m->rowCount());
         }
-        if (k.keptBefore) {
-            Stocktake::saveTemporary(whole.db, model.count(), kMask);
-            model.clearChanged();
-            Stocktake::saveTemporary(byRow.db, rows);
-        }
-        type([&](int i) { return model.rows().at(i); },
-             [&](int i, const StocktakeRow& r) {
-                 model.setCells(i, r, {pd::Quantity, pd::Price, pd::Amount, pd::DiffQuantity, pd::DiffAmount});
-             },
-             model.rowCount());
-        type([&](int i) { return rows.at(i); }, [&](int i, const StocktakeRow& r) { rows[i] = r; }, int(rows.size()));
-        ASSERT_EQ(model.rows(), rows);
+        ASSERT_EQ(rows.rows().last()[pd::Code], "G8");
+        ASSERT_EQ(model.rows(), rows.rows().first(rows.rowCount() - 1));
         for (Set* s : {&whole, &byRow}) {
             s->stock("总仓库", "G7", 9, 10, 90);
             // Another clerk's goods-in of 5 at 3 of the counted G1 (10 listed, 12 counted).
@@ -158,7 +160,7 @@ TEST_P(StocktakeCounts, WholeStatementsStoreAndPostWhatRowByRowDoes) {
 
         const StocktakeHeader header{"PDD-1", 1, kDay, "甲"};
         const Stocktake::EndResult a = Stocktake::endAndPost(whole.db, header, model.count(), kMask, k.post);
-        const Stocktake::EndResult b = Stocktake::endAndPost(byRow.db, header, rows, kMask, k.post);
+        const Stocktake::EndResult b = Stocktake::endAndPost(byRow.db, header, rows.count(), kMask, k.post);
         EXPECT_EQ(a.status, b.status);
         EXPECT_EQ(a.posted, k.post);
         EXPECT_EQ(b.posted, k.post);
