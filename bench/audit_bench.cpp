@@ -52,7 +52,7 @@ constexpr int warehouses = 5;
 constexpr int linesPerDocument = 5;
 int queueRows = 500000;
 int documentCount = 1000000 / linesPerDocument;
-QList<int> sizes{2000, 10000, 20000, 40000};
+QList<int> sizes{2000, 10000, 20000, 40000, 80000};
 
 struct Different : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -431,21 +431,33 @@ int main(int argc, char** argv) {
         documentCount = 20000;
         sizes = {500, 1000, 2000};
     }
+    for (int i = 1; i + 1 < args.size(); ++i)
+        if (args.at(i) == "--sizes") {
+            sizes.clear();
+            for (const QString& n : args.at(i + 1).split(QLatin1Char(',')))
+                sizes << n.toInt();
+            std::sort(sizes.begin(), sizes.end());
+        }
     QTemporaryDir temp;
-    const QString setPath = bench::setPath(args, temp, "audit.mdb");
+    const int mostOpen = sizes.last();
+    // Named by what it holds, so that --reuse takes only a set made for the same sizes.
+    const QString setPath =
+        bench::setPath(args, temp, QStringLiteral("audit-%1-of-%2.mdb").arg(mostOpen).arg(documentCount));
+    const bool reuse = args.contains(QStringLiteral("--reuse")) && QFile::exists(setPath);
     const QString base = setPath.section('/', 0, -2);
     const QString sizePath = base + "/audit-size.mdb";
     const QString projectPath = base + "/audit-project.mdb";
     const QString baselinePath = base + "/audit-baseline.mdb";
-    const int mostOpen = sizes.last();
     const int allOpen = documentCount - mostOpen;
     QStringList ratios;
     try {
         QElapsedTimer t;
         t.start();
-        QFile::remove(setPath);
-        generate(setPath, allOpen);
-        out << QStringLiteral("generated in %1 s\n").arg(t.nsecsElapsed() / 1e9, 0, 'f', 1);
+        if (!reuse) {
+            QFile::remove(setPath);
+            generate(setPath, allOpen);
+            out << QStringLiteral("generated in %1 s\n").arg(t.nsecsElapsed() / 1e9, 0, 'f', 1);
+        }
         out.flush();
         double aloneMs = 0;
         for (const int size : sizes) {
@@ -501,13 +513,16 @@ int main(int argc, char** argv) {
                 comparePosted(p, b, QStringList{numbers.first()});
             }
             out << QStringLiteral("全部过帐 of %1 documents (stock checked), median of %2: %3 ms, %4 documents per "
-                                  "second (baseline %5 ms, %6 per second)\n")
+                                  "second (baseline %5 ms, %6 per second); processor %7 ms against %8 ms (%9)\n")
                        .arg(worklist.size())
                        .arg(runs)
                        .arg(r.project, 0, 'f', 1)
                        .arg(worklist.size() / (r.project / 1000), 0, 'f', 0)
                        .arg(r.baseline, 0, 'f', 1)
-                       .arg(worklist.size() / (r.baseline / 1000), 0, 'f', 0);
+                       .arg(worklist.size() / (r.baseline / 1000), 0, 'f', 0)
+                       .arg(r.projectCpu, 0, 'f', 1)
+                       .arg(r.baselineCpu, 0, 'f', 1)
+                       .arg(r.projectCpu / r.baselineCpu, 0, 'f', 2);
             out.flush();
             ratios << bench::ratioLine(QStringLiteral("postall_%1").arg(size), r.project, r.baseline).trimmed();
             aloneMs = r.project;

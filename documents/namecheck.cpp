@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <array>
+#include <optional>
 #include <utility>
 
 namespace documents {
@@ -14,7 +15,7 @@ namespace {
 
 enum Master { Warehouse = 0, Goods = 1 };
 
-// Names per statement (on SQLite a VALUES row of three places each).
+// Names per statement on PostgreSQL.
 constexpr int namesPerStatement = 500;
 
 struct Key {
@@ -27,25 +28,13 @@ size_t qHash(const Key& k, size_t seed = 0) {
     return qHashMulti(seed, k.master, k.name);
 }
 
-// The asked names that are master rows. Each master table compares its name column as the set compares texts
-// (the column's collation comes first on SQLite; citext on PostgreSQL).
-QString existingStatement(const QString& asked) {
-    return QStringLiteral("SELECT v.i FROM %1 WHERE "
-                          "(v.t = 0 AND EXISTS (SELECT 1 FROM 仓库信息表 w WHERE w.ckmc = v.n)) OR "
-                          "(v.t = 1 AND EXISTS (SELECT 1 FROM 货品信息表 g WHERE g.bm = v.n))")
-        .arg(asked);
-}
-
-// SQLite: the names as VALUES rows of three places each (i from 0).
-QString existingStatement(int count) {
-    return existingStatement(QStringLiteral("(WITH v(i, t, n) AS (VALUES %1) SELECT * FROM v) AS v")
-                                 .arg(sql::valuesRows(count, "(?, ?, ?)")));
-}
-
-// PostgreSQL: the names as two arrays, one text whatever their count, so the server prepares it once (i from 0).
+// PostgreSQL: the asked names that are master rows, the names as two arrays, one text whatever their count, so the
+// server prepares it once (i from 0). Each master table compares its name column as the set compares texts (citext).
 const QString& existingArraysStatement() {
-    static const QString text = existingStatement(QStringLiteral(
-        "(SELECT i - 1 AS i, t, n FROM unnest(?::int[], ?::citext[]) WITH ORDINALITY AS a(t, n, i)) AS v"));
+    static const QString text = QStringLiteral(
+        "SELECT v.i FROM (SELECT i - 1 AS i, t, n FROM unnest(?::int[], ?::citext[]) WITH ORDINALITY AS a(t, n, i)) "
+        "AS v WHERE (v.t = 0 AND EXISTS (SELECT 1 FROM 仓库信息表 w WHERE w.ckmc = v.n)) OR "
+        "(v.t = 1 AND EXISTS (SELECT 1 FROM 货品信息表 g WHERE g.bm = v.n))");
     return text;
 }
 
@@ -97,6 +86,7 @@ struct NameCheck::Data {
     const DocumentKind* numberKind = nullptr; // a new document's number to be read with the names (PostgreSQL)
     QString number;
     std::optional<NumberUse> numberUse;
+    std::optional<sql::Statement> masterRead; // SQLite: whether a name is a master row
 
     void want(int master, const QString& name) {
         if (name.isEmpty())
@@ -126,31 +116,35 @@ struct NameCheck::Data {
     }
 
     void readPending() {
-        const bool postgres = sql::isPostgres(db);
-        if (postgres && numberKind && pending.isEmpty())
+        if (!sql::isPostgres(db)) {
+            // SQLite, where a statement costs no round trip: each name by its table's index, through one statement
+            // made once (the half of the other table ends before its index is searched).
+            if (!masterRead)
+                masterRead.emplace(db, QStringLiteral("SELECT 1 FROM 仓库信息表 WHERE ? = 0 AND ckmc = ? UNION ALL "
+                                                      "SELECT 1 FROM 货品信息表 WHERE ? = 1 AND bm = ? LIMIT 1"));
+            for (const Key& k : std::as_const(pending)) {
+                const QByteArray name = k.name.toUtf8();
+                if (masterRead->each([](const sql::Row&) {}, k.master, name, k.master, name) > 0)
+                    known[k] = true;
+            }
+            pending.clear();
+            return;
+        }
+        if (numberKind && pending.isEmpty())
             readNamesAndNumber(0, {}, {});
         for (qsizetype from = 0; from < pending.size(); from += namesPerStatement) {
             const int n = int(std::min<qsizetype>(namesPerStatement, pending.size() - from));
-            const auto found = [&](const sql::Row& r) { known[pending.at(from + r.integer(0))] = true; };
-            if (postgres) {
-                sql::ArrayText masters, names;
-                for (int i = 0; i < n; ++i) {
-                    masters.add(qint64(pending.at(from + i).master));
-                    names.add(pending.at(from + i).name);
-                }
-                if (numberKind)
-                    readNamesAndNumber(from, masters, names);
-                else
-                    sql::Statement(db, existingArraysStatement()).each(found, masters.value(), names.value());
-                continue;
-            }
-            QVariantList values;
-            values.reserve(3 * n);
+            sql::ArrayText masters, names;
             for (int i = 0; i < n; ++i) {
-                const Key& k = pending.at(from + i);
-                values << i << k.master << k.name;
+                masters.add(qint64(pending.at(from + i).master));
+                names.add(pending.at(from + i).name);
             }
-            sql::Statement(db, existingStatement(n)).each(found, values);
+            if (numberKind)
+                readNamesAndNumber(from, masters, names);
+            else
+                sql::Statement(db, existingArraysStatement())
+                    .each([&](const sql::Row& r) { known[pending.at(from + r.integer(0))] = true; }, masters.value(),
+                          names.value());
         }
         pending.clear();
     }
