@@ -15,6 +15,7 @@
 #include <QEventLoop>
 #include <QLoggingCategory>
 #include <QTimer>
+#include <QWidget>
 
 namespace korvexstart {
 
@@ -50,12 +51,36 @@ QList<forms::Entry> entries() {
     return out;
 }
 
+namespace {
+
+// The start-up benchmark's mark of a window ready: said once, on the turn of the event loop after its first paint.
+class ReadyMark : public QObject {
+public:
+    ReadyMark(QWidget* window, const char* what) : QObject(window), m_what(what) { window->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                qCDebug(startupLog) << m_what;
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+private:
+    const char* m_what;
+};
+
+} // namespace
+
 int run(int& argc, char** argv) {
     platform::Application app(argc, argv, korvexTitle());
     {
         Tform_plash splash;
         splash.show();
         splash.repaint();
+        qCDebug(startupLog) << "first window shown";
         // The windows are built while the splash shows; its timer counts from its start, so what is left of its
         // second is waited out after them.
         forms::createAll(entries());
@@ -63,8 +88,7 @@ int run(int& argc, char** argv) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     }
     QWidget* main = forms::window(QStringLiteral("Tform_main"));
-    // Measured by the start-up benchmark: the first turn of the event loop after the main window is shown.
-    QTimer::singleShot(0, main, [] { qCDebug(startupLog) << "main window shown"; });
+    new ReadyMark(main, "main window ready");
     main->showMaximized();
     const int code = app.exec();
     forms::clear();

@@ -17,6 +17,7 @@ Tform_plash::Tform_plash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Q
     m_timer->setObjectName(QStringLiteral("Timer1"));
     m_timer->setInterval(1000);
     m_timer->setSingleShot(true);
+    m_timer->setTimerType(Qt::PreciseTimer); // a second, not the 950–1050 ms of a coarse timer
     m_timer->start();
 }
 
