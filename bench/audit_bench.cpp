@@ -99,6 +99,12 @@ void put(handsave::Lite& db, const char* text, const QVariantList& values) {
     sqlite3_reset(s);
 }
 
+// A goods' average cost of six places, so that an issue's amount at full precision has fractions of a cent and a
+// figure a cent off shows when the stock rows are compared.
+double averageOf(int g) {
+    return 10 + (g % 997) * 0.001234;
+}
+
 // The documents from `firstOpen` on are unaudited.
 void generate(const QString& path, int firstOpen) {
     {
@@ -112,7 +118,7 @@ void generate(const QString& path, int firstOpen) {
         put(db, "INSERT INTO 仓库信息表 (ckmc) VALUES (?)", {warehouse(w)});
         for (int g = 1; g <= goodsCount; ++g)
             put(db, "INSERT INTO 库存信息表 (ckmc, bm, jm, dw, sl, je, pjdj) VALUES (?, ?, ?, '个', ?, ?, ?)",
-                {warehouse(w), goods(g), QStringLiteral("货品%1").arg(g), 1e6, 1e7, 10.0});
+                {warehouse(w), goods(g), QStringLiteral("货品%1").arg(g), 1e6, 1e6 * averageOf(g), averageOf(g)});
     }
     for (int g = 1; g <= goodsCount; ++g)
         put(db, "INSERT INTO 货品信息表 (bm, jm, dw, rbdj) VALUES (?, ?, '个', 10)",
@@ -355,8 +361,8 @@ void generateOnServer(const QSqlDatabase& db, int queued) {
              QStringLiteral("INSERT INTO 往来单位信息表 (bs, bh, dwbh, dwjc) VALUES ('KH', 1, 'KH0001', '客户')"),
              QStringLiteral(
                  "INSERT INTO 库存信息表 (ckmc, bm, jm, dw, sl, je, pjdj) SELECT '仓库' || w, %1, '货品' || g, "
-                 "'个', 1e6, 1e7, 10 FROM generate_series(1, 5) AS w, generate_series(1, 5000) AS g "
-                 "ORDER BY w, g")
+                 "'个', 1e6, 1e6 * (10 + (g % 997) * 0.001234), 10 + (g % 997) * 0.001234 FROM "
+                 "generate_series(1, 5) AS w, generate_series(1, 5000) AS g ORDER BY w, g")
                  .arg(goodsCode),
              QStringLiteral("INSERT INTO 货品信息表 (bm, jm, dw, rbdj) SELECT %1, '货品' || g, '个', 10 FROM "
                             "generate_series(1, 5000) AS g")
@@ -411,8 +417,9 @@ int postgresMain(const QStringList& args, int runs) {
                 worklist << QueueEntry{number(d), QStringLiteral("出库单据")};
                 numbers << number(d);
             }
-            // Against a hand that commits every 500 documents and one that posts them all in one transaction.
-            for (const int chunk : {500, size}) {
+            // Against a hand that commits every 500 documents and one that posts them all in one transaction (the same
+            // hand for 500 or fewer).
+            for (const int chunk : size > 500 ? QList<int>{500, size} : QList<int>{size}) {
                 QSqlDatabase project;
                 std::optional<handsave::Pq> baseline;
                 int posted = 0, handPosted = 0;
