@@ -2,6 +2,7 @@
 
 #include "connectionstate.h"
 #include "dberror.h"
+#include "pqcalls.h"
 #include "statements.h"
 
 #include <QObject>
@@ -9,7 +10,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
-#include <libpq-fe.h>
 #include <optional>
 #include <sqlite3.h>
 
@@ -33,9 +33,9 @@ TxStatus engineStatus(const QSqlDriver* driver) {
     }
     if (qstrcmp(handle.typeName(), "pg_conn*") == 0 || qstrcmp(handle.typeName(), "PGconn*") == 0) {
         PGconn* c = *static_cast<PGconn* const*>(handle.constData());
-        if (!c || PQstatus(c) != CONNECTION_OK)
+        if (!c || pq::status(c) != CONNECTION_OK)
             return TxStatus::Gone;
-        switch (PQtransactionStatus(c)) {
+        switch (pq::transactionStatus(c)) {
         case PQTRANS_IDLE:
             return TxStatus::None;
         case PQTRANS_INERROR:
