@@ -6,7 +6,7 @@
 //   - its main window ready (painted, the event loop turning again), less the one-second splash that both wait out,
 //     so that what remains is the program's own work.
 // Offscreen always, and also on the X server of DISPLAY when one is set (as under scripts/under-window-manager.sh).
-//   startup_bench [--quick] [--platform offscreen|xcb]
+//   startup_bench [--quick] [--platform offscreen|xcb] [--korvex PATH]   (PATH: another build's KORVEX)
 // The run ends with one line per measure and platform: RATIO startup_first_window_<platform> and
 // startup_main_ready_<platform> project=<ms> baseline=<ms> ratio=<project/baseline>.
 #include "benchutil.h"
@@ -148,13 +148,15 @@ int main(int argc, char** argv) {
         return bareWindow(argc, argv);
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const int runs = bench::quick(args) ? 3 : 9;
+    const int runs = bench::quick(args) ? 3 : 15;
     QStringList platforms{QStringLiteral("offscreen")};
     if (!qEnvironmentVariableIsEmpty("DISPLAY"))
         platforms << QStringLiteral("xcb");
     if (const qsizetype at = args.indexOf(QStringLiteral("--platform")); at > 0 && at + 1 < args.size())
         platforms = {args.at(at + 1)};
-    const QString korvex = QStringLiteral(PROGRAM_DIR "/KORVEX");
+    QString korvex = QStringLiteral(PROGRAM_DIR "/KORVEX");
+    if (const qsizetype at = args.indexOf(QStringLiteral("--korvex")); at > 0 && at + 1 < args.size())
+        korvex = args.at(at + 1);
     const QString self = QCoreApplication::applicationFilePath();
     QString ratios;
     for (const QString& platform : platforms) {

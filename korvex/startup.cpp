@@ -6,6 +6,7 @@
 #include "queries/startupwindows.h"
 #include "shell/korvextitle.h"
 #include "shell/mainwindow.h"
+#include "shell/setlistwindow.h"
 #include "shell/splashwindow.h"
 #include "shell/startupwindows.h"
 
@@ -14,8 +15,10 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QWidget>
+#include <memory>
 
 namespace korvexstart {
 
@@ -75,18 +78,23 @@ private:
 } // namespace
 
 int run(int& argc, char** argv) {
-    platform::Application app(argc, argv, korvexTitle());
-    {
-        Tform_plash splash;
-        splash.show();
-        splash.repaint();
+    // The splash first, as soon as there is an application: the rest of the start is done while it shows.
+    std::unique_ptr<Tform_plash> splash;
+    platform::Application app(argc, argv, korvexTitle(), [&splash] {
+        splash = std::make_unique<Tform_plash>();
+        splash->show();
+        splash->repaint();
         qCDebug(startupLog) << "first window shown";
-        // The windows are built while the splash shows; its timer counts from its start, so what is left of its
-        // second is waited out after them.
-        forms::createAll(entries());
-        while (splash.timerRunning())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
+    });
+    const auto splashGone = qScopeGuard([&splash] { splash.reset(); }); // before the application, whatever happens
+    // The windows are built while the splash shows, and the account-set list that opens over the main window is
+    // readied; the splash's timer counts from its start, so what is left of its second is waited out after them.
+    forms::createAll(entries());
+    if (auto* list = forms::get<Tform_ztgl>())
+        list->prepareFirstShowing();
+    while (splash->timerRunning())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    splash.reset();
     QWidget* main = forms::window(QStringLiteral("Tform_main"));
     new ReadyMark(main, "main window ready");
     main->showMaximized();

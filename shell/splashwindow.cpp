@@ -40,7 +40,9 @@ void Tform_plash::paintEvent(QPaintEvent*) {
     p.drawText(titleRect.translated(0, 1), Qt::AlignCenter, korvexTitle());
     p.setPen(Qt::white);
     p.drawText(titleRect, Qt::AlignCenter, korvexTitle());
-    QFont small = font();
+    // Named, as the application's font may be set only after the splash is first painted.
+    QFont small;
+    small.setFamilies(platform::uiFamilies());
     small.setPixelSize(12);
     p.setFont(small);
     p.drawText(rect().adjusted(0, 0, -16, -12), Qt::AlignRight | Qt::AlignBottom, QStringLiteral("启动中........."));
