@@ -1,38 +1,47 @@
 // The audit centre on a generated set: 500,000 queue rows, 200,000 goods-out documents of 5 lines (1,000,000 lines),
-// 5,000 goods in 5 warehouses, of which the last 2,000, 10,000, 20,000 and 40,000 documents are queued unaudited in
-// turn (--quick: 20,000 documents, 50,000 queue rows, 500 / 1,000 / 2,000 queued). Times 刷新 (count and list) and
-// 全部过帐, the latter in turn with the fastest hand-written version (bench/handsave: the sqlite3 C API, statements
-// prepared once, only the columns the posting uses, as UTF-8, committing after the time the project holds the set
-// and pausing as it does) on fresh copies of the same file, rollback journal and synchronous=FULL on both. After the
-// runs both files are compared row by row (every stock row, the queue rows, headers and lines of the queued
-// documents); a difference ends the run with exit code 2.
+// 5,000 goods in 5 warehouses, of which the last 2,000, 10,000, 20,000, 40,000 and 80,000 documents are queued
+// unaudited in turn (--quick: 20,000 documents, 50,000 queue rows, 500 / 1,000 / 2,000 queued; --sizes N,N,... for
+// others). Times 刷新 through the audit centre itself (its handler on the data module opened on the set: the count of
+// its status bar and the list its grid shows) against a hand reading the count and the five shown columns with the
+// sqlite3 C API, both seeing the same status text and every cell alike; and 全部过帐, in turn with the fastest
+// hand-written version (bench/handsave: the sqlite3 C API, statements prepared once, only the columns the posting
+// uses, as UTF-8, committing after the time the project holds the set and pausing as it does) on fresh copies of the
+// same file, rollback journal and synchronous=FULL on both. After the runs both files are compared row by row (every
+// stock row, the queue rows, headers and lines of the queued documents); a difference ends the run with DIFFERENT
+// and exit code 2. Beside the wall clock each 全部过帐 line gives the processor time of both sides.
 // Then 全部过帐 of the largest queue once more while another program saves a document every 200 ms: its speed
 // against the speed alone, and the longest wait of a save.
-// With --postgres it times 全部过帐 on a private PostgreSQL server instead: 2,000 and 10,000 of 50,000 queued
+// With --postgres it times 全部过帐 on a private PostgreSQL server instead: 2,000, 10,000 and 50,000 of 50,000 queued
 // documents (--quick: 500 and 1,000 of 5,000), against libpq posting 500 documents a transaction in a fixed count of
 // round trips, then against libpq posting them all in one transaction, on fresh copies of one database, each side's
 // server process bound to the bench's processor; both compared as above.
-//   audit_bench [--quick] [--postgres] [--folder DIR] [--runs N]
-// The run ends with: RATIO postall_<queued> (or pg_postall_<queued> and pg_postall_<queued>_one_transaction)
-// project=<ms> baseline=<ms> ratio=<project/baseline>.
+//   audit_bench [--quick] [--postgres] [--folder DIR] [--reuse] [--runs N] [--sizes N,N,...]
+// (--reuse: a set an earlier run left in DIR for the same sizes is used again.)
+// The run ends with: RATIO refresh_<queued> and postall_<queued> (or pg_postall_<queued> and
+// pg_postall_<queued>_one_transaction) project=<ms> baseline=<ms> ratio=<project/baseline>.
 #include "benchutil.h"
 #include "handsave.h"
 #include "pgserver.h"
 
+#include "handqueries.h"
+
+#include "documents/auditcentre.h"
 #include "documents/auditservice.h"
 #include "documents/documentsave.h"
+#include "shell/datamodule.h"
+#include "widgets/windowregistry.h"
 
 #include "common/sql.h"
 #include "common/sqlitefile.h"
 #include "scripts/datagen/datagen.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QSqlQuery>
-#include <QSqlQueryModel>
-#include <QSqlRecord>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
@@ -52,7 +61,7 @@ constexpr int warehouses = 5;
 constexpr int linesPerDocument = 5;
 int queueRows = 500000;
 int documentCount = 1000000 / linesPerDocument;
-QList<int> sizes{2000, 10000, 20000, 40000};
+QList<int> sizes{2000, 10000, 20000, 40000, 80000};
 
 struct Different : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -90,6 +99,12 @@ void put(handsave::Lite& db, const char* text, const QVariantList& values) {
     sqlite3_reset(s);
 }
 
+// A goods' average cost of six places, so that an issue's amount at full precision has fractions of a cent and a
+// figure a cent off shows when the stock rows are compared.
+double averageOf(int g) {
+    return 10 + (g % 997) * 0.001234;
+}
+
 // The documents from `firstOpen` on are unaudited.
 void generate(const QString& path, int firstOpen) {
     {
@@ -103,7 +118,7 @@ void generate(const QString& path, int firstOpen) {
         put(db, "INSERT INTO 仓库信息表 (ckmc) VALUES (?)", {warehouse(w)});
         for (int g = 1; g <= goodsCount; ++g)
             put(db, "INSERT INTO 库存信息表 (ckmc, bm, jm, dw, sl, je, pjdj) VALUES (?, ?, ?, '个', ?, ?, ?)",
-                {warehouse(w), goods(g), QStringLiteral("货品%1").arg(g), 1e6, 1e7, 10.0});
+                {warehouse(w), goods(g), QStringLiteral("货品%1").arg(g), 1e6, 1e6 * averageOf(g), averageOf(g)});
     }
     for (int g = 1; g <= goodsCount; ++g)
         put(db, "INSERT INTO 货品信息表 (bm, jm, dw, rbdj) VALUES (?, ?, '个', 10)",
@@ -171,22 +186,73 @@ SqliteFile openSet(const QString& path) {
     return f;
 }
 
-// 刷新: the count of the status bar and the whole list as the grid would read it.
-double refresh(const QSqlDatabase& db, int* listed) {
-    QElapsedTimer t;
-    t.start();
-    const AuditService audit(db);
-    audit.unauditedCount(AuditService::allKinds());
-    QSqlQueryModel model;
-    QSqlQuery q(db);
-    q.prepare(AuditService::listStatement(AuditService::allKinds()));
-    q.exec();
-    model.setQuery(std::move(q));
-    while (model.canFetchMore())
-        model.fetchMore();
-    *listed = model.rowCount();
-    return t.nsecsElapsed() / 1e6;
-}
+// 刷新 as the audit centre runs it: the window's handler, on the data module opened on the set (the count for its
+// status bar, the list through the dataset the grid shows).
+class Centre {
+public:
+    explicit Centre(const QString& path) {
+        forms::createAll({forms::entry<Tform_data>(), forms::entry<Tform_shzx>()});
+        Tform_data::current()->openSet(path);
+        m_window = forms::get<Tform_shzx>();
+    }
+    ~Centre() {
+        forms::clear();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    Centre(const Centre&) = delete;
+    Centre& operator=(const Centre&) = delete;
+    void refresh() { m_window->ToolButton8Click(); }
+    // What the window shows: its status text, then every row of the grid, cell by cell.
+    QStringList shown() const {
+        QStringList out{m_window->findChild<QLabel*>(QStringLiteral("StatusPanel1"))->text()};
+        const QAbstractItemModel* grid = m_window->findChild<QTableView*>(QStringLiteral("DBGrid1"))->model();
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < grid->columnCount(); ++c)
+                cells << grid->data(grid->index(r, c)).toString();
+            out << cells.join(QChar(0x1f));
+        }
+        return out;
+    }
+
+private:
+    Tform_shzx* m_window = nullptr;
+};
+
+// The hand's 刷新: the count and the five shown columns of the unaudited rows in queue order, each by a statement
+// prepared once on a connection of its own, the rows kept as SQLite gives them.
+class HandRefresh {
+public:
+    explicit HandRefresh(const QString& path)
+        : m_db(QFile::encodeName(path).toStdString()),
+          m_count(m_db.get(), "SELECT count(*) FROM 单据审核表 WHERE shbz='未审核'"),
+          m_list(m_db.get(), "SELECT djbh, djmc, shbz, plgz1, zy FROM 单据审核表 WHERE shbz='未审核' ORDER BY seq") {}
+    void refresh() {
+        m_count.step();
+        m_counted = m_count.integer(0);
+        m_count.reset();
+        hand::readRows(m_list, m_rows);
+    }
+    // The same as the window words it.
+    QStringList shown() const {
+        QStringList out{QStringLiteral("  共有未审核单据  %1  条").arg(m_counted)};
+        for (int r = 0; r < m_rows.size(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < m_rows.columns(); ++c) {
+                const std::string_view t = m_rows.text(m_rows.at(r, c));
+                cells << QString::fromUtf8(t.data(), qsizetype(t.size()));
+            }
+            out << cells.join(QChar(0x1f));
+        }
+        return out;
+    }
+
+private:
+    hand::Connection m_db;
+    hand::Statement m_count, m_list;
+    hand::Rows m_rows;
+    long long m_counted = 0;
+};
 
 QList<QueueEntry> worklistOf(const QSqlDatabase& db) {
     QList<QueueEntry> worklist;
@@ -268,6 +334,19 @@ int clerk(const QString& path) {
     return 0;
 }
 
+// The sizes after "--sizes" (N,N,...), in order; else `otherwise`.
+QList<int> sizesAsked(const QStringList& args, QList<int> otherwise) {
+    for (int i = 1; i + 1 < args.size(); ++i)
+        if (args.at(i) == QLatin1String("--sizes")) {
+            otherwise.clear();
+            for (const QString& n : args.at(i + 1).split(QLatin1Char(',')))
+                if (n.toInt() > 0)
+                    otherwise << n.toInt();
+            std::sort(otherwise.begin(), otherwise.end());
+        }
+    return otherwise;
+}
+
 // ---- 全部过帐 on a server set ----
 
 // The server set: the stock of 5,000 goods in 5 warehouses and `queued` unaudited goods-out documents of 5 lines,
@@ -282,8 +361,8 @@ void generateOnServer(const QSqlDatabase& db, int queued) {
              QStringLiteral("INSERT INTO 往来单位信息表 (bs, bh, dwbh, dwjc) VALUES ('KH', 1, 'KH0001', '客户')"),
              QStringLiteral(
                  "INSERT INTO 库存信息表 (ckmc, bm, jm, dw, sl, je, pjdj) SELECT '仓库' || w, %1, '货品' || g, "
-                 "'个', 1e6, 1e7, 10 FROM generate_series(1, 5) AS w, generate_series(1, 5000) AS g "
-                 "ORDER BY w, g")
+                 "'个', 1e6, 1e6 * (10 + (g % 997) * 0.001234), 10 + (g % 997) * 0.001234 FROM "
+                 "generate_series(1, 5) AS w, generate_series(1, 5000) AS g ORDER BY w, g")
                  .arg(goodsCode),
              QStringLiteral("INSERT INTO 货品信息表 (bm, jm, dw, rbdj) SELECT %1, '货品' || g, '个', 10 FROM "
                             "generate_series(1, 5000) AS g")
@@ -313,8 +392,8 @@ void generateOnServer(const QSqlDatabase& db, int queued) {
 
 int postgresMain(const QStringList& args, int runs) {
     const bool small = bench::quick(args);
-    const int queued = small ? 5000 : 50000;
-    const QList<int> serverSizes = small ? QList<int>{500, 1000} : QList<int>{2000, 10000};
+    const QList<int> serverSizes = sizesAsked(args, small ? QList<int>{500, 1000} : QList<int>{2000, 10000, 50000});
+    const int queued = std::max(small ? 5000 : 50000, serverSizes.last());
     QTemporaryDir temp;
     pgbench::Server server(temp.filePath(QStringLiteral("pgstate")));
     if (!server.ok()) {
@@ -338,8 +417,9 @@ int postgresMain(const QStringList& args, int runs) {
                 worklist << QueueEntry{number(d), QStringLiteral("出库单据")};
                 numbers << number(d);
             }
-            // Against a hand that commits every 500 documents and one that posts them all in one transaction.
-            for (const int chunk : {500, size}) {
+            // Against a hand that commits every 500 documents and one that posts them all in one transaction (the same
+            // hand for 500 or fewer).
+            for (const int chunk : size > 500 ? QList<int>{500, size} : QList<int>{size}) {
                 QSqlDatabase project;
                 std::optional<handsave::Pq> baseline;
                 int posted = 0, handPosted = 0;
@@ -416,10 +496,14 @@ int postgresMain(const QStringList& args, int runs) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--clerk") == 0) {
+        QCoreApplication app(argc, argv);
+        return clerk(app.arguments().at(2));
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() == 3 && args.at(1) == "--clerk")
-        return clerk(args.at(2));
     int runs = 3;
     for (int i = 1; i + 1 < args.size(); ++i)
         if (args.at(i) == "--runs")
@@ -431,21 +515,27 @@ int main(int argc, char** argv) {
         documentCount = 20000;
         sizes = {500, 1000, 2000};
     }
+    sizes = sizesAsked(args, sizes);
     QTemporaryDir temp;
-    const QString setPath = bench::setPath(args, temp, "audit.mdb");
+    const int mostOpen = sizes.last();
+    // Named by what it holds, so that --reuse takes only a set made for the same sizes.
+    const QString setPath =
+        bench::setPath(args, temp, QStringLiteral("audit-%1-of-%2.mdb").arg(mostOpen).arg(documentCount));
+    const bool reuse = args.contains(QStringLiteral("--reuse")) && QFile::exists(setPath);
     const QString base = setPath.section('/', 0, -2);
     const QString sizePath = base + "/audit-size.mdb";
     const QString projectPath = base + "/audit-project.mdb";
     const QString baselinePath = base + "/audit-baseline.mdb";
-    const int mostOpen = sizes.last();
     const int allOpen = documentCount - mostOpen;
     QStringList ratios;
     try {
         QElapsedTimer t;
         t.start();
-        QFile::remove(setPath);
-        generate(setPath, allOpen);
-        out << QStringLiteral("generated in %1 s\n").arg(t.nsecsElapsed() / 1e9, 0, 'f', 1);
+        if (!reuse) {
+            QFile::remove(setPath);
+            generate(setPath, allOpen);
+            out << QStringLiteral("generated in %1 s\n").arg(t.nsecsElapsed() / 1e9, 0, 'f', 1);
+        }
         out.flush();
         double aloneMs = 0;
         for (const int size : sizes) {
@@ -453,16 +543,26 @@ int main(int argc, char** argv) {
             auditBefore(sizePath, allOpen, documentCount - size);
             QList<QueueEntry> worklist;
             {
+                // Both warm, as a clerk's second 刷新 meets them: the warm-up run prepared the statements.
+                std::optional<Centre> centre(sizePath);
+                std::optional<HandRefresh> hand(sizePath);
+                const bench::PairMs r = bench::pairedMedianMs(
+                    runs, [&] { centre->refresh(); }, [&] { hand->refresh(); });
+                const QStringList shown = centre->shown();
+                compare(QStringLiteral("刷新"), shown.mid(1), hand->shown().mid(1));
+                if (shown.first() != hand->shown().first())
+                    throw Different(QStringLiteral("刷新: the window says \"%1\", the hand \"%2\"")
+                                        .arg(shown.first(), hand->shown().first())
+                                        .toStdString());
+                out << QStringLiteral(
+                           "刷新 (count and list of %1 unaudited rows), median of %2: %3 ms (baseline %4 ms)\n")
+                           .arg(shown.size() - 1)
+                           .arg(runs)
+                           .arg(r.project, 0, 'f', 1)
+                           .arg(r.baseline, 0, 'f', 1);
+                ratios << bench::ratioLine(QStringLiteral("refresh_%1").arg(size), r.project, r.baseline).trimmed();
+                centre.reset();
                 SqliteFile set = openSet(sizePath);
-                int listed = 0;
-                refresh(set.db(), &listed); // warm-up
-                QList<double> times;
-                for (int i = 0; i < 5; ++i)
-                    times << refresh(set.db(), &listed);
-                std::sort(times.begin(), times.end());
-                out << QStringLiteral("刷新 (count and list of %1 unaudited rows), median of 5: %2 ms\n")
-                           .arg(listed)
-                           .arg(times.at(2), 0, 'f', 1);
                 worklist = worklistOf(set.db());
             }
             QStringList numbers;
@@ -501,13 +601,16 @@ int main(int argc, char** argv) {
                 comparePosted(p, b, QStringList{numbers.first()});
             }
             out << QStringLiteral("全部过帐 of %1 documents (stock checked), median of %2: %3 ms, %4 documents per "
-                                  "second (baseline %5 ms, %6 per second)\n")
+                                  "second (baseline %5 ms, %6 per second); processor %7 ms against %8 ms (%9)\n")
                        .arg(worklist.size())
                        .arg(runs)
                        .arg(r.project, 0, 'f', 1)
                        .arg(worklist.size() / (r.project / 1000), 0, 'f', 0)
                        .arg(r.baseline, 0, 'f', 1)
-                       .arg(worklist.size() / (r.baseline / 1000), 0, 'f', 0);
+                       .arg(worklist.size() / (r.baseline / 1000), 0, 'f', 0)
+                       .arg(r.projectCpu, 0, 'f', 1)
+                       .arg(r.baselineCpu, 0, 'f', 1)
+                       .arg(r.projectCpu / r.baselineCpu, 0, 'f', 2);
             out.flush();
             ratios << bench::ratioLine(QStringLiteral("postall_%1").arg(size), r.project, r.baseline).trimmed();
             aloneMs = r.project;

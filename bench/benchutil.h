@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <ctime>
 #include <functional>
 
 namespace bench {
@@ -28,7 +29,16 @@ inline double medianMs(int runs, const std::function<void()>& step) {
 // falls on both alike; which of the two goes first alternates from pair to pair, as the first of a pair runs slower.
 struct PairMs {
     double project = 0, baseline = 0;
+    double projectCpu = 0, baselineCpu = 0; // the medians of this thread's processor time, which others' work on a
+                                            // shared machine moves less than the wall clock
 };
+
+// This thread's processor time in milliseconds.
+inline double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 // For work that changes what it works on, `reset(true)` before each call of the project and `reset(false)` before
 // each call of the baseline make their starting points afresh, untimed.
 inline PairMs pairedMedianMs(int runs, const std::function<void()>& project, const std::function<void()>& baseline,
@@ -38,27 +48,28 @@ inline PairMs pairedMedianMs(int runs, const std::function<void()>& project, con
         const qsizetype mid = ms.size() / 2;
         return ms.size() % 2 ? ms.at(mid) : (ms.at(mid - 1) + ms.at(mid)) / 2;
     };
+    QList<double> p, b, pCpu, bCpu;
     const auto timed = [&](bool forProject) {
         if (reset)
             reset(forProject);
         QElapsedTimer t;
+        const double cpu = threadCpuMs();
         t.start();
         (forProject ? project : baseline)();
-        return t.nsecsElapsed() / 1e6;
+        (forProject ? p : b) << t.nsecsElapsed() / 1e6;
+        (forProject ? pCpu : bCpu) << threadCpuMs() - cpu;
     };
     timed(true);
     timed(false);
-    QList<double> p, b;
+    p.clear();
+    b.clear();
+    pCpu.clear();
+    bCpu.clear();
     for (int i = 0; i < runs; ++i) {
-        if (i % 2 == 0) {
-            p << timed(true);
-            b << timed(false);
-        } else {
-            b << timed(false);
-            p << timed(true);
-        }
+        timed(i % 2 == 0);
+        timed(i % 2 != 0);
     }
-    return {median(p), median(b)};
+    return {median(p), median(b), median(pCpu), median(bCpu)};
 }
 
 // Where a benchmark writes its generated set: the folder after "--folder", else the temporary folder.

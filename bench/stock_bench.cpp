@@ -1,8 +1,10 @@
 // Stock query, alert rebuild and stock summary on a generated account set of 500,000 stock rows (--quick: 100,000),
 // each timed in turn with the fastest hand-written version of the same work: the sqlite3 library on a connection
 // of its own to its own copy of the set (same journal and durability), statements prepared once, only the columns
-// shown. The query's status text and first 100 rows as the grid shows them, every row the alert rebuild writes
-// and every cell of the summary grid must agree; a difference ends the run with exit code 2.
+// shown, its figures worked out with its own arithmetic (bench/handnumber.h). The stock rows hold amounts at full
+// precision and of three places, quantities in tenths, so that a figure a cent off shows. The query's status text and
+// first 100 rows as the grid shows them, every row the alert rebuild writes and every cell of the summary grid must
+// agree; a difference ends the run with DIFFERENT and exit code 2.
 //   stock_bench [--quick] [--folder DIR]
 // The run ends with one line per measure: RATIO <measure> project=<ms> baseline=<ms> ratio=<project/baseline>.
 #include "benchutil.h"
@@ -30,6 +32,7 @@
 #include <QTextStream>
 #include <QThread>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <numeric>
 
@@ -104,18 +107,22 @@ void generate(const QSqlDatabase& db) {
         q.addBindValue(alerting ? 1.0 : 0.0);
         run(q);
     }
+    // Figures as posting at moving average leaves them: quantities in whole units or tenths, averages of four places,
+    // amounts at full precision or of three places (a half cent at every tenth), so that an amount rounded, summed
+    // or formatted a cent otherwise than the set's places say shows in a cell.
     prepare(q, "insert into 库存信息表(ckmc,bm,jm,dw,sl,pjdj,je) values (?,?,?,?,?,?,?)");
     for (int w = 0; w < kWarehouses; ++w)
         for (int g = 0; g < kGoods; ++g) {
-            const double sl = rng.bounded(2, 500);
-            const double pjdj = 1 + rng.bounded(10000) / 100.0;
+            const double sl = rng.bounded(2) ? rng.bounded(2, 500) : rng.bounded(20, 5000) / 10.0;
+            const double pjdj = 1 + rng.bounded(1000000) / 10000.0;
+            const double je = rng.bounded(2) ? sl * pjdj : std::round(sl * pjdj * 1000) / 1000;
             q.addBindValue(QStringLiteral("仓库%1").arg(w + 1));
             q.addBindValue(code(g));
             q.addBindValue(QStringLiteral("货品%1").arg(g));
             q.addBindValue("个");
             q.addBindValue(sl);
             q.addBindValue(pjdj);
-            q.addBindValue(sl * pjdj);
+            q.addBindValue(je);
             run(q);
         }
     tx.commit();

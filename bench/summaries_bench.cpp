@@ -1,10 +1,12 @@
 // Sales ranking, in-out-stock period summary and goods-flow ledger on a generated account set of 1,000,000
 // document lines over two years, 20,000 goods and their stock rows (--quick: 200,000 lines of 5,000 goods), each
 // summary timed in turn with the fastest hand-written version of the same work (the sqlite3 library on a
-// connection of its own, each source read once and summed per code in a hash), whose every cell it must match:
-// a difference ends the run with exit code 2. Then the first 30-day period summary of a fresh process, its window's
-// grid filled and painted, against the second of the same process, with the file in the page cache and with its pages
-// dropped.
+// connection of its own, each source read once and summed per code in a hash, its figures worked out with its own
+// arithmetic, bench/handnumber.h), whose every cell it must match: a difference ends the run with DIFFERENT and exit
+// code 2. Quantities come in whole units and tenths, amounts of two places and of three (the stock rows' at full
+// precision), so that a figure a cent off shows in a cell. Then the first 30-day period summary of a fresh process, its
+// window's grid filled and painted, against the second of the same process, with the file in the page cache and with
+// its pages dropped.
 //   summaries_bench [--quick] [--folder DIR] [--reuse]   (--reuse: a set left in DIR by an earlier run is used again)
 #include "benchutil.h"
 #include "handcells.h"
@@ -149,9 +151,12 @@ void generate(const QSqlDatabase& db) {
         double total = 0;
         for (int l = 0; l < lines; ++l) {
             const int g = pickGoods(rng);
-            const double sl = 1 + rng.bounded(20);
+            // Whole units or tenths; amounts of two places, or of three as a set that kept three places wrote them
+            // (a half cent at every tenth), so that an amount rounded or summed a cent otherwise shows in a cell.
+            const double sl = rng.bounded(2) ? 1 + rng.bounded(20) : (1 + rng.bounded(200)) / 10.0;
             const double unit = price[g] * (kind < 40 ? 1.0 : 1.3);
-            const double je = std::round(sl * unit * 100) / 100;
+            const double je =
+                rng.bounded(10) < 3 ? std::round(sl * unit * 1000) / 1000 : std::round(sl * unit * 100) / 100;
             total += je;
             const QVariantList head{number, date, code(g), QStringLiteral("货品%1").arg(g), QStringLiteral("个"),
                                     sl,     unit, je};

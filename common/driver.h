@@ -32,6 +32,9 @@ public:
     // The end of a read of rows the transaction is about to change: " FOR UPDATE" where writers run side by side;
     // nothing on a file, whose write transaction already holds it whole.
     virtual QString lockRead() const = 0;
+    // Whether a statement costs no round trip (a file read in this process): many small reads, each by an index
+    // through one statement made once, then beat one large read of many rows given as values.
+    virtual bool statementsLocal() const = 0;
     // A bound text compared as the set compares texts (a server's parameter is plain text, not its citext).
     virtual QString textParameter() const = 0;
 

@@ -9,6 +9,7 @@ class PostgresDriver final : public Driver {
 public:
     bool writersSideBySide() const override { return true; }
     QString lockRead() const override { return QStringLiteral(" for update"); }
+    bool statementsLocal() const override { return false; }
     QString textParameter() const override { return QStringLiteral("?::citext"); }
 
     QString rowsTable(const QList<ValuesColumn>& columns, const QString& alias, QVariantList& values) const override {

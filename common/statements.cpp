@@ -2,6 +2,7 @@
 
 #include "binding.h"
 #include "connectionstate.h"
+#include "pqcalls.h"
 
 #include <QObject>
 #include <QSqlDriver>
@@ -9,7 +10,6 @@
 #include <QSqlResult>
 #include <algorithm>
 #include <atomic>
-#include <libpq-fe.h>
 #include <list>
 #include <sqlite3.h>
 #include <unordered_map>
@@ -88,7 +88,7 @@ Opening openingOf(const QSqlDatabase& db) {
         return {*static_cast<sqlite3* const*>(v.constData()), 0};
     if (qstrcmp(v.typeName(), "PGconn*") == 0 || qstrcmp(v.typeName(), "pg_conn*") == 0) {
         PGconn* c = *static_cast<PGconn* const*>(v.constData());
-        return {c, c ? PQbackendPID(c) : 0};
+        return {c, c ? pq::backendPid(c) : 0};
     }
     return {};
 }

@@ -3,6 +3,7 @@
 #include "binding.h"
 #include "connectionstate.h"
 #include "dberror.h"
+#include "pqcalls.h"
 #include "statements.h"
 
 #include <QObject>
@@ -10,7 +11,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
-#include <libpq-fe.h>
 #include <optional>
 #include <sqlite3.h>
 #include <utility>
@@ -35,9 +35,9 @@ TxStatus engineStatus(const QSqlDriver* driver) {
     }
     if (qstrcmp(handle.typeName(), "pg_conn*") == 0 || qstrcmp(handle.typeName(), "PGconn*") == 0) {
         PGconn* c = *static_cast<PGconn* const*>(handle.constData());
-        if (!c || PQstatus(c) != CONNECTION_OK)
+        if (!c || pq::status(c) != CONNECTION_OK)
             return TxStatus::Gone;
-        switch (PQtransactionStatus(c)) {
+        switch (pq::transactionStatus(c)) {
         case PQTRANS_IDLE:
             return TxStatus::None;
         case PQTRANS_INERROR:

@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <array>
+#include <optional>
 #include <utility>
 
 namespace documents {
@@ -76,6 +77,7 @@ struct NameCheck::Data {
     const DocumentKind* numberKind = nullptr; // a new document's number to be read with the names
     QString number;
     std::optional<NumberUse> numberUse;
+    std::optional<sql::Statement> masterRead; // where statements are local: whether one name is a master row
 
     void want(int master, const QString& name) {
         if (name.isEmpty())
@@ -87,11 +89,42 @@ struct NameCheck::Data {
         pending << k;
     }
 
+    // Where a statement costs no round trip: each pending name by its table's index, through one statement made
+    // once (the half of the other table ends before its index is searched), and an asked number on its own.
+    void readEach(const sql::Driver& driver) {
+        if (!masterRead)
+            masterRead.emplace(db, QStringLiteral("SELECT 1 FROM 仓库信息表 WHERE ? = 0 AND ckmc = ? UNION ALL "
+                                                  "SELECT 1 FROM 货品信息表 WHERE ? = 1 AND bm = ? LIMIT 1"));
+        for (const Key& k : std::as_const(pending)) {
+            const QByteArray name = k.name.toUtf8();
+            if (masterRead->each([](const sql::Row&) {}, k.master, name, k.master, name) > 0)
+                known[k] = true;
+        }
+        pending.clear();
+        if (const DocumentKind* asked = std::exchange(numberKind, nullptr)) {
+            NumberUse use;
+            sql::Statement(db, numberStatement(driver, *asked))
+                .each(
+                    [&](const sql::Row& r) {
+                        if (r.integer(0) == inHeaders)
+                            use.taken = true;
+                        else
+                            use.queued = true;
+                    },
+                    number, number);
+            numberUse = use;
+        }
+    }
+
     // The pending names, per namesPerStatement in one statement each; an asked number with the first of them.
     void readPending() {
         if (pending.isEmpty() && !numberKind)
             return;
         const sql::Driver& driver = sql::Driver::of(db);
+        if (driver.statementsLocal()) {
+            readEach(driver);
+            return;
+        }
         qsizetype from = 0;
         do {
             const int n = int(std::min<qsizetype>(namesPerStatement, pending.size() - from));

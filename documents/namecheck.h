@@ -19,8 +19,9 @@ QString quotedName(const QString& name);
 // what the clerk typed, never checked). A save, a posting and an
 // un-audit ask it inside their own transaction, after the posting lock (which renames and deletes of master rows
 // take too), so that no document or stock row is written under a name that a rename or a delete has just taken
-// away. The names of many documents may be given first: every name not yet known is then read in one statement
-// (per 500 names), and each document's refusal asked afterwards reads nothing more.
+// away. The names of many documents may be given first: every name not yet known is then read together (on
+// PostgreSQL in one statement per 500 names; on SQLite, where a statement costs no round trip, each by its index
+// through one statement made once), and each document's refusal asked afterwards reads nothing more.
 //
 //     NameCheck names(db);
 //     for (const Doc& d : chunk)

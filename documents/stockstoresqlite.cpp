@@ -175,17 +175,21 @@ private:
         return bytes;
     }
 
-    // A text column as Row::text reads it (NULL a null QString), made once per store for each text.
+    // A text column as Row::text reads it (NULL a null QString), made once per store for each text; the lines of a
+    // document mostly repeat the text above them in a column, which is taken without a look-up.
     QString text(const sql::Row& r, int column) {
         const QByteArrayView bytes = r.utf8(column);
         if (bytes.isNull())
             return QString();
-        if (const auto it = m_texts.constFind(QByteArray::fromRawData(bytes.data(), bytes.size()));
-            it != m_texts.constEnd())
-            return *it;
-        const QString t = QString::fromUtf8(bytes);
-        m_texts.insert(bytes.toByteArray(), t);
-        return t;
+        Last& last = m_last[size_t(column)];
+        if (!last.text.isNull() && QByteArrayView(last.bytes) == bytes)
+            return last.text;
+        const QByteArray key = QByteArray::fromRawData(bytes.data(), bytes.size());
+        auto it = m_texts.constFind(key);
+        if (it == m_texts.constEnd())
+            it = m_texts.insert(bytes.toByteArray(), QString::fromUtf8(bytes));
+        last = {it.key(), *it};
+        return last.text;
     }
 
     QSqlDatabase m_db;
@@ -193,6 +197,11 @@ private:
     std::optional<sql::Statement> m_queue;
     std::array<std::optional<sql::Statement>, 2 * kindCount> m_lines; // per kind, without and with the names
     QHash<QByteArray, QString> m_texts;
+    struct Last {
+        QByteArray bytes;
+        QString text;
+    };
+    std::array<Last, 10> m_last; // per column of the lines read
 };
 
 } // namespace

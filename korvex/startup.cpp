@@ -6,6 +6,7 @@
 #include "queries/startupwindows.h"
 #include "shell/korvextitle.h"
 #include "shell/mainwindow.h"
+#include "shell/setlistwindow.h"
 #include "shell/splashwindow.h"
 #include "shell/startupwindows.h"
 
@@ -14,7 +15,10 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QTimer>
+#include <QWidget>
+#include <memory>
 
 namespace korvexstart {
 
@@ -50,21 +54,49 @@ QList<forms::Entry> entries() {
     return out;
 }
 
-int run(int& argc, char** argv) {
-    platform::Application app(argc, argv, korvexTitle());
-    {
-        Tform_plash splash;
-        splash.show();
-        splash.repaint();
-        // The windows are built while the splash shows; its timer counts from its start, so what is left of its
-        // second is waited out after them.
-        forms::createAll(entries());
-        while (splash.timerRunning())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+namespace {
+
+// The start-up benchmark's mark of a window ready: said once, on the turn of the event loop after its first paint.
+class ReadyMark : public QObject {
+public:
+    ReadyMark(QWidget* window, const char* what) : QObject(window), m_what(what) { window->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                qCDebug(startupLog) << m_what;
+                deleteLater();
+            });
+        }
+        return false;
     }
+
+private:
+    const char* m_what;
+};
+
+} // namespace
+
+int run(int& argc, char** argv) {
+    // The splash first, as soon as there is an application: the rest of the start is done while it shows.
+    std::unique_ptr<Tform_plash> splash;
+    platform::Application app(argc, argv, korvexTitle(), [&splash] {
+        splash = std::make_unique<Tform_plash>();
+        splash->show();
+        splash->repaint();
+        qCDebug(startupLog) << "first window shown";
+    });
+    const auto splashGone = qScopeGuard([&splash] { splash.reset(); }); // before the application, whatever happens
+    // The windows are built while the splash shows, and the account-set list that opens over the main window is
+    // readied; the splash's timer counts from its start, so what is left of its second is waited out after them.
+    forms::createAll(entries());
+    if (auto* list = forms::get<Tform_ztgl>())
+        list->prepareFirstShowing();
+    while (splash->timerRunning())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    splash.reset();
     QWidget* main = forms::window(QStringLiteral("Tform_main"));
-    // Measured by the start-up benchmark: the first turn of the event loop after the main window is shown.
-    QTimer::singleShot(0, main, [] { qCDebug(startupLog) << "main window shown"; });
+    new ReadyMark(main, "main window ready");
     main->showMaximized();
     const int code = app.exec();
     forms::clear();

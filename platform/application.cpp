@@ -3,6 +3,7 @@
 #include "common/sql.h"
 #include "desktop.h"
 #include "dialogs.h"
+#include "fonts.h"
 
 #include <QFont>
 #include <QFontDatabase>
@@ -11,11 +12,14 @@
 
 namespace platform {
 
-Application::Application(int& argc, char** argv, const QString& title) : QApplication(argc, argv) {
+Application::Application(int& argc, char** argv, const QString& title, const std::function<void()>& firstWindow)
+    : QApplication(argc, argv) {
     setApplicationDisplayName(QString());
     setApplicationName(title);
+    if (firstWindow)
+        firstWindow();
     setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    for (const QString& family : {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans SC")}) {
+    for (const QString& family : uiFamilies()) {
         if (QFontDatabase::families().contains(family)) {
             QFont f(family);
             f.setPointSize(10);

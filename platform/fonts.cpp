@@ -11,6 +11,10 @@ QStringList kaiFamilies() {
             QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Serif CJK")};
 }
 
+QStringList uiFamilies() {
+    return {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans SC")};
+}
+
 QFont kaiFont() {
     QStringList installed;
     const QStringList families = QFontDatabase::families();

@@ -11,5 +11,8 @@ namespace platform {
 QFont kaiFont();
 // The candidates in order of preference: the regular-script faces, then the serif fallback.
 QStringList kaiFamilies();
+// The sans CJK faces the windows' text is set in, in order of preference (the programs' font where one is
+// installed).
+QStringList uiFamilies();
 
 } // namespace platform

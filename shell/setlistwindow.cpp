@@ -127,6 +127,15 @@ void Tform_ztgl::closeEvent(QCloseEvent* event) {
     m_system.close();
 }
 
+void Tform_ztgl::prepareFirstShowing() {
+    try {
+        m_prepared = SqliteFile::open(paths::systemDatabase());
+    } catch (const std::exception&) {
+        m_prepared.close();
+    }
+    grab();
+}
+
 void Tform_ztgl::loadList() {
     if (!fillList())
         failLoad();
@@ -137,7 +146,7 @@ bool Tform_ztgl::fillList() {
     m_rows.clear();
     m_grid->setRowCount(0);
     try {
-        m_system = SqliteFile::open(paths::systemDatabase());
+        m_system = m_prepared.isOpen() ? std::move(m_prepared) : SqliteFile::open(paths::systemDatabase());
         m_rows = accountsets::list(m_system.db());
     } catch (const std::exception&) { // missing, empty, truncated or not a database at all
         m_system.close();

@@ -21,6 +21,10 @@ public:
     QString currentName() const;
     int rowCount() const;
     void selectRow(int row);
+    // While the program's splash shows: the system database opened and the window drawn once, empty, so that its
+    // first showing reads the list at once and finds its faces and style ready. A file that cannot be opened now is
+    // left to that showing, which reports it.
+    void prepareFirstShowing();
 
 public slots:
     void loadList();
@@ -49,4 +53,5 @@ private:
     QLineEdit* m_password;
     QList<accountsets::SetRow> m_rows;
     SqliteFile m_system;
+    SqliteFile m_prepared; // opened by prepareFirstShowing, taken by the first fill
 };

@@ -17,6 +17,7 @@ Tform_plash::Tform_plash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Q
     m_timer->setObjectName(QStringLiteral("Timer1"));
     m_timer->setInterval(1000);
     m_timer->setSingleShot(true);
+    m_timer->setTimerType(Qt::PreciseTimer); // a second, not the 950–1050 ms of a coarse timer
     m_timer->start();
 }
 
@@ -39,7 +40,9 @@ void Tform_plash::paintEvent(QPaintEvent*) {
     p.drawText(titleRect.translated(0, 1), Qt::AlignCenter, korvexTitle());
     p.setPen(Qt::white);
     p.drawText(titleRect, Qt::AlignCenter, korvexTitle());
-    QFont small = font();
+    // Named, as the application's font may be set only after the splash is first painted.
+    QFont small;
+    small.setFamilies(platform::uiFamilies());
     small.setPixelSize(12);
     p.setFont(small);
     p.drawText(rect().adjusted(0, 0, -16, -12), Qt::AlignRight | Qt::AlignBottom, QStringLiteral("启动中........."));
