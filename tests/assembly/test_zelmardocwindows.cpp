@@ -595,7 +595,7 @@ TEST(ListedScModelClerk, SavesAnAssembly) {
     } catch (const sql::Error& e) {
         testsupport::report(QStringLiteral("failed ") + e.text());
     }
-    testsupport::report(QStringLiteral("waits %1").arg(SqliteFile::busyWaits()));
+    testsupport::report(QStringLiteral("waits %1").arg(sc.busyWaits()));
 }
 
 // A query list of more than one batch shown and scrolled a little holds nothing on sc_model.mdb, which every set

@@ -328,7 +328,7 @@ TEST_P(ListModelTest, AListShownHoldsNoReadAndScrollsToTheRowsItListed) {
     list.open(m_db, "SELECT * FROM 入库信息表 WHERE hjje >= ? ORDER BY hjje DESC", {2.0}, true);
     list.fetchMore(); // scrolled a little
     ASSERT_EQ(list.rowCount(), 2 * sql::ListModel::kBatch);
-    const int waits = SqliteFile::busyWaits();
+    const int waits = otherProgram->busyWaits();
     EXPECT_NO_THROW({
         sql::Transaction tx(other);
         if (!onSqlite()) // the table itself, as a change of its columns takes it
@@ -338,7 +338,7 @@ TEST_P(ListModelTest, AListShownHoldsNoReadAndScrollsToTheRowsItListed) {
         sql::run(other, "DELETE FROM 入库信息表 WHERE djbh = 'RKD-0040'");
         tx.commit();
     });
-    EXPECT_EQ(SqliteFile::busyWaits(), waits) << "the save waited for the list";
+    EXPECT_EQ(otherProgram->busyWaits(), waits) << "the save waited for the list";
 
     sql::fetchAll(list);
     ASSERT_EQ(list.rowCount(), 598) << "599 listed, one deleted since";

@@ -384,11 +384,13 @@ TEST_P(StocktakeService, ACountChangesNoTableUnderAnotherClerksList) {
             readMeanwhile << e.text();
         }
     };
-    StocktakeRows rows = started();
-    count(rows[0], "12", "3");
-    Stocktake::saveTemporary(db(), rows, otherReads);
+    StocktakeModel model;
+    start(model);
+    count(model, 0, "12", "3");
+    Stocktake::saveTemporary(db(), model.count(), "0.00", otherReads);
+    model.clearChanged();
     const Stocktake::EndResult ended =
-        Stocktake::endAndPost(db(), {"PDD-1", 1, "2026-03-10", "甲"}, rows, "0.00", true, otherReads);
+        Stocktake::endAndPost(db(), {"PDD-1", 1, "2026-03-10", "甲"}, model.count(), "0.00", true, otherReads);
     EXPECT_TRUE(ended.posted) << ended.postError.toStdString();
     ASSERT_FALSE(readMeanwhile.isEmpty());
     EXPECT_EQ(readMeanwhile.filter("15").size(), readMeanwhile.size()) << readMeanwhile.join(" | ").toStdString();

@@ -2,6 +2,7 @@
 #include "documents/goodsinwindow.h"
 #include "documents/stockposting.h"
 #include "documents/stocktake.h"
+#include "documents/stocktakemodel.h"
 #include "masterdata/finddialog.h"
 #include "masterdata/goodslistwindow.h"
 #include "queries/headerquery.h"
@@ -412,17 +413,17 @@ TEST(ListedSetClerk, SavesPostsAndEndsACount) {
         const PostResult posted = StockPosting::postQueued(set.db(), args.at(2), QStringLiteral("入库单据"), true);
         testsupport::report(posted.status == PostResult::Posted ? QStringLiteral("posted")
                                                                 : QStringLiteral("failed ") + posted.message);
-        StocktakeRows rows = Stocktake::list(set.db(), {}, "0.00");
-        for (StocktakeRow& r : rows)
-            Stocktake::startCount(r, "0.00", "2026-03-10");
+        StocktakeModel count;
+        count.setListing(Stocktake::listing(set.db(), {}, "0.00"));
+        count.startCount("0.00", "2026-03-10");
         const Stocktake::EndResult ended = Stocktake::endAndPost(
-            set.db(), {"PDD-2026-03-10-00001", 1, "2026-03-10", "超级管理员"}, rows, "0.00", true);
+            set.db(), {"PDD-2026-03-10-00001", 1, "2026-03-10", "超级管理员"}, count.count(), "0.00", true);
         testsupport::report(ended.status == Stocktake::EndStatus::Ended ? QStringLiteral("ended")
                                                                         : QStringLiteral("failed end"));
     } catch (const sql::Error& e) {
         testsupport::report(QStringLiteral("failed ") + e.text());
     }
-    testsupport::report(QStringLiteral("waits %1").arg(SqliteFile::busyWaits()));
+    testsupport::report(QStringLiteral("waits %1").arg(set.busyWaits()));
 }
 
 // A list of more than 5,000 documents shown and scrolled a little holds nothing on the set: the other clerk's save,

@@ -91,6 +91,8 @@ public:
     OtherConnection(const OtherConnection&) = delete;
     OtherConnection& operator=(const OtherConnection&) = delete;
     QSqlDatabase db() const;
+    // The waits for another program's lock its connection has begun (none on a server).
+    int busyWaits() const { return m_file ? m_file->busyWaits() : 0; }
 
 private:
     std::optional<SqliteFile> m_file;
