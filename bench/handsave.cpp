@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
+#include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QThread>
@@ -952,6 +953,31 @@ int postGoodsOut(Pq& db, const QStringList& numbers, int chunk) {
                 lines.push_back(Line{int(std::atoll(PQgetvalue(r, row, 0))) - 1, at, real(r, row, 3), real(r, row, 4)});
             }
             PQclear(r);
+            // The warehouses and goods a posting must find as master rows, each asked once, in one read.
+            std::vector<QByteArray> askedWarehouses, askedGoods;
+            {
+                QSet<QByteArray> w, g;
+                for (size_t i = 0; i < warehouses.size(); ++i) {
+                    if (!w.contains(warehouses[i])) {
+                        w.insert(warehouses[i]);
+                        askedWarehouses.push_back(warehouses[i]);
+                    }
+                    if (!g.contains(codes[i])) {
+                        g.insert(codes[i]);
+                        askedGoods.push_back(codes[i]);
+                    }
+                }
+            }
+            QSet<QByteArray> knownWarehouses, knownGoods;
+            r = prepared(db,
+                         "SELECT 0, v.n FROM unnest($1::citext[]) AS v(n) WHERE EXISTS (SELECT 1 FROM 仓库信息表 AS w "
+                         "WHERE w.ckmc = v.n) UNION ALL SELECT 1, v.n FROM unnest($2::citext[]) AS v(n) WHERE EXISTS "
+                         "(SELECT 1 FROM 货品信息表 AS g WHERE g.bm = v.n)",
+                         {arrayOf(askedWarehouses, true), arrayOf(askedGoods, true)});
+            for (int row = 0; row < PQntuples(r); ++row)
+                (qstrcmp(PQgetvalue(r, row, 0), "0") == 0 ? knownWarehouses : knownGoods)
+                    .insert(QByteArray(PQgetvalue(r, row, 1)));
+            PQclear(r);
             // The stock rows, one read.
             struct Row {
                 qint64 seq = 0;
@@ -976,6 +1002,9 @@ int postGoodsOut(Pq& db, const QStringList& numbers, int chunk) {
                     ++end;
                 QHash<int, double> wanted;
                 bool enough = true;
+                for (size_t k = l; k < end && enough; ++k)
+                    enough = knownWarehouses.contains(warehouses[size_t(lines[k].row)]) &&
+                             knownGoods.contains(codes[size_t(lines[k].row)]);
                 for (size_t k = l; k < end && enough; ++k) {
                     double& total = wanted[lines[k].row];
                     total = hand::quantity(total + hand::quantity(lines[k].sl));

@@ -84,8 +84,9 @@ void saveGoodsIn(Pq& db, const documents::Draft& d, const QString& mask);
 void saveGoodsOut(Pq& db, const documents::Draft& d, const QString& mask);
 
 // 全部过帐 of queued goods-out documents on the server, `chunk` documents a transaction in a fixed count of round
-// trips each (statements prepared once, values as UTF-8 arrays): the open documents, their lines, their stock rows,
-// one UPDATE of the rows and one of the marks of each table. Returns how many were posted.
+// trips each (statements prepared once, values as UTF-8 arrays): the open documents, their lines, whether their
+// warehouses and goods are master rows, their stock rows, one UPDATE of the rows and one of the marks of each table.
+// Returns how many were posted.
 int postGoodsOut(Pq& db, const QStringList& numbers, int chunk);
 
 // Every row of the tables, in key order, as text (numbers at full precision): what two databases must agree on.

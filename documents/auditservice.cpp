@@ -70,22 +70,28 @@ void AuditService::letWaitingWritersIn(const QSqlDatabase& db) {
         QThread::msleep(pauseMs);
 }
 
-// The documents of a batch one transaction of PostgreSQL takes at most: a chunk costs a few round trips whatever
-// its size. SQLite, where a statement costs no round trip, reads document by document and commits after holdMs.
-constexpr int documentsPerChunk = 500;
+// PostgreSQL reads a chunk's documents together, a chunk costing a few round trips whatever its size, so it chooses
+// their count beforehand: the first chunk takes firstChunk documents, each one after as many as the one before
+// would have posted in holdMs at its pace (at most twice as many, and at most mostPerChunk). SQLite, where a
+// statement costs no round trip, reads document by document and commits after holdMs.
+constexpr int firstChunk = 500;
+constexpr int mostPerChunk = 20000;
 
 BatchOutcome AuditService::postBatch(const QList<QueueEntry>& worklist, bool checkStock, bool batchOnly,
                                      const std::function<void(const BatchStep&)>& tell,
                                      const std::function<void(int, int)>& progress, int chunk) const {
     BatchOutcome out;
-    const int most = sql::isPostgres(m_db) ? (chunk > 0 ? std::min(chunk, documentsPerChunk) : documentsPerChunk)
-                                           : (chunk > 0 ? chunk : std::numeric_limits<int>::max());
-    int size = most;
+    const bool server = sql::isPostgres(m_db);
+    const int most = server ? (chunk > 0 ? std::min(chunk, mostPerChunk) : mostPerChunk)
+                            : (chunk > 0 ? chunk : std::numeric_limits<int>::max());
+    int size = server ? std::min(most, firstChunk) : most;
     qsizetype next = 0;
     while (next < worklist.size() && !out.stopped) {
         QList<PostResult> results;
         int tried = 0;
+        QElapsedTimer held;
         try {
+            held.start();
             sql::Transaction tx(m_db);
             results = StockPosting::postChunk(m_db, worklist, next, size, checkStock, batchOnly, holdMs, &tried);
             tx.commit();
@@ -116,7 +122,13 @@ BatchOutcome AuditService::postBatch(const QList<QueueEntry>& worklist, bool che
         // again while none is cut short, so that a worklist of many refusals is not read many times over.
         const bool cut =
             !results.isEmpty() && (results.last().status == PostResult::Refused || !results.last().message.isEmpty());
-        size = cut ? std::min(std::max(2 * int(results.size()), 8), most) : (size > most / 2 ? most : 2 * size);
+        if (cut)
+            size = std::min(std::max(2 * int(results.size()), 8), most);
+        else if (!server)
+            size = size > most / 2 ? most : 2 * size;
+        else if (!results.isEmpty()) // as many as hold the set for holdMs at this chunk's pace
+            size = int(std::clamp<qint64>(qint64(results.size()) * holdMs / std::max<qint64>(held.elapsed(), 1), 1,
+                                          std::min<qint64>(2 * qint64(size), most)));
         if (next < worklist.size())
             letWaitingWritersIn(m_db);
     }
@@ -127,6 +139,7 @@ void AuditService::postEach(const QList<QueueEntry>& worklist, qsizetype from, i
                             bool batchOnly, const std::function<void(const BatchStep&)>& tell,
                             const std::function<void(int, int)>& progress, BatchOutcome& out) const {
     std::optional<sql::Transaction> tx;
+    QElapsedTimer held;
     int postedInChunk = 0;
     const auto commit = [&] {
         if (tx) {
@@ -150,8 +163,10 @@ void AuditService::postEach(const QList<QueueEntry>& worklist, qsizetype from, i
     for (qsizetype i = from; i < end && !out.stopped; ++i) {
         const QueueEntry& entry = worklist.at(i);
         try {
-            if (!tx)
+            if (!tx) {
                 tx.emplace(m_db);
+                held.start();
+            }
             BatchStep step{entry, {}, {}};
             try {
                 step.result = StockPosting::postQueued(m_db, entry.djbh, entry.djmc, checkStock, batchOnly);
@@ -164,10 +179,14 @@ void AuditService::postEach(const QList<QueueEntry>& worklist, qsizetype from, i
             postedInChunk += step.result.status == PostResult::Posted && step.failure.isEmpty();
             const bool told = !step.failure.isEmpty() || step.result.status == PostResult::Refused ||
                               (step.result.status == PostResult::Posted && !step.result.message.isEmpty());
-            if (told || i + 1 == end) {
+            // Also after holdMs, as a chunk commits, so that a long chunk posted again holds the set no longer.
+            const bool heldLong = held.elapsed() >= holdMs;
+            if (told || i + 1 == end || heldLong) {
                 commit();
                 if (told && tell)
                     tell(step);
+                else if (i + 1 < end)
+                    letWaitingWritersIn(m_db);
             }
         } catch (const sql::Error& e) {
             stop(e);
