@@ -4,6 +4,7 @@
 
 #include "common/dates.h"
 #include "common/dberror.h"
+#include "common/driver.h"
 #include "common/number.h"
 #include "common/sql.h"
 #include "common/stocksteps.h"
@@ -43,7 +44,7 @@ struct LockedRow {
 std::optional<LockedRow> readStock(const QSqlDatabase& db, const QString& warehouse, const QString& bm, bool lock) {
     const QString statement =
         QStringLiteral("SELECT seq, sl, je, pjdj FROM 库存信息表 WHERE ckmc = ? AND bm = ? ORDER BY seq LIMIT 1") +
-        (lock ? sql::rowLock(db) : QString());
+        (lock ? sql::Driver::of(db).lockRead() : QString());
     const QList<QSqlRecord> rows = sql::rows(db, statement, {warehouse, bm});
     if (rows.isEmpty())
         return std::nullopt;

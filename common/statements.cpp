@@ -895,8 +895,4 @@ QString sameAs(const QSqlDatabase& db, const QString& column) {
     return column + (isPostgres(db) ? QStringLiteral(" IS NOT DISTINCT FROM ?") : QStringLiteral(" IS ?"));
 }
 
-QString rowLock(const QSqlDatabase& db) {
-    return isPostgres(db) ? QStringLiteral(" FOR UPDATE") : QString();
-}
-
 } // namespace sql

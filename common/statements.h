@@ -40,9 +40,6 @@ int run(const QSqlDatabase& db, const QString& statement, const QVariantList& va
 bool isPostgres(const QSqlDatabase& db);
 // The condition that `column` holds the value bound in its place, NULL matching NULL.
 QString sameAs(const QSqlDatabase& db, const QString& column);
-// What ends a read to hold the rows it selects against other writers until the transaction ends: nothing on a SQLite
-// file, whose write transaction already holds the whole file.
-QString rowLock(const QSqlDatabase& db);
 
 // The rows of a VALUES list that sends many rows in one statement: `count` copies of `row` ("(?, ?)") joined by
 // commas, a "%1" in `row` replaced by the row's number from 0.
