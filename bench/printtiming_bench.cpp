@@ -1,8 +1,10 @@
 // What the first print of a process costs against a warm one: the first loads the print faces. A program of its
 // own, so that its first print is the process's first. The measure is the processor time of this thread, which the
 // machine's other work changes least. The first and the tenth print must be the same page: an independent reader
-// (pdftotext, poppler-utils) reads each back word by word with its box, and both must print every text the slip
-// asks for, in order, with every word at the same place; a difference ends the run with DIFFERENT and exit code 2.
+// (pdftotext, poppler-utils) reads each back word by word with its box, and both must print every word the slip
+// asks for, in order, where the bench works out it belongs (the title centred, each line from the left margin, the
+// lines one step apart, the words of a line on one baseline and as many space widths apart as the slip has spaces),
+// with every word at the same place in both; a difference ends the run with DIFFERENT and exit code 2.
 //   printtiming_bench
 // The run ends with: RATIO first_print_against_tenth project=<first ms> baseline=<tenth ms> ratio=<first/tenth>.
 #include "benchutil.h"
@@ -17,7 +19,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <cstdio>
+#include <tuple>
 
 namespace {
 
@@ -58,12 +62,20 @@ Document slip(const QStringList& texts) {
 // One word as the reader finds it: its text and its box in points, to a hundredth.
 struct Word {
     QString text;
-    QString box;
-    bool operator==(const Word&) const = default;
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+    QString box() const {
+        return QStringLiteral("%1 %2 %3 %4")
+            .arg(xMin, 0, 'f', 2)
+            .arg(yMin, 0, 'f', 2)
+            .arg(xMax, 0, 'f', 2)
+            .arg(yMax, 0, 'f', 2);
+    }
+    bool operator==(const Word& o) const { return text == o.text && box() == o.box(); }
 };
 
-// The words of a PDF in reading order, each with its box; empty with `error` set when it cannot be read.
-QList<Word> wordsOf(const QString& path, QString* error) {
+// The words of a PDF's page in reading order, each with its box, and the page's width; empty with `error` set when
+// it cannot be read.
+QList<Word> wordsOf(const QString& path, double* pageWidth, QString* error) {
     QProcess p;
     p.start(QStringLiteral("pdftotext"),
             {QStringLiteral("-bbox"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
@@ -72,35 +84,104 @@ QList<Word> wordsOf(const QString& path, QString* error) {
                      .arg(path, QString::fromUtf8(p.readAllStandardError()) + p.errorString());
         return {};
     }
+    static const QRegularExpression pageTag(QStringLiteral(R"re(<page width="([\d.]+)")re"));
     static const QRegularExpression word(QStringLiteral(
         R"re(<word xMin="([-\d.]+)" yMin="([-\d.]+)" xMax="([-\d.]+)" yMax="([-\d.]+)">([^<]*)</word>)re"));
     QList<Word> out;
     const QString page = QString::fromUtf8(p.readAllStandardOutput());
+    *pageWidth = pageTag.match(page).captured(1).toDouble();
     for (auto it = word.globalMatch(page); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        QStringList box;
-        for (int i = 1; i <= 4; ++i)
-            box << QString::number(m.captured(i).toDouble(), 'f', 2);
-        out << Word{m.captured(5), box.join(QLatin1Char(' '))};
+        out << Word{m.captured(5), m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                    m.captured(4).toDouble()};
     }
     return out;
 }
 
-// Where a print differs from the slip's texts or from the tenth print's words; empty when it does not.
-QString difference(const QList<Word>& print, const QList<Word>& tenth, const QStringList& texts) {
-    QString printed, asked = texts.join(QString());
-    for (const Word& w : print)
-        printed += w.text;
-    asked.remove(QLatin1Char(' '));
-    if (printed != asked)
-        return QStringLiteral("it printed \"%1\" where the slip asks \"%2\"").arg(printed, asked);
+// A word the slip asks for: its line (0 the title) and the spaces before it in that line.
+struct Asked {
+    QString text;
+    int line = 0;
+    int spaces = 0;
+};
+
+QList<Asked> askedWords(const QStringList& texts) {
+    QList<Asked> out;
+    static const QRegularExpression run(QStringLiteral("( *)([^ ]+)"));
+    for (int line = 0; line < texts.size(); ++line)
+        for (auto it = run.globalMatch(texts.at(line)); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            out << Asked{m.captured(2), line, int(m.capturedLength(1))};
+        }
+    return out;
+}
+
+// Where a print's words stray from where the slip puts them, worked out here: the title centred on the page, every
+// other line starting at the left margin (0.6 inch), the lines one step apart, the words of a line on one baseline
+// and apart by as many space widths as the slip has spaces. Empty when nothing strays.
+QString layoutDifference(const QList<Word>& print, const QList<Asked>& asked, double pageWidth) {
+    constexpr double kPoint = 72, kLeftMargin = 0.6 * kPoint, kNear = 0.02;
+    const auto off = [](double a, double b, double by) { return std::abs(a - b) > by; };
+    double space = 0, step = 0, lineTop = 0;
+    for (qsizetype i = 0; i < print.size(); ++i) {
+        const Word& w = print.at(i);
+        const Asked& a = asked.at(i);
+        const QString where = QStringLiteral("word %1 \"%2\" at %3: ").arg(i + 1).arg(w.text, w.box());
+        const bool first = i == 0 || asked.at(i - 1).line != a.line;
+        if (a.line == 0 && off((w.xMin + w.xMax) / 2, pageWidth / 2, 0.5))
+            return where + QStringLiteral("the title is not centred on the page's %1").arg(pageWidth / 2, 0, 'f', 2);
+        if (first && a.line > 0) {
+            if (off(w.xMin, kLeftMargin, kNear))
+                return where + QStringLiteral("the line does not start at the margin, %1").arg(kLeftMargin, 0, 'f', 2);
+            if (a.line > 1) {
+                const double thisStep = w.yMin - lineTop;
+                if (a.line == 2)
+                    step = thisStep;
+                else if (off(thisStep, step, kNear))
+                    return where + QStringLiteral("the line is %1 below the last, the lines before %2")
+                                       .arg(thisStep, 0, 'f', 2)
+                                       .arg(step, 0, 'f', 2);
+            }
+        }
+        if (first) {
+            if (i > 0 && w.yMin <= lineTop)
+                return where + QStringLiteral("the line is not below the last");
+            lineTop = w.yMin;
+            continue;
+        }
+        if (off(w.yMin, lineTop, kNear))
+            return where + QStringLiteral("not on its line's %1").arg(lineTop, 0, 'f', 2);
+        // The lines after the title share one face, so one space is one width throughout.
+        const double gap = w.xMin - print.at(i - 1).xMax;
+        if (space == 0 && a.spaces == 1)
+            space = gap;
+        if (gap <= 0 || (space > 0 && off(gap, a.spaces * space, kNear)))
+            return where + QStringLiteral("%1 after the word before, where %2 spaces of %3 are asked")
+                               .arg(gap, 0, 'f', 2)
+                               .arg(a.spaces)
+                               .arg(space, 0, 'f', 2);
+    }
+    return {};
+}
+
+// Where a print differs from the slip's texts and layout or from the tenth print's words; empty when it does not.
+QString difference(const QList<Word>& print, double pageWidth, const QList<Word>& tenth, const QStringList& texts) {
+    const QList<Asked> asked = askedWords(texts);
+    for (qsizetype i = 0; i < std::max(print.size(), asked.size()); ++i) {
+        const QString printed = i < print.size() ? print.at(i).text : QStringLiteral("(nothing)");
+        const QString wanted = i < asked.size() ? asked.at(i).text : QStringLiteral("(nothing)");
+        if (printed != wanted)
+            return QStringLiteral("word %1 is \"%2\" where the slip asks \"%3\"").arg(i + 1).arg(printed, wanted);
+    }
+    if (const QString d = layoutDifference(print, asked, pageWidth); !d.isEmpty())
+        return d;
     if (print.size() != tenth.size())
         return QStringLiteral("%1 words against %2 in the tenth print").arg(print.size()).arg(tenth.size());
     for (qsizetype i = 0; i < print.size(); ++i)
         if (print.at(i) != tenth.at(i))
             return QStringLiteral("word %1 \"%2\" at %3, in the tenth print \"%4\" at %5")
                 .arg(i + 1)
-                .arg(print.at(i).text, print.at(i).box, tenth.at(i).text, tenth.at(i).box);
+                .arg(print.at(i).text, print.at(i).box(), tenth.at(i).text, tenth.at(i).box());
     return {};
 }
 
@@ -130,14 +211,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     QString error;
-    const QList<Word> first = wordsOf(paths.first(), &error);
-    const QList<Word> tenth = wordsOf(paths.last(), &error);
+    double firstWidth = 0, tenthWidth = 0;
+    const QList<Word> first = wordsOf(paths.first(), &firstWidth, &error);
+    const QList<Word> tenth = wordsOf(paths.last(), &tenthWidth, &error);
     if (!error.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
-    for (const auto& [name, words] : {std::pair{"first", &first}, std::pair{"tenth", &tenth}})
-        if (const QString d = difference(*words, tenth, texts); !d.isEmpty()) {
+    for (const auto& [name, words, width] :
+         {std::tuple{"first", &first, firstWidth}, std::tuple{"tenth", &tenth, tenthWidth}})
+        if (const QString d = difference(*words, width, tenth, texts); !d.isEmpty()) {
             std::printf("DIFFERENT the %s print: %s\n", name, qPrintable(d));
             return 2;
         }
