@@ -3,8 +3,9 @@
 // shown for the same one-second timer, then an empty main window maximized. Each program is started as a process of
 // its own, the two alternating, and timed from the start until it reports
 //   - its first window shown (the splash painted), and
-//   - its main window ready (painted, the event loop turning again), less the one-second splash that both wait out,
-//     so that what remains is the program's own work.
+//   - its main window ready (painted, the event loop turning again), less the time it spent waiting for the splash's
+//     timer with nothing else to do, which each program reports ("splash waited N ms"), so that what remains is all
+//     the program's own work, what it does while the splash shows included.
 // Offscreen always, and also on the X server of DISPLAY when one is set (as under scripts/under-window-manager.sh).
 //   startup_bench [--quick] [--platform offscreen|xcb] [--korvex PATH]   (PATH: another build's KORVEX)
 // The run ends with one line per measure and platform: RATIO startup_first_window_<platform> and
@@ -18,6 +19,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTextStream>
 #include <QTimer>
 #include <algorithm>
@@ -29,7 +31,7 @@ QTextStream out(stdout);
 
 const char* const kFirstWindow = "first window shown";
 const char* const kMainReady = "main window ready";
-constexpr double kSplashMs = 1000;
+const char* const kWaited = "splash waited";
 
 void report(const char* what) {
     std::fprintf(stderr, "%s\n", what);
@@ -66,9 +68,15 @@ protected:
                    QStringLiteral("启动中........."));
         if (!m_painted) {
             m_painted = true;
-            QTimer::singleShot(0, this, [] { report(kFirstWindow); });
+            QTimer::singleShot(0, this, [this] {
+                report(kFirstWindow);
+                idle.start();
+            });
         }
     }
+
+public:
+    QElapsedTimer idle; // from the first window on, nothing is left to do but wait for the second
 
 private:
     bool m_painted = false;
@@ -100,6 +108,7 @@ int bareWindow(int argc, char** argv) {
     splash.show();
     Main main;
     QObject::connect(&second, &QTimer::timeout, &main, [&] {
+        report(qPrintable(QStringLiteral("%1 %2 ms").arg(kWaited).arg(splash.idle.nsecsElapsed() / 1e6, 0, 'f', 1)));
         splash.close();
         main.showMaximized();
     });
@@ -108,6 +117,7 @@ int bareWindow(int argc, char** argv) {
 
 struct Start {
     double firstWindow = -1, mainReady = -1; // ms from the start; negative when never reported
+    double waited = -1;                      // ms the program says it waited for its splash's timer
 };
 
 Start startOnce(const QString& program, const QStringList& args, const QString& platform) {
@@ -131,6 +141,9 @@ Start startOnce(const QString& program, const QStringList& args, const QString& 
         if (seen.contains(kMainReady))
             s.mainReady = ms;
     }
+    static const QRegularExpression waited(QStringLiteral("%1 ([0-9.]+) ms").arg(kWaited));
+    if (const QRegularExpressionMatch m = waited.match(QString::fromUtf8(seen)); m.hasMatch())
+        s.waited = m.captured(1).toDouble();
     p.kill();
     p.waitForFinished(5000);
     return s;
@@ -166,15 +179,18 @@ int main(int argc, char** argv) {
             for (const bool ours : {i % 2 == 0, i % 2 != 0}) {
                 const Start s = ours ? startOnce(korvex, {}, platform)
                                      : startOnce(self, {QStringLiteral("--bare-window")}, platform);
-                if (s.firstWindow < 0 || s.mainReady < 0) {
-                    out << (ours ? "error: KORVEX" : "error: the bare window") << " did not report its "
-                        << (s.firstWindow < 0 ? kFirstWindow : kMainReady) << " on " << platform << "\n";
+                if (s.firstWindow < 0 || s.mainReady < 0 || s.waited < 0) {
+                    out << (ours ? "error: KORVEX" : "error: the bare window") << " did not report "
+                        << (s.firstWindow < 0 ? kFirstWindow
+                            : s.mainReady < 0 ? kMainReady
+                                              : "how long its splash waited")
+                        << " on " << platform << "\n";
                     return 1;
                 }
                 first[ours ? 0 : 1] << s.firstWindow;
-                ready[ours ? 0 : 1] << s.mainReady - kSplashMs;
+                ready[ours ? 0 : 1] << s.mainReady - s.waited;
             }
-            out << QStringLiteral("%1 start %2: KORVEX first window %3 ms, main window ready %4 ms after the splash; "
+            out << QStringLiteral("%1 start %2: KORVEX first window %3 ms, main window ready %4 ms of its own work; "
                                   "bare window %5 ms, %6 ms\n")
                        .arg(platform)
                        .arg(i + 1)

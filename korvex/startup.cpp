@@ -12,12 +12,15 @@
 
 #include "platform/application.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLoggingCategory>
 #include <QScopeGuard>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 namespace korvexstart {
@@ -56,15 +59,20 @@ QList<forms::Entry> entries() {
 
 namespace {
 
-// The start-up benchmark's mark of a window ready: said once, on the turn of the event loop after its first paint.
+// The start-up benchmark's mark of a window ready: said once, on the turn of the event loop after its first paint,
+// when what follows it is started.
 class ReadyMark : public QObject {
 public:
-    ReadyMark(QWidget* window, const char* what) : QObject(window), m_what(what) { window->installEventFilter(this); }
+    ReadyMark(QWidget* window, const char* what, std::function<void()> then)
+        : QObject(window), m_what(what), m_then(std::move(then)) {
+        window->installEventFilter(this);
+    }
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint) {
             watched->removeEventFilter(this);
             QTimer::singleShot(0, this, [this] {
                 qCDebug(startupLog) << m_what;
+                m_then();
                 deleteLater();
             });
         }
@@ -73,7 +81,14 @@ public:
 
 private:
     const char* m_what;
+    std::function<void()> m_then;
 };
+
+// The windows not yet made, one a turn of the event loop, so that the clerk's input is never held for more than one.
+void createTheRest() {
+    if (forms::createNext())
+        QTimer::singleShot(0, qApp, createTheRest);
+}
 
 } // namespace
 
@@ -87,16 +102,21 @@ int run(int& argc, char** argv) {
         qCDebug(startupLog) << "first window shown";
     });
     const auto splashGone = qScopeGuard([&splash] { splash.reset(); }); // before the application, whatever happens
-    // The windows are built while the splash shows, and the account-set list that opens over the main window is
-    // readied; the splash's timer counts from its start, so what is left of its second is waited out after them.
-    forms::createAll(entries());
+    // While the splash shows, what the first screen needs is made: the main window and the account-set list that
+    // opens over it, readied (its system database open, drawn once). The splash's timer counts from its start, so
+    // what is left of its second is waited out after them. The other windows are made, in their order, once the main
+    // window is painted; one reached before that is made at once, with those before it.
+    forms::registerAll(entries());
     if (auto* list = forms::get<Tform_ztgl>())
         list->prepareFirstShowing();
+    QElapsedTimer waited;
+    waited.start();
     while (splash->timerRunning())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    qCDebug(startupLog).noquote() << QStringLiteral("splash waited %1 ms").arg(waited.nsecsElapsed() / 1e6, 0, 'f', 1);
     splash.reset();
     QWidget* main = forms::window(QStringLiteral("Tform_main"));
-    new ReadyMark(main, "main window ready");
+    new ReadyMark(main, "main window ready", createTheRest);
     main->showMaximized();
     const int code = app.exec();
     forms::clear();

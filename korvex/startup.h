@@ -11,8 +11,9 @@ QStringList creationOrder();
 QList<forms::Entry> entries();
 // A window of any folder by class name (also those made on first use); nullptr for an unknown class.
 QObject* createWindow(const QString& className);
-// Start-up: every window created while the splash shows (until its timer has fired), then the main window shown;
-// returns the exit code.
+// Start-up: the main window and the account-set list made while the splash shows (until its timer has fired), then
+// the main window shown and, once it is painted, the other windows made in their order (each at once if reached
+// sooner); returns the exit code.
 int run(int& argc, char** argv);
 
 } // namespace korvexstart

@@ -441,8 +441,8 @@ void Tform_main::closeEvent(QCloseEvent* event) {
         return;
     }
     event->accept();
-    for (const QString& name : forms::names())
-        if (QWidget* w = forms::window(name); w && w != this)
+    for (QWidget* w : forms::createdWindows())
+        if (w != this)
             w->hide();
     QCoreApplication::quit();
 }

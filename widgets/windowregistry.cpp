@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QWidget>
 
 namespace forms {
@@ -11,6 +12,7 @@ struct Slot {
     QString className;
     Factory make;
     QPointer<QObject> instance;
+    bool created = false;
 };
 
 QList<Slot>& formTable() {
@@ -21,6 +23,39 @@ QList<Slot>& formTable() {
 Maker& programMaker() {
     static Maker m;
     return m;
+}
+
+// Slots before this one are all created.
+qsizetype& firstUncreated() {
+    static qsizetype n = 0;
+    return n;
+}
+
+bool& creating() {
+    static bool b = false;
+    return b;
+}
+
+// Creates every slot up to `last` not yet created, in order; nothing while a window is being created.
+void createUpTo(qsizetype last) {
+    if (creating())
+        return;
+    creating() = true;
+    const auto done = qScopeGuard([] { creating() = false; });
+    for (qsizetype i = firstUncreated(); i <= last && i < formTable().size(); i = ++firstUncreated()) {
+        if (formTable()[i].created)
+            continue;
+        formTable()[i].created = true;
+        QObject* made = formTable()[i].make();
+        formTable()[i].instance = made; // the table may have grown meanwhile: the slot is indexed again
+    }
+}
+
+qsizetype indexOf(const QString& className) {
+    for (qsizetype i = 0; i < formTable().size(); ++i)
+        if (formTable().at(i).className == className)
+            return i;
+    return -1;
 }
 
 void release(QObject* o) {
@@ -40,18 +75,30 @@ QString nameOf(const QMetaObject& meta) {
 }
 
 void createAll(const QList<Entry>& order) {
+    registerAll(order);
+    createUpTo(formTable().size() - 1);
+}
+
+void registerAll(const QList<Entry>& order) {
     clear();
     for (const Entry& e : order)
         formTable().append(Slot{e.className, e.make, nullptr});
-    for (Slot& s : formTable())
-        s.instance = s.make();
+}
+
+bool createNext() {
+    if (creating() || firstUncreated() >= formTable().size())
+        return false;
+    createUpTo(firstUncreated());
+    return true;
 }
 
 QObject* object(const QString& className) {
-    for (const Slot& s : formTable())
-        if (s.className == className)
-            return s.instance.data();
-    return nullptr;
+    const qsizetype i = indexOf(className);
+    if (i < 0)
+        return nullptr;
+    if (!formTable().at(i).created)
+        createUpTo(i);
+    return formTable().at(i).instance.data();
 }
 
 QWidget* window(const QString& className) {
@@ -59,23 +106,28 @@ QWidget* window(const QString& className) {
 }
 
 QObject* replace(const QString& className) {
-    for (Slot& s : formTable()) {
-        if (s.className != className)
-            continue;
-        QObject* old = s.instance.data();
-        s.instance = s.make();
-        release(old);
-        return s.instance.data();
+    const qsizetype i = indexOf(className);
+    if (i < 0)
+        return nullptr;
+    if (!formTable().at(i).created) {
+        // Made in its place in the order, as if reached.
+        createUpTo(i);
+        return formTable().at(i).instance.data();
     }
-    return nullptr;
+    QObject* old = formTable().at(i).instance.data();
+    QObject* made = formTable().at(i).make();
+    formTable()[i].instance = made;
+    release(old);
+    return made;
 }
 
 QObject* ensure(const QString& className, const Factory& make) {
     if (QObject* o = object(className))
         return o;
-    formTable().append(Slot{className, make, nullptr});
-    formTable().last().instance = make();
-    return formTable().last().instance.data();
+    formTable().append(Slot{className, make, nullptr, true});
+    QObject* made = make();
+    formTable().last().instance = made;
+    return made;
 }
 
 void setMaker(Maker make) {
@@ -98,9 +150,18 @@ QStringList names() {
     return out;
 }
 
+QList<QWidget*> createdWindows() {
+    QList<QWidget*> out;
+    for (const Slot& s : formTable())
+        if (auto* w = qobject_cast<QWidget*>(s.instance.data()))
+            out << w;
+    return out;
+}
+
 void clear() {
     QList<Slot> old;
     old.swap(formTable());
+    firstUncreated() = 0;
     for (auto it = old.rbegin(); it != old.rend(); ++it)
         delete it->instance.data();
 }

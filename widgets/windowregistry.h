@@ -28,6 +28,13 @@ template <class T> Entry entry() {
 
 // Creates every window in the order given (replacing whatever was there).
 void createAll(const QList<Entry>& order);
+// Takes the order given (replacing whatever was there) and creates no window yet: a window is created, after every
+// one before it in the order, when it is first reached (object(), window(), get(), replace()) or by createNext().
+// Reached while a window of the order is being created, a window later in the order is not there yet, as when all
+// are created at once.
+void registerAll(const QList<Entry>& order);
+// Creates the first window of the order not yet created; false when there is none left.
+bool createNext();
 // The instance of a class, nullptr when there is none.
 QObject* object(const QString& className);
 QWidget* window(const QString& className);
@@ -44,8 +51,10 @@ using Maker = std::function<QObject*(const QString&)>;
 void setMaker(Maker make);
 // ensure() through the program's maker; nullptr when there is none or it knows no such class.
 QObject* ensureByName(const QString& className);
-// Class names in creation order.
+// Class names in creation order, created or not.
 QStringList names();
+// The windows created so far, in creation order (none is created by asking).
+QList<QWidget*> createdWindows();
 // Destroys every instance (end of the program, tests).
 void clear();
 

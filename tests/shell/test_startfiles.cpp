@@ -28,11 +28,12 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
 
 class StartFiles : public KorvexFixture {
 protected:
-    // KORVEX as it starts: every window created anew, the main window shown, the queued work done.
+    // KORVEX as it starts: every window anew, each made when first reached, the main window shown, the queued work
+    // done.
     void start() {
         forms::clear();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        forms::createAll(korvexstart::entries());
+        forms::registerAll(korvexstart::entries());
         main()->show();
         QCoreApplication::processEvents();
     }
