@@ -2,6 +2,7 @@
 
 #include "modulewidgets.h"
 
+#include "platform/application.h"
 #include "widgets/formkit.h"
 
 #include <QGridLayout>
@@ -40,8 +41,8 @@ void BackupFileWindow::addActions(const QString& pathCaption, const QList<QPair<
     form.across(m_progress);
     form.grid()->setColumnStretch(1, 1);
     form.across(widgets::buttonRow({m_ok, quit}));
-    connect(m_browse, &QPushButton::clicked, this, &BackupFileWindow::SpeedButton1Click);
-    connect(m_ok, &QPushButton::clicked, this, &BackupFileWindow::BitBtn1Click);
+    platform::connectGuarded(m_browse, &QPushButton::clicked, this, &BackupFileWindow::SpeedButton1Click);
+    platform::connectGuarded(m_ok, &QPushButton::clicked, this, &BackupFileWindow::BitBtn1Click);
     connect(quit, &QPushButton::clicked, this, &QWidget::close);
 }
 

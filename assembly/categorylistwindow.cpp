@@ -4,6 +4,7 @@
 #include "modulewidgets.h"
 
 #include "common/sql.h"
+#include "platform/application.h"
 #include "platform/dialogs.h"
 
 #include <QCloseEvent>
@@ -33,7 +34,7 @@ QHBoxLayout* CategoryListWindow::toolBar(const QList<QPushButton*>& own) {
     bar->addWidget(quit);
     bar->addStretch();
     m_pick->hide();
-    connect(m_pick, &QPushButton::clicked, this, &CategoryListWindow::ToolButton15Click);
+    platform::connectGuarded(m_pick, &QPushButton::clicked, this, &CategoryListWindow::ToolButton15Click);
     connect(quit, &QPushButton::clicked, this, &QWidget::close);
     return bar;
 }
@@ -49,8 +50,8 @@ void CategoryListWindow::makeTreeAndList(const QList<int>& widths) {
                  widths);
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("StatusBar1"));
-    connect(m_tree, &QTreeWidget::itemClicked, this, &CategoryListWindow::TreeView1Click);
-    connect(m_grid, &QTableWidget::cellDoubleClicked, this, &CategoryListWindow::ToolButton15Click);
+    platform::connectGuarded(m_tree, &QTreeWidget::itemClicked, this, &CategoryListWindow::TreeView1Click);
+    platform::connectGuarded(m_grid, &QTableWidget::cellDoubleClicked, this, &CategoryListWindow::ToolButton15Click);
 }
 
 void CategoryListWindow::status(const QString& text) {

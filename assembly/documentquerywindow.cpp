@@ -8,6 +8,7 @@
 #include "common/dates.h"
 #include "common/listmodel.h"
 #include "common/sql.h"
+#include "platform/application.h"
 #include "platform/columnfit.h"
 #include "platform/dialogs.h"
 #include "widgets/datefield.h"
@@ -52,21 +53,21 @@ DocumentQueryWindow::DocumentQueryWindow(DocKind::Id id, QWidget* parent)
         bar->addWidget(b);
         const QString n = QString::fromLatin1(name);
         if (n == QLatin1String("ToolButton12"))
-            connect(b, &QPushButton::clicked, this, &DocumentQueryWindow::ToolButton12Click);
+            platform::connectGuarded(b, &QPushButton::clicked, this, &DocumentQueryWindow::ToolButton12Click);
         else if (n == QLatin1String("ToolButton9"))
-            connect(b, &QPushButton::clicked, this, &DocumentQueryWindow::ToolButton9Click);
+            platform::connectGuarded(b, &QPushButton::clicked, this, &DocumentQueryWindow::ToolButton9Click);
         else if (n == QLatin1String("ToolButton13"))
-            connect(b, &QPushButton::clicked, this, &DocumentQueryWindow::ToolButton13Click);
+            platform::connectGuarded(b, &QPushButton::clicked, this, &DocumentQueryWindow::ToolButton13Click);
         else if (n == QLatin1String("ToolButton3"))
-            connect(b, &QPushButton::clicked, this, &DocumentQueryWindow::ToolButton3Click);
+            platform::connectGuarded(b, &QPushButton::clicked, this, &DocumentQueryWindow::ToolButton3Click);
         else if (n == QLatin1String("ToolButton1"))
-            connect(b, &QPushButton::clicked, this, &DocumentQueryWindow::ToolButton1Click);
+            platform::connectGuarded(b, &QPushButton::clicked, this, &DocumentQueryWindow::ToolButton1Click);
         else if (n == QLatin1String("ToolButton5"))
-            connect(b, &QPushButton::clicked, this, &DocumentQueryWindow::ToolButton5Click);
+            platform::connectGuarded(b, &QPushButton::clicked, this, &DocumentQueryWindow::ToolButton5Click);
         else if (n == QLatin1String("ToolButton6"))
-            connect(b, &QPushButton::clicked, this, &DocumentQueryWindow::ToolButton6Click);
+            platform::connectGuarded(b, &QPushButton::clicked, this, &DocumentQueryWindow::ToolButton6Click);
         else if (n == QLatin1String("ToolButton16"))
-            connect(b, &QPushButton::clicked, this, &DocumentQueryWindow::ToolButton16Click);
+            platform::connectGuarded(b, &QPushButton::clicked, this, &DocumentQueryWindow::ToolButton16Click);
         else
             connect(b, &QPushButton::clicked, this, &QWidget::close);
         if (n != QLatin1String("ToolButton12") && n != QLatin1String("ToolButton13") &&
@@ -123,7 +124,7 @@ DocumentQueryWindow::DocumentQueryWindow(DocKind::Id id, QWidget* parent)
     m_grid->verticalHeader()->setDefaultSectionSize(22);
     // The widths a listing sets are the least: a longer title or value widens its column.
     platform::keepColumnsFitted(m_grid);
-    connect(m_grid, &QTableView::doubleClicked, this, &DocumentQueryWindow::ToolButton9Click);
+    platform::connectGuarded(m_grid, &QTableView::doubleClicked, this, &DocumentQueryWindow::ToolButton9Click);
 
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("StatusBar1"));

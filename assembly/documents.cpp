@@ -72,25 +72,19 @@ void writeStock(const QSqlDatabase& db, const std::optional<LockedRow>& before, 
                     {"ckmc", warehouse}});
 }
 
-// Which server set a pending record belongs to: the cluster's own identifier and the database's oid. No other
-// spelling of the host changes them; another server, a rebuilt cluster and a set restored into a new database have
-// others, so a transaction id is only ever asked about on the cluster that gave it.
-const QString identityColumns =
-    QStringLiteral("(SELECT system_identifier FROM pg_control_system())::text, "
-                   "(SELECT oid FROM pg_database WHERE datname = current_database())::bigint");
-
+// Which server set a pending record belongs to, as the server names it (sql::ServerIdentity): a transaction id is
+// only ever asked about on the cluster and database that gave it.
 struct SetIdentity {
-    QString cluster; // empty when the server would not say: then no record counts as this set's
-    qint64 dboid = 0;
+    sql::ServerIdentity server; // no cluster when the server would not say: then no record counts as this set's
     bool is(const QVariant& cluster, const QVariant& dboid) const {
-        return !this->cluster.isEmpty() && cluster.toString() == this->cluster && dboid.toLongLong() == this->dboid;
+        return !server.cluster.isEmpty() && cluster.toString() == server.cluster &&
+               dboid.toLongLong() == server.database;
     }
 };
 
 SetIdentity identityOf(const QSqlDatabase& server) {
     try {
-        const QList<QVariant> r = sql::rowValues(server, QStringLiteral("SELECT ") + identityColumns).value(0);
-        return {r.value(0).toString(), r.value(1).toLongLong()};
+        return {sql::Driver::of(server).identity(server)};
     } catch (const sql::Error& e) {
         if (e.cause() == sql::Error::Cause::ConnectionLost)
             throw;
@@ -120,33 +114,31 @@ bool sameSpelledSet(const QString& key, const QSqlDatabase& server) {
 
 // Older records take this set's identity where their spelling names this server and database.
 void adoptSpelledRecords(const QSqlDatabase& sc, const QSqlDatabase& server, const SetIdentity& here) {
-    if (here.cluster.isEmpty())
+    if (here.server.cluster.isEmpty())
         return;
     for (const QList<QVariant>& r :
          sql::rowValues(sc, QStringLiteral("SELECT seq, server FROM pending_saves WHERE cluster IS NULL")))
         if (sameSpelledSet(r.at(1).toString(), server))
             sql::run(sc, QStringLiteral("UPDATE pending_saves SET cluster = ?, dboid = ? WHERE seq = ?"),
-                     {here.cluster, here.dboid, r.at(0)});
+                     {here.server.cluster, here.server.database, r.at(0)});
 }
 
 enum class Answer { Committed, Aborted, Running, Unanswerable };
 
-// What became of a transaction of this cluster, as the server itself answers: it knows the next id it will hand
-// out, so a transaction still running is never taken for one to come. An id the cluster has not given yet or no
-// longer remembers, or one it refuses to look up, has no answer; only a lost connection ends the question.
+// What became of a transaction of this cluster, as the server itself answers. An id the cluster has not given yet or
+// no longer remembers, or one it refuses to look up, has no answer; only a lost connection ends the question.
 Answer askServer(const QSqlDatabase& server, qint64 txid, QString* why) {
     try {
-        // An id to come is refused with an error: asked inside a savepoint where the connection has a transaction.
-        sql::Transaction asking(server);
-        const QVariant status = sql::scalar(server, QStringLiteral("SELECT txid_status(?::bigint)"), {txid});
-        asking.commit();
-        const QString s = status.toString();
-        if (s == QLatin1String("committed"))
+        switch (sql::Driver::of(server).outcome(server, txid)) {
+        case sql::TransactionOutcome::Committed:
             return Answer::Committed;
-        if (s == QLatin1String("aborted"))
+        case sql::TransactionOutcome::Aborted:
             return Answer::Aborted;
-        if (s == QLatin1String("in progress"))
+        case sql::TransactionOutcome::Running:
             return Answer::Running;
+        case sql::TransactionOutcome::Unknown:
+            break;
+        }
         *why = QStringLiteral("unknown to the server (too old)");
     } catch (const sql::Error& e) {
         if (e.cause() == sql::Error::Cause::ConnectionLost)
@@ -361,10 +353,9 @@ private:
     // The document, committed before the server so that a failure up to here leaves nothing anywhere; with it the
     // pending record that names the server's transaction and its set.
     std::optional<Message> commitLocal() {
-        m_onServer = sql::isPostgres(m_server);
-        const QList<QVariant> server =
-            m_onServer ? sql::rowValues(m_server, QStringLiteral("SELECT txid_current(), ") + identityColumns).value(0)
-                       : QList<QVariant>();
+        const sql::Driver& driver = sql::Driver::of(m_server);
+        m_onServer = driver.namesTransactions();
+        const sql::TransactionName server = m_onServer ? driver.currentTransaction(m_server) : sql::TransactionName{};
         sql::Transaction local(m_sc); // BEGIN IMMEDIATE
         if (auto refusal = claimNumber())
             return refusal;
@@ -373,7 +364,8 @@ private:
             sql::run(m_sc,
                      QStringLiteral("INSERT INTO pending_saves (kind, zzbh, server, txid, cluster, dboid, ztmc) "
                                     "VALUES (?,?,?,?,?,?,?)"),
-                     {int(m_kind.id), m_d.zzbh, spelledKey(m_server), server.at(0), server.at(1), server.at(2), m_set});
+                     {int(m_kind.id), m_d.zzbh, spelledKey(m_server), server.id, server.server.cluster,
+                      server.server.database, m_set});
             m_pending = sql::scalar(m_sc, QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
         }
         step(SaveStep::BeforeLocalCommit);
@@ -643,7 +635,7 @@ std::optional<Message> Documents::firstChecks(const DocDraft& d, bool forSave) c
 
 int Documents::settlePending(const QSqlDatabase& sc, const QSqlDatabase& server, const QString& set,
                              QList<Message>* notices) {
-    if (!sql::isPostgres(server))
+    if (!sql::Driver::of(server).namesTransactions())
         return 0;
     ScModelSchema::preparePendingTable(sc);
     const SetIdentity here = identityOf(server);

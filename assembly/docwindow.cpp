@@ -9,6 +9,7 @@
 #include "common/dates.h"
 #include "common/number.h"
 #include "common/sql.h"
+#include "platform/application.h"
 #include "platform/columnfit.h"
 #include "platform/dialogs.h"
 #include "widgets/quickentry.h"
@@ -103,7 +104,7 @@ DocWindow::DocWindow(DocKind::Id id, QWidget* parent) : ModelForm(parent), m_kin
             const int next = row < 12 ? std::min(row + 1, m_grid->rowCount()) : row;
             m_grid->setCurrentCell(next - 1, 5);
         });
-        connect(m_echo, &QLineEdit::textChanged, this, &DocWindow::Edit12Change);
+        platform::connectGuarded(m_echo, &QLineEdit::textChanged, this, &DocWindow::Edit12Change);
         connect(m_grid, &QTableWidget::cellClicked, this, [this] { m_echo->setText(QStringLiteral("0")); });
     }
 
@@ -144,19 +145,23 @@ DocWindow::DocWindow(DocKind::Id id, QWidget* parent) : ModelForm(parent), m_kin
     onEnter(m_boxes.value(QStringLiteral("Edit1")), [this] { Edit1KeyDown(); });
     installHeaderKeys({});
     enterChain(operations);
-    connect(pick, &QPushButton::clicked, this, &DocWindow::SpeedButton1Click);
-    connect(m_combos.value(QStringLiteral("ComboBox4")), &QComboBox::activated, this, &DocWindow::ComboBox4Change);
+    platform::connectGuarded(pick, &QPushButton::clicked, this, &DocWindow::SpeedButton1Click);
+    platform::connectGuarded(m_combos.value(QStringLiteral("ComboBox4")), &QComboBox::activated, this,
+                             &DocWindow::ComboBox4Change);
     // A warehouse chosen moves on to the other one, then to the code typed next.
     widgets::moveOnWhenChosen(m_combos.value(QStringLiteral("ComboBox4")), m_combos.value(QStringLiteral("ComboBox5")));
     widgets::moveOnWhenChosen(m_combos.value(QStringLiteral("ComboBox5")), m_boxes.value(QStringLiteral("Edit1")));
-    connect(m_boxes.value(QStringLiteral("Edit15")), &QLineEdit::editingFinished, this, &DocWindow::Edit15Exit);
-    connect(m_boxes.value(QStringLiteral("Edit16")), &QLineEdit::editingFinished, this, &DocWindow::Edit15Exit);
-    connect(m_boxes.value(QStringLiteral("Edit17")), &QLineEdit::textChanged, this, &DocWindow::Edit17Change);
+    platform::connectGuarded(m_boxes.value(QStringLiteral("Edit15")), &QLineEdit::editingFinished, this,
+                             &DocWindow::Edit15Exit);
+    platform::connectGuarded(m_boxes.value(QStringLiteral("Edit16")), &QLineEdit::editingFinished, this,
+                             &DocWindow::Edit15Exit);
+    platform::connectGuarded(m_boxes.value(QStringLiteral("Edit17")), &QLineEdit::textChanged, this,
+                             &DocWindow::Edit17Change);
     connect(m_boxes.value(QStringLiteral("Edit2")), &QLineEdit::textChanged, m_boxes.value(QStringLiteral("Edit3")),
             &QLineEdit::setText);
-    connect(m_save, &QPushButton::clicked, this, &DocWindow::BitBtn1Click);
-    connect(m_evaluate, &QPushButton::clicked, this, &DocWindow::BitBtn3Click);
-    connect(m_new, &QPushButton::clicked, this, &DocWindow::BitBtn4Click);
+    platform::connectGuarded(m_save, &QPushButton::clicked, this, &DocWindow::BitBtn1Click);
+    platform::connectGuarded(m_evaluate, &QPushButton::clicked, this, &DocWindow::BitBtn3Click);
+    platform::connectGuarded(m_new, &QPushButton::clicked, this, &DocWindow::BitBtn4Click);
     connect(quit, &QPushButton::clicked, this, &QWidget::close);
 }
 
@@ -305,7 +310,7 @@ void DocWindow::SpeedButton1Click() {
     if (!list)
         return;
     disconnect(list, &Tform_hpzl::modelChosen, this, nullptr);
-    connect(list, &Tform_hpzl::modelChosen, this, &DocWindow::modelChosen);
+    platform::connectGuarded(list, &Tform_hpzl::modelChosen, this, &DocWindow::modelChosen);
     list->openAsChooser(this, m_kind.id == DocKind::Assembly ? QStringLiteral("生产组装单-选择组装货品")
                                                              : QStringLiteral("生产拆卸单-选择拆卸货品"));
 }

@@ -6,6 +6,7 @@
 #include "modulewidgets.h"
 
 #include "common/sql.h"
+#include "platform/application.h"
 #include "platform/columnfit.h"
 #include "platform/dialogs.h"
 #include "widgets/windowplacement.h"
@@ -69,9 +70,9 @@ Tform_pgxxb::Tform_pgxxb(QWidget* parent) : widgets::FormWindow(parent) {
     layout->addLayout(panel);
     layout->addWidget(m_grid, 1);
     layout->addWidget(m_status);
-    connect(shortOnes, &QPushButton::clicked, this, &Tform_pgxxb::ActlitExecute);
-    connect(enough, &QPushButton::clicked, this, &Tform_pgxxb::ActbigExecute);
-    connect(all, &QPushButton::clicked, this, &Tform_pgxxb::ActqbExecute);
+    platform::connectGuarded(shortOnes, &QPushButton::clicked, this, &Tform_pgxxb::ActlitExecute);
+    platform::connectGuarded(enough, &QPushButton::clicked, this, &Tform_pgxxb::ActbigExecute);
+    platform::connectGuarded(all, &QPushButton::clicked, this, &Tform_pgxxb::ActqbExecute);
     connect(quit, &QPushButton::clicked, this, &QWidget::close);
 }
 

@@ -7,6 +7,7 @@
 
 #include "common/number.h"
 #include "common/sql.h"
+#include "platform/application.h"
 #include "platform/columnfit.h"
 #include "platform/dialogs.h"
 
@@ -115,13 +116,13 @@ Tform_hpzl01::Tform_hpzl01(QWidget* parent) : CategoryListWindow(parent) {
     layout->addLayout(body, 1);
     layout->addWidget(m_status);
 
-    connect(details, &QPushButton::clicked, this, &Tform_hpzl01::ToolButton9Click);
-    connect(refresh, &QPushButton::clicked, this, &Tform_hpzl01::ToolButton13Click);
-    connect(m_grid, &QTableWidget::currentCellChanged, this, &Tform_hpzl01::DatahpDataChange);
-    connect(m_asc, &QRadioButton::clicked, this, &Tform_hpzl01::checkbox1Click);
-    connect(m_desc, &QRadioButton::clicked, this, &Tform_hpzl01::checkbox2Click);
-    connect(m_showStock, &QCheckBox::clicked, this, &Tform_hpzl01::CheckBox3Click);
-    connect(m_byCategory, &QRadioButton::clicked, this, &Tform_hpzl01::RadioButton1Click);
+    platform::connectGuarded(details, &QPushButton::clicked, this, &Tform_hpzl01::ToolButton9Click);
+    platform::connectGuarded(refresh, &QPushButton::clicked, this, &Tform_hpzl01::ToolButton13Click);
+    platform::connectGuarded(m_grid, &QTableWidget::currentCellChanged, this, &Tform_hpzl01::DatahpDataChange);
+    platform::connectGuarded(m_asc, &QRadioButton::clicked, this, &Tform_hpzl01::checkbox1Click);
+    platform::connectGuarded(m_desc, &QRadioButton::clicked, this, &Tform_hpzl01::checkbox2Click);
+    platform::connectGuarded(m_showStock, &QCheckBox::clicked, this, &Tform_hpzl01::CheckBox3Click);
+    platform::connectGuarded(m_byCategory, &QRadioButton::clicked, this, &Tform_hpzl01::RadioButton1Click);
     connect(closeBox, &QPushButton::clicked, this, [this] {
         m_stockBox->hide();
         m_showStock->setChecked(false);

@@ -8,6 +8,7 @@
 
 #include "common/number.h"
 #include "common/sql.h"
+#include "platform/application.h"
 #include "platform/dialogs.h"
 
 #include <QCloseEvent>
@@ -105,12 +106,12 @@ Tform_bchp::Tform_bchp(QWidget* parent) : ModelForm(parent) {
     layout->addLayout(totals);
     layout->addLayout(ops);
 
-    connect(m_echo, &QLineEdit::textChanged, this, &Tform_bchp::Edit12Change);
-    connect(m_save, &QPushButton::clicked, this, &Tform_bchp::BitBtn1Click);
+    platform::connectGuarded(m_echo, &QLineEdit::textChanged, this, &Tform_bchp::Edit12Change);
+    platform::connectGuarded(m_save, &QPushButton::clicked, this, &Tform_bchp::BitBtn1Click);
     connect(quit, &QPushButton::clicked, this, &QWidget::close);
-    connect(category, &QPushButton::clicked, this, &Tform_bchp::SpeedButton2Click);
-    connect(m_drop, &QTableWidget::cellDoubleClicked, this, &Tform_bchp::DBGrid1DblClick);
-    connect(m_grid, &QTableWidget::cellDoubleClicked, this, &Tform_bchp::StringGrid1DblClick);
+    platform::connectGuarded(category, &QPushButton::clicked, this, &Tform_bchp::SpeedButton2Click);
+    platform::connectGuarded(m_drop, &QTableWidget::cellDoubleClicked, this, &Tform_bchp::DBGrid1DblClick);
+    platform::connectGuarded(m_grid, &QTableWidget::cellDoubleClicked, this, &Tform_bchp::StringGrid1DblClick);
     installHeaderKeys({QStringLiteral("Edit1")});
 }
 
@@ -282,7 +283,7 @@ void Tform_bchp::SpeedButton2Click() {
     if (!categories)
         return;
     disconnect(categories, &Tform_hplb::chosen, this, nullptr);
-    connect(categories, &Tform_hplb::chosen, this, &Tform_bchp::setCategory);
+    platform::connectGuarded(categories, &Tform_hplb::chosen, this, &Tform_bchp::setCategory);
     categories->openAsChooser(this);
 }
 

@@ -5,6 +5,7 @@
 #include "modulewidgets.h"
 
 #include "common/sql.h"
+#include "platform/application.h"
 #include "platform/dialogs.h"
 
 #include <QHBoxLayout>
@@ -49,11 +50,11 @@ Tform_hpzl::Tform_hpzl(QWidget* parent) : CategoryListWindow(parent) {
     layout->addLayout(body, 1);
     layout->addWidget(m_status);
 
-    connect(add, &QPushButton::clicked, this, &Tform_hpzl::ToolButton1Click);
-    connect(m_modify, &QPushButton::clicked, this, &Tform_hpzl::ToolButton2Click);
-    connect(m_delete, &QPushButton::clicked, this, &Tform_hpzl::ToolButton3Click);
-    connect(m_details, &QPushButton::clicked, this, &Tform_hpzl::ToolButton9Click);
-    connect(refresh, &QPushButton::clicked, this, &Tform_hpzl::ToolButton13Click);
+    platform::connectGuarded(add, &QPushButton::clicked, this, &Tform_hpzl::ToolButton1Click);
+    platform::connectGuarded(m_modify, &QPushButton::clicked, this, &Tform_hpzl::ToolButton2Click);
+    platform::connectGuarded(m_delete, &QPushButton::clicked, this, &Tform_hpzl::ToolButton3Click);
+    platform::connectGuarded(m_details, &QPushButton::clicked, this, &Tform_hpzl::ToolButton9Click);
+    platform::connectGuarded(refresh, &QPushButton::clicked, this, &Tform_hpzl::ToolButton13Click);
 }
 
 void Tform_hpzl::setButtons(bool any) {

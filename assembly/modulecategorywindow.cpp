@@ -6,6 +6,7 @@
 
 #include "common/categoryservice.h"
 #include "common/sql.h"
+#include "platform/application.h"
 #include "platform/dialogs.h"
 
 #include <QGridLayout>
@@ -71,8 +72,8 @@ Tform_hplb::Tform_hplb(QWidget* parent) : widgets::FormWindow(parent) {
     layout->addWidget(m_tree, 1);
     layout->addLayout(right);
 
-    connect(m_tree, &QTreeWidget::itemClicked, this, &Tform_hplb::TreeView1Click);
-    connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &Tform_hplb::TreeView1DblClick);
+    platform::connectGuarded(m_tree, &QTreeWidget::itemClicked, this, &Tform_hplb::TreeView1Click);
+    platform::connectGuarded(m_tree, &QTreeWidget::itemDoubleClicked, this, &Tform_hplb::TreeView1DblClick);
     // 退出 has no handler of its own here: it closes the window.
     widgets::connectHandlers(
         this, {m_buttons.add, m_buttons.save, m_buttons.cancel, m_buttons.remove, m_buttons.change, m_pick});

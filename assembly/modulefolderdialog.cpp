@@ -2,6 +2,7 @@
 
 #include "modulewidgets.h"
 
+#include "platform/application.h"
 #include "widgets/foldertree.h"
 
 #include <QDir>
@@ -18,8 +19,8 @@ Tform_wjlj::Tform_wjlj(QWidget* parent) : widgets::FormWindow(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_tree, 1);
     layout->addWidget(ok, 0, Qt::AlignRight);
-    connect(m_tree, &widgets::FolderTree::folderChanged, this, &Tform_wjlj::choose);
-    connect(ok, &QPushButton::clicked, this, &Tform_wjlj::BitBtn1Click);
+    platform::connectGuarded(m_tree, &widgets::FolderTree::folderChanged, this, &Tform_wjlj::choose);
+    platform::connectGuarded(ok, &QPushButton::clicked, this, &Tform_wjlj::BitBtn1Click);
 }
 
 void Tform_wjlj::openFor(QWidget* backup, QLabel* target) {

@@ -10,6 +10,7 @@
 #include "common/dates.h"
 #include "common/setupgrade.h"
 #include "common/sql.h"
+#include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/passwordfield.h"
 #include "widgets/loginform.h"
@@ -45,8 +46,8 @@ Tform_user::Tform_user(QWidget* parent) : QWidget(parent, Qt::Window) {
             m_password->setFocus();
     });
     platform::installNumericPasswordFilter(m_password, QStringLiteral("口令必须录入3-9位的数字！"));
-    connect(m_ok, &QPushButton::clicked, this, &Tform_user::BitBtn1Click);
-    connect(controls.cancel, &QPushButton::clicked, this, &Tform_user::BitBtn2Click);
+    platform::connectGuarded(m_ok, &QPushButton::clicked, this, &Tform_user::BitBtn1Click);
+    platform::connectGuarded(controls.cancel, &QPushButton::clicked, this, &Tform_user::BitBtn2Click);
 }
 
 int Tform_user::tries() const {

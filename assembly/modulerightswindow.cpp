@@ -5,6 +5,7 @@
 #include "rights.h"
 
 #include "common/sql.h"
+#include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/passwordfield.h"
 
@@ -56,8 +57,8 @@ Tform_yhsq::Tform_yhsq(QWidget* parent) : widgets::FormWindow(parent) {
     m_passwordBox = deletion.group;
     m_password = deletion.password;
     m_pages->addBelow(0, m_passwordBox);
-    connect(deletion.ok, &QPushButton::clicked, this, &Tform_yhsq::BitBtn11Click);
-    connect(deletion.cancel, &QPushButton::clicked, this, &Tform_yhsq::BitBtn12Click);
+    platform::connectGuarded(deletion.ok, &QPushButton::clicked, this, &Tform_yhsq::BitBtn11Click);
+    platform::connectGuarded(deletion.cancel, &QPushButton::clicked, this, &Tform_yhsq::BitBtn12Click);
     platform::installNumericPasswordFilter(m_password, QStringLiteral("口令必须录入3-9位的数字！"));
 
     m_grant = new QPushButton(QStringLiteral("授权&A"), this);
@@ -81,10 +82,10 @@ Tform_yhsq::Tform_yhsq(QWidget* parent) : widgets::FormWindow(parent) {
     layout->addWidget(m_pages, 1);
     layout->addLayout(buttons);
 
-    connect(m_user, &QComboBox::activated, this, &Tform_yhsq::ComboBox1Click);
-    connect(m_grant, &QPushButton::clicked, this, &Tform_yhsq::BitBtn1Click);
-    connect(cancel, &QPushButton::clicked, this, &Tform_yhsq::BitBtn2Click);
-    connect(m_delete, &QPushButton::clicked, this, &Tform_yhsq::BitBtn3Click);
+    platform::connectGuarded(m_user, &QComboBox::activated, this, &Tform_yhsq::ComboBox1Click);
+    platform::connectGuarded(m_grant, &QPushButton::clicked, this, &Tform_yhsq::BitBtn1Click);
+    platform::connectGuarded(cancel, &QPushButton::clicked, this, &Tform_yhsq::BitBtn2Click);
+    platform::connectGuarded(m_delete, &QPushButton::clicked, this, &Tform_yhsq::BitBtn3Click);
     connect(quit, &QPushButton::clicked, this, &QWidget::close);
 }
 

@@ -5,6 +5,7 @@
 #include "modulewidgets.h"
 
 #include "common/sql.h"
+#include "platform/application.h"
 #include "platform/dialogs.h"
 
 #include <QGridLayout>
@@ -35,7 +36,7 @@ Tform_bghs::Tform_bghs(QWidget* parent) : widgets::FormWindow(parent) {
     grid->addWidget(m_rows, 0, 1);
     grid->addWidget(note, 1, 0, 1, 2);
     grid->addWidget(ok, 2, 1, Qt::AlignRight);
-    connect(ok, &QPushButton::clicked, this, &Tform_bghs::BitBtn1Click);
+    platform::connectGuarded(ok, &QPushButton::clicked, this, &Tform_bghs::BitBtn1Click);
 }
 
 void Tform_bghs::FormShow() {

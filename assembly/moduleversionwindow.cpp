@@ -1,5 +1,6 @@
 #include "moduleversionwindow.h"
 
+#include "platform/application.h"
 #include "widgets/aboutbox.h"
 
 #include <QLabel>

@@ -7,6 +7,7 @@
 
 #include "common/paths.h"
 #include "common/sql.h"
+#include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/launcher.h"
 #include "widgets/formkit.h"
@@ -42,7 +43,7 @@ Tform_ztgl::Tform_ztgl(QWidget* parent) : QWidget(parent) {
     m_menu = new QMenu(this);
     QAction* n1 = m_menu->addAction(QStringLiteral("将此帐套增加为网络帐套"));
     n1->setObjectName(QStringLiteral("N1"));
-    connect(n1, &QAction::triggered, this, &Tform_ztgl::N1Click);
+    platform::connectGuarded(n1, &QAction::triggered, this, &Tform_ztgl::N1Click);
     connect(m_grid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { m_menu->popup(m_grid->viewport()->mapToGlobal(pos)); });
 
@@ -82,14 +83,14 @@ Tform_ztgl::Tform_ztgl(QWidget* parent) : QWidget(parent) {
     layout->addWidget(m_netBox);
     layout->addLayout(buttons);
 
-    connect(m_ok, &QPushButton::clicked, this, &Tform_ztgl::BitBtn1Click);
-    connect(cancel, &QPushButton::clicked, this, &Tform_ztgl::BitBtn2Click);
-    connect(add, &QPushButton::clicked, this, &Tform_ztgl::BitBtn3Click);
-    connect(m_delete, &QPushButton::clicked, this, &Tform_ztgl::BitBtn4Click);
-    connect(m_deleteOk, &QPushButton::clicked, this, &Tform_ztgl::BitBtn5Click);
-    connect(deleteCancel, &QPushButton::clicked, this, &Tform_ztgl::BitBtn6Click);
-    connect(m_netOk, &QPushButton::clicked, this, &Tform_ztgl::BitBtn7Click);
-    connect(netCancel, &QPushButton::clicked, this, &Tform_ztgl::BitBtn8Click);
+    platform::connectGuarded(m_ok, &QPushButton::clicked, this, &Tform_ztgl::BitBtn1Click);
+    platform::connectGuarded(cancel, &QPushButton::clicked, this, &Tform_ztgl::BitBtn2Click);
+    platform::connectGuarded(add, &QPushButton::clicked, this, &Tform_ztgl::BitBtn3Click);
+    platform::connectGuarded(m_delete, &QPushButton::clicked, this, &Tform_ztgl::BitBtn4Click);
+    platform::connectGuarded(m_deleteOk, &QPushButton::clicked, this, &Tform_ztgl::BitBtn5Click);
+    platform::connectGuarded(deleteCancel, &QPushButton::clicked, this, &Tform_ztgl::BitBtn6Click);
+    platform::connectGuarded(m_netOk, &QPushButton::clicked, this, &Tform_ztgl::BitBtn7Click);
+    platform::connectGuarded(netCancel, &QPushButton::clicked, this, &Tform_ztgl::BitBtn8Click);
 }
 
 const SetRow* Tform_ztgl::currentRow() const {

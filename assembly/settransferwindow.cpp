@@ -7,6 +7,7 @@
 #include "common/failure.h"
 #include "common/pgadmin.h"
 #include "common/sql.h"
+#include "platform/application.h"
 #include "platform/dialogs.h"
 
 #include <QGridLayout>
@@ -37,8 +38,8 @@ Tform_ztzh::Tform_ztzh(QWidget* parent) : widgets::FormWindow(parent) {
     n1->setObjectName(QStringLiteral("N1"));
     QAction* n2 = menu->addAction(QStringLiteral("作为转入帐套"));
     n2->setObjectName(QStringLiteral("N2"));
-    connect(n1, &QAction::triggered, this, &Tform_ztzh::BitBtn7Click);
-    connect(n2, &QAction::triggered, this, &Tform_ztzh::BitBtn8Click);
+    platform::connectGuarded(n1, &QAction::triggered, this, &Tform_ztzh::BitBtn7Click);
+    platform::connectGuarded(n2, &QAction::triggered, this, &Tform_ztzh::BitBtn8Click);
     connect(m_grid, &QWidget::customContextMenuRequested, this,
             [this, menu](const QPoint& pos) { menu->popup(m_grid->viewport()->mapToGlobal(pos)); });
     m_from = new QLineEdit(this);
@@ -64,9 +65,9 @@ Tform_ztzh::Tform_ztzh(QWidget* parent) : widgets::FormWindow(parent) {
     layout->addWidget(m_grid, 1);
     layout->addLayout(fields);
     layout->addLayout(buttons);
-    connect(out, &QPushButton::clicked, this, &Tform_ztzh::BitBtn7Click);
-    connect(in, &QPushButton::clicked, this, &Tform_ztzh::BitBtn8Click);
-    connect(m_convert, &QPushButton::clicked, this, &Tform_ztzh::BitBtn1Click);
+    platform::connectGuarded(out, &QPushButton::clicked, this, &Tform_ztzh::BitBtn7Click);
+    platform::connectGuarded(in, &QPushButton::clicked, this, &Tform_ztzh::BitBtn8Click);
+    platform::connectGuarded(m_convert, &QPushButton::clicked, this, &Tform_ztzh::BitBtn1Click);
     connect(cancel, &QPushButton::clicked, this, &QWidget::close);
 }
 

@@ -7,9 +7,9 @@
 #include <QVariantList>
 
 // The parts of a statement in which SQLite and PostgreSQL differ (row locks, texts compared as the set compares
-// them, many rows given as values, sums made by the program or by the server, the use of a date index), answered by
-// one implementation per engine (driversqlite.cpp, driverpostgres.cpp), chosen once from the connection. Services,
-// queries and windows ask the driver, never which engine a connection is.
+// them, many rows given as values, sums made by the program or by the server, the use of a date index, transactions
+// asked about after they ended), answered by one implementation per engine (driversqlite.cpp, driverpostgres.cpp),
+// chosen once from the connection. Services, queries and windows ask the driver, never which engine a connection is.
 namespace sql {
 
 // One column of rows given as values (Driver::rowsTable).
@@ -19,6 +19,21 @@ struct ValuesColumn {
     Type type = Type::Text;
     QVariantList values; // one per row; every column has as many
 };
+
+// Which server and database answer for a transaction: the server's own identifier (another server, or the same one
+// rebuilt, has another, however its host is spelled) and the database's within it. An empty cluster names none.
+struct ServerIdentity {
+    QString cluster;
+    qint64 database = 0;
+};
+
+// A transaction named so that a later run, on another connection, can ask what became of it.
+struct TransactionName {
+    qint64 id = 0;
+    ServerIdentity server;
+};
+
+enum class TransactionOutcome { Committed, Aborted, Running, Unknown };
 
 class Driver {
 public:
@@ -56,6 +71,19 @@ public:
     // table, and in file order when they are not, as walking the index then costs a lookup per row.
     virtual QString dateTerm(const QSqlDatabase& db, const QString& table, const QString& column, const QDate& from,
                              const QDate& to) const = 0;
+
+    // Whether a transaction can be named and asked about after the connection that ran it has gone: a server
+    // remembers what became of its transactions; a file's transaction leaves nothing to ask.
+    virtual bool namesTransactions() const = 0;
+    // The connection's current transaction (begun by the question where none is open), with the server and database
+    // that answer for it. Where transactions are not named: none (an id of 0 on no server). Throws sql::Error.
+    virtual TransactionName currentTransaction(const QSqlDatabase& db) const = 0;
+    // The server and database this connection reaches, as currentTransaction names them. Throws sql::Error.
+    virtual ServerIdentity identity(const QSqlDatabase& db) const = 0;
+    // What became of transaction `id` of this server and database: Unknown for an id it has not given yet or no
+    // longer remembers. Asked inside a savepoint where the connection has a transaction, so that a refusal leaves
+    // the transaction usable. Throws sql::Error when the server refuses to look.
+    virtual TransactionOutcome outcome(const QSqlDatabase& db, qint64 id) const = 0;
 };
 
 } // namespace sql

@@ -1,9 +1,21 @@
 #include "driver.h"
 #include "sqlarrays.h"
+#include "statements.h"
+#include "transactions.h"
 
 namespace sql {
 
 namespace {
+
+// The cluster's own identifier and the database's oid: no other spelling of the host changes them; another server,
+// a rebuilt cluster and a set restored into a new database have others.
+const QString identityColumns =
+    QStringLiteral("(SELECT system_identifier FROM pg_control_system())::text, "
+                   "(SELECT oid FROM pg_database WHERE datname = current_database())::bigint");
+
+ServerIdentity identityOf(const QList<QVariant>& row, int first) {
+    return {row.value(first).toString(), row.value(first + 1).toLongLong()};
+}
 
 class PostgresDriver final : public Driver {
 public:
@@ -46,6 +58,32 @@ public:
     QString dateTerm(const QSqlDatabase&, const QString&, const QString& column, const QDate&,
                      const QDate&) const override {
         return column;
+    }
+
+    bool namesTransactions() const override { return true; }
+
+    TransactionName currentTransaction(const QSqlDatabase& db) const override {
+        const QList<QVariant> r = rowValues(db, QStringLiteral("SELECT txid_current(), ") + identityColumns).value(0);
+        return {r.value(0).toLongLong(), identityOf(r, 1)};
+    }
+
+    ServerIdentity identity(const QSqlDatabase& db) const override {
+        return identityOf(rowValues(db, QStringLiteral("SELECT ") + identityColumns).value(0), 0);
+    }
+
+    // The server knows the next id it will hand out, so a transaction still running is never taken for one to come;
+    // an id to come is refused with an error.
+    TransactionOutcome outcome(const QSqlDatabase& db, qint64 id) const override {
+        Transaction asking(db);
+        const QString s = scalar(db, QStringLiteral("SELECT txid_status(?::bigint)"), {id}).toString();
+        asking.commit();
+        if (s == QLatin1String("committed"))
+            return TransactionOutcome::Committed;
+        if (s == QLatin1String("aborted"))
+            return TransactionOutcome::Aborted;
+        if (s == QLatin1String("in progress"))
+            return TransactionOutcome::Running;
+        return TransactionOutcome::Unknown;
     }
 };
 

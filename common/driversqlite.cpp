@@ -57,6 +57,11 @@ public:
         // "+column" keeps the index out.
         return part > kIndexedPart ? QStringLiteral("+") + column : column;
     }
+
+    bool namesTransactions() const override { return false; }
+    TransactionName currentTransaction(const QSqlDatabase&) const override { return {}; }
+    ServerIdentity identity(const QSqlDatabase&) const override { return {}; }
+    TransactionOutcome outcome(const QSqlDatabase&, qint64) const override { return TransactionOutcome::Unknown; }
 };
 
 } // namespace

@@ -89,8 +89,8 @@ EntryGrid::EntryGrid(const GridRules& rules, EntryGridHooks& hooks, QWidget* pan
             hideLocations();
         });
     }
-    connect(m_echo, &QLineEdit::textChanged, this, &EntryGrid::echoChanged);
-    connect(m_dropDown, &GoodsDropDown::taken, this, &EntryGrid::takeGoods);
+    platform::connectGuarded(m_echo, &QLineEdit::textChanged, this, &EntryGrid::echoChanged);
+    platform::connectGuarded(m_dropDown, &GoodsDropDown::taken, this, &EntryGrid::takeGoods);
     connect(m_dropDown, &GoodsDropDown::dismissed, m_dropDown, &QWidget::hide);
 }
 
@@ -185,8 +185,17 @@ void EntryGrid::echoChanged() {
     const auto qv = num::parseNumber(q);
     bool ok = qv || (!r.quantityRequired && q.isEmpty());
     if (ok && qv) {
-        if (const std::optional<TypedCheck> c = m_hooks.typedCheck(line, *qv);
-            c && stock::round15(c->wanted) > stock::round15(c->balance)) {
+        std::optional<TypedCheck> c;
+        try {
+            c = m_hooks.typedCheck(line, *qv);
+        } catch (...) {
+            // A quantity that could not be checked (the database gone meanwhile) is not kept; the failure is said
+            // where the handler was called.
+            emptyQuantity(current);
+            recomputeTotals(false);
+            throw;
+        }
+        if (c && stock::round15(c->wanted) > stock::round15(c->balance)) {
             dialogs::beep();
             dialogs::show(m_grid->window(), platform::Application::title(), c->refusal, dialogs::Icon::None,
                           dialogs::Buttons::Ok);

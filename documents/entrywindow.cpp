@@ -133,11 +133,11 @@ QHBoxLayout* EntryWindow::buildToolBar() {
     printMenu->setObjectName(t.printMenu);
     QAction* n15 = printMenu->addAction(QStringLiteral("标准报表"));
     n15->setObjectName(t.standardItem);
-    connect(n15, &QAction::triggered, this, &EntryWindow::N15Click);
+    platform::connectGuarded(n15, &QAction::triggered, this, &EntryWindow::N15Click);
     if (!t.settingsItem.isEmpty()) {
         QAction* n16 = printMenu->addAction(QStringLiteral("报表设置"));
         n16->setObjectName(t.settingsItem);
-        connect(n16, &QAction::triggered, this, &EntryWindow::N16Click);
+        platform::connectGuarded(n16, &QAction::triggered, this, &EntryWindow::N16Click);
     }
     // Without a menu the button keeps its drop-down arrow: only the hint answers it.
     print->setPopupMode(QToolButton::MenuButtonPopup);
@@ -158,32 +158,32 @@ QHBoxLayout* EntryWindow::buildToolBar() {
     top->addWidget(m_afterAudit);
     top->addWidget(m_direct);
 
-    connect(m_newButton, &QToolButton::clicked, this, &EntryWindow::ToolButton1Click);
-    connect(m_saveButton, &QToolButton::clicked, this, &EntryWindow::ToolButton2Click);
-    connect(m_cancelButton, &QToolButton::clicked, this, &EntryWindow::ToolButton3Click);
-    connect(print, &QToolButton::clicked, this, &EntryWindow::ToolButton10Click);
-    connect(exit, &QToolButton::clicked, this, &EntryWindow::ToolButton11Click);
-    connect(printMenu, &QMenu::aboutToShow, this, &EntryWindow::PopupMenuhprkPopup);
+    platform::connectGuarded(m_newButton, &QToolButton::clicked, this, &EntryWindow::ToolButton1Click);
+    platform::connectGuarded(m_saveButton, &QToolButton::clicked, this, &EntryWindow::ToolButton2Click);
+    platform::connectGuarded(m_cancelButton, &QToolButton::clicked, this, &EntryWindow::ToolButton3Click);
+    platform::connectGuarded(print, &QToolButton::clicked, this, &EntryWindow::ToolButton10Click);
+    platform::connectGuarded(exit, &QToolButton::clicked, this, &EntryWindow::ToolButton11Click);
+    platform::connectGuarded(printMenu, &QMenu::aboutToShow, this, &EntryWindow::PopupMenuhprkPopup);
     return top;
 }
 
 // The handlers of header and grid, named as the window names them.
 void EntryWindow::connectHandlers() {
-    connect(m_header->pickButton(1), &QToolButton::clicked, this, &EntryWindow::SpeedButton1Click);
-    connect(m_header->pickButton(2), &QToolButton::clicked, this, &EntryWindow::SpeedButton2Click);
-    connect(m_header->pickButton(3), &QToolButton::clicked, this, &EntryWindow::SpeedButton3Click);
-    connect(m_header->pickButton(4), &QToolButton::clicked, this, &EntryWindow::SpeedButton4Click);
+    platform::connectGuarded(m_header->pickButton(1), &QToolButton::clicked, this, &EntryWindow::SpeedButton1Click);
+    platform::connectGuarded(m_header->pickButton(2), &QToolButton::clicked, this, &EntryWindow::SpeedButton2Click);
+    platform::connectGuarded(m_header->pickButton(3), &QToolButton::clicked, this, &EntryWindow::SpeedButton3Click);
+    platform::connectGuarded(m_header->pickButton(4), &QToolButton::clicked, this, &EntryWindow::SpeedButton4Click);
     connect(m_header, &EntryHeader::gridEntered, this, [this] {
         grid()->setFocus();
         grid()->setCurrent(1, cell::Name);
     });
-    connect(m_header, &EntryHeader::warehouseEntered, this, &EntryWindow::fillLocations);
-    connect(m_lines->deleteLineAction(), &QAction::triggered, this, &EntryWindow::N1Click);
-    connect(m_lines->goodsButton(), &QToolButton::clicked, this, &EntryWindow::SButtonClick);
-    connect(m_lines, &EntryGrid::searchChosen, this, &EntryWindow::searchMethodClick);
-    connect(grid(), &QTableWidget::cellDoubleClicked, this, &EntryWindow::SButtonClick);
-    connect(grid(), &QTableWidget::cellClicked, this, &EntryWindow::StringGrid1Click);
-    connect(grid(), &LineGrid::focusLeft, this, &EntryWindow::StringGrid1Exit);
+    platform::connectGuarded(m_header, &EntryHeader::warehouseEntered, this, &EntryWindow::fillLocations);
+    platform::connectGuarded(m_lines->deleteLineAction(), &QAction::triggered, this, &EntryWindow::N1Click);
+    platform::connectGuarded(m_lines->goodsButton(), &QToolButton::clicked, this, &EntryWindow::SButtonClick);
+    platform::connectGuarded(m_lines, &EntryGrid::searchChosen, this, &EntryWindow::searchMethodClick);
+    platform::connectGuarded(grid(), &QTableWidget::cellDoubleClicked, this, &EntryWindow::SButtonClick);
+    platform::connectGuarded(grid(), &QTableWidget::cellClicked, this, &EntryWindow::StringGrid1Click);
+    platform::connectGuarded(grid(), &LineGrid::focusLeft, this, &EntryWindow::StringGrid1Exit);
 }
 
 // ---- showing, clearing, settings ----

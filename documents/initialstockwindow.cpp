@@ -97,16 +97,16 @@ Tform_csrk::Tform_csrk(QWidget* parent) : widgets::FormWindow(parent) {
     body->addLayout(m_lines->totalsRow());
     m_lines->findChild<GridEcho*>()->setObjectName(QStringLiteral("tdisplay09"));
 
-    connect(m_newButton, &QToolButton::clicked, this, &Tform_csrk::ToolButton1Click);
-    connect(m_saveButton, &QToolButton::clicked, this, &Tform_csrk::ToolButton2Click);
-    connect(m_cancelButton, &QToolButton::clicked, this, &Tform_csrk::ToolButton3Click);
-    connect(exit, &QToolButton::clicked, this, &Tform_csrk::ToolButton11Click);
-    connect(pickWarehouse, &QToolButton::clicked, this, &Tform_csrk::SpeedButton3Click);
-    connect(m_warehouse, &QComboBox::editTextChanged, this, &Tform_csrk::ComboBox3Change);
+    platform::connectGuarded(m_newButton, &QToolButton::clicked, this, &Tform_csrk::ToolButton1Click);
+    platform::connectGuarded(m_saveButton, &QToolButton::clicked, this, &Tform_csrk::ToolButton2Click);
+    platform::connectGuarded(m_cancelButton, &QToolButton::clicked, this, &Tform_csrk::ToolButton3Click);
+    platform::connectGuarded(exit, &QToolButton::clicked, this, &Tform_csrk::ToolButton11Click);
+    platform::connectGuarded(pickWarehouse, &QToolButton::clicked, this, &Tform_csrk::SpeedButton3Click);
+    platform::connectGuarded(m_warehouse, &QComboBox::editTextChanged, this, &Tform_csrk::ComboBox3Change);
     m_warehouse->lineEdit()->installEventFilter(this);
-    connect(m_lines->deleteLineAction(), &QAction::triggered, this, &Tform_csrk::N1Click);
-    connect(m_lines, &EntryGrid::searchChosen, this, &Tform_csrk::radiohprkClick);
-    connect(grid(), &QTableWidget::cellDoubleClicked, this, &Tform_csrk::StringGrid1DblClick);
+    platform::connectGuarded(m_lines->deleteLineAction(), &QAction::triggered, this, &Tform_csrk::N1Click);
+    platform::connectGuarded(m_lines, &EntryGrid::searchChosen, this, &Tform_csrk::radiohprkClick);
+    platform::connectGuarded(grid(), &QTableWidget::cellDoubleClicked, this, &Tform_csrk::StringGrid1DblClick);
 
     m_newButton->setEnabled(false);
     m_saveButton->setEnabled(false);

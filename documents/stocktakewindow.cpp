@@ -272,7 +272,7 @@ Tform_pddj::Tform_pddj(QWidget* parent) : widgets::FormWindow(parent) {
     m_grid->setEnabled(false);
     layout->addWidget(m_grid, 1);
     m_gridEcho = new GridEcho(m_grid, m_echo, this);
-    connect(m_echo, &QLineEdit::textChanged, this, &Tform_pddj::Edit6Change);
+    platform::connectGuarded(m_echo, &QLineEdit::textChanged, this, &Tform_pddj::Edit6Change);
     connect(m_grid, &QTableView::clicked, this, &Tform_pddj::StringGrid1Click);
 
     auto* status = new QStatusBar(this);

@@ -40,15 +40,23 @@ void Application::reportError(const QString& text) {
     dialogs::error(activeWindow(), text, title());
 }
 
-bool Application::notify(QObject* receiver, QEvent* event) {
+void Application::reportCurrentException() noexcept {
     try {
-        return QApplication::notify(receiver, event);
-    } catch (const sql::Error& e) {
+        throw;
+    } catch (const Failure& e) {
         reportError(e.text());
     } catch (const std::exception& e) {
         reportError(QString::fromUtf8(e.what()));
     } catch (...) {
         reportError(QStringLiteral("系统无法预知的错误！！"));
+    }
+}
+
+bool Application::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        reportCurrentException();
     }
     return false;
 }

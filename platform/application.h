@@ -2,6 +2,8 @@
 #include <QApplication>
 
 #include <functional>
+#include <type_traits>
+#include <utility>
 
 namespace platform {
 
@@ -18,6 +20,27 @@ public:
     static QString title();
     // Shows the error box for an exception text (also used by handlers that catch for themselves).
     static void reportError(const QString& text);
+    // Shows the error box for the exception being handled (called inside a catch block).
+    static void reportCurrentException() noexcept;
 };
+
+// Runs a handler so that nothing it throws leaves through Qt's code: a slot runs inside the emitting widget's own
+// code (a line box's setText, a button's click), which an exception must never cross. What it throws is shown as
+// notify() shows what escapes an event handler, and the handler's caller carries on.
+template <typename Handler> void guarded(Handler&& handler) noexcept {
+    try {
+        std::forward<Handler>(handler)();
+    } catch (...) {
+        Application::reportCurrentException();
+    }
+}
+
+// connect() of a member slot that runs guarded.
+template <typename Sender, typename Signal, typename Receiver, typename T, typename... Args>
+QMetaObject::Connection connectGuarded(Sender* sender, Signal signal, Receiver* receiver, void (T::*slot)(Args...)) {
+    static_assert(std::is_base_of_v<T, Receiver>, "the slot is one of the receiver's");
+    return QObject::connect(sender, signal, receiver,
+                            [receiver, slot](Args... args) { guarded([&] { (receiver->*slot)(args...); }); });
+}
 
 } // namespace platform

@@ -17,10 +17,10 @@ namespace {
 constexpr double kMarginSide = 0.5;
 constexpr double kMarginTop = 0.5;
 constexpr double kMarginBottom = 0.7;
-const canvas::FontSpec kTitleFont{15, true};
-const canvas::FontSpec kSubFont{9};
-const canvas::FontSpec kCaptionFont{9, true};
-const canvas::FontSpec kRowFont{9};
+const canvas::FontSpec kTitleFont{.pointSize = 15, .bold = true};
+const canvas::FontSpec kSubFont{.pointSize = 9};
+const canvas::FontSpec kCaptionFont{.pointSize = 9, .bold = true};
+const canvas::FontSpec kRowFont{.pointSize = 9};
 const QString kTotalLabel = QStringLiteral("合计");
 
 std::optional<double> numberOf(const QVariant& v) {

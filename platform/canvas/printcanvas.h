@@ -17,12 +17,14 @@ namespace canvas {
 // The CJK family the suite prints with (fonts-noto-cjk).
 QString cjkFamily();
 
+// A face by its parts. Every member has its own initial value, so a brace list names only those it changes
+// ({.pointSize = 9, .bold = true}).
 struct FontSpec {
     double pointSize = 10;
     bool bold = false;
     bool italic = false;
     bool underline = false;
-    QString family; // empty: the CJK family; a chosen family falls back to it for the glyphs it lacks
+    QString family{}; // empty: the CJK family; a chosen family falls back to it for the glyphs it lacks
     QFont font() const;
     bool operator==(const FontSpec&) const = default;
 };

@@ -70,8 +70,9 @@ TEST(Number, RoundAmountIsTheValueOfItsTextForAnyValue) {
             ASSERT_EQ(num::formatAmount(v, decimals), text) << std::setprecision(17) << v << " to " << decimals;
             const double got = num::roundAmount(v, decimals);
             ASSERT_EQ(got, text.toDouble()) << std::setprecision(17) << v << " to " << decimals << " places";
-            if (got == 0)
+            if (got == 0) {
                 ASSERT_FALSE(std::signbit(got)) << v; // never a negative zero
+            }
         }
     EXPECT_EQ(num::formatAmount(2.675, 2), num::formatAmount(2.675, "0.00"));
 }

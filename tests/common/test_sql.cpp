@@ -507,8 +507,9 @@ TEST(SqlArrays, EveryElementReadsBackOnTheServerAsAdded) {
     ASSERT_EQ(back.size(), texts.size());
     for (qsizetype i = 0; i < texts.size(); ++i) {
         EXPECT_EQ(nulls.at(i), texts.at(i).isNull()) << i;
-        if (!texts.at(i).isNull())
+        if (!texts.at(i).isNull()) {
             EXPECT_EQ(back.at(i), texts.at(i)) << i;
+        }
     }
 
     const QList<double> numbers{0.1, -2.675, 1e300, 5e-324, 123456789012345.67, -1e-7, 3};

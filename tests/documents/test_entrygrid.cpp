@@ -1,3 +1,4 @@
+#include "common/dberror.h"
 #include "documents/entrygrid.h"
 #include "tests/support/gridkeys.h"
 #include "tests/support/testsupport.h"
@@ -17,9 +18,14 @@ struct Hooks : EntryGridHooks {
     QString format = "0.00";
     QString moved; // empty: the amount format
     std::optional<TypedCheck> check;
+    QString checkFailure; // the check fails with this text (the database gone while the clerk types)
     QString amountFormat() const override { return format; }
     QString movedPriceFormat() const override { return moved.isEmpty() ? format : moved; }
-    std::optional<TypedCheck> typedCheck(int, double) const override { return check; }
+    std::optional<TypedCheck> typedCheck(int, double) const override {
+        if (!checkFailure.isEmpty())
+            throw sql::Error(checkFailure, sql::Error::Cause::ConnectionLost);
+        return check;
+    }
     std::optional<QString> pickPrice(const QSqlRecord&) const override { return std::nullopt; }
 };
 
@@ -202,6 +208,27 @@ TEST(EntryGrid, TypedNumbersGiveAmountsAndTotals) {
     EXPECT_EQ(boxes.boxes().first().icon, dialogs::Icon::None);
     EXPECT_EQ(p.cell(1, cell::Quantity), "");
     EXPECT_EQ(p.totals(), QStringList({"", ""}));
+}
+
+// A typed quantity whose check fails (the database gone while the clerk types) is said in the error box by the
+// echo's own handler: nothing is thrown out through the echo box's setText (the grid's echo sets it from an event
+// Qt dispatches), and the line keeps no quantity that was not checked.
+TEST(EntryGrid, ACheckThatFailsWhileTypingIsSaidAndKeepsNoUncheckedQuantity) {
+    testsupport::Boxes boxes;
+    GridPanel p(goodsIn());
+    p.fill(1, line("G1", "", "2", ""));
+    p.fill(2, line("G2", "4", "1", "4.00"));
+    p.grid()->setCurrent(1, cell::Quantity);
+    p.type("3");
+    ASSERT_EQ(p.totals(), QStringList({"7", "10.00"}));
+
+    p.hooks.checkFailure = "与服务器的连接已断开";
+    p.grid()->setText(1, cell::Quantity, "35");
+    EXPECT_NO_THROW(p.lines->echo()->setText("35"));
+    EXPECT_EQ(boxes.texts(), QStringList{p.hooks.checkFailure});
+    EXPECT_EQ(p.cell(1, cell::Quantity), "");
+    EXPECT_EQ(p.cell(1, cell::Amount), "");
+    EXPECT_EQ(p.totals(), QStringList({"4", "4.00"}));
 }
 
 TEST(EntryGrid, LinesRefusedDeletedAndWrittenToADraft) {

@@ -71,8 +71,9 @@ QString busySave(bool modify) {
     testsupport::TempAccountSet set;
     stockUp(set.db());
     const Draft d = goodsIn(set.db());
-    if (modify)
+    if (modify) {
         EXPECT_EQ(DocumentSave::saveNew(set.db(), kind(Kind::GoodsIn), d, {}).status, SaveOutcome::Saved);
+    }
     SqliteFile holder = SqliteFile::open(set.path());
     sql::exec(holder.db(), "BEGIN IMMEDIATE");
     sql::exec(set.db(), "PRAGMA busy_timeout=100");

@@ -443,9 +443,9 @@ TEST_F(ConversionTest, AddChangeAndDeleteByTheCodeInTheField) {
 TEST(UnitChangePlan, RefusalsInOrderAndTheDirectionOfTheChange) {
     struct Case {
         const char *warehouse, *stockUnit, *n1, *u1, *n2, *u2;
-        QString refused; // empty: a change
-        QString oldUnit, newUnit;
-        double nOld, nNew;
+        QString refused{}; // empty: a change
+        QString oldUnit{}, newUnit{};
+        double nOld = 0, nNew = 0;
     } cases[] = {
         {"", "", "", "", "", "", "请选择要更换单位的仓库！"},
         {"总仓库", "", "1", "箱", "12", "个", "库中此产品单位不存在，请修改后再更换！"},

@@ -40,6 +40,13 @@ namespace {
 using testsupport::TempAccountSet;
 using PK = PartnerKind;
 
+// A partner of that short name, its other fields empty.
+PartnerFields named(const QString& dwjc) {
+    PartnerFields f;
+    f.dwjc = dwjc;
+    return f;
+}
+
 int count(const QSqlDatabase& db, const QString& statement, const QVariantList& values = {}) {
     return sql::scalar(db, statement, values).toInt();
 }
@@ -103,8 +110,8 @@ TEST_F(PartnerServiceTest, NumbersAndCodesCountPerKind) {
     }
     // A deleted largest number is given again.
     sql::exec(db(), "delete from 往来单位信息表");
-    ASSERT_EQ(service().add(PK::Supplier, service().next(PK::Supplier), {"甲"}), PartnerService::AddResult::Added);
-    ASSERT_EQ(service().add(PK::Supplier, service().next(PK::Supplier), {"乙"}), PartnerService::AddResult::Added);
+    ASSERT_EQ(service().add(PK::Supplier, service().next(PK::Supplier), named("甲")), PartnerService::AddResult::Added);
+    ASSERT_EQ(service().add(PK::Supplier, service().next(PK::Supplier), named("乙")), PartnerService::AddResult::Added);
     EXPECT_EQ(field("GYS", "乙", "dwbh").toString(), "GYS0002");
     service().remove("GYS", "乙");
     EXPECT_EQ(service().next(PK::Supplier).dwbh, "GYS0002");
@@ -205,7 +212,7 @@ TEST_F(PartnerServiceTest, ACascadeFailingPartWayLeavesEveryTableAsItWas) {
     for (const char* table : {"入库信息表", "入库信息详表", "出库信息表", "出库信息详表"})
         EXPECT_EQ(count(db(), QStringLiteral("select count(*) from %1 where dwjc='甲'").arg(table)), 1) << table;
     // Nothing was left open on the connection.
-    EXPECT_EQ(service().add(PK::Supplier, service().next(PK::Supplier), {"戊"}), PartnerService::AddResult::Added);
+    EXPECT_EQ(service().add(PK::Supplier, service().next(PK::Supplier), named("戊")), PartnerService::AddResult::Added);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

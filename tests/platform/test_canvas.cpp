@@ -56,7 +56,7 @@ Document sample() {
     PrintCanvas c;
     c.setTitle(QStringLiteral("货品报表"));
     c.setMargins(1, 1, 1, 1);
-    c.setFont({14, true});
+    c.setFont({.pointSize = 14, .bold = true});
     c.printCenter(c.pageWidth() / 2, QStringLiteral("货品报表"));
     c.newLine();
     c.setFont({10});
@@ -454,8 +454,9 @@ TEST(PrintFont, EveryCharacterIsInOneFaceAndEveryGlyphHasOneCharacter) {
             faces << QRawFont::fromFont(f);
             ASSERT_EQ(faces.last().familyName(), family);
             // The faces of the Extension planes come in one style; bold text draws them emboldened.
-            if (!bold || boldFamilies.contains(family))
+            if (!bold || boldFamilies.contains(family)) {
                 EXPECT_EQ(faces.last().weight() >= QFont::Bold, bold) << family.toStdString();
+            }
         }
         QHash<quint32, int> sharers; // characters per glyph of the CJK font
         for (char32_t c : source.characters)

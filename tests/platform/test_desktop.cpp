@@ -44,8 +44,9 @@ TEST(QtChinese, TheFileDialogSpeaksChinese) {
     for (const char* expected : {"查找范围：", "文件类型：", "取消"})
         EXPECT_TRUE(texts.contains(QString::fromUtf8(expected))) << expected << " in " << texts.join('|').toStdString();
     const QString picture = qEnvironmentVariable("VORDA_GRAB_FILEDIALOG");
-    if (!picture.isEmpty())
+    if (!picture.isEmpty()) {
         EXPECT_TRUE(dialog.grab().save(picture));
+    }
 }
 
 // A shown, active window with the controls the cases press.

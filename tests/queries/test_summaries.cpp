@@ -462,7 +462,10 @@ TEST_F(History, Filters) {
     };
     for (const Case& k : cases)
         EXPECT_EQ(numbers(gather(k.audit, k.type, k.partner).grid), k.listed) << k.type.toStdString();
-    const BusinessHistory::Result none = BusinessHistory::gather(db(), {kTo.addDays(5), kTo.addDays(6)}, "0.00");
+    BusinessHistory::Criteria later;
+    later.from = kTo.addDays(5);
+    later.to = kTo.addDays(6);
+    const BusinessHistory::Result none = BusinessHistory::gather(db(), later, "0.00");
     EXPECT_EQ(none.grid.row(1), (QStringList{"合计", "", "", "", ""}));
     EXPECT_EQ(none.total, "0.00");
 }
