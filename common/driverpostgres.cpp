@@ -1,5 +1,6 @@
 #include "driver.h"
 #include "sqlarrays.h"
+#include "statements.h"
 
 namespace sql {
 
@@ -9,6 +10,11 @@ class PostgresDriver final : public Driver {
 public:
     bool writersSideBySide() const override { return true; }
     QString lockRead() const override { return QStringLiteral(" for update"); }
+    // A transaction-scoped advisory lock, by a prepared statement of the connection: one round trip (a statement of
+    // its own would also prepare and deallocate).
+    void lockStockWriters(const QSqlDatabase& db) const override {
+        Statement(db, QStringLiteral("SELECT pg_advisory_xact_lock(?)")).run(qlonglong(0x4b4f5256));
+    }
     bool statementsLocal() const override { return false; }
     QString textParameter() const override { return QStringLiteral("?::citext"); }
 
