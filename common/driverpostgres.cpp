@@ -15,6 +15,13 @@ public:
     void lockStockWriters(const QSqlDatabase& db) const override {
         Statement(db, QStringLiteral("SELECT pg_advisory_xact_lock(?)")).run(qlonglong(0x4b4f5256));
     }
+    bool othersWait(const QSqlDatabase& db) const override {
+        bool waiting = false;
+        Statement(db, QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_stat_activity WHERE pid <> pg_backend_pid() AND "
+                                     "pg_backend_pid() = ANY (pg_blocking_pids(pid)))"))
+            .each([&](const Row& r) { waiting = r.value(0).toBool(); });
+        return waiting;
+    }
     bool statementsLocal() const override { return false; }
     QString textParameter() const override { return QStringLiteral("?::citext"); }
 

@@ -60,8 +60,9 @@ public:
     // Posts one queued document: its queue row re-read "未审核" (and batch-marked when batchOnly), the stock check
     // when required, the steps and the marks in one transaction. An unknown djmc is not pending.
     PostResult post(const QString& number, const QString& djmc, bool checkStock, bool batchOnly = false) const;
-    // Posts a worklist as 批量过帐 / 全部过帐 do: in transactions that hold the set about holdMs (a chunk reads its
-    // documents in slices and takes no slice once the hold is over), of up to `chunk` documents when given, each chunk
+    // Posts a worklist as 批量过帐 / 全部过帐 do: in transactions that hold the set about holdMs while another clerk
+    // waits for it (a chunk reads its documents in slices and takes no slice once the hold is over and a clerk waits;
+    // on a file, which cannot tell, always), of up to `chunk` documents when given, each chunk
     // read and written together (StockPosting::postChunk), so that a refused one is left alone and the others go on; a
     // chunk in which a document fails is posted again one document at a time, each in a savepoint of its own, so that
     // only the failed one is left. After each commit a clerk waiting to save gets in before the next transaction

@@ -2,6 +2,7 @@
 #include "namecheck.h"
 #include "stockstore.h"
 
+#include "common/driver.h"
 #include "common/number.h"
 #include "common/schema.h"
 #include "common/sql.h"
@@ -195,6 +196,9 @@ void StockRows::flush() {
 
 namespace {
 
+// The holds a batch's chunk runs on for while no other clerk waits for it.
+constexpr int mostHolds = 10;
+
 template <typename Step> void onStock(StockRows& rows, const QString& warehouse, const PostingLine& line, Step step) {
     const int found = rows.find(StockRows::Table::Stock, warehouse, line.bm);
     rows.set(found, warehouse, line, step(rows.row(found)));
@@ -375,8 +379,10 @@ QList<PostResult> StockPosting::postChunk(const QSqlDatabase& db, const QList<Qu
                                           int limit, bool checkStock, bool batchOnly, int holdMs, int* perHold,
                                           int* tried) {
     const std::unique_ptr<StockStore> store = StockStore::of(db);
-    QElapsedTimer held;
+    QElapsedTimer whole, held;
+    whole.start();
     held.start();
+    int holds = 0;
     const qsizetype most = std::min<qsizetype>(work.size(), from + std::max(limit, 1));
     // A number met twice is posted the first time, so the second begins the next chunk.
     QSet<QString> taken;
@@ -435,14 +441,21 @@ QList<PostResult> StockPosting::postChunk(const QSqlDatabase& db, const QList<Qu
         }
         ended = ended || out.size() < end - from; // at a document the clerk is to be told of
         next = end;
+        // Once the hold is over the chunk ends if another clerk waits for it (or may: a file cannot tell), else it
+        // holds on for another, so that a commit and the rows read again after it cost only what a waiting clerk
+        // needs; at most mostHolds, so that the progress shown moves.
+        if (!ended && held.elapsed() >= holdMs) {
+            ended = ++holds >= mostHolds || sql::Driver::of(db).othersWait(db);
+            held.restart();
+        }
         // The next slice as many as fit in what is left of the hold at this chunk's pace, at most twice this one.
-        const qint64 spent = std::max<qint64>(held.elapsed(), 1);
-        ended = ended || spent >= holdMs;
-        slice = std::clamp<qint64>(qint64(out.size()) * (holdMs - spent) / spent, 1, 2 * slice);
+        const qint64 pace = std::max<qint64>(whole.elapsed(), 1);
+        slice =
+            std::clamp<qint64>(qint64(out.size()) * std::max<qint64>(holdMs - held.elapsed(), 1) / pace, 1, 2 * slice);
     }
     // The next chunk as many as would take the hold at this one's pace, at most twice as many as this one took.
     if (!out.isEmpty())
-        *perHold = int(std::clamp<qint64>(qint64(out.size()) * holdMs / std::max<qint64>(held.elapsed(), 1), 1,
+        *perHold = int(std::clamp<qint64>(qint64(out.size()) * holdMs / std::max<qint64>(whole.elapsed(), 1), 1,
                                           std::max<qint64>(2 * qint64(out.size()), *perHold)));
     rows.flush();
     store->markAllPosted(posted);

@@ -77,7 +77,8 @@ public:
     static PostResult postQueued(const QSqlDatabase& db, const QString& number, const QString& djmc, bool checkStock,
                                  bool batchOnly = false);
     // Posts queued documents of `work` from `from` on, as postQueued would one after another, inside the caller's
-    // transaction: up to `limit` documents, and no more once `holdMs` have passed. They are taken in slices, each
+    // transaction: up to `limit` documents, and no more once `holdMs` have passed and another clerk waits for the
+    // set (where the driver cannot tell, always; else it holds on, a few holds at most). They are taken in slices, each
     // slice's queue rows and lines, stock rows, in-prices and names read together (StockStore), the first slice
     // `perHold` documents and each one after as many as fit in what is left of the hold at the pace so far (at most
     // twice the one before); `perHold` comes back as many as would take the whole hold at this chunk's pace. The

@@ -7,9 +7,10 @@
 #include <array>
 #include <optional>
 
-// SQLite, where a statement costs no round trip: each row, in-price and queued document is read by its key when
-// first asked, by statements made once, with the names bound and read as UTF-8 (the file's own encoding, so that
-// SQLite compares and returns them without translating them); the rows are written one statement each.
+// SQLite, where a statement costs no round trip: the rows, in-prices and queued documents asked for together are
+// read each by its key, through statements made once, with the names bound and read as UTF-8 (the file's own
+// encoding, so that SQLite compares and returns them without translating them). The rows are written one statement
+// each.
 namespace documents {
 namespace {
 
