@@ -71,13 +71,13 @@ void AuditService::letWaitingWritersIn(const QSqlDatabase& db) {
         QThread::msleep(pauseMs);
 }
 
-// A chunk reads its documents in slices (StockPosting::postChunk), later ones as many as the hold takes at the pace
-// seen, at most mostPerSlice. The first slice of a batch: where a statement costs a round trip, a slice costs a few
-// whatever its count, so it takes many documents; where it costs none a small slice costs nothing, and a slow file
-// is then not held long before the pace is known.
+// A chunk reads its documents in slices (StockPosting::postChunk), a later chunk's first as many as the hold takes at
+// the pace seen (at most mostPerHold, and at most the store's own most per slice). The first slice of a batch: where a
+// statement costs a round trip, a slice costs a few whatever its count, so it takes many documents; where it costs none
+// a small slice costs nothing, and a slow file is then not held long before the pace is known.
 constexpr int firstSliceLocal = 64;
 constexpr int firstSliceRemote = 500;
-constexpr int mostPerSlice = 20000;
+constexpr int mostPerHold = 20000;
 
 BatchOutcome AuditService::postBatch(const QList<QueueEntry>& worklist, bool checkStock, bool batchOnly,
                                      const std::function<void(const BatchStep&)>& tell,
@@ -121,7 +121,7 @@ BatchOutcome AuditService::postBatch(const QList<QueueEntry>& worklist, bool che
         // again while none is cut short, so that a worklist of many refusals is not read many times over.
         const bool cut =
             !results.isEmpty() && (results.last().status == PostResult::Refused || !results.last().message.isEmpty());
-        perHold = std::min({cut ? std::max(2 * int(results.size()), 8) : perHold, most, mostPerSlice});
+        perHold = std::min({cut ? std::max(2 * int(results.size()), 8) : perHold, most, mostPerHold});
         if (next < worklist.size())
             letWaitingWritersIn(m_db);
     }

@@ -393,7 +393,7 @@ QList<PostResult> StockPosting::postChunk(const QSqlDatabase& db, const QList<Qu
     QList<PostResult> out;
     QList<QueueEntry> posted;
     bool ended = false;
-    qsizetype slice = std::max(*perHold, 1);
+    qsizetype slice = std::clamp<qsizetype>(*perHold, 1, store->mostPerSlice());
     for (qsizetype next = from; !ended && next < most;) {
         // The slice's documents, read together: their queue rows and lines, then the stock rows, in-prices and names
         // they carry.
@@ -450,8 +450,8 @@ QList<PostResult> StockPosting::postChunk(const QSqlDatabase& db, const QList<Qu
         }
         // The next slice as many as fit in what is left of the hold at this chunk's pace, at most twice this one.
         const qint64 pace = std::max<qint64>(whole.elapsed(), 1);
-        slice =
-            std::clamp<qint64>(qint64(out.size()) * std::max<qint64>(holdMs - held.elapsed(), 1) / pace, 1, 2 * slice);
+        slice = std::clamp<qint64>(qint64(out.size()) * std::max<qint64>(holdMs - held.elapsed(), 1) / pace, 1,
+                                   std::min(2 * slice, store->mostPerSlice()));
     }
     // The next chunk as many as would take the hold at this one's pace, at most twice as many as this one took.
     if (!out.isEmpty())

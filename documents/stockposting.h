@@ -81,11 +81,11 @@ public:
     // set (where the driver cannot tell, always; else it holds on, a few holds at most). They are taken in slices, each
     // slice's queue rows and lines, stock rows, in-prices and names read together (StockStore), the first slice
     // `perHold` documents and each one after as many as fit in what is left of the hold at the pace so far (at most
-    // twice the one before); `perHold` comes back as many as would take the whole hold at this chunk's pace. The
-    // stock rows are read once and written once at the end, and the marks written together. It ends after the first
-    // document the clerk is to be told of (a refusal, which writes nothing of its own, or a kind's notice), and
-    // before a number it has taken already. The results of the documents taken, in order; `tried` counts the
-    // documents it had taken when it threw, so that the caller can post them one by one instead.
+    // twice the one before, and at most StockStore::mostPerSlice); `perHold` comes back as many as would take the whole
+    // hold at this chunk's pace. The stock rows are read once and written once at the end, and the marks written
+    // together. It ends after the first document the clerk is to be told of (a refusal, which writes nothing of its
+    // own, or a kind's notice), and before a number it has taken already. The results of the documents taken, in order;
+    // `tried` counts the documents it had taken when it threw, so that the caller can post them one by one instead.
     static QList<PostResult> postChunk(const QSqlDatabase& db, const QList<QueueEntry>& work, qsizetype from, int limit,
                                        bool checkStock, bool batchOnly, int holdMs, int* perHold, int* tried);
     // Un-audit: queue row back to "未审核" (made when missing), header and lines "未审核", every line reversed; one

@@ -56,6 +56,10 @@ public:
     static std::unique_ptr<StockStore> of(const QSqlDatabase& db);
     virtual ~StockStore() = default;
 
+    // The most documents of a batch read together: where a statement costs a round trip, many, each read costing a
+    // few whatever their count; where it costs none, few enough that what they read is still in the processor's
+    // cache when they are posted.
+    virtual qsizetype mostPerSlice() const = 0;
     // Whether two names are one as the database compares texts.
     virtual bool sameName(const QString& a, const QString& b) const = 0;
 

@@ -125,6 +125,8 @@ class PostgresStockStore : public StockStore {
 public:
     explicit PostgresStockStore(const QSqlDatabase& db) : m_db(db) {}
 
+    qsizetype mostPerSlice() const override { return 20000; }
+
     // citext folds through lower().
     bool sameName(const QString& a, const QString& b) const override { return a.compare(b, Qt::CaseInsensitive) == 0; }
 

@@ -33,6 +33,8 @@ class SqliteStockStore : public StockStore {
 public:
     explicit SqliteStockStore(const QSqlDatabase& db) : m_db(db) {}
 
+    qsizetype mostPerSlice() const override { return 256; }
+
     // SQLite's NOCASE folds ASCII letters only.
     bool sameName(const QString& a, const QString& b) const override {
         if (a.size() != b.size())
