@@ -47,6 +47,12 @@ public:
     // The end of a read of rows the transaction is about to change: " FOR UPDATE" where writers run side by side;
     // nothing on a file, whose write transaction already holds it whole.
     virtual QString lockRead() const = 0;
+    // Makes the current transaction the only stock writer until it ends: where writers run side by side, a lock of
+    // the transaction (row locks cannot hold a row that does not exist yet); a file's write transaction already is.
+    virtual void lockStockWriters(const QSqlDatabase& db) const = 0;
+    // Whether another connection waits for a lock this one holds, so that a long write should commit to let it in; a
+    // file cannot tell (a program waiting for it only retries), and answers yes.
+    virtual bool othersWait(const QSqlDatabase& db) const = 0;
     // Whether a statement costs no round trip (a file read in this process): many small reads, each by an index
     // through one statement made once, then beat one large read of many rows given as values.
     virtual bool statementsLocal() const = 0;

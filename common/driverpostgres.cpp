@@ -21,6 +21,19 @@ class PostgresDriver final : public Driver {
 public:
     bool writersSideBySide() const override { return true; }
     QString lockRead() const override { return QStringLiteral(" for update"); }
+    // A transaction-scoped advisory lock, by a prepared statement of the connection: one round trip (a statement of
+    // its own would also prepare and deallocate).
+    void lockStockWriters(const QSqlDatabase& db) const override {
+        Statement(db, QStringLiteral("SELECT pg_advisory_xact_lock(?)")).run(qlonglong(0x4b4f5256));
+    }
+    // From the lock table, read afresh each time (the activity view is a snapshot kept to the transaction's end).
+    bool othersWait(const QSqlDatabase& db) const override {
+        bool waiting = false;
+        Statement(db, QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_locks WHERE NOT granted AND "
+                                     "pg_backend_pid() = ANY (pg_blocking_pids(pid)))"))
+            .each([&](const Row& r) { waiting = r.value(0).toBool(); });
+        return waiting;
+    }
     bool statementsLocal() const override { return false; }
     QString textParameter() const override { return QStringLiteral("?::citext"); }
 

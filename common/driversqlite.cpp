@@ -15,6 +15,8 @@ class SqliteDriver final : public Driver {
 public:
     bool writersSideBySide() const override { return false; }
     QString lockRead() const override { return {}; }
+    void lockStockWriters(const QSqlDatabase&) const override {}
+    bool othersWait(const QSqlDatabase&) const override { return true; }
     bool statementsLocal() const override { return true; }
     QString textParameter() const override { return QStringLiteral("?"); }
 

@@ -1,5 +1,6 @@
 #include "stocksteps.h"
 
+#include "driver.h"
 #include "number.h"
 #include "sql.h"
 
@@ -106,10 +107,7 @@ Row reverseIssue(Row row, double q, double inPrice) {
 }
 
 void lockForPosting(const QSqlDatabase& db) {
-    // A prepared statement of the connection: one round trip (a statement of its own would also prepare and
-    // deallocate).
-    if (sql::isPostgres(db))
-        sql::Statement(db, QStringLiteral("SELECT pg_advisory_xact_lock(?)")).run(qlonglong(0x4b4f5256));
+    sql::Driver::of(db).lockStockWriters(db);
 }
 
 } // namespace stock

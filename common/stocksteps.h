@@ -46,8 +46,7 @@ Row giveBack(Row row, double q, const Precision& p);
 Row reverseReceipt(Row row, double q, double a, double linePrice);
 Row reverseIssue(Row row, double q, double inPrice);
 
-// Takes the stock writers' lock for the current transaction: PostgreSQL serialises on a transaction-scoped
-// advisory lock (row locks cannot hold a row that does not exist yet); SQLite's BEGIN IMMEDIATE already does.
+// Takes the stock writers' lock for the current transaction (sql::Driver::lockStockWriters).
 void lockForPosting(const QSqlDatabase& db);
 
 } // namespace stock

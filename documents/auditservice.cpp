@@ -1,5 +1,6 @@
 #include "auditservice.h"
 
+#include "common/driver.h"
 #include "common/schema.h"
 #include "common/sql.h"
 #include "common/stocksteps.h"
@@ -63,37 +64,35 @@ QString AuditService::stoppedText(int posted, const QString& why) {
 }
 
 void AuditService::letWaitingWritersIn(const QSqlDatabase& db) {
-    // A PostgreSQL writer waiting for the posting lock is granted it in turn when the batch commits. SQLite has no
-    // queue: a program waiting for the file retries every few milliseconds (see SqliteFile), so a short pause after
-    // the commit lets it in before the batch takes the file again.
-    if (!sql::isPostgres(db))
+    // Where writers run side by side, one waiting for the posting lock is granted it in turn when the batch commits.
+    // On a file there is no queue: a program waiting for it retries every few milliseconds (see SqliteFile), so a
+    // short pause after the commit lets it in before the batch takes the file again.
+    if (!sql::Driver::of(db).writersSideBySide())
         QThread::msleep(pauseMs);
 }
 
-// PostgreSQL reads a chunk's documents together, a chunk costing a few round trips whatever its size, so it chooses
-// their count beforehand: the first chunk takes firstChunk documents, each one after as many as the one before
-// would have posted in holdMs at its pace (at most twice as many, and at most mostPerChunk). SQLite, where a
-// statement costs no round trip, reads document by document and commits after holdMs.
-constexpr int firstChunk = 500;
-constexpr int mostPerChunk = 20000;
+// A chunk reads its documents in slices (StockPosting::postChunk), a later chunk's first as many as the hold takes at
+// the pace seen (at most mostPerHold, and at most the store's own most per slice). The first slice of a batch: where a
+// statement costs a round trip, a slice costs a few whatever its count, so it takes many documents; where it costs none
+// a small slice costs nothing, and a slow file is then not held long before the pace is known.
+constexpr int firstSliceLocal = 64;
+constexpr int firstSliceRemote = 500;
+constexpr int mostPerHold = 20000;
 
 BatchOutcome AuditService::postBatch(const QList<QueueEntry>& worklist, bool checkStock, bool batchOnly,
                                      const std::function<void(const BatchStep&)>& tell,
                                      const std::function<void(int, int)>& progress, int chunk) const {
     BatchOutcome out;
-    const bool server = sql::isPostgres(m_db);
-    const int most = server ? (chunk > 0 ? std::min(chunk, mostPerChunk) : mostPerChunk)
-                            : (chunk > 0 ? chunk : std::numeric_limits<int>::max());
-    int size = server ? std::min(most, firstChunk) : most;
+    const int most = chunk > 0 ? chunk : std::numeric_limits<int>::max();
+    int perHold = std::min(most, sql::Driver::of(m_db).statementsLocal() ? firstSliceLocal : firstSliceRemote);
     qsizetype next = 0;
     while (next < worklist.size() && !out.stopped) {
         QList<PostResult> results;
         int tried = 0;
-        QElapsedTimer held;
         try {
-            held.start();
             sql::Transaction tx(m_db);
-            results = StockPosting::postChunk(m_db, worklist, next, size, checkStock, batchOnly, holdMs, &tried);
+            results =
+                StockPosting::postChunk(m_db, worklist, next, most, checkStock, batchOnly, holdMs, &perHold, &tried);
             tx.commit();
         } catch (const sql::Error& e) {
             if (e.cause() != sql::Error::Cause::Other) {
@@ -122,13 +121,7 @@ BatchOutcome AuditService::postBatch(const QList<QueueEntry>& worklist, bool che
         // again while none is cut short, so that a worklist of many refusals is not read many times over.
         const bool cut =
             !results.isEmpty() && (results.last().status == PostResult::Refused || !results.last().message.isEmpty());
-        if (cut)
-            size = std::min(std::max(2 * int(results.size()), 8), most);
-        else if (!server)
-            size = size > most / 2 ? most : 2 * size;
-        else if (!results.isEmpty()) // as many as hold the set for holdMs at this chunk's pace
-            size = int(std::clamp<qint64>(qint64(results.size()) * holdMs / std::max<qint64>(held.elapsed(), 1), 1,
-                                          std::min<qint64>(2 * qint64(size), most)));
+        perHold = std::min({cut ? std::max(2 * int(results.size()), 8) : perHold, most, mostPerHold});
         if (next < worklist.size())
             letWaitingWritersIn(m_db);
     }

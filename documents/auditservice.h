@@ -60,20 +60,20 @@ public:
     // Posts one queued document: its queue row re-read "未审核" (and batch-marked when batchOnly), the stock check
     // when required, the steps and the marks in one transaction. An unknown djmc is not pending.
     PostResult post(const QString& number, const QString& djmc, bool checkStock, bool batchOnly = false) const;
-    // Posts a worklist as 批量过帐 / 全部过帐 do: in transactions that hold the set about holdMs (on SQLite at most; on
-    // PostgreSQL, which reads a chunk's documents beforehand, as many as the last chunk's pace fits in it), of up to
-    // `chunk` documents when given, each chunk read and written together (StockPosting::postChunk), so that a refused
-    // one is left alone and the others go on; a chunk in which a document fails is posted again one document at a
-    // time, each in a savepoint of its own, so that only the failed one is left. After each commit a clerk waiting to
-    // save gets in before the next transaction begins, so that a long batch keeps the set open to the others (a save
-    // waits about holdMs at most). Before a step that the clerk is to be told of (a refusal, a kind's notice, a
-    // failure) is handed to `tell`, the work so far is committed, so no lock is held while a message is read.
-    // `progress` gets the count done after each document. A busy or lost database stops the batch; what was posted
-    // before stays posted.
+    // Posts a worklist as 批量过帐 / 全部过帐 do: in transactions that hold the set about holdMs while another clerk
+    // waits for it (a chunk reads its documents in slices and takes no slice once the hold is over and a clerk waits;
+    // on a file, which cannot tell, always), of up to `chunk` documents when given, each chunk
+    // read and written together (StockPosting::postChunk), so that a refused one is left alone and the others go on; a
+    // chunk in which a document fails is posted again one document at a time, each in a savepoint of its own, so that
+    // only the failed one is left. After each commit a clerk waiting to save gets in before the next transaction
+    // begins, so that a long batch keeps the set open to the others (a save waits about holdMs at most). Before a step
+    // that the clerk is to be told of (a refusal, a kind's notice, a failure) is handed to `tell`, the work so far is
+    // committed, so no lock is held while a message is read. `progress` gets the count done after each document. A busy
+    // or lost database stops the batch; what was posted before stays posted.
     BatchOutcome postBatch(const QList<QueueEntry>& worklist, bool checkStock, bool batchOnly,
                            const std::function<void(const BatchStep&)>& tell,
                            const std::function<void(int done, int total)>& progress = {}, int chunk = 0) const;
-    // How long a batch holds the set before it commits, and the pause after a commit on SQLite.
+    // How long a batch holds the set before it commits, and the pause after a commit on a file.
     static constexpr int holdMs = 400;
     static constexpr int pauseMs = 20;
     // Voids an unaudited document: lines, header and queue row in one transaction; no stock row changes.

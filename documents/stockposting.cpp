@@ -2,6 +2,7 @@
 #include "namecheck.h"
 #include "stockstore.h"
 
+#include "common/driver.h"
 #include "common/number.h"
 #include "common/schema.h"
 #include "common/sql.h"
@@ -35,7 +36,7 @@ struct StockRows::Data {
     QHash<Name, int> byName;                 // every spelling asked -> its slot
     std::array<QHash<qint64, int>, 2> bySeq; // a row of the table -> its slot
     QHash<QString, double> prices;           // in-prices by code as written
-    QList<Name> wantedStock, wantedLent;     // to be read by readWanted (PostgreSQL)
+    QList<Name> wantedStock, wantedLent;     // to be read by readWanted
     QStringList wantedPrices;
     QSet<Name> asked;
     QSet<QString> askedPrices;
@@ -112,8 +113,6 @@ void StockRows::readWanted() {
 }
 
 void StockRows::want(const DocumentKind& kind, const QList<PostingLine>& lines, bool reversal) {
-    if (!d->store->readsAhead())
-        return; // each read costs no round trip: the rows are read when asked
     const auto want = [&](Table table, const QString& key, const QString& code) {
         const Data::Name n{table, key, code};
         if (d->byName.contains(n) || d->asked.contains(n))
@@ -196,6 +195,9 @@ void StockRows::flush() {
 }
 
 namespace {
+
+// The holds a batch's chunk runs on for while no other clerk waits for it.
+constexpr int mostHolds = 10;
 
 template <typename Step> void onStock(StockRows& rows, const QString& warehouse, const PostingLine& line, Step step) {
     const int found = rows.find(StockRows::Table::Stock, warehouse, line.bm);
@@ -374,83 +376,87 @@ PostResult StockPosting::postQueued(const QSqlDatabase& db, const QString& numbe
 }
 
 QList<PostResult> StockPosting::postChunk(const QSqlDatabase& db, const QList<QueueEntry>& work, qsizetype from,
-                                          int limit, bool checkStock, bool batchOnly, int holdMs, int* tried) {
+                                          int limit, bool checkStock, bool batchOnly, int holdMs, int* perHold,
+                                          int* tried) {
     const std::unique_ptr<StockStore> store = StockStore::of(db);
-    const bool ahead = store->readsAhead();
-    QElapsedTimer held;
+    QElapsedTimer whole, held;
+    whole.start();
     held.start();
-    // The documents it may take: a number met twice is posted the first time, so the second begins the next chunk.
-    // A store that reads its documents together knows them first; one that reads each when asked takes them one at
-    // a time until the time is up, and looks no further down the worklist than that.
+    int holds = 0;
     const qsizetype most = std::min<qsizetype>(work.size(), from + std::max(limit, 1));
+    // A number met twice is posted the first time, so the second begins the next chunk.
     QSet<QString> taken;
-    const auto takes = [&](qsizetype i) {
-        const QString folded = work.at(i).djbh.toCaseFolded();
-        if (taken.contains(folded))
-            return false;
-        taken.insert(folded);
-        return true;
-    };
-    qsizetype end = most;
-    if (ahead) {
-        for (end = from; end < most && takes(end);)
-            ++end;
-    }
-    *tried = ahead ? int(end - from) : 0;
+    *tried = 0;
     stock::lockForPosting(db);
-    std::vector<Queued> read;
     StockRows rows(db);
-    if (ahead) {
-        read = store->readQueued(work, from, end, checkStock, batchOnly);
-        for (qsizetype i = from; i < end; ++i)
-            if (const DocumentKind* k = kindByName(work.at(i).djmc); k && read[i - from].pending)
-                rows.want(*k, read[i - from].lines);
-        rows.readWanted();
-    }
-    // The names the chunk's documents carry, read together where the documents are (one statement per 500 names).
     NameCheck names(db);
-    if (ahead)
-        for (qsizetype i = from; i < end; ++i)
-            if (const DocumentKind* k = kindByName(work.at(i).djmc); k && read[i - from].pending)
-                names.add(*k, read[i - from].lines);
     QList<PostResult> out;
     QList<QueueEntry> posted;
-    for (qsizetype i = from; i < end; ++i) {
-        if (!ahead && ((i > from && held.elapsed() >= holdMs) || !takes(i)))
-            break;
-        *tried = int(i - from + 1);
-        const QueueEntry& entry = work.at(i);
-        const DocumentKind* kind = kindByName(entry.djmc);
-        if (!kind) {
-            out << PostResult{PostResult::NotPending, QString()};
-            continue;
-        }
-        Queued q = ahead ? std::move(read[i - from]) : store->readQueued(entry, *kind, checkStock, batchOnly);
-        if (!q.pending) {
-            out << PostResult{PostResult::NotPending, QString()};
-            continue;
-        }
-        if (QString why = names.refusal(*kind, q.lines, NameCheck::postingEnding()); !why.isEmpty()) {
-            if (!namesWanted(*kind, checkStock)) // the text names the goods: read as a posting of one reads them
-                why = names.refusal(*kind, storedLines(db, *kind, entry.djbh), NameCheck::postingEnding());
-            out << PostResult{PostResult::Refused, why};
-            break;
-        }
-        if (checkStock) {
-            QString refusal = StockPosting::checkStock(db, *kind, q.lines, &rows);
-            if (!refusal.isEmpty()) {
+    bool ended = false;
+    qsizetype slice = std::clamp<qsizetype>(*perHold, 1, store->mostPerSlice());
+    for (qsizetype next = from; !ended && next < most;) {
+        // The slice's documents, read together: their queue rows and lines, then the stock rows, in-prices and names
+        // they carry.
+        qsizetype end = next;
+        const qsizetype sliceEnd = std::min<qsizetype>(most, next + slice);
+        while (end < sliceEnd && !taken.contains(work.at(end).djbh.toCaseFolded()))
+            taken.insert(work.at(end++).djbh.toCaseFolded());
+        ended = end < sliceEnd; // at a number taken already
+        *tried = int(end - from);
+        std::vector<Queued> read = store->readQueued(work, next, end, checkStock, batchOnly);
+        for (qsizetype i = next; i < end; ++i)
+            if (const DocumentKind* k = kindByName(work.at(i).djmc); k && read[i - next].pending) {
+                rows.want(*k, read[i - next].lines);
+                names.add(*k, read[i - next].lines);
+            }
+        rows.readWanted();
+        for (qsizetype i = next; i < end; ++i) {
+            const QueueEntry& entry = work.at(i);
+            const DocumentKind* kind = kindByName(entry.djmc);
+            const Queued& q = read[i - next];
+            if (!kind || !q.pending) {
+                out << PostResult{PostResult::NotPending, QString()};
+                continue;
+            }
+            if (QString why = names.refusal(*kind, q.lines, NameCheck::postingEnding()); !why.isEmpty()) {
                 if (!namesWanted(*kind, checkStock)) // the text names the goods: read as a posting of one reads them
-                    refusal = StockPosting::checkStock(db, *kind, storedLines(db, *kind, entry.djbh), &rows);
-                out << PostResult{PostResult::Refused, refusal};
+                    why = names.refusal(*kind, storedLines(db, *kind, entry.djbh), NameCheck::postingEnding());
+                out << PostResult{PostResult::Refused, why};
                 break;
             }
+            if (checkStock) {
+                QString refusal = StockPosting::checkStock(db, *kind, q.lines, &rows);
+                if (!refusal.isEmpty()) {
+                    if (!namesWanted(*kind, checkStock)) // the text names the goods: as a posting of one reads them
+                        refusal = StockPosting::checkStock(db, *kind, storedLines(db, *kind, entry.djbh), &rows);
+                    out << PostResult{PostResult::Refused, refusal};
+                    break;
+                }
+            }
+            applySteps(rows, *kind, q.lines, stock::Precision::full());
+            posted << entry;
+            out << PostResult{PostResult::Posted, noticeOf(entry.djmc)};
+            if (!out.last().message.isEmpty())
+                break;
         }
-        applySteps(rows, *kind, q.lines, stock::Precision::full());
-        posted << entry;
-        out << PostResult{PostResult::Posted, noticeOf(entry.djmc)};
-        if (!out.last().message.isEmpty())
-            break;
+        ended = ended || out.size() < end - from; // at a document the clerk is to be told of
+        next = end;
+        // Once the hold is over the chunk ends if another clerk waits for it (or may: a file cannot tell), else it
+        // holds on for another, so that a commit and the rows read again after it cost only what a waiting clerk
+        // needs; at most mostHolds, so that the progress shown moves.
+        if (!ended && held.elapsed() >= holdMs) {
+            ended = ++holds >= mostHolds || sql::Driver::of(db).othersWait(db);
+            held.restart();
+        }
+        // The next slice as many as fit in what is left of the hold at this chunk's pace, at most twice this one.
+        const qint64 pace = std::max<qint64>(whole.elapsed(), 1);
+        slice = std::clamp<qint64>(qint64(out.size()) * std::max<qint64>(holdMs - held.elapsed(), 1) / pace, 1,
+                                   std::min(2 * slice, store->mostPerSlice()));
     }
+    // The next chunk as many as would take the hold at this one's pace, at most twice as many as this one took.
+    if (!out.isEmpty())
+        *perHold = int(std::clamp<qint64>(qint64(out.size()) * holdMs / std::max<qint64>(whole.elapsed(), 1), 1,
+                                          std::max<qint64>(2 * qint64(out.size()), *perHold)));
     rows.flush();
     store->markAllPosted(posted);
     return out;

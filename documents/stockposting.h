@@ -15,10 +15,9 @@ namespace documents {
 
 // The stock and lent-goods rows one posting works on, inside its transaction: each row is read once (with its key),
 // a later line of the same row goes on from the figures the line before left, and every changed row is written once
-// when the posting ends (flush). On PostgreSQL the rows and in-prices a posting will use are read in one statement
-// each beforehand (prefetch) and the changes go in one UPDATE … FROM unnest(…) and one INSERT … SELECT of arrays,
-// each statement of one text whatever the count of rows; on SQLite,
-// where a statement costs no round trip, each row is read by its key when first asked.
+// when the posting ends (flush). The rows and in-prices a posting will use are asked for together beforehand
+// (prefetch, or want and readWanted) and read by the connection's StockStore its own way (on PostgreSQL one statement
+// each, on SQLite by their keys through statements made once); a row asked for afterwards is read when asked.
 class StockRows {
 public:
     using Table = StockTable;
@@ -78,14 +77,17 @@ public:
     static PostResult postQueued(const QSqlDatabase& db, const QString& number, const QString& djmc, bool checkStock,
                                  bool batchOnly = false);
     // Posts queued documents of `work` from `from` on, as postQueued would one after another, inside the caller's
-    // transaction: up to `limit` documents (and, on SQLite, until `holdMs` have passed), their queue rows and lines
-    // read together (on PostgreSQL one statement for the queue rows and one per kind for the lines), the stock rows
-    // they touch read once and written once at the end, and the marks written together. It ends after the first
-    // document the clerk is to be told of (a refusal, which writes nothing of its own, or a kind's notice), and
-    // before a number it has taken already. The results of the documents taken, in order; `tried` counts the
-    // documents it had taken when it threw, so that the caller can post them one by one instead.
+    // transaction: up to `limit` documents, and no more once `holdMs` have passed and another clerk waits for the
+    // set (where the driver cannot tell, always; else it holds on, a few holds at most). They are taken in slices, each
+    // slice's queue rows and lines, stock rows, in-prices and names read together (StockStore), the first slice
+    // `perHold` documents and each one after as many as fit in what is left of the hold at the pace so far (at most
+    // twice the one before, and at most StockStore::mostPerSlice); `perHold` comes back as many as would take the whole
+    // hold at this chunk's pace. The stock rows are read once and written once at the end, and the marks written
+    // together. It ends after the first document the clerk is to be told of (a refusal, which writes nothing of its
+    // own, or a kind's notice), and before a number it has taken already. The results of the documents taken, in order;
+    // `tried` counts the documents it had taken when it threw, so that the caller can post them one by one instead.
     static QList<PostResult> postChunk(const QSqlDatabase& db, const QList<QueueEntry>& work, qsizetype from, int limit,
-                                       bool checkStock, bool batchOnly, int holdMs, int* tried);
+                                       bool checkStock, bool batchOnly, int holdMs, int* perHold, int* tried);
     // Un-audit: queue row back to "未审核" (made when missing), header and lines "未审核", every line reversed; one
     // transaction. Only goods in, goods out, transfer and loss can be reversed. False (nothing written) when the
     // header is not "已审核" inside the transaction: another user reversed it first; or when a warehouse, goods or

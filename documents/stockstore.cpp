@@ -20,13 +20,6 @@ const QString queueTable = QStringLiteral("单据审核表");
 const QString openState = QStringLiteral("未审核");
 const QString postedState = QStringLiteral("已审核");
 
-QString markText(const QString& table, bool postgres) {
-    return QStringLiteral("UPDATE %1 SET shbz=? WHERE djbh %2")
-        .arg(schema::quoteIdentifier(table),
-             postgres ? QStringLiteral("= ANY(?::citext[])")
-                      : QStringLiteral("IN (%1)").arg(sql::valuesRows(marksPerStatement, QStringLiteral("?"))));
-}
-
 const RowTexts& textsOf(StockTable t) {
     static const std::array<RowTexts, 2> all = [] {
         std::array<RowTexts, 2> out;
@@ -41,20 +34,6 @@ const RowTexts& textsOf(StockTable t) {
             r.update = QStringLiteral("UPDATE %1 SET sl=?, je=?, pjdj=? WHERE seq=?").arg(r.table);
             r.insert =
                 QStringLiteral("INSERT INTO %1 (%2, bm, jm, xh, gg, dw, sl, je, pjdj) VALUES (?,?,?,?,?,?,?,?,?)")
-                    .arg(r.table, r.keyColumn);
-            r.readMany = QStringLiteral("SELECT v.i, t.seq, t.sl, t.je, t.pjdj FROM unnest(?::citext[], ?::citext[]) "
-                                        "WITH ORDINALITY AS v(k, c, i) CROSS JOIN LATERAL (SELECT seq, sl, je, pjdj "
-                                        "FROM %1 WHERE %2 = v.k AND bm = v.c ORDER BY seq LIMIT 1) AS t")
-                             .arg(r.table, r.keyColumn);
-            r.updateMany = QStringLiteral("UPDATE %1 AS t SET sl = v.sl, je = v.je, pjdj = v.pjdj FROM "
-                                          "unnest(?::bigint[], ?::float8[], ?::float8[], ?::float8[]) AS v(seq, sl, "
-                                          "je, pjdj) WHERE t.seq = v.seq")
-                               .arg(r.table);
-            r.insertMany =
-                QStringLiteral("INSERT INTO %1 (%2, bm, jm, xh, gg, dw, sl, je, pjdj) SELECT k, c, jm, xh, gg, dw, sl, "
-                               "je, pjdj FROM unnest(?::citext[], ?::citext[], ?::citext[], ?::citext[], ?::citext[], "
-                               "?::citext[], ?::float8[], ?::float8[], ?::float8[]) WITH ORDINALITY AS v(k, c, jm, xh, "
-                               "gg, dw, sl, je, pjdj, n) ORDER BY n")
                     .arg(r.table, r.keyColumn);
         }
         return out;
@@ -79,24 +58,13 @@ const KindTexts& textsOf(const DocumentKind& kind) {
             t.markLines = QStringLiteral("UPDATE %1 SET shbz=? WHERE djbh=?").arg(lines);
             t.audited = QStringLiteral("SELECT shbz FROM %1 WHERE djbh=?").arg(header);
             t.summary = QStringLiteral("SELECT zy FROM %1 WHERE djbh=? ORDER BY seq LIMIT 1").arg(header);
-            const QString order = k.orderedLines ? QStringLiteral("bh") : QStringLiteral("seq");
-            for (const bool named : {false, true}) {
-                const QString columns = QStringLiteral("l.%1, %2, %3, l.bm, l.sl, l.je")
-                                            .arg(k.transfer ? QStringLiteral("chck") : QStringLiteral("ckmc"),
-                                                 k.transfer ? QStringLiteral("l.shck") : QStringLiteral("NULL"),
-                                                 k.hasPartner ? QStringLiteral("l.dwjc") : QStringLiteral("NULL")) +
-                                        (named ? QStringLiteral(", l.jm, l.xh, l.gg, l.dw") : QString());
-                t.postLines[named] =
-                    QStringLiteral("SELECT %1 FROM %2 AS l WHERE l.djbh=? ORDER BY l.%3").arg(columns, lines, order);
-                t.chunkLines[named] =
-                    QStringLiteral("SELECT v.i, %1 FROM unnest(?::citext[]) WITH ORDINALITY AS v(n, i) "
-                                   "JOIN %2 AS l ON l.djbh = v.n ORDER BY v.i, l.%3")
-                        .arg(columns, lines, order);
-            }
-            for (const bool postgres : {false, true}) {
-                t.markHeaders[postgres] = markText(k.headerTable, postgres);
-                t.markAllLines[postgres] = markText(k.lineTable, postgres);
-            }
+            t.lineOrder = k.orderedLines ? QStringLiteral("bh") : QStringLiteral("seq");
+            for (const bool named : {false, true})
+                t.postColumns[named] = QStringLiteral("l.%1, %2, %3, l.bm, l.sl, l.je")
+                                           .arg(k.transfer ? QStringLiteral("chck") : QStringLiteral("ckmc"),
+                                                k.transfer ? QStringLiteral("l.shck") : QStringLiteral("NULL"),
+                                                k.hasPartner ? QStringLiteral("l.dwjc") : QStringLiteral("NULL")) +
+                                       (named ? QStringLiteral(", l.jm, l.xh, l.gg, l.dw") : QString());
             out << t;
         }
         return out;
@@ -135,17 +103,6 @@ const SaveTexts& saveTextsOf(const DocumentKind& kind) {
             t.lineColumnCount = int(lines.size());
             t.insertLine =
                 QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(t.lineTable, t.lineColumns, marks(lines.size()));
-            // The columns a line fills itself (jm … the remark) from the arrays; the document's values once each.
-            QStringList select{QStringLiteral("?::text")};
-            for (const char* c : {"jm", "bm", "xh", "gg", "dw", "sl", "pr", "je", "hw", "bz"})
-                select << QStringLiteral("u.") + QLatin1String(c);
-            while (select.size() < lines.size())
-                select << QStringLiteral("?::text");
-            t.insertLinesServer =
-                QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM unnest(?::text[],?::text[],?::text[],?::text[],"
-                               "?::text[],?::float8[],?::float8[],?::float8[],?::text[],?::text[]) WITH ORDINALITY "
-                               "AS u(jm,bm,xh,gg,dw,sl,pr,je,hw,bz,n) ORDER BY u.n")
-                    .arg(t.lineTable, t.lineColumns, select.join(QLatin1Char(',')));
             t.insertHeader =
                 QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                     .arg(schema::quoteIdentifier(k.headerTable), header.join(QLatin1Char(',')), marks(header.size()));
@@ -158,13 +115,12 @@ const SaveTexts& saveTextsOf(const DocumentKind& kind) {
     return all.at(int(kind.kind));
 }
 
-void eachMark(const QList<QueueEntry>& posted, bool postgres,
+void eachMark(const QList<QueueEntry>& posted,
               const std::function<void(const QString&, const std::vector<qsizetype>&)>& mark) {
-    static const std::array<QString, 2> queueMark{markText(queueTable, false), markText(queueTable, true)};
     std::vector<qsizetype> all(posted.size());
     for (qsizetype i = 0; i < posted.size(); ++i)
         all[i] = i;
-    mark(queueMark[postgres], all);
+    mark(queueTable, all);
     for (const DocumentKind& k : kinds()) {
         std::vector<qsizetype> ofKind;
         for (qsizetype i = 0; i < posted.size(); ++i)
@@ -172,10 +128,9 @@ void eachMark(const QList<QueueEntry>& posted, bool postgres,
                 ofKind.push_back(i);
         if (ofKind.empty())
             continue;
-        const KindTexts& t = textsOf(k);
-        mark(t.markHeaders[postgres], ofKind);
+        mark(k.headerTable, ofKind);
         if (k.linesCarryState)
-            mark(t.markAllLines[postgres], ofKind);
+            mark(k.lineTable, ofKind);
     }
 }
 

@@ -20,9 +20,10 @@ namespace sql {
 class Statement;
 }
 
-// The parts of posting and saving in which SQLite and PostgreSQL differ (array binds, chunked round trips, reads
-// beforehand or when asked), behind one interface with one implementation per engine: stockstoresqlite.cpp and
-// stockstorepostgres.cpp, chosen once from the connection. Posting and saving read as one sequence of steps above it.
+// The parts of posting and saving in which SQLite and PostgreSQL differ (array binds, round trips, statement texts),
+// behind one interface with one implementation per engine: stockstoresqlite.cpp and stockstorepostgres.cpp, chosen
+// once from the connection. Posting and saving read as one sequence of steps above it: the rows, in-prices and queued
+// documents a posting will use are asked for together, and each store reads them its own fastest way.
 namespace documents {
 
 // The first row of a key and goods, with its key column.
@@ -55,27 +56,26 @@ public:
     static std::unique_ptr<StockStore> of(const QSqlDatabase& db);
     virtual ~StockStore() = default;
 
-    // Whether the rows, in-prices and queued documents a posting will use are read beforehand, many in one
-    // statement (where a statement costs a round trip), or each when first asked.
-    virtual bool readsAhead() const = 0;
+    // The most documents of a batch read together: where a statement costs a round trip, many, each read costing a
+    // few whatever their count; where it costs none, few enough that what they read is still in the processor's
+    // cache when they are posted.
+    virtual qsizetype mostPerSlice() const = 0;
     // Whether two names are one as the database compares texts.
     virtual bool sameName(const QString& a, const QString& b) const = 0;
 
     // The first row of a key and goods.
     virtual std::optional<FoundRow> readRow(StockTable table, const QString& key, const QString& code) = 0;
-    // The first rows of many keys and goods, in their order (readsAhead).
+    // The first rows of many keys and goods, in their order.
     virtual std::vector<std::optional<FoundRow>> readRows(StockTable table, const QStringList& keys,
                                                           const QStringList& codes) = 0;
-    // The in-prices (rbdj) of many codes into `prices`, 0 where unknown (readsAhead).
+    // The in-prices (rbdj) of many codes into `prices`, 0 where unknown.
     virtual void readPrices(const QStringList& codes, QHash<QString, double>& prices) = 0;
     // Writes every changed row.
     virtual void writeRows(const std::vector<HeldRow>& held) = 0;
 
-    // The queue rows and lines of work[from, end) (readsAhead).
+    // The queue rows and lines of work[from, end), a number of the list at most once.
     virtual std::vector<Queued> readQueued(const QList<QueueEntry>& work, qsizetype from, qsizetype end,
                                            bool checkStock, bool batchOnly) = 0;
-    // The queue row and lines of one document.
-    virtual Queued readQueued(const QueueEntry& entry, const DocumentKind& kind, bool checkStock, bool batchOnly) = 0;
     // Marks the documents posted (see StockPosting::markPosted).
     virtual void markAllPosted(const QList<QueueEntry>& posted) = 0;
 
@@ -91,18 +91,9 @@ namespace store {
 
 extern const QString stockTable, lentTable, queueTable, openState, postedState;
 
-// SQLite: the numbers one mark statement takes (a shorter list is filled up with its last number), so that each
-// table's mark of a chunk is one text, prepared once.
-constexpr int marksPerStatement = 64;
-
-// The mark of the rows of a table whose number is one of a list: one statement per table for PostgreSQL (an array)
-// and per marksPerStatement numbers for SQLite.
-QString markText(const QString& table, bool postgres);
-
 // The statements of one table of rows (stock or lent goods), made once.
 struct RowTexts {
     QString table, keyColumn, read, update, insert;
-    QString readMany, updateMany, insertMany; // PostgreSQL: many rows in one statement, their values as arrays
 };
 const RowTexts& textsOf(StockTable t);
 
@@ -113,21 +104,20 @@ struct KindTexts {
     QString markLines;  // shbz of the lines (where they carry one)
     QString audited;    // whether the header is "已审核"
     QString summary;    // the header's zy
-    // The lines as a batch posts them (the columns of postedLine), of one document and, on PostgreSQL, of the
-    // documents of an array in its order; [1] with the names a new stock row takes.
-    std::array<QString, 2> postLines, chunkLines;
-    // shbz of the headers and lines of many numbers (markText), [1] on PostgreSQL
-    std::array<QString, 2> markHeaders, markAllLines;
+    // The columns of the lines `l` as a batch posts them (warehouse, target, partner, code, quantity, amount), [1]
+    // with the names a new stock row takes (jm, xh, gg, dw); and the column that orders them.
+    std::array<QString, 2> postColumns;
+    QString lineOrder;
 };
 const KindTexts& textsOf(const DocumentKind& kind);
 
 // The first row of a key and goods, by the connection's cached statement.
 std::optional<FoundRow> readFirst(const QSqlDatabase& db, StockTable table, const QString& key, const QString& code);
 
-// The marks of posted documents, table by table: `mark(text, which)` for the queue and then each kind's headers and
-// lines (where they carry a state), `which` the indexes into `posted` that the statement `text` marks.
-void eachMark(const QList<QueueEntry>& posted, bool postgres,
-              const std::function<void(const QString& text, const std::vector<qsizetype>& which)>& mark);
+// The marks of posted documents, table by table: `mark(table, which)` for the queue and then each kind's headers and
+// lines (where they carry a state), `which` the indexes into `posted` whose rows of `table` are marked.
+void eachMark(const QList<QueueEntry>& posted,
+              const std::function<void(const QString& table, const std::vector<qsizetype>& which)>& mark);
 
 // Whether a posting of `kind` may write a stock or lent-goods row that is not there yet, which takes the names of
 // its line. A checked issue posts only onto rows that exist (else it is refused).
@@ -140,7 +130,6 @@ struct SaveTexts {
     QString lineColumns;
     int lineColumnCount = 0;
     QString insertLine;
-    QString insertLinesServer; // PostgreSQL: every line in one statement, the per-line values as arrays
     QString insertHeader;
     QString exists;
 };

@@ -1,9 +1,11 @@
 #include "stockstore.h"
 
+#include "common/schema.h"
 #include "common/sql.h"
 #include "common/sqlarrays.h"
 
 #include <QHash>
+#include <array>
 
 // PostgreSQL, where every statement costs a round trip: the rows, in-prices and queued documents a posting will use
 // are read beforehand, many in one statement of one text whatever their count (the names go as arrays and each row
@@ -19,6 +21,79 @@ QVariant textArray(const QStringList& items) {
     for (const QString& item : items)
         out.add(item);
     return out.value();
+}
+
+// The statements of one table of rows that take many rows at once, their values as arrays, made once.
+struct ManyRowTexts {
+    QString read, update, insert;
+};
+
+const ManyRowTexts& manyTextsOf(StockTable table) {
+    static const std::array<ManyRowTexts, 2> all = [] {
+        std::array<ManyRowTexts, 2> out;
+        for (const StockTable t : {StockTable::Stock, StockTable::Lent}) {
+            const RowTexts& r = textsOf(t);
+            ManyRowTexts& m = out[t == StockTable::Stock ? 0 : 1];
+            m.read = QStringLiteral("SELECT v.i, t.seq, t.sl, t.je, t.pjdj FROM unnest(?::citext[], ?::citext[]) "
+                                    "WITH ORDINALITY AS v(k, c, i) CROSS JOIN LATERAL (SELECT seq, sl, je, pjdj "
+                                    "FROM %1 WHERE %2 = v.k AND bm = v.c ORDER BY seq LIMIT 1) AS t")
+                         .arg(r.table, r.keyColumn);
+            m.update = QStringLiteral("UPDATE %1 AS t SET sl = v.sl, je = v.je, pjdj = v.pjdj FROM "
+                                      "unnest(?::bigint[], ?::float8[], ?::float8[], ?::float8[]) AS v(seq, sl, "
+                                      "je, pjdj) WHERE t.seq = v.seq")
+                           .arg(r.table);
+            m.insert =
+                QStringLiteral("INSERT INTO %1 (%2, bm, jm, xh, gg, dw, sl, je, pjdj) SELECT k, c, jm, xh, gg, dw, sl, "
+                               "je, pjdj FROM unnest(?::citext[], ?::citext[], ?::citext[], ?::citext[], ?::citext[], "
+                               "?::citext[], ?::float8[], ?::float8[], ?::float8[]) WITH ORDINALITY AS v(k, c, jm, xh, "
+                               "gg, dw, sl, je, pjdj, n) ORDER BY n")
+                    .arg(r.table, r.keyColumn);
+        }
+        return out;
+    }();
+    return all[table == StockTable::Stock ? 0 : 1];
+}
+
+// The statements of one kind of document that take many documents at once, made once: its lines as a batch posts
+// them, of the numbers of an array in its order ([1] with the names a new stock row takes); and every line of a save
+// in one statement, the document's values once each and the lines' own as arrays.
+struct KindManyTexts {
+    std::array<QString, 2> chunkLines;
+    QString insertLines;
+};
+
+const KindManyTexts& manyTextsOf(const DocumentKind& kind) {
+    static const QList<KindManyTexts> all = [] {
+        QList<KindManyTexts> out;
+        for (const DocumentKind& k : kinds()) {
+            const KindTexts& t = textsOf(k);
+            const SaveTexts& save = saveTextsOf(k);
+            KindManyTexts m;
+            for (const bool named : {false, true})
+                m.chunkLines[named] = QStringLiteral("SELECT v.i, %1 FROM unnest(?::citext[]) WITH ORDINALITY AS "
+                                                     "v(n, i) JOIN %2 AS l ON l.djbh = v.n ORDER BY v.i, l.%3")
+                                          .arg(t.postColumns[named], save.lineTable, t.lineOrder);
+            // The columns a line fills itself (jm … the remark) from the arrays; the document's values once each.
+            QStringList select{QStringLiteral("?::text")};
+            for (const char* c : {"jm", "bm", "xh", "gg", "dw", "sl", "pr", "je", "hw", "bz"})
+                select << QStringLiteral("u.") + QLatin1String(c);
+            while (select.size() < save.lineColumnCount)
+                select << QStringLiteral("?::text");
+            m.insertLines =
+                QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM unnest(?::text[],?::text[],?::text[],?::text[],"
+                               "?::text[],?::float8[],?::float8[],?::float8[],?::text[],?::text[]) WITH ORDINALITY "
+                               "AS u(jm,bm,xh,gg,dw,sl,pr,je,hw,bz,n) ORDER BY u.n")
+                    .arg(save.lineTable, save.lineColumns, select.join(QLatin1Char(',')));
+            out << m;
+        }
+        return out;
+    }();
+    return all.at(int(kind.kind));
+}
+
+// The mark of a table's rows whose number is one of an array.
+QString markText(const QString& table) {
+    return QStringLiteral("UPDATE %1 SET shbz=? WHERE djbh = ANY(?::citext[])").arg(schema::quoteIdentifier(table));
 }
 
 // A line as a batch posts it: warehouse, target, partner, code, quantity, amount and, where asked, the names.
@@ -50,7 +125,7 @@ class PostgresStockStore : public StockStore {
 public:
     explicit PostgresStockStore(const QSqlDatabase& db) : m_db(db) {}
 
-    bool readsAhead() const override { return true; }
+    qsizetype mostPerSlice() const override { return 20000; }
 
     // citext folds through lower().
     bool sameName(const QString& a, const QString& b) const override { return a.compare(b, Qt::CaseInsensitive) == 0; }
@@ -61,14 +136,13 @@ public:
 
     std::vector<std::optional<FoundRow>> readRows(StockTable table, const QStringList& names,
                                                   const QStringList& goods) override {
-        const RowTexts& t = textsOf(table);
         sql::ArrayText keys, codes;
         for (qsizetype i = 0; i < names.size(); ++i) {
             keys.add(names.at(i));
             codes.add(goods.at(i));
         }
         std::vector<std::optional<FoundRow>> found(names.size());
-        sql::Statement(m_db, t.readMany)
+        sql::Statement(m_db, manyTextsOf(table).read)
             .each(
                 [&](const sql::Row& r) {
                     found[size_t(r.integer(0) - 1)] = FoundRow{r.integer(1), {true, r.real(2), r.real(3), r.real(4)}};
@@ -92,7 +166,7 @@ public:
     // The changed rows of each table in one UPDATE and the new ones in one INSERT, their figures as arrays.
     void writeRows(const std::vector<HeldRow>& held) override {
         for (const StockTable table : {StockTable::Stock, StockTable::Lent}) {
-            const RowTexts& t = textsOf(table);
+            const ManyRowTexts& t = manyTextsOf(table);
             sql::ArrayText seqs, sl, je, pjdj;
             sql::ArrayText keys, codes, jm, xh, gg, dw, newSl, newJe, newPjdj;
             for (const HeldRow& s : held) {
@@ -116,9 +190,9 @@ public:
                 }
             }
             if (seqs.size() > 0)
-                sql::Statement(m_db, t.updateMany).run(seqs.value(), sl.value(), je.value(), pjdj.value());
+                sql::Statement(m_db, t.update).run(seqs.value(), sl.value(), je.value(), pjdj.value());
             if (keys.size() > 0)
-                sql::Statement(m_db, t.insertMany)
+                sql::Statement(m_db, t.insert)
                     .run(keys.value(), codes.value(), jm.value(), xh.value(), gg.value(), dw.value(), newSl.value(),
                          newJe.value(), newPjdj.value());
         }
@@ -135,8 +209,8 @@ public:
             chunkAt[work.at(i).djbh.toLower()].push_back(i - from);
         }
         // "= ANY" takes the queue's index from the first run; a join on unnest scans the queue while plans are custom.
-        sql::Statement(m_db, QStringLiteral(
-                                 "SELECT q.djbh, q.shbz, q.plgz FROM 单据审核表 AS q WHERE q.djbh = ANY(?::citext[])"))
+        sql::Statement(
+            m_db, QStringLiteral("SELECT q.djbh, q.shbz, q.plgz FROM 单据审核表 AS q WHERE q.djbh = ANY(?::citext[])"))
             .each(
                 [&](const sql::Row& r) {
                     if (pendingRow(r, 1, batchOnly))
@@ -155,15 +229,11 @@ public:
             if (ofKind.isEmpty())
                 continue;
             const bool named = namesWanted(k, checkStock);
-            sql::Statement(m_db, textsOf(k).chunkLines[named])
+            sql::Statement(m_db, manyTextsOf(k).chunkLines[named])
                 .each([&](const sql::Row& r) { out[at[r.integer(0) - 1]].lines << postedLine(r, 1, named); },
                       textArray(ofKind));
         }
         return out;
-    }
-
-    Queued readQueued(const QueueEntry& entry, const DocumentKind&, bool checkStock, bool batchOnly) override {
-        return std::move(readQueued(QList<QueueEntry>{entry}, 0, 1, checkStock, batchOnly).front());
     }
 
     // Each table's marks in one statement, the numbers as an array.
@@ -171,19 +241,19 @@ public:
         if (posted.isEmpty())
             return;
         // The numbers at `which` (indexes into posted).
-        const auto mark = [&](const QString& text, const std::vector<qsizetype>& which) {
+        const auto mark = [&](const QString& table, const std::vector<qsizetype>& which) {
             QStringList all;
             for (const qsizetype i : which)
                 all << posted.at(i).djbh;
-            sql::Statement(m_db, text).run(postedState, textArray(all));
+            sql::Statement(m_db, markText(table)).run(postedState, textArray(all));
         };
-        eachMark(posted, true, mark);
+        eachMark(posted, mark);
     }
 
     // Up to 500 lines in one statement of one text, whatever their count: the document's values once, each column
     // of the lines as one array (NULL where the column is empty on every line).
     void writeLines(const DocumentKind& kind, const Draft& d, const QString& mask, const QString& state) override {
-        sql::Statement insert(m_db, saveTextsOf(kind).insertLinesServer);
+        sql::Statement insert(m_db, manyTextsOf(kind).insertLines);
         for (qsizetype from = 0; from < d.lines.size(); from += 500) {
             const qsizetype to = std::min<qsizetype>(from + 500, d.lines.size());
             sql::ArrayText jm, bm, xh, gg, dw, sl, price, je, hw, remark;

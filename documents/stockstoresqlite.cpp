@@ -1,14 +1,16 @@
 #include "stockstore.h"
 
+#include "common/schema.h"
 #include "common/sql.h"
 
 #include <QHash>
 #include <array>
 #include <optional>
 
-// SQLite, where a statement costs no round trip: each row, in-price and queued document is read by its key when
-// first asked, by statements made once, with the names bound and read as UTF-8 (the file's own encoding, so that
-// SQLite compares and returns them without translating them); the rows are written one statement each.
+// SQLite, where a statement costs no round trip: the rows, in-prices and queued documents asked for together are
+// read each by its key, through statements made once, with the names bound and read as UTF-8 (the file's own
+// encoding, so that SQLite compares and returns them without translating them). The rows are written one statement
+// each.
 namespace documents {
 namespace {
 
@@ -17,11 +19,21 @@ using namespace store;
 // The kinds of document (Kind's values count from 0).
 constexpr size_t kindCount = size_t(Kind::ReturnOut) + 1;
 
+// The numbers one mark statement takes (a shorter list is filled up with its last number), so that each table's mark
+// of a chunk is one text, prepared once.
+constexpr int marksPerStatement = 64;
+
+// The mark of a table's rows whose number is one of marksPerStatement.
+QString markText(const QString& table) {
+    return QStringLiteral("UPDATE %1 SET shbz=? WHERE djbh IN (%2)")
+        .arg(schema::quoteIdentifier(table), sql::valuesRows(marksPerStatement, QStringLiteral("?")));
+}
+
 class SqliteStockStore : public StockStore {
 public:
     explicit SqliteStockStore(const QSqlDatabase& db) : m_db(db) {}
 
-    bool readsAhead() const override { return false; }
+    qsizetype mostPerSlice() const override { return 256; }
 
     // SQLite's NOCASE folds ASCII letters only.
     bool sameName(const QString& a, const QString& b) const override {
@@ -91,16 +103,47 @@ public:
     std::vector<Queued> readQueued(const QList<QueueEntry>& work, qsizetype from, qsizetype end, bool checkStock,
                                    bool batchOnly) override {
         std::vector<Queued> out;
+        out.reserve(size_t(end - from));
         for (qsizetype i = from; i < end; ++i) {
             const DocumentKind* kind = kindByName(work.at(i).djmc);
-            out.push_back(kind ? readQueued(work.at(i), *kind, checkStock, batchOnly) : Queued{});
+            out.push_back(kind ? readOne(work.at(i), *kind, checkStock, batchOnly) : Queued{});
         }
         return out;
     }
 
+    // Each table's marks marksPerStatement documents a statement, the numbers in UTF-8.
+    void markAllPosted(const QList<QueueEntry>& posted) override {
+        if (posted.isEmpty())
+            return;
+        QList<QByteArray> numbers;
+        for (const QueueEntry& e : posted)
+            numbers << e.djbh.toUtf8();
+        // The numbers at `which` (indexes into posted).
+        const auto mark = [&](const QString& table, const std::vector<qsizetype>& which) {
+            sql::Statement statement(m_db, markText(table));
+            for (size_t from = 0; from < which.size(); from += marksPerStatement) {
+                statement.add(postedState);
+                for (size_t k = from; k < from + marksPerStatement; ++k)
+                    statement.add(numbers.at(which[std::min(k, which.size() - 1)]));
+                statement.run();
+            }
+        };
+        eachMark(posted, mark);
+    }
+
+    // The one prepared INSERT per line.
+    void writeLines(const DocumentKind& kind, const Draft& d, const QString& mask, const QString& state) override {
+        sql::Statement insert(m_db, saveTextsOf(kind).insertLine);
+        for (const DraftLine& l : d.lines) {
+            addLine(insert, kind, d, l, mask, state);
+            insert.run();
+        }
+    }
+
+private:
     // The queue row and lines of one document, by statements made once per store; the number goes and the names
     // come as UTF-8, and a name read again is the same shared QString.
-    Queued readQueued(const QueueEntry& entry, const DocumentKind& kind, bool checkStock, bool batchOnly) override {
+    Queued readOne(const QueueEntry& entry, const DocumentKind& kind, bool checkStock, bool batchOnly) {
         const QByteArray number = entry.djbh.toUtf8();
         Queued out;
         if (!m_queue)
@@ -117,8 +160,11 @@ public:
             return out;
         const bool named = namesWanted(kind, checkStock);
         std::optional<sql::Statement>& lines = m_lines[2 * size_t(kind.kind) + named];
-        if (!lines)
-            lines.emplace(m_db, textsOf(kind).postLines[named]);
+        if (!lines) {
+            const KindTexts& t = textsOf(kind);
+            lines.emplace(m_db, QStringLiteral("SELECT %1 FROM %2 AS l WHERE l.djbh=? ORDER BY l.%3")
+                                    .arg(t.postColumns[named], saveTextsOf(kind).lineTable, t.lineOrder));
+        }
         lines->each(
             [&](const sql::Row& r) {
                 PostingLine l;
@@ -140,36 +186,6 @@ public:
         return out;
     }
 
-    // Each table's marks marksPerStatement documents a statement, the numbers in UTF-8.
-    void markAllPosted(const QList<QueueEntry>& posted) override {
-        if (posted.isEmpty())
-            return;
-        QList<QByteArray> numbers;
-        for (const QueueEntry& e : posted)
-            numbers << e.djbh.toUtf8();
-        // The numbers at `which` (indexes into posted).
-        const auto mark = [&](const QString& text, const std::vector<qsizetype>& which) {
-            sql::Statement statement(m_db, text);
-            for (size_t from = 0; from < which.size(); from += marksPerStatement) {
-                statement.add(postedState);
-                for (size_t k = from; k < from + marksPerStatement; ++k)
-                    statement.add(numbers.at(which[std::min(k, which.size() - 1)]));
-                statement.run();
-            }
-        };
-        eachMark(posted, false, mark);
-    }
-
-    // The one prepared INSERT per line.
-    void writeLines(const DocumentKind& kind, const Draft& d, const QString& mask, const QString& state) override {
-        sql::Statement insert(m_db, saveTextsOf(kind).insertLine);
-        for (const DraftLine& l : d.lines) {
-            addLine(insert, kind, d, l, mask, state);
-            insert.run();
-        }
-    }
-
-private:
     static QByteArrayView openUtf8() {
         static const QByteArray bytes = openState.toUtf8();
         return bytes;

@@ -8,6 +8,7 @@
 #include "common/connection.h"
 #include "common/dates.h"
 #include "common/dberror.h"
+#include "common/driver.h"
 #include "common/settings.h"
 #include "common/sql.h"
 #include "common/sqlitefile.h"
@@ -17,9 +18,11 @@
 #include <QProcess>
 #include <QThread>
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sqlite3.h>
 #include <tuple>
 
@@ -652,6 +655,46 @@ TEST_F(ServerClerks, AHeldLockEndsInTheBusyText) {
     EXPECT_EQ(DocumentSave::saveNew(second, kind(Kind::GoodsIn), draft(second), {SaveMode::Direct, "0.00", true, true})
                   .status,
               SaveOutcome::Saved);
+}
+
+// A batch on a server holds on past its hold only while no other clerk waits for it: the driver sees a clerk whose
+// save waits for the stock writers' lock, and that save lands once the holder commits.
+TEST_F(ServerClerks, AClerkWaitingForTheStockLockIsSeen) {
+    const QSqlDatabase db = m_db->db();
+    const sql::Driver& driver = sql::Driver::of(db);
+    std::optional<sql::Transaction> holder(std::in_place, db);
+    stock::lockForPosting(db);
+    EXPECT_FALSE(driver.othersWait(db));
+    settings::setValue("server/lock_timeout_seconds", "60");
+    const QString serverName = QStringLiteral("%1:%2").arg(m_server->socket).arg(m_server->port);
+    const QString fragment = QStringLiteral("User ID=%1;").arg(m_server->user);
+    std::atomic<int> status{-1};
+    QThread* clerk = QThread::create([&] {
+        {
+            const QSqlDatabase own = server::openDatabase("waiting-clerk", serverName, fragment, m_db->name());
+            status = DocumentSave::saveNew(own, kind(Kind::GoodsIn), draft(own), {SaveMode::Direct, "0.00", true, true})
+                         .status;
+        }
+        QSqlDatabase::removeDatabase("waiting-clerk");
+    });
+    clerk->start();
+    // Until the clerk's save waits for the lock (or, were it never seen, the save's own lock timeout).
+    QElapsedTimer guard;
+    guard.start();
+    bool seen = false;
+    while (!seen && guard.elapsed() < 50000) {
+        seen = driver.othersWait(db);
+        if (!seen)
+            QThread::msleep(10);
+    }
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(status, -1); // still waiting
+    holder->commit();
+    holder.reset();
+    clerk->wait();
+    delete clerk;
+    EXPECT_EQ(status, SaveOutcome::Saved);
+    EXPECT_FALSE(driver.othersWait(db));
 }
 
 TEST_F(ServerClerks, ANumberTakenMeanwhileIsReplacedByTheNext) {
