@@ -65,6 +65,29 @@ for size in "${sizes[@]}"; do
         kill -0 "$wm" 2>/dev/null || break
         sleep 0.1
     done
+    # Then the manager has to frame a window before ours come: a small one is shown (again, should the manager pass
+    # over it while it settles in) until the manager lists it among its clients, and closed again.
+    if [ -n "$managed" ]; then
+        managed=
+        for _ in $(seq 20); do
+            xmessage -geometry +0+0 -timeout 600 probe >/dev/null 2>&1 &
+            probe=$!
+            for _ in $(seq 100); do
+                if xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q 'window id'; then
+                    managed=1
+                    break
+                fi
+                sleep 0.1
+            done
+            kill "$probe" 2>/dev/null
+            wait "$probe" 2>/dev/null
+            [ -n "$managed" ] && break
+        done
+        for _ in $(seq 600); do
+            xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q 'window id' || break
+            sleep 0.1
+        done
+    fi
     if [ -z "$managed" ]; then
         echo "openbox did not take the screen $size:" >&2
         cat "$work/openbox.log" >&2
