@@ -4,6 +4,7 @@
 #include "evaluationreportwindow.h"
 #include "gridrows.h"
 #include "modellistwindow.h"
+#include "modulemainwindow.h"
 #include "modulewidgets.h"
 
 #include "common/dates.h"
@@ -426,12 +427,14 @@ void DocWindow::BitBtn3Click() {
         if (!dialogs::ask(this, QStringLiteral("你现在要查看评估报表吗？")))
             return;
         const bool assembly = m_kind.id == DocKind::Assembly;
-        if (auto* report = forms::get<Tform_pgxxb>())
+        if (auto* report = forms::get<Tform_pgxxb>()) {
+            report->setOwnedBy(mainWindow()); // centred over the main window
             report->openFor(assembly ? QStringLiteral("组装评估报表") : QStringLiteral("拆卸评估报表"),
                             m_kind.verb + QStringLiteral("货品名称:"), m_kind.verb + QStringLiteral("数量"),
                             m_boxes.value(QStringLiteral("Edit2"))->text(),
                             m_boxes.value(QStringLiteral("Edit15"))->text(),
                             m_combos.value(QStringLiteral("ComboBox4"))->currentText());
+        }
     } catch (const sql::Error& e) {
         dialogs::error(this, e.text());
     }

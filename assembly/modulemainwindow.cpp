@@ -5,6 +5,7 @@
 #include "modulewindow.h"
 
 #include "platform/dialogs.h"
+#include "widgets/formwindow.h"
 #include "widgets/helpfile.h"
 #include "widgets/windowplacement.h"
 
@@ -284,6 +285,7 @@ void Tform_main_scgl::openModeless(const QString& key, const QString& className,
         m->openFrom(this, caption);
     else if (w) {
         setEnabled(false);
+        widgets::nameOpener(w, this);
         w->show();
     }
 }
@@ -291,8 +293,10 @@ void Tform_main_scgl::openModeless(const QString& key, const QString& className,
 void Tform_main_scgl::openModal(const QString& key, const QString& className, const QString& caption) {
     if (!key.isEmpty() && !gate(this, key))
         return;
-    if (auto* m = qobject_cast<widgets::FormWindow*>(forms::window(className)))
+    if (auto* m = qobject_cast<widgets::FormWindow*>(forms::window(className))) {
+        m->setOwnedBy(this);
         m->openModal(caption);
+    }
 }
 
 void Tform_main_scgl::N1Click() {

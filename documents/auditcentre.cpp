@@ -7,6 +7,7 @@
 #include "masterdata/listwindow.h"
 #include "shell/datamodule.h"
 #include "shell/loginstate.h"
+#include "widgets/formwindow.h"
 #include "widgets/quickentry.h"
 #include "widgets/windowregistry.h"
 
@@ -515,6 +516,7 @@ void Tform_shzx::ToolButton1Click() {
         return;
     }
     // A window not built on the entry-window base answers to the same names.
+    widgets::nameOpener(w, this);
     w->show();
     w->raise();
     widgets::setControlVisible(w, QStringLiteral("ToolButton1"), false);

@@ -413,6 +413,7 @@ QList<QWidget*> EntryWindow::hiddenWhenViewing() const {
 }
 
 void EntryWindow::openStored(QWidget* opener, const QString& caption, const QString& number, const QString& state) {
+    setOwnedBy(opener);
     show();
     raise();
     const bool view = caption == texts().viewCaption;

@@ -672,6 +672,7 @@ void Tform_pddj::Actty1Execute() {
 }
 
 void Tform_pddj::openForViewing(QWidget* query, const QString& number, const QString& date) {
+    setOwnedBy(query);
     show();
     raise();
     for (const char* name : kCountTools)

@@ -161,6 +161,7 @@ void Tform_djlx::writeHeader(DocTypeService::Table table) {
 }
 
 void Tform_djlx::openAsPicker(QWidget* caller, const QString& caption) {
+    setOwnedBy(caller);
     show();
     raise();
     setMode(caption, caller);

@@ -215,6 +215,7 @@ void Tform_yglb::showEvent(QShowEvent* event) {
 }
 
 void Tform_yglb::openFromDialog(QWidget* dialog) {
+    setOwnedBy(dialog);
     show();
     raise();
     setMode(kDialogCaption, dialog);

@@ -226,7 +226,7 @@ void Tform_bcyg::showEvent(QShowEvent* event) {
 
 void Tform_bcyg::openForAdd(QWidget* list) {
     m_save->show();
-    present();
+    present(list);
     m_pages->setCurrentIndex(0);
     ActygclearExecute();
     try {
@@ -241,7 +241,7 @@ void Tform_bcyg::openForAdd(QWidget* list) {
 
 void Tform_bcyg::openForModify(QWidget* list, const QSqlRecord& row) {
     m_save->show();
-    present();
+    present(list);
     m_pages->setCurrentIndex(0);
     ActxgygExecute(row);
     m_edit[1]->setEnabled(false);
@@ -250,7 +250,7 @@ void Tform_bcyg::openForModify(QWidget* list, const QSqlRecord& row) {
 }
 
 void Tform_bcyg::openForView(QWidget* list, const QSqlRecord& row) {
-    present();
+    present(list);
     m_pages->setCurrentIndex(0);
     setMode(QStringLiteral("详细资料"), list);
     ActygclearExecute();

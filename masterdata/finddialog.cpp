@@ -67,6 +67,7 @@ void Tform_gyscx::openFor(QWidget* opener, const QString& caption, const QString
     m_field->clear();
     m_field->addItems(fieldCaptions);
     m_field->setCurrentIndex(0);
+    setOwnedBy(opener);
     show();
     raise();
     setMode(caption, opener);

@@ -2,6 +2,7 @@
 
 #include "shell/datamodule.h"
 #include "shell/loginstate.h"
+#include "widgets/formwindow.h"
 #include "widgets/windowregistry.h"
 
 #include "common/number.h"
@@ -62,6 +63,7 @@ void openPicker(QWidget* dialog, const QString& className, const QString& captio
     if (!w)
         return;
     dialog->setEnabled(false);
+    widgets::nameOpener(w, dialog);
     w->show();
     w->raise();
     if (auto* kw = qobject_cast<widgets::FormWindow*>(w))
@@ -224,6 +226,7 @@ void Tform_bchp::ActxghpExecute(const QSqlRecord& g) {
 }
 
 void Tform_bchp::openAdd(QWidget* list, const QString& category) {
+    setOwnedBy(list);
     show();
     raise();
     ActhpclearExecute();
@@ -247,6 +250,7 @@ void Tform_bchp::openModify(QWidget* list, const QSqlRecord& goods) {
 }
 
 void Tform_bchp::openView(QWidget* list, const QSqlRecord& goods) {
+    setOwnedBy(list);
     show();
     raise();
     setMode(kView, list);

@@ -157,7 +157,7 @@ void Tform_bcdw::showNextCode(PartnerKind kind) {
 
 void Tform_bcdw::openForAdd(QWidget* list, PartnerKind kind) {
     m_save->show();
-    present();
+    present(list);
     m_pages->setCurrentIndex(0);
     ActgysclearExecute();
     setMode(kind == PartnerKind::Supplier ? QStringLiteral("添加供应商资料") : QStringLiteral("添加客户资料"), list);
@@ -172,7 +172,7 @@ void Tform_bcdw::openForAdd(QWidget* list, PartnerKind kind) {
 
 void Tform_bcdw::openForModify(QWidget* list, PartnerKind kind, const QSqlRecord& row) {
     m_save->show();
-    present();
+    present(list);
     m_pages->setCurrentIndex(0);
     ActxggysExecute(row);
     m_label18->setText(m_edit[1]->text());
@@ -182,7 +182,7 @@ void Tform_bcdw::openForModify(QWidget* list, PartnerKind kind, const QSqlRecord
 }
 
 void Tform_bcdw::openForView(QWidget* list, PartnerKind kind, const QSqlRecord& row) {
-    present();
+    present(list);
     m_pages->setCurrentIndex(0);
     setMode(QStringLiteral("详细资料"), list);
     ActgysclearExecute();

@@ -138,6 +138,7 @@ QString Tform_gyszl::columnTitle(int column) const {
 void Tform_gyszl::openForDocument(QWidget* caller, const QString& caption) {
     if (caller)
         caller->setEnabled(false);
+    setOwnedBy(caller);
     show();
     try {
         PartnerService::showAll(Tform_data::current());

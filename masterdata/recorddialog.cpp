@@ -25,7 +25,8 @@ MasterRecordDialog::Saving MasterRecordDialog::saving() const {
     return Saving::Nothing;
 }
 
-void MasterRecordDialog::present() {
+void MasterRecordDialog::present(QWidget* opener) {
+    setOwnedBy(opener);
     show();
     raise();
 }

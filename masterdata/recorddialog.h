@@ -22,8 +22,8 @@ protected:
     Saving saving() const;
     // The list of this dialog; nullptr when there is none.
     MasterListWindow* list() const;
-    // Shown over the other windows.
-    void present();
+    // Shown over the other windows, as a window of `opener`.
+    void present(QWidget* opener);
     // After an add: the list read again, `text` said, the list's row tools on.
     void added(const QString& text);
 

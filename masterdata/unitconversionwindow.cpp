@@ -203,10 +203,12 @@ bool Tform_dwzh::openFor(Mode mode, const QSqlRecord& goods, QWidget* list) {
                                                         : QStringLiteral("没有此货品相关单们转换资料，无法删除！"));
         return false;
     }
-    if (isVisible())
+    if (isVisible()) {
         FormShow();
-    else
+    } else {
+        setOwnedBy(list);
         show();
+    }
     raise();
     if (list)
         list->setEnabled(false);

@@ -74,14 +74,14 @@ void Tform_bcck::Actckclear() {
 }
 
 void Tform_bcck::openForAdd(QWidget* list) {
-    present();
+    present(list);
     Actckclear();
     m_edit1->setFocus();
     setMode(QStringLiteral("添加仓库"), list);
 }
 
 void Tform_bcck::openForModify(QWidget* list, const WarehouseFields& f) {
-    present();
+    present(list);
     Actckclear();
     setFields(f);
     m_edit1->setFocus();

@@ -6,6 +6,7 @@
 #include "shell/loginstate.h"
 #include "shell/printentry.h"
 #include "widgets/datefield.h"
+#include "widgets/formwindow.h"
 #include "widgets/windowregistry.h"
 
 #include "common/dates.h"
@@ -176,6 +177,7 @@ void Tform_jylc::StringGrid1DblClick() {
         entry->openStored(this, opener.caption, number);
     } else {
         // An entry window of the common design that is not built on the shared base.
+        widgets::nameOpener(w, this);
         w->show();
         w->raise();
         for (const char* b : {"ToolButton1", "ToolButton2", "ToolButton3", "ToolButton4", "Label9", "radiohprk1",

@@ -163,6 +163,7 @@ void Tform_wplx::SButtonClick() {
     auto* goods = forms::get<Tform_hpzl>();
     if (!goods)
         return;
+    goods->setOwnedBy(this);
     goods->show();
     goods->openAsPicker(this, QStringLiteral("货品流向-选择货品"));
 }

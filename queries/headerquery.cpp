@@ -8,6 +8,7 @@
 #include "masterdata/listwindow.h"
 #include "shell/datamodule.h"
 #include "widgets/datefield.h"
+#include "widgets/formwindow.h"
 #include "widgets/windowregistry.h"
 
 #include "common/dates.h"
@@ -455,6 +456,7 @@ void HeaderQueryWindow::openDocument(bool edit) {
         return;
     }
     if (m_d.member == Member::Stocktake) {
+        widgets::nameOpener(w, this);
         w->show();
         w->raise();
         for (const char* b : {"ToolButton1", "ToolButton2", "ToolButton3", "ToolButton4", "ToolButton9", "ToolButton13",
@@ -470,6 +472,7 @@ void HeaderQueryWindow::openDocument(bool edit) {
         return;
     } else {
         // An entry window of the common design that is not built on the shared base.
+        widgets::nameOpener(w, this);
         w->show();
         w->raise();
         for (const char* b : {"ToolButton1", "ToolButton3"})

@@ -7,6 +7,7 @@
 #include "masterdata/listwindow.h"
 #include "shell/datamodule.h"
 #include "shell/loginstate.h"
+#include "widgets/formwindow.h"
 #include "widgets/windowregistry.h"
 
 #include "common/sql.h"
@@ -143,6 +144,7 @@ void Tform_kchz::SpeedButton6Click() {
     auto* window = qobject_cast<QWidget*>(stock);
     if (!window)
         return;
+    widgets::nameOpener(window, this);
     window->show();
     window->raise();
     writeControl(stock, QStringLiteral("ComboBox1"), QString());

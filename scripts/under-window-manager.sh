@@ -54,14 +54,52 @@ for size in "${sizes[@]}"; do
     export DISPLAY=":$(head -n1 "$work/display")"
     HOME="$work" openbox --sm-disable >"$work/openbox.log" 2>&1 &
     wm=$!
-    # The first window opens once the manager has taken the screen (it names itself on the root window).
-    for _ in $(seq 200); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-        sleep 0.05
+    # The first window opens once the manager has taken the screen (it names itself on the root window). On a busy
+    # machine that may take a while; without a manager the checks would read unframed windows, so none run then.
+    managed=
+    for _ in $(seq 1200); do
+        if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+            managed=1
+            break
+        fi
+        kill -0 "$wm" 2>/dev/null || break
+        sleep 0.1
     done
+    # Then the manager has to frame a window before ours come: a small one is shown (again, should the manager pass
+    # over it while it settles in) until the manager lists it among its clients, and closed again.
+    if [ -n "$managed" ]; then
+        managed=
+        for _ in $(seq 20); do
+            xmessage -geometry +0+0 -timeout 600 probe >/dev/null 2>&1 &
+            probe=$!
+            for _ in $(seq 100); do
+                if xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q 'window id'; then
+                    managed=1
+                    break
+                fi
+                sleep 0.1
+            done
+            kill "$probe" 2>/dev/null
+            wait "$probe" 2>/dev/null
+            [ -n "$managed" ] && break
+        done
+        for _ in $(seq 600); do
+            xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q 'window id' || break
+            sleep 0.1
+        done
+    fi
+    if [ -z "$managed" ]; then
+        echo "openbox did not take the screen $size:" >&2
+        cat "$work/openbox.log" >&2
+        exit 1
+    fi
     echo "== $size under openbox on $DISPLAY"
     QT_QPA_PLATFORM=xcb "$@"
     rc=$?
+    if [ $rc -ne 0 ] && ! kill -0 "$wm" 2>/dev/null; then
+        echo "openbox ended during the run on $size:" >&2
+        cat "$work/openbox.log" >&2
+    fi
     [ $result -eq 0 ] && result=$rc
     stop
 done

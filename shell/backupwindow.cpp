@@ -4,6 +4,7 @@
 #include "backup.h"
 #include "loginstate.h"
 #include "messages.h"
+#include "widgets/formwindow.h"
 #include "widgets/windowregistry.h"
 
 #include "common/dates.h"
@@ -144,6 +145,7 @@ void Tform_sjbf::SpeedButton1Click() {
     if (QWidget* picker = forms::window(QStringLiteral("Tform_wjlj"))) {
         if (!picker->isVisible())
             picker->setWindowModality(Qt::NonModal);
+        widgets::nameOpener(picker, this);
         picker->show();
         picker->raise();
     }

@@ -145,6 +145,7 @@ Tform_main::Tform_main(QWidget* parent) : QMainWindow(parent) {
          [this] {
              if (QWidget* w = forms::window(QStringLiteral("Tform_bqxx"))) {
                  w->setWindowModality(Qt::ApplicationModal);
+                 widgets::nameOpener(w, this);
                  w->show();
              }
          }},
@@ -480,8 +481,10 @@ void Tform_main::runGeneric(const CommandSpec& c) {
         else if (c.tick == korvex::Tick::CustomerAfterGate)
             state.tickCustomer();
         if (c.placeholder) {
-            if (QWidget* w = forms::window(QStringLiteral("Tform_xzyh")))
+            if (QWidget* w = forms::window(QStringLiteral("Tform_xzyh"))) {
+                widgets::nameOpener(w, this);
                 w->show();
+            }
             return;
         }
         openTarget(c);
@@ -511,8 +514,7 @@ void Tform_main::openTarget(const CommandSpec& c) {
     extraSteps(c, w, true);
     if (c.captionBeforeShow)
         setCaption();
-    if (auto* kw = qobject_cast<widgets::FormWindow*>(w))
-        kw->setOwnedBy(this);
+    widgets::nameOpener(w, this);
     w->show();
     w->raise();
     if (c.disablesMain)
@@ -615,6 +617,7 @@ void Tform_main::N3Click() {
     QWidget* w = forms::window(QStringLiteral("Tform_ztgl"));
     if (!w)
         return;
+    widgets::nameOpener(w, this);
     w->show();
     w->raise();
     setEnabled(false);
@@ -635,8 +638,10 @@ void Tform_main::N12Click() {
         if (!rights::check(this, QStringLiteral("N12")))
             return;
         setEnabled(false);
-        if (auto* login = forms::get<Tform_user>())
+        if (auto* login = forms::get<Tform_user>()) {
+            widgets::nameOpener(login, this);
             login->startChange();
+        }
     } catch (const std::exception&) {
         dialogs::beep();
         dialogs::error(this, msg::unexpected());

@@ -4,6 +4,7 @@
 #include "adminui.h"
 #include "loginstate.h"
 #include "messages.h"
+#include "widgets/formwindow.h"
 #include "widgets/windowregistry.h"
 
 #include "common/dates.h"
@@ -223,6 +224,7 @@ void Tform_xzzt::BitBtn3Click() {
 void Tform_xzzt::SpeedButton1Click() {
     if (QWidget* picker = forms::window(QStringLiteral("Tform_wjlj"))) {
         picker->setWindowModality(Qt::ApplicationModal);
+        widgets::nameOpener(picker, this);
         picker->show();
         picker->raise();
     }

@@ -4,6 +4,8 @@
 #include "datamodule.h"
 #include "loginstate.h"
 #include "loginwindow.h"
+#include "widgets/formwindow.h"
+#include "widgets/windowowner.h"
 #include "widgets/windowregistry.h"
 
 #include "common/dberror.h"
@@ -221,8 +223,11 @@ void Tform_ztgl::BitBtn2Click() {
 }
 
 void Tform_ztgl::BitBtn3Click() {
+    // The new set's window takes this list's place over the window the list belongs to.
+    QWidget* owner = widgets::ownerOf(this);
     close();
     if (QWidget* newSet = forms::window(QStringLiteral("Tform_xzzt"))) {
+        widgets::nameOpener(newSet, owner);
         newSet->show();
         newSet->raise();
     }

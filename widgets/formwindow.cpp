@@ -62,6 +62,15 @@ void FormWindow::closeEvent(QCloseEvent* event) {
         m_returnTo->setEnabled(true);
 }
 
+void nameOpener(QWidget* window, QWidget* opener) {
+    if (!window)
+        return;
+    if (auto* form = qobject_cast<FormWindow*>(window))
+        form->setOwnedBy(opener);
+    else
+        setOwner(window, opener);
+}
+
 void setControlVisible(QObject* window, const QString& control, bool visible) {
     if (!window)
         return;

@@ -42,6 +42,11 @@ private:
     QPointer<QWidget> m_owner; // the window it is opened from, until it is hidden
 };
 
+// Names `opener` as the window that `window` is opened from, for its next showing, whatever kind of window it is: the
+// window manager keeps it above `opener`, not above whichever window it has made active meanwhile. Call it before
+// the window is shown.
+void nameOpener(QWidget* window, QWidget* opener);
+
 // Makes a named child control of a window visible or hidden, or sets its text; nothing when it has none. A button
 // of a tool bar carries its tool-bar action in the property "toolAction".
 void setControlVisible(QObject* window, const QString& control, bool visible);

@@ -1,5 +1,6 @@
 #include "windowowner.h"
 
+#include <QApplication>
 #include <QWidget>
 #include <QWindow>
 
@@ -26,6 +27,17 @@ void setOwner(QWidget* window, QWidget* owner) {
         }
     if (mine && mine->transientParent() != theirs)
         mine->setTransientParent(theirs);
+}
+
+QWidget* ownerOf(const QWidget* window) {
+    const QWindow* mine = window ? window->windowHandle() : nullptr;
+    const QWindow* theirs = mine ? mine->transientParent() : nullptr;
+    if (!theirs)
+        return nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowHandle() == theirs && w->isVisible())
+            return w;
+    return nullptr;
 }
 
 } // namespace widgets

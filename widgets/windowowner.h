@@ -10,5 +10,7 @@ namespace widgets {
 // Makes the window of `owner` the owner of `window` from its next showing on; no owner, a hidden one, or one that
 // belongs to `window` itself leaves it owned by none. Call it before the window is shown.
 void setOwner(QWidget* window, QWidget* owner);
+// The shown window that `window` belongs to; nullptr for none.
+QWidget* ownerOf(const QWidget* window);
 
 } // namespace widgets

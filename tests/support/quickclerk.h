@@ -1,5 +1,6 @@
 #pragma once
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QTest>
 #include <QTimer>
@@ -10,6 +11,15 @@ namespace testsupport {
 
 // How long a window may take to be shown or made active under a busy window manager: a hang guard only.
 inline constexpr int kWindowWait = 30000;
+
+// Asks for `window` to be the active window and waits until it is the one the keys go to (a hang guard only). Under
+// a window manager the activation comes later; meanwhile QWindow::isActive() already answers true for a window
+// whose owner is active, while the keys still go to the owner.
+inline bool activate(QWidget* window) {
+    window->activateWindow();
+    window->raise();
+    return QTest::qWaitFor([window] { return QApplication::activeWindow() == window->window(); }, kWindowWait);
+}
 
 // Clicks a cell of a grid where it is drawn.
 inline void clickCell(QAbstractItemView* grid, int row, int column) {

@@ -80,7 +80,7 @@ void waitForTheWindowManager(QWidget* w) {
     waited.start();
     QRect last;
     int still = 0;
-    while (waited.elapsed() < 10000 && still < 4) {
+    while (waited.elapsed() < 60000 && still < 4) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         QThread::msleep(25);
         const QWindow* handle = w->windowHandle();

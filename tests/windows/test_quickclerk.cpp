@@ -19,14 +19,11 @@ namespace {
 using testsupport::chooseLast;
 using testsupport::clickCell;
 using testsupport::gridTimersRan;
-using testsupport::kWindowWait;
 using testsupport::typingAt;
 
 // The window shown, active and at the front, as the clerk works in it.
 void activate(QWidget* w) {
-    w->activateWindow();
-    w->raise();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w, kWindowWait));
+    ASSERT_TRUE(testsupport::activate(w));
 }
 
 class QuickClerk : public KorvexFixture {

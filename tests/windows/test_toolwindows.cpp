@@ -44,6 +44,7 @@
 
 namespace {
 
+using testsupport::activate;
 using testsupport::chooseLast;
 using testsupport::clickCell;
 using testsupport::gridTimersRan;
@@ -193,8 +194,7 @@ TEST_F(ZelmarWindows, QuickClerkKeysReachTheCellClickedAndStayWhereTheFocusWent)
     main->findChild<QAction*>("N7")->trigger();
     auto* doc = qobject_cast<zelmar::DocWindow*>(zelmar::window("Tform_sccxd"));
     ASSERT_TRUE(doc && doc->isVisible());
-    doc->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(doc, kWindowWait));
+    ASSERT_TRUE(activate(doc));
     QTableWidget* grid = doc->grid();
     const auto cellText = [grid](int row, int column) {
         const QTableWidgetItem* it = grid->item(row, column);
@@ -244,8 +244,7 @@ TEST_F(ZelmarWindows, QuickClerkChoicesFromTheHeadersDropDownsMoveOn) {
             if (zelmar::window(name)->isVisible())
                 doc = qobject_cast<zelmar::DocWindow*>(zelmar::window(name));
         ASSERT_TRUE(doc) << command;
-        doc->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(doc, kWindowWait));
+        ASSERT_TRUE(activate(doc));
         QComboBox* out = doc->combo("ComboBox4");
         QComboBox* in = doc->combo("ComboBox5");
         ASSERT_GT(out->count(), 0);
@@ -263,8 +262,7 @@ TEST_F(ZelmarWindows, QuickClerkChoicesFromTheHeadersDropDownsMoveOn) {
         main->findChild<QAction*>(command)->trigger();
         QWidget* query = zelmar::window(QString::fromLatin1(command) == "N12" ? "Tform_zzcx" : "Tform_cxcx");
         ASSERT_TRUE(query && query->isVisible()) << command;
-        query->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(query, kWindowWait));
+        ASSERT_TRUE(activate(query));
         for (const char* name : {"ComboBox1", "ComboBox3"}) {
             auto* box = query->findChild<QComboBox*>(name);
             ASSERT_TRUE(box && box->count() > 0) << command << name;

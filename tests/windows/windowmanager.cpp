@@ -79,15 +79,22 @@ bool sync() {
     ask.format = 32;
     ask.window = probe;
     ask.type = atom(c, "_NET_REQUEST_FRAME_EXTENTS");
-    xcb_send_event(c, 0, root(c), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                   reinterpret_cast<const char*>(&ask));
-    xcb_flush(c);
-    const QDeadlineTimer guard(30000);
-    while (values(c, probe, extents).isEmpty()) {
+    const auto send = [&] {
+        xcb_send_event(c, 0, root(c), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&ask));
+        xcb_flush(c);
+    };
+    send();
+    // A hang guard only. The question is asked again now and then: the answer is the same, and a manager still
+    // settling in may pass over the first asking.
+    const QDeadlineTimer guard(120000);
+    for (int round = 1; values(c, probe, extents).isEmpty(); ++round) {
         if (guard.hasExpired())
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(5);
+        if (round % 200 == 0)
+            send();
     }
     QCoreApplication::processEvents();
     return true;
