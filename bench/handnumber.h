@@ -25,7 +25,7 @@ inline double quantity(double v) {
     return std::strtod(buf, nullptr);
 }
 
-// A sum of quantities as the summaries add them, whatever order the rows come in: exactly enough (a two-sum in
+// A sum of quantities or amounts as the summaries add them, whatever order the rows come in: exactly enough (a two-sum in
 // long double) and then rounded at the fifteenth significant digit of the largest term.
 class Sum {
 public:

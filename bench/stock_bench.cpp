@@ -219,8 +219,7 @@ void handAlerts(hand::Connection& c, hand::Statement& remove, hand::Statement& f
 QList<QStringList> handSummary(hand::Statement& stock, hand::Statement& goods, int decimals) {
     struct Group {
         std::string code;
-        hand::Sum sl;
-        double je = 0;
+        hand::Sum sl, je;
         bool hasSl = false, hasJe = false;
         int master = -1;
     };
@@ -237,7 +236,7 @@ QList<QStringList> handSummary(hand::Statement& stock, hand::Statement& goods, i
             g.hasSl = true;
         }
         if (!stock.isNull(2)) {
-            g.je += stock.real(2);
+            g.je.add(stock.real(2));
             g.hasJe = true;
         }
     }
@@ -273,7 +272,7 @@ QList<QStringList> handSummary(hand::Statement& stock, hand::Statement& goods, i
             quantity.add(q);
         }
         if (g.hasJe) {
-            const double a = hand::roundAmount(g.je, decimals);
+            const double a = hand::roundAmount(g.je.value(), decimals);
             amt = hand::formatAmount(a, decimals);
             amount += a;
         }

@@ -240,8 +240,7 @@ std::vector<HandPeriodRow> handPeriod(hand::Connection& c, const std::string& fr
     const int column[kSources] = {InQ, OutQ, OutQ, OutQ, InQ, InQ, StockQ};
     struct Group {
         std::string code;
-        hand::Sum sinceQ[kSources], periodQ[kSources];
-        double sinceA[kSources] = {}, periodA[kSources] = {};
+        hand::Sum sinceQ[kSources], periodQ[kSources], sinceA[kSources], periodA[kSources];
         bool since[kSources] = {}, period[kSources] = {};
     };
     hand::Keys keys;
@@ -256,11 +255,11 @@ std::vector<HandPeriodRow> handPeriod(hand::Connection& c, const std::string& fr
     const auto add = [](Group& g, int s, double q, double a, bool inPeriod) {
         g.since[s] = true;
         g.sinceQ[s].add(q);
-        g.sinceA[s] += a;
+        g.sinceA[s].add(a);
         if (inPeriod) {
             g.period[s] = true;
             g.periodQ[s].add(q);
-            g.periodA[s] += a;
+            g.periodA[s].add(a);
         }
     };
     const std::string date = scan ? "+rdrq" : "rdrq";
@@ -331,11 +330,11 @@ std::vector<HandPeriodRow> handPeriod(hand::Connection& c, const std::string& fr
         for (int s = 0; s < 6; ++s)
             if (g.since[s]) {
                 v[column[s]] = hand::quantity(hand::sum({v[column[s]], hand::quantity(g.sinceQ[s].value())}));
-                v[column[s] + 1] = rounded(v[column[s] + 1] + g.sinceA[s], decimals);
+                v[column[s] + 1] = rounded(v[column[s] + 1] + g.sinceA[s].value(), decimals);
             }
         if (g.since[6]) {
             v[StockQ] = hand::quantity(g.sinceQ[6].value());
-            v[StockA] = rounded(g.sinceA[6], decimals);
+            v[StockA] = rounded(g.sinceA[6].value(), decimals);
         }
         const int found = goodsKeys.find(g.code);
         const double stockQty = v[StockQ], outQty = v[OutQ];
@@ -353,7 +352,7 @@ std::vector<HandPeriodRow> handPeriod(hand::Connection& c, const std::string& fr
         for (int s = 0; s < 6; ++s)
             if (g.period[s]) {
                 v[column[s]] = hand::quantity(hand::sum({v[column[s]], hand::quantity(g.periodQ[s].value())}));
-                v[column[s] + 1] = rounded(v[column[s] + 1] + g.periodA[s], decimals);
+                v[column[s] + 1] = rounded(v[column[s] + 1] + g.periodA[s].value(), decimals);
             }
         const double unitCost = stockQty != 0 ? v[StockA] / stockQty : 0;
         const double closing = hand::quantity(hand::sum({v[OpenQ], v[InQ], -v[OutQ]}));
@@ -411,8 +410,7 @@ std::vector<HandRanked> handRanking(hand::Connection& c, const std::string& from
                                     bool byCustomer, bool scan, int decimals) {
     struct Sold {
         std::string code;
-        hand::Sum qty;
-        double amount = 0;
+        hand::Sum qty, amount;
         int stockRows = 0;
         double stockQ = 0, stockA = 0, stockP = 0;
         double cost() const {
@@ -423,8 +421,7 @@ std::vector<HandRanked> handRanking(hand::Connection& c, const std::string& from
     };
     struct Customer {
         std::string name;
-        hand::Sum qty;
-        double amount = 0;
+        hand::Sum qty, amount;
         std::vector<std::pair<int, hand::Sum>> goods; // sold goods and quantity
     };
     hand::Keys goodsKeys, customerKeys;
@@ -444,7 +441,7 @@ std::vector<HandRanked> handRanking(hand::Connection& c, const std::string& from
             const double q = st.real(1), a = st.real(2);
             if (!byCustomer) {
                 sold[size_t(g)].qty.add(q);
-                sold[size_t(g)].amount += a;
+                sold[size_t(g)].amount.add(a);
                 continue;
             }
             const auto [k, newCustomer] = customerKeys.add(st.text(3));
@@ -452,7 +449,7 @@ std::vector<HandRanked> handRanking(hand::Connection& c, const std::string& from
                 customers.emplace_back().name = st.text(3);
             Customer& cu = customers[size_t(k)];
             cu.qty.add(q);
-            cu.amount += a;
+            cu.amount.add(a);
             const auto [it, added] = pairs.try_emplace((long long)k << 32 | g, cu.goods.size());
             if (added)
                 cu.goods.emplace_back(g, hand::Sum());
@@ -506,7 +503,7 @@ std::vector<HandRanked> handRanking(hand::Connection& c, const std::string& from
                   [&](int a, int b) { return hand::codeLess(sold[size_t(a)].code, sold[size_t(b)].code); });
         for (int g : order) {
             const Sold& s = sold[size_t(g)];
-            rank(s.code, s.qty.value(), s.amount, [&](double q) { return q * s.cost(); });
+            rank(s.code, s.qty.value(), s.amount.value(), [&](double q) { return q * s.cost(); });
         }
     } else {
         std::vector<int> order(customers.size());
@@ -521,7 +518,7 @@ std::vector<HandRanked> handRanking(hand::Connection& c, const std::string& from
             double spent = 0;
             for (const auto& [g, q] : cu.goods)
                 spent += q.value() * sold[size_t(g)].cost();
-            rank(cu.name, cu.qty.value(), cu.amount, [&](double) { return spent; });
+            rank(cu.name, cu.qty.value(), cu.amount.value(), [&](double) { return spent; });
         }
     }
     c.exec("BEGIN IMMEDIATE");

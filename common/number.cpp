@@ -197,7 +197,7 @@ QString plainNumber(const QVariant& value) {
     return plainNumber(value.toDouble());
 }
 
-double QuantitySum::value() const {
+double DecimalSum::value() const {
     const long double sum = m_sum + m_compensation;
     if (m_largest == 0 || sum == 0)
         return 0;

@@ -32,10 +32,11 @@ QString plainNumber(double value);
 // The same for a database value; NULL or empty gives "0".
 QString plainNumber(const QVariant& value);
 
-// A sum of quantities whose value does not depend on the order they are added in: compensated (Neumaier) in long
-// double, then rounded at the fifteenth significant digit of the largest term, the precision a term is known to. So
-// 0.1 + 0.7 + 8718.5 in any order reads "8719.3", and 100000.1 − 100000 reads "0.1". NaN and infinities add nothing.
-class QuantitySum {
+// A sum of quantities or amounts whose value does not depend on the order they are added in: compensated (Neumaier)
+// in long double, then rounded at the fifteenth significant digit of the largest term, the precision a term is known
+// to. So 0.1 + 0.7 + 8718.5 in any order reads "8719.3", 100000.1 − 100000 reads "0.1", and amounts ending in half a
+// cent round the same way whatever their order. NaN and infinities add nothing.
+class DecimalSum {
 public:
     void add(double value) {
         if (!std::isfinite(value))
@@ -46,14 +47,14 @@ public:
         m_sum = t;
         m_largest = std::max(m_largest, std::fabs(value));
     }
-    QuantitySum& operator+=(double value) {
+    DecimalSum& operator+=(double value) {
         add(value);
         return *this;
     }
     double value() const;
     // The sum of a few terms.
     static double of(std::initializer_list<double> values) {
-        QuantitySum s;
+        DecimalSum s;
         for (double v : values)
             s.add(v);
         return s.value();

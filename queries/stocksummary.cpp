@@ -44,8 +44,7 @@ std::vector<Summed> readSummed(const QSqlDatabase& db, const QString& key, const
                                const QVariantList& values, const QString& masterTable, const QString& first,
                                const QString& second) {
     struct Group {
-        num::QuantitySum quantity; // whatever order the rows come in
-        double amount = 0;
+        num::DecimalSum quantity, amount; // whatever order the rows come in
         bool hasQuantity = false, hasAmount = false;
         int master = -1;
     };
@@ -59,7 +58,7 @@ std::vector<Summed> readSummed(const QSqlDatabase& db, const QString& key, const
             g.hasQuantity = true;
         }
         if (!q.isNull(2)) {
-            g.amount += q.real(2);
+            g.amount.add(q.real(2));
             g.hasAmount = true;
         }
     });
@@ -78,7 +77,7 @@ std::vector<Summed> readSummed(const QSqlDatabase& db, const QString& key, const
     const auto summed = [](const Group& g) {
         return Summed{{},
                       g.hasQuantity ? std::optional<double>(g.quantity.value()) : std::nullopt,
-                      g.hasAmount ? std::optional<double>(g.amount) : std::nullopt,
+                      g.hasAmount ? std::optional<double>(g.amount.value()) : std::nullopt,
                       {},
                       {}};
     };
@@ -117,7 +116,7 @@ TextGrid StockSummary::summarize(const QSqlDatabase& db, Mode mode, const Criter
     const std::vector<Summed> groups = readSummed(db, key, where, values, masterTable, first, second);
 
     TextGrid grid(captions(mode));
-    num::QuantitySum quantity;
+    num::DecimalSum quantity;
     double amount = 0;
     for (const Summed& g : groups) {
         const QString qty = g.quantity ? num::plainNumber(*g.quantity) : QString();

@@ -110,7 +110,7 @@ TEST(Number, PlainNumberIsShortestTextWithFifteenDigits) {
 
 // A sum of quantities reads as the sum of the numbers typed, in either order: adding tenths one by one onto 8719.2
 // drifts to 8720.40000000001, and 100000.1 − 100000 is 0.100000000005821 in doubles.
-TEST(Number, QuantitySumDoesNotDependOnTheOrder) {
+TEST(Number, DecimalSumDoesNotDependOnTheOrder) {
     const struct {
         std::vector<double> values;
         const char* expected;
@@ -127,7 +127,7 @@ TEST(Number, QuantitySumDoesNotDependOnTheOrder) {
     };
     for (const auto& c : cases) {
         for (bool reversed : {false, true}) {
-            num::QuantitySum sum;
+            num::DecimalSum sum;
             if (reversed)
                 for (auto v = c.values.rbegin(); v != c.values.rend(); ++v)
                     sum.add(*v);

@@ -565,7 +565,7 @@ TEST_P(SummariesOnEngine, SameResultsOnBothEngines) {
 
 // Quantities typed with one decimal add up to what they read, whatever order the rows come in: 8719.2 and twelve
 // tenths are 8720.4 in every summary, where adding the tenths one by one onto 8719.2 gives 8720.40000000001.
-TEST_P(SummariesOnEngine, QuantitySumsDoNotDependOnTheOrderOfTheRows) {
+TEST_P(SummariesOnEngine, DecimalSumsDoNotDependOnTheOrderOfTheRows) {
     sql::insertRow(m_db, "货品信息表", {{"bm", "G2"}, {"jm", "笔"}, {"dw", "支"}, {"rbdj", 1}});
     sql::insertRow(m_db, "往来单位信息表", {{"dwjc", "客户丙"}, {"nsr", "赵六"}, {"tel", "4"}});
     const auto cell = [](const TextGrid& g, const QString& key, int keyColumn, int column) {
