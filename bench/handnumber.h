@@ -25,8 +25,8 @@ inline double quantity(double v) {
     return std::strtod(buf, nullptr);
 }
 
-// A sum of quantities or amounts as the summaries add them, whatever order the rows come in: exactly enough (a two-sum in
-// long double) and then rounded at the fifteenth significant digit of the largest term.
+// A sum of quantities or amounts as the summaries add them, whatever order the rows come in: exactly enough (a two-sum
+// in long double) and then rounded at the fifteenth significant digit of the largest term.
 class Sum {
 public:
     void add(double v) {
