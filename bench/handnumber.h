@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 namespace hand {
@@ -22,6 +23,44 @@ inline double quantity(double v) {
     char buf[40];
     std::snprintf(buf, sizeof buf, "%.14e", v);
     return std::strtod(buf, nullptr);
+}
+
+// A sum of quantities or amounts as the summaries add them, whatever order the rows come in: exactly enough (a two-sum
+// in long double) and then rounded at the fifteenth significant digit of the largest term.
+class Sum {
+public:
+    void add(double v) {
+        if (!std::isfinite(v))
+            return;
+        const long double x = v, t = total + x;
+        error += std::fabs(total) < std::fabs(x) ? (x - t) + total : (total - t) + x;
+        total = t;
+        if (std::fabs(v) > largest)
+            largest = std::fabs(v);
+    }
+    double value() const {
+        const long double s = total + error;
+        if (largest == 0 || s == 0)
+            return 0;
+        char buf[128];
+        std::snprintf(buf, sizeof buf, "%.14e", largest);
+        const int places = 14 - std::atoi(std::strchr(buf, 'e') + 1);
+        if (places <= 0 || places > 40)
+            return double(s);
+        std::snprintf(buf, sizeof buf, "%.*Lf", places, s);
+        return std::strtod(buf, nullptr);
+    }
+
+private:
+    long double total = 0, error = 0;
+    double largest = 0;
+};
+
+inline double sum(std::initializer_list<double> values) {
+    Sum s;
+    for (double v : values)
+        s.add(v);
+    return s.value();
 }
 
 // A total as the windows show it: a whole number below 10^15 as its digits, else 15 significant digits without

@@ -219,7 +219,7 @@ void handAlerts(hand::Connection& c, hand::Statement& remove, hand::Statement& f
 QList<QStringList> handSummary(hand::Statement& stock, hand::Statement& goods, int decimals) {
     struct Group {
         std::string code;
-        double sl = 0, je = 0;
+        hand::Sum sl, je;
         bool hasSl = false, hasJe = false;
         int master = -1;
     };
@@ -232,11 +232,11 @@ QList<QStringList> handSummary(hand::Statement& stock, hand::Statement& goods, i
             groups.emplace_back().code = stock.text(0);
         Group& g = groups[size_t(i)];
         if (!stock.isNull(1)) {
-            g.sl += stock.real(1);
+            g.sl.add(stock.real(1));
             g.hasSl = true;
         }
         if (!stock.isNull(2)) {
-            g.je += stock.real(2);
+            g.je.add(stock.real(2));
             g.hasJe = true;
         }
     }
@@ -256,7 +256,8 @@ QList<QStringList> handSummary(hand::Statement& stock, hand::Statement& goods, i
               [&](int a, int b) { return hand::codeLess(groups[size_t(a)].code, groups[size_t(b)].code); });
     QList<QStringList> rows;
     rows.reserve(qsizetype(order.size()) + 2);
-    double quantity = 0, amount = 0;
+    hand::Sum quantity;
+    double amount = 0;
     const auto shown = [](QString t) { return TextGrid::isZeroText(t) ? QString() : t; };
     for (int i : order) {
         const Group& g = groups[size_t(i)];
@@ -266,12 +267,12 @@ QList<QStringList> handSummary(hand::Statement& stock, hand::Statement& goods, i
             std::tie(d1, d2) = master[size_t(g.master)];
         QString qty, amt;
         if (g.hasSl) {
-            const double q = hand::quantity(g.sl);
+            const double q = hand::quantity(g.sl.value());
             qty = hand::plain(q);
-            quantity += q;
+            quantity.add(q);
         }
         if (g.hasJe) {
-            const double a = hand::roundAmount(g.je, decimals);
+            const double a = hand::roundAmount(g.je.value(), decimals);
             amt = hand::formatAmount(a, decimals);
             amount += a;
         }
@@ -279,7 +280,7 @@ QList<QStringList> handSummary(hand::Statement& stock, hand::Statement& goods, i
     }
     if (!rows.isEmpty()) {
         rows << QStringList(5);
-        rows << QStringList{QStringLiteral("合计"), QString(), QString(), shown(hand::plain(quantity)),
+        rows << QStringList{QStringLiteral("合计"), QString(), QString(), shown(hand::plain(quantity.value())),
                             shown(hand::formatAmount(amount, decimals))};
     }
     return rows;

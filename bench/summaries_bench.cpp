@@ -240,7 +240,7 @@ std::vector<HandPeriodRow> handPeriod(hand::Connection& c, const std::string& fr
     const int column[kSources] = {InQ, OutQ, OutQ, OutQ, InQ, InQ, StockQ};
     struct Group {
         std::string code;
-        double sinceQ[kSources] = {}, sinceA[kSources] = {}, periodQ[kSources] = {}, periodA[kSources] = {};
+        hand::Sum sinceQ[kSources], periodQ[kSources], sinceA[kSources], periodA[kSources];
         bool since[kSources] = {}, period[kSources] = {};
     };
     hand::Keys keys;
@@ -254,12 +254,12 @@ std::vector<HandPeriodRow> handPeriod(hand::Connection& c, const std::string& fr
     };
     const auto add = [](Group& g, int s, double q, double a, bool inPeriod) {
         g.since[s] = true;
-        g.sinceQ[s] += q;
-        g.sinceA[s] += a;
+        g.sinceQ[s].add(q);
+        g.sinceA[s].add(a);
         if (inPeriod) {
             g.period[s] = true;
-            g.periodQ[s] += q;
-            g.periodA[s] += a;
+            g.periodQ[s].add(q);
+            g.periodA[s].add(a);
         }
     };
     const std::string date = scan ? "+rdrq" : "rdrq";
@@ -329,16 +329,16 @@ std::vector<HandPeriodRow> handPeriod(hand::Connection& c, const std::string& fr
         double* v = r.cell;
         for (int s = 0; s < 6; ++s)
             if (g.since[s]) {
-                v[column[s]] = hand::quantity(v[column[s]] + hand::quantity(g.sinceQ[s]));
-                v[column[s] + 1] = rounded(v[column[s] + 1] + g.sinceA[s], decimals);
+                v[column[s]] = hand::quantity(hand::sum({v[column[s]], hand::quantity(g.sinceQ[s].value())}));
+                v[column[s] + 1] = rounded(v[column[s] + 1] + g.sinceA[s].value(), decimals);
             }
         if (g.since[6]) {
-            v[StockQ] = hand::quantity(g.sinceQ[6]);
-            v[StockA] = rounded(g.sinceA[6], decimals);
+            v[StockQ] = hand::quantity(g.sinceQ[6].value());
+            v[StockA] = rounded(g.sinceA[6].value(), decimals);
         }
         const int found = goodsKeys.find(g.code);
         const double stockQty = v[StockQ], outQty = v[OutQ];
-        v[OpenQ] = hand::quantity(stockQty + outQty - v[InQ]);
+        v[OpenQ] = hand::quantity(hand::sum({stockQty, outQty, -v[InQ]}));
         double opening;
         if (stockQty != 0)
             opening = (outQty + stockQty) * v[StockA] / stockQty - v[InA];
@@ -351,11 +351,11 @@ std::vector<HandPeriodRow> handPeriod(hand::Connection& c, const std::string& fr
             v[col] = 0;
         for (int s = 0; s < 6; ++s)
             if (g.period[s]) {
-                v[column[s]] = hand::quantity(v[column[s]] + hand::quantity(g.periodQ[s]));
-                v[column[s] + 1] = rounded(v[column[s] + 1] + g.periodA[s], decimals);
+                v[column[s]] = hand::quantity(hand::sum({v[column[s]], hand::quantity(g.periodQ[s].value())}));
+                v[column[s] + 1] = rounded(v[column[s] + 1] + g.periodA[s].value(), decimals);
             }
         const double unitCost = stockQty != 0 ? v[StockA] / stockQty : 0;
-        const double closing = hand::quantity(v[OpenQ] + v[InQ] - v[OutQ]);
+        const double closing = hand::quantity(hand::sum({v[OpenQ], v[InQ], -v[OutQ]}));
         v[StockQ] = closing;
         v[StockA] = rounded(closing != 0 ? (v[InQ] + v[OpenQ]) * unitCost - v[OutA] : 0, decimals);
         if (r.code.empty() || zeroText(QString::fromStdString(r.code)))
@@ -374,10 +374,14 @@ QList<QStringList> periodTexts(const std::vector<HandPeriodRow>& rows, int decim
     };
     QList<QStringList> out;
     double sums[8] = {};
+    hand::Sum quantities[8];
     for (const HandPeriodRow& r : rows) {
         QStringList cells{QString::fromStdString(r.code), QString::fromStdString(r.name)};
         for (int col = 0; col < 8; ++col) {
-            sums[col] += r.cell[col];
+            if (col % 2 == 0)
+                quantities[col].add(r.cell[col]);
+            else
+                sums[col] += r.cell[col];
             cells << (col <= OutA && r.cell[col] == 0 ? QString() : text(col, r.cell[col]));
         }
         out << cells;
@@ -385,7 +389,7 @@ QList<QStringList> periodTexts(const std::vector<HandPeriodRow>& rows, int decim
     out << QStringList(10);
     QStringList total{QStringLiteral("合计"), QString()};
     for (int col = 0; col < 8; ++col)
-        total << text(col, sums[col]);
+        total << text(col, col % 2 == 0 ? quantities[col].value() : sums[col]);
     out << total;
     for (QStringList& r : out)
         for (int col = 1; col <= 7; ++col)
@@ -406,7 +410,7 @@ std::vector<HandRanked> handRanking(hand::Connection& c, const std::string& from
                                     bool byCustomer, bool scan, int decimals) {
     struct Sold {
         std::string code;
-        double qty = 0, amount = 0;
+        hand::Sum qty, amount;
         int stockRows = 0;
         double stockQ = 0, stockA = 0, stockP = 0;
         double cost() const {
@@ -417,8 +421,8 @@ std::vector<HandRanked> handRanking(hand::Connection& c, const std::string& from
     };
     struct Customer {
         std::string name;
-        double qty = 0, amount = 0;
-        std::vector<std::pair<int, double>> goods; // sold goods and quantity
+        hand::Sum qty, amount;
+        std::vector<std::pair<int, hand::Sum>> goods; // sold goods and quantity
     };
     hand::Keys goodsKeys, customerKeys;
     std::vector<Sold> sold;
@@ -436,20 +440,20 @@ std::vector<HandRanked> handRanking(hand::Connection& c, const std::string& from
                 sold.emplace_back().code = st.text(0);
             const double q = st.real(1), a = st.real(2);
             if (!byCustomer) {
-                sold[size_t(g)].qty += q;
-                sold[size_t(g)].amount += a;
+                sold[size_t(g)].qty.add(q);
+                sold[size_t(g)].amount.add(a);
                 continue;
             }
             const auto [k, newCustomer] = customerKeys.add(st.text(3));
             if (newCustomer)
                 customers.emplace_back().name = st.text(3);
             Customer& cu = customers[size_t(k)];
-            cu.qty += q;
-            cu.amount += a;
+            cu.qty.add(q);
+            cu.amount.add(a);
             const auto [it, added] = pairs.try_emplace((long long)k << 32 | g, cu.goods.size());
             if (added)
-                cu.goods.emplace_back(g, 0.0);
-            cu.goods[it->second].second += q;
+                cu.goods.emplace_back(g, hand::Sum());
+            cu.goods[it->second].second.add(q);
         }
     }
     {
@@ -499,7 +503,7 @@ std::vector<HandRanked> handRanking(hand::Connection& c, const std::string& from
                   [&](int a, int b) { return hand::codeLess(sold[size_t(a)].code, sold[size_t(b)].code); });
         for (int g : order) {
             const Sold& s = sold[size_t(g)];
-            rank(s.code, s.qty, s.amount, [&](double q) { return q * s.cost(); });
+            rank(s.code, s.qty.value(), s.amount.value(), [&](double q) { return q * s.cost(); });
         }
     } else {
         std::vector<int> order(customers.size());
@@ -513,8 +517,8 @@ std::vector<HandRanked> handRanking(hand::Connection& c, const std::string& from
             });
             double spent = 0;
             for (const auto& [g, q] : cu.goods)
-                spent += q * sold[size_t(g)].cost();
-            rank(cu.name, cu.qty, cu.amount, [&](double) { return spent; });
+                spent += q.value() * sold[size_t(g)].cost();
+            rank(cu.name, cu.qty.value(), cu.amount.value(), [&](double) { return spent; });
         }
     }
     c.exec("BEGIN IMMEDIATE");
@@ -543,9 +547,10 @@ QList<QStringList> rankingTexts(const std::vector<HandRanked>& ranked, int decim
     QList<QStringList> out;
     if (ranked.empty())
         return out;
-    double quantity = 0, amount = 0, profit = 0;
+    hand::Sum quantity;
+    double amount = 0, profit = 0;
     for (const HandRanked& r : ranked) {
-        quantity += r.qty;
+        quantity.add(r.qty);
         amount += r.amount;
         profit += r.profit;
     }
@@ -569,7 +574,7 @@ QList<QStringList> rankingTexts(const std::vector<HandRanked>& ranked, int decim
                        QStringLiteral("合计"),
                        QString(),
                        QString(),
-                       hand::plain(quantity),
+                       hand::plain(quantity.value()),
                        hand::formatAmount(amount, decimals),
                        QString(),
                        hand::formatAmount(profit, decimals),

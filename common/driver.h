@@ -68,7 +68,8 @@ public:
     // are added up, over `from` (" from … where …", with its values). The result's columns are the keys, then the
     // sums; each row adds its sums to its keys' group, where a file sends its rows as they are for the program to add
     // (a grouped statement there sorts every row first) and a server sends one row per group (its rows would
-    // otherwise travel). A sum over NULLs alone stays NULL.
+    // otherwise travel). A server adds in decimals, each value as its 15 significant digits, so that a group's sum
+    // is exact and does not depend on the order the server reads its rows in. A sum over NULLs alone stays NULL.
     virtual QString summedRows(const QString& keys, int keyCount, const QStringList& sums,
                                const QString& from) const = 0;
 

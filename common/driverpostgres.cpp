@@ -61,7 +61,7 @@ public:
     QString summedRows(const QString& keys, int keyCount, const QStringList& sums, const QString& from) const override {
         QStringList summed, groups;
         for (const QString& s : sums)
-            summed << QStringLiteral("sum(%1)").arg(s);
+            summed << QStringLiteral("sum((%1)::numeric)").arg(s);
         for (int k = 1; k <= keyCount; ++k)
             groups << QString::number(k);
         return QStringLiteral("select ") + keys + QLatin1Char(',') + summed.join(QLatin1Char(',')) + from +

@@ -7,6 +7,8 @@
 #include <QSqlDatabase>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <sqlite3.h>
 
@@ -193,6 +195,20 @@ QString plainNumber(const QVariant& value) {
         return parsed ? plainNumber(*parsed) : QStringLiteral("0");
     }
     return plainNumber(value.toDouble());
+}
+
+double DecimalSum::value() const {
+    const long double sum = m_sum + m_compensation;
+    if (m_largest == 0 || sum == 0)
+        return 0;
+    // The largest term's decimal exponent as its fifteen digits show it (9.999999999999999 counts as 10).
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "%.14e", m_largest);
+    const int decimals = 14 - std::atoi(std::strchr(buf, 'e') + 1);
+    if (decimals <= 0 || decimals > 40)
+        return double(sum);
+    std::snprintf(buf, sizeof buf, "%.*Lf", decimals, sum);
+    return std::strtod(buf, nullptr);
 }
 
 std::optional<double> parseNumber(const QString& text) {

@@ -28,8 +28,8 @@ struct Row {
 };
 
 // The grid's figures are kept as the numbers their texts would read back as: a quantity as its shortest text of
-// 15 significant digits, an amount rounded to the set's format each time a cell takes one. The texts are made once
-// at the end.
+// 15 significant digits, an amount rounded to the set's format each time a cell takes one. Lines add up as
+// num::DecimalSum does, so that no figure depends on the order the rows came in. The texts are made once at the end.
 
 // The number of num::plainNumber(value).
 double asQuantity(double value) {
@@ -68,12 +68,12 @@ const SourceTable kSources[Sources] = {
 
 // One group's quantity and amount sums of one source (NULLs add nothing).
 struct Sums {
-    double qty = 0, amt = 0;
+    num::DecimalSum qty, amt;
     bool present = false;
     void add(double q, double a) {
         present = true;
-        qty += q;
-        amt += a;
+        qty.add(q);
+        amt.add(a);
     }
 };
 
@@ -198,8 +198,8 @@ public:
                 continue;
             const Group& group = m_gathered.groups[size_t(g)];
             const Sums& s = period ? group.period[source] : group.since[source];
-            r->cell[col] = asQuantity(r->cell[col] + asQuantity(s.qty));
-            r->cell[col + 1] = amount(r->cell[col + 1] + s.amt);
+            r->cell[col] = asQuantity(num::DecimalSum::of({r->cell[col], asQuantity(s.qty.value())}));
+            r->cell[col + 1] = amount(r->cell[col + 1] + s.amt.value());
         }
     }
     // The stock rows' sums written over a row's stock columns.
@@ -207,8 +207,8 @@ public:
         for (int g : groups) {
             const Sums& s = m_gathered.groups[size_t(g)].since[Stock];
             Row* r = rowOf(g, true);
-            r->cell[StockQty] = asQuantity(s.qty);
-            r->cell[StockAmt] = amount(s.amt);
+            r->cell[StockQty] = asQuantity(s.qty.value());
+            r->cell[StockAmt] = amount(s.amt.value());
         }
     }
 
@@ -277,7 +277,7 @@ TextGrid PeriodSummary::summarize(const QSqlDatabase& db, const Criteria& c, con
         double* v = r.cell;
         const double stockQty = v[StockQty];
         const double outQty = v[OutQty];
-        v[OpenQty] = asQuantity(stockQty + outQty - v[InQty]);
+        v[OpenQty] = asQuantity(num::DecimalSum::of({stockQty, outQty, -v[InQty]}));
         double opening = 0;
         const Goods& found = goods[size_t(r.key)];
         if (stockQty != 0)
@@ -305,7 +305,7 @@ TextGrid PeriodSummary::summarize(const QSqlDatabase& db, const Criteria& c, con
         double* v = r.cell;
         const double stockQty = v[StockQty];
         const double unitCost = stockQty != 0 ? v[StockAmt] / stockQty : 0;
-        const double closing = asQuantity(v[OpenQty] + v[InQty] - v[OutQty]);
+        const double closing = asQuantity(num::DecimalSum::of({v[OpenQty], v[InQty], -v[OutQty]}));
         v[StockQty] = closing;
         v[StockAmt] = b.amount(closing != 0 ? (v[InQty] + v[OpenQty]) * unitCost - v[OutAmt] : 0);
     }
@@ -318,7 +318,8 @@ TextGrid PeriodSummary::summarize(const QSqlDatabase& db, const Criteria& c, con
         return col % 2 == 0 ? num::plainNumber(value) : num::formatAmount(value, decimals);
     };
     TextGrid g(captions());
-    double sums[Count] = {};
+    double sums[Count] = {}; // the amounts
+    num::DecimalSum quantities[Count];
     for (const Row& r : b.rows) {
         QStringList cells;
         cells.reserve(Count);
@@ -326,7 +327,10 @@ TextGrid PeriodSummary::summarize(const QSqlDatabase& db, const Criteria& c, con
         if (const Goods& found = goods[size_t(r.key)]; found.found && !TextGrid::isZeroText(found.name))
             cells[Name] = found.name;
         for (int col = OpenQty; col <= StockAmt; ++col) {
-            sums[col] += r.cell[col];
+            if (col % 2 == 0)
+                quantities[col].add(r.cell[col]);
+            else
+                sums[col] += r.cell[col];
             cells << (col <= OutAmt && r.cell[col] == 0 ? QString() : text(col, r.cell[col]));
         }
         g.appendRow(cells);
@@ -334,7 +338,7 @@ TextGrid PeriodSummary::summarize(const QSqlDatabase& db, const Criteria& c, con
     g.appendRow();
     QStringList total{QStringLiteral("合计"), QString()};
     for (int col = OpenQty; col <= StockAmt; ++col)
-        total << text(col, sums[col]);
+        total << text(col, col % 2 == 0 ? quantities[col].value() : sums[col]);
     g.appendRow(total);
     g.emptyZeroTexts(Name, OutAmt);
     return g;

@@ -101,26 +101,27 @@ Keyed readSummed(const QSqlDatabase& db, SalesRanking::Mode mode, const SalesRan
                                         QStringLiteral(" from 出库信息详表") + where.text),
                       where.values};
 
+    // Quantities and amounts add up as num::DecimalSum does, whatever order the lines come in.
     struct Sums {
-        double qty = 0, amount = 0;
-        std::vector<std::pair<int, double>> goods; // by customer or salesman: the goods sold and their quantity
+        num::DecimalSum qty, amount;
+        std::vector<std::pair<int, num::DecimalSum>> goods; // by customer or salesman: the goods sold, their quantity
     };
     GroupedSums<Sums> byGoods, byKey;
     std::unordered_map<qint64, size_t> pairs; // key group << 32 | goods group -> index into its goods
     byGoods.read(db, lines, 0, [&](Sums& gs, int g, const sql::RowStream& q) {
         const double quantity = q.real(keyCount), amount = q.real(keyCount + 1);
-        gs.qty += quantity;
-        gs.amount += amount;
+        gs.qty.add(quantity);
+        gs.amount.add(amount);
         if (goods)
             return;
         const int k = byKey.group(q.utf8(1));
         Sums& ks = byKey[k];
-        ks.qty += quantity;
-        ks.amount += amount;
+        ks.qty.add(quantity);
+        ks.amount.add(amount);
         const auto [it, added] = pairs.try_emplace(qint64(k) << 32 | g, ks.goods.size());
         if (added)
-            ks.goods.emplace_back(g, 0.0);
-        ks.goods[it->second].second += quantity;
+            ks.goods.emplace_back(g, num::DecimalSum());
+        ks.goods[it->second].second.add(quantity);
     });
 
     std::vector<StockCost> costs(size_t(byGoods.size()));
@@ -151,16 +152,16 @@ Keyed readSummed(const QSqlDatabase& db, SalesRanking::Mode mode, const SalesRan
     out.sums.reserve(qsizetype(order.size()));
     for (int k : order) {
         const Sums& s = keys[k];
-        KeySums r{keys.codes().text(k), s.qty, s.amount, 0, k};
+        KeySums r{keys.codes().text(k), s.qty.value(), s.amount.value(), 0, k};
         if (goods) {
             r.cost = costs[size_t(k)].cost();
         } else {
-            std::vector<std::pair<int, double>> sold = s.goods;
+            std::vector<std::pair<int, num::DecimalSum>> sold = s.goods;
             std::sort(sold.begin(), sold.end(), [&](const auto& a, const auto& b) {
                 return CodeGroups::less(goodsCodes.bytes(a.first), goodsCodes.bytes(b.first));
             });
             for (const auto& [g, qty] : sold)
-                r.cost += qty * costs[size_t(g)].cost();
+                r.cost += qty.value() * costs[size_t(g)].cost();
         }
         out.sums.append(std::move(r));
     }
@@ -286,10 +287,11 @@ TextGrid SalesRanking::rank(const QSqlDatabase& db, Mode mode, const Criteria& c
     TextGrid grid(captions(mode));
     if (shown == 0)
         return grid;
-    double quantity = 0, amount = 0, profit = 0;
+    num::DecimalSum quantity;
+    double amount = 0, profit = 0;
     for (qsizetype i = 0; i < shown; ++i) {
         const Ranked& r = ranked.at(order.at(i));
-        quantity += r.quantity;
+        quantity.add(r.quantity);
         amount += r.amount;
         profit += r.profit;
     }
@@ -306,7 +308,7 @@ TextGrid SalesRanking::rank(const QSqlDatabase& db, Mode mode, const Criteria& c
     }
     grid.appendRow();
     const int total =
-        grid.appendRow({QString(), QStringLiteral("合计"), QString(), QString(), num::plainNumber(quantity),
+        grid.appendRow({QString(), QStringLiteral("合计"), QString(), QString(), num::plainNumber(quantity.value()),
                         num::formatAmount(amount, decimals), QString(), num::formatAmount(profit, decimals)});
     grid.emptyZeroTexts(1, kColumns - 1);
     grid.setCell(total, 6, QString());

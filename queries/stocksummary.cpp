@@ -44,7 +44,7 @@ std::vector<Summed> readSummed(const QSqlDatabase& db, const QString& key, const
                                const QVariantList& values, const QString& masterTable, const QString& first,
                                const QString& second) {
     struct Group {
-        double quantity = 0, amount = 0;
+        num::DecimalSum quantity, amount; // whatever order the rows come in
         bool hasQuantity = false, hasAmount = false;
         int master = -1;
     };
@@ -54,11 +54,11 @@ std::vector<Summed> readSummed(const QSqlDatabase& db, const QString& key, const
                                        QStringLiteral(" from 库存信息表 k where ") + where);
     groups.read(db, {rows, values}, 0, [](Group& g, int, const sql::RowStream& q) {
         if (!q.isNull(1)) {
-            g.quantity += q.real(1);
+            g.quantity.add(q.real(1));
             g.hasQuantity = true;
         }
         if (!q.isNull(2)) {
-            g.amount += q.real(2);
+            g.amount.add(q.real(2));
             g.hasAmount = true;
         }
     });
@@ -76,8 +76,8 @@ std::vector<Summed> readSummed(const QSqlDatabase& db, const QString& key, const
     }
     const auto summed = [](const Group& g) {
         return Summed{{},
-                      g.hasQuantity ? std::optional<double>(g.quantity) : std::nullopt,
-                      g.hasAmount ? std::optional<double>(g.amount) : std::nullopt,
+                      g.hasQuantity ? std::optional<double>(g.quantity.value()) : std::nullopt,
+                      g.hasAmount ? std::optional<double>(g.amount.value()) : std::nullopt,
                       {},
                       {}};
     };
@@ -116,7 +116,7 @@ TextGrid StockSummary::summarize(const QSqlDatabase& db, Mode mode, const Criter
     const std::vector<Summed> groups = readSummed(db, key, where, values, masterTable, first, second);
 
     TextGrid grid(captions(mode));
-    double quantity = 0;
+    num::DecimalSum quantity;
     double amount = 0;
     for (const Summed& g : groups) {
         const QString qty = g.quantity ? num::plainNumber(*g.quantity) : QString();
@@ -127,13 +127,13 @@ TextGrid StockSummary::summarize(const QSqlDatabase& db, Mode mode, const Criter
         grid.appendRow({g.key, d1, d2, qty, amt});
         // The total adds the cells as shown, amounts already rounded to the set's format.
         if (!qty.isEmpty())
-            quantity += num::parseNumber(qty).value_or(0);
+            quantity.add(num::parseNumber(qty).value_or(0));
         if (!amt.isEmpty())
             amount += num::parseNumber(amt).value_or(0);
     }
     if (grid.rowCount() > 0) {
         grid.appendRow();
-        grid.appendRow({QStringLiteral("合计"), QString(), QString(), num::plainNumber(quantity),
+        grid.appendRow({QStringLiteral("合计"), QString(), QString(), num::plainNumber(quantity.value()),
                         num::formatAmount(amount, mask)});
         grid.emptyZeroTexts(1, 4);
     }

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <tuple>
+#include <vector>
 
 using namespace queries;
 
@@ -563,6 +564,57 @@ TEST_P(SummariesOnEngine, SameResultsOnBothEngines) {
     EXPECT_EQ(h.grid.row(0), (QStringList{"CK1", "客户", "销售出库", "16.00", "2026-12-03"}));
     EXPECT_EQ(h.grid.row(1).mid(0, 2), (QStringList{"TK1", ""}));
     EXPECT_EQ(h.total, "21.00");
+}
+
+// Quantities typed with one decimal add up to what they read, whatever order the rows come in: 8719.2 and twelve
+// tenths are 8720.4 in every summary, where adding the tenths one by one onto 8719.2 gives 8720.40000000001.
+TEST_P(SummariesOnEngine, DecimalSumsDoNotDependOnTheOrderOfTheRows) {
+    sql::insertRow(m_db, "货品信息表", {{"bm", "G2"}, {"jm", "笔"}, {"dw", "支"}, {"rbdj", 1}});
+    sql::insertRow(m_db, "往来单位信息表", {{"dwjc", "客户丙"}, {"nsr", "赵六"}, {"tel", "4"}});
+    const auto cell = [](const TextGrid& g, const QString& key, int keyColumn, int column) {
+        for (int r = 0; r < g.rowCount(); ++r)
+            if (g.row(r).value(keyColumn) == key)
+                return g.row(r).value(column);
+        return QStringLiteral("<no row>");
+    };
+    for (const bool tenthsFirst : {false, true}) {
+        SCOPED_TRACE(tenthsFirst ? "tenths first" : "8719.2 first");
+        for (const char* table : {"入库信息详表", "出库信息详表", "库存信息表"})
+            sql::run(m_db, QStringLiteral("delete from %1 where bm='G2'").arg(QString::fromUtf8(table)));
+        std::vector<double> quantities(12, 0.1);
+        quantities.insert(tenthsFirst ? quantities.end() : quantities.begin(), 8719.2);
+        int n = 0;
+        for (const double q : quantities) {
+            const QString number = QString::number(++n);
+            for (const char* table : {"入库信息详表", "出库信息详表"})
+                sql::insertRow(m_db, QString::fromUtf8(table),
+                               {{"djbh", "Q" + number},
+                                {"rdrq", "2026-12-05"},
+                                {"bm", "G2"},
+                                {"sl", q},
+                                {"je", 1},
+                                {"shbz", "已审核"},
+                                {"ckmc", "仓库A"},
+                                {"dwjc", "客户丙"}});
+            sql::insertRow(m_db, "库存信息表", {{"ckmc", "仓库A"}, {"bm", "G2"}, {"sl", q}, {"pjdj", 1}, {"je", 1}});
+        }
+
+        SalesRanking::Criteria r;
+        r.from = kFrom;
+        r.to = kTo;
+        r.topN = "全部";
+        EXPECT_EQ(cell(SalesRanking::rank(m_db, SalesRanking::Mode::Customers, r, "0.00"), "客户丙", 1, 4), "8720.4");
+        EXPECT_EQ(cell(SalesRanking::rank(m_db, SalesRanking::Mode::Goods, r, "0.00"), "G2", 1, 4), "8720.4");
+
+        PeriodSummary::Criteria p;
+        p.from = kFrom;
+        p.to = kTo;
+        const TextGrid period = PeriodSummary::summarize(m_db, p, "0.00");
+        for (const int column : {2, 4, 6, 8}) // opening, in, out and closing
+            EXPECT_EQ(cell(period, "G2", 0, column), "8720.4") << column;
+
+        EXPECT_EQ(cell(StockSummary::summarize(m_db, StockSummary::Mode::ByGoods, {}, "0.00"), "G2", 0, 3), "8720.4");
+    }
 }
 
 // The same set on a file and on a server gives the same grids, whatever the server sums itself: codes told apart
