@@ -32,33 +32,51 @@ stop() {
 }
 trap 'stop; rm -rf "$work"' EXIT
 
-result=0
-for size in "${sizes[@]}"; do
-    if ! [[ $size =~ ^[0-9]+x[0-9]+$ ]]; then
-        echo "not a screen size: $size" >&2
-        exit 2
-    fi
-    # The server names its display once it listens: no guessing at free display numbers.
+# Lists the windows openbox manages on the screen; empty when it manages none (xprop still prints the property's name).
+clients() {
+    xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -o '0x[0-9a-f]*'
+}
+
+# Starts a server of the size and openbox on it, and returns once openbox has framed a window; 1 when either failed,
+# with what they said in $work/why.
+start_screen() {
+    local size=$1
     : > "$work/display"
+    : > "$work/why"
+    # The server names its display once it listens: no guessing at free display numbers.
     Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -auth /dev/null 3>"$work/display" 2>"$work/xvfb.log" &
     xvfb=$!
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         [ -s "$work/display" ] && break
+        kill -0 "$xvfb" 2>/dev/null || break
         sleep 0.1
     done
     if ! [ -s "$work/display" ]; then
-        echo "Xvfb did not start:" >&2
-        cat "$work/xvfb.log" >&2
-        exit 1
+        { echo "Xvfb did not start:"; cat "$work/xvfb.log"; } >"$work/why"
+        return 1
     fi
     export DISPLAY=":$(head -n1 "$work/display")"
+    # A client can reach the server before the manager is started on it.
+    local reached=
+    for _ in $(seq 300); do
+        if xprop -root >/dev/null 2>&1; then
+            reached=1
+            break
+        fi
+        kill -0 "$xvfb" 2>/dev/null || break
+        sleep 0.1
+    done
+    if [ -z "$reached" ]; then
+        { echo "no client reaches Xvfb on $DISPLAY:"; cat "$work/xvfb.log"; } >"$work/why"
+        return 1
+    fi
     HOME="$work" openbox --sm-disable >"$work/openbox.log" 2>&1 &
     wm=$!
     # The first window opens once the manager has taken the screen (it names itself on the root window). On a busy
     # machine that may take a while; without a manager the checks would read unframed windows, so none run then.
-    managed=
+    local managed=
     for _ in $(seq 1200); do
-        if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+        if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id # 0x'; then
             managed=1
             break
         fi
@@ -71,28 +89,51 @@ for size in "${sizes[@]}"; do
         managed=
         for _ in $(seq 20); do
             xmessage -geometry +0+0 -timeout 600 probe >/dev/null 2>&1 &
-            probe=$!
+            local probe=$!
             for _ in $(seq 100); do
-                if xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q 'window id'; then
+                if [ -n "$(clients)" ]; then
                     managed=1
                     break
                 fi
+                kill -0 "$wm" 2>/dev/null || break
                 sleep 0.1
             done
             kill "$probe" 2>/dev/null
             wait "$probe" 2>/dev/null
             [ -n "$managed" ] && break
+            kill -0 "$wm" 2>/dev/null || break
         done
         for _ in $(seq 600); do
-            xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q 'window id' || break
+            [ -z "$(clients)" ] && break
             sleep 0.1
         done
     fi
     if [ -z "$managed" ]; then
-        echo "openbox did not take the screen $size:" >&2
-        cat "$work/openbox.log" >&2
-        exit 1
+        { echo "openbox did not take the screen $size on $DISPLAY:"; cat "$work/openbox.log"; echo "Xvfb said:"
+          cat "$work/xvfb.log"; } >"$work/why"
+        return 1
     fi
+    return 0
+}
+
+result=0
+for size in "${sizes[@]}"; do
+    if ! [[ $size =~ ^[0-9]+x[0-9]+$ ]]; then
+        echo "not a screen size: $size" >&2
+        exit 2
+    fi
+    # A screen that fails to come up is the machine's, not the checks': it is tried again on a new server.
+    started=
+    for attempt in 1 2 3; do
+        if start_screen "$size"; then
+            started=1
+            break
+        fi
+        echo "screen $size, attempt $attempt:" >&2
+        cat "$work/why" >&2
+        stop
+    done
+    [ -n "$started" ] || exit 1
     echo "== $size under openbox on $DISPLAY"
     QT_QPA_PLATFORM=xcb "$@"
     rc=$?
