@@ -262,10 +262,6 @@ bool amountsAsWritten(const StocktakeRow& r, int decimals) {
 
 } // namespace
 
-StocktakeRows Stocktake::list(const QSqlDatabase& db, const StocktakeCriteria& criteria, const QString& mask) {
-    return listing(db, criteria, mask).rows;
-}
-
 StocktakeListing Stocktake::listing(const QSqlDatabase& db, const StocktakeCriteria& criteria, const QString& mask,
                                     StocktakeListing storage) {
     StocktakeListing out;
@@ -365,31 +361,6 @@ StocktakeListing Stocktake::listing(const QSqlDatabase& db, const StocktakeCrite
     const auto sum = [&](int i) { return summed[i] ? QVariant(sums[i]) : QVariant(); };
     out.status = sumsText(count, sum(0), sum(1), sum(2), criteria.restricted);
     return out;
-}
-
-QString Stocktake::statusText(const QSqlDatabase& db, const StocktakeCriteria& criteria) {
-    QVariantList values;
-    const QString where = whereOf(criteria, values);
-    const QList<QSqlRecord> r =
-        sql::rows(db, QStringLiteral("SELECT count(*), sum(je), sum(sjje), sum(syje) FROM 库存信息表") + where, values);
-    return r.isEmpty() ? kEmptyStatus : sumsText(r.first(), criteria.restricted);
-}
-
-bool Stocktake::inProgress(const QSqlDatabase& db) {
-    // Also a count kept against a book the stock has left since: its figures differ from that book.
-    const QString kept = keepsBook(db) ? QStringLiteral(" OR (zmsl IS NOT NULL AND sjsl IS NOT NULL AND "
-                                                        "(sjsl<>zmsl OR coalesce(sjdj,0)<>coalesce(zmdj,0)))")
-                                       : QString();
-    const QString differs =
-        QStringLiteral("coalesce(sjsl,0)<>coalesce(sl,0) OR coalesce(sjdj,0)<>coalesce(pjdj,0)") + kept;
-    // A row whose count has been ended only once its stock has left the book it ended at.
-    const QString where = marksEnded(db)
-                              ? QStringLiteral("(pdhm IS NULL AND (%1)) OR (pdhm IS NOT NULL AND (coalesce(sl,0)<>"
-                                               "coalesce(zmsl,0) OR coalesce(pjdj,0)<>coalesce(zmdj,0)))")
-                                    .arg(differs)
-                              : differs;
-    return sql::scalar(db, QStringLiteral("SELECT 1 FROM 库存信息表 WHERE ") + where + QStringLiteral(" LIMIT 1"))
-        .isValid();
 }
 
 bool Stocktake::numberTaken(const QSqlDatabase& db, const QString& number) {

@@ -56,8 +56,8 @@ struct StocktakeListing {
     StocktakeNames names;      // where the rows' names are kept
     StocktakeCriteria criteria;
     qint64 lastSeq = 0;      // the newest stock row listed: rows written since are no part of the count
-    QString status;          // the status bar's count and sums (Stocktake::statusText)
-    bool inProgress = false; // some listed row's working figures differ from its book (Stocktake::inProgress)
+    QString status;          // the status bar's count and sums of the rows listed
+    bool inProgress = false; // some listed row's working figures differ from its book
     // The rows that show the book they were counted against where the stock has moved since: the stock's book now
     // (by index into rows).
     QHash<int, stock::Row> moved;
@@ -90,17 +90,13 @@ struct StocktakeCount {
 // working columns, the stored stocktake and its posting into the stock.
 class Stocktake {
 public:
-    // The stock rows (all, or those of the criteria) as grid rows, in one query.
-    static StocktakeRows list(const QSqlDatabase& db, const StocktakeCriteria& criteria, const QString& mask);
-    // The same with the status text and the in-progress test of the rows listed, from the same read, written into
-    // the memory of `storage`, a listing no longer shown (StocktakeModel::spareListing()).
+    // The stock rows (all, or those of the criteria) as grid rows, with the status text and the in-progress test of
+    // the rows listed, from one read, written into the memory of `storage`, a listing no longer shown
+    // (StocktakeModel::spareListing()). A count is in progress when some listed row's working figures differ from its
+    // book figures; a row whose count has been ended only once its stock has left the book that count was counted
+    // against.
     static StocktakeListing listing(const QSqlDatabase& db, const StocktakeCriteria& criteria, const QString& mask,
                                     StocktakeListing storage = {});
-    // Count and sums of the listed rows as the status bar reads them.
-    static QString statusText(const QSqlDatabase& db, const StocktakeCriteria& criteria);
-    // A count is in progress when some stock row's working figures differ from its book figures; a row whose count
-    // has been ended only once its stock has left the book that count was counted against.
-    static bool inProgress(const QSqlDatabase& db);
     static DocumentNumber nextNumber(const QSqlDatabase& db, const QDate& today);
 
     // Whether a stocktake already holds `number` (another clerk ended one under it).

@@ -90,6 +90,11 @@ protected:
     QSqlRecord stockRow(const QString& warehouse, const QString& code) const {
         return sql::rows(db(), "SELECT * FROM 库存信息表 WHERE ckmc=? AND bm=?", {warehouse, code}).value(0);
     }
+    // What the window shows on listing the stock: whether a count is in progress, the status bar.
+    bool inProgress() const { return Stocktake::listing(db(), {}, "0.00").inProgress; }
+    QString status(const StocktakeCriteria& criteria) const {
+        return Stocktake::listing(db(), criteria, "0.00").status;
+    }
     // The grid after 新盘点.
     void start(StocktakeModel& model, const StocktakeCriteria& criteria = {}) const {
         model.setListing(Stocktake::listing(db(), criteria, "0.00"));
@@ -138,11 +143,11 @@ TEST_P(StocktakeService, InProgressWhenWorkingFiguresDifferFromTheBook) {
         sql::exec(db(), "DELETE FROM 库存信息表");
         stock("总仓库", "G1", 1, 1, {{"sjsl", 1}, {"sjdj", 1}});
         stock("总仓库", "G2", c.sl, c.pjdj, {{"sjsl", c.sjsl}, {"sjdj", c.sjdj}});
-        EXPECT_EQ(Stocktake::inProgress(db()), c.inProgress) << c.name;
+        EXPECT_EQ(inProgress(), c.inProgress) << c.name;
     }
     sql::exec(db(), "DELETE FROM 库存信息表");
     stock("总仓库", "G1", 12, 3, {{"sjsl", 12}, {"sjdj", 3}, {"zmsl", 10}, {"zmdj", 3}});
-    EXPECT_TRUE(Stocktake::inProgress(db())) << "counted 12 against 10, posted up to 12 since";
+    EXPECT_TRUE(inProgress()) << "counted 12 against 10, posted up to 12 since";
 }
 
 TEST_P(StocktakeService, NumbersCountPerDay) {
@@ -156,15 +161,15 @@ TEST_P(StocktakeService, NumbersCountPerDay) {
 }
 
 TEST_P(StocktakeService, ListingRecomputeAndStatus) {
-    EXPECT_EQ(Stocktake::statusText(db(), {}), "0条记录,合计:帐面金额0元,实际金额0元,损溢金额0元。");
-    EXPECT_TRUE(Stocktake::list(db(), {}, "0.00").isEmpty());
+    EXPECT_EQ(status({}), "0条记录,合计:帐面金额0元,实际金额0元,损溢金额0元。");
+    EXPECT_TRUE(Stocktake::listing(db(), {}, "0.00").rows.isEmpty());
     stock("总仓库", "G1", 10, 3);
     stock("五金仓库", "G2", 4, 2.5, {{"sjsl", 5}, {"sjdj", 2.5}, {"sjje", 12.5}, {"pdrq", "2026-03-01"}});
-    EXPECT_EQ(Stocktake::statusText(db(), {}), "2条记录,合计:帐面金额40元,实际金额12.5元,损溢金额0元");
-    EXPECT_EQ(Stocktake::statusText(db(), {"", "五金仓库", true}), "1条记录,帐面合计总金额10元");
-    EXPECT_EQ(Stocktake::statusText(db(), {"X", "", true}), "0条记录,合计:帐面金额0元,实际金额0元,损溢金额0元。");
+    EXPECT_EQ(status({}), "2条记录,合计:帐面金额40元,实际金额12.5元,损溢金额0元");
+    EXPECT_EQ(status({"", "五金仓库", true}), "1条记录,帐面合计总金额10元");
+    EXPECT_EQ(status({"X", "", true}), "0条记录,合计:帐面金额0元,实际金额0元,损溢金额0元。");
 
-    StocktakeRows rows = Stocktake::list(db(), {}, "0.00");
+    StocktakeRows rows = Stocktake::listing(db(), {}, "0.00").rows;
     ASSERT_EQ(rows.size(), 2);
     const StocktakeRow expected{"总仓库", "货G1", "G1", "",     "", "个",   "10", "3",
                                 "30.00",  "",     "",   "0.00", "", "0.00", ""};
@@ -329,7 +334,7 @@ TEST_P(StocktakeService, AKeptCountKeepsTheBookItWasCountedAgainst) {
             sql::rowValues(db(), "SELECT sl, je, sjsl, sjje, sysl, syje FROM 盘点信息详表 WHERE bm='G1'");
         ASSERT_EQ(line.size(), 1);
         EXPECT_EQ(line[0], (QVariantList{10.0, 30.0, 12.0, 36.0, 2.0, 6.0}));
-        EXPECT_FALSE(Stocktake::inProgress(db()));
+        EXPECT_FALSE(inProgress());
     }
 }
 
@@ -338,7 +343,7 @@ TEST_P(StocktakeService, AKeptCountKeepsTheBookItWasCountedAgainst) {
 TEST_P(StocktakeService, ASetWithoutTheKeptBookGainsItWhenOpenedForWriting) {
     madeBeforeTheKeptBook();
     stock("总仓库", "G1", 15, 3, {{"sjsl", 12}, {"sjdj", 3}, {"sjje", 36}, {"sysl", 2}, {"syje", 6}});
-    EXPECT_TRUE(Stocktake::inProgress(db()));
+    EXPECT_TRUE(inProgress());
     StocktakeModel model;
     model.setListing(Stocktake::listing(db(), {}, "0.00"));
     EXPECT_EQ(model.cell(0, pd::BookQuantity), "15");
@@ -479,7 +484,7 @@ TEST_P(StocktakeService, EndStoresHeaderAndLinesThenPostingSetsTheStock) {
         EXPECT_EQ(stockRow("五金仓库", "G1").value("pjdj").toDouble(), 0.335);
         // Every posted row reads as counted, the one counted without a price at its book price: the count is over.
         EXPECT_EQ(stockRow("总仓库", "G2").value("sjdj").toDouble(), 2.5);
-        EXPECT_FALSE(Stocktake::inProgress(db()));
+        EXPECT_FALSE(inProgress());
 
         const Stocktake::Loaded l = Stocktake::load(db(), header.number);
         EXPECT_EQ(l.rows.size(), 3);

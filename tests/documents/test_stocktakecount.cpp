@@ -196,20 +196,23 @@ TEST_P(StocktakeCounts, WholeStatementsStoreAndPostWhatRowByRowDoes) {
     }
 }
 
-// What the window shows on opening comes from the listing's one read as from the statements of their own.
-TEST_P(StocktakeCounts, TheListingsStatusAndInProgressAreThoseOfTheirOwnStatements) {
+// What the window shows on opening, from the listing's one read: the count and sums of the rows listed (a sum of no
+// figure reads 0), and whether a count is in progress.
+TEST_P(StocktakeCounts, TheListingsStatusAndInProgressReadTheRowsListed) {
     Set s(GetParam());
     if (!s.ok())
         GTEST_SKIP() << "no PostgreSQL server";
-    for (const StocktakeCriteria& c : {StocktakeCriteria{}, StocktakeCriteria{"", "总仓库", true}})
-        EXPECT_EQ(Stocktake::listing(s.db, c, kMask).status, Stocktake::statusText(s.db, c));
+    const QString none = "0条记录,合计:帐面金额0元,实际金额0元,损溢金额0元。";
+    EXPECT_EQ(Stocktake::listing(s.db, {}, kMask).status, none);
+    EXPECT_EQ(Stocktake::listing(s.db, {"", "总仓库", true}, kMask).status, none);
     EXPECT_FALSE(Stocktake::listing(s.db, {}, kMask).inProgress);
     edgeStock(s);
-    for (const StocktakeCriteria& c : {StocktakeCriteria{}, StocktakeCriteria{"G1", "", true}})
-        EXPECT_EQ(Stocktake::listing(s.db, c, kMask).status, Stocktake::statusText(s.db, c));
-    EXPECT_EQ(Stocktake::listing(s.db, {}, kMask).inProgress, Stocktake::inProgress(s.db));
+    // 30 + 10.125 + 10 + 1 + 0.67 + 1 booked, G4's 10.004 counted, no difference kept.
+    EXPECT_EQ(Stocktake::listing(s.db, {}, kMask).status, "7条记录,合计:帐面金额52.795元,实际金额10.004元,损溢金额0元");
+    EXPECT_EQ(Stocktake::listing(s.db, {"G1", "", true}, kMask).status, "2条记录,帐面合计总金额30.67元");
+    EXPECT_TRUE(Stocktake::listing(s.db, {}, kMask).inProgress) << "G1 booked 10, counted nothing";
     sql::exec(s.db, "UPDATE 库存信息表 SET sjsl=sl, sjdj=pjdj");
-    EXPECT_EQ(Stocktake::listing(s.db, {}, kMask).inProgress, Stocktake::inProgress(s.db));
+    EXPECT_FALSE(Stocktake::listing(s.db, {}, kMask).inProgress);
     const StocktakeListing l = Stocktake::listing(s.db, {"", "五金仓库", true}, kMask);
     ASSERT_EQ(l.rows.size(), 1);
     EXPECT_EQ(l.lastSeq, sql::scalar(s.db, "SELECT seq FROM 库存信息表 WHERE ckmc='五金仓库'").toLongLong());
@@ -240,7 +243,7 @@ TEST_P(StocktakeCounts, ListingAgainInTheMemoryOfAnEarlierListingReadsAsAFreshOn
         SCOPED_TRACE(round);
         sql::exec(s.db, "UPDATE 库存信息表 SET jm = jm || 'x' WHERE bm='G1'");
         model.setListing(Stocktake::listing(s.db, {}, kMask, model.spareListing()));
-        EXPECT_EQ(cells(model.rows()), cells(Stocktake::list(s.db, {}, kMask)));
+        EXPECT_EQ(cells(model.rows()), cells(Stocktake::listing(s.db, {}, kMask).rows));
         EXPECT_EQ(cells({held}), heldCells);
     }
     const QStringList dates = cells(model.rows()).filter(QRegularExpression("^2026-"));
