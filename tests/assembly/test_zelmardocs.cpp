@@ -28,19 +28,10 @@ using namespace zelmar;
 // One assembly of M1 from 仓库A into 仓库B, or its dismantling back, as the crash test saves it.
 DocDraft productionDraft(const QSqlDatabase& sc, const QSqlDatabase& server, const DocKind& kind,
                          const QString& number) {
-    DocDraft d;
-    d.zzbh = number;
-    d.zzrq = "2026-12-13";
-    d.chck = kind.id == DocKind::Assembly ? "仓库A" : "仓库B";
-    d.shck = kind.id == DocKind::Assembly ? "仓库B" : "仓库A";
-    d.zzbm = "M1";
-    d.zzjm = "组件";
-    d.zzsl = "1";
-    d.zzdj = "30";
-    d.pjzs = "3";
-    d.pjje = "5.00";
-    d.lines = Models(sc, server, "setA").load("M1")->lines;
-    return d;
+    return M1Draft{.number = number,
+                   .lines = Models(sc, server, "setA").load("M1")->lines,
+                   .dismantling = kind.id != DocKind::Assembly}
+        .draft();
 }
 
 // Run by Production.ASaveKilledAtAnyStepIsWholeOrGoneAfterTheNextStart in a process of its own: one save, killed at
@@ -195,18 +186,8 @@ protected:
         return Documents(kind, sc(), db(), set, "张三");
     }
     DocDraft assembly(const QString& zzbh, const QString& quantity, const QString& price = "30") {
-        DocDraft d;
-        d.zzbh = zzbh;
-        d.zzrq = "2026-12-13";
-        d.chck = "仓库A";
-        d.shck = "仓库B";
-        d.zzbm = "M1";
-        d.zzjm = "组件";
-        d.zzsl = quantity;
-        d.zzdj = price;
-        d.pjzs = "3";
-        d.pjje = "5.00";
-        d.lines = models().load("M1")->lines;
+        DocDraft d =
+            M1Draft{.number = zzbh, .quantity = quantity, .price = price, .lines = models().load("M1")->lines}.draft();
         while (d.lines.size() < 14)
             d.lines << PartLine{};
         return d;

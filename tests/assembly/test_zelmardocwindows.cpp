@@ -516,19 +516,13 @@ TEST_F(ProductionWindows, TheCategoryRoadAsksForTheModelRightBeforeAWrite) {
 
 // One M1 of one P1 at 3.00 from 仓库A into 仓库B.
 DocDraft draft(const QString& zzbh, const QString& day) {
-    DocDraft d;
-    d.zzbh = zzbh;
-    d.zzrq = day;
-    d.chck = "仓库A";
-    d.shck = "仓库B";
-    d.zzbm = "M1";
-    d.zzjm = "组件";
-    d.zzsl = "1";
-    d.zzdj = "10";
-    d.pjzs = "1";
-    d.pjje = "3.00";
-    d.lines = {PartLine{"螺丝", "P1", "", "", "", "1", "3", "3.00", "", ""}};
-    return d;
+    return M1Draft{.number = zzbh,
+                   .day = day,
+                   .price = "10",
+                   .lines = {PartLine{"螺丝", "P1", "", "", "", "1", "3", "3.00", "", ""}},
+                   .parts = "1",
+                   .partsAmount = "3.00"}
+        .draft();
 }
 
 class QueryAndMaintenance : public ProductionWindows {

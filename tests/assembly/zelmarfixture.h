@@ -1,5 +1,6 @@
 #pragma once
 #include "assembly/datamodule.h"
+#include "assembly/documents.h"
 #include "assembly/scmodelschema.h"
 
 #include "common/password.h"
@@ -18,6 +19,35 @@
 inline std::string s(const QString& text) {
     return text.toStdString();
 }
+
+// One assembly of M1 (组件) from 仓库A into 仓库B, or its dismantling back, as the document window holds it when
+// 开始组装 / 开始拆卸 is pressed: `parts` pieces worth `partsAmount` in `lines`.
+struct M1Draft {
+    QString number;
+    QString day = QStringLiteral("2026-12-13");
+    QString quantity = QStringLiteral("1");
+    QString price = QStringLiteral("30");
+    QList<zelmar::PartLine> lines;
+    QString parts = QStringLiteral("3");
+    QString partsAmount = QStringLiteral("5.00");
+    bool dismantling = false;
+
+    zelmar::DocDraft draft() const {
+        zelmar::DocDraft d;
+        d.zzbh = number;
+        d.zzrq = day;
+        d.chck = dismantling ? QStringLiteral("仓库B") : QStringLiteral("仓库A");
+        d.shck = dismantling ? QStringLiteral("仓库A") : QStringLiteral("仓库B");
+        d.zzbm = QStringLiteral("M1");
+        d.zzjm = QStringLiteral("组件");
+        d.zzsl = quantity;
+        d.zzdj = price;
+        d.pjzs = parts;
+        d.pjje = partsAmount;
+        d.lines = lines;
+        return d;
+    }
+};
 
 // Hashes are slow on purpose; the tests share a few.
 inline const QString& hashOf(const QString& text) {

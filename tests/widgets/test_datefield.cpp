@@ -30,6 +30,27 @@ QStringList dayNames(QCalendarWidget* calendar) {
     return names;
 }
 
+// A field shown in a window with a box after it, and the line box that shows its text, as a clerk types into them.
+class TypedDateField : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_window.resize(300, 80);
+        field = widgets::dateField(QStringLiteral("DateTimePicker1"), &m_window);
+        next = new QLineEdit(&m_window);
+        field->setGeometry(10, 10, 180, 26);
+        next->setGeometry(10, 45, 180, 26);
+        m_window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_window));
+        edit = field->findChild<QLineEdit*>();
+        ASSERT_TRUE(edit);
+    }
+
+    QWidget m_window;
+    QDateEdit* field = nullptr;
+    QLineEdit* next = nullptr; // the box the field's Tab goes to
+    QLineEdit* edit = nullptr;
+};
+
 } // namespace
 
 // A field shows its date as yyyy-MM-dd under the documents' name; without a date it keeps the field's default.
@@ -77,7 +98,7 @@ TEST(DateField, CalendarPopUpSpeaksChinese) {
 
 // A click on a part of the date takes that part whole, so what is typed replaces it: "01" typed after a click on the
 // day gives the first of the month, as it does for the month and the year.
-TEST(DateField, TypingAfterAClickOnAPartReplacesThatPart) {
+TEST_F(TypedDateField, TypingAfterAClickOnAPartReplacesThatPart) {
     struct Case {
         int firstChar; // of the clicked part in "2026-12-14"
         const char* typed;
@@ -87,14 +108,6 @@ TEST(DateField, TypingAfterAClickOnAPartReplacesThatPart) {
                             {9, "01", QDate(2026, 12, 1)},
                             {5, "03", QDate(2026, 3, 14)},
                             {2, "2025", QDate(2025, 12, 14)}};
-    QWidget window;
-    window.resize(300, 80);
-    QDateEdit* field = widgets::dateField(QStringLiteral("DateTimePicker1"), &window);
-    field->setGeometry(10, 10, 180, 26);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    auto* edit = field->findChild<QLineEdit*>();
-    ASSERT_TRUE(edit);
     for (const Case& c : cases) {
         field->setDate(QDate(2026, 12, 14));
         const QString text = edit->text();
@@ -114,7 +127,7 @@ TEST(DateField, TypingAfterAClickOnAPartReplacesThatPart) {
 // A date typed whole over the whole field (Ctrl+A, or the field entered with Tab) is taken: with "-", "/" or "."
 // between its parts or as eight digits, ending on its own when complete or on Enter. What is no date leaves the field's
 // date.
-TEST(DateField, ADateTypedWholeIsTaken) {
+TEST_F(TypedDateField, ADateTypedWholeIsTaken) {
     struct Case {
         const char* typed;
         Qt::Key end; // Qt::Key_unknown: nothing after the text
@@ -126,16 +139,6 @@ TEST(DateField, ADateTypedWholeIsTaken) {
         {"20261203", Qt::Key_unknown, QDate(2026, 12, 3)},   {"2026-13-01", Qt::Key_unknown, QDate(2026, 12, 14)},
         {"2025-2-29", Qt::Key_Return, QDate(2026, 12, 14)},  {"2026-1", Qt::Key_Return, QDate(2026, 12, 14)},
         {"2026-1", Qt::Key_Escape, QDate(2026, 12, 14)}};
-    QWidget window;
-    window.resize(300, 80);
-    QDateEdit* field = widgets::dateField(QStringLiteral("DateTimePicker1"), &window);
-    auto* next = new QLineEdit(&window);
-    field->setGeometry(10, 10, 180, 26);
-    next->setGeometry(10, 45, 180, 26);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    auto* edit = field->findChild<QLineEdit*>();
-    ASSERT_TRUE(edit);
     for (const Case& c : cases) {
         field->setDate(QDate(2026, 12, 14));
         field->setFocus();
