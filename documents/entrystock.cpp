@@ -7,6 +7,10 @@
 
 namespace documents::entrystock {
 
+QString absenceText(const QString& warehouse, const QString& name) {
+    return QStringLiteral("仓库【%1】中,没有货品【%2】的信息！").arg(quotedName(warehouse), quotedName(name));
+}
+
 bool checks(const DocumentKind& kind, const QString& fkc) {
     return !kind.checkEnding.isEmpty() && stockCheckRequired(fkc);
 }
@@ -15,7 +19,7 @@ std::optional<QString> absence(const QSqlDatabase& db, const QString& warehouse,
                                const QString& name) {
     if (StockPosting::readStock(db, warehouse, code).exists)
         return std::nullopt;
-    return QStringLiteral("仓库【%1】中,没有货品【%2】的信息！").arg(quotedName(warehouse), quotedName(name));
+    return absenceText(warehouse, name);
 }
 
 std::optional<QString> shortage(const QSqlDatabase& db, const QString& warehouse, const QString& code,

@@ -10,6 +10,9 @@
 // stock. Each gives the refusal to show, or nothing.
 namespace documents::entrystock {
 
+// The words of a refusal of goods shown as `name` that `warehouse` holds no stock row of (the lending window's too).
+QString absenceText(const QString& warehouse, const QString& name);
+
 // Whether a kind's window checks stock while typing, under the set's rule `fkc`.
 bool checks(const DocumentKind& kind, const QString& fkc);
 // The refusal of goods `code` (shown as `name`) that `warehouse` holds no row of.

@@ -1,4 +1,5 @@
 #include "lendingwindow.h"
+#include "entrystock.h"
 #include "namecheck.h"
 
 #include "shell/datamodule.h"
@@ -139,11 +140,10 @@ void LendingWindow::ActbdExecute() {
     const int line = grid()->currentLine();
     if (balanceOf(line).exists)
         return;
-    const QString name = quotedName(grid()->text(line, cell::Name));
-    refuseLine(m_side.balanceIsStock ? QStringLiteral("仓库【%1】中,没有货品【%2】的信息！")
-                                           .arg(quotedName(header()->warehouse()->currentText()), name)
+    const QString name = grid()->text(line, cell::Name);
+    refuseLine(m_side.balanceIsStock ? entrystock::absenceText(header()->warehouse()->currentText(), name)
                                      : QStringLiteral("单位【%1】,没有货品【%2】的借货信息！")
-                                           .arg(quotedName(header()->partner()->currentText()), name));
+                                           .arg(quotedName(header()->partner()->currentText()), quotedName(name)));
 }
 
 } // namespace documents
