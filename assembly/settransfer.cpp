@@ -46,14 +46,6 @@ std::optional<QString> SetTransfer::refusal(const QString& from, const QString& 
     return std::nullopt;
 }
 
-QString SetTransfer::question(const QString& from, const QString& to) {
-    return QStringLiteral(
-               "帐套转换将把帐套【%1】的配料单和组装单、拆卸单转入帐套【%2】（并入其原有资料），转换后帐套【%1】"
-               "中不再有这些资料；用户权限、系统配置和备份记录不转换。\n库存不转换：这些单据的库存变动仍留在帐套【%1】"
-               "的服务器数据库中，帐套【%2】的库存不变。\n你确定要转换吗？")
-        .arg(from, to);
-}
-
 QStringList SetTransfer::movedTables() {
     return {"sc_model", "sc_pl", "sczzd", "sczzd_xx", "sccxd", "sccxd_xx"};
 }

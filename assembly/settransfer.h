@@ -25,8 +25,6 @@ public:
     static QList<TransferListRow> listSets(const QSqlDatabase& system);
     // Why the two names cannot be transferred; nothing when they can.
     static std::optional<QString> refusal(const QString& from, const QString& to);
-    // The question before a transfer: what moves, what stays, and that the stock stays on its server.
-    static QString question(const QString& from, const QString& to);
     // The six tables and the pending records of the moved documents in one transaction; `yhqxb`, `pgxxb`, `sjbf`
     // and `sys` stay, and nothing on the servers moves: each moved document names the set it came from, whose stock
     // holds its movement. Saves of `from` between their two commits are waited for (at most the lock timeout, then

@@ -117,7 +117,7 @@ void Tform_ztzh::BitBtn1Click() {
         plainBox(this, *why);
         return;
     }
-    if (!dialogs::ask(this, SetTransfer::question(m_from->text(), m_to->text())))
+    if (!dialogs::ask(this, QStringLiteral("帐套转换后，原帐套内容将不存在，你确定要转换当前帐套吗？")))
         return;
     // The set the documents leave, reached only when the transfer must ask it about saves between their commits.
     std::optional<pgadmin::Connection> source;

@@ -297,11 +297,7 @@ TEST_F(ZelmarRun, TheTransferSaysWhatMovesAndWhatStaysAndSettlesACutSaveFirst) {
     w->BitBtn7Click();
     pick("另一帐套");
     w->BitBtn8Click();
-    const QString question = "帐套转换将把帐套【" + database() +
-                             "】的配料单和组装单、拆卸单转入帐套【另一帐套】（并入其原有资料），" + "转换后帐套【" +
-                             database() + "】中不再有这些资料；用户权限、系统配置和备份记录不转换。\n" +
-                             "库存不转换：这些单据的库存变动仍留在帐套【" + database() +
-                             "】的服务器数据库中，帐套【另一帐套】的库存不变。\n你确定要转换吗？";
+    const QString question = "帐套转换后，原帐套内容将不存在，你确定要转换当前帐套吗？";
     m_boxes.clear();
     m_boxes.script(dialogs::Button::Cancel);
     w->BitBtn1Click();
