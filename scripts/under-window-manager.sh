@@ -37,6 +37,24 @@ clients() {
     xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -o '0x[0-9a-f]*'
 }
 
+# Asks every tenth of a second, at most TRIES times, whether COMMAND succeeds, giving up once process PID has gone
+# (none watched when empty); true once it succeeded.
+#   poll TRIES PID COMMAND [ARGUMENT...]
+poll() {
+    local tries=$1 pid=$2
+    shift 2
+    for _ in $(seq "$tries"); do
+        "$@" && return 0
+        [ -z "$pid" ] || kill -0 "$pid" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}
+reaches_server() { xprop -root >/dev/null 2>&1; }
+manager_named() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id # 0x'; }
+has_clients() { [ -n "$(clients)" ]; }
+has_no_clients() { [ -z "$(clients)" ]; }
+
 # Starts a server of the size and openbox on it, and returns once openbox has framed a window; 1 when either failed,
 # with what they said in $work/why.
 start_screen() {
@@ -46,27 +64,13 @@ start_screen() {
     # The server names its display once it listens: no guessing at free display numbers.
     Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -auth /dev/null 3>"$work/display" 2>"$work/xvfb.log" &
     xvfb=$!
-    for _ in $(seq 300); do
-        [ -s "$work/display" ] && break
-        kill -0 "$xvfb" 2>/dev/null || break
-        sleep 0.1
-    done
-    if ! [ -s "$work/display" ]; then
+    if ! poll 300 "$xvfb" test -s "$work/display"; then
         { echo "Xvfb did not start:"; cat "$work/xvfb.log"; } >"$work/why"
         return 1
     fi
     export DISPLAY=":$(head -n1 "$work/display")"
     # A client can reach the server before the manager is started on it.
-    local reached=
-    for _ in $(seq 300); do
-        if xprop -root >/dev/null 2>&1; then
-            reached=1
-            break
-        fi
-        kill -0 "$xvfb" 2>/dev/null || break
-        sleep 0.1
-    done
-    if [ -z "$reached" ]; then
+    if ! poll 300 "$xvfb" reaches_server; then
         { echo "no client reaches Xvfb on $DISPLAY:"; cat "$work/xvfb.log"; } >"$work/why"
         return 1
     fi
@@ -75,14 +79,7 @@ start_screen() {
     # The first window opens once the manager has taken the screen (it names itself on the root window). On a busy
     # machine that may take a while; without a manager the checks would read unframed windows, so none run then.
     local managed=
-    for _ in $(seq 1200); do
-        if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id # 0x'; then
-            managed=1
-            break
-        fi
-        kill -0 "$wm" 2>/dev/null || break
-        sleep 0.1
-    done
+    poll 1200 "$wm" manager_named && managed=1
     # Then the manager has to frame a window before ours come: a small one is shown (again, should the manager pass
     # over it while it settles in) until the manager lists it among its clients, and closed again.
     if [ -n "$managed" ]; then
@@ -90,23 +87,13 @@ start_screen() {
         for _ in $(seq 20); do
             xmessage -geometry +0+0 -timeout 600 probe >/dev/null 2>&1 &
             local probe=$!
-            for _ in $(seq 100); do
-                if [ -n "$(clients)" ]; then
-                    managed=1
-                    break
-                fi
-                kill -0 "$wm" 2>/dev/null || break
-                sleep 0.1
-            done
+            poll 100 "$wm" has_clients && managed=1
             kill "$probe" 2>/dev/null
             wait "$probe" 2>/dev/null
             [ -n "$managed" ] && break
             kill -0 "$wm" 2>/dev/null || break
         done
-        for _ in $(seq 600); do
-            [ -z "$(clients)" ] && break
-            sleep 0.1
-        done
+        poll 600 "" has_no_clients
     fi
     if [ -z "$managed" ]; then
         { echo "openbox did not take the screen $size on $DISPLAY:"; cat "$work/openbox.log"; echo "Xvfb said:"
