@@ -1,4 +1,5 @@
 #pragma once
+#include <QAbstractEventDispatcher>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -27,10 +28,13 @@ inline void clickCell(QAbstractItemView* grid, int row, int column) {
                       grid->visualRect(grid->model()->index(row, column)).center());
 }
 
-// Waits until no timer of the grid is pending: what a click set going has run its course (a hang guard only).
+// Waits until no timer of the grid is pending: what a click set going has run its course (a hang guard only). The
+// grid's own timers count as well as its children's: the view's wait before it opens an editor on a click is one.
 inline bool gridTimersRan(QWidget* grid) {
     return QTest::qWaitFor(
         [grid] {
+            if (!QAbstractEventDispatcher::instance()->registeredTimers(grid).isEmpty())
+                return false;
             for (const QTimer* t : grid->findChildren<QTimer*>())
                 if (t->isActive())
                     return false;
