@@ -1,86 +1,44 @@
-// KORVEX's own start, against a bare Qt program that does the least the same start must: a splash of the same size
-// painted as KORVEX paints its own (gradient, title in the regular-script face, the small line in the sans CJK face),
-// shown for the same one-second timer, then an empty main window maximized. Each program is started as a process of
-// its own, the two alternating, and timed from the start until it reports
+// KORVEX's own start, against two plain Qt programs:
+//   - the bare window, the least the same start must do: a splash of the same size painted as KORVEX paints its own
+//     (gradient, title in the regular-script face, the small line in the sans CJK face), shown for the same one-second
+//     timer, then an empty main window maximized;
+//   - the same-work hand (startup_samework, beside this program): the same splash, then the first screen KORVEX shows,
+//     its main window's menu bar and panel under the account-set list read from the same system database.
+// Each program is started as a process of its own, the three taking turns, and timed from the start until it reports
 //   - its first window shown (the splash painted), and
-//   - its main window ready (painted, the event loop turning again), less the time it spent waiting for the splash's
-//     timer with nothing else to do, which each program reports ("splash waited N ms"), so that what remains is all
-//     the program's own work, what it does while the splash shows included.
+//   - its main window ready (it and the list over it painted, the event loop turning again), less the time it spent
+//     waiting for the splash's timer with nothing else to do, which each program reports ("splash waited N ms"), so
+//     that what remains is all the program's own work, what it does while the splash shows included.
+// KORVEX and the same-work hand also report the rows their list showed; any start whose list differs ends the run with
+// DIFFERENT and exit code 2, after the figures.
 // Offscreen always, and also on the X server of DISPLAY when one is set (as under scripts/under-window-manager.sh).
 //   startup_bench [--quick] [--platform offscreen|xcb] [--korvex PATH]   (PATH: another build's KORVEX)
-// The run ends with one line per measure and platform: RATIO startup_first_window_<platform> and
-// startup_main_ready_<platform> project=<ms> baseline=<ms> ratio=<project/baseline>.
+// The run ends with lines per platform: RATIO startup_first_window_<platform> and startup_main_ready_<platform>
+// against the bare window, startup_main_ready_samework_<platform> against the same-work hand, each
+// project=<ms> baseline=<ms> ratio=<project/baseline>.
 #include "benchutil.h"
+#include "startuphand.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFont>
 #include <QMainWindow>
 #include <QPainter>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTextStream>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
 
+using namespace startuphand;
+
 namespace {
 
 QTextStream out(stdout);
-
-const char* const kFirstWindow = "first window shown";
-const char* const kMainReady = "main window ready";
-const char* const kWaited = "splash waited";
-
-void report(const char* what) {
-    std::fprintf(stderr, "%s\n", what);
-    std::fflush(stderr);
-}
-
-// The hand's splash: KORVEX's picture, its faces asked by name; reports once its first paint is on the screen.
-class Splash : public QWidget {
-public:
-    Splash() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint) { setFixedSize(407, 274); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        QLinearGradient g(0, 0, 0, height());
-        g.setColorAt(0, QColor(0x1d, 0x4f, 0x91));
-        g.setColorAt(1, QColor(0x8f, 0xb8, 0xe8));
-        p.fillRect(rect(), g);
-        QFont title;
-        title.setFamilies({QStringLiteral("AR PL UKai CN"), QStringLiteral("Noto Serif CJK SC")});
-        title.setPixelSize(19);
-        title.setBold(true);
-        p.setFont(title);
-        const QRect titleRect(0, 90, width(), 40);
-        p.setPen(Qt::black);
-        p.drawText(titleRect.translated(0, 1), Qt::AlignCenter, QStringLiteral("VordaKorvex3000标准版"));
-        p.setPen(Qt::white);
-        p.drawText(titleRect, Qt::AlignCenter, QStringLiteral("VordaKorvex3000标准版"));
-        QFont small;
-        small.setFamilies({QStringLiteral("Noto Sans CJK SC")});
-        small.setPixelSize(12);
-        p.setFont(small);
-        p.drawText(rect().adjusted(0, 0, -16, -12), Qt::AlignRight | Qt::AlignBottom,
-                   QStringLiteral("启动中........."));
-        if (!m_painted) {
-            m_painted = true;
-            QTimer::singleShot(0, this, [this] {
-                report(kFirstWindow);
-                idle.start();
-            });
-        }
-    }
-
-public:
-    QElapsedTimer idle; // from the first window on, nothing is left to do but wait for the second
-
-private:
-    bool m_painted = false;
-};
 
 // The hand's main window: reports on the turn after its first paint.
 class Main : public QMainWindow {
@@ -100,14 +58,9 @@ private:
 int bareWindow(int argc, char** argv) {
     QApplication app(argc, argv);
     Splash splash;
-    // The splash's second counts from its making, as KORVEX's does.
-    QTimer second;
-    second.setSingleShot(true);
-    second.setTimerType(Qt::PreciseTimer);
-    second.start(1000);
     splash.show();
     Main main;
-    QObject::connect(&second, &QTimer::timeout, &main, [&] {
+    QObject::connect(&splash.second, &QTimer::timeout, &main, [&] {
         report(qPrintable(QStringLiteral("%1 %2 ms").arg(kWaited).arg(splash.idle.nsecsElapsed() / 1e6, 0, 'f', 1)));
         splash.close();
         main.showMaximized();
@@ -118,6 +71,7 @@ int bareWindow(int argc, char** argv) {
 struct Start {
     double firstWindow = -1, mainReady = -1; // ms from the start; negative when never reported
     double waited = -1;                      // ms the program says it waited for its splash's timer
+    QString sets;                            // what its account-set list showed ("set list: ..."), if it has one
 };
 
 Start startOnce(const QString& program, const QStringList& args, const QString& platform) {
@@ -144,6 +98,9 @@ Start startOnce(const QString& program, const QStringList& args, const QString& 
     static const QRegularExpression waited(QStringLiteral("%1 ([0-9.]+) ms").arg(kWaited));
     if (const QRegularExpressionMatch m = waited.match(QString::fromUtf8(seen)); m.hasMatch())
         s.waited = m.captured(1).toDouble();
+    static const QRegularExpression sets(QStringLiteral("set list: ([^\n]*)"));
+    if (const QRegularExpressionMatch m = sets.match(QString::fromUtf8(seen)); m.hasMatch())
+        s.sets = m.captured(1);
     p.kill();
     p.waitForFinished(5000);
     return s;
@@ -171,40 +128,62 @@ int main(int argc, char** argv) {
     if (const qsizetype at = args.indexOf(QStringLiteral("--korvex")); at > 0 && at + 1 < args.size())
         korvex = args.at(at + 1);
     const QString self = QCoreApplication::applicationFilePath();
-    QString ratios;
+    const QString samework = QCoreApplication::applicationDirPath() + QStringLiteral("/startup_samework");
+    const QString systemDatabase = QFileInfo(korvex).absolutePath() + QStringLiteral("/data/KORVEX.mdb");
+    enum Program { Korvex, Bare, SameWork };
+    const char* const names[] = {"KORVEX", "the bare window", "the same-work hand"};
+    QString ratios, differences;
     for (const QString& platform : platforms) {
-        QList<double> first[2], ready[2]; // [0] KORVEX, [1] the bare window
+        QList<double> first[3], ready[3];
+        QSet<QString> shown[3]; // what each start's account-set list showed
         for (int i = 0; i < runs; ++i) {
-            // Alternating which starts first, so that neither always meets a warm or a cold cache.
-            for (const bool ours : {i % 2 == 0, i % 2 != 0}) {
-                const Start s = ours ? startOnce(korvex, {}, platform)
-                                     : startOnce(self, {QStringLiteral("--bare-window")}, platform);
+            // Taking turns at starting first, so that none always meets a warm or a cold cache.
+            for (int k = 0; k < 3; ++k) {
+                const auto program = Program((i + k) % 3);
+                const Start s = program == Korvex ? startOnce(korvex, {}, platform)
+                                : program == Bare ? startOnce(self, {QStringLiteral("--bare-window")}, platform)
+                                                  : startOnce(samework, {systemDatabase}, platform);
                 if (s.firstWindow < 0 || s.mainReady < 0 || s.waited < 0) {
-                    out << (ours ? "error: KORVEX" : "error: the bare window") << " did not report "
+                    out << "error: " << names[program] << " did not report "
                         << (s.firstWindow < 0 ? kFirstWindow
                             : s.mainReady < 0 ? kMainReady
                                               : "how long its splash waited")
                         << " on " << platform << "\n";
                     return 1;
                 }
-                first[ours ? 0 : 1] << s.firstWindow;
-                ready[ours ? 0 : 1] << s.mainReady - s.waited;
+                first[program] << s.firstWindow;
+                ready[program] << s.mainReady - s.waited;
+                if (program != Bare)
+                    shown[program].insert(s.sets);
             }
             out << QStringLiteral("%1 start %2: KORVEX first window %3 ms, main window ready %4 ms of its own work; "
-                                  "bare window %5 ms, %6 ms\n")
+                                  "bare window %5 ms, %6 ms; same-work hand %7 ms, %8 ms\n")
                        .arg(platform)
                        .arg(i + 1)
-                       .arg(first[0].last(), 0, 'f', 1)
-                       .arg(ready[0].last(), 0, 'f', 1)
-                       .arg(first[1].last(), 0, 'f', 1)
-                       .arg(ready[1].last(), 0, 'f', 1);
+                       .arg(first[Korvex].last(), 0, 'f', 1)
+                       .arg(ready[Korvex].last(), 0, 'f', 1)
+                       .arg(first[Bare].last(), 0, 'f', 1)
+                       .arg(ready[Bare].last(), 0, 'f', 1)
+                       .arg(first[SameWork].last(), 0, 'f', 1)
+                       .arg(ready[SameWork].last(), 0, 'f', 1);
             out.flush();
         }
-        ratios += bench::ratioLine(QStringLiteral("startup_first_window_%1").arg(platform), median(first[0]),
-                                   median(first[1]));
-        ratios +=
-            bench::ratioLine(QStringLiteral("startup_main_ready_%1").arg(platform), median(ready[0]), median(ready[1]));
+        ratios += bench::ratioLine(QStringLiteral("startup_first_window_%1").arg(platform), median(first[Korvex]),
+                                   median(first[Bare]));
+        ratios += bench::ratioLine(QStringLiteral("startup_main_ready_%1").arg(platform), median(ready[Korvex]),
+                                   median(ready[Bare]));
+        ratios += bench::ratioLine(QStringLiteral("startup_main_ready_samework_%1").arg(platform),
+                                   median(ready[Korvex]), median(ready[SameWork]));
+        // Every start of either shows the same sets as every other.
+        if (shown[Korvex].size() != 1 || shown[Korvex] != shown[SameWork])
+            differences += QStringLiteral("%1: KORVEX's account-set list showed \"%2\", the same-work hand's \"%3\"\n")
+                               .arg(platform, QStringList(shown[Korvex].begin(), shown[Korvex].end()).join("\" / \""),
+                                    QStringList(shown[SameWork].begin(), shown[SameWork].end()).join("\" / \""));
     }
     out << ratios;
+    if (!differences.isEmpty()) {
+        out << "DIFFERENT\n" << differences;
+        return 2;
+    }
     return 0;
 }

@@ -13,11 +13,12 @@
 #include "platform/application.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QScopeGuard>
+#include <QSet>
+#include <QTableWidget>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -59,30 +60,61 @@ QList<forms::Entry> entries() {
 
 namespace {
 
-// The start-up benchmark's mark of a window ready: said once, on the turn of the event loop after its first paint,
+// The start-up benchmark's mark of the first screen ready: said once, on the turn of the event loop after the main
+// window and the windows shown over it at the start have all painted (one closed or gone unpainted no longer counts),
 // when what follows it is started.
 class ReadyMark : public QObject {
 public:
-    ReadyMark(QWidget* window, const char* what, std::function<void()> then)
-        : QObject(window), m_what(what), m_then(std::move(then)) {
-        window->installEventFilter(this);
+    ReadyMark(QWidget* main, const QList<QWidget*>& over, std::function<void()> then)
+        : QObject(main), m_main(main), m_then(std::move(then)) {
+        for (QWidget* w : QList<QWidget*>{main} + over) {
+            if (!w || m_waiting.contains(w))
+                continue;
+            m_waiting << w;
+            w->installEventFilter(this);
+            connect(w, &QObject::destroyed, this, [this, w] { done(w); });
+        }
     }
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            watched->removeEventFilter(this);
-            QTimer::singleShot(0, this, [this] {
-                qCDebug(startupLog) << m_what;
-                m_then();
-                deleteLater();
-            });
+        if (event->type() == QEvent::Paint || event->type() == QEvent::Hide) {
+            if (watched == m_main) // a window not shown by the time the main window paints is not on this screen
+                for (QObject* w : std::as_const(m_waiting))
+                    if (w != m_main && !static_cast<QWidget*>(w)->isVisible())
+                        QTimer::singleShot(0, this, [this, w] { done(w); });
+            done(watched);
         }
         return false;
     }
 
 private:
-    const char* m_what;
+    void done(QObject* w) {
+        if (!m_waiting.remove(w))
+            return;
+        w->removeEventFilter(this);
+        if (m_waiting.isEmpty())
+            QTimer::singleShot(0, this, [this] {
+                m_then();
+                deleteLater();
+            });
+    }
+
+    QObject* m_main;
+    QSet<QObject*> m_waiting;
     std::function<void()> m_then;
 };
+
+// What the account-set list shows, row by row ("number name; ..."), for the benchmark to compare with its own.
+QString shownSets(QWidget* list) {
+    QStringList rows;
+    if (const auto* grid = list ? list->findChild<QTableWidget*>(QStringLiteral("DBGrid1")) : nullptr)
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < grid->columnCount(); ++c)
+                cells << (grid->item(r, c) ? grid->item(r, c)->text() : QString());
+            rows << cells.join(QLatin1Char(' '));
+        }
+    return rows.join(QStringLiteral("; "));
+}
 
 // The windows not yet made, one a turn of the event loop, so that the clerk's input is never held for more than one.
 void createTheRest() {
@@ -103,7 +135,7 @@ int run(int& argc, char** argv) {
     });
     const auto splashGone = qScopeGuard([&splash] { splash.reset(); }); // before the application, whatever happens
     // While the splash shows, what the first screen needs is made: the main window and the account-set list that
-    // opens over it, readied (its system database open, drawn once). The splash's timer counts from its start, so
+    // opens over it, readied (its system database open). The splash's timer counts from its start, so
     // what is left of its second is waited out after them. The other windows are made, in their order, once the main
     // window is painted; one reached before that is made at once, with those before it.
     forms::registerAll(entries());
@@ -111,12 +143,16 @@ int run(int& argc, char** argv) {
         list->prepareFirstShowing();
     QElapsedTimer waited;
     waited.start();
-    while (splash->timerRunning())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    splash->waitOut();
     qCDebug(startupLog).noquote() << QStringLiteral("splash waited %1 ms").arg(waited.nsecsElapsed() / 1e6, 0, 'f', 1);
     splash.reset();
     QWidget* main = forms::window(QStringLiteral("Tform_main"));
-    new ReadyMark(main, "main window ready", createTheRest);
+    QWidget* list = forms::window(QStringLiteral("Tform_ztgl"));
+    new ReadyMark(main, {list}, [list = QPointer<QWidget>(list)] {
+        qCDebug(startupLog).noquote() << QStringLiteral("set list: ") + shownSets(list);
+        qCDebug(startupLog) << "main window ready";
+        createTheRest();
+    });
     main->showMaximized();
     const int code = app.exec();
     forms::clear();

@@ -51,6 +51,12 @@ const QStringList& fileItemsOfOpenSet() {
     return items;
 }
 
+// The system console's pages, in the order they are made.
+const QStringList& consoleNames() {
+    static const QStringList names{"zlgl", "czgl", "cxgl", "xxfx", "bbdy"};
+    return names;
+}
+
 const QStringList& menusOfOpenSet() {
     static const QStringList menus{"N17", "O1", "F1", "V1", "T1", "H1"};
     return menus;
@@ -296,28 +302,33 @@ QWidget* Tform_main::buildCentral() {
     m_panel4->setObjectName(QStringLiteral("Panel4"));
     m_panel4->setStyleSheet(QStringLiteral("#Panel4 { background: white; }"));
     auto* consoles = new QVBoxLayout(m_panel4);
-    for (const char* name : {"zlgl", "czgl", "cxgl", "xxfx", "bbdy"}) {
-        QFrame* c = buildConsole(QLatin1String(name));
+    for (const QString& name : consoleNames()) {
+        auto* c = new QFrame(m_panel4);
+        c->setObjectName(name);
+        new QGridLayout(c);
         consoles->addWidget(c);
-        m_consoles.insert(QLatin1String(name), c);
+        m_consoles.insert(name, c);
     }
     grid->addWidget(m_panel4, 1, 1);
     grid->setRowStretch(1, 1);
     grid->setColumnStretch(1, 1);
     showConsole(QStringLiteral("zlgl"));
-
-    m_panel5 = buildSimpleConsole(central);
-    m_panel5->hide();
     return central;
 }
 
-QFrame* Tform_main::buildConsole(const QString& name) {
-    auto* console = new QFrame(m_panel4);
-    console->setObjectName(name);
-    auto* grid = new QGridLayout(console);
+void Tform_main::fillConsoles() {
+    if (m_consolesFilled)
+        return;
+    m_consolesFilled = true;
+    for (const QString& name : consoleNames())
+        fillConsole(m_consoles.value(name));
+}
+
+void Tform_main::fillConsole(QFrame* console) {
+    auto* grid = static_cast<QGridLayout*>(console->layout());
     int i = 0;
     for (const korvex::ConsoleItemSpec& item : korvex::consoleItems()) {
-        if (item.console != name)
+        if (item.console != console->objectName())
             continue;
         QToolButton* b = consoleButton(console, item);
         const QString runs = item.runs;
@@ -326,11 +337,16 @@ QFrame* Tform_main::buildConsole(const QString& name) {
         ++i;
     }
     grid->setRowStretch(i / 4 + 1, 1);
-    return console;
 }
 
-QFrame* Tform_main::buildSimpleConsole(QWidget* parent) {
-    auto* panel = new QFrame(parent);
+QFrame* Tform_main::simpleConsole() {
+    if (!m_panel5)
+        m_panel5 = buildSimpleConsole();
+    return m_panel5;
+}
+
+QFrame* Tform_main::buildSimpleConsole() {
+    auto* panel = new QFrame(centralWidget());
     panel->setObjectName(QStringLiteral("Panel5"));
     panel->setFrameShape(QFrame::Box);
     panel->setFrameShadow(QFrame::Raised);
@@ -402,6 +418,8 @@ void Tform_main::applyState() {
             a->setVisible(m_setOpen);
     }
     statusBar()->setVisible(m_setOpen);
+    if (m_setOpen)
+        fillConsoles();
     m_panel2->setVisible(m_setOpen);
     m_panel3->setVisible(m_setOpen);
     m_panel4->setVisible(m_setOpen);
@@ -415,7 +433,7 @@ void Tform_main::Actvisible_falseExecute() {
 
 void Tform_main::Actvisible_trueExecute() {
     m_setOpen = true;
-    m_panel1->setVisible(!m_panel5->isVisible() || m_panel1->isVisible());
+    m_panel1->setVisible(!(m_panel5 && m_panel5->isVisible()) || m_panel1->isVisible());
     applyState();
     setOpenSetEnabled(false);
 }
@@ -680,14 +698,16 @@ void Tform_main::N111Click() {
 void Tform_main::N112Click() {
     QAction* a = m_actions.value(QStringLiteral("N112"));
     if (a->text() == QStringLiteral("显示简洁操作台")) {
-        m_panel5->show();
+        QFrame* simple = simpleConsole();
+        simple->show();
         m_panel1->hide();
-        m_panel5->move((m_panel1->width() - m_panel5->width()) / 2, (m_panel1->height() - m_panel5->height()) / 2);
-        m_panel5->raise();
+        simple->move((m_panel1->width() - simple->width()) / 2, (m_panel1->height() - simple->height()) / 2);
+        simple->raise();
         a->setText(QStringLiteral("隐藏简洁操作台"));
         m_actions.value(QStringLiteral("N113"))->setText(QStringLiteral("显示系统操作台"));
     } else {
-        m_panel5->hide();
+        if (m_panel5)
+            m_panel5->hide();
         a->setText(QStringLiteral("显示简洁操作台"));
     }
 }
@@ -695,7 +715,8 @@ void Tform_main::N112Click() {
 void Tform_main::N113Click() {
     QAction* a = m_actions.value(QStringLiteral("N113"));
     if (a->text() == QStringLiteral("显示系统操作台")) {
-        m_panel5->hide();
+        if (m_panel5)
+            m_panel5->hide();
         m_panel1->show();
         a->setText(QStringLiteral("隐藏系统操作台"));
         m_actions.value(QStringLiteral("N112"))->setText(QStringLiteral("显示简洁操作台"));

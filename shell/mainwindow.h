@@ -60,8 +60,12 @@ private:
     void addMenuNodes(QMenu* menu, const QList<korvex::MenuNode>& nodes);
     void buildToolBar();
     QWidget* buildCentral();
-    QFrame* buildConsole(const QString& name);
-    QFrame* buildSimpleConsole(QWidget* parent);
+    // The consoles' buttons and the simple console are made when first shown (a set opened, the simple console
+    // asked for): a start without an open set shows none of them.
+    void fillConsoles();
+    void fillConsole(QFrame* console);
+    QFrame* simpleConsole();
+    QFrame* buildSimpleConsole();
     void showConsole(const QString& name);
     void mirrorLoginState();
     void applyState();
@@ -82,10 +86,11 @@ private:
     QFrame* m_panel2 = nullptr;
     QFrame* m_panel3 = nullptr;
     QFrame* m_panel4 = nullptr;
-    QFrame* m_panel5 = nullptr;
+    QFrame* m_panel5 = nullptr; // made by simpleConsole()
     QHash<QString, QFrame*> m_consoles;
     QList<QLabel*> m_statusPanels;
     QHash<QString, QLineEdit*> m_hidden;
+    bool m_consolesFilled = false;
     bool m_setOpen = false;
     bool m_shown = false;
 };

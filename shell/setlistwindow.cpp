@@ -135,7 +135,6 @@ void Tform_ztgl::prepareFirstShowing() {
     } catch (const std::exception&) {
         m_prepared.close();
     }
-    grab();
 }
 
 void Tform_ztgl::loadList() {

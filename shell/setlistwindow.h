@@ -21,9 +21,8 @@ public:
     QString currentName() const;
     int rowCount() const;
     void selectRow(int row);
-    // While the program's splash shows: the system database opened and the window drawn once, empty, so that its
-    // first showing reads the list at once and finds its faces and style ready. A file that cannot be opened now is
-    // left to that showing, which reports it.
+    // While the program's splash shows: the system database opened, so that the window's first showing reads the list
+    // at once. A file that cannot be opened now is left to that showing, which reports it.
     void prepareFirstShowing();
 
 public slots:

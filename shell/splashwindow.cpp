@@ -5,6 +5,7 @@
 #include "platform/fonts.h"
 #include "widgets/windowplacement.h"
 
+#include <QEventLoop>
 #include <QPainter>
 #include <QTimer>
 
@@ -23,6 +24,14 @@ Tform_plash::Tform_plash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Q
 
 bool Tform_plash::timerRunning() const {
     return m_timer->isActive();
+}
+
+void Tform_plash::waitOut() {
+    if (!timerRunning())
+        return;
+    QEventLoop loop;
+    connect(m_timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 void Tform_plash::paintEvent(QPaintEvent*) {

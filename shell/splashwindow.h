@@ -9,6 +9,8 @@ class Tform_plash : public QWidget {
 public:
     explicit Tform_plash(QWidget* parent = nullptr);
     bool timerRunning() const;
+    // Returns once the splash's second is over, handling the events that come meanwhile.
+    void waitOut();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

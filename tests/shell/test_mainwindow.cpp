@@ -2,6 +2,7 @@
 
 #include "shell/commands.h"
 #include "shell/rightsgate.h"
+#include "shell/splashwindow.h"
 
 #include "common/dates.h"
 #include "common/sql.h"
@@ -9,6 +10,7 @@
 #include "platform/application.h"
 #include "platform/launcher.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -43,6 +45,19 @@ QString statusPanel(Tform_main* main, int i) {
 }
 
 class MainRoad : public KorvexFixture {};
+
+// The start waits out the splash's second asleep between events, not turning the event loop over and over.
+TEST(Splash, WaitsOutItsSecondAsleep) {
+    Tform_plash splash;
+    splash.show();
+    int asleep = 0;
+    const QMetaObject::Connection counting = QObject::connect(
+        QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, [&] { ++asleep; });
+    splash.waitOut();
+    QObject::disconnect(counting);
+    EXPECT_FALSE(splash.timerRunning());
+    EXPECT_GE(asleep, 1);
+}
 
 TEST_F(MainRoad, RegistryHoldsTheSeventyWindowsInCreationOrder) {
     QStringList names = forms::names();
