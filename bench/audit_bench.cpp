@@ -554,12 +554,15 @@ int main(int argc, char** argv) {
                     throw Different(QStringLiteral("刷新: the window says \"%1\", the hand \"%2\"")
                                         .arg(shown.first(), hand->shown().first())
                                         .toStdString());
-                out << QStringLiteral(
-                           "刷新 (count and list of %1 unaudited rows), median of %2: %3 ms (baseline %4 ms)\n")
+                out << QStringLiteral("刷新 (count and list of %1 unaudited rows), median of %2: %3 ms (baseline %4 "
+                                      "ms); processor %5 ms against %6 ms (%7)\n")
                            .arg(shown.size() - 1)
                            .arg(runs)
                            .arg(r.project, 0, 'f', 1)
-                           .arg(r.baseline, 0, 'f', 1);
+                           .arg(r.baseline, 0, 'f', 1)
+                           .arg(r.projectCpu, 0, 'f', 1)
+                           .arg(r.baselineCpu, 0, 'f', 1)
+                           .arg(r.projectCpu / r.baselineCpu, 0, 'f', 2);
                 ratios << bench::ratioLine(QStringLiteral("refresh_%1").arg(size), r.project, r.baseline).trimmed();
                 centre.reset();
                 SqliteFile set = openSet(sizePath);

@@ -158,11 +158,16 @@ ListModel::ListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 ListModel::~ListModel() = default;
 
-void ListModel::dropRows() {
+namespace {
+
+// Room held for rows beyond what a list needs: a short list's is kept for the next run.
+constexpr size_t kKeptRoom = 1 << 20;
+
+} // namespace
+
+void ListModel::dropRows(bool keepRoom) {
     m_keyed.reset();
-    // A short list keeps its room for the next run; a long one gives it back.
-    constexpr size_t kept = 1 << 20;
-    if (m_cells.capacity() * sizeof(Cell) > kept || m_bytes.capacity() > kept) {
+    if (!keepRoom && (m_cells.capacity() * sizeof(Cell) > kKeptRoom || m_bytes.capacity() > kKeptRoom)) {
         m_cells = {};
         m_bytes = {};
     }
@@ -174,6 +179,16 @@ void ListModel::dropRows() {
     m_rows = 0;
     m_held = 0;
     m_error.clear();
+}
+
+void ListModel::fitRoom() {
+    // Room of a longer list before is given back where it is far more than these rows take.
+    const auto fit = [](auto& buffer) {
+        if (buffer.capacity() * sizeof(buffer[0]) > kKeptRoom && buffer.capacity() > 4 * buffer.size())
+            buffer.shrink_to_fit();
+    };
+    fit(m_cells);
+    fit(m_bytes);
 }
 
 void ListModel::clear() {
@@ -189,7 +204,7 @@ void ListModel::open(const QSqlDatabase& db, const QString& statement, const QVa
     if (key.isEmpty()) {
         Cursor read(db, statement, values); // a statement that fails leaves the rows held
         beginResetModel();
-        dropRows();
+        dropRows(true); // the rows read again mostly need the room the last ones had
         try {
             readWhole(read);
         } catch (...) {
@@ -198,6 +213,7 @@ void ListModel::open(const QSqlDatabase& db, const QString& statement, const QVa
             throw;
         }
         m_rows = lazy ? std::min(m_held, kBatch) : m_held;
+        fitRoom();
         endResetModel();
         return;
     }

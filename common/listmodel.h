@@ -89,7 +89,10 @@ private:
     // Appends the row's cells from column `first` on, `columns` of them (the rest NULL): a row read by key has its
     // key first.
     void append(std::vector<Cell>& to, const Row& row, int first, int columns);
-    void dropRows();
+    // Drops the rows held; their room is given back when it is large, unless `keepRoom` (rows are read again).
+    void dropRows(bool keepRoom = false);
+    // Gives back room far larger than the rows held need.
+    void fitRoom();
 
     QSqlRecord m_fields;
     int m_columns = 0;

@@ -266,7 +266,9 @@ void Tform_shzx::runList(const QString& statement, const QVariantList& values) {
     Tform_data* data = Tform_data::current();
     data->reopen(listName, statement, values);
     m_model->forgetPosted();
-    m_columns->setSource(data->dataset(listName));
+    // The grid follows its dataset's resets; it is set again only when the data module has another.
+    if (m_columns->source() != data->dataset(listName))
+        m_columns->setSource(data->dataset(listName));
     if (m_model->rowCount() > 0 && !m_grid->currentIndex().isValid())
         setCurrentRow(0);
 }

@@ -23,8 +23,9 @@ bool isAll(const QString& choice) {
 } // namespace
 
 QString AuditService::listStatement(const QString& choice) {
-    return isAll(choice) ? QStringLiteral("SELECT * FROM 单据审核表 WHERE shbz='未审核' ORDER BY seq")
-                         : QStringLiteral("SELECT * FROM 单据审核表 WHERE shbz='未审核' AND djmc=? ORDER BY seq");
+    // The columns the centre's grid shows and its rows are known by, no more: a long queue reads each of them.
+    const QString list = QStringLiteral("SELECT djbh, djmc, shbz, plgz1, zy FROM 单据审核表 WHERE shbz='未审核'");
+    return isAll(choice) ? list + QStringLiteral(" ORDER BY seq") : list + QStringLiteral(" AND djmc=? ORDER BY seq");
 }
 
 QVariantList AuditService::listValues(const QString& choice) {

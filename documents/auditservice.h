@@ -46,7 +46,7 @@ public:
     explicit AuditService(const QSqlDatabase& db) : m_db(db) {}
 
     static QString allKinds() { return QStringLiteral("全部单据"); }
-    // The unaudited rows of a choice (全部单据 or a djmc), in the order queued.
+    // The unaudited rows of a choice (全部单据 or a djmc), in the order queued: the columns the centre shows.
     static QString listStatement(const QString& choice);
     static QVariantList listValues(const QString& choice);
     // The unaudited rows marked for the batch.

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <numeric>
 #include <optional>
 #include <string>
@@ -113,6 +114,27 @@ private:
     std::string m_scratch;
 };
 
+// Items numbered from 0 in blocks of a fixed count: adding one never moves the others, so that a summary's sums,
+// large and many, are neither copied as their count grows nor written into memory twice their size.
+template <typename T> class Blocks {
+public:
+    T& emplace_back() {
+        if (m_size % kBlock == 0)
+            m_blocks.push_back(std::make_unique<T[]>(kBlock));
+        ++m_size;
+        return (*this)[m_size - 1];
+    }
+    T& operator[](size_t i) { return m_blocks[i / kBlock][i % kBlock]; }
+    const T& operator[](size_t i) const { return m_blocks[i / kBlock][i % kBlock]; }
+    size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+
+private:
+    static constexpr size_t kBlock = 256;
+    std::vector<std::unique_ptr<T[]>> m_blocks;
+    size_t m_size = 0;
+};
+
 // The one shape of every summary's streamed read: the rows of its statements read once as they come and summed per
 // code as the file groups codes, one `Sums` per group in the order the codes first came, and the groups then taken
 // in the file's order of codes. Where NULL is kept apart, a NULL code sums into a group of its own.
@@ -159,11 +181,11 @@ public:
     }
     // Hands over the groups' codes and their sums.
     CodeGroups takeCodes() { return std::move(m_codes); }
-    std::vector<Sums> takeSums() { return std::move(m_sums); }
+    Blocks<Sums> takeSums() { return std::move(m_sums); }
 
 private:
     CodeGroups m_codes;
-    std::vector<Sums> m_sums;
+    Blocks<Sums> m_sums;
     std::optional<Sums> m_null;
     bool m_nullApart = false;
 };

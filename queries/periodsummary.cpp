@@ -87,7 +87,7 @@ struct Group {
 // What is read: the groups, which row each belongs to, and per pass and source the groups it has, in the
 // database's order of codes.
 struct Gathered {
-    std::vector<Group> groups;
+    Blocks<Group> groups;
     std::unique_ptr<CodeKeys> rows; // the first group of each group's row
     std::vector<int> since[Sources], period[Sources];
 };

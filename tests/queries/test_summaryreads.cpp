@@ -4,6 +4,7 @@
 #include "queries/textgrid.h"
 
 #include "common/driver.h"
+#include "common/number.h"
 #include "common/sql.h"
 #include "tests/support/testsupport.h"
 
@@ -62,6 +63,31 @@ TEST(CodeGroups, GroupAndOrderAsTheFileDoes) {
     for (const QVariantList& r : sql::rowValues(set.db(), "SELECT bm FROM 货品信息表 ORDER BY bm, seq"))
         file << r.at(0).toString();
     EXPECT_EQ(ours, file);
+}
+
+// A group's sums stay where they are, with their values, while many more groups come after them; taken over, each
+// group is found under its number.
+TEST(GroupedSums, SumsStayInPlaceAsGroupsAreAdded) {
+    struct Sums {
+        num::DecimalSum quantity;
+        int rows = 0;
+    };
+    GroupedSums<Sums> groups;
+    const int first = groups.group("G0");
+    Sums* const kept = &groups[first];
+    for (int i = 0; i < 3000; ++i) {
+        Sums& s = groups[groups.group(QByteArray("G") + QByteArray::number(i % 1000))];
+        s.quantity.add(0.1);
+        ++s.rows;
+    }
+    EXPECT_EQ(&groups[first], kept);
+    EXPECT_EQ(groups.size(), 1000);
+    const Blocks<Sums> taken = groups.takeSums();
+    ASSERT_EQ(taken.size(), 1000u);
+    for (size_t g = 0; g < taken.size(); g += 111) {
+        EXPECT_EQ(taken[g].rows, 3) << g;
+        EXPECT_EQ(taken[g].quantity.value(), 0.3) << g;
+    }
 }
 
 // Lines of a small part of the table's dates are read through the date index, most of them in file order.
