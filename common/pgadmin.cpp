@@ -14,7 +14,6 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QStandardPaths>
-#include <QUuid>
 #include <algorithm>
 #include <atomic>
 
@@ -156,11 +155,6 @@ void refuseInUse(const QSqlDatabase& maintenance, const QString& name) {
 void renameDatabase(const QSqlDatabase& maintenance, const QString& from, const QString& to) {
     sql::exec(maintenance,
               QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(quotedDatabase(from), quotedDatabase(to)));
-}
-
-QString scratchDatabaseName(const QString& stem) {
-    const QString random = QUuid::createUuid().toString(QUuid::Id128).left(16);
-    return (QStringLiteral("vorda_") + stem + QLatin1Char('_') + random).left(63);
 }
 
 QString toolPath(const QString& settingKey) {

@@ -57,8 +57,6 @@ void dropDatabase(const QSqlDatabase& maintenance, const QString& name, bool ifE
 // rename); the drop or rename itself stays the guard against one who connects in the meantime.
 void refuseInUse(const QSqlDatabase& maintenance, const QString& name);
 void renameDatabase(const QSqlDatabase& maintenance, const QString& from, const QString& to);
-// A fresh name for a working database ("vorda_<stem>_<random>"), valid and at most 63 bytes.
-QString scratchDatabaseName(const QString& stem);
 
 // The program a tool setting names ("tools/pg_dump", "tools/pg_restore"): an absolute path as it stands, a bare name
 // from the newest PostgreSQL installation's bin folder, else from PATH.

@@ -13,23 +13,6 @@ bool hasNameAndCode(const QStringList& l) {
     return !l.value(cell::Name).isEmpty() && !l.value(cell::Code).isEmpty();
 }
 
-} // namespace
-
-bool sameWarehouse(const QString& a, const QString& b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-QString cellText(const GridLines& lines, int line, int column) {
-    return lines.value(line - 1).value(column);
-}
-
-bool isComplete(const QStringList& l) {
-    for (int c : {cell::Name, cell::Code, cell::Quantity, cell::Price, cell::Amount})
-        if (l.value(c).isEmpty())
-            return false;
-    return true;
-}
-
 std::optional<EntryFailure> checkLines(const GridLines& lines) {
     for (int i = 0; i < lines.size(); ++i) {
         const QStringList& l = lines.at(i);
@@ -66,11 +49,32 @@ std::optional<EntryFailure> checkHeader(const GridLines& lines, const QString& n
     return std::nullopt;
 }
 
-std::optional<EntryFailure> checkBeforeSave(const GridLines& lines, const QString& number,
+} // namespace
+
+bool sameWarehouse(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+QString cellText(const GridLines& lines, int line, int column) {
+    return lines.value(line - 1).value(column);
+}
+
+bool isComplete(const QStringList& l) {
+    for (int c : {cell::Name, cell::Code, cell::Quantity, cell::Price, cell::Amount})
+        if (l.value(c).isEmpty())
+            return false;
+    return true;
+}
+
+std::optional<EntryFailure> checkBeforeSave(const std::function<GridLines()>& lines, bool linesFirst,
+                                            const std::function<void()>& recompute, const QString& number,
                                             const QList<RequiredBox>& boxes) {
-    if (auto f = checkLines(lines))
-        return f;
-    return checkHeader(lines, number, boxes);
+    if (linesFirst) {
+        if (auto f = checkLines(lines()))
+            return f;
+        recompute();
+    }
+    return checkHeader(lines(), number, boxes);
 }
 
 std::optional<EntryFailure> checkFilledLines(const GridLines& lines, int upToLine) {

@@ -2,6 +2,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 // The checks an entry window makes on its grid and header before it saves, as pure functions over the cell texts.
@@ -60,13 +61,12 @@ QString cellText(const GridLines& lines, int line, int column);
 // Name, code, quantity, price and amount all filled: the line is saved and posted.
 bool isComplete(const QStringList& line);
 
-// Checks 1 and 2 of a save: every line with a name and a code has a quantity, a price and an amount that are
-// numbers, the quantity above 0 and the others not below 0.
-std::optional<EntryFailure> checkLines(const GridLines& lines);
-// Checks 4 to 7: the number, the kind's header boxes in order, and a complete first line.
-std::optional<EntryFailure> checkHeader(const GridLines& lines, const QString& number, const QList<RequiredBox>& boxes);
-// Every check of a save in order; the window recomputes the amounts between the two halves.
-std::optional<EntryFailure> checkBeforeSave(const GridLines& lines, const QString& number,
+// Every check of a save in order, as the entry window makes them. Where the kind checks its lines (`linesFirst`):
+// every line with a name and a code has a quantity, a price and an amount that are numbers, the quantity above 0 and
+// the others not below 0; then `recompute` (the window's amounts and totals, before any header check). Then the
+// number, the kind's header boxes in order, and a complete first line, as `lines` gives them after the recompute.
+std::optional<EntryFailure> checkBeforeSave(const std::function<GridLines()>& lines, bool linesFirst,
+                                            const std::function<void()>& recompute, const QString& number,
                                             const QList<RequiredBox>& boxes);
 
 // The completeness check at Enter in the remark column: lines 1 to `upToLine`, first the name and code of every

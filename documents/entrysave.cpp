@@ -50,14 +50,8 @@ void EntryWindow::ToolButton2Click() {
     if (isViewMode())
         return;
     grid()->finishEditing();
-    if (shape().saveChecksLines) {
-        if (const auto f = checkLines(grid()->lines())) {
-            showFailure(*f);
-            return;
-        }
-        ActsspdExecute();
-    }
-    if (const auto f = checkHeader(grid()->lines(), m_header->number()->text(), requiredBoxes())) {
+    if (const auto f = checkBeforeSave([this] { return grid()->lines(); }, shape().saveChecksLines,
+                                       [this] { ActsspdExecute(); }, m_header->number()->text(), requiredBoxes())) {
         showFailure(*f);
         return;
     }

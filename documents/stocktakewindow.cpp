@@ -258,12 +258,9 @@ Tform_pddj::Tform_pddj(QWidget* parent) : widgets::FormWindow(parent) {
     m_echo->hide();
 
     m_model = new StocktakeModel(this);
+    // The editor hands its text over as it closes: the current cell stays where the clerk moved it.
     m_model->acceptTyped = [this](int row, int column, const QString& text) {
-        if ((column != pd::Quantity && column != pd::Price) || text.isEmpty() || num::parseNumber(text))
-            return true;
-        // The editor hands its text over as it closes: the current cell stays where the clerk moved it.
-        refuseCount(row, column, text, false);
-        return false;
+        return !refusedAsNoCount(row, column, text, false);
     };
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_lastCount = {}; });
     m_grid = new StocktakeGrid(m_model, this);
@@ -624,6 +621,13 @@ void Tform_pddj::refuseCount(int row, int column, const QString& typed, bool toC
     }
 }
 
+bool Tform_pddj::refusedAsNoCount(int row, int column, const QString& typed, bool toCount) {
+    if ((column != pd::Quantity && column != pd::Price) || typed.isEmpty() || num::parseNumber(typed))
+        return false;
+    refuseCount(row, column, typed, toCount);
+    return true;
+}
+
 void Tform_pddj::Edit6Change() {
     const QModelIndex current = m_grid->currentIndex();
     const int row = current.row();
@@ -632,10 +636,8 @@ void Tform_pddj::Edit6Change() {
     if ((column == pd::Quantity || column == pd::Price) && row >= 0) {
         const QString typed = m_grid->text(row, column);
         // A count that is no number changes nothing, whatever else the row holds.
-        if (!typed.isEmpty() && !num::parseNumber(typed)) {
-            refuseCount(row, column, typed);
+        if (refusedAsNoCount(row, column, typed, true))
             return;
-        }
         const QString quantity = m_grid->text(row, pd::Quantity);
         const QString price = m_grid->text(row, pd::Price);
         StocktakeRow r = m_model->rows().at(row);

@@ -104,6 +104,9 @@ private:
     // A counted figure typed as no number: the cell goes back to what it last read as a number, and the clerk is told
     // (and, `toCount`, taken to the counted quantity).
     void refuseCount(int row, int column, const QString& typed, bool toCount = true);
+    // The one check of a typed counted figure, as it is typed and as the editor hands it over: a number or empty.
+    // Anything else is refused (refuseCount) and the answer is true; texts of other columns pass.
+    bool refusedAsNoCount(int row, int column, const QString& typed, bool toCount);
     bool printableRows();
     printentry::Job printJob(); // what 标准报表 and 报表设置 print: the lines with the three totals
     QString mask() const;

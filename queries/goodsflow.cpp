@@ -147,10 +147,6 @@ void GoodsFlowLedger::stampPeriod(const QSqlDatabase& db, const QDate& from, con
     PeriodStamp::write(db, dates::shortDate(from), dates::shortDate(to));
 }
 
-int GoodsFlowLedger::ledgerRows(const QSqlDatabase& db) {
-    return sql::scalar(db, QStringLiteral("select count(*) from 物品流向信息表")).toInt();
-}
-
 TextGrid GoodsFlowLedger::build(const QSqlDatabase& db, const Criteria& c) {
     TextGrid grid(captions());
 

@@ -26,8 +26,6 @@ public:
     // Reads and computes, then writes both work tables in one transaction at the end; the grid's first row is the
     // opening row. Throws sql::Error and leaves both work tables as they were.
     static TextGrid build(const QSqlDatabase& db, const Criteria& criteria);
-    // Rows in 物品流向信息表 (what the two print commands test).
-    static int ledgerRows(const QSqlDatabase& db);
 };
 
 } // namespace queries

@@ -354,12 +354,4 @@ QList<QStringList> PeriodSummary::stagingRows(const TextGrid& grid, int columns,
     return rows;
 }
 
-std::optional<int> PeriodSummary::printColumns(const QString& text, int low, int high) {
-    bool ok = false;
-    const int n = text.trimmed().toInt(&ok);
-    if (!ok || n < low || n > high)
-        return std::nullopt;
-    return n;
-}
-
 } // namespace queries

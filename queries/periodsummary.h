@@ -29,8 +29,6 @@ public:
 
     // Print rows: captions and rows in the first `columns` columns, the period row and an empty row.
     static QList<QStringList> stagingRows(const TextGrid& grid, int columns, const QDate& from, const QDate& to);
-    // The print column count as typed: a whole number from `low` to `high`, else nothing.
-    static std::optional<int> printColumns(const QString& text, int low, int high);
 };
 
 } // namespace queries

@@ -9,6 +9,7 @@
 #include "servertools/serversets.h"
 
 #include <QFile>
+#include <QUuid>
 
 namespace datagen {
 
@@ -19,6 +20,11 @@ void fillServerSample(const QSqlDatabase& target, const QSqlDatabase& sysbase, c
     tx.commit();
 }
 
+QString scratchDatabaseName(const QString& stem) {
+    const QString random = QUuid::createUuid().toString(QUuid::Id128).left(16);
+    return (QStringLiteral("vorda_") + stem + QLatin1Char('_') + random).left(63);
+}
+
 void buildServerSample(const QString& folder, const QString& server, const QString& fragment) {
     paths::setProgramFolder(folder);
     QFile scriptFile(folder + QStringLiteral("/data/KELTRASQLB.ini"));
@@ -27,7 +33,7 @@ void buildServerSample(const QString& folder, const QString& server, const QStri
     const QString script = QString::fromUtf8(scriptFile.readAll());
     SqliteFile sysbase = SqliteFile::open(folder + QStringLiteral("/data/SysBase.mdb"));
 
-    const QString database = pgadmin::scratchDatabaseName(QStringLiteral("sample"));
+    const QString database = scratchDatabaseName(QStringLiteral("sample"));
     pgadmin::Connection maintenance(server, fragment, pgadmin::maintenanceDatabase());
     pgadmin::createDatabase(maintenance.db(), database);
     const QString target = folder + QStringLiteral("/data/KELTRASQL_Sample.bak");

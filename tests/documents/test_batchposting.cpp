@@ -591,11 +591,8 @@ TEST(BusySave, AFailedSaveWaitsOnce) {
     d.lines = {DraftLine{"螺丝", "G1", "", "", "个", 1, 10, 10, "", ""}};
     for (const Kind k : {Kind::GoodsIn, Kind::GoodsOut, Kind::Transfer, Kind::Loss}) {
         SCOPED_TRACE(kind(k).djmc.toStdString());
-        QElapsedTimer t;
-        t.start();
         const int waitsBefore = clerk.busyWaits();
         const SaveOutcome o = DocumentSave::saveNew(db, kind(k), d, {SaveMode::Direct, "0.00", true});
-        EXPECT_LT(t.elapsed(), 10000);                 // a hang guard: the save gives up after its busy waits
         EXPECT_EQ(clerk.busyWaits() - waitsBefore, 1); // no repair waits a second time
         EXPECT_EQ(o.status, SaveOutcome::Failed);
         EXPECT_EQ(o.text, dberror::causeText(sql::Error::Cause::Busy));

@@ -96,8 +96,28 @@ TEST(EntryChecks, SaveChecksInTheirOrder) {
     for (const auto& c : cases) {
         const QList<documents::RequiredBox> boxes{{c.partner, "供货单位不可以为空！", "ComboBox1"},
                                                   {c.warehouse, "收货仓库不可以为空！", "ComboBox3"}};
-        EXPECT_EQ(documents::checkBeforeSave(c.lines, c.number, boxes), c.expected) << c.name;
+        int recomputed = 0;
+        EXPECT_EQ(documents::checkBeforeSave([&] { return c.lines; }, true, [&] { ++recomputed; }, c.number, boxes),
+                  c.expected)
+            << c.name;
+        // The amounts are recomputed once the lines pass, before the header is looked at.
+        const bool lineFailure = c.expected && c.expected->control.isEmpty() && c.expected->column < 0;
+        EXPECT_EQ(recomputed, lineFailure ? 0 : 1) << c.name;
     }
+}
+
+// A kind that checks only its header saves a complete first line over lines with missing figures, and leaves its
+// amounts as they are.
+TEST(EntryChecks, AKindWithoutLineChecksChecksItsHeaderOnly) {
+    const QList<documents::RequiredBox> boxes{{"甲", "供货单位不可以为空！", "ComboBox1"}};
+    int recomputed = 0;
+    const GridLines lines{complete, line("b", "2", "", "1", "")};
+    const auto read = [&] { return lines; };
+    const auto recompute = [&] { ++recomputed; };
+    EXPECT_EQ(documents::checkBeforeSave(read, false, recompute, "RKD-1", boxes), std::nullopt);
+    EXPECT_EQ(documents::checkBeforeSave(read, false, recompute, "RKD-1", {{"", "供货单位不可以为空！", "ComboBox1"}}),
+              hint("供货单位不可以为空！", 0, -1, "ComboBox1"));
+    EXPECT_EQ(recomputed, 0);
 }
 
 TEST(EntryChecks, FilledLinesNamesBeforeFigures) {

@@ -295,19 +295,13 @@ TEST_F(Period, MovementsMergeAndRoundAtEachStore) {
     EXPECT_EQ(g.row(0).mid(4, 4), (QStringList{"2", "20.0", "", ""}));
 }
 
-TEST_F(Period, PrintRowsAndColumnCount) {
+TEST_F(Period, PrintRowsInTheirColumns) {
     const TextGrid g = PeriodSummary::summarize(db(), criteria(), "0.00");
     const QList<QStringList> rows = PeriodSummary::stagingRows(g, 3, kFrom, kTo);
     ASSERT_EQ(rows.size(), 1 + 5 + 2);
     EXPECT_EQ(rows.first(), (QStringList{"商品编码", "商品名称", "上期数量"}));
     EXPECT_EQ(rows.at(rows.size() - 2), (QStringList{"日期从", "2026-12-01", "   到2026-12-10"}));
     EXPECT_EQ(rows.last(), (QStringList{"", "", ""}));
-    struct Count {
-        QString text;
-        std::optional<int> n;
-    };
-    for (const Count& k : QList<Count>{{"3", 3}, {"10", 10}, {"2", {}}, {"11", {}}, {"5.5", {}}, {"-", {}}, {"", {}}})
-        EXPECT_EQ(PeriodSummary::printColumns(k.text, 3, 10), k.n) << k.text.toStdString();
 }
 
 // ---- goods-flow ledger ----
@@ -328,6 +322,8 @@ protected:
     GoodsFlowLedger::Criteria criteria(const QString& warehouse = {}) const {
         return {kFrom, kTo, "G", "名G", "个", "3", warehouse};
     }
+    // The ledger as the window's print commands read it back.
+    QList<QSqlRecord> written() const { return sql::rows(db(), "select * from 物品流向信息表 order by seq"); }
 };
 
 TEST_F(Ledger, RunningBalanceOnTheRoundedPrice) {
@@ -349,7 +345,7 @@ TEST_F(Ledger, RunningBalanceOnTheRoundedPrice) {
     EXPECT_EQ(g.row(6).mid(11), (QStringList{"9", "5.17", "46.49"}));
 
     // Written back in grid order; empty number cells are NULL.
-    const QList<QSqlRecord> rows = sql::rows(db(), "select * from 物品流向信息表 order by seq");
+    const QList<QSqlRecord> rows = written();
     ASSERT_EQ(rows.size(), 7);
     EXPECT_EQ(rows.at(0).value("zy").toString(), "上期结余");
     EXPECT_EQ(rows.at(0).value("rdrq").toString(), "2026-12-01");
@@ -358,7 +354,6 @@ TEST_F(Ledger, RunningBalanceOnTheRoundedPrice) {
     EXPECT_EQ(rows.at(3).value("ckmc").toString(), "仓库A");
     EXPECT_EQ(rows.at(6).value("bm").toString(), "G");
     EXPECT_EQ(rows.at(6).value("jm").toString(), "名G");
-    EXPECT_EQ(GoodsFlowLedger::ledgerRows(db()), 7);
 }
 
 TEST_F(Ledger, ZeroBalanceAndOneWarehouse) {
@@ -398,8 +393,9 @@ TEST_F(Ledger, AFailingRunKeepsTheLastLedger) {
     sql::exec(db(), "create trigger bad before insert on 物品流向信息表 when new.djbh='CK3' "
                     "begin select raise(abort, '写入失败'); end");
     EXPECT_THROW(GoodsFlowLedger::build(db(), criteria("仓库B")), sql::Error);
-    EXPECT_EQ(GoodsFlowLedger::ledgerRows(db()), 7);
-    EXPECT_EQ(sql::scalar(db(), "select kcsl from 物品流向信息表 order by seq limit 1").toDouble(), 18);
+    const QList<QSqlRecord> kept = written();
+    ASSERT_EQ(kept.size(), 7);
+    EXPECT_EQ(kept.first().value("kcsl").toDouble(), 18);
 }
 
 // ---- business history ----

@@ -4,6 +4,7 @@
 #include "queries/goodsflowwindow.h"
 #include "queries/periodsummarywindow.h"
 #include "queries/salesrankingwindow.h"
+#include "queries/summarywindow.h"
 #include "tests/support/korvexfixture.h"
 #include "tests/support/printrecorder.h"
 
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -249,6 +251,37 @@ TEST_F(SummaryWindows, PeriodSummaryBarcodeColumnCountAndPrint) {
     ASSERT_TRUE(stock->isVisible());
     EXPECT_EQ(control<QLineEdit>(stock, "Edit1")->text(), "0003");
     EXPECT_TRUE(control<QCheckBox>(stock, "CheckBox1")->isChecked());
+}
+
+// The print column count as the period summary prints with it: a whole number from 3 to the window's 10; a number
+// outside says so and puts the count back to 10, anything else is no count.
+TEST_F(SummaryWindows, PrintColumnCountIsAWholeNumberFromThreeToTen) {
+    main()->runCommand("N97");
+    auto* w = forms::get<Tform_jxchz>();
+    ASSERT_TRUE(w->isVisible());
+    auto* columns = control<QComboBox>(w, "ComboBox6");
+    const QString outside = "打印列数不可以小于3列或者大于10列！";
+    const QString wrong = "打印列数设置错误，请重新设置!";
+    const struct {
+        QString text;
+        std::optional<int> n;
+        QString box;
+        QString after;
+    } cases[] = {
+        {"3", 3, {}, "3"},         {"10", 10, {}, "10"},      {" 5 ", 5, {}, " 5 "}, {"2", {}, outside, "10"},
+        {"11", {}, outside, "10"}, {"5.5", {}, wrong, "5.5"}, {"-", {}, wrong, "-"}, {"", {}, wrong, ""},
+    };
+    for (const auto& c : cases) {
+        {
+            // Typed without the box's own check on each change: the count is read as 打印 reads it.
+            const QSignalBlocker quiet(columns);
+            columns->setCurrentText(c.text);
+        }
+        m_boxes.clear();
+        EXPECT_EQ(summarywin::checkPrintColumns(w, columns, 10), c.n) << c.text.toStdString();
+        EXPECT_EQ(m_boxes.texts(), c.box.isEmpty() ? QStringList{} : QStringList{c.box}) << c.text.toStdString();
+        EXPECT_EQ(columns->currentText(), c.after) << c.text.toStdString();
+    }
 }
 
 TEST_F(SummaryWindows, LedgerNeedsAGoodsPrintsAndRunsItsReport) {

@@ -3,6 +3,7 @@
 #include "common/connection.h"
 #include "common/inifile.h"
 #include "common/settings.h"
+#include "scripts/datagen/serversample.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -36,9 +37,9 @@ TEST(DatabaseNames, OnlyPlainIdentifiersReachTheServer) {
         else
             EXPECT_THROW(pgadmin::quotedDatabase(c.name), sql::Error) << s(c.name);
     }
-    EXPECT_LE(pgadmin::scratchDatabaseName(QString(80, QLatin1Char('s'))).size(), 63);
-    EXPECT_TRUE(pgadmin::isValidDatabaseName(pgadmin::scratchDatabaseName("new")));
-    EXPECT_NE(pgadmin::scratchDatabaseName("new"), pgadmin::scratchDatabaseName("new"));
+    EXPECT_LE(datagen::scratchDatabaseName(QString(80, QLatin1Char('s'))).size(), 63);
+    EXPECT_TRUE(pgadmin::isValidDatabaseName(datagen::scratchDatabaseName("new")));
+    EXPECT_NE(datagen::scratchDatabaseName("new"), datagen::scratchDatabaseName("new"));
 }
 
 TEST(ServerNames, SocketFolderMayNameItsPort) {

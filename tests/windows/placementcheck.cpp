@@ -1,13 +1,11 @@
 #include "placementcheck.h"
 
+#include "windowmanager.h"
 #include "windowsheet.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QScreen>
-#include <QThread>
 #include <QWidget>
 #include <QWindow>
 
@@ -20,7 +18,8 @@ namespace placement {
 
 namespace {
 
-constexpr int kSlack = 4; // pixels a centred window may stand off the centre (odd sizes halve unevenly)
+constexpr int kSlack = 4;   // pixels a centred window may stand off the centre (odd sizes halve unevenly)
+constexpr int kRounds = 50; // a hang guard: rounds of the wait for the window manager before it is given up
 
 QString rectText(const QRect& r) {
     return QStringLiteral("%1,%2 %3×%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
@@ -68,27 +67,39 @@ QRect frameOf(const QWidget* w) {
     return w->frameGeometry();
 }
 
-// Under a window manager: until the window is mapped, framed where it frames windows, and stands still on the
-// server (a generous guard only).
-void waitForTheWindowManager(QWidget* w) {
+// Under a window manager, round after round until a round leaves the window where the round before left it. A round
+// has the program handle everything the X server told it (a frame, a move: the program may place the window again in
+// answer), then the manager handle everything asked of it until then (the window's mapping, that placing), and then
+// reads where the window stands. Each step waits for an answer, not for time.
+bool waitForTheWindowManager(QWidget* w) {
     if (!onX()) {
         settle();
-        return;
+        return true;
     }
-    const bool framedByTheManager = !(w->windowFlags() & Qt::FramelessWindowHint);
-    QElapsedTimer waited;
-    waited.start();
-    QRect last;
-    int still = 0;
-    while (waited.elapsed() < 60000 && still < 4) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(25);
-        const QWindow* handle = w->windowHandle();
-        const bool ready = handle && handle->isExposed() && (!framedByTheManager || !handle->frameMargins().isNull());
-        const QRect now = ready ? frameOf(w) : QRect();
-        still = ready && now == last ? still + 1 : 0;
+    struct Stand {
+        QRect frame, geometry;
+        QMargins margins;
+        bool operator==(const Stand&) const = default;
+    };
+    Stand last;
+    bool read = false; // `last` holds a reading of a window the manager holds
+    for (int round = 0; round < kRounds; ++round) {
+        if (!wm::handled() || !wm::sync())
+            return false;
+        if (!w->isVisible())
+            return true;
+        // A window the manager does not hold yet is not placed yet.
+        if (!wm::bypasses(w) && !wm::manages(w)) {
+            read = false;
+            continue;
+        }
+        const Stand now{frameOf(w), w->geometry(), w->windowHandle()->frameMargins()};
+        if (read && last == now)
+            return true;
         last = now;
+        read = true;
     }
+    return false;
 }
 
 // A picture of the whole screen, frames included, where PLACEMENT_SHOTS names a folder.
@@ -110,15 +121,22 @@ QStringList faults(const QList<Case>& cases) {
             // A window centred over its owner opens on the owner's screen.
             if (c.expect == Expect::OverOwner && owner && owner->screen() != screen)
                 continue;
-            if (owner && !owner->isVisible())
+            if (owner && !owner->isVisible()) {
                 owner->show();
+                if (!waitForTheWindowManager(owner))
+                    found << c.name + QStringLiteral(": the window manager did not take its owner and let it rest");
+            }
             for (int showing = 1; showing <= 2; ++showing) {
                 w->hide();
+                // The manager has let the window go before it is shown again: a window shown, hidden and shown again
+                // before the manager has handled the first showing may be left unmapped.
+                if (onX())
+                    wm::sync();
                 w->setScreen(screen);
                 if (showing == 2)
                     w->move(screen->availableGeometry().topLeft());
                 w->show();
-                waitForTheWindowManager(w);
+                const bool placed = waitForTheWindowManager(w);
                 shoot(screen, c.name, showing);
                 const QRect area = screen->availableGeometry();
                 const QRect frame = frameOf(w);
@@ -127,6 +145,8 @@ QStringList faults(const QList<Case>& cases) {
                                           .arg(area.width())
                                           .arg(area.height())
                                           .arg(showing);
+                if (!placed)
+                    found << where + QStringLiteral("the window manager did not take the window and let it rest");
                 if (!w->isVisible()) {
                     found << where + QStringLiteral("not shown");
                     continue;

@@ -30,9 +30,10 @@ struct Case {
 // makes it smaller than its content without scrolling. PLACEMENT_SHOTS names a folder for a picture of each showing.
 QStringList faults(const QList<Case>& cases);
 
-// A window shown by other means (a dialog's own loop): waited for until its window manager has framed it and it
-// stands still, then read from the X server where there is one.
-void waitForTheWindowManager(QWidget* window);
+// A window shown by other means (a dialog's own loop): waited for until its window manager has taken it into a frame
+// and a whole round of the program's and the manager's answers moves it no more; false when that does not come.
+// Then read from the X server where there is one.
+[[nodiscard]] bool waitForTheWindowManager(QWidget* window);
 QRect frameOf(const QWidget* window);
 // Whether two points are the same within the few pixels an odd size halves unevenly.
 bool near(const QPoint& a, const QPoint& b);

@@ -384,18 +384,18 @@ TEST_F(PrintManagerWindows, PrintPreviewPlacesItselfMaximisedAtFullSizeWithItsTo
         app.dysz()->setScreen(screen);
         app.dysz()->move(area.topLeft());
         app.dysz()->show();
-        placement::waitForTheWindowManager(app.dysz());
+        ASSERT_TRUE(placement::waitForTheWindowManager(app.dysz())) << on;
         bool setUpSeen = false, previewSeen = false;
         whenShown<canvas::PrintSetupDialog>([&](canvas::PrintSetupDialog* setup) {
             setUpSeen = true;
-            placement::waitForTheWindowManager(setup);
+            EXPECT_TRUE(placement::waitForTheWindowManager(setup)) << on;
             EXPECT_EQ(setup->windowTitle(), "打印设置") << on;
             EXPECT_TRUE(placement::near(placement::frameOf(setup).center(), area.center()))
                 << on << ": the set-up dialog's frame centre " << placement::frameOf(setup).center().x() << ","
                 << placement::frameOf(setup).center().y();
             whenShown<QPrintPreviewDialog>([&](QPrintPreviewDialog* preview) {
                 previewSeen = true;
-                placement::waitForTheWindowManager(preview);
+                EXPECT_TRUE(placement::waitForTheWindowManager(preview)) << on;
                 placement::shoot(screen, QStringLiteral("qxprinter-preview"), 1);
                 EXPECT_EQ(preview->windowTitle(), "Vorda报表打印预览") << on;
                 EXPECT_TRUE(preview->windowState() & Qt::WindowMaximized) << on;

@@ -1,5 +1,6 @@
 #include "windowmanager.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
@@ -45,6 +46,44 @@ QList<quint32> values(xcb_connection_t* c, xcb_window_t window, xcb_atom_t prope
     return out;
 }
 
+// A window of our own that is never shown, made once per connection: the manager answers questions about it, and
+// an event sent to it comes to us.
+xcb_window_t probe(xcb_connection_t* c) {
+    static xcb_connection_t* madeOn = nullptr;
+    static xcb_window_t window = 0;
+    if (madeOn != c) {
+        window = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, window, root(c), 0, 0, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        madeOn = c;
+    }
+    return window;
+}
+
+// Watches the program's X events for one client message: its type and its number.
+class Marker : public QAbstractNativeEventFilter {
+public:
+    Marker(xcb_atom_t type, quint32 number) : m_type(type), m_number(number) {}
+    bool seen() const { return m_seen; }
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto* e = static_cast<const xcb_generic_event_t*>(message);
+        if ((e->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
+            return false;
+        const auto* m = static_cast<const xcb_client_message_event_t*>(message);
+        if (m->type != m_type || m->data.data32[0] != m_number)
+            return false;
+        m_seen = true;
+        return true;
+    }
+
+private:
+    xcb_atom_t m_type;
+    quint32 m_number;
+    bool m_seen = false;
+};
+
 } // namespace
 
 bool onX() {
@@ -65,13 +104,8 @@ bool sync() {
     xcb_connection_t* c = connection();
     if (!c)
         return false;
-    // A window of our own that is never shown: the manager writes the frame extents it asks for.
-    static xcb_window_t probe = 0;
-    if (!probe) {
-        probe = xcb_generate_id(c);
-        xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, root(c), 0, 0, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                          XCB_COPY_FROM_PARENT, 0, nullptr);
-    }
+    // The manager writes the frame extents the probe asks for.
+    const xcb_window_t probe = wm::probe(c);
     const xcb_atom_t extents = atom(c, "_NET_FRAME_EXTENTS");
     xcb_delete_property(c, probe, extents);
     xcb_client_message_event_t ask{};
@@ -98,6 +132,59 @@ bool sync() {
     }
     QCoreApplication::processEvents();
     return true;
+}
+
+bool handled() {
+    xcb_connection_t* c = connection();
+    if (!c)
+        return false;
+    static quint32 sent = 0;
+    Marker marker(atom(c, "_VORDA_TEST_MARKER"), ++sent);
+    QCoreApplication::instance()->installNativeEventFilter(&marker);
+    xcb_client_message_event_t mark{};
+    mark.response_type = XCB_CLIENT_MESSAGE;
+    mark.format = 32;
+    mark.window = probe(c);
+    mark.type = atom(c, "_VORDA_TEST_MARKER");
+    mark.data.data32[0] = sent;
+    // No event mask: the event goes to the client that made the window, the program itself.
+    xcb_send_event(c, 0, mark.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&mark));
+    xcb_flush(c);
+    const QDeadlineTimer guard(120000); // a hang guard only
+    while (!marker.seen() && !guard.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (!marker.seen())
+            QThread::msleep(1);
+    }
+    QCoreApplication::instance()->removeNativeEventFilter(&marker);
+    if (!marker.seen())
+        return false;
+    // What the window system events posted (a layout, a painting) runs before the answer.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    return true;
+}
+
+bool bypasses(const QWidget* window) {
+    xcb_connection_t* c = connection();
+    if (!c || !xWindow(window))
+        return false;
+    std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> a(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, xWindow(window)), nullptr), &std::free);
+    return a && a->override_redirect;
+}
+
+bool manages(const QWidget* window) {
+    xcb_connection_t* c = connection();
+    const xcb_window_t w = xWindow(window);
+    if (!c || !w)
+        return false;
+    std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+        xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr), &std::free);
+    if (!values(c, root(c), atom(c, "_NET_CLIENT_LIST")).contains(w) ||
+        values(c, w, atom(c, "_NET_FRAME_EXTENTS")).size() != 4)
+        return false;
+    return tree && tree->parent != tree->root && tree->parent != XCB_WINDOW_NONE;
 }
 
 bool stackedAbove(const QWidget* upper, const QWidget* lower) {
