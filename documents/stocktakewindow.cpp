@@ -259,8 +259,13 @@ Tform_pddj::Tform_pddj(QWidget* parent) : widgets::FormWindow(parent) {
 
     m_model = new StocktakeModel(this);
     // The editor hands its text over as it closes: the current cell stays where the clerk moved it.
+    // The check runs as the editor closes, which may be while the window is being taken down: the window is asked
+    // only for a text it refuses.
     m_model->acceptTyped = [this](int row, int column, const QString& text) {
-        return !refusedAsNoCount(row, column, text, false);
+        if (!noCount(column, text))
+            return true;
+        refuseCount(row, column, text, false);
+        return false;
     };
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_lastCount = {}; });
     m_grid = new StocktakeGrid(m_model, this);
@@ -621,11 +626,8 @@ void Tform_pddj::refuseCount(int row, int column, const QString& typed, bool toC
     }
 }
 
-bool Tform_pddj::refusedAsNoCount(int row, int column, const QString& typed, bool toCount) {
-    if ((column != pd::Quantity && column != pd::Price) || typed.isEmpty() || num::parseNumber(typed))
-        return false;
-    refuseCount(row, column, typed, toCount);
-    return true;
+bool Tform_pddj::noCount(int column, const QString& typed) {
+    return (column == pd::Quantity || column == pd::Price) && !typed.isEmpty() && !num::parseNumber(typed);
 }
 
 void Tform_pddj::Edit6Change() {
@@ -636,8 +638,10 @@ void Tform_pddj::Edit6Change() {
     if ((column == pd::Quantity || column == pd::Price) && row >= 0) {
         const QString typed = m_grid->text(row, column);
         // A count that is no number changes nothing, whatever else the row holds.
-        if (refusedAsNoCount(row, column, typed, true))
+        if (noCount(column, typed)) {
+            refuseCount(row, column, typed);
             return;
+        }
         const QString quantity = m_grid->text(row, pd::Quantity);
         const QString price = m_grid->text(row, pd::Price);
         StocktakeRow r = m_model->rows().at(row);

@@ -105,8 +105,9 @@ private:
     // (and, `toCount`, taken to the counted quantity).
     void refuseCount(int row, int column, const QString& typed, bool toCount = true);
     // The one check of a typed counted figure, as it is typed and as the editor hands it over: a number or empty.
-    // Anything else is refused (refuseCount) and the answer is true; texts of other columns pass.
-    bool refusedAsNoCount(int row, int column, const QString& typed, bool toCount);
+    // True for anything else in the counted quantity or price, which the caller refuses (refuseCount); texts of
+    // other columns pass.
+    static bool noCount(int column, const QString& typed);
     bool printableRows();
     printentry::Job printJob(); // what 标准报表 and 报表设置 print: the lines with the three totals
     QString mask() const;
