@@ -2,7 +2,9 @@
 // bare hand's), then, in the same Fusion style and face, a maximized main window with the menu bar KORVEX shows
 // without an open set (its file menu offering 新增帐套, 打开账套 and 退出) over its grey sunken panel, disabled
 // under the account-set list: a window of its own, centred, the sets read from the system database given, their
-// numbers and names in a two-column grid with the first row selected, and the list's four buttons.
+// numbers and names in a two-column grid with the first row selected, and the list's four buttons. Its titles are
+// not made bold for the selection and are measured in the face they are painted in, and the menu bar's overflow icon
+// is read only when drawn, as KORVEX does, so that neither loads what the first screen does not show.
 // Reports as the bare hand does, and before its main window ready the list's rows as KORVEX reports them
 // ("set list: number name; ..."), for the benchmark to compare.
 //   startup_samework <system database>
@@ -14,12 +16,15 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIconEngine>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyleFactory>
+#include <QStyleOptionHeader>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <sqlite3.h>
@@ -50,6 +55,57 @@ QList<SetRow> readSets(const QByteArray& file) {
     sqlite3_close(db);
     return rows;
 }
+
+// A header measured in its own face (Qt measures every header in bold, for the emphasis left out here).
+class Titles : public QHeaderView {
+public:
+    explicit Titles(Qt::Orientation o, QWidget* parent) : QHeaderView(o, parent) {
+        setSectionsClickable(true);
+        setHighlightSections(false);
+    }
+
+protected:
+    QSize sectionSizeFromContents(int section) const override {
+        QStyleOptionHeader opt;
+        initStyleOption(&opt);
+        opt.section = section;
+        opt.text = model()->headerData(section, orientation()).toString();
+        return style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), this);
+    }
+};
+
+// The overflow button's icon, fetched from Fusion on first use.
+class LateIcon : public QIconEngine {
+public:
+    LateIcon(const QStyle* base, QStyle::StandardPixmap which) : m_base(base), m_which(which) {}
+    void paint(QPainter* p, const QRect& r, QIcon::Mode mode, QIcon::State state) override {
+        get().paint(p, r, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return get().pixmap(size, mode, state);
+    }
+    QIconEngine* clone() const override { return new LateIcon(m_base, m_which); }
+
+private:
+    QIcon get() {
+        if (m_icon.isNull())
+            m_icon = m_base->standardIcon(m_which);
+        return m_icon;
+    }
+    const QStyle* m_base;
+    QStyle::StandardPixmap m_which;
+    QIcon m_icon;
+};
+
+class Style : public QProxyStyle {
+public:
+    Style() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+    QIcon standardIcon(StandardPixmap which, const QStyleOption* opt, const QWidget* w) const override {
+        if (which == SP_ToolBarHorizontalExtensionButton || which == SP_ToolBarVerticalExtensionButton)
+            return QIcon(new LateIcon(baseStyle(), which));
+        return QProxyStyle::standardIcon(which, opt, w);
+    }
+};
 
 // Says the set list and the main window ready on the turn after both windows have painted.
 class Ready : public QObject {
@@ -94,7 +150,7 @@ int main(int argc, char** argv) {
     QWidget list(nullptr, Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
     QTableWidget* grid = nullptr;
     splash.whileShowing = [&] {
-        app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        app.setStyle(new Style);
         if (QFontDatabase::families().contains(QStringLiteral("Noto Sans CJK SC"))) {
             QFont f(QStringLiteral("Noto Sans CJK SC"));
             f.setPointSize(10);
@@ -121,7 +177,10 @@ int main(int argc, char** argv) {
 
         list.setWindowTitle(title + QStringLiteral("【帐套管理】"));
         list.resize(560, 360);
-        grid = new QTableWidget(0, 2, &list);
+        grid = new QTableWidget(&list);
+        grid->setHorizontalHeader(new Titles(Qt::Horizontal, grid));
+        grid->setVerticalHeader(new Titles(Qt::Vertical, grid));
+        grid->setColumnCount(2);
         grid->setHorizontalHeaderLabels({QStringLiteral("账套编号"), QStringLiteral("账套名称")});
         grid->setColumnWidth(0, 120);
         grid->setColumnWidth(1, 222);

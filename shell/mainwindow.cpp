@@ -90,26 +90,8 @@ Tform_main::Tform_main(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(korvexTitle());
     resize(893, 527);
     buildMenus();
-    buildToolBar();
     setCentralWidget(buildCentral());
-
-    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
-    const QList<QPair<QString, int>> panels{{QStringLiteral("用户名称"), 60}, {QString(), 100},
-                                            {QStringLiteral("帐套路径"), 60}, {QString(), 450},
-                                            {QStringLiteral("系统日期"), 60}, {QString(), 50}};
-    for (int i = 0; i < panels.size(); ++i) {
-        auto* l = new QLabel(panels.at(i).first, this);
-        l->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        // At least the designed width, and never narrower than a date or the fixed captions.
-        l->setMinimumWidth(
-            std::max(panels.at(i).second, l->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 16));
-        if (i % 2 == 0)
-            l->setAlignment(Qt::AlignCenter);
-        l->setFrameShape(QFrame::Panel);
-        l->setFrameShadow(QFrame::Sunken);
-        statusBar()->addWidget(l, i == 3 ? 1 : 0);
-        m_statusPanels << l;
-    }
+    statusBar()->setObjectName(QStringLiteral("StatusBar1")); // its panels come with the open set's parts
 
     m_custom = {
         {"N2",
@@ -255,7 +237,23 @@ QWidget* Tform_main::buildCentral() {
     auto* grid = new QGridLayout(m_panel1);
     grid->setContentsMargins(2, 2, 2, 2);
     grid->setSpacing(0);
+    grid->setRowStretch(1, 1);
+    grid->setColumnStretch(1, 1);
+    // The settings the other windows read, mirrored from the login state.
+    for (const char* name : {"xsdcd", "sffs", "shf", "fkc"}) {
+        auto* e = new QLineEdit(m_panel1);
+        e->setObjectName(QLatin1String(name));
+        e->hide();
+        m_hidden.insert(QLatin1String(name), e);
+    }
+    return central;
+}
 
+void Tform_main::buildSetParts() {
+    if (m_panel2)
+        return;
+    buildToolBar();
+    auto* grid = static_cast<QGridLayout*>(m_panel1->layout());
     m_panel3 = new QFrame(m_panel1);
     m_panel3->setObjectName(QStringLiteral("Panel3"));
     m_panel3->setFixedHeight(38);
@@ -267,12 +265,6 @@ QWidget* Tform_main::buildCentral() {
     bannerText->setStyleSheet(QStringLiteral("color: white; font-size: 18px; font-weight: bold;"));
     banner->addWidget(bannerText);
     banner->addStretch();
-    for (const char* name : {"xsdcd", "sffs", "shf", "fkc"}) {
-        auto* e = new QLineEdit(m_panel3);
-        e->setObjectName(QLatin1String(name));
-        e->hide();
-        m_hidden.insert(QLatin1String(name), e);
-    }
     grid->addWidget(m_panel3, 0, 0, 1, 2);
 
     m_panel2 = new QFrame(m_panel1);
@@ -310,10 +302,25 @@ QWidget* Tform_main::buildCentral() {
         m_consoles.insert(name, c);
     }
     grid->addWidget(m_panel4, 1, 1);
-    grid->setRowStretch(1, 1);
-    grid->setColumnStretch(1, 1);
     showConsole(QStringLiteral("zlgl"));
-    return central;
+
+    const QList<QPair<QString, int>> panels{{QStringLiteral("用户名称"), 60}, {QString(), 100},
+                                            {QStringLiteral("帐套路径"), 60}, {QString(), 450},
+                                            {QStringLiteral("系统日期"), 60}, {QString(), 50}};
+    for (int i = 0; i < panels.size(); ++i) {
+        auto* l = new QLabel(panels.at(i).first, this);
+        l->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        // At least the designed width, and never narrower than a date or the fixed captions.
+        l->setMinimumWidth(
+            std::max(panels.at(i).second, l->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 16));
+        if (i % 2 == 0)
+            l->setAlignment(Qt::AlignCenter);
+        l->setFrameShape(QFrame::Panel);
+        l->setFrameShadow(QFrame::Sunken);
+        statusBar()->addWidget(l, i == 3 ? 1 : 0);
+        m_statusPanels << l;
+    }
+    mirrorLoginState();
 }
 
 void Tform_main::fillConsoles() {
@@ -386,9 +393,11 @@ void Tform_main::showConsole(const QString& name) {
 
 void Tform_main::mirrorLoginState() {
     const LoginState& s = LoginState::instance();
-    m_statusPanels.at(1)->setText(s.operatorName());
-    m_statusPanels.at(3)->setText(s.setPath());
-    m_statusPanels.at(5)->setText(s.loginDate());
+    if (!m_statusPanels.isEmpty()) {
+        m_statusPanels.at(1)->setText(s.operatorName());
+        m_statusPanels.at(3)->setText(s.setPath());
+        m_statusPanels.at(5)->setText(s.loginDate());
+    }
     m_hidden.value(QStringLiteral("xsdcd"))->setText(s.xsdcd());
     m_hidden.value(QStringLiteral("sffs"))->setText(s.sffs());
     m_hidden.value(QStringLiteral("shf"))->setText(s.shf());
@@ -402,7 +411,8 @@ void Tform_main::mirrorLoginState() {
 }
 
 void Tform_main::applyState() {
-    m_toolBar->setVisible(m_setOpen && m_actions.value(QStringLiteral("N111"))->text() == QStringLiteral("隐藏菜单栏"));
+    if (m_setOpen)
+        buildSetParts();
     for (const QString& name : menusOfOpenSet())
         if (QMenu* m = m_menus.value(name))
             m->menuAction()->setVisible(m_setOpen);
@@ -418,6 +428,9 @@ void Tform_main::applyState() {
             a->setVisible(m_setOpen);
     }
     statusBar()->setVisible(m_setOpen);
+    if (!m_panel2)
+        return;
+    m_toolBar->setVisible(m_setOpen && m_actions.value(QStringLiteral("N111"))->text() == QStringLiteral("隐藏菜单栏"));
     if (m_setOpen)
         fillConsoles();
     m_panel2->setVisible(m_setOpen);
@@ -685,12 +698,15 @@ void Tform_main::N47Click() {
 }
 
 void Tform_main::N111Click() {
+    // Without an open set there is no tool bar yet: it follows the item's text when it is made.
     QAction* a = m_actions.value(QStringLiteral("N111"));
     if (a->text() == QStringLiteral("显示菜单栏")) {
-        m_toolBar->show();
+        if (m_toolBar)
+            m_toolBar->show();
         a->setText(QStringLiteral("隐藏菜单栏"));
     } else {
-        m_toolBar->hide();
+        if (m_toolBar)
+            m_toolBar->hide();
         a->setText(QStringLiteral("显示菜单栏"));
     }
 }

@@ -5,6 +5,7 @@
 #include "loginstate.h"
 #include "loginwindow.h"
 #include "widgets/formwindow.h"
+#include "widgets/gridtitles.h"
 #include "widgets/windowowner.h"
 #include "widgets/windowregistry.h"
 
@@ -34,8 +35,10 @@ Tform_ztgl::Tform_ztgl(QWidget* parent) : widgets::FormWindow(parent) {
     resize(560, 360);
     widgets::placeOnScreen(this, widgets::Placement::Centred);
 
-    m_grid = new QTableWidget(0, 2, this);
+    m_grid = new QTableWidget(this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
+    widgets::GridTitles::setOn(m_grid);
+    m_grid->setColumnCount(2);
     m_grid->setHorizontalHeaderLabels({QStringLiteral("账套编号"), QStringLiteral("账套名称")});
     m_grid->setColumnWidth(0, 120);
     m_grid->setColumnWidth(1, 222);
