@@ -9,6 +9,7 @@
 #include <QFontDatabase>
 #include <QIconEngine>
 #include <QPainter>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <exception>
@@ -18,10 +19,10 @@ namespace platform {
 
 namespace {
 
-// A style's icon, asked of the style only when it is first drawn or measured.
+// A style's icon, asked of the style only when it is first drawn or measured (none once the style is gone).
 class IconWhenDrawn : public QIconEngine {
 public:
-    IconWhenDrawn(const QStyle* style, QStyle::StandardPixmap which) : m_style(style), m_which(which) {}
+    IconWhenDrawn(QStyle* style, QStyle::StandardPixmap which) : m_style(style), m_which(which) {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
         icon().paint(painter, rect, Qt::AlignCenter, mode, state);
@@ -43,11 +44,11 @@ public:
 private:
     const QIcon& icon() {
         if (!m_icon)
-            m_icon = m_style->standardIcon(m_which);
+            m_icon = m_style ? m_style->standardIcon(m_which) : QIcon();
         return *m_icon;
     }
 
-    const QStyle* m_style;
+    QPointer<QStyle> m_style;
     QStyle::StandardPixmap m_which;
     std::optional<QIcon> m_icon;
 };
