@@ -27,6 +27,7 @@ bool Tform_plash::timerRunning() const {
 }
 
 void Tform_plash::showPainted() {
+    m_painted = false;
     show();
     // A window system that exposes a window as it is mapped has had it painted by now; painted again it would only
     // be drawn and sent to the screen twice.
