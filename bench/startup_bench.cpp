@@ -1,7 +1,7 @@
 // KORVEX's own start, against two plain Qt programs:
 //   - the bare window, the least the same start must do: a splash of the same size painted as KORVEX paints its own
-//     (gradient, title in the regular-script face, the small line in the sans CJK face), shown for the same one-second
-//     timer, then an empty main window maximized;
+//     (gradient, title in the regular-script face, the small line in the sans CJK face) under the same wait cursor,
+//     shown for the same one-second timer, then an empty main window maximized;
 //   - the same-work hand (startup_samework, beside this program): the same splash, then the first screen KORVEX shows,
 //     its main window's menu bar and panel under the account-set list read from the same system database.
 // Each program is started as a process of its own, the three taking turns, and timed from the start until it reports

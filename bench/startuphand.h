@@ -22,12 +22,14 @@ inline void report(const char* what) {
     std::fflush(stderr);
 }
 
-// The hand's splash: KORVEX's picture, its faces asked by name; reports once its first paint is on the screen.
+// The hand's splash: KORVEX's picture, its faces asked by name, under the wait cursor; reports once its first paint is
+// on the screen.
 class Splash : public QWidget {
 public:
     // The splash's second counts from its making, as KORVEX's does.
     Splash() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint) {
         setFixedSize(407, 274);
+        setCursor(Qt::WaitCursor);
         second.setSingleShot(true);
         second.setTimerType(Qt::PreciseTimer);
         second.start(1000);

@@ -129,8 +129,7 @@ int run(int& argc, char** argv) {
     std::unique_ptr<Tform_plash> splash;
     platform::Application app(argc, argv, korvexTitle(), [&splash] {
         splash = std::make_unique<Tform_plash>();
-        splash->show();
-        splash->repaint();
+        splash->showPainted();
         qCDebug(startupLog) << "first window shown";
     });
     const auto splashGone = qScopeGuard([&splash] { splash.reset(); }); // before the application, whatever happens

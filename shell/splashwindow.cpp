@@ -26,6 +26,15 @@ bool Tform_plash::timerRunning() const {
     return m_timer->isActive();
 }
 
+void Tform_plash::showPainted() {
+    m_painted = false;
+    show();
+    // A window system that exposes a window as it is mapped has had it painted by now; painted again it would only
+    // be drawn and sent to the screen twice.
+    if (!m_painted)
+        repaint();
+}
+
 void Tform_plash::waitOut() {
     if (!timerRunning())
         return;
@@ -35,6 +44,7 @@ void Tform_plash::waitOut() {
 }
 
 void Tform_plash::paintEvent(QPaintEvent*) {
+    m_painted = true;
     QPainter p(this);
     QLinearGradient g(0, 0, 0, height());
     g.setColorAt(0, QColor(0x1d, 0x4f, 0x91));

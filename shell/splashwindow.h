@@ -9,6 +9,8 @@ class Tform_plash : public QWidget {
 public:
     explicit Tform_plash(QWidget* parent = nullptr);
     bool timerRunning() const;
+    // Shows the splash and returns with its picture painted.
+    void showPainted();
     // Returns once the splash's second is over, handling the events that come meanwhile.
     void waitOut();
 
@@ -17,4 +19,5 @@ protected:
 
 private:
     QTimer* m_timer;
+    bool m_painted = false;
 };

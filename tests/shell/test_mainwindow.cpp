@@ -46,6 +46,25 @@ QString statusPanel(Tform_main* main, int i) {
 
 class MainRoad : public KorvexFixture {};
 
+// Shown, the splash's picture is painted before the start goes on, and painted once: where the window system exposes
+// it as it is shown, that painting is already the picture on the screen.
+TEST(Splash, IsPaintedOnceAsItIsShown) {
+    Tform_plash splash;
+    int paints = 0;
+    struct CountPaints : QObject {
+        int& count;
+        explicit CountPaints(int& c) : count(c) {}
+        bool eventFilter(QObject*, QEvent* e) override {
+            count += e->type() == QEvent::Paint;
+            return false;
+        }
+    } counter(paints);
+    splash.installEventFilter(&counter);
+    splash.showPainted();
+    splash.removeEventFilter(&counter);
+    EXPECT_EQ(paints, 1);
+}
+
 // The start waits out the splash's second asleep between events, not turning the event loop over and over.
 TEST(Splash, WaitsOutItsSecondAsleep) {
     Tform_plash splash;
