@@ -51,19 +51,32 @@ QString DocumentQuery::totals(const QueryCriteria* c) const {
                       .arg(m_kind.header, f.condition),
                   f.values);
     const QSqlRecord& s = sums.first();
-    const QString& v = m_kind.verb;
-    if (c)
-        return plain(s.value(0)) + QStringLiteral("条记录,") + QStringLiteral(",合计总") + v + QStringLiteral("数") +
-               plain(s.value(1)) + QStringLiteral("合计总") + v + QStringLiteral("金额") + plain(s.value(2)) +
-               QStringLiteral("元,合计总溢金额") + plain(s.value(3)) + QStringLiteral("元");
-    return plain(s.value(0)) + QStringLiteral("条记录,") + QStringLiteral("合计总") + v + QStringLiteral("数") +
-           plain(s.value(1)) + QStringLiteral(",合计总") + v + QStringLiteral("金额") + plain(s.value(2)) +
-           QStringLiteral("元,合计总损溢金额") + plain(s.value(3)) + QStringLiteral("元");
+    return totalsText(c, s.value(0), {s.value(1), s.value(2), s.value(3)});
 }
 
-void DocumentQuery::listInto(sql::ListModel& model, const QueryCriteria* c) const {
+QString DocumentQuery::totalsText(const QueryCriteria* c, const QVariant& count, const QVariantList& s) const {
+    const QString& v = m_kind.verb;
+    if (c)
+        return plain(count) + QStringLiteral("条记录,") + QStringLiteral(",合计总") + v + QStringLiteral("数") +
+               plain(s.value(0)) + QStringLiteral("合计总") + v + QStringLiteral("金额") + plain(s.value(1)) +
+               QStringLiteral("元,合计总溢金额") + plain(s.value(2)) + QStringLiteral("元");
+    return plain(count) + QStringLiteral("条记录,") + QStringLiteral("合计总") + v + QStringLiteral("数") +
+           plain(s.value(0)) + QStringLiteral(",合计总") + v + QStringLiteral("金额") + plain(s.value(1)) +
+           QStringLiteral("元,合计总损溢金额") + plain(s.value(2)) + QStringLiteral("元");
+}
+
+QString DocumentQuery::listInto(sql::ListModel& model, const QueryCriteria* c) const {
     const Filter f = filterOf(c);
-    model.open(m_sc, listText(f), f.values, true);
+    sql::List list;
+    list.table = m_kind.header;
+    list.columns = QStringLiteral("id, zzbh, zzrq, shck, chck, zzbm, zzjm, zzsl, zzdj, zzje, syje, zy");
+    list.where = QStringLiteral("ztmc = ?") + f.condition;
+    list.values = f.values;
+    list.order = QStringLiteral("id");
+    list.sums = {QStringLiteral("zzsl"), QStringLiteral("zzje"), QStringLiteral("syje")};
+    list.wholeUpTo = 0; // the window shows a batch at a time, however long the list
+    const sql::ListTotals t = model.open(m_sc, list);
+    return totalsText(c, QVariant(t.count), t.sums);
 }
 
 QString DocumentQuery::listText(const Filter& f) const {

@@ -49,9 +49,9 @@ public:
     void remove(const QueryRow& row);
 
     // For a window's model that fetches rows as they are shown: the totals text, and the list of 刷新 (no criteria)
-    // or 查询 run on the model. Throws sql::Error.
+    // or 查询 run on the model, with the totals text of the rows it listed, read with their keys. Throws sql::Error.
     QString totals(const QueryCriteria* criteria) const;
-    void listInto(sql::ListModel& model, const QueryCriteria* criteria) const;
+    QString listInto(sql::ListModel& model, const QueryCriteria* criteria) const;
     static QueryRow rowOf(const QSqlRecord& record);
 
 private:
@@ -61,6 +61,8 @@ private:
     };
     Filter filterOf(const QueryCriteria* criteria) const;
     QString listText(const Filter& filter) const;
+    // The totals text of a count and the sums of zzsl, zzje and syje.
+    QString totalsText(const QueryCriteria* criteria, const QVariant& count, const QVariantList& sums) const;
     QueryResult list(const QueryCriteria* criteria) const;
     const DocKind& m_kind;
     QSqlDatabase m_sc;

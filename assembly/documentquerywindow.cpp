@@ -128,6 +128,15 @@ DocumentQueryWindow::DocumentQueryWindow(DocKind::Id id, QWidget* parent)
 
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("StatusBar1"));
+    connect(m_model, &sql::ListModel::changedSinceListed, this, [this] { m_status->setText(sql::listChangedText()); });
+    // Told as the grid scrolls: the message waits until the view's fetch is done.
+    connect(
+        m_model, &sql::ListModel::readFailed, this,
+        [this](const QString& text) {
+            m_status->setText(sql::listCutText());
+            platform::Application::reportError(text);
+        },
+        Qt::QueuedConnection);
     auto* statusRow = new QHBoxLayout;
     statusRow->addWidget(new QLabel(QStringLiteral("统计"), this));
     statusRow->addWidget(m_status, 1);
@@ -191,10 +200,7 @@ void DocumentQueryWindow::list(const QueryCriteria* criteria) {
     for (const Message& m : notices)
         showMessage(this, m);
     const DocumentQuery query(m_kind, dm().sc(), Session::instance().set());
-    sql::Snapshot together(dm().sc()); // the totals and the list as of one moment
-    m_status->setText(query.totals(criteria));
-    query.listInto(*m_model, criteria);
-    together.end();
+    m_status->setText(query.listInto(*m_model, criteria));
     const QString& v = m_kind.verb;
     // The eleventh column shows the loss/gain amount, titled for what it shows.
     const QStringList titles{

@@ -2,8 +2,8 @@
 // headers of 5 lines over 5,000 goods, each code on 200 lines (`--quick` 20,000 headers, each code on 20 lines).
 // Times, as the goods-in query windows run them: the header criteria query of the last calendar month by 合计金额
 // descending, the header refresh (all headers, listed lazily), the line criteria query of one goods code, and the
-// line query of every line (a million in full) to its first rows and read to its end; each the count with sums, the
-// totals texts and status, then the list through the data module's dataset, the count and the list read together.
+// line query of every line (a million in full) to its first rows and read to its end; each the list through the data
+// module's dataset with its count and sums read with its keys, and the totals texts and status.
 // The hand, the sqlite3 C API on a connection of its own with the project's durability: the same count with sums
 // and list in one read transaction, each prepared once with its own text, every column of the rows the dataset
 // holds kept as SQLite gives them, and the same texts; a list of up to 5,000 rows read whole, a longer one as the
@@ -112,33 +112,27 @@ void generate(const QSqlDatabase& db, int headers) {
 // What a query window shows after a query: its totals texts and status line, and the rows of its dataset.
 using Shown = QStringList;
 
-// The header window's count-and-list (HeaderQueryWindow::countAndList): the count with sums, the totals texts and
-// the status, then the list through the data module's dataset, fetched in full up to 5,000 rows (else lazily).
+// The header window's count-and-list (HeaderQueryWindow::countAndList): the list through the data module's dataset,
+// its count and sums read with its keys, fetched in full up to 5,000 rows (else lazily); the totals texts and status.
 Shown headerWindow(Tform_data& data, const HeaderQuery& h, const Bound& where, const QString& order = {},
                    bool descending = false) {
-    sql::Snapshot together(data.conn());
-    const Totals t = countWithSums(data.conn(), h.table, h.sums, where);
+    const sql::List list = listOf(h.table, where, h.sums, order, descending);
+    const Totals t = totalsOf(list, data.reopen(h.dataset, list));
     Shown shown;
     for (const QString& s : h.sums)
         shown << t.sum(s);
     shown << statusText(h.status, t);
-    const Bound list = listStatement(h.table, where, order, descending);
-    data.reopen(h.dataset, list.text, list.values, t.count > 5000);
-    together.end();
     return shown;
 }
 
 // The line window's count-and-list (LineQueryWindow::countAndList after a criteria query).
 Shown lineWindow(Tform_data& data, const LineQuery& l, const Bound& where) {
-    sql::Snapshot together(data.conn());
-    const Totals t = countWithSums(data.conn(), l.table, l.sums, where);
+    const sql::List list = listOf(l.table, where, l.sums);
+    const Totals t = totalsOf(list, data.reopen(l.dataset, list));
     Shown shown;
     for (const QString& s : l.sums)
         shown << t.sum(s);
     shown << t.sum(QStringLiteral("je")) << statusText(l.criteriaStatus, t);
-    const Bound list = listStatement(l.table, where);
-    data.reopen(l.dataset, list.text, list.values, t.count > 5000);
-    together.end();
     return shown;
 }
 
@@ -283,10 +277,10 @@ int main(int argc, char** argv) {
         month.from = QDate(kLastDay.year(), kLastDay.month(), 1);
         month.to = kLastDay;
         const Bound monthWhere =
-            whereClause({h.table, h.key, guard}, criteriaCondition(h.criteria, month, false, true), true);
+            conditionOf({h.table, h.key, guard}, criteriaCondition(h.criteria, month, false, true), true);
         HandList handMonth(
             lite, "SELECT count(*), sum(hjje) FROM 入库信息表 WHERE djbh<>? AND rdrq>=? AND rdrq<=?",
-            "SELECT * FROM 入库信息表 WHERE djbh<>? AND rdrq>=? AND rdrq<=? ORDER BY hjje DESC",
+            "SELECT * FROM 入库信息表 WHERE djbh<>? AND rdrq>=? AND rdrq<=? ORDER BY hjje DESC, seq",
             "SELECT seq FROM 入库信息表 WHERE djbh<>? AND rdrq>=? AND rdrq<=? ORDER BY hjje DESC, seq",
             batchOf("入库信息表", "seq"),
             {guard.toStdString(), dates::shortDate(month.from).toStdString(), dates::shortDate(month.to).toStdString()},
@@ -295,7 +289,7 @@ int main(int argc, char** argv) {
             "header_month_by_amount", 10, "header criteria query, last calendar month, by 合计金额 descending",
             h.dataset, [&] { return headerWindow(data, h, monthWhere, "hjje", true); }, handMonth);
 
-        const Bound all = whereClause({h.table, h.key, {}}, {}, false);
+        const Bound all = conditionOf({h.table, h.key, {}}, {}, false);
         HandList handAll(lite, "SELECT count(*), sum(hjje) FROM 入库信息表", "SELECT * FROM 入库信息表",
                          "SELECT seq FROM 入库信息表 ORDER BY seq", batchOf("入库信息表", "seq"), {}, headerTexts);
         measure(
@@ -305,9 +299,9 @@ int main(int argc, char** argv) {
         goods.ticked.insert("CheckBox7");
         goods.texts.insert("Edit3", goodsCode(kGoods / 2));
         const Bound goodsWhere =
-            whereClause({l.table, "bm", lineGuard}, criteriaCondition(h.criteria, goods, true, true), true);
+            conditionOf({l.table, "bm", lineGuard}, criteriaCondition(h.criteria, goods, true, true), true);
         HandList handGoods(lite, "SELECT count(*), sum(je), sum(sl) FROM 入库信息详表 WHERE bm<>? AND bm=?",
-                           "SELECT * FROM 入库信息详表 WHERE bm<>? AND bm=?",
+                           "SELECT * FROM 入库信息详表 WHERE bm<>? AND bm=? ORDER BY bh",
                            "SELECT bh FROM 入库信息详表 WHERE bm<>? AND bm=? ORDER BY bh",
                            batchOf("入库信息详表", "bh"),
                            {lineGuard.toStdString(), goodsCode(kGoods / 2).toStdString()}, lineTexts);
@@ -317,7 +311,7 @@ int main(int argc, char** argv) {
             l.dataset, [&] { return lineWindow(data, l, goodsWhere); }, handGoods);
 
         // Every line: the line query with no criterion ticked but its guard.
-        const Bound everyLine = whereClause({l.table, "bm", lineGuard}, {}, true);
+        const Bound everyLine = conditionOf({l.table, "bm", lineGuard}, {}, true);
         HandList handLines(lite, "SELECT count(*), sum(je), sum(sl) FROM 入库信息详表 WHERE bm<>?",
                            "SELECT * FROM 入库信息详表 WHERE bm<>?",
                            "SELECT bh FROM 入库信息详表 WHERE bm<>? ORDER BY bh", batchOf("入库信息详表", "bh"),

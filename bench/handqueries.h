@@ -35,8 +35,10 @@ public:
         m_texts.clear();
     }
     // Appends the statement's current row.
-    void add(const Statement& s) {
-        for (int c = 0; c < m_columns; ++c) {
+    void add(const Statement& s) { addFrom(s, 0); }
+    // Appends the statement's current row from column `first` on.
+    void addFrom(const Statement& s, int first) {
+        for (int c = first; c < first + m_columns; ++c) {
             Cell cell;
             cell.type = s.type(c);
             if (cell.type == SQLITE_INTEGER)

@@ -13,6 +13,7 @@
 #include "handsqlite.h"
 
 #include "masterdata/listwindow.h"
+#include "queries/documentqueries.h"
 #include "queries/stockalerts.h"
 #include "queries/stockquery.h"
 #include "queries/stocksummary.h"
@@ -135,13 +136,12 @@ struct Shown {
     QList<QStringList> rows;
 };
 
-// The stock query as the window runs it: the condition, the count with its sums for the status bar, the list
-// statement on a lazily fetched model, and the first rows' cells through the grid's columns.
+// The stock query as the window runs it: the condition, the list on a lazily fetched model with the count and sums
+// for the status bar read with its keys, and the first rows' cells through the grid's columns.
 Shown projectQuery(const QSqlDatabase& db, const StockCriteria& c, sql::ListModel& model, DatasetColumns& columns) {
     const Condition w = StockQuery::condition(db, c);
-    const StockTotals totals = StockQuery::count(db, w);
-    const Bound list = StockQuery::listStatement(w, QStringLiteral("bm"), false);
-    model.open(db, list.text, list.values, true);
+    const sql::List list = StockQuery::list(w, QStringLiteral("bm"), false);
+    const StockTotals totals = totalsOf(list, model.open(db, list));
     Shown s{totals.status(), totals.valueText(), {}};
     for (int r = 0; r < kShownRows && r < columns.rowCount(); ++r) {
         QStringList cells;

@@ -102,14 +102,11 @@ struct Shown {
 
 constexpr int kFirstRows = 256;
 
-// 刷新 as the window does it: the totals text and the list query on its model read together, the first rows' shown
+// 刷新 as the window does it: the list query on its model, its totals text read with its keys, the first rows' shown
 // cells.
-Shown projectWindow(const QSqlDatabase& sc, const DocumentQuery& query, sql::ListModel& model) {
+Shown projectWindow(const QSqlDatabase&, const DocumentQuery& query, sql::ListModel& model) {
     Shown s;
-    sql::Snapshot together(sc);
-    s.totals = query.totals(nullptr);
-    query.listInto(model, nullptr);
-    together.end();
+    s.totals = query.listInto(model, nullptr);
     for (int r = 0; r < kFirstRows && r < model.rowCount(); ++r) {
         QStringList cells;
         for (int c = 1; c < model.columnCount(); ++c)

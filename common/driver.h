@@ -58,6 +58,9 @@ public:
     virtual bool statementsLocal() const = 0;
     // A bound text compared as the set compares texts (a server's parameter is plain text, not its citext).
     virtual QString textParameter() const = 0;
+    // The column that tells `table`'s rows apart, as a list names its rows by: a file's rowid (every table has
+    // one), a server's numbering column of a table the schema knows; empty where there is none.
+    virtual QString rowKey(const QString& table) const = 0;
 
     // A table `alias`(i, columns…) of rows given as values, i numbering them from 0, as a FROM item; its values are
     // appended to `values`. A file takes VALUES rows (one text per count of rows), a server one array per column

@@ -1,4 +1,5 @@
 #include "driver.h"
+#include "schema.h"
 #include "sqlarrays.h"
 #include "statements.h"
 #include "transactions.h"
@@ -36,6 +37,10 @@ public:
     }
     bool statementsLocal() const override { return false; }
     QString textParameter() const override { return QStringLiteral("?::citext"); }
+    QString rowKey(const QString& table) const override {
+        const QList<const schema::Table*> known = schema::findTables(table);
+        return known.isEmpty() ? QString() : known.first()->orderColumn();
+    }
 
     QString rowsTable(const QList<ValuesColumn>& columns, const QString& alias, QVariantList& values) const override {
         QStringList arrays, names;

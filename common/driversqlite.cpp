@@ -19,6 +19,7 @@ public:
     bool othersWait(const QSqlDatabase&) const override { return true; }
     bool statementsLocal() const override { return true; }
     QString textParameter() const override { return QStringLiteral("?"); }
+    QString rowKey(const QString&) const override { return QStringLiteral("rowid"); }
 
     QString rowsTable(const QList<ValuesColumn>& columns, const QString& alias, QVariantList& values) const override {
         QStringList names{QStringLiteral("i")};

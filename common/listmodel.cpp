@@ -1,6 +1,8 @@
 #include "listmodel.h"
 
+#include "driver.h"
 #include "schema.h"
+#include "transactions.h"
 
 #include <QScopeGuard>
 #include <QSqlDriver>
@@ -15,142 +17,28 @@ namespace sql {
 
 namespace {
 
-// A list statement of the shape that can be read by the keys of its rows.
-struct ListShape {
-    QString columns, table, where, order; // where and order as written, without their keywords
+// The sums of a list's summed columns, added in the list's order: each a double, null where no row had a value.
+class Sums {
+public:
+    explicit Sums(int columns) : m_values(size_t(columns), 0.0), m_any(size_t(columns), false) {}
+    void add(int column, const Row& row, int at) {
+        if (row.isNull(at))
+            return;
+        m_values[size_t(column)] += row.real(at);
+        m_any[size_t(column)] = true;
+    }
+    double value(int column) const { return m_values[size_t(column)]; }
+    QVariantList values() const {
+        QVariantList out;
+        for (size_t i = 0; i < m_values.size(); ++i)
+            out << (m_any[i] ? QVariant(m_values[i]) : QVariant(QMetaType::fromType<double>()));
+        return out;
+    }
+
+private:
+    std::vector<double> m_values;
+    std::vector<bool> m_any;
 };
-
-bool isNameChar(QChar c) {
-    return c.isLetterOrNumber() || c == QLatin1Char('_');
-}
-
-// An identifier as the statement writes it: a plain name or a double-quoted one.
-bool isName(QStringView t) {
-    if (t.size() >= 2 && t.front() == QLatin1Char('"') && t.back() == QLatin1Char('"'))
-        return !t.mid(1, t.size() - 2).contains(QLatin1Char('"'));
-    return !t.isEmpty() && !t.front().isDigit() && std::all_of(t.begin(), t.end(), isNameChar);
-}
-
-// Plain columns, each perhaps with an alias ("bm", "bm AS code", "bm code"), or "*"; the aliases.
-std::optional<QStringList> plainColumns(const QString& columns) {
-    QStringList aliases;
-    if (columns == QLatin1String("*"))
-        return aliases;
-    for (const QString& c : columns.split(QLatin1Char(','))) {
-        QStringList parts = c.simplified().split(QLatin1Char(' '));
-        if (parts.size() == 3 && parts.at(1).compare(QLatin1String("AS"), Qt::CaseInsensitive) == 0)
-            parts.removeAt(1);
-        if (parts.isEmpty() || parts.size() > 2 ||
-            !std::all_of(parts.begin(), parts.end(), [](const QString& p) { return isName(p); }))
-            return std::nullopt;
-        if (parts.size() == 2)
-            aliases << parts.at(1);
-    }
-    return aliases;
-}
-
-// Splits "SELECT <columns> FROM <table> [WHERE ...] [ORDER BY ...]" at its own keywords (outside quotes and
-// parentheses). Anything else (joins, grouping, limits, window functions, expressions among the columns): nothing.
-std::optional<ListShape> listShape(const QString& s) {
-    struct Word {
-        QString upper;
-        qsizetype start, end;
-    };
-    QList<Word> words;
-    int depth = 0;
-    QChar quote;
-    for (qsizetype i = 0; i < s.size();) {
-        const QChar c = s.at(i);
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-            ++i;
-        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            quote = c;
-            ++i;
-        } else if (c == QLatin1Char('(')) {
-            ++depth;
-            ++i;
-        } else if (c == QLatin1Char(')')) {
-            if (--depth < 0)
-                return std::nullopt;
-            ++i;
-        } else if (c == QLatin1Char(';') || s.mid(i, 2) == QLatin1String("--") || s.mid(i, 2) == QLatin1String("/*")) {
-            return std::nullopt;
-        } else if (isNameChar(c)) {
-            const qsizetype start = i;
-            while (i < s.size() && isNameChar(s.at(i)))
-                ++i;
-            if (depth == 0)
-                words.append({s.mid(start, i - start).toUpper(), start, i});
-        } else {
-            ++i;
-        }
-    }
-    if (depth != 0 || !quote.isNull() || words.size() < 3 || words.first().upper != QLatin1String("SELECT") ||
-        !s.left(words.first().start).trimmed().isEmpty())
-        return std::nullopt;
-    static const QStringList refused{"DISTINCT", "ALL",       "GROUP",  "HAVING",    "LIMIT", "OFFSET", "UNION",
-                                     "EXCEPT",   "INTERSECT", "JOIN",   "WINDOW",    "OVER",  "FETCH",  "FOR",
-                                     "INTO",     "WITH",      "VALUES", "RETURNING", "FILTER"};
-    qsizetype from = -1, where = -1, order = -1;
-    for (qsizetype w = 1; w < words.size(); ++w) {
-        const QString& u = words.at(w).upper;
-        if (refused.contains(u))
-            return std::nullopt;
-        if (u == QLatin1String("SELECT"))
-            return std::nullopt;
-        if (u == QLatin1String("FROM") && from < 0)
-            from = w;
-        else if (u == QLatin1String("FROM"))
-            return std::nullopt;
-        else if (u == QLatin1String("WHERE") && from >= 0 && where < 0 && order < 0)
-            where = w;
-        else if (u == QLatin1String("WHERE"))
-            return std::nullopt;
-        else if (u == QLatin1String("ORDER") && from >= 0 && order < 0 && w + 1 < words.size() &&
-                 words.at(w + 1).upper == QLatin1String("BY"))
-            order = w;
-        else if (u == QLatin1String("ORDER"))
-            return std::nullopt;
-    }
-    if (from < 0)
-        return std::nullopt;
-    const auto between = [&](qsizetype a, qsizetype b) { return s.mid(a, b - a).trimmed(); };
-    ListShape shape;
-    shape.columns = between(words.first().end, words.at(from).start);
-    const qsizetype tableEnd = where >= 0 ? words.at(where).start : order >= 0 ? words.at(order).start : s.size();
-    shape.table = between(words.at(from).end, tableEnd);
-    if (where >= 0)
-        shape.where = between(words.at(where).end, order >= 0 ? words.at(order).start : s.size());
-    if (order >= 0)
-        shape.order = between(words.at(order + 1).end, s.size());
-    if (!isName(shape.table) || (where >= 0 && shape.where.isEmpty()) || (order >= 0 && shape.order.isEmpty()))
-        return std::nullopt;
-    const std::optional<QStringList> aliases = plainColumns(shape.columns);
-    if (!aliases)
-        return std::nullopt;
-    // The keys are read without the columns: an order by a column's alias or place needs them.
-    for (const QString& alias : *aliases)
-        if (shape.order.contains(alias, Qt::CaseInsensitive))
-            return std::nullopt;
-    for (const QString& term : shape.order.split(QLatin1Char(','), Qt::SkipEmptyParts))
-        if (const QString t = term.trimmed(); !t.isEmpty() && t.front().isDigit())
-            return std::nullopt;
-    return shape;
-}
-
-// The column that tells a table's rows apart: on a SQLite file its rowid (the numbering column of every table the
-// suite makes), on a server the numbering column of a table the schema knows; empty where there is none.
-QString keyOf(const QSqlDatabase& db, const QString& table) {
-    if (db.driver() && db.driver()->dbmsType() == QSqlDriver::SQLite)
-        return QStringLiteral("rowid");
-    QString name = table;
-    if (name.startsWith(QLatin1Char('"')))
-        name = name.mid(1, name.size() - 2);
-    const QList<const schema::Table*> known = schema::findTables(name);
-    return known.isEmpty() ? QString() : known.first()->orderColumn();
-}
 
 } // namespace
 
@@ -178,6 +66,8 @@ void ListModel::dropRows(bool keepRoom) {
     m_columns = 0;
     m_rows = 0;
     m_held = 0;
+    m_totals = {};
+    m_changed = false;
     m_error.clear();
 }
 
@@ -199,33 +89,100 @@ void ListModel::clear() {
 }
 
 void ListModel::open(const QSqlDatabase& db, const QString& statement, const QVariantList& values, bool lazy) {
-    const std::optional<ListShape> shape = lazy ? listShape(statement) : std::nullopt;
-    const QString key = shape ? keyOf(db, shape->table) : QString();
-    if (key.isEmpty()) {
-        Cursor read(db, statement, values); // a statement that fails leaves the rows held
+    Cursor read(db, statement, values); // a statement that fails leaves the rows held
+    beginResetModel();
+    dropRows(true); // the rows read again mostly need the room the last ones had
+    try {
+        readWhole(read);
+    } catch (...) {
+        dropRows();
+        endResetModel();
+        throw;
+    }
+    m_rows = lazy ? std::min(m_held, kBatch) : m_held;
+    m_totals = {m_held, {}};
+    fitRoom();
+    endResetModel();
+}
+
+ListTotals ListModel::open(const QSqlDatabase& db, const List& list) {
+    const QString rowKey = Driver::of(db).rowKey(list.table);
+    const QString from = list.from.isEmpty() ? schema::quoteIdentifier(list.table) : list.from;
+    const QString key = list.from.isEmpty() || rowKey.isEmpty()
+                            ? rowKey
+                            : schema::quoteIdentifier(list.table) + QLatin1Char('.') + rowKey;
+    const QString columns = list.columns.isEmpty() ? QStringLiteral("*") : list.columns;
+    const QString where = list.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + list.where;
+    // The table's own order among equals, so that the keys and a whole read list the rows alike.
+    const QString order = key.isEmpty()          ? list.order
+                          : list.order.isEmpty() ? key
+                                                 : list.order + QStringLiteral(", ") + key;
+    const QString orderBy = order.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + order;
+    const int summed = int(list.sums.size());
+    const QString sums = list.sums.isEmpty() ? QString() : QStringLiteral(", ") + list.sums.join(QStringLiteral(", "));
+    Snapshot together(db); // the keys, count, sums and the rows first shown, all of one moment
+
+    // One read: the keys in the list's order, their count and sums, and the sums of each batch of keys.
+    Keyed keyed;
+    Sums totals(summed);
+    qint64 count = 0;
+    if (!key.isEmpty()) {
+        Sums batch(summed);
+        Statement(db, QStringLiteral("SELECT %1%2 FROM %3%4%5").arg(key, sums, from, where, orderBy))
+            .each(
+                [&](const Row& r) {
+                    keyed.keys.push_back(r.integer(0));
+                    for (int c = 0; c < summed; ++c) {
+                        totals.add(c, r, c + 1);
+                        batch.add(c, r, c + 1);
+                    }
+                    if (keyed.keys.size() % kBatch == 0) {
+                        for (int c = 0; c < summed; ++c)
+                            keyed.sums.push_back(batch.value(c));
+                        batch = Sums(summed);
+                    }
+                },
+                list.values);
+        for (int c = 0; keyed.keys.size() % kBatch != 0 && c < summed; ++c)
+            keyed.sums.push_back(batch.value(c));
+        count = qint64(keyed.keys.size());
+    }
+    if (key.isEmpty() || count <= list.wholeUpTo) {
+        // Read whole: a short list in the same moment as its keys, a table without keys counted from its rows.
+        const QString text = QStringLiteral("SELECT %1%2 FROM %3%4%5").arg(columns, sums, from, where, orderBy);
+        Cursor read(db, text, list.values);
         beginResetModel();
-        dropRows(true); // the rows read again mostly need the room the last ones had
+        dropRows(true);
+        Sums whole(summed);
         try {
-            readWhole(read);
+            while (read.next()) {
+                if (m_held == 0)
+                    takeFields(read.columns(), 0, summed); // as the first row has them
+                append(m_cells, read.row(), 0, m_columns);
+                for (int c = 0; c < summed; ++c)
+                    whole.add(c, read.row(), m_columns + c);
+                ++m_held;
+            }
+            if (m_held == 0)
+                takeFields(read.columns(), 0, summed);
         } catch (...) {
             dropRows();
             endResetModel();
             throw;
         }
-        m_rows = lazy ? std::min(m_held, kBatch) : m_held;
+        m_rows = m_held;
+        m_totals = {m_held, (key.isEmpty() ? whole : totals).values()};
         fitRoom();
         endResetModel();
-        return;
+        together.end();
+        return m_totals;
     }
-    // The keys in the list's order, the table's own order among equals.
-    Keyed keyed;
     keyed.connection = db.connectionName();
-    const QString where = shape->where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + shape->where;
-    const QString order = shape->order.isEmpty() ? key : shape->order + QStringLiteral(", ") + key;
-    Statement(db, QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4").arg(key, shape->table, where, order))
-        .each([&keyed](const Row& r) { keyed.keys.push_back(r.integer(0)); }, values);
-    keyed.batch = QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 IN (%4)")
-                      .arg(key, shape->columns, shape->table, valuesRows(kBatch, QStringLiteral("?")));
+    keyed.checked = summed;
+    keyed.values = list.values;
+    keyed.batch = QStringLiteral("SELECT %1%2, %3 FROM %4 WHERE %1 IN (%5)%6")
+                      .arg(key, sums, columns, from, valuesRows(kBatch, QStringLiteral("?")),
+                           list.where.isEmpty() ? QString() : QStringLiteral(" AND (") + list.where + QLatin1Char(')'));
     beginResetModel();
     dropRows();
     m_keyed = std::move(keyed);
@@ -237,25 +194,28 @@ void ListModel::open(const QSqlDatabase& db, const QString& statement, const QVa
         throw;
     }
     m_rows = m_held;
+    m_totals = {count, totals.values()};
     endResetModel();
+    together.end();
+    return m_totals;
 }
 
 void ListModel::readWhole(Cursor& read) {
     while (read.next()) {
         if (m_held == 0)
-            takeFields(read.columns(), 0); // as the first row has them (the kinds of undeclared columns)
+            takeFields(read.columns(), 0, 0); // as the first row has them (the kinds of undeclared columns)
         append(m_cells, read.row(), 0, m_columns);
         ++m_held;
     }
     if (m_held == 0)
-        takeFields(read.columns(), 0);
+        takeFields(read.columns(), 0, 0);
 }
 
 void ListModel::readBatch() {
     Keyed& k = *m_keyed;
     const size_t n = std::min(k.keys.size() - k.next, size_t(kBatch));
     QVariantList values;
-    values.reserve(kBatch);
+    values.reserve(kBatch + k.values.size());
     // Each key's place in the batch, by key: the rows come in the engine's order.
     std::vector<std::pair<qint64, int>> places(n);
     for (size_t i = 0; i < n; ++i) {
@@ -265,55 +225,72 @@ void ListModel::readBatch() {
     }
     while (values.size() < kBatch)
         values << QVariant(QMetaType::fromType<qlonglong>()); // matches nothing
+    values += k.values;
     std::sort(places.begin(), places.end());
     // The rows are appended as they come, each with its place; put in the list's order afterwards where they came
-    // in another (a row deleted since it was listed does not come).
+    // in another (a row deleted or changed out of the list since it was listed does not come).
     const size_t first = m_cells.size();
     std::vector<int> placeOf; // of each row read
     placeOf.reserve(n);
+    std::vector<double> checks; // each row's summed columns, as read
     bool inOrder = true;
     int columns = -1;
+    const int skipped = 1 + k.checked;
     Cursor batch(QSqlDatabase::database(k.connection, false), k.batch, values);
     auto nothingHeld = qScopeGuard([&] { m_cells.resize(first); }); // a batch that fails adds no row
     while (batch.next()) {
         if (columns < 0) {
             if (m_fields.isEmpty())
-                takeFields(batch.columns(), 1);
+                takeFields(batch.columns(), skipped, 0);
             // Columns another program added since the list began are not shown.
-            columns = std::min(m_columns, int(batch.columns().count()) - 1);
+            columns = std::min(m_columns, int(batch.columns().count()) - skipped);
         }
-        const qint64 key = batch.row().integer(0);
+        const Row& row = batch.row();
+        const qint64 key = row.integer(0);
         const auto at = std::lower_bound(places.begin(), places.end(), std::pair<qint64, int>(key, -1));
         if (at == places.end() || at->first != key || at->second < 0)
             continue;
         inOrder = inOrder && (placeOf.empty() || at->second > placeOf.back());
         placeOf.push_back(std::exchange(at->second, -1));
-        append(m_cells, batch.row(), 1, columns);
+        for (int c = 0; c < k.checked; ++c)
+            checks.push_back(row.real(1 + c));
+        append(m_cells, row, skipped, columns);
     }
     if (m_fields.isEmpty())
-        takeFields(batch.columns(), 1);
+        takeFields(batch.columns(), skipped, 0);
+    std::vector<int> order(placeOf.size());
+    std::iota(order.begin(), order.end(), 0);
     if (!inOrder) {
-        std::vector<int> order(placeOf.size());
-        std::iota(order.begin(), order.end(), 0);
         std::sort(order.begin(), order.end(), [&](int a, int b) { return placeOf[size_t(a)] < placeOf[size_t(b)]; });
         const std::vector<Cell> read(m_cells.begin() + std::ptrdiff_t(first), m_cells.end());
         auto to = m_cells.begin() + std::ptrdiff_t(first);
         for (const int r : order)
             to = std::copy_n(read.begin() + std::ptrdiff_t(r) * m_columns, m_columns, to);
     }
+    // The batch as listed: every row still in the list, its summed columns adding up, in the list's order, to the
+    // sums listed.
+    bool same = placeOf.size() == n;
+    for (int c = 0; same && c < k.checked; ++c) {
+        double sum = 0;
+        for (const int r : order)
+            sum += checks[size_t(r) * size_t(k.checked) + size_t(c)];
+        same = sum == k.sums[(k.next / kBatch) * size_t(k.checked) + size_t(c)];
+    }
     nothingHeld.dismiss();
     m_held += int(placeOf.size());
     k.next += n;
     if (k.next >= k.keys.size())
         m_keyed.reset();
+    if (!same && !std::exchange(m_changed, true))
+        emit changedSinceListed();
 }
 
-void ListModel::takeFields(const QSqlRecord& columns, int skipped) {
-    if (skipped == 0) {
+void ListModel::takeFields(const QSqlRecord& columns, int skipped, int trailing) {
+    if (skipped == 0 && trailing == 0) {
         m_fields = columns; // shared with the statement's description
     } else {
         m_fields.clear();
-        for (int i = skipped; i < columns.count(); ++i)
+        for (int i = skipped; i < columns.count() - trailing; ++i)
             m_fields.append(columns.field(i));
     }
     m_columns = m_fields.count();
@@ -435,13 +412,7 @@ void ListModel::fetchMore(const QModelIndex& parent) {
     if (m_rows < m_held) {
         m_rows = std::min(m_held, m_rows + kBatch);
     } else {
-        try {
-            readBatch();
-        } catch (const Error& e) {
-            // Called by a view as it scrolls: the list ends where the read failed, and says why.
-            m_keyed.reset();
-            m_error = e.text();
-        }
+        fetchBatch();
         m_rows = m_held;
     }
     if (m_rows > before) {
@@ -451,6 +422,48 @@ void ListModel::fetchMore(const QModelIndex& parent) {
         m_rows = before + added;
         endInsertRows();
     }
+}
+
+void ListModel::fetchBatch() {
+    try {
+        readBatch();
+    } catch (const Error& e) {
+        // Called by a view as it scrolls: the list ends where the read failed, and says why.
+        m_keyed.reset();
+        m_error = e.text();
+        emit readFailed(m_error);
+    }
+}
+
+void ListModel::readToEnd() {
+    std::optional<Error> failed;
+    if (m_keyed) {
+        try {
+            Snapshot together(QSqlDatabase::database(m_keyed->connection, false));
+            while (m_keyed)
+                readBatch();
+            together.end();
+        } catch (const Error& e) {
+            m_keyed.reset();
+            m_error = e.text();
+            failed.emplace(e);
+        }
+    }
+    if (m_held > m_rows) {
+        beginInsertRows(QModelIndex(), m_rows, m_held - 1);
+        m_rows = m_held;
+        endInsertRows();
+    }
+    if (failed)
+        throw *failed;
+}
+
+QString listChangedText() {
+    return QStringLiteral("列出后记录已有改动,以上统计已不准确,请刷新重新列出");
+}
+
+QString listCutText() {
+    return QStringLiteral("列表未能读完,请刷新重新列出");
 }
 
 QSqlRecord recordOf(const QAbstractItemModel& model, int row) {
@@ -467,6 +480,10 @@ QSqlRecord recordOf(const QAbstractItemModel& model, int row) {
 }
 
 void fetchAll(QAbstractItemModel& model) {
+    if (auto* list = qobject_cast<ListModel*>(&model)) {
+        list->readToEnd();
+        return;
+    }
     while (model.canFetchMore(QModelIndex()))
         model.fetchMore(QModelIndex());
 }

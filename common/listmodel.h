@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QSqlRecord>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 #include <optional>
@@ -15,32 +16,66 @@
 // The rows a list window shows, read-only, read through the connection's prepared statement (prepared once per
 // connection and text, so that running a list again prepares nothing). No read stays open while the list is shown:
 // under the rollback journal an open read holds the file's shared lock and every other program's save waits on it.
-// A list fetched as its grid scrolls reads the keys of its rows once, in its order, and then each batch of rows by
-// its keys in a short read of its own; its rows are those it listed, with their values as each batch finds them (a
-// row deleted meanwhile is left out). The rows are kept as the engine gives them:
+// A list a query describes (sql::List) is what was listed: one read gives the keys of its rows in its order, their
+// count and the sums of its summed columns; a long list then reads each batch of rows by its keys in a short read of
+// its own, under the list's own condition, so a row changed out of the list or deleted since is not shown, and a
+// batch that finds its rows changed or gone says so (changed()). The rows are kept as the engine gives them:
 // on a SQLite file a number as its number and a text as its UTF-8 bytes in one buffer, a value is made only for the
 // cell asked for; on a server as the driver's values. A cell reads as the QSQLITE / QPSQL query would give it (an
 // INTEGER a qlonglong, a REAL a double, a text a QString, NULL a null QVariant), in the display and edit roles.
 // The horizontal headers are the field names, until setHeaderData gives a column a title.
 namespace sql {
 
+// The longest list read whole as it is listed, unless it says otherwise.
+inline constexpr int kListReadWhole = 5000;
+
+// A list as a query describes it: the table whose rows it shows (one row each), what it reads them from, its
+// columns, its condition with the condition's values, its order and the columns it sums. Names and pieces are the
+// query's own, never a user's text; the user's values are in `values`.
+struct List {
+    QString table;       // the table whose rows are listed, by its name
+    QString from;        // where the rows are read from when more than the table (a join naming it); empty: the table
+    QString columns;     // the columns shown, as the statement names them; empty: every column
+    QString where;       // the condition without WHERE; empty: every row
+    QVariantList values; // the condition's values, in order
+    QString order;       // the order without ORDER BY; rows in equal places keep the table's order
+    QStringList sums;    // columns summed with the count
+    // The longest list read whole as it is listed; a longer one shows its first batch, the rest as asked.
+    int wholeUpTo = kListReadWhole;
+};
+
+// A list's count and the sums of its summed columns, as listed; a sum is a double, null where no row had a value.
+struct ListTotals {
+    qint64 count = 0;
+    QVariantList sums;
+};
+
 class ListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     // Rows read at once by a list fetched as its grid scrolls, and by each further fetch.
     static constexpr int kBatch = 256;
+    // The longest list read whole as it is listed unless it says otherwise.
+    static constexpr int kWhole = kListReadWhole;
 
     explicit ListModel(QObject* parent = nullptr);
     ~ListModel() override;
 
-    // Runs `statement` with its values and holds every row; with `lazy` the first batch, the rest as fetchMore()
-    // asks for it. A lazy list of the shape "SELECT <columns> FROM <table> [WHERE ...] [ORDER BY ...]" (the columns
-    // named, or *) reads its keys (on SQLite the rowid, on a server the numbering column of a table the schema
-    // knows) and then its batches by key; any other statement is read whole at once and shown a batch at a time.
-    // Under a sql::Snapshot the keys are read with the reads around them (a status line's count and sums). Titles
-    // set by setHeaderData stay. Throws Error: a statement that cannot run leaves the rows held as they were, one
-    // that fails while its rows are read leaves none.
+    // Runs `statement` with its values and holds every row; with `lazy` they are shown a batch at a time as
+    // fetchMore() asks. Titles set by setHeaderData stay. Throws Error: a statement that cannot run leaves the rows
+    // held as they were, one that fails while its rows are read leaves none.
     void open(const QSqlDatabase& db, const QString& statement, const QVariantList& values = {}, bool lazy = false);
+    // Lists `list`: its keys, count and sums in one read, then its rows (every one of a list of up to
+    // List::wholeUpTo rows, the first batch of a longer one), all of one moment. A table without a key column is read
+    // whole. Throws Error as open() does.
+    ListTotals open(const QSqlDatabase& db, const List& list);
+    // Reads every row not read yet, all in one short read: a printout's rows and its totals agree. Throws Error
+    // (the list then ends where it was, with lastError()).
+    void readToEnd();
+    // The count and sums as listed.
+    const ListTotals& totals() const { return m_totals; }
+    // Whether a batch found rows listed changed out of the list, changed in a summed column or gone since.
+    bool changed() const { return m_changed; }
     // No rows, no columns, no titles.
     void clear();
 
@@ -63,6 +98,12 @@ public:
     bool canFetchMore(const QModelIndex& parent = QModelIndex()) const override;
     void fetchMore(const QModelIndex& parent = QModelIndex()) override;
 
+signals:
+    // A batch found the rows listed changed since (once per listing).
+    void changedSinceListed();
+    // A batch fetched as the grid scrolled could not be read: the list ends there; the text as a clerk reads it.
+    void readFailed(const QString& text);
+
 private:
     struct Cell {
         enum Kind : quint8 { Null, Integer, Real, Text, Blob, Other };
@@ -74,18 +115,25 @@ private:
             quint64 offset; // into m_bytes (Text, Blob) or m_others (Other)
         };
     };
-    // A list read by the keys of its rows: the statement of a batch and the keys listed, in the list's order.
+    // A list read by the keys of its rows: the statement of a batch, the keys listed in the list's order and, per
+    // batch of keys, the sums of the summed columns as listed.
     struct Keyed {
-        QString connection; // the connection's name: the list holds no copy of it
-        QString batch;      // "SELECT key, <columns> FROM <table> WHERE key IN (?, ...)", kBatch places
+        QString connection;  // the connection's name: the list holds no copy of it
+        QString batch;       // "SELECT key, <sums>, <columns> FROM ... WHERE key IN (?, ...) AND (<condition>)"
+        QVariantList values; // the condition's
+        int checked = 0;     // the summed columns the batch reads first, after the key
         std::vector<qint64> keys;
-        size_t next = 0; // the first key not read yet
+        std::vector<double> sums; // per batch, per summed column
+        size_t next = 0;          // the first key not read yet
     };
     // Reads every row of a statement read whole.
     void readWhole(Cursor& read);
+    // The next batch fetched as the grid asks; a failure ends the list and is told.
+    void fetchBatch();
     // Reads the rows of the next batch of keys, in the order listed.
     void readBatch();
-    void takeFields(const QSqlRecord& columns, int skipped);
+    // The fields of a read's columns, without the `skipped` first (a key, the sums it checks) and the `trailing` last.
+    void takeFields(const QSqlRecord& columns, int skipped, int trailing);
     // Appends the row's cells from column `first` on, `columns` of them (the rest NULL): a row read by key has its
     // key first.
     void append(std::vector<Cell>& to, const Row& row, int first, int columns);
@@ -103,13 +151,19 @@ private:
     QList<QVariant> m_others;                  // a server's values
     QHash<int, QHash<int, QVariant>> m_titles; // by column, by role
     std::optional<Keyed> m_keyed;              // while keys are left to read
+    ListTotals m_totals;
+    bool m_changed = false;
     QString m_error;
 };
+
+// A list's status line once a later batch found the rows listed changed since, and once one could not be read.
+QString listChangedText();
+QString listCutText();
 
 // One row of a table model whose fields a ListModel's record() names, or, for any other model, whose horizontal
 // headers name its fields (a QSqlQueryModel): the fields with that row's values; row -1 gives the fields only.
 QSqlRecord recordOf(const QAbstractItemModel& model, int row = -1);
-// Reads the rest of a list fetched as its grid scrolls.
+// Reads the rest of a list fetched as its grid scrolls (a ListModel's in one short read). Throws Error.
 void fetchAll(QAbstractItemModel& model);
 
 } // namespace sql

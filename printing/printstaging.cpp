@@ -83,6 +83,11 @@ void PrintStaging::stage(const Run& run) {
             sql::scalar(m_db, QStringLiteral("SELECT sum(je) FROM %1 WHERE djbh=?").arg(lineTableOf(run.key)),
                         {run.documentNumber}));
 
+    // A list's total is the sum of the rows staged, read with them, never a total kept from an earlier read; a
+    // window that passes no total prints none.
+    const int summed = run.total == Total::List && !run.listTotal.isEmpty() ? shape.indexOf(totalField) : -1;
+    double listSum = 0;
+
     sql::Transaction t(m_db);
     append(captions);
     for (int r = 0; r < source->rowCount(); ++r) {
@@ -91,6 +96,8 @@ void PrintStaging::stage(const Run& run) {
         for (int f : fields)
             cells << valueText(record.value(f));
         append(cells);
+        if (summed >= 0)
+            listSum += record.value(summed).toDouble();
     }
     if (run.total != Total::None && totalColumn >= 0) {
         QStringList cells(totalColumn + 1);
@@ -98,7 +105,7 @@ void PrintStaging::stage(const Run& run) {
         if (run.total == Total::Document) {
             cells[totalColumn] = documentSum;
         } else if (run.total == Total::List) {
-            cells[totalColumn] = run.listTotal;
+            cells[totalColumn] = summed >= 0 ? num::plainNumber(listSum) : run.listTotal;
         } else {
             cells[totalColumn] = run.stocktake.je;
             for (const auto& [field, text] : {std::pair{QStringLiteral("sjje"), run.stocktake.sjje},

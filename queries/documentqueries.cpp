@@ -13,14 +13,19 @@ QString quoted(const QString& table) {
 }
 } // namespace
 
-Bound whereClause(const QueryScope& scope, const Bound& condition, bool guarded) {
+Bound conditionOf(const QueryScope& scope, const Bound& condition, bool guarded) {
     Bound out;
     QString text = guarded ? scope.guardColumn + QStringLiteral("<>?") : QStringLiteral("1=1");
     if (guarded)
         out.values << scope.guardValue;
-    text += condition.text;
+    out.text = text + condition.text;
     out.values += condition.values;
-    out.text = QStringLiteral(" WHERE ") + text;
+    return out;
+}
+
+Bound whereClause(const QueryScope& scope, const Bound& condition, bool guarded) {
+    Bound out = conditionOf(scope, condition, guarded);
+    out.text.prepend(QStringLiteral(" WHERE "));
     return out;
 }
 
@@ -46,6 +51,26 @@ Bound listStatement(const QString& table, const Bound& where, const QString& ord
     if (!orderColumn.isEmpty())
         text += QStringLiteral(" ORDER BY ") + orderColumn + (descending ? QStringLiteral(" DESC") : QString());
     return {text, where.values};
+}
+
+sql::List listOf(const QString& table, const Bound& condition, const QStringList& sums, const QString& orderColumn,
+                 bool descending) {
+    sql::List list;
+    list.table = table;
+    list.where = condition.text;
+    list.values = condition.values;
+    if (!orderColumn.isEmpty())
+        list.order = orderColumn + (descending ? QStringLiteral(" DESC") : QString());
+    list.sums = sums;
+    return list;
+}
+
+Totals totalsOf(const sql::List& list, const sql::ListTotals& totals) {
+    Totals t;
+    t.count = totals.count;
+    for (int i = 0; i < list.sums.size(); ++i)
+        t.sums.insert(list.sums.at(i), totals.sums.value(i));
+    return t;
 }
 
 DocumentDelete deleteDocument(const QSqlDatabase& db, const DocumentTables& t, const QString& number) {

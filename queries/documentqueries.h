@@ -1,6 +1,8 @@
 #pragma once
 #include "querycriteria.h"
 
+#include "common/listmodel.h"
+
 #include <QSqlDatabase>
 
 // The statements of the query windows over document headers and lines: one count with sums and one list over
@@ -14,12 +16,20 @@ struct QueryScope {
     QString guardValue;  // "0000000000", "000000000"
 };
 
+// The condition of a scope's list (without WHERE), the guard first when `guarded`.
+Bound conditionOf(const QueryScope& scope, const Bound& condition, bool guarded);
 // " WHERE ..." for a condition, the guard first when `guarded`.
 Bound whereClause(const QueryScope& scope, const Bound& condition, bool guarded);
 // Count and sums of the given columns. Throws sql::Error.
 Totals countWithSums(const QSqlDatabase& db, const QString& table, const QStringList& sums, const Bound& where);
 // The list statement; `orderColumn` empty lists in table order.
 Bound listStatement(const QString& table, const Bound& where, const QString& orderColumn = {}, bool descending = false);
+// The list of a table's rows under a condition (without WHERE), counted and summed as it is listed; `orderColumn`
+// empty lists in table order.
+sql::List listOf(const QString& table, const Bound& condition, const QStringList& sums, const QString& orderColumn = {},
+                 bool descending = false);
+// A list's totals by the columns it sums.
+Totals totalsOf(const sql::List& list, const sql::ListTotals& totals);
 
 // What deleting a whole document touches.
 struct DocumentTables {

@@ -303,15 +303,12 @@ void HeaderQueryWindow::showTotals(const Totals& totals) {
     setStatus(statusText(m_d.status, totals));
 }
 
-qint64 HeaderQueryWindow::countAndList(const Bound& where, const QString& order, bool descending) {
-    m_lastWhere = where;
+qint64 HeaderQueryWindow::countAndList(const Bound& condition, const QString& order, bool descending) {
+    m_lastWhere = condition;
     m_lastOrder = order;
     m_lastDescending = descending;
-    sql::Snapshot together(db()); // the totals and the list as of one moment
-    const Totals totals = countWithSums(db(), m_d.table, m_d.sums, where);
+    const Totals totals = runList(listOf(m_d.table, condition, m_d.sums, order, descending));
     showTotals(totals);
-    runList(listStatement(m_d.table, where, order, descending), totals.count);
-    together.end();
     return totals.count;
 }
 
@@ -321,7 +318,7 @@ void HeaderQueryWindow::criteriaQuery(AuditFilter audit) {
         CriteriaValues values = criteria();
         values.audit = audit;
         const QueryScope scope{m_d.table, m_d.key, QStringLiteral("0000000000")};
-        countAndList(whereClause(scope, criteriaCondition(m_d.criteria, values, false, m_d.hasAudit), true), order,
+        countAndList(conditionOf(scope, criteriaCondition(m_d.criteria, values, false, m_d.hasAudit), true), order,
                      m_descending->isChecked());
     } catch (const sql::Error& e) {
         reportFailure(e);
@@ -388,7 +385,7 @@ void HeaderQueryWindow::CheckBox5Click() {
 void HeaderQueryWindow::ToolButton13Click() {
     try {
         // An empty table is said with a beep, and its status text closes with "。".
-        if (countAndList(whereClause({m_d.table, m_d.key, {}}, {}, false), {}, false) == 0) {
+        if (countAndList(conditionOf({m_d.table, m_d.key, {}}, {}, false), {}, false) == 0) {
             dialogs::beep();
             setStatus(status() + QStringLiteral("。"));
         }

@@ -74,7 +74,7 @@ private:
     void criteriaQuery(AuditFilter audit);
     void showTotals(const Totals& totals);
     // The totals shown and the rows listed; the count of the totals is returned.
-    qint64 countAndList(const Bound& where, const QString& order, bool descending);
+    qint64 countAndList(const Bound& condition, const QString& order, bool descending);
     void openDocument(bool edit);
     void fillLists();
     QStringList rowTools() const; // the eight buttons that follow whether the list has rows

@@ -103,16 +103,13 @@ void LineQueryWindow::setAmountTotal(const QString& value) {
     m_edit1->setText(value);
 }
 
-Totals LineQueryWindow::countAndList(const QStringList& sums, const QString& status, const Bound& where) {
-    sql::Snapshot together(db()); // the totals and the list as of one moment
-    const Totals totals = countWithSums(db(), m_d.table, sums, where);
+Totals LineQueryWindow::countAndList(const QStringList& sums, const QString& status, const Bound& condition) {
+    const Totals totals = runList(listOf(m_d.table, condition, sums));
     m_totals.clear();
     for (const QString& s : sums)
         m_totals << totals.sum(s);
     m_edit1->setText(totals.sum(QStringLiteral("je")));
     setStatus(statusText(status, totals));
-    runList(listStatement(m_d.table, where), totals.count);
-    together.end();
     return totals;
 }
 
@@ -124,7 +121,7 @@ void LineQueryWindow::Actrkcx_qbExecute() {
         const HeaderQuery& h = header->descriptor();
         const Bound condition = criteriaCondition(h.criteria, header->criteria(), true, h.hasAudit);
         const QueryScope scope{m_d.table, QStringLiteral("bm"), QStringLiteral("000000000")};
-        countAndList(m_d.sums, m_d.criteriaStatus, whereClause(scope, condition, true));
+        countAndList(m_d.sums, m_d.criteriaStatus, conditionOf(scope, condition, true));
         if (m_d.totalsInHeader)
             header->setTotals(m_totals);
     } catch (const sql::Error& e) {
@@ -136,8 +133,7 @@ bool LineQueryWindow::find(const FindRequest& request) {
     const std::optional<Bound> condition = findCondition(m_d.find, request.field, request.comparison, request.value);
     if (!condition)
         throw Failure(QStringLiteral("没有可以查询的字段：") + dberror::cutForMessage(request.field));
-    const Totals totals =
-        countAndList(m_d.sums, m_d.findStatus, {QStringLiteral(" WHERE ") + condition->text, condition->values});
+    const Totals totals = countAndList(m_d.sums, m_d.findStatus, *condition);
     if (totals.count == 0 && !m_d.findEmptyStatus.isEmpty()) {
         dialogs::beep();
         setStatus(m_d.findEmptyStatus);
@@ -175,7 +171,7 @@ void LineQueryWindow::ToolButton12Click() {
 
 void LineQueryWindow::ToolButton13Click() {
     try {
-        countAndList(m_d.refreshSums, m_d.refreshStatus, whereClause({m_d.table, {}, {}}, {}, false));
+        countAndList(m_d.refreshSums, m_d.refreshStatus, conditionOf({m_d.table, {}, {}}, {}, false));
     } catch (const sql::Error& e) {
         reportFailure(e);
     }

@@ -47,7 +47,7 @@ protected:
     PrintJob printJob() const override; // with the sums of the last count
 
 private:
-    Totals countAndList(const QStringList& sums, const QString& status, const Bound& where);
+    Totals countAndList(const QStringList& sums, const QString& status, const Bound& condition);
     QStringList rowTools() const;
 
     const LineQuery& m_d;

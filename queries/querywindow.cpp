@@ -1,5 +1,7 @@
 #include "querywindow.h"
 
+#include "documentqueries.h"
+
 #include "masterdata/listwindow.h"
 #include "shell/datamodule.h"
 #include "shell/loginstate.h"
@@ -210,12 +212,26 @@ void QueryWindow::ToolButton11Click() {
     close();
 }
 
-void QueryWindow::runList(const Bound& statement, qint64 expectedRows) {
+Totals QueryWindow::runList(const sql::List& list) {
     Tform_data* data = Tform_data::current();
-    data->reopen(m_dataset, statement.text, statement.values, expectedRows > 5000);
-    if (m_columns->source() != data->dataset(m_dataset))
-        m_columns->setSource(data->dataset(m_dataset));
+    sql::ListModel* model = data->dataset(m_dataset);
+    const sql::ListTotals listed = data->reopen(m_dataset, list);
+    if (m_columns->source() != model)
+        m_columns->setSource(model);
+    disconnect(m_changed);
+    disconnect(m_failed);
+    m_changed =
+        connect(model, &sql::ListModel::changedSinceListed, this, [this] { setStatus(sql::listChangedText()); });
+    // Told as the grid scrolls: the message waits until the view's fetch is done.
+    m_failed = connect(
+        model, &sql::ListModel::readFailed, this,
+        [this](const QString& text) {
+            setStatus(sql::listCutText());
+            platform::Application::reportError(text);
+        },
+        Qt::QueuedConnection);
     setCurrentRow(0);
+    return totalsOf(list, listed);
 }
 
 void QueryWindow::stampOperator() {

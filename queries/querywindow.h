@@ -13,7 +13,8 @@ class QLabel;
 class QMenu;
 namespace sql {
 class ListModel;
-}
+struct List;
+} // namespace sql
 class QTableView;
 class QToolBar;
 class QToolButton;
@@ -76,10 +77,12 @@ protected:
     void setStatus(const QString& text);
     QVBoxLayout* body() const { return m_body; }
 
-    // Runs a list statement on the dataset, cursor on the first row. A list longer than a few thousand rows shows
-    // its first rows at once and the others as the grid scrolls, each batch a short read of its own; a shorter one
-    // is read at once. No read stays open on the set while the list is shown.
-    void runList(const Bound& statement, qint64 expectedRows);
+    // Lists on the dataset, cursor on the first row; the count and sums as listed, read with the list's keys. A
+    // list longer than a few thousand rows shows its first rows at once and the others as the grid scrolls, each
+    // batch a short read of its own under the list's condition; a shorter one is read at once. No read stays open on
+    // the set while the list is shown. A batch that finds the list changed says so in the status line, one that
+    // cannot be read says why.
+    Totals runList(const sql::List& list);
     // 标准报表 and 报表设置 over the dataset's rows; without rows the matching notice. The operator is stamped first.
     void printRows(bool standard, const PrintJob& job);
     // The operator into 系统信息表 (the main window's stamp).
@@ -100,6 +103,7 @@ private:
     QLabel* m_panel1 = nullptr;
     QMenu* m_printMenu = nullptr;
     QHash<QString, QToolButton*> m_tools;
+    QMetaObject::Connection m_changed, m_failed; // the listed dataset's word that its list changed or ended
 };
 
 } // namespace queries

@@ -79,7 +79,7 @@ Condition RecordQuery::condition(const RecordDescriptor& d, const RecordCriteria
     Condition w;
     if (refresh && !d.dateCriterion)
         return w;
-    w.text = QStringLiteral(" where bm<>'000000000'");
+    w.text = QStringLiteral("bm<>'000000000'");
     if (!refresh) {
         GoodsFilter f = c;
         if (!d.unitCriterion)
@@ -91,19 +91,36 @@ Condition RecordQuery::condition(const RecordDescriptor& d, const RecordCriteria
     return w;
 }
 
+namespace {
+Bound whereOf(const Condition& w) {
+    return {w.text.isEmpty() ? QString() : QStringLiteral(" WHERE ") + w.text, w.values};
+}
+} // namespace
+
 Totals RecordQuery::count(const QSqlDatabase& db, const RecordDescriptor& d, const Condition& w) {
-    return countWithSums(db, d.table, d.sums, w);
+    return countWithSums(db, d.table, d.sums, whereOf(w));
 }
 
 Bound RecordQuery::listStatement(const RecordDescriptor& d, const Condition& w, const QString& sortColumn,
                                  bool descending) {
     if (sortColumn.isEmpty())
-        return queries::listStatement(d.table, w);
+        return queries::listStatement(d.table, whereOf(w));
     QString column = d.sort.first().column;
     for (const SortEntry& e : d.sort)
         if (e.column == sortColumn)
             column = e.column;
-    return queries::listStatement(d.table, w, column, descending);
+    return queries::listStatement(d.table, whereOf(w), column, descending);
+}
+
+sql::List RecordQuery::list(const RecordDescriptor& d, const Condition& w, const QString& sortColumn, bool descending) {
+    QString column;
+    if (!sortColumn.isEmpty()) {
+        column = d.sort.first().column;
+        for (const SortEntry& e : d.sort)
+            if (e.column == sortColumn)
+                column = e.column;
+    }
+    return listOf(d.table, w, d.sums, column, descending);
 }
 
 QString RecordQuery::status(const RecordDescriptor& d, const Totals& t, bool refresh) {
@@ -206,12 +223,9 @@ void RecordQueryWindow::FormShow() {
 
 void RecordQueryWindow::run(const Condition& where, bool refresh, const QString& sortColumn) {
     try {
-        sql::Snapshot together(Tform_data::current()->conn()); // the totals and the list as of one moment
-        const Totals totals = RecordQuery::count(Tform_data::current()->conn(), m_d, where);
+        const Totals totals =
+            runList(RecordQuery::list(m_d, where, sortColumn, m_sortControls.descending->isChecked()));
         setStatus(RecordQuery::status(m_d, totals, refresh));
-        runList(RecordQuery::listStatement(m_d, where, sortColumn, m_sortControls.descending->isChecked()),
-                totals.count);
-        together.end();
     } catch (const std::exception& e) {
         reportFailure(e);
     }

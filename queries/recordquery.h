@@ -1,6 +1,8 @@
 #pragma once
 #include "stockcondition.h"
 
+#include "common/listmodel.h"
+
 #include <QDate>
 #include <QList>
 #include <QSqlDatabase>
@@ -47,6 +49,9 @@ public:
     // The refresh lists in table order; the query orders by a column of the descriptor's sort list.
     static Bound listStatement(const RecordDescriptor& d, const Condition& where, const QString& sortColumn = {},
                                bool descending = false);
+    // The list as the window lists it, counted and summed as it is listed; ordered as listStatement() orders it.
+    static sql::List list(const RecordDescriptor& d, const Condition& where, const QString& sortColumn = {},
+                          bool descending = false);
     static QString status(const RecordDescriptor& d, const Totals& totals, bool refresh = false);
 };
 

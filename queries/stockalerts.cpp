@@ -29,6 +29,12 @@ QString StockAlerts::status(qint64 count) {
     return QString::number(count) + QStringLiteral("条记录。");
 }
 
+sql::List StockAlerts::list() {
+    sql::List list;
+    list.table = QStringLiteral("警戒线信息表");
+    return list;
+}
+
 QString StockAlerts::listStatement() {
     return QStringLiteral("select * from 警戒线信息表");
 }

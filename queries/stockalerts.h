@@ -1,6 +1,8 @@
 #pragma once
 #include "stockcondition.h"
 
+#include "common/listmodel.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
@@ -17,6 +19,8 @@ public:
     static qint64 count(const QSqlDatabase& db);
     static QString status(qint64 count); // count + "条记录。"
     static QString listStatement();
+    // The list as the window lists it, counted as it is listed.
+    static sql::List list();
 };
 
 } // namespace queries

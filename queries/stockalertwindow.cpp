@@ -58,11 +58,7 @@ void Tform_kcjjx::ToolButton12Click() {
 
 void Tform_kcjjx::ToolButton13Click() {
     try {
-        sql::Snapshot together(Tform_data::current()->conn()); // the count and the list as of one moment
-        const qint64 n = StockAlerts::count(Tform_data::current()->conn());
-        setStatus(StockAlerts::status(n));
-        runList({StockAlerts::listStatement(), {}}, n);
-        together.end();
+        setStatus(StockAlerts::status(runList(StockAlerts::list()).count));
     } catch (const std::exception& e) {
         reportFailure(e);
     }

@@ -113,6 +113,18 @@ Bound StockQuery::everyRowStatement() {
     return queries::listStatement(kStock.table, {});
 }
 
+sql::List StockQuery::list(const Condition& w, const QString& sortColumn, bool descending) {
+    QString column = sortEntries().first().column;
+    for (const SortEntry& e : sortEntries())
+        if (sortColumn == e.column)
+            column = sortColumn;
+    return listOf(kStock.table, conditionOf(kStock, w, true), kSums, column, descending);
+}
+
+sql::List StockQuery::everyRow() {
+    return listOf(kStock.table, {}, kSums);
+}
+
 StockTotals StockQuery::countEveryRow(const QSqlDatabase& db) {
     return countWithSums(db, kStock.table, kSums, {});
 }

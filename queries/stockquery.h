@@ -1,6 +1,8 @@
 #pragma once
 #include "stockcondition.h"
 
+#include "common/listmodel.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -58,6 +60,9 @@ public:
     // What the window shows when opened: every stock row, placeholders included, and the totals of exactly those.
     static Bound everyRowStatement();
     static StockTotals countEveryRow(const QSqlDatabase& db);
+    // The same two lists as the window lists them, counted and summed (je, sl) as they are listed.
+    static sql::List list(const Condition& condition, const QString& sortColumn, bool descending);
+    static sql::List everyRow();
 };
 
 } // namespace queries

@@ -173,11 +173,7 @@ void Tform_kccx::FormShow() {
     try {
         const QSqlDatabase db = Tform_data::current()->conn();
         // Every stock row, and the totals of exactly those, so that a print at once carries the right total.
-        sql::Snapshot together(db);
-        const StockTotals totals = StockQuery::countEveryRow(db);
-        runList(StockQuery::everyRowStatement(), totals.count);
-        together.end();
-        showTotals(totals);
+        showTotals(runList(StockQuery::everyRow()));
         setToolsEnabled(navigationTools(), rowCount() > 0);
         panel::fillWarehousesAndUnits(db, m_goods.warehouse, m_goods.unit);
         panel::fill(m_category, db, QStringLiteral("货品类别表"), QStringLiteral("hplb"));
@@ -204,11 +200,7 @@ void Tform_kccx::Actfind1Execute() {
     try {
         const QSqlDatabase db = Tform_data::current()->conn();
         const Condition w = StockQuery::condition(db, c);
-        sql::Snapshot together(db); // the totals and the list as of one moment
-        const StockTotals totals = StockQuery::count(db, w);
-        showTotals(totals);
-        runList(StockQuery::listStatement(w, column, m_sortControls.descending->isChecked()), totals.count);
-        together.end();
+        showTotals(runList(StockQuery::list(w, column, m_sortControls.descending->isChecked())));
     } catch (const std::exception& e) {
         reportFailure(e);
     }

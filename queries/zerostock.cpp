@@ -24,6 +24,15 @@ QString ZeroStock::listStatement(const Condition& w) {
     return QStringLiteral("select * from 库存信息表 where sl=0") + w.text + QStringLiteral(" order by seq");
 }
 
+sql::List ZeroStock::list(const Condition& w) {
+    sql::List list;
+    list.table = QStringLiteral("库存信息表");
+    list.where = QStringLiteral("sl=0") + w.text;
+    list.values = w.values;
+    list.order = QStringLiteral("seq");
+    return list;
+}
+
 QString ZeroStock::status(qint64 count) {
     return QString::number(count) + QStringLiteral("条记录。");
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include "stockcondition.h"
 
+#include "common/listmodel.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QSqlDatabase>
@@ -16,6 +18,8 @@ public:
     static Condition condition(const ZeroCriteria& criteria);
     static qint64 count(const QSqlDatabase& db, const Condition& condition);
     static QString listStatement(const Condition& condition);
+    // The list as the window lists it, counted as it is listed.
+    static sql::List list(const Condition& condition);
     static QString status(qint64 count); // count + "条记录。"
 
     // Deletes the listed rows (by seq) that still hold quantity 0, in one transaction; returns how many went.

@@ -49,14 +49,10 @@ void Tform_lkccx::FormShow() {
 
 void Tform_lkccx::list(const Condition& w) {
     try {
-        sql::Snapshot together(Tform_data::current()->conn()); // the count and the list as of one moment
-        const qint64 n = ZeroStock::count(Tform_data::current()->conn(), w);
         // The stock window's total belongs to its own list: a zero-stock print carries none.
         if (auto* stock = forms::get<Tform_kccx>())
             stock->setValueTotal(QString());
-        setStatus(ZeroStock::status(n));
-        runList({ZeroStock::listStatement(w), w.values}, n);
-        together.end();
+        setStatus(ZeroStock::status(runList(ZeroStock::list(w)).count));
     } catch (const std::exception& e) {
         reportFailure(e);
     }

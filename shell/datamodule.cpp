@@ -70,9 +70,24 @@ void Tform_data::reopen(const QString& name, const QString& statement, const QVa
                              : statement;
     model->open(conn(), text, values, lazy);
     m_statements.insert(name, {text, values});
+    m_lists.remove(name);
+}
+
+sql::ListTotals Tform_data::reopen(const QString& name, const sql::List& list) {
+    sql::ListModel* model = m_models.value(name);
+    if (!model)
+        throw sql::Error(QStringLiteral("unknown dataset: ") + name);
+    const sql::ListTotals totals = model->open(conn(), list);
+    m_statements.remove(name);
+    m_lists.insert(name, list);
+    return totals;
 }
 
 void Tform_data::rerun(const QString& name) {
+    if (const auto list = m_lists.constFind(name); list != m_lists.constEnd()) {
+        reopen(name, sql::List(*list));
+        return;
+    }
     const auto it = m_statements.constFind(name);
     if (it == m_statements.constEnd())
         reopen(name);

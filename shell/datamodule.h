@@ -34,9 +34,17 @@ public:
     // reopen. Throws sql::Error on failure.
     void reopen(const QString& name, const QString& statement = QString(), const QVariantList& values = {},
                 bool lazy = false);
-    // Runs a dataset's current statement again (after a write through it).
+    // Lists `list` on a dataset (sql::ListModel::open): its keys, count and sums in one read; the dataset keeps the
+    // list for rerun(). Throws sql::Error on failure.
+    sql::ListTotals reopen(const QString& name, const sql::List& list);
+    // Runs a dataset's current statement or list again (after a write through it).
     void rerun(const QString& name);
     QString statementOf(const QString& name) const { return m_statements.value(name).first; }
+    // The list a dataset was last opened on; null where it was a statement.
+    const sql::List* listOf(const QString& name) const {
+        const auto it = m_lists.constFind(name);
+        return it == m_lists.constEnd() ? nullptr : &*it;
+    }
 
     // Points the module at the set listed with `listPath` (the built-in marker names the built-in set) and
     // reopens the master lists. A failure beeps and says so ("严重错误"), and returns false.
@@ -60,4 +68,5 @@ private:
     QHash<QString, QString> m_tables;
     QHash<QString, sql::ListModel*> m_models;
     QHash<QString, QPair<QString, QVariantList>> m_statements;
+    QHash<QString, sql::List> m_lists; // the datasets last opened on a list, not a statement
 };

@@ -1,3 +1,4 @@
+#include "common/dberror.h"
 #include "common/listmodel.h"
 #include "common/settings.h"
 #include "common/sql.h"
@@ -55,6 +56,22 @@ protected:
             sql::run(m_db, "INSERT INTO t (id, bm, sl, note) VALUES (?, ?, ?, ?)", r);
     }
     bool onSqlite() const { return m_file != nullptr; }
+    // The other program: a connection of its own to the same set, opened as the programs open theirs.
+    std::unique_ptr<testsupport::OtherConnection> otherProgramOnTheSet() const {
+        QString whyNot;
+        if (onSqlite())
+            return std::make_unique<testsupport::OtherConnection>(m_file->path());
+        return std::make_unique<testsupport::OtherConnection>(*testsupport::PgServer::get(&whyNot),
+                                                              m_db.databaseName());
+    }
+    // Goods-in headers numbered from `from` to `to`, each of the amount given.
+    void addHeaders(int from, int to, double amount) {
+        sql::Transaction tx(m_db);
+        sql::Statement insert(m_db, "INSERT INTO 入库信息表 (djbh, hjje, zy) VALUES (?, ?, '')");
+        for (int i = from; i <= to; ++i)
+            insert.run(QStringLiteral("RKD-%1").arg(i, 4, 10, QLatin1Char('0')), amount);
+        tx.commit();
+    }
     void addRows(int from, int to) {
         sql::Transaction tx(m_db);
         sql::Statement insert(m_db, "INSERT INTO t (id, bm, sl, note) VALUES (?, ?, ?, ?)");
@@ -271,7 +288,7 @@ TEST_P(ListModelTest, RunningAListAgainUsesThePreparedStatement) {
     EXPECT_EQ(model.value(4, 1).toString(), "G005");
     const QStringList now = preparations();
     if (onSqlite()) {
-        EXPECT_TRUE(now.contains("3")) << now.join(',').toStdString(); // one statement ran all three of the lists
+        EXPECT_TRUE(now.contains("4")) << now.join(',').toStdString(); // one statement ran all four of the lists
     } else {
         EXPECT_TRUE(now.contains(first.first())) << now.join(',').toStdString();
     }
@@ -316,16 +333,19 @@ TEST_P(ListModelTest, AListShownHoldsNoReadAndScrollsToTheRowsItListed) {
             insert.run(QStringLiteral("RKD-%1").arg(i, 4, 10, QLatin1Char('0')), double(i));
         tx.commit();
     }
-    // The other program: a connection of its own, opened as the programs open theirs.
-    QString whyNot;
-    const std::unique_ptr<testsupport::OtherConnection> otherProgram =
-        onSqlite()
-            ? std::make_unique<testsupport::OtherConnection>(m_file->path())
-            : std::make_unique<testsupport::OtherConnection>(*testsupport::PgServer::get(&whyNot), m_db.databaseName());
+    const std::unique_ptr<testsupport::OtherConnection> otherProgram = otherProgramOnTheSet();
     const QSqlDatabase other = otherProgram->db();
 
+    sql::List listed;
+    listed.table = "入库信息表";
+    listed.where = "hjje >= ?";
+    listed.values = {1.5};
+    listed.order = "hjje DESC";
     sql::ListModel list;
-    list.open(m_db, "SELECT * FROM 入库信息表 WHERE hjje >= ? ORDER BY hjje DESC", {2.0}, true);
+    // Long enough to be read by its keys: listed after the others.
+    const int last = sql::ListModel::kWhole + 100;
+    addHeaders(601, last, 1.5);
+    list.open(m_db, listed);
     list.fetchMore(); // scrolled a little
     ASSERT_EQ(list.rowCount(), 2 * sql::ListModel::kBatch);
     const int waits = otherProgram->busyWaits();
@@ -340,18 +360,146 @@ TEST_P(ListModelTest, AListShownHoldsNoReadAndScrollsToTheRowsItListed) {
     });
     EXPECT_EQ(otherProgram->busyWaits(), waits) << "the save waited for the list";
 
-    sql::fetchAll(list);
-    ASSERT_EQ(list.rowCount(), 598) << "599 listed, one deleted since";
+    while (list.canFetchMore())
+        list.fetchMore();
+    ASSERT_EQ(list.rowCount(), last - 2) << "one deleted since";
     EXPECT_EQ(list.record(0).value("djbh").toString(), "RKD-0600");
     const int zy = list.fieldIndex("zy");
-    for (int r = 0; r < list.rowCount(); ++r) {
+    for (int r = 598; r < list.rowCount(); ++r)
+        ASSERT_EQ(list.record(r).value("djbh").toString(),
+                  QStringLiteral("RKD-%1").arg(601 + r - 598, 4, 10, QLatin1Char('0')));
+    for (int r = 0; r < 598; ++r) {
         const QString number = list.record(r).value("djbh").toString();
         const int expected = 600 - r - (600 - r <= 40 ? 1 : 0);
         ASSERT_EQ(number, QStringLiteral("RKD-%1").arg(expected, 4, 10, QLatin1Char('0'))) << r;
         EXPECT_EQ(list.value(r, zy).toString(), expected == 50 ? "改过" : "") << r;
     }
-    list.open(m_db, "SELECT * FROM 入库信息表 WHERE hjje >= ? ORDER BY hjje DESC", {2.0}, true); // 刷新
+    EXPECT_TRUE(list.changed());
+    list.open(m_db, listed); // 刷新
     EXPECT_EQ(list.record(0).value("djbh").toString(), "RKD-NEW");
+}
+
+// A long list is what was listed: its count and sums are those of the rows it listed, and scrolled to its end after
+// another program's change it shows only rows that still meet its own condition, says when a row it listed left the
+// list, went or changed in a summed column, and shows no row added before it is listed again.
+TEST_P(ListModelTest, AListScrolledAfterAnotherProgramsChangeShowsOnlyWhatMatches) {
+    testsupport::ProgramFolder folder;
+    if (!onSqlite())
+        datagen::createSchema(m_db, schema::Database::AccountSet);
+    const int lines = sql::ListModel::kWhole + 200;
+    {
+        sql::Transaction tx(m_db);
+        sql::Statement insert(m_db,
+                              "INSERT INTO 入库信息详表 (djbh, ckmc, shbz, sl, je) VALUES (?, 'W1', '未审核', 1, ?)");
+        for (int i = 0; i < lines; ++i)
+            insert.run(QStringLiteral("D%1").arg(i / 2, 5, 10, QLatin1Char('0')), 1.5);
+        sql::run(m_db, "INSERT INTO 入库信息详表 (djbh, ckmc, shbz, sl, je) VALUES ('OTHER', 'W2', '未审核', 1, 7)");
+        tx.commit();
+    }
+    const std::unique_ptr<testsupport::OtherConnection> otherProgram = otherProgramOnTheSet();
+    const QSqlDatabase other = otherProgram->db();
+    sql::List listed;
+    listed.table = "入库信息详表";
+    listed.where = "ckmc = ? AND shbz = ?";
+    listed.values = {"W1", "未审核"};
+    listed.order = "djbh";
+    listed.sums = {"je", "sl"};
+
+    struct Case {
+        const char* name;
+        const char* change; // the other program's, on lines listed but not read yet
+        int shown;          // rows at the end of the list
+        bool changed;
+    };
+    const Case cases[] = {
+        {"nothing changed", "UPDATE 入库信息详表 SET zy = 'x' WHERE djbh = 'NONE'", lines, false},
+        {"a warehouse renamed on a document's lines", "UPDATE 入库信息详表 SET ckmc = 'W9' WHERE djbh = 'D02000'",
+         lines - 2, true},
+        {"a document posted out of the list", "UPDATE 入库信息详表 SET shbz = '已审核' WHERE djbh = 'D02001'",
+         lines - 2, true},
+        {"a document's lines deleted", "DELETE FROM 入库信息详表 WHERE djbh = 'D02002'", lines - 2, true},
+        {"an amount changed", "UPDATE 入库信息详表 SET je = 100 WHERE djbh = 'D02003'", lines, true},
+        {"a line added that meets the condition",
+         "INSERT INTO 入库信息详表 (djbh, ckmc, shbz, sl, je) VALUES ('D99999', 'W1', '未审核', 1, 1)", lines, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sql::ListModel list;
+        const sql::ListTotals totals = list.open(m_db, listed);
+        const QVariantList truth = sql::rowValues(m_db, "SELECT count(*), sum(je), sum(sl) FROM 入库信息详表 "
+                                                        "WHERE ckmc = 'W1' AND shbz = '未审核'")
+                                       .first();
+        EXPECT_EQ(totals.count, truth.at(0).toLongLong());
+        ASSERT_EQ(totals.sums.size(), 2);
+        EXPECT_DOUBLE_EQ(totals.sums.at(0).toDouble(), truth.at(1).toDouble());
+        EXPECT_DOUBLE_EQ(totals.sums.at(1).toDouble(), truth.at(2).toDouble());
+        ASSERT_EQ(list.rowCount(), sql::ListModel::kBatch);
+        list.fetchMore();
+        QSignalSpy said(&list, &sql::ListModel::changedSinceListed);
+        sql::run(other, c.change);
+        while (list.canFetchMore())
+            list.fetchMore();
+        EXPECT_EQ(list.rowCount(), c.shown);
+        const int ckmc = list.fieldIndex("ckmc"), shbz = list.fieldIndex("shbz");
+        for (int r = 0; r < list.rowCount(); ++r) {
+            ASSERT_EQ(list.value(r, ckmc).toString(), "W1") << r;
+            ASSERT_EQ(list.value(r, shbz).toString(), "未审核") << r;
+            ASSERT_NE(list.record(r).value("djbh").toString(), "D99999") << "a row added since";
+        }
+        EXPECT_EQ(list.changed(), c.changed);
+        EXPECT_EQ(said.count(), c.changed ? 1 : 0);
+        EXPECT_EQ(list.totals().count, totals.count) << "the totals are the listing's";
+        EXPECT_TRUE(list.lastError().isNull());
+        // 刷新 lists the set as it is now.
+        const sql::ListTotals again = list.open(m_db, listed);
+        EXPECT_EQ(
+            again.count,
+            sql::scalar(m_db, "SELECT count(*) FROM 入库信息详表 WHERE ckmc = 'W1' AND shbz = '未审核'").toLongLong());
+        EXPECT_FALSE(list.changed());
+        // The next case starts from the lines as they were.
+        sql::run(other, "DELETE FROM 入库信息详表 WHERE djbh IN ('D02000', 'D02001', 'D02002', 'D02003', 'D99999')");
+        sql::Transaction tx(other);
+        for (const char* number : {"D02000", "D02001", "D02002", "D02003"})
+            for (int l = 0; l < 2; ++l)
+                sql::run(other,
+                         "INSERT INTO 入库信息详表 (djbh, ckmc, shbz, sl, je) VALUES (?, 'W1', '未审核', 1, 1.5)",
+                         {number});
+        tx.commit();
+    }
+}
+
+// A batch that cannot be read (the server connection cut) ends the list and says why, in the words of any lost
+// connection; the list read again reads on a connection opened anew.
+TEST_P(ListModelTest, ABatchThatCannotBeReadSaysWhy) {
+    if (onSqlite())
+        GTEST_SKIP() << "a file's read is cut by its table going: the query windows' test";
+    testsupport::ProgramFolder folder;
+    datagen::createSchema(m_db, schema::Database::AccountSet);
+    addHeaders(1, sql::ListModel::kWhole + 10, 2.0);
+    sql::List listed;
+    listed.table = "入库信息表";
+    listed.sums = {"hjje"};
+    sql::ListModel list;
+    ASSERT_EQ(list.open(m_db, listed).count, sql::ListModel::kWhole + 10);
+    const int pid = sql::scalar(m_db, "SELECT pg_backend_pid()").toInt();
+    {
+        QString whyNot;
+        testsupport::OtherConnection other(*testsupport::PgServer::get(&whyNot), m_db.databaseName());
+        ASSERT_TRUE(sql::scalar(other.db(), "SELECT pg_terminate_backend(?)", {pid}).toBool());
+        for (int i = 0; i < 500; ++i) // the backend is gone, not about to go
+            if (sql::scalar(other.db(), "SELECT count(*) FROM pg_stat_activity WHERE pid=?", {pid}).toInt() == 0)
+                break;
+    }
+    QSignalSpy failed(&list, &sql::ListModel::readFailed);
+    list.fetchMore();
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_EQ(failed.at(0).at(0).toString(), dberror::causeText(sql::Error::Cause::ConnectionLost));
+    EXPECT_EQ(list.lastError(), dberror::causeText(sql::Error::Cause::ConnectionLost));
+    EXPECT_FALSE(list.canFetchMore());
+    EXPECT_EQ(list.rowCount(), sql::ListModel::kBatch);
+    EXPECT_EQ(list.open(m_db, listed).count, sql::ListModel::kWhole + 10); // 刷新
+    sql::fetchAll(list);
+    EXPECT_EQ(list.rowCount(), sql::ListModel::kWhole + 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ListModelTest, ::testing::Values(false, true),

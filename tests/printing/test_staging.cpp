@@ -130,17 +130,17 @@ TEST(PrintStagingRuns, CaptionRowDataRowsAndTotalRow) {
           {"1000.25", "螺丝"},
           {"234.25", "螺丝"},
           {"1234.5"}}},
-        {"list total is the text the window passes; a gap ends the columns",
+        {"list total is the sum of the rows staged, not a total the window kept from before; a gap ends the columns",
          [](Staging& s) {
              s.setRow("hprkyw", {"jm", "je", "", "sl"});
              s.loadDocument("RKD-1");
          },
          "Acthprk1Execute",
-         {"1,234.50"},
+         {"180030"},
          {{"单据编号", "收货仓库", "货品简名", "数量", "单位", "货品单价", "金额"},
           {"螺丝", "1000.25"},
           {"螺丝", "234.25"},
-          {" 合  计", "1,234.50"}}},
+          {" 合  计", "1234.5"}}},
         {"stocktake totals in the je, sjje and syje columns",
          [](Staging& s) {
              s.setRow("pdcxyw", {"pdhm", "syje", "je", "zzy", "sjje"});

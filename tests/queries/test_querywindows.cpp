@@ -7,9 +7,11 @@
 #include "masterdata/goodslistwindow.h"
 #include "queries/headerquery.h"
 #include "queries/linequery.h"
+#include "queries/zerostockwindow.h"
 #include "queryfixture.h"
 #include "tests/support/korvexfixture.h"
 #include "tests/support/otherprogram.h"
+#include "tests/support/testsupport.h"
 
 #include "common/dates.h"
 #include "common/number.h"
@@ -23,6 +25,7 @@
 #include <QRadioButton>
 #include <QSqlQueryModel>
 #include <QToolButton>
+#include <functional>
 
 namespace {
 
@@ -470,6 +473,123 @@ TEST_F(QueryWindows, ALongListShownPartScrolledLeavesTheSetToTheOtherClerks) {
     EXPECT_TRUE(w->status().startsWith(QString::number(listed.size() + 1) + "条记录")) << w->status().toStdString();
     w->ToolButton16Click();
     EXPECT_EQ(w->currentRecord().value("djbh").toString(), "RKD-2026-03-10-00001");
+}
+
+// A long list shown part-scrolled while another program changes rows it listed but has not shown yet: scrolled to
+// its end it shows no row outside its own condition, its status line no longer claims the listing's count and sums
+// but says the list has changed, and 刷新 lists the set as it is now. For the header list, a line list found by
+// warehouse and the zero-stock list.
+TEST_F(QueryWindows, AListChangedByAnotherProgramShowsOnlyWhatMatchesAndSaysSo) {
+    {
+        sql::Transaction tx(db());
+        sql::Statement header(db(),
+                              "INSERT INTO 入库信息表 (djbh, rdrq, hjje, shbz) VALUES (?, '2026-03-01', ?, '已审核')");
+        sql::Statement line(db(), "INSERT INTO 入库信息详表 (djbh, rdrq, bm, sl, je, ckmc, shbz) "
+                                  "VALUES (?, '2026-03-01', '0001', 1, ?, 'W1', '未审核')");
+        sql::Statement stock(db(), "INSERT INTO 库存信息表 (bm, ckmc, sl, je) VALUES (?, 'W1', 0, 0)");
+        for (int i = 0; i < 6000; ++i) {
+            const QString number = QString("RKD-L-%1").arg(i, 5, 10, QChar('0'));
+            header.run(number, 30.0 + i % 7);
+            for (int l = 0; l < 2; ++l)
+                line.run(number, 1.5);
+            stock.run(QString("Z%1").arg(i, 5, 10, QChar('0')));
+        }
+        tx.commit();
+    }
+    testsupport::OtherConnection otherProgram(data()->filePath());
+    const QSqlDatabase other = otherProgram.db();
+    struct Case {
+        const char* name;
+        std::function<QueryWindow*()> list;             // lists, shows the first rows
+        std::function<void()> change;                   // the other program's change to rows listed but not shown
+        std::function<bool(const QSqlRecord&)> matches; // the list's own condition
+        std::function<void(QueryWindow*)> refresh;
+        QString refreshedCount; // the status line's start after 刷新
+    };
+    const auto findW1 = [] {
+        auto* w = forms::get<Tform_rkcx_qb>();
+        w->show();
+        w->find({"收货仓库", "=", "W1"});
+        return w;
+    };
+    const Case cases[] = {
+        {"header list: rows deleted, an amount changed",
+         [&] {
+             main()->runCommand("N41");
+             return forms::get<Tform_rkcx>();
+         },
+         [&] {
+             sql::run(other, "DELETE FROM 入库信息表 WHERE djbh >= 'RKD-L-05900' AND djbh LIKE 'RKD-L-%'");
+             sql::run(other, "UPDATE 入库信息表 SET hjje = 99999 WHERE djbh = 'RKD-L-05000'");
+         },
+         [](const QSqlRecord& r) { return r.value("djbh").toString() < "RKD-L-05900"; },
+         [](QueryWindow* w) { static_cast<Tform_rkcx*>(w)->ToolButton13Click(); },
+         QString::number(scalar("SELECT count(*) FROM 入库信息表").toInt() - 100) + "条记录"},
+        {"line list of W1: W1 renamed on some lines, a document's lines deleted", findW1,
+         [&] {
+             sql::run(other,
+                      "UPDATE 入库信息详表 SET ckmc = 'W2' WHERE djbh >= 'RKD-L-04000' AND djbh < 'RKD-L-04100'");
+             sql::run(other, "DELETE FROM 入库信息详表 WHERE djbh = 'RKD-L-05555'");
+         },
+         [](const QSqlRecord& r) { return r.value("ckmc").toString() == "W1"; }, [&](QueryWindow*) { findW1(); },
+         QString::number(12000 - 200 - 2) + "条记录"},
+        {"zero stock: one row given stock",
+         [&] {
+             main()->runCommand("N50");
+             return forms::get<Tform_lkccx>();
+         },
+         [&] { sql::run(other, "UPDATE 库存信息表 SET sl = 5, je = 50 WHERE bm = 'Z05001'"); },
+         [](const QSqlRecord& r) { return r.value("sl").toDouble() == 0; },
+         [](QueryWindow* w) { static_cast<Tform_lkccx*>(w)->ToolButton13Click(); },
+         QString::number(scalar("SELECT count(*) FROM 库存信息表 WHERE sl = 0").toInt() - 1) + "条记录"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QueryWindow* w = c.list();
+        ASSERT_TRUE(w);
+        const QString listed = w->status();
+        ASSERT_LT(w->rowCount(), 5000) << "shown part-scrolled";
+        w->ToolButton6Click();
+        c.change();
+        w->ToolButton16Click();
+        for (int r = 0; r < w->rowCount(); ++r)
+            ASSERT_TRUE(c.matches(w->dataset()->record(r))) << "row " << r << " no longer matches";
+        EXPECT_NE(w->status(), listed) << "the status line still claims the listing";
+        EXPECT_TRUE(w->status().contains("刷新")) << w->status().toStdString();
+        c.refresh(w);
+        EXPECT_TRUE(w->status().startsWith(c.refreshedCount)) << w->status().toStdString();
+        w->close();
+    }
+}
+
+// A page that cannot be read says why, and the list does not end silently: the status line no longer claims the
+// listing's count, and 刷新 reads the list again.
+TEST_F(QueryWindows, APageThatCannotBeReadSaysWhy) {
+    {
+        sql::Transaction tx(db());
+        sql::Statement header(db(),
+                              "INSERT INTO 出库信息表 (djbh, rdrq, hjje, shbz) VALUES (?, '2026-03-01', 1, '已审核')");
+        for (int i = 0; i < 6000; ++i)
+            header.run(QString("CKD-%1").arg(i, 5, 10, QChar('0')));
+        tx.commit();
+    }
+    main()->runCommand("N42");
+    auto* w = forms::get<Tform_ckcx>();
+    const QString listed = w->status();
+    const int shown = w->rowCount();
+    ASSERT_LT(shown, 6000);
+    testsupport::OtherConnection otherProgram(data()->filePath());
+    sql::exec(otherProgram.db(), "ALTER TABLE 出库信息表 RENAME TO 出库信息表_旧");
+    m_boxes.clear();
+    w->ToolButton16Click();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(m_boxes.texts().size(), 1) << "no message said why the list ended";
+    EXPECT_NE(w->status(), listed);
+    sql::exec(otherProgram.db(), "ALTER TABLE 出库信息表_旧 RENAME TO 出库信息表");
+    w->ToolButton13Click();
+    w->ToolButton16Click();
+    EXPECT_EQ(w->rowCount(), scalar("SELECT count(*) FROM 出库信息表").toInt());
+    EXPECT_EQ(w->status(), listed);
 }
 
 TEST_F(QueryWindows, LineDeleteChecksTheRight) {
