@@ -1,6 +1,7 @@
 #include "listmodel.h"
 
 #include "driver.h"
+#include "exactsum.h"
 #include "schema.h"
 #include "transactions.h"
 
@@ -17,27 +18,35 @@ namespace sql {
 
 namespace {
 
-// The sums of a list's summed columns, added in the list's order: each a double, null where no row had a value.
+// The sums of a list's summed columns as a status line shows them: decimal sums of the stored amounts, each a
+// double, null where no row had a value.
 class Sums {
 public:
-    explicit Sums(int columns) : m_values(size_t(columns), 0.0), m_any(size_t(columns), false) {}
+    explicit Sums(int columns) : m_sums(size_t(columns)) {}
     void add(int column, const Row& row, int at) {
-        if (row.isNull(at))
-            return;
-        m_values[size_t(column)] += row.real(at);
-        m_any[size_t(column)] = true;
+        if (!row.isNull(at))
+            m_sums[size_t(column)].add(row.real(at));
     }
-    double value(int column) const { return m_values[size_t(column)]; }
     QVariantList values() const {
         QVariantList out;
-        for (size_t i = 0; i < m_values.size(); ++i)
-            out << (m_any[i] ? QVariant(m_values[i]) : QVariant(QMetaType::fromType<double>()));
+        for (const num::ExactSum& s : m_sums)
+            out << (s.any() ? QVariant(s.value()) : QVariant(QMetaType::fromType<double>()));
         return out;
     }
 
 private:
+    std::vector<num::ExactSum> m_sums;
+};
+
+// The sums of a batch's summed columns in the list's order, to tell whether the batch's rows are as listed.
+class Check {
+public:
+    explicit Check(int columns) : m_values(size_t(columns), 0.0) {}
+    void add(int column, double value) { m_values[size_t(column)] += value; }
+    double value(int column) const { return m_values[size_t(column)]; }
+
+private:
     std::vector<double> m_values;
-    std::vector<bool> m_any;
 };
 
 } // namespace
@@ -127,19 +136,19 @@ ListTotals ListModel::open(const QSqlDatabase& db, const List& list) {
     Sums totals(summed);
     qint64 count = 0;
     if (!key.isEmpty()) {
-        Sums batch(summed);
+        Check batch(summed);
         Statement(db, QStringLiteral("SELECT %1%2 FROM %3%4%5").arg(key, sums, from, where, orderBy))
             .each(
                 [&](const Row& r) {
                     keyed.keys.push_back(r.integer(0));
                     for (int c = 0; c < summed; ++c) {
                         totals.add(c, r, c + 1);
-                        batch.add(c, r, c + 1);
+                        batch.add(c, r.real(c + 1));
                     }
                     if (keyed.keys.size() % kBatch == 0) {
                         for (int c = 0; c < summed; ++c)
                             keyed.sums.push_back(batch.value(c));
-                        batch = Sums(summed);
+                        batch = Check(summed);
                     }
                 },
                 list.values);
@@ -270,12 +279,12 @@ void ListModel::readBatch() {
     // The batch as listed: every row still in the list, its summed columns adding up, in the list's order, to the
     // sums listed.
     bool same = placeOf.size() == n;
-    for (int c = 0; same && c < k.checked; ++c) {
-        double sum = 0;
-        for (const int r : order)
-            sum += checks[size_t(r) * size_t(k.checked) + size_t(c)];
-        same = sum == k.sums[(k.next / kBatch) * size_t(k.checked) + size_t(c)];
-    }
+    Check check(k.checked);
+    for (const int r : order)
+        for (int c = 0; c < k.checked; ++c)
+            check.add(c, checks[size_t(r) * size_t(k.checked) + size_t(c)]);
+    for (int c = 0; same && c < k.checked; ++c)
+        same = check.value(c) == k.sums[(k.next / kBatch) * size_t(k.checked) + size_t(c)];
     nothingHeld.dismiss();
     m_held += int(placeOf.size());
     k.next += n;

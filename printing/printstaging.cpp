@@ -2,6 +2,7 @@
 
 #include "reportmodel.h"
 
+#include "common/exactsum.h"
 #include "common/listmodel.h"
 #include "common/number.h"
 #include "common/printcatalogue.h"
@@ -86,7 +87,7 @@ void PrintStaging::stage(const Run& run) {
     // A list's total is the sum of the rows staged, read with them, never a total kept from an earlier read; a
     // window that passes no total prints none.
     const int summed = run.total == Total::List && !run.listTotal.isEmpty() ? shape.indexOf(totalField) : -1;
-    double listSum = 0;
+    num::ExactSum listSum;
 
     sql::Transaction t(m_db);
     append(captions);
@@ -97,7 +98,7 @@ void PrintStaging::stage(const Run& run) {
             cells << valueText(record.value(f));
         append(cells);
         if (summed >= 0)
-            listSum += record.value(summed).toDouble();
+            listSum.add(record.value(summed));
     }
     if (run.total != Total::None && totalColumn >= 0) {
         QStringList cells(totalColumn + 1);
@@ -105,7 +106,7 @@ void PrintStaging::stage(const Run& run) {
         if (run.total == Total::Document) {
             cells[totalColumn] = documentSum;
         } else if (run.total == Total::List) {
-            cells[totalColumn] = summed >= 0 ? num::plainNumber(listSum) : run.listTotal;
+            cells[totalColumn] = summed >= 0 ? listSum.text() : run.listTotal;
         } else {
             cells[totalColumn] = run.stocktake.je;
             for (const auto& [field, text] : {std::pair{QStringLiteral("sjje"), run.stocktake.sjje},
