@@ -4,9 +4,10 @@
 // 金额 descending, each through sql::ListModel as the data module's datasets run it.
 // The hand, the sqlite3 C API on a connection of its own with the project's durability: in one read transaction
 // one pass over the list's keys and summed columns in its order (the count, the sums, and each batch's sums to
-// check it by), then each batch of 256 rows read by key under the list's condition, each key looked up in the
-// list's order, every column of each row kept as SQLite gives it; a batch that finds a row gone or its sums changed
-// is marked. Both must give the same count, sums and rows.
+// check it by), then each batch of 256 rows read by key under the list's condition (keys in table order in one
+// statement, others each looked up in the list's order), every column of each row kept as SQLite gives it; a batch
+// that finds a row gone or its sums changed is marked. The sums are added exactly (the amounts have two decimals:
+// in cents). Both must give the same count, sums and rows.
 //   list_bench [--quick] [--folder DIR]
 #include "benchutil.h"
 #include "handqueries.h"
@@ -23,6 +24,7 @@
 #include <QFileInfo>
 #include <QTextStream>
 #include <QThread>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -68,7 +70,10 @@ public:
     static constexpr int kBatch = 256;
     HandList(hand::Connection& db, const std::string& order)
         : m_db(db), m_keys(db.get(), ("SELECT rowid, je, sl FROM 入库信息详表 WHERE bm<>?1 ORDER BY " + order).c_str()),
-          m_row(db.get(), "SELECT je, sl, * FROM 入库信息详表 WHERE rowid=?1 AND (bm<>?2)") {}
+          m_row(db.get(), "SELECT je, sl, * FROM 入库信息详表 WHERE rowid=?1 AND (bm<>?2)"),
+          m_page(db.get(), hand::KeyedRows::withPlaces("SELECT je, sl, * FROM 入库信息详表 WHERE rowid IN (",
+                                                       ") AND (bm<>?257) ORDER BY rowid")
+                               .c_str()) {}
     // The first screen: the keys, count and sums, and the first batch, in one read transaction.
     void list() {
         m_db.exec("BEGIN");
@@ -103,12 +108,32 @@ public:
         m_db.exec("COMMIT");
     }
     bool more() const { return m_next < keys.size(); }
-    // The next batch, each row looked up by its key under the list's condition, in the list's order.
+    // The next batch under the list's condition, in the list's order: keys in ascending order in one statement,
+    // others each looked up by its key.
     void readBatch() {
         const size_t n = std::min(keys.size() - m_next, size_t(kBatch));
         double batchJe = 0, batchSl = 0;
         size_t found = 0;
-        for (size_t i = 0; i < n; ++i) {
+        const bool ascending = std::is_sorted(keys.begin() + long(m_next), keys.begin() + long(m_next + n));
+        if (ascending) {
+            for (size_t i = 0; i < size_t(kBatch); ++i) {
+                if (i < n)
+                    m_page.bindInteger(int(i + 1), keys[m_next + i]);
+                else
+                    m_page.bindNull(int(i + 1));
+            }
+            m_page.bind(kBatch + 1, kGuard);
+            while (m_page.step()) {
+                if (rows.columns() == 0)
+                    rows.clear(m_page.columns() - 2);
+                batchJe += m_page.real(0);
+                batchSl += m_page.real(1);
+                ++found;
+                rows.addFrom(m_page, 2);
+            }
+            m_page.reset();
+        }
+        for (size_t i = 0; !ascending && i < n; ++i) {
             m_row.bindInteger(1, keys[m_next + i]).bind(2, kGuard);
             if (m_row.step()) {
                 if (rows.columns() == 0)
@@ -136,7 +161,7 @@ public:
 
 private:
     hand::Connection& m_db;
-    hand::Statement m_keys, m_row;
+    hand::Statement m_keys, m_row, m_page;
     std::vector<double> m_batchSums;
     size_t m_next = 0;
 };
