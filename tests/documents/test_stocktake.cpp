@@ -7,6 +7,7 @@
 #include "documents/stocktakewindow.h"
 #include "masterdata/goodslistservice.h"
 #include "masterdata/warehouseservice.h"
+#include "shell/accountsets.h"
 #include "tests/support/gridkeys.h"
 #include "tests/support/korvexfixture.h"
 #include "tests/support/otherprogram.h"
@@ -14,6 +15,7 @@
 #include "common/dates.h"
 #include "common/listmodel.h"
 #include "common/number.h"
+#include "common/paths.h"
 #include "common/schema.h"
 #include "common/settings.h"
 #include "common/setupgrade.h"
@@ -357,6 +359,35 @@ TEST_P(StocktakeService, ASetWithoutTheKeptBookGainsItWhenOpenedForWriting) {
     EXPECT_TRUE(stockRow("总仓库", "G1").value("zmsl").isNull());
     model.setListing(Stocktake::listing(db(), {}, "0.00"));
     EXPECT_EQ(model.cell(0, pd::BookQuantity), "15");
+}
+
+// A set made before counts kept their book, logged into while another program holds a transaction that read the stock
+// table (a backup's dump, a long report): the login is written and goes on without the columns, and a later opening
+// adds them.
+TEST_P(StocktakeService, ALoginBesideAHeldStockTableGoesOnWithoutTheLaterColumns) {
+    if (!GetParam())
+        GTEST_SKIP() << "a file's reader holds the whole file: the login itself waits for it, as it should";
+    testsupport::ProgramFolder folder;
+    datagen::buildSystemDatabase(paths::systemDatabase());
+    SqliteFile system = SqliteFile::open(paths::systemDatabase());
+    madeBeforeTheKeptBook();
+    stock("总仓库", "G1", 15, 3);
+    QString whyNot;
+    {
+        testsupport::OtherConnection reader(*testsupport::PgServer::get(&whyNot), m_pg->name());
+        sql::exec(reader.db(), "BEGIN");
+        EXPECT_EQ(sql::scalar(reader.db(), "SELECT count(*) FROM 库存信息表").toInt(), 1);
+        try {
+            login::openForWriting(db(), system.db(), "甲", "/sets/a.mdb");
+        } catch (const sql::Error& e) {
+            ADD_FAILURE() << e.text().toStdString();
+        }
+        EXPECT_EQ(sql::scalar(db(), "SELECT yhmc FROM 系统信息表").toString(), "甲");
+        EXPECT_FALSE(db().record("库存信息表").contains("zmsl"));
+        sql::exec(reader.db(), "ROLLBACK");
+    }
+    login::openForWriting(db(), system.db(), "乙", "/sets/a.mdb");
+    EXPECT_TRUE(db().record("库存信息表").contains("zmsl"));
 }
 
 // A set made before counts kept their book, opened for writing while another clerk's program lists the stock rows
