@@ -16,6 +16,7 @@
 
 #include "common/dates.h"
 #include "common/number.h"
+#include "common/setupgrade.h"
 #include "common/sql.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
@@ -425,6 +426,15 @@ void Tform_pddj::ToolButton2Click() {
             return;
     }
     m_grid->finishEditing();
+    try {
+        // A set whose login could not give it the columns a count keeps (the kept book, the ended mark) gains them
+        // now, in a change of its own, never in the middle of the count's saves.
+        setupgrade::addLaterColumns(db());
+    } catch (const sql::Error& e) {
+        platform::Application::reportError(QStringLiteral("盘点所需的栏目暂时不能加入帐套，请稍后再试！") +
+                                           QLatin1Char('\n') + e.text());
+        return;
+    }
     // The count starts from the stock as it is now, not as last listed.
     try {
         listRows(m_model->criteria());
