@@ -707,32 +707,46 @@ TEST_F(StocktakeWindow, ACountTypedKeptEndedAndPosted) {
 }
 
 // A price typed into no number is refused once; the cell keeps the price it last read as, with its amount.
-// A count started on a set whose login could not give it the kept book (another program held the stock table then)
-// gains it first, in a change of its own, so that the count keeps the book it is counted against; while another
-// program still holds the table, the count is refused in words before anything is counted.
-TEST_F(StocktakeWindow, ANewCountGivesASetOfAnEarlierVersionTheKeptBookFirst) {
-    for (const char* column : {"zmsl", "zmdj", "zmje", "pdhm"})
-        sql::exec(db(), QStringLiteral("ALTER TABLE 库存信息表 DROP COLUMN %1").arg(column));
-    ASSERT_FALSE(db().record("库存信息表").contains("zmsl"));
-    {
-        testsupport::OtherConnection reader(data()->filePath());
-        sql::exec(reader.db(), "BEGIN");
-        ASSERT_GT(sql::scalar(reader.db(), "SELECT count(*) FROM 库存信息表").toInt(), 0);
-        w->ToolButton2Click();
-        ASSERT_EQ(m_boxes.boxes().size(), 1);
-        EXPECT_TRUE(m_boxes.texts().first().startsWith("盘点所需的栏目暂时不能加入帐套，请稍后再试！"))
-            << m_boxes.texts().first().toStdString();
-        EXPECT_FALSE(enabled("StringGrid1"));
-        sql::exec(reader.db(), "ROLLBACK");
+// A count started or continued on a set whose login could not give it the kept book (another program held the stock
+// table then) gains it first, in a change of its own, so that the count keeps the book it is counted against; while
+// another program still holds the table, the count is refused in words before anything is counted.
+TEST_F(StocktakeWindow, ACountGivesASetOfAnEarlierVersionTheKeptBookFirst) {
+    const struct {
+        const char* button;
+        void (Tform_pddj::*click)();
+        bool keepsBook; // a new count keeps its book; a continued one was begun before the set kept books
+    } starts[] = {{"新盘点", &Tform_pddj::ToolButton2Click, true}, {"继续盘点", &Tform_pddj::ToolButton3Click, false}};
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.button);
+        for (const char* column : {"zmsl", "zmdj", "zmje", "pdhm"})
+            sql::exec(db(), QStringLiteral("ALTER TABLE 库存信息表 DROP COLUMN %1").arg(column));
+        ASSERT_FALSE(db().record("库存信息表").contains("zmsl"));
+        m_boxes.clear();
+        {
+            testsupport::OtherConnection reader(data()->filePath());
+            sql::exec(reader.db(), "BEGIN");
+            ASSERT_GT(sql::scalar(reader.db(), "SELECT count(*) FROM 库存信息表").toInt(), 0);
+            (w->*start.click)();
+            ASSERT_EQ(m_boxes.boxes().size(), 1);
+            EXPECT_TRUE(m_boxes.texts().first().startsWith("盘点所需的栏目暂时不能加入帐套，请稍后再试！"))
+                << m_boxes.texts().first().toStdString();
+            EXPECT_FALSE(enabled("StringGrid1"));
+            sql::exec(reader.db(), "ROLLBACK");
+        }
+        m_boxes.clear();
+        (w->*start.click)();
+        EXPECT_TRUE(m_boxes.texts().isEmpty()) << m_boxes.texts().join(" / ").toStdString();
+        for (const char* column : {"zmsl", "zmdj", "zmje", "pdhm"})
+            EXPECT_TRUE(db().record("库存信息表").contains(column)) << column;
+        countRow(0, "602");    // 总仓库 0001, 600 on the book
+        w->ToolButton9Click(); // 临时存盘 keeps the book the row is counted against
+        EXPECT_EQ(m_boxes.texts().value(0), "盘点临时存盘成功！");
+        if (start.keepsBook)
+            EXPECT_EQ(sql::scalar(db(), "SELECT zmsl FROM 库存信息表 WHERE ckmc='总仓库' AND bm='0001'").toDouble(),
+                      600);
+        w->ToolButton11Click();
+        open();
     }
-    m_boxes.clear();
-    w->ToolButton2Click();
-    EXPECT_TRUE(m_boxes.texts().isEmpty()) << m_boxes.texts().join(" / ").toStdString();
-    for (const char* column : {"zmsl", "zmdj", "zmje", "pdhm"})
-        EXPECT_TRUE(db().record("库存信息表").contains(column)) << column;
-    w->ToolButton9Click(); // 临时存盘 keeps the book each row is counted against
-    EXPECT_EQ(m_boxes.texts().value(0), "盘点临时存盘成功！");
-    EXPECT_EQ(sql::scalar(db(), "SELECT zmsl FROM 库存信息表 WHERE ckmc='总仓库' AND bm='0001'").toDouble(), 600);
 }
 
 TEST_F(StocktakeWindow, ACountedPriceThatIsNoNumberIsRefused) {
