@@ -4,6 +4,7 @@
 
 #include "common/connection.h"
 #include "common/paths.h"
+#include "common/pgadmin.h"
 #include "common/sql.h"
 
 #include <QSqlError>
@@ -77,7 +78,17 @@ QSqlDatabase Tform_data::conn() {
         error = db.lastError();
     }
     QSqlDatabase::removeDatabase(serverConnection);
-    throw sql::Error(error, QStringLiteral("connect %1/%2").arg(m_server, m_database));
+    const sql::Error refused(error, QStringLiteral("connect %1/%2").arg(m_server, m_database));
+    // A set a restore holds refuses every connection: say so, and what to do, instead of the server's bare refusal.
+    QString hold;
+    try {
+        hold = pgadmin::holdText(m_database, pgadmin::restoreHold(m_server, m_fragment, m_database));
+    } catch (const sql::Error&) {
+        // the refusal itself is the one reported
+    }
+    if (!hold.isEmpty())
+        throw sql::Error(hold, refused.cause());
+    throw refused;
 }
 
 void Tform_data::openScModel() {

@@ -72,10 +72,10 @@ void Tform_user::FormShow() {
         m_login = std::make_unique<Login>(server);
         m_name->addItems(Login::userNames(server));
         m_name->setEditText(QString());
-    } catch (const sql::Error&) {
+    } catch (const sql::Error& e) {
         m_login.reset();
         dialogs::beep();
-        dialogs::error(this, QStringLiteral("系统无法预知的错误！！"));
+        dialogs::error(this, QStringLiteral("系统无法预知的错误！！") + QLatin1Char('\n') + e.text());
         m_name->setEditText(QString());
     }
 }
@@ -87,9 +87,9 @@ void Tform_user::BitBtn1Click() {
         if (!m_login)
             m_login = std::make_unique<Login>(Tform_data::instance().conn());
         outcome = m_login->check(user, m_password->text());
-    } catch (const sql::Error&) {
+    } catch (const sql::Error& e) {
         dialogs::beep();
-        dialogs::error(this, QStringLiteral("系统无法预知的错误！！"));
+        dialogs::error(this, QStringLiteral("系统无法预知的错误！！") + QLatin1Char('\n') + e.text());
         return;
     }
     if (outcome == Login::Outcome::LoggedIn) {

@@ -17,6 +17,10 @@ void readyToRun(const QSqlDatabase& db);
 // Whether `db`'s connection is inside a transaction, as the engine itself says (a failed one included).
 bool insideTransaction(const QSqlDatabase& db);
 
+// Inside a server snapshot of its own (nothing written, no guard within it): its transaction is made usable again
+// after a refused read, as of the same moment, so that the read can run again. False elsewhere, or when it cannot.
+bool backToReadMark(const QSqlDatabase& db);
+
 // Throws the failure the driver reported for `statement`, classified; a transaction the database ended with it is
 // noted for its guards, a server connection found gone for the next readyToRun.
 [[noreturn]] void statementFailed(const QSqlDriver* driver, const QSqlError& e, const QString& statement);

@@ -214,6 +214,10 @@ QString shortLine(const QSqlError& error, Cause cause) {
     QString text = error.databaseText().trimmed();
     if (text.isEmpty())
         text = error.driverText().trimmed();
+    // PostgreSQL's refusal of a statement prepared before another program gave its table more columns; the
+    // statement is prepared again for the next try.
+    if (text.contains(QLatin1String("cached plan must not change result type")))
+        return QStringLiteral("数据表刚被其他程序增加了栏目，这次操作没有完成，请再试一次！");
     // SQLite's refusal of a typed find text past its pattern limit.
     if (text.contains(QLatin1String("pattern too complex")))
         return QStringLiteral("要查找的内容太长！");

@@ -237,21 +237,18 @@ const QString& checkedServer(const QString& server, const QString& fragment, con
     return server;
 }
 
-// A run's lock on the maintenance database: held by the run while it lives, taken by a sweep before it touches the
-// run's databases, so that neither meets the other half-way.
+// A run's lock: held by the run while it lives, taken by a sweep before it touches the run's databases, so that
+// neither meets the other half-way. Advisory locks belong to one database, so every VIVA of a server takes them on
+// the one database kept for them, whatever maintenance database it was set up with.
 constexpr int runLockClass = 0x56495641;
+const QString lockDatabase = QStringLiteral("vorda_restore_locks");
 
 int runLockKey(const QString& run) {
     return int(run.toUInt(nullptr, 16));
 }
 
-bool tryLockRun(const QSqlDatabase& db, const QString& run) {
-    return sql::scalar(db, QStringLiteral("SELECT pg_try_advisory_lock(?, ?)"), {runLockClass, runLockKey(run)})
-        .toBool();
-}
-
-void unlockRun(const QSqlDatabase& db, const QString& run) {
-    sql::scalar(db, QStringLiteral("SELECT pg_advisory_unlock(?, ?)"), {runLockClass, runLockKey(run)});
+bool databaseExists(const QSqlDatabase& maintenance, const QString& name) {
+    return sql::scalar(maintenance, QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {name}).isValid();
 }
 
 const QString freshPrefix = QStringLiteral("vorda_new_");
@@ -305,16 +302,52 @@ void putOldBack(const QSqlDatabase& db, const QString& database, const QString& 
 
 } // namespace
 
+// The connection that holds a program's run locks, the database made on first use.
+class RunLocks {
+public:
+    // `make`: the database is made when missing; else a missing one means that no run holds a lock.
+    RunLocks(const QString& server, const QString& fragment, const QSqlDatabase& maintenance, bool make = true) {
+        if (!databaseExists(maintenance, lockDatabase)) {
+            if (!make)
+                return;
+            try {
+                createDatabase(maintenance, lockDatabase);
+            } catch (const sql::Error&) {
+                if (!databaseExists(maintenance, lockDatabase)) // another program made it meanwhile
+                    throw;
+            }
+        }
+        m_connection.emplace(server, fragment, lockDatabase);
+    }
+    bool tryLock(const QString& run) const {
+        if (!m_connection)
+            return true;
+        return sql::scalar(m_connection->db(), QStringLiteral("SELECT pg_try_advisory_lock(?, ?)"),
+                           {runLockClass, runLockKey(run)})
+            .toBool();
+    }
+    void unlock(const QString& run) const {
+        if (!m_connection)
+            return;
+        sql::scalar(m_connection->db(), QStringLiteral("SELECT pg_advisory_unlock(?, ?)"),
+                    {runLockClass, runLockKey(run)});
+    }
+
+private:
+    std::optional<Connection> m_connection;
+};
+
 ReplacingRestore::ReplacingRestore(const QString& server, const QString& fragment, const QString& database,
                                    const QString& file, const QString& place, RestoreHook hook)
     : m_maintenance(checkedServer(server, fragment, database, file), fragment, maintenanceDatabase()),
-      m_hook(std::move(hook)), m_database(database), m_place(place) {
+      m_locks(std::make_unique<RunLocks>(server, fragment, m_maintenance.db())), m_hook(std::move(hook)),
+      m_database(database), m_place(place) {
     const QSqlDatabase db = m_maintenance.db();
     // A set in use would refuse the swap at the end; say so before a long restore. The swap checks again.
     refuseInUse(db, database);
     do
         m_run = QString::number(QRandomGenerator::system()->generate(), 16).rightJustified(8, QLatin1Char('0'));
-    while (!tryLockRun(db, m_run));
+    while (!m_locks->tryLock(m_run));
     m_fresh = freshPrefix + m_run;
     m_old = oldPrefix + m_run;
     createDatabase(db, m_fresh);
@@ -390,6 +423,7 @@ void restoreReplacing(const QString& server, const QString& fragment, const QStr
 QList<SweptRestore> sweepRestores(const QString& server, const QString& fragment, const RunConfirmation& confirmed) {
     Connection maintenance(server, fragment, maintenanceDatabase());
     const QSqlDatabase db = maintenance.db();
+    const RunLocks locks(server, fragment, db);
     static const QRegularExpression name(QStringLiteral("^vorda_(new|old)_([0-9a-f]{8})?"));
     QList<SweptRestore> out;
     const QList<QVariantList> leftovers = sql::rowValues(
@@ -413,7 +447,7 @@ QList<SweptRestore> sweepRestores(const QString& server, const QString& fragment
             out << swept;
             continue;
         }
-        if (!tryLockRun(db, run))
+        if (!locks.tryLock(run))
             continue; // its run is still under way
         try {
             if (!old) {
@@ -448,10 +482,60 @@ QList<SweptRestore> sweepRestores(const QString& server, const QString& fragment
                 throw;
             swept.why = e.text();
         }
-        unlockRun(db, run);
+        locks.unlock(run);
         out << swept;
     }
     return out;
+}
+
+RestoreHold restoreHold(const QString& server, const QString& fragment, const QString& database) {
+    quotedDatabase(database);
+    Connection maintenance(server, fragment, maintenanceDatabase());
+    const QSqlDatabase db = maintenance.db();
+    const QVariant admits =
+        sql::scalar(db, QStringLiteral("SELECT datallowconn FROM pg_database WHERE datname = ?"), {database});
+    // The swap's renames hold the set's database exclusively until they commit.
+    const bool renaming =
+        sql::scalar(db,
+                    QStringLiteral("SELECT 1 FROM pg_locks l JOIN pg_database d ON d.oid = l.objid "
+                                   "WHERE l.locktype = 'object' AND l.classid = 'pg_database'::regclass "
+                                   "AND l.mode = 'AccessExclusiveLock' AND l.granted AND d.datname = ?"),
+                    {database})
+            .isValid();
+    const RunLocks locks(server, fragment, db, false);
+    bool running = false, cut = false;
+    for (const QVariantList& row :
+         sql::rowValues(db, QStringLiteral("SELECT datname::text, coalesce(shobj_description(oid, 'pg_database'), '') "
+                                           "FROM pg_database WHERE datname ~ '^vorda_(new|old)_' ORDER BY datname"))) {
+        const QString name = row.at(0).toString();
+        const std::optional<Record> record = parseRecord(row.at(1).toString());
+        if (!record || record->set != database || !name.endsWith(QLatin1Char('_') + record->run))
+            continue;
+        if (!locks.tryLock(record->run)) {
+            running = true;
+            continue;
+        }
+        locks.unlock(record->run);
+        cut = cut || name.startsWith(oldPrefix);
+    }
+    const bool held = !admits.isValid() || !admits.toBool();
+    if (running && (held || renaming))
+        return RestoreHold::Running;
+    if (cut && held)
+        return RestoreHold::Cut;
+    return RestoreHold::None;
+}
+
+QString holdText(const QString& database, RestoreHold hold) {
+    switch (hold) {
+    case RestoreHold::Running:
+        return QStringLiteral("帐套【%1】正在由VIVA恢复，暂不能使用，请等恢复完成后再试！").arg(database);
+    case RestoreHold::Cut:
+        return QStringLiteral("帐套【%1】上次的恢复被中断，暂不能使用，请启动VIVA完成恢复！").arg(database);
+    case RestoreHold::None:
+        break;
+    }
+    return QString();
 }
 
 } // namespace pgadmin

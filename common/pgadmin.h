@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // Administration of server account sets on PostgreSQL: database names, connections that go away with their owner,
@@ -87,12 +88,15 @@ enum class RestoreStep {
 };
 using RestoreHook = std::function<void(RestoreStep)>;
 
+class RunLocks;
+
 // The same in its steps, for a caller that commits other work with the swap. Each run has a key: its scratch
 // database is "vorda_new_<run>", the set's old database after the swap "vorda_old_<run>", and each carries a record
-// (its comment) naming the set and the caller's `place`; the run holds a lock of its key on the maintenance database
-// while it lives. A run cut off at any point leaves only recorded databases, which sweepRestores() drops, completes or
-// undoes the next time. The long restore into the scratch database touches nothing of the set; the swap is one
-// transaction; until finish() the old set can be put back.
+// (its comment) naming the set and the caller's `place`; the run holds a lock of its key while it lives, on the one
+// database every program of the server takes run locks on (whatever its maintenance database). A run cut off at any
+// point leaves only recorded databases, which sweepRestores() drops, completes or undoes the next time. The long
+// restore into the scratch database touches nothing of the set; the swap is one transaction; until finish() the old set
+// can be put back.
 class ReplacingRestore {
 public:
     // Refuses a set in use, then restores `file` into a scratch database. Throws sql::Error.
@@ -121,6 +125,7 @@ private:
             m_hook(s);
     }
     Connection m_maintenance;
+    std::unique_ptr<RunLocks> m_locks;
     RestoreHook m_hook;
     QString m_database, m_place, m_run, m_fresh, m_old;
     bool m_freshMade = false, m_swapped = false;
@@ -148,5 +153,13 @@ using RunConfirmation =
 // `confirmed` says. Runs that another program is still running are left alone. A leftover it cannot deal with is
 // named, never dropped. Throws sql::Error only when the server cannot be reached.
 QList<SweptRestore> sweepRestores(const QString& server, const QString& fragment, const RunConfirmation& confirmed);
+
+// What a restore has made of a set: nothing (it admits whoever may use it); a restore under way holds it (renaming it
+// or not yet admitting connections); or a restore cut off after its swap holds it until the next VIVA completes or
+// undoes it. Throws sql::Error when the server cannot be reached.
+enum class RestoreHold { None, Running, Cut };
+RestoreHold restoreHold(const QString& server, const QString& fragment, const QString& database);
+// What the programs say of a set a restore holds, and what to do; empty for None.
+QString holdText(const QString& database, RestoreHold hold);
 
 } // namespace pgadmin

@@ -265,14 +265,15 @@ bool resultChanged(const QSqlError& e) {
 }
 
 // Runs a statement on a server. One whose result the server says has changed is prepared again once, with its values,
-// and run; inside a transaction the refusal has ended the transaction, so the statement is only prepared again
-// for its next run. False with the query's error when it failed.
+// and run: outside a transaction, and in a snapshot's reads, which go back to where they began (nothing was written);
+// inside a writing transaction the refusal has ended it, so the statement is only prepared again for its next run.
+// False with the query's error when it failed.
 bool runOnServer(Statement::Cached& c, const QSqlDatabase& db) {
     if (c.query->exec())
         return true;
     if (!resultChanged(c.query->lastError()))
         return false;
-    if (insideTransaction(db)) {
+    if (insideTransaction(db) && !backToReadMark(db)) {
         c.stale = true;
         return false;
     }

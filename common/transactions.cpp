@@ -51,6 +51,10 @@ TxStatus engineStatus(const QSqlDriver* driver) {
     return TxStatus::Open; // another engine: the guards' own count is all there is
 }
 
+// Where a server snapshot's reads begin: a read the server refused goes back there and reads again, as of the same
+// moment (a repeatable-read transaction keeps its snapshot through a savepoint's rollback).
+const QString readMarkName = QStringLiteral("vorda_reads");
+
 bool onServer(const QSqlDriver* driver) {
     return driver && driver->dbmsType() == QSqlDriver::PostgreSQL;
 }
@@ -64,6 +68,7 @@ public:
     std::optional<Error> ended;       // why the database ended the open transaction on its own
     std::optional<Error> lastFailure; // the last failed statement inside the transaction (PostgreSQL aborts on it)
     bool reopen = false;              // the server connection went: the next action outside a transaction re-opens it
+    bool readMark = false;            // a snapshot of its own on a server, marked where its reads begin
 };
 
 TxState* txState(const QSqlDriver* driver, bool create) {
@@ -85,6 +90,14 @@ Error endedUnseen() {
 bool insideTransaction(const QSqlDatabase& db) {
     const TxStatus now = engineStatus(db.driver());
     return now == TxStatus::Open || now == TxStatus::Aborted;
+}
+
+bool backToReadMark(const QSqlDatabase& db) {
+    const TxState* s = txState(db.driver(), false);
+    if (!s || !s->readMark || s->depth != 1)
+        return false;
+    QSqlQuery back(db);
+    return back.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + readMarkName);
 }
 
 // Every failure the driver reports goes through the one classifier and log of Error. A server connection found
@@ -239,9 +252,11 @@ Snapshot::Snapshot(const QSqlDatabase& db) : m_db(db) {
         return; // the reads are the open transaction's
     s->ended.reset();
     s->lastFailure.reset();
-    control(m_db, isPostgres(m_db) ? QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")
-                                   : QStringLiteral("BEGIN"));
+    const bool server = isPostgres(m_db);
+    control(m_db, server ? QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY; SAVEPOINT ") + readMarkName
+                         : QStringLiteral("BEGIN"));
     ++s->depth;
+    s->readMark = server;
     m_open = true;
 }
 
@@ -253,6 +268,7 @@ bool Snapshot::leave() {
         s->depth = std::max(0, s->depth - 1);
         s->ended.reset();
         s->lastFailure.reset();
+        s->readMark = false;
     }
     return engineStatus(m_db.driver()) != TxStatus::None;
 }

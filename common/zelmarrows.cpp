@@ -215,6 +215,20 @@ std::optional<QString> clash(const QSqlDatabase& sc, const QString& set, const Q
             byNumber.insert(r.at(0).toString().toCaseFolded(), r.at(2).toString());
             byId.insert(r.at(1).toLongLong(), r.at(2).toString());
         }
+        // A card made before cards listed the set's documents: a document of the set that a transfer once moved and
+        // the card does not keep may have been listed elsewhere at the backup, its movement in the card, or made
+        // since; which, nothing tells.
+        if (tableDdl(kept, pictureTable).isEmpty() && columnsOf(sc, header).contains(originColumn()))
+            for (const QList<QVariant>& r : sql::rowValues(
+                     sc,
+                     QStringLiteral("SELECT zzbh FROM %1 WHERE ztmc = ? AND origin = ? COLLATE NOCASE ORDER BY id")
+                         .arg(header),
+                     {set, set}))
+                if (!picture.at(k).contains(r.at(0).toString().toCaseFolded()))
+                    return QStringLiteral("此备份卡由早先的版本做成，没有记下单据清单；") + kindName(k) +
+                           QStringLiteral("【") + r.at(0).toString() +
+                           QStringLiteral("】曾经帐套转换，无法确定它的库存变动是否在备份中，恢复可能使单据与库存不符，"
+                                          "所以没有恢复。");
         if (byNumber.isEmpty())
             continue;
         if (!tableDdl(kept, header).isEmpty())
@@ -279,6 +293,16 @@ void putBack(const QSqlDatabase& sc, const QString& set, const QSqlDatabase& kep
                 if (folded.contains(number) || (r.at(1).toInt() == 1 && !picture.at(k).contains(number)))
                     going << r.at(0).toString();
             }
+        // The set whose stock holds a returning document's movement stays known, whatever the card kept of it.
+        QList<QVariantList> origins;
+        if (columnsOf(sc, kind.header).contains(originColumn()))
+            for (const QList<QVariant>& r :
+                 sql::rowValues(sc,
+                                QStringLiteral("SELECT zzbh, origin FROM %1 WHERE ztmc = ? AND origin IS NOT NULL")
+                                    .arg(kind.header),
+                                {set}))
+                if (folded.contains(r.at(0).toString().toCaseFolded()))
+                    origins << QVariantList{r.at(1), r.at(0)};
         // The pending records of the documents that go and of those that come back go first.
         if (scPending) {
             sql::Statement drop(sc, QStringLiteral("DELETE FROM %1 WHERE kind = ? AND zzbh = ?").arg(pending));
@@ -296,6 +320,12 @@ void putBack(const QSqlDatabase& sc, const QString& set, const QSqlDatabase& kep
             if (ensureTable(kept, sc, table))
                 copyRows(kept, sc, table, shared(columnsOf(kept, table), columnsOf(sc, table)), QStringLiteral("1 = 1"),
                          {});
+        if (!origins.isEmpty()) {
+            sql::Statement keepOrigin(
+                sc, QStringLiteral("UPDATE %1 SET origin = ? WHERE zzbh = ? AND origin IS NULL").arg(kind.header));
+            for (const QVariantList& o : origins)
+                keepOrigin.run(o);
+        }
     }
     if (ensureTable(kept, sc, pending)) {
         // The record's own number is new: the file may have given that number to another record since.

@@ -16,6 +16,7 @@
 
 #include "common/dates.h"
 #include "common/number.h"
+#include "common/setupgrade.h"
 #include "common/sql.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
@@ -141,6 +142,20 @@ namespace {
 
 QSqlDatabase db() {
     return Tform_data::current()->conn();
+}
+
+// A set whose login could not give it the columns a count keeps (the kept book, the ended mark) gains them before a
+// count starts, in a change of its own, never in the middle of the count's saves; false, the clerk told, while
+// another program holds the stock table.
+bool countColumnsReady() {
+    try {
+        setupgrade::addLaterColumns(db());
+        return true;
+    } catch (const sql::Error& e) {
+        platform::Application::reportError(QStringLiteral("盘点所需的栏目暂时不能加入帐套，请稍后再试！") +
+                                           QLatin1Char('\n') + e.text());
+        return false;
+    }
 }
 
 bool connected() {
@@ -425,6 +440,8 @@ void Tform_pddj::ToolButton2Click() {
             return;
     }
     m_grid->finishEditing();
+    if (!countColumnsReady())
+        return;
     // The count starts from the stock as it is now, not as last listed.
     try {
         listRows(m_model->criteria());
@@ -443,6 +460,8 @@ void Tform_pddj::ToolButton2Click() {
 }
 
 void Tform_pddj::ToolButton3Click() {
+    if (!countColumnsReady())
+        return;
     try {
         takeNumber();
         // The kept count as the stock holds it now.

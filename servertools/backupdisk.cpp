@@ -2,6 +2,7 @@
 
 #include "toolui.h"
 
+#include "common/dberror.h"
 #include "common/paths.h"
 #include "common/sql.h"
 #include "common/sqlitefile.h"
@@ -136,14 +137,22 @@ void TBackup_Disk::ActdataupdateExecute() {
     try {
         SqliteFile system = SqliteFile::open(paths::systemDatabase());
         m_set = servertools::ServerBackup::readCurrent(system.db());
-        // A restore cut off earlier is completed or undone first: its set may admit nobody until then.
-        if (!m_set.bak.isEmpty()) {
+        // A restore cut off earlier is completed or undone first, armed or not: its set admits nobody until then, so
+        // no login could arm VIVA for it, and what is done was decided when the run was cut.
+        QString hold;
+        try {
             const QString recovered = servertools::ServerBackup::recover(m_set);
             if (!recovered.isEmpty())
                 servertools::plainMessage(this, recovered);
+            hold = servertools::ServerBackup::holdText(m_set);
+        } catch (const Failure& e) {
+            if (!m_set.bak.isEmpty())
+                throw;
+            dberror::log(QStringLiteral("VIVA not armed, no restore swept: ") + e.text());
         }
-        if (!servertools::ServerBackup::armed(m_set)) {
-            servertools::plainMessage(this, QStringLiteral("请先启动主程序后，再进行备份或恢复工作！"));
+        if (!hold.isEmpty() || !servertools::ServerBackup::armed(m_set)) {
+            servertools::plainMessage(this, hold.isEmpty() ? QStringLiteral("请先启动主程序后，再进行备份或恢复工作！")
+                                                           : hold);
             m_left = true;
             // Closed once the event loop runs, so that VIVA ends even when this happens at start-up.
             QTimer::singleShot(0, this, &QWidget::close);

@@ -299,6 +299,12 @@ QString ServerBackup::recover(const CurrentSet& set) {
     return lines.join(QLatin1Char('\n'));
 }
 
+QString ServerBackup::holdText(const CurrentSet& set) {
+    if (set.server.isEmpty() || !pgadmin::isValidDatabaseName(set.database))
+        return QString();
+    return pgadmin::holdText(set.database, pgadmin::restoreHold(set.server, set.fragment, set.database));
+}
+
 QString ServerBackup::restoreNote(RestoreResult result) {
     switch (result) {
     case RestoreResult::ServerOnly:

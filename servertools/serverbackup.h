@@ -63,6 +63,9 @@ public:
     // what it could not deal with, in lines for the administrator (empty when there was nothing). Throws sql::Error
     // when the server cannot be reached.
     static QString recover(const CurrentSet& set);
+    // What VIVA says of the set when a restore holds it (one under way elsewhere, or one cut off that recover() could
+    // not deal with); empty when none does or no server set is named. Throws sql::Error.
+    static QString holdText(const CurrentSet& set);
     // The line a clerk reads after the restore's own message; empty for a whole one.
     static QString restoreNote(RestoreResult result);
 

@@ -5,6 +5,7 @@
 #include "common/password.h"
 #include "common/paths.h"
 #include "common/schema.h"
+#include "common/setupgrade.h"
 #include "common/sql.h"
 #include "common/sqlitefile.h"
 
@@ -169,6 +170,15 @@ void recordLogin(const QSqlDatabase& set, const QSqlDatabase& system, const QStr
         return;
     sql::editFirstOrAppend(set, QStringLiteral("系统信息表"), values);
     sql::editFirstOrAppend(system, QStringLiteral("系统信息表"), values);
+}
+
+void openForWriting(const QSqlDatabase& set, const QSqlDatabase& system, const QString& user, const QString& setPath) {
+    recordLogin(set, system, user, setPath);
+    try {
+        setupgrade::addLaterColumns(set);
+    } catch (const sql::Error& e) {
+        dberror::log(QStringLiteral("later columns left for a later opening: ") + e.text());
+    }
 }
 
 void stampOperator(const QSqlDatabase& set, const QString& user) {

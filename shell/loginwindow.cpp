@@ -9,7 +9,6 @@
 #include "common/dates.h"
 #include "common/dberror.h"
 #include "common/paths.h"
-#include "common/setupgrade.h"
 #include "common/sql.h"
 #include "common/sqlitefile.h"
 #include "platform/dialogs.h"
@@ -128,9 +127,8 @@ void Tform_user::BitBtn1Click() {
         if (!readOnly) {
             try {
                 SqliteFile system = SqliteFile::open(paths::systemDatabase());
-                login::recordLogin(set, system.db(), user, m_listPath);
                 // Opened for writing: a set made by an earlier version gains its later columns now, not in a save.
-                setupgrade::addLaterColumns(set);
+                login::openForWriting(set, system.db(), user, m_listPath);
             } catch (const sql::Error& e) {
                 if (e.cause() != sql::Error::Cause::DiskFull && e.cause() != sql::Error::Cause::ReadOnly)
                     throw;

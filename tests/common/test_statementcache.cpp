@@ -284,6 +284,58 @@ TEST_P(StatementCache, AStatementOverATableGivenAColumnMeanwhileRunsAgain) {
     remove(name);
 }
 
+// A list read under a snapshot after another program gave its table a column reads again, as of the snapshot's own
+// moment (nothing was written); a writing transaction that meets it is refused in words, and goes through when tried
+// again.
+TEST_P(StatementCache, AListReadUnderASnapshotOverATableGivenAColumnMeanwhileReadsAgain) {
+    const QString name = QStringLiteral("cache-snapshot-%1").arg(GetParam());
+    QSqlDatabase other = connect(name);
+    const QString list = "SELECT * FROM t WHERE id<=? ORDER BY id";
+    sql::ListModel shown;
+    shown.open(m_db, list, {9});
+    ASSERT_EQ(shown.columnCount(), 2);
+    const auto write = [this] {
+        int n = 0;
+        sql::Statement w(m_db, "UPDATE t SET v=v WHERE id=? RETURNING *");
+        w.each([&n](const sql::Row& r) { n = r.count(); }, 3);
+        return n;
+    };
+    ASSERT_EQ(write(), 2);
+    sql::exec(other, "CREATE TABLE u (id integer)");
+    sql::exec(other, "ALTER TABLE t ADD COLUMN later integer");
+    {
+        sql::Snapshot together(m_db);
+        EXPECT_EQ(sql::scalar(m_db, "SELECT count(*) FROM u").toInt(), 0); // the moment of the reads
+        if (GetParam()) // a file's reader holds the whole file: no other program writes meanwhile
+            sql::exec(other, "INSERT INTO t (id, v) VALUES (6, 60)");
+        try {
+            shown.open(m_db, list, {9});
+            EXPECT_EQ(shown.columnCount(), 3);
+            EXPECT_EQ(shown.rowCount(), 5);
+            EXPECT_EQ(sql::scalar(m_db, "SELECT count(*) FROM t").toInt(), 5);
+        } catch (const sql::Error& e) {
+            ADD_FAILURE() << e.text().toStdString();
+        }
+    }
+    sql::exec(other, "ALTER TABLE t ADD COLUMN later2 integer");
+    {
+        sql::Transaction tx(m_db);
+        if (GetParam()) {
+            try {
+                write();
+                ADD_FAILURE() << "the write went through a transaction the server ended";
+            } catch (const sql::Error& e) {
+                EXPECT_EQ(e.text().toStdString(), "数据表刚被其他程序增加了栏目，这次操作没有完成，请再试一次！");
+            }
+        }
+    }
+    sql::Transaction tx(m_db);
+    EXPECT_EQ(write(), 4);
+    tx.commit();
+    other = QSqlDatabase();
+    remove(name);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, StatementCache, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "PostgreSQL" : "SQLite"; });
 

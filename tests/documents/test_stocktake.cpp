@@ -7,6 +7,7 @@
 #include "documents/stocktakewindow.h"
 #include "masterdata/goodslistservice.h"
 #include "masterdata/warehouseservice.h"
+#include "shell/accountsets.h"
 #include "tests/support/gridkeys.h"
 #include "tests/support/korvexfixture.h"
 #include "tests/support/otherprogram.h"
@@ -14,6 +15,7 @@
 #include "common/dates.h"
 #include "common/listmodel.h"
 #include "common/number.h"
+#include "common/paths.h"
 #include "common/schema.h"
 #include "common/settings.h"
 #include "common/setupgrade.h"
@@ -359,6 +361,35 @@ TEST_P(StocktakeService, ASetWithoutTheKeptBookGainsItWhenOpenedForWriting) {
     EXPECT_EQ(model.cell(0, pd::BookQuantity), "15");
 }
 
+// A set made before counts kept their book, logged into while another program holds a transaction that read the stock
+// table (a backup's dump, a long report): the login is written and goes on without the columns, and a later opening
+// adds them.
+TEST_P(StocktakeService, ALoginBesideAHeldStockTableGoesOnWithoutTheLaterColumns) {
+    if (!GetParam())
+        GTEST_SKIP() << "a file's reader holds the whole file: the login itself waits for it, as it should";
+    testsupport::ProgramFolder folder;
+    datagen::buildSystemDatabase(paths::systemDatabase());
+    SqliteFile system = SqliteFile::open(paths::systemDatabase());
+    madeBeforeTheKeptBook();
+    stock("总仓库", "G1", 15, 3);
+    QString whyNot;
+    {
+        testsupport::OtherConnection reader(*testsupport::PgServer::get(&whyNot), m_pg->name());
+        sql::exec(reader.db(), "BEGIN");
+        EXPECT_EQ(sql::scalar(reader.db(), "SELECT count(*) FROM 库存信息表").toInt(), 1);
+        try {
+            login::openForWriting(db(), system.db(), "甲", "/sets/a.mdb");
+        } catch (const sql::Error& e) {
+            ADD_FAILURE() << e.text().toStdString();
+        }
+        EXPECT_EQ(sql::scalar(db(), "SELECT yhmc FROM 系统信息表").toString(), "甲");
+        EXPECT_FALSE(db().record("库存信息表").contains("zmsl"));
+        sql::exec(reader.db(), "ROLLBACK");
+    }
+    login::openForWriting(db(), system.db(), "乙", "/sets/a.mdb");
+    EXPECT_TRUE(db().record("库存信息表").contains("zmsl"));
+}
+
 // A set made before counts kept their book, opened for writing while another clerk's program lists the stock rows
 // with a statement it prepared before: the count takes no lock on the stock table beyond its rows, so that clerk's
 // stock read goes on while the count is being saved and ended, and that clerk's list runs again afterwards, the new
@@ -676,6 +707,48 @@ TEST_F(StocktakeWindow, ACountTypedKeptEndedAndPosted) {
 }
 
 // A price typed into no number is refused once; the cell keeps the price it last read as, with its amount.
+// A count started or continued on a set whose login could not give it the kept book (another program held the stock
+// table then) gains it first, in a change of its own, so that the count keeps the book it is counted against; while
+// another program still holds the table, the count is refused in words before anything is counted.
+TEST_F(StocktakeWindow, ACountGivesASetOfAnEarlierVersionTheKeptBookFirst) {
+    const struct {
+        const char* button;
+        void (Tform_pddj::*click)();
+        bool keepsBook; // a new count keeps its book; a continued one was begun before the set kept books
+    } starts[] = {{"新盘点", &Tform_pddj::ToolButton2Click, true}, {"继续盘点", &Tform_pddj::ToolButton3Click, false}};
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.button);
+        for (const char* column : {"zmsl", "zmdj", "zmje", "pdhm"})
+            sql::exec(db(), QStringLiteral("ALTER TABLE 库存信息表 DROP COLUMN %1").arg(column));
+        ASSERT_FALSE(db().record("库存信息表").contains("zmsl"));
+        m_boxes.clear();
+        {
+            testsupport::OtherConnection reader(data()->filePath());
+            sql::exec(reader.db(), "BEGIN");
+            ASSERT_GT(sql::scalar(reader.db(), "SELECT count(*) FROM 库存信息表").toInt(), 0);
+            (w->*start.click)();
+            ASSERT_EQ(m_boxes.boxes().size(), 1);
+            EXPECT_TRUE(m_boxes.texts().first().startsWith("盘点所需的栏目暂时不能加入帐套，请稍后再试！"))
+                << m_boxes.texts().first().toStdString();
+            EXPECT_FALSE(enabled("StringGrid1"));
+            sql::exec(reader.db(), "ROLLBACK");
+        }
+        m_boxes.clear();
+        (w->*start.click)();
+        EXPECT_TRUE(m_boxes.texts().isEmpty()) << m_boxes.texts().join(" / ").toStdString();
+        for (const char* column : {"zmsl", "zmdj", "zmje", "pdhm"})
+            EXPECT_TRUE(db().record("库存信息表").contains(column)) << column;
+        countRow(0, "602");    // 总仓库 0001, 600 on the book
+        w->ToolButton9Click(); // 临时存盘 keeps the book the row is counted against
+        EXPECT_EQ(m_boxes.texts().value(0), "盘点临时存盘成功！");
+        if (start.keepsBook)
+            EXPECT_EQ(sql::scalar(db(), "SELECT zmsl FROM 库存信息表 WHERE ckmc='总仓库' AND bm='0001'").toDouble(),
+                      600);
+        w->ToolButton11Click();
+        open();
+    }
+}
+
 TEST_F(StocktakeWindow, ACountedPriceThatIsNoNumberIsRefused) {
     w->ToolButton2Click();
     w->grid()->setFocus();

@@ -3,6 +3,7 @@
 #include "servertools/backupdisk.h"
 #include "servertools/serverbackup.h"
 
+#include "assembly/datamodule.h"
 #include "assembly/documents.h"
 #include "assembly/models.h"
 #include "assembly/rights.h"
@@ -693,6 +694,17 @@ protected:
         }
         EXPECT_EQ(pending(), 0);
     }
+    // After a restore of A (A1 backed up, A2 saved since) was cut: nothing of the run is left on the server, A keeps
+    // its name with A1 alone (`whole`) or as before the restore, every list agrees with its stock, and the next VIVA
+    // said which in the first of its `boxes` messages.
+    void expectTheNextVivaDealtWithTheRun(bool whole, int boxes) {
+        EXPECT_EQ(scratchDatabases(), 0);
+        EXPECT_EQ(valueIn(m_name, "SELECT current_database()").toString(), m_name);
+        EXPECT_EQ(listed(), whole ? QStringList({"A1"}) : QStringList({"A1", "A2"}));
+        expectListsAgreeWithStock();
+        ASSERT_EQ(m_boxes.boxes().size(), boxes) << s(m_boxes.texts().join('|'));
+        EXPECT_TRUE(m_boxes.texts().first().contains(whole ? "已完成" : "已撤销")) << s(m_boxes.texts().first());
+    }
     // Another program on these sets (SetsChild.Run).
     std::unique_ptr<testsupport::OtherProgram> start(const QStringList& order) {
         m_child = QStringLiteral("vorda-child-%1").arg(++m_children);
@@ -853,13 +865,117 @@ TEST_F(BetweenSets, ARestoreKilledAtAnyStepIsWholeOrUndoneByTheNextViva) {
         m_boxes.clear();
         viva::TBackup_Disk next;
         next.show();
-        EXPECT_EQ(scratchDatabases(), 0);
-        EXPECT_EQ(valueIn(m_name, "SELECT current_database()").toString(), m_name);
-        EXPECT_EQ(listed(), c.whole ? QStringList({"A1"}) : QStringList({"A1", "A2"}));
-        expectListsAgreeWithStock();
-        ASSERT_EQ(m_boxes.boxes().size(), 1) << s(m_boxes.texts().join('|'));
-        EXPECT_TRUE(m_boxes.texts().first().contains(c.whole ? "已完成" : "已撤销")) << s(m_boxes.texts().first());
+        expectTheNextVivaDealtWithTheRun(c.whole, 1);
     }
+}
+
+// VIVA killed at any step of a restore while another VIVA, set up with another maintenance database, was opened and
+// closed (closing it empties bak, as ZELMAR's set chooser may): that VIVA leaves the run alone and names the set a
+// running restore holds; a ZELMAR login to a set held by the cut run says what to do; the next VIVA, armed by nobody,
+// completes or undoes the run, and every set is reachable again with its list agreeing with its stock.
+TEST_F(BetweenSets, ACutRestoreIsFinishedByTheNextVivaWhateverWasOpenedAndClosedMeanwhile) {
+    assemble("A1");
+    backUp();
+    assemble("A2");
+    const struct {
+        pgadmin::RestoreStep step;
+        bool held;  // the set admits nobody from this step on until the run is completed or undone
+        bool whole; // the restore is completed; else the set and its documents are as before it
+    } cases[] = {{pgadmin::RestoreStep::Loading, false, false},
+                 {pgadmin::RestoreStep::BetweenRenames, true, false},
+                 {pgadmin::RestoreStep::Swapped, true, false},
+                 {pgadmin::RestoreStep::Confirmed, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.step));
+        sql::updateWhere(m_system.db(), "系统信息表", {{"bak", datagen::superAdministrator()}}, {});
+        settings::setValue("server/maintenance_database", "postgres");
+        {
+            const auto viva = start({"restore", m_cards.path(), card(), QString::number(int(c.step))});
+            ASSERT_FALSE(viva->waitFor("at").isNull());
+            settings::setValue("server/maintenance_database", "template1");
+            m_boxes.clear();
+            {
+                viva::TBackup_Disk meanwhile;
+                meanwhile.show();
+                meanwhile.close();
+            }
+            const QStringList said = m_boxes.texts();
+            ASSERT_EQ(said, c.held
+                                ? QStringList{"帐套【" + m_name + "】正在由VIVA恢复，暂不能使用，请等恢复完成后再试！"}
+                                : QStringList{})
+                << s(said.join('|'));
+            ASSERT_EQ(scratchDatabases(), 1);
+            viva->kill();
+        }
+        childGone();
+        EXPECT_TRUE(current().bak.isEmpty());
+        zelmar::Tform_data& zelmarData = zelmar::Tform_data::instance();
+        zelmarData.setServerSet(socketServer(), userFragment(), m_name);
+        try {
+            zelmarData.conn();
+            EXPECT_FALSE(c.step == pgadmin::RestoreStep::Swapped || c.step == pgadmin::RestoreStep::Confirmed)
+                << "a set held by a cut restore admitted ZELMAR";
+        } catch (const sql::Error& e) {
+            EXPECT_EQ(e.text(), "帐套【" + m_name + "】上次的恢复被中断，暂不能使用，请启动VIVA完成恢复！");
+        }
+        zelmarData.closeAll();
+        m_boxes.clear();
+        {
+            viva::TBackup_Disk next;
+            next.show();
+        }
+        expectTheNextVivaDealtWithTheRun(c.whole, 2);
+        EXPECT_EQ(m_boxes.texts().last(), "请先启动主程序后，再进行备份或恢复工作！");
+        if (!c.whole) { // the set as it was; the card is restored again for the next case
+            zelmarData.setServerSet(socketServer(), userFragment(), m_name);
+            EXPECT_NO_THROW(zelmarData.conn());
+            zelmarData.closeAll();
+        }
+    }
+}
+
+// Cards of the previous version list none of the set's documents, and the oldest keep no origin: such a card is
+// restored where no document of the set that a transfer once moved is in doubt, and refused naming one that is; a
+// document a transfer brought in keeps the set that made it through the restore.
+TEST_F(BetweenSets, ACardOfThePreviousVersionLosesNoDocument) {
+    const auto asPreviousVersion = [this] {
+        SqliteFile part =
+            SqliteFile::open(ServerBackup::zelmarPart(m_cards.filePath(ServerBackup::todaysCard(m_name))));
+        sql::exec(part.db(), "DROP TABLE picture");
+        for (const char* header : {"sczzd", "sccxd"})
+            if (sql::scalar(part.db(), "SELECT 1 FROM pragma_table_info(?) WHERE name = 'origin'", {header}).isValid())
+                sql::exec(part.db(), QStringLiteral("ALTER TABLE %1 DROP COLUMN origin").arg(header));
+    };
+    const auto origin = [this](const QString& number) {
+        return sql::scalar(m_sc.db(), "SELECT origin FROM sczzd WHERE zzbh = ?", {number}).toString();
+    };
+    assembleIn(m_b, "M2", "W1");
+    transfer(m_b, m_name);
+    backUp();
+    asPreviousVersion();
+    EXPECT_EQ(restore(), ServerBackup::RestoreResult::Whole);
+    EXPECT_EQ(listed(), QStringList{"W1"});
+    EXPECT_EQ(origin("W1"), m_b);
+    expectListsAgreeWithStock();
+
+    assemble("A1");
+    transfer(m_name, m_b); // A1 and W1 listed under B when the next card is made
+    dates::Clock::set(QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
+    backUp();
+    asPreviousVersion();
+    transfer(m_b, m_name); // back after the backup: nothing tells whether A1's movement is in the card
+    EXPECT_EQ(listed(), (QStringList{"A1", "W1"}));
+    try {
+        restore();
+        ADD_FAILURE() << "the restore went through";
+    } catch (const Failure& e) {
+        EXPECT_TRUE(e.text().contains("组装单【A1】")) << s(e.text());
+        EXPECT_FALSE(e.text().contains("W1")) << s(e.text());
+    }
+    EXPECT_EQ(listed(), (QStringList{"A1", "W1"}));
+    EXPECT_EQ(origin("W1"), m_b);
+    EXPECT_EQ(scratchDatabases(), 0);
+    expectListsAgreeWithStock();
 }
 
 // A database of a cut restore that carries no record (an earlier version left it) is named to the administrator and
