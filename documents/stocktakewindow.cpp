@@ -412,6 +412,11 @@ void Tform_pddj::takeNumber() {
     m_serial = n.serial;
 }
 
+void Tform_pddj::renumberIfTaken() {
+    if (tool("ToolButton15")->isEnabled() && Stocktake::numberTaken(db(), m_number->text()))
+        takeNumber();
+}
+
 void Tform_pddj::ToolButton2Click() {
     try {
         takeNumber();
@@ -476,8 +481,9 @@ void Tform_pddj::ToolButton9Click() {
     m_grid->finishEditing();
     try {
         const WaitCursor wait;
-        Stocktake::saveTemporary(db(), m_model->count(), mask(), progress());
-        m_model->clearChanged();
+        renumberIfTaken();
+        const StocktakeKept kept = Stocktake::saveTemporary(db(), m_model->count(), mask(), progress());
+        m_model->clearChanged(kept);
     } catch (const StocktakeRefused& e) {
         dialogs::beep();
         dialogs::information(this, e.text());
@@ -497,6 +503,7 @@ void Tform_pddj::ToolButton13Click() {
     m_grid->finishEditing();
     try {
         listRows({});
+        renumberIfTaken();
     } catch (const sql::Error& e) {
         platform::Application::reportError(e.text());
         return;
@@ -530,9 +537,15 @@ void Tform_pddj::ToolButton15Click() {
     m_grid->finishEditing();
     showTotals();
     const StocktakeHeader header{m_number->text(), m_serial, m_date->text(), LoginState::instance().operatorName()};
+    // The count goes on under a fresh number: the one shown can never be ended again.
     const auto numberTaken = [this] {
         dialogs::beep();
         dialogs::information(this, QStringLiteral("你刚才的单据号在上一时刻已被其它用户登记，请重新登记新单据！"));
+        try {
+            takeNumber();
+        } catch (const sql::Error& e) {
+            platform::Application::reportError(e.text());
+        }
     };
     try {
         if (Stocktake::numberTaken(db(), header.number)) {
@@ -616,7 +629,12 @@ void Tform_pddj::refuseCount(int row, int column, const QString& typed, bool toC
     const QString kept =
         m_lastCount.row == row && m_lastCount.column == column ? m_lastCount.text : m_model->cell(row, column);
     m_grid->setText(row, column, kept);
-    if (LoginState::instance().fkc() == QLatin1String("false")) {
+    if (num::parseNumber(typed)) {
+        dialogs::beep();
+        dialogs::information(this, documents::tooManyDigitsText());
+        if (toCount)
+            m_grid->setCurrent(row, pd::Quantity);
+    } else if (LoginState::instance().fkc() == QLatin1String("false")) {
         dialogs::beep();
         dialogs::information(this, documents::invalidNumberText());
         if (toCount)
@@ -627,7 +645,8 @@ void Tform_pddj::refuseCount(int row, int column, const QString& typed, bool toC
 }
 
 bool Tform_pddj::noCount(int column, const QString& typed) {
-    return (column == pd::Quantity || column == pd::Price) && !typed.isEmpty() && !num::parseNumber(typed);
+    return (column == pd::Quantity || column == pd::Price) && !typed.isEmpty() &&
+           (!num::parseNumber(typed) || !documents::keepsEveryDigit(typed));
 }
 
 void Tform_pddj::Edit6Change() {
