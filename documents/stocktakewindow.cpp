@@ -478,7 +478,7 @@ void Tform_pddj::ToolButton4Click() {
 }
 
 void Tform_pddj::ToolButton9Click() {
-    m_grid->finishEditing();
+    finishEditing();
     try {
         const WaitCursor wait;
         renumberIfTaken();
@@ -534,7 +534,7 @@ void Tform_pddj::ToolButton15Click() {
     dialogs::beep();
     if (!dialogs::confirm(this, QStringLiteral("你确定要结束此次盘点吗？")))
         return;
-    m_grid->finishEditing();
+    finishEditing();
     showTotals();
     const StocktakeHeader header{m_number->text(), m_serial, m_date->text(), LoginState::instance().operatorName()};
     // The count goes on under a fresh number: the one shown can never be ended again.
@@ -596,11 +596,19 @@ void Tform_pddj::ToolButton15Click() {
 
 // ---- the grid ----
 
+void Tform_pddj::finishEditing() {
+    const QModelIndex at = m_grid->currentIndex();
+    const bool editing = m_grid->editor() != nullptr;
+    m_grid->finishEditing();
+    if (editing && at == m_grid->currentIndex() && (at.column() == pd::Quantity || at.column() == pd::Price))
+        Edit6Change();
+}
+
 bool Tform_pddj::gridKey(QKeyEvent* event) {
     m_gridEcho->post();
     if (!isEnter(event))
         return false;
-    m_grid->finishEditing();
+    finishEditing();
     const QModelIndex current = m_grid->currentIndex();
     const int row = qMax(current.row(), 0);
     const int column = current.column();

@@ -102,6 +102,9 @@ private:
     void takeNumber();
     // While counting: a fresh number when another clerk has ended a stocktake under the one shown.
     void renumberIfTaken();
+    // Closes the open editor with its text in its cell, and counts a counted figure typed there at once: the echo
+    // of the keys typed last runs only after the keys that came with them, Enter and a click on 临时存盘 included.
+    void finishEditing();
     bool gridKey(QKeyEvent* event);
     // A counted figure typed as no number, or as one with more digits than the stock keeps: the cell goes back to what
     // it last read as a number, and the clerk is told (and, `toCount`, taken to the counted quantity).
