@@ -101,6 +101,9 @@ DocWindow::DocWindow(DocKind::Id id, QWidget* parent) : ModelForm(parent), m_kin
         installGridEcho(m_grid, m_echo);
         // Enter goes to the quantity of the next line, and stays in its line from line 12 on.
         onEnter(m_grid, [this] {
+            // The line left is worked out first: the echo of the keys typed just before Enter comes after it.
+            if (m_grid->currentColumn() == 5)
+                Edit12Change();
             const int row = m_grid->currentRow() + 1;
             const int next = row < 12 ? std::min(row + 1, m_grid->rowCount()) : row;
             m_grid->setCurrentCell(next - 1, 5);

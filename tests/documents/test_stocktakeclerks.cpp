@@ -14,13 +14,13 @@ using namespace documents;
 
 namespace {
 
-// Another clerk's KORVEX on the same set file keeping a count through the stocktake's service as its window does:
-// "keep" path new|continue warehouse code quantity lists the stock, starts a new count (or continues the kept one),
-// counts the row of that warehouse and code as `quantity` and keeps the count (临时存盘); reports "kept" or
-// "refused <text>".
+// Another clerk's KORVEX on the same set file counting through the stocktake's service as its window does:
+// "keep"|"end" path new|continue warehouse code quantity lists the stock, starts a new count (or continues the kept
+// one), counts the row of that warehouse and code as `quantity`, then keeps the count (临时存盘) and reports "kept",
+// or ends it under the day's next number and posts it and reports "ended <number>"; "refused <text>" otherwise.
 TEST(StocktakeOtherClerk, KeepsACount) {
     const QStringList args = testsupport::childArguments();
-    if (args.value(0) != "keep")
+    if (args.value(0) != "keep" && args.value(0) != "end")
         GTEST_SKIP() << "run by the StocktakeClerks tests";
     const SqliteFile set = SqliteFile::open(args.at(1));
     StocktakeModel model;
@@ -37,35 +37,12 @@ TEST(StocktakeOtherClerk, KeepsACount) {
     ASSERT_TRUE(Stocktake::recompute(r, "0.00"));
     model.setCells(at, r, {pd::Quantity, pd::Amount, pd::DiffQuantity, pd::DiffAmount});
     try {
-        Stocktake::saveTemporary(set.db(), model.count(), "0.00");
-        testsupport::report(QStringLiteral("kept"));
-    } catch (const Failure& e) {
-        testsupport::report(QStringLiteral("refused ") + e.text());
-    }
-}
-
-// Another clerk's KORVEX ending a count as its window does: "end" path warehouse code quantity lists the stock,
-// starts a new count under the day's next number, counts that row as `quantity`, ends the count and posts it;
-// reports "ended <number>" or "refused <text>".
-TEST(StocktakeOtherClerk, EndsACount) {
-    const QStringList args = testsupport::childArguments();
-    if (args.value(0) != "end")
-        GTEST_SKIP() << "run by the StocktakeClerks tests";
-    const SqliteFile set = SqliteFile::open(args.at(1));
-    StocktakeModel model;
-    model.setListing(Stocktake::listing(set.db(), {}, "0.00"));
-    model.startCount("0.00", "2026-03-10");
-    int at = -1;
-    for (int i = 0; i < model.rowCount() && at < 0; ++i)
-        if (model.cell(i, pd::Warehouse) == args.at(2) && model.cell(i, pd::Code) == args.at(3))
-            at = i;
-    ASSERT_GE(at, 0);
-    StocktakeRow r = model.rows().at(at);
-    r[pd::Quantity] = args.at(4);
-    ASSERT_TRUE(Stocktake::recompute(r, "0.00"));
-    model.setCells(at, r, {pd::Quantity, pd::Amount, pd::DiffQuantity, pd::DiffAmount});
-    const DocumentNumber n = Stocktake::nextNumber(set.db(), QDate(2026, 3, 10));
-    try {
+        if (args.at(0) == "keep") {
+            Stocktake::saveTemporary(set.db(), model.count(), "0.00");
+            testsupport::report(QStringLiteral("kept"));
+            return;
+        }
+        const DocumentNumber n = Stocktake::nextNumber(set.db(), QDate(2026, 3, 10));
         const Stocktake::EndResult ended =
             Stocktake::endAndPost(set.db(), {n.number, n.serial, "2026-03-10", "other"}, model.count(), "0.00", true);
         testsupport::report(ended.status == Stocktake::EndStatus::Ended ? QStringLiteral("ended ") + n.number
@@ -296,8 +273,8 @@ TEST_F(StocktakeClerks, AfterAnotherClerkEndedUnderTheSameNumberTheCountGoesOnUn
     const QString first = number();
     ASSERT_EQ(first, "PDD-2026-03-10-00001");
     countRow(0, "602");
-    testsupport::OtherProgram other("StocktakeOtherClerk.EndsACount",
-                                    {"end", data()->filePath(), "总仓库", "0001", "598"});
+    testsupport::OtherProgram other("StocktakeOtherClerk.KeepsACount",
+                                    {"end", data()->filePath(), "new", "总仓库", "0001", "598"});
     EXPECT_EQ(other.waitFor("ended PDD-2026-03-10-00001"), "");
     EXPECT_EQ(other.finish(), 0) << other.reports().join(" / ").toStdString();
     ASSERT_EQ(stockOf("0001", "sl"), 598);
