@@ -1,6 +1,8 @@
 #include "tests/support/gridkeys.h"
 #include "tests/support/korvexfixture.h"
 #include "tests/support/quickclerk.h"
+#include "tests/windows/serverkeys.h"
+#include "tests/windows/windowmanager.h"
 
 #include "documents/auditcentre.h"
 #include "documents/goodsinwindow.h"
@@ -154,6 +156,42 @@ TEST_F(QuickClerk, KeysTypedAtOnceIntoAGridAllReachTheCell) {
     lines->setCurrent(1, 5);
     keysAtOnce(goodsIn, numberAndEnter("125"));
     QCoreApplication::processEvents();
+    EXPECT_EQ(lines->text(1, 5), "125");
+}
+
+// Keys typed on the keyboard through the X server, with no pause between them, as a quick typist or a scanner sends
+// them: into 盘点登记's current count cell and on, after Enter, into its price; into a count cell just made current;
+// and into 入库单's line grid. Every key reaches its cell.
+TEST_F(QuickClerk, KeysTypedOnTheKeyboardAtOnceAllReachTheCell) {
+    if (!wm::onX() || !serverkeys::available())
+        GTEST_SKIP() << "keys are typed through an X server with the XTEST extension";
+    using documents::pd::Price;
+    using documents::pd::Quantity;
+    const auto typed = [](const char* keys) {
+        ASSERT_TRUE(serverkeys::type(QString::fromLatin1(keys)));
+        ASSERT_TRUE(wm::handled());
+    };
+    auto* count = open<Tform_pddj>("N65");
+    activate(count);
+    count->ToolButton2Click();
+    documents::StocktakeGrid* grid = count->grid();
+    grid->setFocus();
+    grid->setCurrent(0, Quantity);
+    typed("606\r21\r");
+    EXPECT_EQ(grid->text(0, Quantity), "606");
+    EXPECT_EQ(grid->text(0, Price), "21");
+    EXPECT_EQ(grid->text(0, documents::pd::Amount), "12726.00"); // 606 × 21
+    grid->setCurrent(2, Quantity);
+    typed("606\r");
+    EXPECT_EQ(grid->text(2, Quantity), "606");
+    count->close();
+
+    auto* goodsIn = open<Tform_hprk>("N32");
+    activate(goodsIn);
+    documents::LineGrid* lines = goodsIn->grid();
+    lines->setFocus();
+    lines->setCurrent(1, 5);
+    typed("125\r");
     EXPECT_EQ(lines->text(1, 5), "125");
 }
 
