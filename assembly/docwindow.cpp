@@ -101,6 +101,9 @@ DocWindow::DocWindow(DocKind::Id id, QWidget* parent) : ModelForm(parent), m_kin
         installGridEcho(m_grid, m_echo);
         // Enter goes to the quantity of the next line, and stays in its line from line 12 on.
         onEnter(m_grid, [this] {
+            // The line left is worked out first: the echo of the keys typed just before Enter comes after it.
+            if (m_grid->currentColumn() == 5)
+                Edit12Change();
             const int row = m_grid->currentRow() + 1;
             const int next = row < 12 ? std::min(row + 1, m_grid->rowCount()) : row;
             m_grid->setCurrentCell(next - 1, 5);
@@ -291,10 +294,14 @@ void DocWindow::Edit1KeyDown() {
             dialogs::information(this, docs.missingModelText());
             return;
         }
-        const QList<Message> warnings = docs.pricesFromStock(m->lines, d.chck);
+        // A dismantling takes the product's price from stock and keeps the bill's part prices, as the picker does.
+        const bool dismantling = m_kind.id == DocKind::Dismantling;
+        const QList<Message> warnings = dismantling ? QList<Message>{} : docs.pricesFromStock(m->lines, d.chck);
         showLoaded(*m);
         for (const Message& w : warnings)
             showMessage(this, w);
+        if (dismantling)
+            productPrice(m->zzbm);
         recomputeLossGain();
     } catch (const sql::Error& e) {
         dialogs::error(this, e.text());
@@ -324,20 +331,23 @@ void DocWindow::modelChosen(const QString& caption, const Model& chosen) {
         Model m = chosen;
         m.lines = Models(dm().sc(), dm().conn(), Session::instance().set()).lines(m.zzbm);
         showLoaded(m);
-        if (m_kind.id == DocKind::Dismantling) {
-            const QString warehouse = m_combos.value(QStringLiteral("ComboBox4"))->currentText();
-            if (const auto row = service().stock(warehouse, m.zzbm))
-                m_boxes.value(QStringLiteral("Edit16"))->setText(num::plainNumber(row->pjdj));
-            else
-                showMessage(this, {Message::Plain,
-                                   QStringLiteral("请注意：货品【") + m.zzbm + QStringLiteral("】在仓库【") +
-                                       warehouse + QStringLiteral("】中不存在,将无法进行拆卸！"),
-                                   QString(), false});
-        }
+        if (m_kind.id == DocKind::Dismantling)
+            productPrice(m.zzbm);
         recomputeLossGain();
     } catch (const sql::Error& e) {
         dialogs::error(this, e.text());
     }
+}
+
+void DocWindow::productPrice(const QString& code) {
+    const QString warehouse = m_combos.value(QStringLiteral("ComboBox4"))->currentText();
+    if (const auto row = service().stock(warehouse, code))
+        m_boxes.value(QStringLiteral("Edit16"))->setText(num::plainNumber(row->pjdj));
+    else
+        showMessage(this, {Message::Plain,
+                           QStringLiteral("请注意：货品【") + code + QStringLiteral("】在仓库【") + warehouse +
+                               QStringLiteral("】中不存在,将无法进行拆卸！"),
+                           QString(), false});
 }
 
 void DocWindow::ComboBox4Change() {

@@ -10,11 +10,13 @@
 #include "platform/application.h"
 #include "platform/dialogs.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <optional>
@@ -130,7 +132,14 @@ void Tform_ztzh::BitBtn1Click() {
         return source->db();
     };
     try {
-        SetTransfer(dm().sc()).transfer(m_from->text(), m_to->text(), openSource);
+        {
+            // The transfer may wait for a save of the set in flight: the question goes from the screen first, and
+            // the wait shows the wait cursor until the transfer is done.
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            SetTransfer(dm().sc()).transfer(m_from->text(), m_to->text(), openSource);
+        }
         plainBox(this, QStringLiteral("帐套数据转换成功！"));
     } catch (const Failure& e) {
         dialogs::beep();

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
+#include <QTimer>
 
 namespace dialogs {
 namespace {
@@ -97,6 +98,13 @@ Button show(QWidget* parent, const QString& title, const QString& text, Icon ico
         box.button(QMessageBox::No)->setText(QStringLiteral("否"));
         break;
     }
+    // A box shown before the program has a window on the screen, as at start, would open behind the window the clerk
+    // started it from: it asks for the front and the focus once it is shown.
+    if (!(parent && parent->window()->isVisible()) && !QApplication::activeWindow())
+        QTimer::singleShot(0, &box, [&box] {
+            box.raise();
+            box.activateWindow();
+        });
     switch (box.exec()) {
     case QMessageBox::Cancel:
         return Button::Cancel;

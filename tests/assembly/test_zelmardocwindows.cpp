@@ -28,10 +28,12 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTest>
 #include <QTreeWidget>
 #include <functional>
 
@@ -80,6 +82,22 @@ protected:
         echoCurrentCell(grid, echo);
     }
     QSqlDatabase db() const { return m_set->db(); }
+    // 商品拆卸单 opened from 仓库B into 仓库A for M1, a bill of P1 (1 at 2.50) and P2 (2 at 1.25), its code typed.
+    DocWindow* dismantlingOfM1() {
+        Model m;
+        m.zzbm = "M1";
+        m.jm = "组件M1";
+        m.lines = {PartLine{"件", "P1", "", "", "", "1", "2.5", "2.50", "", ""},
+                   PartLine{"件", "P2", "", "", "", "2", "1.25", "2.50", "", ""}};
+        EXPECT_EQ(Models(sc(), db(), database()).add(m).text, "货品资料添加成功！");
+        mainWindow()->N7Click();
+        auto* w = qobject_cast<DocWindow*>(window("Tform_sccxd"));
+        EXPECT_TRUE(w && w->isVisible());
+        w->combo("ComboBox4")->setCurrentText("仓库B");
+        w->combo("ComboBox5")->setCurrentText("仓库A");
+        w->box("Edit1")->setText("M1");
+        return w;
+    }
     double stockQuantity(const QString& w, const QString& bm) {
         return sql::scalar(db(), "SELECT sl FROM 库存信息表 WHERE ckmc = ? AND bm = ?", {w, bm}).toDouble();
     }
@@ -304,6 +322,61 @@ TEST_F(ProductionWindows, TheSaveNeverTakesAModelTheCodeBoxNoLongerNames) {
     EXPECT_DOUBLE_EQ(stockQuantity("仓库A", "P1"), 10);
     EXPECT_DOUBLE_EQ(stockQuantity("仓库A", "P2"), 9);
     EXPECT_DOUBLE_EQ(stockQuantity("仓库B", "M2"), 1);
+    w->close();
+}
+
+// 商品拆卸单 with the product's code typed and Enter, as the picker road: the product found in its warehouse gives
+// the dismantling price, the parts keep the bill's prices without a word about the product's warehouse, and the
+// dismantling is taken. A product not in that warehouse is named, as the picker names it.
+TEST_F(ProductionWindows, TheTypedRoadOfADismantlingFindsTheProductAndItsPrice) {
+    sql::insertRow(db(), "库存信息表",
+                   {{"ckmc", "仓库B"}, {"bm", "M1"}, {"jm", "组件M1"}, {"sl", 2}, {"je", 60}, {"pjdj", 30}});
+    DocWindow* w = dismantlingOfM1();
+    ASSERT_TRUE(w);
+    m_boxes.clear();
+    QTest::keyClick(w->box("Edit1"), Qt::Key_Return);
+    EXPECT_EQ(m_boxes.texts(), QStringList{});
+    EXPECT_EQ(w->box("Edit16")->text(), "30");
+    EXPECT_EQ(cell(w->grid(), 1, 7), "2.50") << "the bill's prices stay";
+    EXPECT_EQ(cell(w->grid(), 2, 7), "2.50");
+    w->box("Edit15")->setText("1");
+    w->Edit15Exit();
+    EXPECT_EQ(w->box("Edit17")->text(), "30.00");
+    m_boxes.clear();
+    w->BitBtn1Click();
+    EXPECT_EQ(m_boxes.texts(), QStringList{"拆卸单据编号【CXD-2026-12-13-00001】拆卸单已经拆卸成功！"});
+    EXPECT_DOUBLE_EQ(stockQuantity("仓库B", "M1"), 1);
+    EXPECT_DOUBLE_EQ(stockQuantity("仓库A", "P2"), 12);
+
+    w->box("Edit16")->clear();
+    w->combo("ComboBox4")->setCurrentText("仓库A");
+    m_boxes.clear();
+    QTest::keyClick(w->box("Edit1"), Qt::Key_Return);
+    EXPECT_EQ(m_boxes.texts(), QStringList{"请注意：货品【M1】在仓库【仓库A】中不存在,将无法进行拆卸！"});
+    EXPECT_EQ(w->box("Edit16")->text(), "");
+    w->close();
+}
+
+// A part's quantity typed into 商品拆卸单's lines and entered with no pause, as a scanner or a quick typist sends
+// the keys: the number reaches the cell and the line's amount and the totals are those of the number typed.
+TEST_F(ProductionWindows, AQuantityTypedAtOnceIntoTheLinesIsWorkedOut) {
+    DocWindow* w = dismantlingOfM1();
+    ASSERT_TRUE(w);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    w->Edit1KeyDown();
+    ASSERT_EQ(cell(w->grid(), 1, 7), "2.50");
+    w->grid()->setFocus();
+    w->grid()->setCurrentCell(0, 5);
+    for (const auto& [key, text] :
+         {std::pair{int(Qt::Key_4), QStringLiteral("4")}, std::pair{int(Qt::Key_Return), QStringLiteral("\r")}})
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+            QCoreApplication::postEvent(w->windowHandle(), new QKeyEvent(type, key, Qt::NoModifier, text));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cell(w->grid(), 1, 5), "4");
+    EXPECT_EQ(cell(w->grid(), 1, 7), "10.00"); // 4 × 2.5
+    EXPECT_EQ(w->partsAmount(), "12.50");      // 10.00 + 2.50
     w->close();
 }
 

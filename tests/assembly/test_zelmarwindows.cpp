@@ -11,18 +11,23 @@
 
 #include "common/dates.h"
 #include "common/pgadmin.h"
+#include "common/stocksteps.h"
 #include "platform/launcher.h"
 #include "platform/registry.h"
 #include "servertools/backupdisk.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTableWidget>
+#include <QTest>
+#include <thread>
 
 namespace {
 
@@ -313,6 +318,77 @@ TEST_F(ZelmarRun, TheTransferSaysWhatMovesAndWhatStaysAndSettlesACutSaveFirst) {
     EXPECT_EQ(count(sc(), "SELECT count(*) FROM pending_saves"), 0);
     EXPECT_EQ(sql::scalar(sc(), "SELECT ztmc || '/' || origin FROM sczzd WHERE zzbh = 'ZZD-OK'").toString(),
               "另一帐套/" + database());
+}
+
+// 帐套转换 of a set with a save in flight waits for the save's lock: meanwhile the wait cursor shows the wait, and
+// once the save has ended the transfer goes through.
+TEST_F(ZelmarRun, TheTransferShowsTheWaitWhileASaveOfTheSetIsInFlight) {
+    openChooser();
+    addSet("另一帐套", server());
+    Rights(sc()).grant("张三", database(), {"n20"});
+    click(chooser(), "BitBtn1");
+    logIn("张三", "123");
+    ASSERT_TRUE(mainWindow()->isVisible());
+    // A save cut off between its two commits, which the transfer settles once it holds the set's posting lock.
+    const QList<QVariant> cut =
+        sql::rowValues(m_set->db(), "SELECT (SELECT system_identifier FROM pg_control_system())::text, oid "
+                                    "FROM pg_database WHERE datname = current_database()")
+            .first();
+    QVariant txid;
+    {
+        sql::Transaction never(m_set->db());
+        txid = sql::scalar(m_set->db(), "SELECT txid_current()");
+    }
+    sql::exec(sc(), "INSERT INTO sczzd (zzbh, ztmc) VALUES ('ZZD-CUT', ?)", {database()});
+    ScModelSchema::preparePendingTable(sc());
+    sql::exec(sc(),
+              "INSERT INTO pending_saves (kind, zzbh, txid, cluster, dboid, ztmc) VALUES (0, 'ZZD-CUT', ?, ?, ?, ?)",
+              {txid, cut.at(0), cut.at(1), database()});
+    mainWindow()->N20Click();
+    auto* w = forms::get<Tform_ztzh>();
+    ASSERT_TRUE(w->isVisible());
+    const auto pick = [&](const QString& name) {
+        for (int r = 0; r < w->grid()->rowCount(); ++r)
+            if (w->grid()->item(r, 1)->text() == name)
+                w->grid()->setCurrentCell(r, 0);
+    };
+    pick(database());
+    w->BitBtn7Click();
+    pick("另一帐套");
+    w->BitBtn8Click();
+
+    // Another clerk's save holds the set's posting lock until the transfer waits for it; what the window shows is
+    // read while the transfer waits, and the save ends then.
+    QSemaphore holding;
+    bool waited = false;
+    Qt::CursorShape shown = Qt::ArrowCursor;
+    const QString setConnection = m_set->db().connectionName();
+    std::thread save([&] {
+        {
+            QSqlDatabase saving = QSqlDatabase::cloneDatabase(setConnection, "saving-clerk");
+            EXPECT_TRUE(saving.open());
+            sql::Transaction tx(saving);
+            stock::lockForPosting(saving);
+            holding.release();
+            waited = QTest::qWaitFor(
+                [&] { return sql::scalar(saving, "SELECT count(*) FROM pg_locks WHERE NOT granted").toInt() > 0; },
+                120000); // a hang guard only
+            if (const QCursor* c = QApplication::overrideCursor())
+                shown = c->shape();
+            tx.commit();
+        }
+        QSqlDatabase::removeDatabase("saving-clerk");
+    });
+    holding.acquire();
+    m_boxes.clear();
+    m_boxes.script(dialogs::Button::Ok);
+    w->BitBtn1Click();
+    save.join();
+    EXPECT_TRUE(waited);
+    EXPECT_EQ(shown, Qt::WaitCursor);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(m_boxes.texts(),
+              (QStringList{"帐套转换后，原帐套内容将不存在，你确定要转换当前帐套吗？", "帐套数据转换成功！"}));
 }
 
 // A login arms VIVA only for a user who may back up or restore the set: a clerk's login leaves it unarmed, even

@@ -1,6 +1,8 @@
 #include "tests/support/gridkeys.h"
 #include "tests/support/korvexfixture.h"
 #include "tests/support/quickclerk.h"
+#include "tests/windows/serverkeys.h"
+#include "tests/windows/windowmanager.h"
 
 #include "documents/auditcentre.h"
 #include "documents/goodsinwindow.h"
@@ -108,6 +110,89 @@ TEST_F(QuickClerk, KeysTypedRightAfterAClickOnTheCurrentCountedCellReachIt) {
     EXPECT_EQ(count->grid()->editor(), nullptr) << "a double click could still follow";
     ASSERT_TRUE(gridTimersRan(count->grid()));
     EXPECT_NE(count->grid()->editor(), nullptr);
+}
+
+// Keys as a scanner or a quick typist sends them: all queued for the window the clerk works in before any is
+// handled, so that the window gives each to whatever has the focus as it comes, with no work of the program between.
+void keysAtOnce(QWidget* window, const QList<std::pair<int, QString>>& keys) {
+    for (const auto& [key, text] : keys)
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+            QCoreApplication::postEvent(window->windowHandle(), new QKeyEvent(type, key, Qt::NoModifier, text));
+}
+// A number and Enter.
+QList<std::pair<int, QString>> numberAndEnter(const QString& number) {
+    QList<std::pair<int, QString>> keys;
+    for (const QChar ch : number)
+        keys.append({ch.unicode(), QString(ch)});
+    keys.append({Qt::Key_Return, QStringLiteral("\r")});
+    return keys;
+}
+
+// In 盘点登记's grid and 入库单's line grid, numbers typed with no pause into the current cell, into a cell just
+// reached with Enter, into a cell just clicked, each with Enter at once: every key reaches its cell, and the count
+// is worked out from what was typed.
+TEST_F(QuickClerk, KeysTypedAtOnceIntoAGridAllReachTheCell) {
+    auto* count = open<Tform_pddj>("N65");
+    activate(count);
+    count->ToolButton2Click();
+    count->grid()->setFocus();
+    count->grid()->setCurrent(0, documents::pd::Quantity);
+    keysAtOnce(count, numberAndEnter("606") + numberAndEnter("21"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(count->grid()->text(0, documents::pd::Quantity), "606");
+    EXPECT_EQ(count->grid()->text(0, documents::pd::Price), "21");
+    EXPECT_EQ(count->grid()->text(0, documents::pd::Amount), "12726.00"); // 606 × 21
+    count->grid()->setCurrent(1, documents::pd::Quantity);
+    clickCell(count->grid(), 1, documents::pd::Quantity);
+    keysAtOnce(count, numberAndEnter("17"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(count->grid()->text(1, documents::pd::Quantity), "17");
+    count->close();
+
+    auto* goodsIn = open<Tform_hprk>("N32");
+    activate(goodsIn);
+    documents::LineGrid* lines = goodsIn->grid();
+    lines->setFocus();
+    lines->setCurrent(1, 5);
+    keysAtOnce(goodsIn, numberAndEnter("125"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(lines->text(1, 5), "125");
+}
+
+// Keys typed on the keyboard through the X server, with no pause between them, as a quick typist or a scanner sends
+// them: into 盘点登记's current count cell and on, after Enter, into its price; into a count cell just made current;
+// and into 入库单's line grid. Every key reaches its cell.
+TEST_F(QuickClerk, KeysTypedOnTheKeyboardAtOnceAllReachTheCell) {
+    if (!wm::onX() || !serverkeys::available())
+        GTEST_SKIP() << "keys are typed through an X server with the XTEST extension";
+    using documents::pd::Price;
+    using documents::pd::Quantity;
+    const auto typed = [](const char* keys) {
+        ASSERT_TRUE(serverkeys::type(QString::fromLatin1(keys)));
+        ASSERT_TRUE(wm::handled());
+    };
+    auto* count = open<Tform_pddj>("N65");
+    activate(count);
+    count->ToolButton2Click();
+    documents::StocktakeGrid* grid = count->grid();
+    grid->setFocus();
+    grid->setCurrent(0, Quantity);
+    typed("606\r21\r");
+    EXPECT_EQ(grid->text(0, Quantity), "606");
+    EXPECT_EQ(grid->text(0, Price), "21");
+    EXPECT_EQ(grid->text(0, documents::pd::Amount), "12726.00"); // 606 × 21
+    grid->setCurrent(2, Quantity);
+    typed("606\r");
+    EXPECT_EQ(grid->text(2, Quantity), "606");
+    count->close();
+
+    auto* goodsIn = open<Tform_hprk>("N32");
+    activate(goodsIn);
+    documents::LineGrid* lines = goodsIn->grid();
+    lines->setFocus();
+    lines->setCurrent(1, 5);
+    typed("125\r");
+    EXPECT_EQ(lines->text(1, 5), "125");
 }
 
 // 审核中心 → 反审单据: 损耗单 chosen from the drop-down, the number typed at once goes to the number box.

@@ -1,8 +1,10 @@
 #include "placementcheck.h"
+#include "serverkeys.h"
 #include "windowmanager.h"
 #include "windowsheet.h"
 
 #include "tests/assembly/zelmarfixture.h"
+#include "tests/support/otherprogram.h"
 #include "tests/support/quickclerk.h"
 
 #include "assembly/docwindow.h"
@@ -26,6 +28,7 @@
 
 #include "common/dates.h"
 #include "platform/canvas/output.h"
+#include "platform/dialogs.h"
 #include "platform/launcher.h"
 
 #include <QAction>
@@ -229,6 +232,38 @@ TEST_F(ZelmarWindows, QuickClerkKeysReachTheCellClickedAndStayWhereTheFocusWent)
     EXPECT_NE(grid->indexWidget(grid->currentIndex()), nullptr);
 }
 
+// ZELMAR's dismantling lines with keys typed on the keyboard through the X server, with no pause between them: a
+// quantity into the current cell and, after Enter, the next into the cell Enter moved to; every key reaches its cell.
+TEST_F(ZelmarWindows, QuickClerkKeysTypedOnTheKeyboardAtOnceReachTheLines) {
+    if (!wm::onX() || !serverkeys::available())
+        GTEST_SKIP() << "keys are typed through an X server with the XTEST extension";
+    dialogs::Recorder answers;
+    zelmar::Tform_main_scgl* main = logIn([](QWidget*, const QString&) {});
+    ASSERT_TRUE(main);
+    zelmar::Rights(zelmar::Tform_data::instance().sc()).grant("张三", database(), {"n7"});
+    main->findChild<QAction*>("N7")->trigger();
+    auto* doc = qobject_cast<zelmar::DocWindow*>(zelmar::window("Tform_sccxd"));
+    ASSERT_TRUE(doc && doc->isVisible());
+    ASSERT_TRUE(activate(doc));
+    QTableWidget* grid = doc->grid();
+    const auto cellText = [grid](int row, int column) {
+        if (grid->currentRow() == row && grid->currentColumn() == column)
+            if (auto* e = qobject_cast<QLineEdit*>(grid->indexWidget(grid->currentIndex())))
+                return e->text();
+        const QTableWidgetItem* it = grid->item(row, column);
+        return it ? it->text() : QString();
+    };
+    grid->setFocus();
+    grid->setCurrentCell(0, 5);
+    ASSERT_TRUE(serverkeys::type(QStringLiteral("606\r")));
+    ASSERT_TRUE(wm::handled());
+    const int row = grid->currentRow(), column = grid->currentColumn();
+    EXPECT_EQ(cellText(0, 5), "606");
+    ASSERT_TRUE(serverkeys::type(QStringLiteral("17\r")));
+    ASSERT_TRUE(wm::handled());
+    EXPECT_EQ(cellText(row, column), "17") << row << "," << column;
+}
+
 // ZELMAR's headers: a warehouse chosen in a document window moves on to the other warehouse, then to the code; the
 // drop-downs of the document queries move on too.
 TEST_F(ZelmarWindows, QuickClerkChoicesFromTheHeadersDropDownsMoveOn) {
@@ -302,6 +337,48 @@ TEST_F(ZelmarWindows, EveryWindowOpenedFromTheMainWindowHasItAsOwner) {
         EXPECT_TRUE(wm::stackedAbove(opened, main)) << s(c);
         closeAllBut(main);
     }
+}
+
+// Another program started from ZELMAR (VIVA) says something before its own window is on the screen: its message
+// comes in front of ZELMAR's main window and is the active window, so that the clerk sees it and can answer it.
+TEST_F(ZelmarWindows, AMessageOfAProgramStartedFromTheMainWindowComesToTheFront) {
+    if (!wm::onX())
+        GTEST_SKIP() << "the active window is the window manager's: run under scripts/under-window-manager.sh";
+    dialogs::Recorder answers;
+    zelmar::Tform_main_scgl* main = logIn([](QWidget*, const QString&) {});
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(testsupport::activate(main));
+    ASSERT_TRUE(wm::sync());
+    ASSERT_EQ(wm::activeWindow(), wm::xWindow(main));
+    // The clerk has just worked in the main window (the menu that starts the other program): the window manager
+    // keeps a window the clerk is working in before windows that merely open.
+    if (serverkeys::available()) {
+        ASSERT_TRUE(serverkeys::type(QStringLiteral("\t")));
+        ASSERT_TRUE(wm::handled());
+    }
+    for (const QString& parent : {QStringLiteral("unshown"), QStringLiteral("none")}) {
+        testsupport::OtherProgram other(QStringLiteral("StartingProgram.Child"), {parent});
+        const quint32 box = other.waitFor(QStringLiteral("box ")).toUInt();
+        ASSERT_NE(box, 0u) << s(parent);
+        EXPECT_TRUE(QTest::qWaitFor([box] { return wm::activeWindow() == box; }, testsupport::kWindowWait))
+            << s(parent);
+        EXPECT_TRUE(wm::stackedAbove(box, main)) << s(parent);
+    }
+}
+
+// The other program of the test above: a message shown at its start, with its window not yet shown or without one;
+// it reports the message's X window and stays until it is ended.
+TEST(StartingProgram, Child) {
+    const QStringList arguments = testsupport::childArguments();
+    if (arguments.isEmpty())
+        GTEST_SKIP() << "run by AMessageOfAProgramStartedFromTheMainWindowComesToTheFront";
+    QWidget window;
+    QTimer::singleShot(0, [] {
+        if (QWidget* box = QApplication::activeModalWidget())
+            testsupport::report(QStringLiteral("box ") + QString::number(box->winId()));
+    });
+    dialogs::information(arguments.first() == QLatin1String("unshown") ? &window : nullptr,
+                         QStringLiteral("请先启动主程序后，再进行备份或恢复工作！"));
 }
 
 // The print manager on staged rows of a goods list.

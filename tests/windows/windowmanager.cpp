@@ -196,4 +196,19 @@ bool stackedAbove(const QWidget* upper, const QWidget* lower) {
     return u >= 0 && l >= 0 && u > l;
 }
 
+quint32 activeWindow() {
+    xcb_connection_t* c = connection();
+    const QList<quint32> active = c ? values(c, root(c), atom(c, "_NET_ACTIVE_WINDOW")) : QList<quint32>();
+    return active.isEmpty() ? 0 : active.first();
+}
+
+bool stackedAbove(quint32 upper, const QWidget* lower) {
+    xcb_connection_t* c = connection();
+    if (!c)
+        return false;
+    const QList<quint32> order = values(c, root(c), atom(c, "_NET_CLIENT_LIST_STACKING")); // bottom to top
+    const qsizetype u = order.indexOf(upper), l = order.indexOf(xWindow(lower));
+    return u >= 0 && l >= 0 && u > l;
+}
+
 } // namespace wm

@@ -31,5 +31,10 @@ bool bypasses(const QWidget* window);
 
 // True when the window manager stacks `upper` above `lower` (_NET_CLIENT_LIST_STACKING).
 bool stackedAbove(const QWidget* upper, const QWidget* lower);
+// The same for a window of any program, named by its X window.
+bool stackedAbove(quint32 upper, const QWidget* lower);
+
+// The window the window manager has made active (_NET_ACTIVE_WINDOW), of any program; 0 for none.
+quint32 activeWindow();
 
 } // namespace wm
