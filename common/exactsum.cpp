@@ -1,0 +1,301 @@
+#include "exactsum.h"
+
+#include "binding.h"
+#include "number.h"
+
+#include <QSqlDatabase>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <sqlite3.h>
+#include <string>
+
+namespace num {
+namespace {
+
+using Int = __int128;
+
+// The integer stays below 10^37, so two of them always add without overflow.
+constexpr int kDigits = 37;
+
+Int power10(int n) {
+    Int p = 1;
+    for (int i = 0; i < n; ++i)
+        p *= 10;
+    return p;
+}
+
+Int magnitude(Int x) {
+    return x < 0 ? -x : x;
+}
+
+int digitCount(Int x) {
+    x = magnitude(x);
+    int n = 0;
+    for (; x != 0; x /= 10)
+        ++n;
+    return n;
+}
+
+// x / 10^n, rounded half away from zero.
+Int dropDigits(Int x, int n) {
+    if (n <= 0)
+        return x;
+    if (n > kDigits)
+        return 0;
+    const Int p = power10(n);
+    Int q = x / p;
+    const Int r = magnitude(x % p);
+    if (2 * r >= p)
+        q += x < 0 ? -1 : 1;
+    return q;
+}
+
+// x taken from `from` decimals to `to`; the caller has checked that a widened x stays below 10^kDigits.
+Int rescale(Int x, int from, int to) {
+    if (x == 0)
+        return 0;
+    return to >= from ? x * power10(to - from) : dropDigits(x, from - to);
+}
+
+// The most decimals x (at `decimals`) can be widened to and stay below 10^kDigits.
+int roomFor(Int x, int decimals) {
+    return x == 0 ? 1 << 20 : kDigits - digitCount(x) + decimals;
+}
+
+std::string digitsOf(Int x) {
+    std::string s;
+    x = magnitude(x);
+    do {
+        s.insert(s.begin(), char('0' + int(x % 10)));
+        x /= 10;
+    } while (x != 0);
+    return s;
+}
+
+// Strict decimal text: optional sign, digits, at most one point, at least one digit.
+bool parseDecimal(const QString& text, Int& coefficient, int& decimals, bool& tooLong) {
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    bool negative = false;
+    if (i < n && (text.at(i) == u'+' || text.at(i) == u'-'))
+        negative = text.at(i++) == u'-';
+    bool point = false, anyDigit = false;
+    int significant = 0;
+    coefficient = 0;
+    decimals = 0;
+    tooLong = false;
+    for (; i < n; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c == u'.' && !point) {
+            point = true;
+            continue;
+        }
+        if (c < u'0' || c > u'9')
+            return false;
+        anyDigit = true;
+        if (coefficient == 0 && c == u'0' && !point)
+            continue;
+        if (coefficient != 0 || c != u'0')
+            ++significant;
+        if (significant > kDigits - 1) {
+            tooLong = true;
+            continue;
+        }
+        coefficient = coefficient * 10 + (c - u'0');
+        if (point)
+            ++decimals;
+    }
+    if (negative)
+        coefficient = -coefficient;
+    return anyDigit;
+}
+
+} // namespace
+
+void ExactSum::add(double value) {
+    if (!std::isfinite(value))
+        return;
+    ++m_terms;
+    if (value == 0)
+        return;
+    // The value's 15 significant digits: d.dddddddddddddde±x.
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14e", value);
+    const char* p = buf;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    Int coefficient = 0;
+    for (; *p && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9')
+            coefficient = coefficient * 10 + (*p - '0');
+    int decimals = 14 - std::atoi(p + 1);
+    while (coefficient % 10 == 0 && decimals > 0) {
+        coefficient /= 10;
+        --decimals;
+    }
+    if (decimals < 0) {
+        if (digitCount(coefficient) - decimals > kDigits) {
+            m_overflow += value;
+            m_overflowed = true;
+            return;
+        }
+        coefficient *= power10(-decimals);
+        decimals = 0;
+    }
+    addScaled(negative ? -coefficient : coefficient, decimals);
+}
+
+void ExactSum::add(const QVariant& value) {
+    if (value.isNull() || !value.isValid())
+        return;
+    switch (value.typeId()) {
+    case QMetaType::QString:
+    case QMetaType::QByteArray: {
+        Int coefficient = 0;
+        int decimals = 0;
+        bool tooLong = false;
+        const QString text = value.toString().trimmed();
+        if (!parseDecimal(text, coefficient, decimals, tooLong))
+            return;
+        if (tooLong) {
+            add(text.toDouble());
+            return;
+        }
+        ++m_terms;
+        addScaled(coefficient, decimals);
+        return;
+    }
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Long:
+    case QMetaType::Short:
+        ++m_terms;
+        addScaled(value.toLongLong(), 0);
+        return;
+    default:
+        add(value.toDouble());
+    }
+}
+
+ExactSum& ExactSum::operator+=(const ExactSum& other) {
+    if (other.m_overflowed) {
+        m_overflow += other.m_overflow;
+        m_overflowed = true;
+    }
+    m_terms += other.m_terms;
+    addScaled(other.m_coefficient, other.m_decimals);
+    return *this;
+}
+
+void ExactSum::addScaled(Int coefficient, int decimals) {
+    if (coefficient == 0)
+        return;
+    // The finer scale of the two, unless that would take the integer past its digits: then the smallest digits of
+    // whichever has more decimals give way.
+    const int to =
+        std::min({std::max(m_decimals, decimals), roomFor(m_coefficient, m_decimals), roomFor(coefficient, decimals)});
+    m_coefficient = rescale(m_coefficient, m_decimals, to) + rescale(coefficient, decimals, to);
+    m_decimals = to;
+    if (digitCount(m_coefficient) > kDigits) {
+        if (m_decimals > 0) {
+            m_coefficient = dropDigits(m_coefficient, 1);
+            --m_decimals;
+        } else {
+            m_overflow += std::strtold(digitsOf(m_coefficient).c_str(), nullptr) * (m_coefficient < 0 ? -1 : 1);
+            m_overflowed = true;
+            m_coefficient = 0;
+        }
+    }
+}
+
+std::string ExactSum::decimalText() const {
+    std::string s = digitsOf(m_coefficient);
+    if (m_decimals > 0) {
+        if (int(s.size()) <= m_decimals)
+            s.insert(0, std::string(std::size_t(m_decimals) - s.size() + 1, '0'));
+        s.insert(s.size() - std::size_t(m_decimals), 1, '.');
+        while (s.back() == '0')
+            s.pop_back();
+        if (s.back() == '.')
+            s.pop_back();
+    }
+    if (m_coefficient < 0 && s != "0")
+        s.insert(0, 1, '-');
+    return s;
+}
+
+QString ExactSum::text() const {
+    return m_overflowed ? plainNumber(value()) : QString::fromStdString(decimalText());
+}
+
+double ExactSum::value() const {
+    // strtod rounds the decimal text to the nearest double.
+    if (!m_overflowed)
+        return std::strtod(decimalText().c_str(), nullptr);
+    return double(m_overflow + std::strtold(decimalText().c_str(), nullptr));
+}
+
+} // namespace num
+
+namespace {
+
+// exact_sum(value): num::ExactSum over the rows of a group on a SQLite connection.
+void exactSumStep(sqlite3_context* context, int, sqlite3_value** argv) {
+    auto** slot = static_cast<num::ExactSum**>(sqlite3_aggregate_context(context, sizeof(num::ExactSum*)));
+    if (!slot) {
+        sqlite3_result_error_nomem(context);
+        return;
+    }
+    if (!*slot)
+        *slot = new num::ExactSum;
+    sqlite3_value* v = argv[0];
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        (*slot)->add(QVariant(qlonglong(sqlite3_value_int64(v))));
+        break;
+    case SQLITE_FLOAT:
+        (*slot)->add(sqlite3_value_double(v));
+        break;
+    case SQLITE_TEXT:
+        (*slot)->add(
+            QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v))));
+        break;
+    default: // NULL and blobs add nothing
+        break;
+    }
+}
+
+void exactSumFinal(sqlite3_context* context) {
+    auto** slot = static_cast<num::ExactSum**>(sqlite3_aggregate_context(context, 0));
+    num::ExactSum* sum = slot ? *slot : nullptr;
+    if (sum && sum->any())
+        sqlite3_result_double(context, sum->value());
+    else
+        sqlite3_result_null(context);
+    delete sum;
+}
+
+} // namespace
+
+namespace sql {
+
+QString exactSum(const QSqlDatabase& db, const QString& value) {
+    if (sqlite3* h = binding::sqliteOf(db)) {
+        // Registered once per connection: a statement naming it prepares once it is there.
+        sqlite3_stmt* probe = nullptr;
+        const bool known = sqlite3_prepare_v2(h, "SELECT exact_sum(0)", -1, &probe, nullptr) == SQLITE_OK;
+        sqlite3_finalize(probe);
+        if (!known && sqlite3_create_function_v2(h, "exact_sum", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                                 nullptr, exactSumStep, exactSumFinal, nullptr) != SQLITE_OK)
+            binding::sqliteFailed(db.driver(), h, QStringLiteral("exact_sum"));
+        return QStringLiteral("exact_sum(%1)").arg(value);
+    }
+    // float8 to numeric keeps 15 significant digits; numeric adds them exactly and float8 takes the nearest double.
+    return QStringLiteral("sum((%1)::numeric)::float8").arg(value);
+}
+
+} // namespace sql

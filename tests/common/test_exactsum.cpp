@@ -1,0 +1,133 @@
+#include "common/exactsum.h"
+#include "common/number.h"
+#include "common/sql.h"
+#include "tests/support/testsupport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// 31 stored amounts whose binary sum, added in order, reads 762.541000000001.
+const std::vector<double> kGoodsIn = {73.1,  88.29, 31.9, 29.9,  50.2,  69.3, 80.9,  15.038, 1.941,  39.38, 1.74,
+                                      0.367, 1.423, 0.63, 67.58, 26.7,  32.0, 45.6,  0.19,   14.479, 0.2,   0.2,
+                                      1.808, 1.8,   0.84, 1.98,  0.445, 1.47, 51.09, 0.85,   31.2};
+
+struct SumCase {
+    const char* what;
+    std::vector<double> values;
+    const char* text;
+};
+
+TEST(ExactSum, AddsTheDecimalFormsOfStoredAmounts) {
+    const SumCase cases[] = {
+        {"a day of goods-in", kGoodsIn, "762.541"},
+        {"a balance after returns", {0.2, 0.9, -1.02}, "0.08"},
+        {"amounts that cancel", {0.1, 0.2, -0.3}, "0"},
+        {"a negative balance", {0.1, -0.7, 0.02}, "-0.58"},
+        {"nothing", {}, "0"},
+        {"a large amount and a small one", {123456789012345, 0.001}, "123456789012345.001"},
+        {"each term at its fifteen digits", {0.1 + 0.2, 1.0 / 3}, "0.633333333333333"},
+        {"no exponent for large or tiny", {2e20, 1e-9}, "200000000000000000000.000000001"},
+        {"NaN and infinities add nothing",
+         {1.5, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 2.25},
+         "3.75"},
+    };
+    for (const SumCase& c : cases) {
+        num::ExactSum forward, backward;
+        for (double v : c.values)
+            forward += v;
+        for (auto it = c.values.rbegin(); it != c.values.rend(); ++it)
+            backward += *it;
+        EXPECT_EQ(forward.text(), c.text) << c.what;
+        EXPECT_EQ(backward.text(), c.text) << c.what << ", added the other way round";
+        EXPECT_EQ(forward.value(), QString(c.text).toDouble()) << c.what;
+    }
+    // What the status lines write: the shortest text of the sum.
+    num::ExactSum s;
+    for (double v : kGoodsIn)
+        s += v;
+    EXPECT_EQ(num::plainNumber(s.value()), "762.541");
+}
+
+TEST(ExactSum, TakesDatabaseValuesAsTheyAreStored) {
+    num::ExactSum s;
+    s.add(QVariant());
+    s.add(QVariant(QMetaType::fromType<double>()));
+    EXPECT_FALSE(s.any()) << "NULLs alone are no sum";
+    s.add(QVariant(QStringLiteral("762.5410")));          // a server's decimal sum arrives as text
+    s.add(QVariant(qlonglong(9007199254740993)));         // a whole number beyond a double's 53 bits
+    s.add(QVariant(QStringLiteral("0.000000000000001"))); // digits past a double's fifteen
+    s.add(QVariant(QStringLiteral("无")));                // not a number: nothing
+    EXPECT_TRUE(s.any());
+    EXPECT_EQ(s.text(), "9007199254741755.541000000000001");
+
+    num::ExactSum part, whole;
+    part += 0.9;
+    whole += 0.2;
+    whole += part;
+    whole += -1.02;
+    EXPECT_EQ(whole.text(), "0.08") << "sums of parts add as their terms do";
+}
+
+TEST(ExactSum, KeepsMagnitudesBeyondTheIntegerItHolds) {
+    num::ExactSum tiny;
+    tiny += 1e-300;
+    tiny += 1;
+    EXPECT_EQ(tiny.text(), "1") << "digits past 36 give way";
+    num::ExactSum huge;
+    huge += 1e300;
+    huge += 1e300;
+    huge += 5;
+    EXPECT_DOUBLE_EQ(huge.value(), 2e300);
+}
+
+// The aggregate a statement sums with, on either engine.
+class ExactSumStatement : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        if (!GetParam()) {
+            m_file = std::make_unique<testsupport::TempAccountSet>();
+            m_db = m_file->db();
+            sql::exec(m_db, "CREATE TABLE t (k INTEGER, v REAL)");
+            return;
+        }
+        QString why;
+        auto server = testsupport::PgServer::get(&why);
+        if (!server)
+            GTEST_SKIP() << why.toStdString();
+        m_pg = std::make_unique<testsupport::PgDatabase>(*server, testsupport::uniqueDatabaseName("exactsum"));
+        m_db = m_pg->db();
+        sql::exec(m_db, "CREATE TABLE t (k integer, v double precision)");
+    }
+    std::unique_ptr<testsupport::TempAccountSet> m_file;
+    std::unique_ptr<testsupport::PgDatabase> m_pg;
+    QSqlDatabase m_db;
+};
+
+TEST_P(ExactSumStatement, SumsGroupsAsDecimalsAndNullsAsNull) {
+    for (double v : kGoodsIn)
+        sql::run(m_db, "INSERT INTO t (k, v) VALUES (1, ?)", {v});
+    for (double v : {0.2, 0.9, -1.02})
+        sql::run(m_db, "INSERT INTO t (k, v) VALUES (2, ?)", {v});
+    sql::run(m_db, "INSERT INTO t (k, v) VALUES (3, ?)", {QVariant(QMetaType::fromType<double>())});
+    const QList<QVariantList> rows =
+        sql::rowValues(m_db, "SELECT k, " + sql::exactSum(m_db, "v") + " FROM t GROUP BY k ORDER BY k");
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(num::plainNumber(rows[0][1]), "762.541");
+    EXPECT_EQ(num::plainNumber(rows[1][1]), "0.08");
+    EXPECT_TRUE(rows[2][1].isNull());
+    const QVariant none = sql::scalar(m_db, "SELECT " + sql::exactSum(m_db, "v") + " FROM t WHERE k=9");
+    EXPECT_TRUE(none.isNull()) << "no rows, no sum";
+    EXPECT_EQ(num::plainNumber(sql::scalar(m_db, "SELECT " + sql::exactSum(m_db, "v*2") + " FROM t WHERE k=2")),
+              "0.16");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ExactSumStatement, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "PostgreSQL" : "SQLite"; });
+
+} // namespace
