@@ -1126,3 +1126,43 @@ TEST_F(StagedList, TheDataGridShowsAFigureWholeOrAsHashes) {
         EXPECT_TRUE(m_figures.contains(t) || t.count('#') == t.size()) << t.toStdString();
     EXPECT_TRUE(text.contains('#'));
 }
+
+// A free text cut to its cell is never cut inside a figure it holds: the figure goes whole or not at all, and a text
+// that begins with a figure too wide for the cell shows "#".
+TEST(PageDraw, AFreeTextIsNeverCutInsideAFigure) {
+    const struct {
+        const char* text;
+        const char* before; // what precedes the figure
+        const char* figure;
+        const char* printed; // empty: only "#"
+    } cases[] = {
+        {"螺丝M8x20规格", "螺丝", "M8x20", "螺丝"},
+        {"   到2026-12-14", "   到", "2026-12-14", "   到"},
+        {"见RKD-00001号单", "见", "RKD-00001", "见"},
+        {"RKD-00001号单", "", "RKD-00001", ""},
+    };
+    PageSettings s;
+    canvas::FontSpec body;
+    body.pointSize = s.bodySize;
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf8(c.text), before = QString::fromUtf8(c.before),
+                      figure = QString::fromUtf8(c.figure);
+        // Room for what precedes the figure and half of it.
+        const double room = canvas::PrintCanvas::textWidth(before + figure.left(figure.size() / 2 + 1), body);
+        const int tenths = int(std::ceil((room + 0.04) * 10));
+        ASSERT_LT(tenths / 10.0 - 0.04, canvas::PrintCanvas::textWidth(before + figure, body)) << c.text;
+        GridModel g(1, 2, 0, 1);
+        g.setColumnWidth(0, tenths);
+        g.setCell(0, 0, "备注");
+        g.setCell(0, 1, text);
+        QString printed;
+        for (const canvas::PageOp& op : textOps(drawPages(s, g, noHeader()).document.pages.first()))
+            if (op.box.top() > s.tableTop + 0.2 && op.box.top() < 2)
+                printed = op.text;
+        if (*c.printed)
+            EXPECT_EQ(printed, QString::fromUtf8(c.printed)) << c.text;
+        else
+            EXPECT_TRUE(!printed.isEmpty() && printed.count('#') == printed.size())
+                << c.text << ": " << printed.toStdString();
+    }
+}
