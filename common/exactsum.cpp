@@ -120,6 +120,19 @@ void ExactSum::add(double value) {
     ++m_terms;
     if (value == 0)
         return;
+    // Most amounts are the double nearest to a whole number of millionths or coarser: then that number is their
+    // decimal form, found without writing the digits out.
+    static constexpr double kScale[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+    for (int decimals = 0; decimals < 7; ++decimals) {
+        const double scaled = value * kScale[decimals];
+        if (!(std::fabs(scaled) < 1e15))
+            break;
+        const double whole = std::nearbyint(scaled);
+        if (whole / kScale[decimals] == value) {
+            addScaled(Int(whole), decimals);
+            return;
+        }
+    }
     // The value's 15 significant digits: d.dddddddddddddde±x.
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.14e", value);
