@@ -1000,9 +1000,14 @@ TEST_F(StagedList, ANarrowedPagePrintsEveryFigureWhole) {
         for (const canvas::PageOp& op : printedTexts(w))
             EXPECT_NE(op.text.count('#'), op.text.size()) << "a kept column shows \"#\"";
 
-        if (const QString shots = qEnvironmentVariable("CANVAS_SHOTS"); !shots.isEmpty())
+        if (const QString shots = qEnvironmentVariable("CANVAS_SHOTS"); !shots.isEmpty()) {
             canvas::writeFile(drawPages(w->pageSettings(), g, GridModel(1, 1, 0, 0)).document, canvas::FileType::Pdf,
                               shots + QStringLiteral("/narrowed-%1.pdf").arg(QString::fromLatin1(right)));
+            w->findChild<QTabWidget*>("TabbedNotebook1")->setCurrentIndex(2);
+            w->resize(820, 560);
+            QApplication::processEvents();
+            w->grab().save(shots + QStringLiteral("/narrowed-window-%1.png").arg(QString::fromLatin1(right)));
+        }
         const QString pdf = printedPdf(QStringLiteral("入库单查询"));
         ASSERT_FALSE(pdf.isNull()) << "pdftotext";
         EXPECT_TRUE(pdf.contains(QStringLiteral("入库单查询")));
