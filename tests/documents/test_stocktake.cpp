@@ -741,9 +741,10 @@ TEST_F(StocktakeWindow, ACountGivesASetOfAnEarlierVersionTheKeptBookFirst) {
         countRow(0, "602");    // 总仓库 0001, 600 on the book
         w->ToolButton9Click(); // 临时存盘 keeps the book the row is counted against
         EXPECT_EQ(m_boxes.texts().value(0), "盘点临时存盘成功！");
-        if (start.keepsBook)
+        if (start.keepsBook) {
             EXPECT_EQ(sql::scalar(db(), "SELECT zmsl FROM 库存信息表 WHERE ckmc='总仓库' AND bm='0001'").toDouble(),
                       600);
+        }
         w->ToolButton11Click();
         open();
     }

@@ -1032,10 +1032,12 @@ TEST_F(PeriodSummaryPage, ANarrowedSummaryKeepsItsFiguresAndCaptions) {
         for (int c = 0; c < g.columnCount(); ++c) {
             if (g.columnWidth(c) <= 0)
                 continue;
-            for (const canvas::PageOp& op : ops)
+            for (const canvas::PageOp& op : ops) {
                 if (std::abs(op.box.left() - (left + 0.02)) < 1e-9 && g.cell(c, 0).startsWith(op.text) &&
-                    !op.text.isEmpty() && c != 1) // the name column holds free text alone
+                    !op.text.isEmpty() && c != 1) { // the name column holds free text alone
                     EXPECT_GE(op.text.size(), 2) << g.cell(c, 0).toStdString();
+                }
+            }
             left += g.columnWidth(c) / 10.0;
         }
         for (const canvas::PageOp& op : ops)
