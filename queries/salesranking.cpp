@@ -280,7 +280,7 @@ TextGrid SalesRanking::rank(const QSqlDatabase& db, Mode mode, const Criteria& c
         sql::Statement insert(db, QStringLiteral("insert into bxb(xm1,xm2,xm3,xm4,xm5,xm6,xm7,xm8) "
                                                  "values(?,?,?,?,?,?,?,?)"));
         for (const Ranked& r : ranked)
-            insert.run({r.key, r.second, r.third, r.quantity, r.amount, QString(), r.profit, QString()});
+            insert.run(r.key, r.second, r.third, r.quantity, r.amount, sql::null, r.profit, sql::null);
         tx.commit();
     }
 
