@@ -291,10 +291,14 @@ void DocWindow::Edit1KeyDown() {
             dialogs::information(this, docs.missingModelText());
             return;
         }
-        const QList<Message> warnings = docs.pricesFromStock(m->lines, d.chck);
+        // A dismantling takes the product's price from stock and keeps the bill's part prices, as the picker does.
+        const bool dismantling = m_kind.id == DocKind::Dismantling;
+        const QList<Message> warnings = dismantling ? QList<Message>{} : docs.pricesFromStock(m->lines, d.chck);
         showLoaded(*m);
         for (const Message& w : warnings)
             showMessage(this, w);
+        if (dismantling)
+            productPrice(m->zzbm);
         recomputeLossGain();
     } catch (const sql::Error& e) {
         dialogs::error(this, e.text());
@@ -324,20 +328,23 @@ void DocWindow::modelChosen(const QString& caption, const Model& chosen) {
         Model m = chosen;
         m.lines = Models(dm().sc(), dm().conn(), Session::instance().set()).lines(m.zzbm);
         showLoaded(m);
-        if (m_kind.id == DocKind::Dismantling) {
-            const QString warehouse = m_combos.value(QStringLiteral("ComboBox4"))->currentText();
-            if (const auto row = service().stock(warehouse, m.zzbm))
-                m_boxes.value(QStringLiteral("Edit16"))->setText(num::plainNumber(row->pjdj));
-            else
-                showMessage(this, {Message::Plain,
-                                   QStringLiteral("请注意：货品【") + m.zzbm + QStringLiteral("】在仓库【") +
-                                       warehouse + QStringLiteral("】中不存在,将无法进行拆卸！"),
-                                   QString(), false});
-        }
+        if (m_kind.id == DocKind::Dismantling)
+            productPrice(m.zzbm);
         recomputeLossGain();
     } catch (const sql::Error& e) {
         dialogs::error(this, e.text());
     }
+}
+
+void DocWindow::productPrice(const QString& code) {
+    const QString warehouse = m_combos.value(QStringLiteral("ComboBox4"))->currentText();
+    if (const auto row = service().stock(warehouse, code))
+        m_boxes.value(QStringLiteral("Edit16"))->setText(num::plainNumber(row->pjdj));
+    else
+        showMessage(this, {Message::Plain,
+                           QStringLiteral("请注意：货品【") + code + QStringLiteral("】在仓库【") + warehouse +
+                               QStringLiteral("】中不存在,将无法进行拆卸！"),
+                           QString(), false});
 }
 
 void DocWindow::ComboBox4Change() {

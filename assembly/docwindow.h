@@ -48,6 +48,8 @@ private:
     void showLoaded(const Model& m);
     // A model that could not be loaded: its boxes, totals and lines emptied; the typed code stays.
     void dropModel();
+    // A dismantling's price: the product's average cost in the outbound warehouse, or the word that it is not there.
+    void productPrice(const QString& code);
     // The view mode takes no typing: boxes read-only, warehouses, chooser and grid closed.
     void setViewOnly(bool viewOnly);
     bool viewing() const { return windowTitle() == m_kind.viewCaption; }

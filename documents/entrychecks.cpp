@@ -55,6 +55,22 @@ bool sameWarehouse(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+bool keepsEveryDigit(const QString& text) {
+    int digits = 0, first = -1, last = -1;
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c < u'0' || c > u'9')
+            continue;
+        if (c != u'0') {
+            if (first < 0)
+                first = digits;
+            last = digits;
+        }
+        ++digits;
+    }
+    return first < 0 || last - first < 15;
+}
+
 QString cellText(const GridLines& lines, int line, int column) {
     return lines.value(line - 1).value(column);
 }

@@ -56,6 +56,15 @@ inline QString invalidNumberText() {
     return QStringLiteral("数量或单价为非法数字！");
 }
 
+// Whether a number's text keeps every digit once stored as a number: at most 15 significant digits, those from its
+// first non-zero digit to its last ("1234567890123456" does not, "0.000123" and "1200" do).
+bool keepsEveryDigit(const QString& text);
+
+// A quantity or price with more digits than a stored number keeps.
+inline QString tooManyDigitsText() {
+    return QStringLiteral("数量或单价超过15位有效数字，无法准确记录！");
+}
+
 // A cell text of a line; empty past the texts given.
 QString cellText(const GridLines& lines, int line, int column);
 // Name, code, quantity, price and amount all filled: the line is saved and posted.

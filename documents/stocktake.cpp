@@ -623,10 +623,32 @@ void saveRows(const QSqlDatabase& db, const StocktakeCount& c, const QList<int>&
     }
 }
 
+// What the stock rows of the rows written (`all` of them, or those at `changed`) hold where a counted quantity or
+// price was left empty: the figure already there, or the book a started count wrote, which the grid does not show.
+StocktakeKept readBack(const QSqlDatabase& db, const StocktakeCount& c, bool all) {
+    StocktakeKept kept;
+    const QString read = QStringLiteral("SELECT ") + kCountNow + QStringLiteral(" FROM 库存信息表") + kByRow;
+    const auto look = [&](int i) {
+        const StocktakeRow& r = c.rows->at(i);
+        if (!r.isEmpty(pd::Quantity) && !r.isEmpty(pd::Price))
+            return;
+        for (sql::RowStream q(db, read, keyOf(c, i)); q.next();)
+            kept.append({i, seenIn(q, 0)});
+    };
+    if (all) {
+        for (int i = 0; i < int(c.rows->size()); ++i)
+            look(i);
+    } else {
+        for (int i : c.changed)
+            look(i);
+    }
+    return kept;
+}
+
 } // namespace
 
-void Stocktake::saveTemporary(const QSqlDatabase& db, const StocktakeCount& count, const QString& mask,
-                              const Progress& progress) {
+StocktakeKept Stocktake::saveTemporary(const QSqlDatabase& db, const StocktakeCount& count, const QString& mask,
+                                       const Progress& progress) {
     requireListing(count, kSaveEnding);
     const int decimals = num::maskDecimals(mask);
     sql::Transaction tx(db);
@@ -652,7 +674,9 @@ void Stocktake::saveTemporary(const QSqlDatabase& db, const StocktakeCount& coun
         }
     }
     saveRows(db, count, rows, checked, progress);
+    StocktakeKept kept = readBack(db, count, !count.started.isEmpty());
     tx.commit();
+    return kept;
 }
 
 namespace {

@@ -44,6 +44,10 @@ struct StocktakeSeen {
     bool operator==(const StocktakeSeen&) const = default;
 };
 
+// What a keep left in the stock rows of the rows it wrote with an empty counted quantity or price, where the stock row
+// keeps a figure the grid does not show (by index into the count's rows).
+using StocktakeKept = QList<std::pair<int, StocktakeSeen>>;
+
 // Called with the rows done so far and the total, for the progress bar.
 using Progress = std::function<void(int done, int total)>;
 
@@ -129,9 +133,10 @@ public:
     // statement over the rows listed, then the rows changed since one by one. Throws sql::Error, Failure for a working
     // cell that is no number or a count that is no listing, or StocktakeRefused (nothing is written then) when a
     // counted row's stock row, warehouse or goods is gone, or another clerk has counted a row since this count listed
-    // or kept it, or its unit has changed since.
-    static void saveTemporary(const QSqlDatabase& db, const StocktakeCount& count, const QString& mask,
-                              const Progress& progress = {});
+    // or kept it, or its unit has changed since. What the stock rows hold of the rows written with an empty counted
+    // figure, as read back in the same transaction.
+    static StocktakeKept saveTemporary(const QSqlDatabase& db, const StocktakeCount& count, const QString& mask,
+                                       const Progress& progress = {});
 
     enum class EndStatus { Ended, NumberTaken };
     struct EndResult {

@@ -250,7 +250,7 @@ QList<int> StocktakeModel::changedRows() const {
     return out;
 }
 
-void StocktakeModel::clearChanged() {
+void StocktakeModel::clearChanged(const StocktakeKept& kept) {
     // A save writes every row of a count started and not kept since, otherwise the rows changed; a figure only where
     // its cell is filled.
     if (m_seen.size() == m_rows.size()) {
@@ -272,6 +272,10 @@ void StocktakeModel::clearChanged() {
             }
             seen.flags &= ~StocktakeSeen::Ended;
         }
+        // An empty cell wrote nothing of its own: the stock row holds what was there, or the book a start wrote.
+        for (const auto& [i, now] : kept)
+            if (i >= 0 && i < m_seen.size())
+                m_seen[i] = now;
     }
     m_changed.assign(m_rows.size(), false);
     m_started.clear();

@@ -45,7 +45,8 @@ public:
     // The rows changed since they were listed, started or last saved, in row order; clearChanged() after a save,
     // which also takes what the save wrote as what the count last saw of its stock rows.
     QList<int> changedRows() const;
-    void clearChanged();
+    // `kept`: what the save read back of the rows it wrote with an empty counted figure (Stocktake::saveTemporary).
+    void clearChanged(const StocktakeKept& kept = {});
     // Of a listing: what it lists (all rows, or those of 查询).
     const StocktakeCriteria& criteria() const { return m_criteria; }
     // The count as the writes take it: rows, listing, changed rows and a count started and not kept since.

@@ -1,4 +1,5 @@
 #include "stocktakerow.h"
+#include "entrychecks.h"
 
 #include "common/number.h"
 
@@ -160,7 +161,8 @@ bool StocktakeRow::isEmpty(int column) const {
 }
 
 std::optional<double> StocktakeRow::typedNumber(int figure) const {
-    if (form(figure) == Form::Typed)
+    // A number the stock cannot hold to its last digit reads as none, so that it is never kept rounded.
+    if (form(figure) == Form::Typed && keepsEveryDigit(typedText(figure)))
         return num::parseNumber(typedText(figure));
     return std::nullopt;
 }

@@ -412,6 +412,11 @@ void Tform_pddj::takeNumber() {
     m_serial = n.serial;
 }
 
+void Tform_pddj::renumberIfTaken() {
+    if (tool("ToolButton15")->isEnabled() && Stocktake::numberTaken(db(), m_number->text()))
+        takeNumber();
+}
+
 void Tform_pddj::ToolButton2Click() {
     try {
         takeNumber();
@@ -473,11 +478,12 @@ void Tform_pddj::ToolButton4Click() {
 }
 
 void Tform_pddj::ToolButton9Click() {
-    m_grid->finishEditing();
+    finishEditing();
     try {
         const WaitCursor wait;
-        Stocktake::saveTemporary(db(), m_model->count(), mask(), progress());
-        m_model->clearChanged();
+        renumberIfTaken();
+        const StocktakeKept kept = Stocktake::saveTemporary(db(), m_model->count(), mask(), progress());
+        m_model->clearChanged(kept);
     } catch (const StocktakeRefused& e) {
         dialogs::beep();
         dialogs::information(this, e.text());
@@ -497,6 +503,7 @@ void Tform_pddj::ToolButton13Click() {
     m_grid->finishEditing();
     try {
         listRows({});
+        renumberIfTaken();
     } catch (const sql::Error& e) {
         platform::Application::reportError(e.text());
         return;
@@ -527,12 +534,18 @@ void Tform_pddj::ToolButton15Click() {
     dialogs::beep();
     if (!dialogs::confirm(this, QStringLiteral("你确定要结束此次盘点吗？")))
         return;
-    m_grid->finishEditing();
+    finishEditing();
     showTotals();
     const StocktakeHeader header{m_number->text(), m_serial, m_date->text(), LoginState::instance().operatorName()};
+    // The count goes on under a fresh number: the one shown can never be ended again.
     const auto numberTaken = [this] {
         dialogs::beep();
         dialogs::information(this, QStringLiteral("你刚才的单据号在上一时刻已被其它用户登记，请重新登记新单据！"));
+        try {
+            takeNumber();
+        } catch (const sql::Error& e) {
+            platform::Application::reportError(e.text());
+        }
     };
     try {
         if (Stocktake::numberTaken(db(), header.number)) {
@@ -583,11 +596,19 @@ void Tform_pddj::ToolButton15Click() {
 
 // ---- the grid ----
 
+void Tform_pddj::finishEditing() {
+    const QModelIndex at = m_grid->currentIndex();
+    const bool editing = m_grid->editor() != nullptr;
+    m_grid->finishEditing();
+    if (editing && at == m_grid->currentIndex() && (at.column() == pd::Quantity || at.column() == pd::Price))
+        Edit6Change();
+}
+
 bool Tform_pddj::gridKey(QKeyEvent* event) {
     m_gridEcho->post();
     if (!isEnter(event))
         return false;
-    m_grid->finishEditing();
+    finishEditing();
     const QModelIndex current = m_grid->currentIndex();
     const int row = qMax(current.row(), 0);
     const int column = current.column();
@@ -616,7 +637,12 @@ void Tform_pddj::refuseCount(int row, int column, const QString& typed, bool toC
     const QString kept =
         m_lastCount.row == row && m_lastCount.column == column ? m_lastCount.text : m_model->cell(row, column);
     m_grid->setText(row, column, kept);
-    if (LoginState::instance().fkc() == QLatin1String("false")) {
+    if (num::parseNumber(typed)) {
+        dialogs::beep();
+        dialogs::information(this, documents::tooManyDigitsText());
+        if (toCount)
+            m_grid->setCurrent(row, pd::Quantity);
+    } else if (LoginState::instance().fkc() == QLatin1String("false")) {
         dialogs::beep();
         dialogs::information(this, documents::invalidNumberText());
         if (toCount)
@@ -627,7 +653,8 @@ void Tform_pddj::refuseCount(int row, int column, const QString& typed, bool toC
 }
 
 bool Tform_pddj::noCount(int column, const QString& typed) {
-    return (column == pd::Quantity || column == pd::Price) && !typed.isEmpty() && !num::parseNumber(typed);
+    return (column == pd::Quantity || column == pd::Price) && !typed.isEmpty() &&
+           (!num::parseNumber(typed) || !documents::keepsEveryDigit(typed));
 }
 
 void Tform_pddj::Edit6Change() {

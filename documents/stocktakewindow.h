@@ -100,13 +100,18 @@ private:
     void markUnchanged(bool dateToday);
     void setCounting(bool counting);
     void takeNumber();
+    // While counting: a fresh number when another clerk has ended a stocktake under the one shown.
+    void renumberIfTaken();
+    // Closes the open editor with its text in its cell, and counts a counted figure typed there at once: the echo
+    // of the keys typed last runs only after the keys that came with them, Enter and a click on 临时存盘 included.
+    void finishEditing();
     bool gridKey(QKeyEvent* event);
-    // A counted figure typed as no number: the cell goes back to what it last read as a number, and the clerk is told
-    // (and, `toCount`, taken to the counted quantity).
+    // A counted figure typed as no number, or as one with more digits than the stock keeps: the cell goes back to what
+    // it last read as a number, and the clerk is told (and, `toCount`, taken to the counted quantity).
     void refuseCount(int row, int column, const QString& typed, bool toCount = true);
-    // The one check of a typed counted figure, as it is typed and as the editor hands it over: a number or empty.
-    // True for anything else in the counted quantity or price, which the caller refuses (refuseCount); texts of
-    // other columns pass.
+    // The one check of a typed counted figure, as it is typed and as the editor hands it over: a number of at most 15
+    // significant digits, or empty. True for anything else in the counted quantity or price, which the caller refuses
+    // (refuseCount); texts of other columns pass.
     static bool noCount(int column, const QString& typed);
     bool printableRows();
     printentry::Job printJob(); // what 标准报表 and 报表设置 print: the lines with the three totals

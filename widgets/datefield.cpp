@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QSignalBlocker>
 #include <algorithm>
+#include <utility>
 
 namespace widgets {
 
@@ -57,13 +58,22 @@ private:
 
 // A date typed whole over the whole field (Ctrl+A, or the field entered with Tab, selects it all): the field itself
 // takes only one part at a time, so the typed text is kept here, shown as typed, and taken as a date once it is
-// complete (yyyy-MM-dd, with "-", "/" or "." between the parts, or eight digits), or when the clerk moves on. Text
-// that is no date leaves the field's date as it was.
+// complete (yyyy-MM-dd, with "-", "/" or "." between the parts, or eight digits), or when the clerk moves on. Every
+// key typed counts, so text that is no date, a stray key before, inside or after a whole date included, beeps and
+// leaves the field's date as it was before the typing.
 class WholeDate : public QObject {
 public:
     WholeDate(QDateEdit* field, QLineEdit* edit) : QObject(field), m_field(field), m_edit(edit) {
         field->installEventFilter(this);
         edit->installEventFilter(this);
+        // A date set from elsewhere meanwhile ends the typing: the field shows that date.
+        connect(field, &QDateEdit::dateChanged, this, [this] {
+            if (m_typing && !m_setting) {
+                m_typing = false;
+                m_refused = false;
+                m_edit->setValidator(m_validator);
+            }
+        });
     }
 
 protected:
@@ -95,21 +105,45 @@ private:
         const QString t = e->text();
         const QChar c = t.size() == 1 ? t.at(0) : QChar();
         const bool plain = !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        const bool printable = plain && c.isPrint();
         if (!m_typing) {
-            if (!plain || !c.isDigit() || m_field->isReadOnly() || !wholeSelected())
+            if (!printable || m_field->isReadOnly() || !wholeSelected())
                 return false;
             start();
         }
-        if (plain && (c.isDigit() || isSeparator(c))) {
-            if (m_typed.size() < 10)
-                m_typed += c;
-            show();
-            if (complete())
-                finish(true);
+        if (m_refused) {
+            // The rest of a refused text changes nothing; Backspace starts the date again, whole.
+            if (printable)
+                return true;
+            finish(false);
+            if (e->key() != Qt::Key_Backspace)
+                return false;
+            m_edit->selectAll();
+            return true;
+        }
+        if (printable) {
+            m_typed += c;
+            // A key no date has there (a letter, a blank, a key more than a whole date) refuses the text at once.
+            if (!(c.isDigit() || isSeparator(c)) || m_typed.size() > 10) {
+                refuse();
+                return true;
+            }
+            const QDate d = complete() ? typedDate() : QDate();
+            if (complete() && !inRange(d)) {
+                refuse();
+                return true;
+            }
+            // Complete, the date is the field's at once and shown in its form; typing on may still refuse it.
+            setDate(inRange(d) ? d : m_before);
+            if (inRange(d))
+                showDate();
+            else
+                show();
             return true;
         }
         if (e->key() == Qt::Key_Backspace) {
             m_typed.chop(1);
+            setDate(m_before);
             show();
             return true;
         }
@@ -117,9 +151,7 @@ private:
             finish(false);
             return true;
         }
-        // Any other key ends the typing and then does what it does (Enter, Tab, the arrows); other text is refused.
-        if (plain && c.isPrint())
-            return true;
+        // Any other key ends the typing and then does what it does (Enter, Tab, the arrows).
         finish(true);
         return false;
     }
@@ -129,6 +161,7 @@ private:
     void start() {
         m_typing = true;
         m_typed.clear();
+        m_before = m_field->date();
         m_validator = m_edit->validator();
         m_edit->setValidator(nullptr);
     }
@@ -157,15 +190,44 @@ private:
                (m_typed.size() == 8 && !std::any_of(m_typed.cbegin(), m_typed.cend(), isSeparator));
     }
 
+    // Text that is no date: a beep and the date as it was before the typing; what is typed on, up to the next key
+    // that is no text, is part of the refused text.
+    void refuse() {
+        dialogs::beep();
+        m_refused = true;
+        setDate(m_before);
+        showDate();
+    }
+
+    void showDate() {
+        const QSignalBlocker unread(m_edit);
+        m_edit->setText(m_field->date().toString(m_field->displayFormat()));
+        m_edit->setCursorPosition(int(m_edit->text().size()));
+    }
+
+    bool inRange(const QDate& d) const {
+        return d.isValid() && d >= m_field->minimumDate() && d <= m_field->maximumDate();
+    }
+
+    void setDate(const QDate& d) {
+        if (m_field->date() == d)
+            return;
+        m_setting = true;
+        m_field->setDate(d);
+        m_setting = false;
+    }
+
     void finish(bool take) {
         m_typing = false;
         m_edit->setValidator(m_validator);
+        // A refused text has had its beep.
+        if (std::exchange(m_refused, false))
+            take = false;
         const QDate d = take ? typedDate() : QDate();
-        const bool taken = d.isValid() && d >= m_field->minimumDate() && d <= m_field->maximumDate();
+        const bool taken = inRange(d);
         if (take && !taken)
             dialogs::beep();
-        if (taken)
-            m_field->setDate(d);
+        m_field->setDate(taken ? d : m_before);
         // The field shows its date again, as its own form writes it.
         m_edit->setText(m_field->date().toString(m_field->displayFormat()));
         m_edit->setCursorPosition(int(m_edit->text().size()));
@@ -174,6 +236,9 @@ private:
     QDateEdit* m_field;
     QLineEdit* m_edit;
     bool m_typing = false;
+    bool m_setting = false; // the date being set from the typed text
+    bool m_refused = false; // the text typed is no date, and the keys up to the next that is no text go with it
+    QDate m_before;         // the field's date as the typing started
     QString m_typed;
     const QValidator* m_validator = nullptr;
 };

@@ -3,10 +3,12 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPersistentModelIndex>
 #include <QPointer>
 #include <QTimer>
+#include <utility>
 
 namespace widgets {
 namespace {
@@ -82,6 +84,59 @@ QWidget* stepFrom(QComboBox* box, QWidget* next) {
 
 const char* const kMovesOn = "movesOnWhenChosen";
 
+// Whether the box's last `activated` came from its closed self: ↓, ↑, a letter or the wheel step through its items
+// there, and the clerk stays on it; a choice in the open list comes through the list, never through the box.
+class Stepping : public QObject {
+public:
+    explicit Stepping(QComboBox* box) : QObject(box), m_box(box) { box->installEventFilter(this); }
+    // Whether the activation just signalled was a step; asked once per activation.
+    bool take() { return std::exchange(m_step, false); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != m_box) {
+            // The list opened: what is chosen there is a choice.
+            if (event->type() == QEvent::Show)
+                m_step = false;
+            return false;
+        }
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            // Enter in an editable box takes its text as a choice; F4, Alt+↓ and Space open the list.
+            const auto* k = static_cast<QKeyEvent*>(event);
+            const int key = k->key();
+            const bool opens = key == Qt::Key_F4 || key == Qt::Key_Space ||
+                               ((key == Qt::Key_Down || key == Qt::Key_Up) && (k->modifiers() & Qt::AltModifier));
+            m_step = !opens && key != Qt::Key_Return && key != Qt::Key_Enter;
+            if (opens && m_box->view())
+                m_box->view()->installEventFilter(this);
+            break;
+        }
+        case QEvent::Wheel:
+            m_step = true;
+            break;
+        case QEvent::MouseButtonPress:
+            if (m_box->view())
+                m_box->view()->installEventFilter(this);
+            m_step = false;
+            break;
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+        case QEvent::Show:
+        case QEvent::Hide:
+            m_step = false;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QComboBox* m_box;
+    bool m_step = false;
+};
+
 // Takes the window's drop-downs at each showing, the ones it made since included.
 class EveryChoice : public QObject {
 public:
@@ -107,8 +162,9 @@ void editOnClick(QAbstractItemView* grid) {
 void moveOnWhenChosen(QComboBox* box, QWidget* next) {
     box->setProperty(kMovesOn, true);
     QPointer<QWidget> target = next;
-    QObject::connect(box, &QComboBox::activated, box, [box, target, given = next != nullptr] {
-        if (given && !target)
+    auto* stepping = new Stepping(box);
+    QObject::connect(box, &QComboBox::activated, box, [box, target, stepping, given = next != nullptr] {
+        if (stepping->take() || (given && !target))
             return;
         if (QWidget* w = stepFrom(box, target))
             w->setFocus(Qt::TabFocusReason);

@@ -15,9 +15,9 @@ namespace widgets {
 // nothing.
 void editOnClick(QAbstractItemView* grid);
 
-// An item chosen from the drop-down of `box` (with the mouse or the keys) moves the focus on as Enter would: to
-// `next`, or else to the next control of the window's tab order, so that what is typed next goes there and not into
-// the chosen text.
+// An item chosen in the open list of the drop-down `box` (a click, or Enter there) moves the focus on as Enter
+// would: to `next`, or else to the next control of the window's tab order, so that what is typed next goes there and
+// not into the chosen text. ↓, ↑ and the wheel on the closed box step through its items and leave the focus on it.
 void moveOnWhenChosen(QComboBox* box, QWidget* next = nullptr);
 // The same for every drop-down of `window`, those made after this call included (they are taken at each showing).
 void moveOnFromEveryChoice(QWidget* window);

@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTest>
 #include <QTreeWidget>
 #include <functional>
 
@@ -304,6 +305,48 @@ TEST_F(ProductionWindows, TheSaveNeverTakesAModelTheCodeBoxNoLongerNames) {
     EXPECT_DOUBLE_EQ(stockQuantity("仓库A", "P1"), 10);
     EXPECT_DOUBLE_EQ(stockQuantity("仓库A", "P2"), 9);
     EXPECT_DOUBLE_EQ(stockQuantity("仓库B", "M2"), 1);
+    w->close();
+}
+
+// 商品拆卸单 with the product's code typed and Enter, as the picker road: the product found in its warehouse gives
+// the dismantling price, the parts keep the bill's prices without a word about the product's warehouse, and the
+// dismantling is taken. A product not in that warehouse is named, as the picker names it.
+TEST_F(ProductionWindows, TheTypedRoadOfADismantlingFindsTheProductAndItsPrice) {
+    Model m;
+    m.zzbm = "M1";
+    m.jm = "组件M1";
+    m.lines = {PartLine{"件", "P1", "", "", "", "1", "2.5", "2.50", "", ""},
+               PartLine{"件", "P2", "", "", "", "2", "1.25", "2.50", "", ""}};
+    ASSERT_EQ(Models(sc(), db(), database()).add(m).text, "货品资料添加成功！");
+    sql::insertRow(db(), "库存信息表",
+                   {{"ckmc", "仓库B"}, {"bm", "M1"}, {"jm", "组件M1"}, {"sl", 2}, {"je", 60}, {"pjdj", 30}});
+    mainWindow()->N7Click();
+    auto* w = qobject_cast<DocWindow*>(window("Tform_sccxd"));
+    ASSERT_TRUE(w->isVisible());
+    w->combo("ComboBox4")->setCurrentText("仓库B");
+    w->combo("ComboBox5")->setCurrentText("仓库A");
+    w->box("Edit1")->setText("M1");
+    m_boxes.clear();
+    QTest::keyClick(w->box("Edit1"), Qt::Key_Return);
+    EXPECT_EQ(m_boxes.texts(), QStringList{});
+    EXPECT_EQ(w->box("Edit16")->text(), "30");
+    EXPECT_EQ(cell(w->grid(), 1, 7), "2.50") << "the bill's prices stay";
+    EXPECT_EQ(cell(w->grid(), 2, 7), "2.50");
+    w->box("Edit15")->setText("1");
+    w->Edit15Exit();
+    EXPECT_EQ(w->box("Edit17")->text(), "30.00");
+    m_boxes.clear();
+    w->BitBtn1Click();
+    EXPECT_EQ(m_boxes.texts(), QStringList{"拆卸单据编号【CXD-2026-12-13-00001】拆卸单已经拆卸成功！"});
+    EXPECT_DOUBLE_EQ(stockQuantity("仓库B", "M1"), 1);
+    EXPECT_DOUBLE_EQ(stockQuantity("仓库A", "P2"), 12);
+
+    w->box("Edit16")->clear();
+    w->combo("ComboBox4")->setCurrentText("仓库A");
+    m_boxes.clear();
+    QTest::keyClick(w->box("Edit1"), Qt::Key_Return);
+    EXPECT_EQ(m_boxes.texts(), QStringList{"请注意：货品【M1】在仓库【仓库A】中不存在,将无法进行拆卸！"});
+    EXPECT_EQ(w->box("Edit16")->text(), "");
     w->close();
 }
 

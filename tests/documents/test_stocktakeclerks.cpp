@@ -44,6 +44,37 @@ TEST(StocktakeOtherClerk, KeepsACount) {
     }
 }
 
+// Another clerk's KORVEX ending a count as its window does: "end" path warehouse code quantity lists the stock,
+// starts a new count under the day's next number, counts that row as `quantity`, ends the count and posts it;
+// reports "ended <number>" or "refused <text>".
+TEST(StocktakeOtherClerk, EndsACount) {
+    const QStringList args = testsupport::childArguments();
+    if (args.value(0) != "end")
+        GTEST_SKIP() << "run by the StocktakeClerks tests";
+    const SqliteFile set = SqliteFile::open(args.at(1));
+    StocktakeModel model;
+    model.setListing(Stocktake::listing(set.db(), {}, "0.00"));
+    model.startCount("0.00", "2026-03-10");
+    int at = -1;
+    for (int i = 0; i < model.rowCount() && at < 0; ++i)
+        if (model.cell(i, pd::Warehouse) == args.at(2) && model.cell(i, pd::Code) == args.at(3))
+            at = i;
+    ASSERT_GE(at, 0);
+    StocktakeRow r = model.rows().at(at);
+    r[pd::Quantity] = args.at(4);
+    ASSERT_TRUE(Stocktake::recompute(r, "0.00"));
+    model.setCells(at, r, {pd::Quantity, pd::Amount, pd::DiffQuantity, pd::DiffAmount});
+    const DocumentNumber n = Stocktake::nextNumber(set.db(), QDate(2026, 3, 10));
+    try {
+        const Stocktake::EndResult ended =
+            Stocktake::endAndPost(set.db(), {n.number, n.serial, "2026-03-10", "other"}, model.count(), "0.00", true);
+        testsupport::report(ended.status == Stocktake::EndStatus::Ended ? QStringLiteral("ended ") + n.number
+                                                                        : QStringLiteral("refused taken"));
+    } catch (const Failure& e) {
+        testsupport::report(QStringLiteral("refused ") + e.text());
+    }
+}
+
 // Clerks counting with the stocktake window as they work: in one window after an end, against another clerk's
 // program on the same set, without posting, with bad input, across a change of unit.
 class StocktakeClerks : public StocktakeWindowFixture {
@@ -203,6 +234,92 @@ TEST_F(StocktakeClerks, AnotherClerksCountOnTheSameRowIsNotOverwrittenOrTakenUns
     }
 }
 
+// A clerk alone on the set clears a counted figure after 新盘点 (Backspace, Enter) and keeps the count, then types
+// the figure again and keeps it: the own keep never reads as another clerk's count, whatever the stock row held
+// before (never counted, or a figure kept by an earlier count), and the count ends and posts as typed.
+TEST_F(StocktakeClerks, ACountedFigureClearedAndKeptNeverReadsAsAnotherClerksCount) {
+    const struct {
+        const char* name;
+        int column;
+        const char* before; // the working figures the stock row holds as the window opens
+    } cases[] = {
+        {"quantity, never counted", pd::Quantity, "sjsl=NULL, sjdj=NULL"},
+        {"quantity, an earlier count kept 598", pd::Quantity, "sjsl=598, sjdj=19.5"},
+        {"price, an earlier count kept 21", pd::Price, "sjsl=600, sjdj=21"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        w->ToolButton11Click();
+        sql::exec(db(), "UPDATE 库存信息表 SET sjsl=NULL, sjdj=NULL, sjje=NULL, sysl=NULL, syje=NULL, zmsl=NULL, "
+                        "zmdj=NULL, zmje=NULL, pdhm=NULL");
+        sql::exec(db(), QString("UPDATE 库存信息表 SET sl=600, pjdj=19.5, je=11700, %1 WHERE ckmc='总仓库' AND "
+                                "bm='0001'")
+                            .arg(k.before));
+        open();
+        w->ToolButton2Click();
+        ASSERT_EQ(cell(0, pd::Code), "0001");
+        w->grid()->setFocus();
+        w->grid()->setCurrent(0, k.column);
+        key(Qt::Key_F2);
+        ASSERT_NE(w->grid()->editor(), nullptr);
+        QTest::keyClick(w->grid()->editor(), Qt::Key_A, Qt::ControlModifier);
+        key(Qt::Key_Backspace);
+        key(Qt::Key_Return);
+        ASSERT_EQ(w->model()->cell(0, k.column), "");
+        w->ToolButton9Click();
+        ASSERT_EQ(m_boxes.texts().last(), "盘点临时存盘成功！");
+
+        w->grid()->setCurrent(0, k.column);
+        type(k.column == pd::Quantity ? "606" : "20");
+        key(Qt::Key_Return);
+        w->ToolButton9Click();
+        EXPECT_EQ(m_boxes.texts().last(), "盘点临时存盘成功！");
+        w->ToolButton9Click();
+        EXPECT_EQ(m_boxes.texts().last(), "盘点临时存盘成功！");
+        endAndPost();
+        EXPECT_EQ(m_boxes.texts().last(), "此次盘点成功！");
+        if (k.column == pd::Quantity) {
+            EXPECT_EQ(stockOf("0001", "sl"), 606);
+            EXPECT_EQ(num::formatAmount(stockOf("0001", "je"), "0.00"), "11817.00"); // 606 × 19.50
+        } else {
+            EXPECT_EQ(stockOf("0001", "sl"), 600);
+            EXPECT_EQ(num::formatAmount(stockOf("0001", "je"), "0.00"), "12000.00"); // 600 × 20
+        }
+    }
+}
+
+// This window and another clerk's program both start a count under the day's first number; the other ends it first.
+// This window's end is refused, and after 刷新 it keeps and ends its count under a fresh number, never under the one
+// already ended.
+TEST_F(StocktakeClerks, AfterAnotherClerkEndedUnderTheSameNumberTheCountGoesOnUnderANewOne) {
+    w->ToolButton2Click();
+    const QString first = number();
+    ASSERT_EQ(first, "PDD-2026-03-10-00001");
+    countRow(0, "602");
+    testsupport::OtherProgram other("StocktakeOtherClerk.EndsACount",
+                                    {"end", data()->filePath(), "总仓库", "0001", "598"});
+    EXPECT_EQ(other.waitFor("ended PDD-2026-03-10-00001"), "");
+    EXPECT_EQ(other.finish(), 0) << other.reports().join(" / ").toStdString();
+    ASSERT_EQ(stockOf("0001", "sl"), 598);
+
+    end(true);
+    EXPECT_EQ(m_boxes.texts().last(), "你刚才的单据号在上一时刻已被其它用户登记，请重新登记新单据！");
+    EXPECT_EQ(stocktakes(), 1);
+    refresh();
+    EXPECT_EQ(cell(0, pd::Quantity), "598");
+    EXPECT_NE(number(), first);
+    countRow(0, "597");
+    w->ToolButton9Click();
+    EXPECT_EQ(m_boxes.texts().last(), "盘点临时存盘成功！");
+    EXPECT_NE(number(), first);
+    endAndPost();
+    EXPECT_EQ(m_boxes.texts().last(), "此次盘点成功！");
+    EXPECT_EQ(stocktakes(), 2);
+    EXPECT_EQ(number(), "PDD-2026-03-10-00002");
+    EXPECT_EQ(lineOf(number(), "0001", "sjsl").toDouble(), 597);
+    EXPECT_EQ(stockOf("0001", "sl"), 597);
+}
+
 // 结束盘点 without posting stores the count on screen as its lines, leaves the working columns as the last 临时存盘
 // left them (or as they were, never kept), and ends the count: neither this window nor one opened later offers to
 // continue it.
@@ -292,6 +409,42 @@ TEST_F(StocktakeClerks, ABadCountChangesNothing) {
     EXPECT_EQ(m_boxes.texts().last(), "此次盘点成功！");
     EXPECT_EQ(stockOf("0001", "sl"), 602);
     EXPECT_EQ(num::formatAmount(stockOf("0001", "je"), "0.00"), "11739.00"); // 602 × 19.50
+}
+
+// A count or price with more digits than a stored number keeps is refused in words as it is entered, the cell keeps
+// what it had and a keep stores nothing rounded; fifteen significant digits are kept to the last one.
+TEST_F(StocktakeClerks, ACountBeyondFifteenDigitsIsRefusedNeverStoredRounded) {
+    w->ToolButton2Click();
+    w->grid()->setFocus();
+    const struct {
+        int column;
+        const char* typed;
+    } refused[] = {
+        {pd::Quantity, "9223372036854775808"},
+        {pd::Quantity, "99999999999999999999"},
+        {pd::Quantity, "1234567890123456"},
+        {pd::Price, "0.1234567890123456"},
+    };
+    for (const auto& k : refused) {
+        SCOPED_TRACE(k.typed);
+        w->grid()->setCurrent(0, k.column);
+        key(Qt::Key_F2);
+        const QString before = w->model()->cell(0, k.column);
+        const qsizetype boxes = m_boxes.texts().size();
+        paste(k.typed);
+        key(Qt::Key_Return);
+        EXPECT_EQ(m_boxes.texts().mid(boxes).value(0), "数量或单价超过15位有效数字，无法准确记录！");
+        EXPECT_EQ(w->model()->cell(0, k.column), before);
+    }
+    w->ToolButton9Click();
+    EXPECT_EQ(m_boxes.texts().last(), "盘点临时存盘成功！");
+    EXPECT_EQ(stockOf("0001", "sjsl"), 600);
+    EXPECT_EQ(stockOf("0001", "sjdj"), 19.5);
+
+    countRow(0, "123456789012345");
+    w->ToolButton9Click();
+    EXPECT_EQ(m_boxes.texts().last(), "盘点临时存盘成功！");
+    EXPECT_EQ(num::plainNumber(stockRow("0001").value("sjsl")), "123456789012345");
 }
 
 // 0001 (600 包 at 19.50) counted as 605 and kept; its unit then changed to 箱 (1 箱 = 5 包): the kept count moves

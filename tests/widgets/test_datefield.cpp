@@ -1,5 +1,7 @@
 #include "widgets/datefield.h"
 
+#include "platform/dialogs.h"
+
 #include <QCalendarWidget>
 #include <QDateEdit>
 #include <QFontMetrics>
@@ -164,4 +166,37 @@ TEST_F(TypedDateField, ADateTypedWholeIsTaken) {
     next->setFocus();
     EXPECT_EQ(field->date(), QDate(2027, 1, 2));
     EXPECT_EQ(edit->text(), QStringLiteral("2027-01-02"));
+}
+
+// A date typed whole with one stray key is no date: the field beeps and keeps its date, whether the key comes first,
+// after the whole date, or among its digits, and whatever is typed after it; the date typed again is taken.
+TEST_F(TypedDateField, ADateTypedWithAStrayKeyKeepsTheOldDate) {
+    struct Case {
+        const char* typed;
+        Qt::Key end;
+    };
+    const QList<Case> cases{{"-2026-01-01", Qt::Key_Return}, {"2026-12-01-01", Qt::Key_Return},
+                            {"2026-1-1e3", Qt::Key_Return},  {"2026-12-01-01", Qt::Key_Tab},
+                            {"x20261201", Qt::Key_Return},   {"20261201 ", Qt::Key_Return},
+                            {"2026-1-1e3", Qt::Key_unknown}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        field->setDate(QDate(2026, 12, 14));
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        ASSERT_EQ(edit->selectedText(), QStringLiteral("2026-12-14"));
+        dialogs::Recorder boxes;
+        QTest::keyClicks(field, QString::fromLatin1(c.typed));
+        if (c.end != Qt::Key_unknown)
+            QTest::keyClick(field, c.end);
+        else
+            next->setFocus();
+        EXPECT_EQ(field->date(), QDate(2026, 12, 14)) << edit->text().toStdString();
+        EXPECT_EQ(edit->text(), QStringLiteral("2026-12-14"));
+        EXPECT_GE(boxes.beeps(), 1);
+    }
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, QStringLiteral("2026-12-01"));
+    EXPECT_EQ(field->date(), QDate(2026, 12, 1));
 }

@@ -110,6 +110,53 @@ TEST_F(QuickClerk, KeysTypedRightAfterAClickOnTheCurrentCountedCellReachIt) {
     EXPECT_NE(count->grid()->editor(), nullptr);
 }
 
+// Keys as a scanner or a quick typist sends them: all queued for the window the clerk works in before any is
+// handled, so that the window gives each to whatever has the focus as it comes, with no work of the program between.
+void keysAtOnce(QWidget* window, const QList<std::pair<int, QString>>& keys) {
+    for (const auto& [key, text] : keys)
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+            QCoreApplication::postEvent(window->windowHandle(), new QKeyEvent(type, key, Qt::NoModifier, text));
+}
+// A number and Enter.
+QList<std::pair<int, QString>> numberAndEnter(const QString& number) {
+    QList<std::pair<int, QString>> keys;
+    for (const QChar ch : number)
+        keys.append({ch.unicode(), QString(ch)});
+    keys.append({Qt::Key_Return, QStringLiteral("\r")});
+    return keys;
+}
+
+// In 盘点登记's grid and 入库单's line grid, numbers typed with no pause into the current cell, into a cell just
+// reached with Enter, into a cell just clicked, each with Enter at once: every key reaches its cell, and the count
+// is worked out from what was typed.
+TEST_F(QuickClerk, KeysTypedAtOnceIntoAGridAllReachTheCell) {
+    auto* count = open<Tform_pddj>("N65");
+    activate(count);
+    count->ToolButton2Click();
+    count->grid()->setFocus();
+    count->grid()->setCurrent(0, documents::pd::Quantity);
+    keysAtOnce(count, numberAndEnter("606") + numberAndEnter("21"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(count->grid()->text(0, documents::pd::Quantity), "606");
+    EXPECT_EQ(count->grid()->text(0, documents::pd::Price), "21");
+    EXPECT_EQ(count->grid()->text(0, documents::pd::Amount), "12726.00"); // 606 × 21
+    count->grid()->setCurrent(1, documents::pd::Quantity);
+    clickCell(count->grid(), 1, documents::pd::Quantity);
+    keysAtOnce(count, numberAndEnter("17"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(count->grid()->text(1, documents::pd::Quantity), "17");
+    count->close();
+
+    auto* goodsIn = open<Tform_hprk>("N32");
+    activate(goodsIn);
+    documents::LineGrid* lines = goodsIn->grid();
+    lines->setFocus();
+    lines->setCurrent(1, 5);
+    keysAtOnce(goodsIn, numberAndEnter("125"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(lines->text(1, 5), "125");
+}
+
 // 审核中心 → 反审单据: 损耗单 chosen from the drop-down, the number typed at once goes to the number box.
 TEST_F(QuickClerk, AnUnauditKindChosenFromItsDropDownMovesOnToTheNumber) {
     auto* audit = open<Tform_shzx>("N21");
