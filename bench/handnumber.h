@@ -57,9 +57,11 @@ public:
     Sum& operator=(Sum&&) = default;
 
     void add(double v) {
-        long long n = 0;
-        if (wholeMillionths(v, n) && !__builtin_add_overflow(exact, n, &exact))
+        long long n = 0, total = 0;
+        if (wholeMillionths(v, n) && !__builtin_add_overflow(exact, n, &total)) {
+            exact = total;
             return;
+        }
         if (!std::isfinite(v))
             return;
         if (!rest)

@@ -45,8 +45,11 @@ public:
     LineSum& operator=(LineSum&&) = default;
 
     void add(double value) {
-        if (const std::optional<qint64> m = micros(value); m && !__builtin_add_overflow(m_micros, *m, &m_micros))
+        qint64 sum = 0;
+        if (const std::optional<qint64> m = micros(value); m && !__builtin_add_overflow(m_micros, *m, &sum)) {
+            m_micros = sum;
             return;
+        }
         if (!m_rest)
             m_rest = std::make_unique<num::DecimalSum>();
         m_rest->add(value);

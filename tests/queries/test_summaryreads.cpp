@@ -81,6 +81,7 @@ TEST(LineSum, DecimalSumInEitherOrder) {
         {{5e9, 5e9, -1e10, 0.1}, "0.1"},
         {{2.5, NAN, -1}, "1.5"},
         {{}, "0"},
+        {std::vector<double>(10000, 999999999.5), "9999999995000"}, // past what the integer holds
     };
     for (const auto& c : cases)
         for (bool reversed : {false, true}) {
