@@ -10,40 +10,76 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <string>
 
 namespace hand {
+
+inline bool wholeMillionths(double v, long long& out);
 
 // A quantity as its text of 15 significant digits reads back.
 inline double quantity(double v) {
     if (v == 0 || !std::isfinite(v))
         return 0;
-    if (std::fabs(v) < 1e15 && v == std::trunc(v))
+    long long n = 0;
+    if ((std::fabs(v) < 1e15 && v == std::trunc(v)) || wholeMillionths(v, n))
         return v;
     char buf[40];
     std::snprintf(buf, sizeof buf, "%.14e", v);
     return std::strtod(buf, nullptr);
 }
 
-// A sum of quantities or amounts as the summaries add them, whatever order the rows come in: exactly enough (a two-sum
-// in long double) and then rounded at the fifteenth significant digit of the largest term.
+// A figure as a whole number of millionths, when it is one below 10^9; else false.
+inline bool wholeMillionths(double v, long long& out) {
+    if (!(std::fabs(v) < 1e9))
+        return false;
+    const long long n = std::llround(v * 1e6);
+    if (double(n) / 1e6 != v)
+        return false;
+    out = n;
+    return true;
+}
+
+// A sum of quantities or amounts as the summaries add them, whatever order the rows come in: figures of whole
+// millionths added exactly as an integer; any other figure in long double with its error kept (a two-sum), made only
+// when one comes, the integer's total joining them as one figure, all rounded at the fifteenth significant digit of
+// the largest. Two words, so that a hand keeps one per code and source in little memory.
 class Sum {
 public:
+    Sum() = default;
+    Sum(const Sum& o) : exact(o.exact), rest(o.rest ? std::make_unique<Inexact>(*o.rest) : nullptr) {}
+    Sum& operator=(const Sum& o) {
+        exact = o.exact;
+        rest = o.rest ? std::make_unique<Inexact>(*o.rest) : nullptr;
+        return *this;
+    }
+    Sum(Sum&&) = default;
+    Sum& operator=(Sum&&) = default;
+
     void add(double v) {
+        long long n = 0, total = 0;
+        if (wholeMillionths(v, n) && !__builtin_add_overflow(exact, n, &total)) {
+            exact = total;
+            return;
+        }
         if (!std::isfinite(v))
             return;
-        const long double x = v, t = total + x;
-        error += std::fabs(total) < std::fabs(x) ? (x - t) + total : (total - t) + x;
-        total = t;
-        if (std::fabs(v) > largest)
-            largest = std::fabs(v);
+        if (!rest)
+            rest = std::make_unique<Inexact>();
+        rest->add(v);
     }
     double value() const {
-        const long double s = total + error;
-        if (largest == 0 || s == 0)
+        if (!rest)
+            return double(exact) / 1e6;
+        Inexact all = *rest;
+        all.add(double(exact) / 1e6);
+        const long double s = all.total + all.error;
+        if (all.largest == 0 || s == 0)
             return 0;
+        if (double quick = 0; roundedQuickly(s, all.largest, quick))
+            return quick;
         char buf[128];
-        std::snprintf(buf, sizeof buf, "%.14e", largest);
+        std::snprintf(buf, sizeof buf, "%.14e", all.largest);
         const int places = 14 - std::atoi(std::strchr(buf, 'e') + 1);
         if (places <= 0 || places > 40)
             return double(s);
@@ -52,8 +88,51 @@ public:
     }
 
 private:
-    long double total = 0, error = 0;
-    double largest = 0;
+    // The rounding below without text where it cannot differ: 1 <= largest < 10^15 clear of its next power of ten,
+    // the sum scaled to its places below 2^53 and clear of a half.
+    static bool roundedQuickly(long double s, double largest, double& out) {
+        if (largest < 1 || largest >= 1e15)
+            return false;
+        int e = 0;
+        double next = 10;
+        while (largest >= next) {
+            ++e;
+            next *= 10;
+        }
+        if (largest >= next * 0.9999999999999)
+            return false;
+        const int places = 14 - e;
+        if (places <= 0)
+            return false;
+        double scale = 1;
+        for (int i = 0; i < places; ++i)
+            scale *= 10;
+        const long double scaled = std::fabs(s) * scale;
+        if (scaled >= 9007199254740992.0L)
+            return false;
+        const long double below = std::floor(scaled);
+        const long double fraction = scaled - below;
+        if (fraction > 0.49L && fraction < 0.51L)
+            return false;
+        const long long digits = (long long)below + (fraction > 0.5L ? 1 : 0);
+        if (digits == 0)
+            return false;
+        out = (s < 0 ? -1.0 : 1.0) * (double(digits) / scale);
+        return true;
+    }
+    struct Inexact {
+        long double total = 0, error = 0;
+        double largest = 0;
+        void add(double v) {
+            const long double x = v, t = total + x;
+            error += std::fabs(total) < std::fabs(x) ? (x - t) + total : (total - t) + x;
+            total = t;
+            if (std::fabs(v) > largest)
+                largest = std::fabs(v);
+        }
+    };
+    long long exact = 0;
+    std::unique_ptr<Inexact> rest;
 };
 
 inline double sum(std::initializer_list<double> values) {
@@ -72,6 +151,14 @@ inline std::string plainNumber(double v) {
     if (std::fabs(v) < 1e15 && v == std::trunc(v)) {
         std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(v));
         return buf;
+    }
+    if (long long n = 0; wholeMillionths(v, n)) {
+        std::snprintf(buf, sizeof buf, "%s%lld.%06lld", n < 0 ? "-" : "", std::llabs(n) / 1000000,
+                      std::llabs(n) % 1000000);
+        std::string t(buf);
+        while (t.back() == '0')
+            t.pop_back();
+        return t;
     }
     // The exponent of the first of the 15 digits as printf rounds them (9.999999999999999 counts as 10).
     std::snprintf(buf, sizeof buf, "%.14e", v);

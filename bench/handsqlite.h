@@ -116,31 +116,57 @@ private:
 };
 
 // Codes as the database groups them under COLLATE NOCASE, which folds the ASCII letters and no other byte: one
-// index per folded code, in the order codes first came. Plain on purpose (a standard hash map, nothing shared with
-// the project's grouping), so that the bench catches a grouping fault of the project's.
+// index per folded code, in the order codes first came. Plain on purpose (the standard string hash over an open table
+// of its own, nothing shared with the project's grouping), so that the bench catches a grouping fault of the
+// project's.
 class Keys {
 public:
     // The index of `code` and whether it is new.
     std::pair<int, bool> add(std::string_view code) {
-        const auto [it, added] = m_index.try_emplace(folded(code), int(m_index.size()));
-        return {it->second, added};
+        const size_t h = fold(code);
+        int& slot = m_slots[probe(h)];
+        if (slot >= 0)
+            return {slot, false};
+        slot = int(m_keys.size());
+        m_keys.push_back(m_scratch);
+        m_hashes.push_back(h);
+        if (m_keys.size() * 2 > m_slots.size())
+            grow();
+        return {int(m_keys.size()) - 1, true};
     }
     // The index of `code`; -1 when it never came.
-    int find(std::string_view code) {
-        const auto it = m_index.find(folded(code));
-        return it == m_index.end() ? -1 : it->second;
-    }
-    int size() const { return int(m_index.size()); }
+    int find(std::string_view code) { return m_slots[probe(fold(code))]; }
+    int size() const { return int(m_keys.size()); }
 
 private:
-    const std::string& folded(std::string_view code) {
+    size_t fold(std::string_view code) {
         m_scratch.assign(code);
         for (char& c : m_scratch)
             if (c >= 'A' && c <= 'Z')
                 c = char(c - 'A' + 'a');
-        return m_scratch;
+        return std::hash<std::string_view>()(m_scratch);
     }
-    std::unordered_map<std::string, int> m_index;
+    size_t probe(size_t h) const {
+        const size_t mask = m_slots.size() - 1;
+        for (size_t at = h & mask;; at = (at + 1) & mask) {
+            const int k = m_slots[at];
+            if (k < 0 || (m_hashes[size_t(k)] == h && m_keys[size_t(k)] == m_scratch))
+                return at;
+        }
+    }
+    void grow() {
+        m_slots.assign(m_slots.size() * 2, -1);
+        const size_t mask = m_slots.size() - 1;
+        for (size_t k = 0; k < m_keys.size(); ++k) {
+            size_t at = m_hashes[k] & mask;
+            while (m_slots[at] >= 0)
+                at = (at + 1) & mask;
+            m_slots[at] = int(k);
+        }
+    }
+    std::vector<int> m_slots = std::vector<int>(1024, -1); // a power of two, at most half full
+    std::vector<std::string> m_keys;
+    std::vector<size_t> m_hashes;
     std::string m_scratch;
 };
 

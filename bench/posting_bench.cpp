@@ -193,11 +193,14 @@ struct Saves {
 void report(const Saves& s, int lines) {
     for (const auto& [what, pair] :
          {std::pair{QStringLiteral("goods-in"), s.goodsIn}, std::pair{QStringLiteral("goods-out"), s.goodsOut}})
-        out << QStringLiteral("100-line direct %1 save with %2 lines: %3 ms (baseline %4 ms)\n")
+        out << QStringLiteral("100-line direct %1 save with %2 lines: %3 ms (baseline %4 ms); processor %5 ms "
+                              "(baseline %6 ms)\n")
                    .arg(what)
                    .arg(lines)
                    .arg(pair.project, 0, 'f', 2)
-                   .arg(pair.baseline, 0, 'f', 2);
+                   .arg(pair.baseline, 0, 'f', 2)
+                   .arg(pair.projectCpu, 0, 'f', 2)
+                   .arg(pair.baselineCpu, 0, 'f', 2);
     out.flush();
 }
 
@@ -465,10 +468,15 @@ int main(int argc, char** argv) {
             for (const auto& [name, set, lines] : {std::tuple{QStringLiteral("save100"), smallSet.goodsIn, small},
                                                    std::tuple{QStringLiteral("save100"), largeSet.goodsIn, docs},
                                                    std::tuple{QStringLiteral("saveout100"), smallSet.goodsOut, small},
-                                                   std::tuple{QStringLiteral("saveout100"), largeSet.goodsOut, docs}})
+                                                   std::tuple{QStringLiteral("saveout100"), largeSet.goodsOut, docs}}) {
                 ratios << bench::ratioLine(QStringLiteral("%1_%2k_lines").arg(name).arg(lines * 5 / 1000), set.project,
                                            set.baseline)
                               .trimmed();
+                // The processor's part apart: the wall clock of a save is mostly the disk's flushes.
+                ratios << bench::ratioLine(QStringLiteral("%1_cpu_%2k_lines").arg(name).arg(lines * 5 / 1000),
+                                           set.projectCpu, set.baselineCpu)
+                              .trimmed();
+            }
             ratios << bench::ratioLine("save100_growth", largeSet.goodsIn.project / smallSet.goodsIn.project,
                                        largeSet.goodsIn.baseline / smallSet.goodsIn.baseline)
                           .trimmed();

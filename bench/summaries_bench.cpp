@@ -7,7 +7,8 @@
 // precision), so that a figure a cent off shows in a cell. Then the first 30-day period summary of a fresh process, its
 // window's grid filled and painted, against the second of the same process, with the file in the page cache and with
 // its pages dropped.
-//   summaries_bench [--quick] [--folder DIR] [--reuse]   (--reuse: a set left in DIR by an earlier run is used again)
+//   summaries_bench [--quick] [--lines N] [--folder DIR] [--reuse]   (--lines: N document lines of the 20,000 goods, as
+//   5000000 for years more of them; --reuse: a set left in DIR by an earlier run of the same size is used again)
 #include "benchutil.h"
 #include "handcells.h"
 #include "handsqlite.h"
@@ -772,9 +773,11 @@ int main(int argc, char** argv) {
         kGoods = 5000;
         kLines = 200000;
     }
+    if (const qsizetype at = app.arguments().indexOf(QStringLiteral("--lines"));
+        at > 0 && at + 1 < app.arguments().size())
+        kLines = std::max(1000, app.arguments().at(at + 1).toInt());
     const QString path =
-        bench::setPath(app.arguments(), temp,
-                       quick ? QStringLiteral("summaries_bench_quick.mdb") : QStringLiteral("summaries_bench.mdb"));
+        bench::setPath(app.arguments(), temp, QStringLiteral("summaries_bench_%1_%2.mdb").arg(kGoods).arg(kLines));
     const bool reuse = app.arguments().contains(QStringLiteral("--reuse")) && QFile::exists(path);
     const int runs = quick ? 3 : 5;
     const QString mask = QStringLiteral("0.00");

@@ -165,6 +165,28 @@ QString plainNumber(double value) {
     // A whole number below 10^15 is its own fifteen digits.
     if (std::fabs(value) < 1e15 && value == std::trunc(value))
         return QString::number(qint64(value));
+    // Whole millionths below 10^9 (a typed quantity, a stored amount) are their own fifteen digits too.
+    if (std::fabs(value) < 1e9) {
+        const double scaled = std::nearbyint(value * 1e6);
+        if (scaled / 1e6 == value) {
+            qint64 rest = qint64(std::fabs(scaled));
+            int places = 6;
+            for (; rest % 10 == 0; rest /= 10)
+                --places;
+            char text[32];
+            char* const end = text + sizeof text;
+            char* p = end;
+            for (int written = 0; rest != 0 || written <= places; ++written) {
+                if (written == places && places > 0)
+                    *--p = '.';
+                *--p = char('0' + rest % 10);
+                rest /= 10;
+            }
+            if (value < 0)
+                *--p = '-';
+            return QString::fromLatin1(p, end - p);
+        }
+    }
     const Decimal d = decompose(value);
     if (d.exponent < -15 || d.exponent > 20) {
         char buf[64];
@@ -197,10 +219,47 @@ QString plainNumber(const QVariant& value) {
     return plainNumber(value.toDouble());
 }
 
+namespace {
+
+// DecimalSum's rounding without the decimal text, where that cannot differ from it: the largest term between 1 and
+// 10^15 and clear of the next power of ten (so its exponent is the table's), the scaled sum below 2^53 (where the
+// long double product is off by far less than the margin) and clear of a half. Then the integer over a power of ten
+// held exactly is the double nearest the rounded decimal, as reading its text gives.
+std::optional<double> quickSum(long double sum, double largest) {
+    static constexpr double kPowers[] = {1,   1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (!(largest >= 1 && largest < 1e15))
+        return std::nullopt;
+    int exponent = 0;
+    while (largest >= kPowers[exponent + 1])
+        ++exponent;
+    if (largest >= kPowers[exponent + 1] * (1 - 1e-13))
+        return std::nullopt;
+    const int decimals = 14 - exponent;
+    if (decimals <= 0)
+        return std::nullopt;
+    const long double x = sum * static_cast<long double>(kPowers[decimals]);
+    const long double ax = std::fabs(x);
+    if (!(ax < 9007199254740992.0L))
+        return std::nullopt;
+    const long double whole = std::floor(ax);
+    if (std::fabs(ax - whole - 0.5L) < 0.01L)
+        return std::nullopt;
+    const auto n = static_cast<long long>(ax - whole > 0.5L ? whole + 1 : whole);
+    if (n == 0)
+        return std::nullopt;
+    const double r = double(n) / kPowers[decimals];
+    return sum < 0 ? -r : r;
+}
+
+} // namespace
+
 double DecimalSum::value() const {
     const long double sum = m_sum + m_compensation;
     if (m_largest == 0 || sum == 0)
         return 0;
+    if (const std::optional<double> r = quickSum(sum, m_largest))
+        return *r;
     // The largest term's decimal exponent as its fifteen digits show it (9.999999999999999 counts as 10).
     char buf[128];
     std::snprintf(buf, sizeof buf, "%.14e", m_largest);

@@ -13,7 +13,8 @@ struct RowStream::OnSqlite {
     const QSqlDriver* driver = nullptr;
     sqlite3* db = nullptr;
     sqlite3_stmt* st = nullptr;
-    QList<QString> texts; // the texts bound, kept while it steps
+    QList<QString> texts;   // the texts bound, kept while it steps
+    QList<QByteArray> utf8; // and those bound as UTF-8
     ~OnSqlite() { sqlite3_finalize(st); }
 };
 
@@ -29,10 +30,21 @@ RowStream::RowStream(const QSqlDatabase& db, const QString& statement, const QVa
         const QByteArray text = statement.toUtf8();
         if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &m_sqlite->st, nullptr) != SQLITE_OK)
             binding::sqliteFailed(driver, h, statement);
-        for (int i = 0; i < values.size(); ++i)
-            if (binding::bindValue(m_sqlite->st, i + 1, values.at(i), m_sqlite->texts, binding::Kept::None) !=
-                SQLITE_OK)
+        for (int i = 0; i < values.size(); ++i) {
+            const QVariant& v = values.at(i);
+            int rc = SQLITE_OK;
+            // A text goes as UTF-8, the file's own encoding: bound as UTF-16 it would be translated afresh for each
+            // row it is compared with.
+            if (v.typeId() == QMetaType::QString && !static_cast<const QString*>(v.constData())->isNull()) {
+                m_sqlite->utf8 << v.toString().toUtf8();
+                const QByteArray& text = m_sqlite->utf8.constLast();
+                rc = sqlite3_bind_text(m_sqlite->st, i + 1, text.constData(), int(text.size()), SQLITE_STATIC);
+            } else {
+                rc = binding::bindValue(m_sqlite->st, i + 1, v, m_sqlite->texts, binding::Kept::None);
+            }
+            if (rc != SQLITE_OK)
                 binding::sqliteFailed(driver, h, statement);
+        }
         return;
     }
     m_query.emplace(db);

@@ -28,15 +28,15 @@ struct Row {
 };
 
 // The grid's figures are kept as the numbers their texts would read back as: a quantity as its shortest text of
-// 15 significant digits, an amount rounded to the set's format each time a cell takes one. Lines add up as
-// num::DecimalSum does, so that no figure depends on the order the rows came in. The texts are made once at the end.
+// 15 significant digits, an amount rounded to the set's format each time a cell takes one. Lines add up as LineSum
+// does, so that no figure depends on the order the rows came in. The texts are made once at the end.
 
 // The number of num::plainNumber(value).
 double asQuantity(double value) {
     if (value == 0 || !std::isfinite(value))
         return 0;
-    // A whole number below 10^15 reads back as itself.
-    if (std::fabs(value) < 1e15 && value == std::trunc(value))
+    // A whole number below 10^15, or whole millionths below 10^9, reads back as itself.
+    if ((std::fabs(value) < 1e15 && value == std::trunc(value)) || LineSum::micros(value))
         return value;
     char buf[40];
     std::snprintf(buf, sizeof buf, "%.14e", value);
@@ -66,9 +66,17 @@ const SourceTable kSources[Sources] = {
     {"库存信息表", "", "sl", "je", "ckmc", false, StockQty},
 };
 
+// The sum of a few figures, as the lines' sums add.
+double sumOf(std::initializer_list<double> values) {
+    LineSum s;
+    for (double v : values)
+        s.add(v);
+    return s.value();
+}
+
 // One group's quantity and amount sums of one source (NULLs add nothing).
 struct Sums {
-    num::DecimalSum qty, amt;
+    LineSum qty, amt;
     bool present = false;
     void add(double q, double a) {
         present = true;
@@ -198,7 +206,7 @@ public:
                 continue;
             const Group& group = m_gathered.groups[size_t(g)];
             const Sums& s = period ? group.period[source] : group.since[source];
-            r->cell[col] = asQuantity(num::DecimalSum::of({r->cell[col], asQuantity(s.qty.value())}));
+            r->cell[col] = asQuantity(sumOf({r->cell[col], asQuantity(s.qty.value())}));
             r->cell[col + 1] = amount(r->cell[col + 1] + s.amt.value());
         }
     }
@@ -277,7 +285,7 @@ TextGrid PeriodSummary::summarize(const QSqlDatabase& db, const Criteria& c, con
         double* v = r.cell;
         const double stockQty = v[StockQty];
         const double outQty = v[OutQty];
-        v[OpenQty] = asQuantity(num::DecimalSum::of({stockQty, outQty, -v[InQty]}));
+        v[OpenQty] = asQuantity(sumOf({stockQty, outQty, -v[InQty]}));
         double opening = 0;
         const Goods& found = goods[size_t(r.key)];
         if (stockQty != 0)
@@ -305,7 +313,7 @@ TextGrid PeriodSummary::summarize(const QSqlDatabase& db, const Criteria& c, con
         double* v = r.cell;
         const double stockQty = v[StockQty];
         const double unitCost = stockQty != 0 ? v[StockAmt] / stockQty : 0;
-        const double closing = asQuantity(num::DecimalSum::of({v[OpenQty], v[InQty], -v[OutQty]}));
+        const double closing = asQuantity(sumOf({v[OpenQty], v[InQty], -v[OutQty]}));
         v[StockQty] = closing;
         v[StockAmt] = b.amount(closing != 0 ? (v[InQty] + v[OpenQty]) * unitCost - v[OutAmt] : 0);
     }
@@ -319,7 +327,7 @@ TextGrid PeriodSummary::summarize(const QSqlDatabase& db, const Criteria& c, con
     };
     TextGrid g(captions());
     double sums[Count] = {}; // the amounts
-    num::DecimalSum quantities[Count];
+    LineSum quantities[Count];
     for (const Row& r : b.rows) {
         QStringList cells;
         cells.reserve(Count);

@@ -101,10 +101,10 @@ Keyed readSummed(const QSqlDatabase& db, SalesRanking::Mode mode, const SalesRan
                                         QStringLiteral(" from 出库信息详表") + where.text),
                       where.values};
 
-    // Quantities and amounts add up as num::DecimalSum does, whatever order the lines come in.
+    // Quantities and amounts add up as LineSum does, whatever order the lines come in.
     struct Sums {
-        num::DecimalSum qty, amount;
-        std::vector<std::pair<int, num::DecimalSum>> goods; // by customer or salesman: the goods sold, their quantity
+        LineSum qty, amount;
+        std::vector<std::pair<int, LineSum>> goods; // by customer or salesman: the goods sold, their quantity
     };
     GroupedSums<Sums> byGoods, byKey;
     std::unordered_map<qint64, size_t> pairs; // key group << 32 | goods group -> index into its goods
@@ -120,7 +120,7 @@ Keyed readSummed(const QSqlDatabase& db, SalesRanking::Mode mode, const SalesRan
         ks.amount.add(amount);
         const auto [it, added] = pairs.try_emplace(qint64(k) << 32 | g, ks.goods.size());
         if (added)
-            ks.goods.emplace_back(g, num::DecimalSum());
+            ks.goods.emplace_back(g, LineSum());
         ks.goods[it->second].second.add(quantity);
     });
 
@@ -156,7 +156,7 @@ Keyed readSummed(const QSqlDatabase& db, SalesRanking::Mode mode, const SalesRan
         if (goods) {
             r.cost = costs[size_t(k)].cost();
         } else {
-            std::vector<std::pair<int, num::DecimalSum>> sold = s.goods;
+            std::vector<std::pair<int, LineSum>> sold = s.goods;
             std::sort(sold.begin(), sold.end(), [&](const auto& a, const auto& b) {
                 return CodeGroups::less(goodsCodes.bytes(a.first), goodsCodes.bytes(b.first));
             });
@@ -280,7 +280,7 @@ TextGrid SalesRanking::rank(const QSqlDatabase& db, Mode mode, const Criteria& c
         sql::Statement insert(db, QStringLiteral("insert into bxb(xm1,xm2,xm3,xm4,xm5,xm6,xm7,xm8) "
                                                  "values(?,?,?,?,?,?,?,?)"));
         for (const Ranked& r : ranked)
-            insert.run({r.key, r.second, r.third, r.quantity, r.amount, QString(), r.profit, QString()});
+            insert.run(r.key, r.second, r.third, r.quantity, r.amount, sql::null, r.profit, sql::null);
         tx.commit();
     }
 

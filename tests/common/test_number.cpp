@@ -1,7 +1,7 @@
 #include "common/number.h"
 
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <iomanip>
 #include <random>
 #include <vector>
@@ -52,10 +52,34 @@ TEST(Number, RoundAmountMatchesTheText) {
 // The quick rounding and writing must give exactly the decimal text's answer, on halves, near halves and at the
 // ends of the range alike.
 TEST(Number, RoundAmountIsTheValueOfItsTextForAnyValue) {
-    std::vector<double> values{2.675,  1.005,   -2.675,  0.125,  -0.125,  9.995,         0.000005, 0.0000049999999,
-                               1e-300, -1e-300, 0.5,     -0.5,   1.5,     2.5,           4503599627370495.5,
-                               1e15,   1e17,    -1e20,   1e300,  123456789.125,  99999999999.995, 0.1 + 0.2,
-                               3 * 1.111, 1234567.891, -0.0, 0.045, 0.015, 1.0049999999999999};
+    std::vector<double> values{2.675,
+                               1.005,
+                               -2.675,
+                               0.125,
+                               -0.125,
+                               9.995,
+                               0.000005,
+                               0.0000049999999,
+                               1e-300,
+                               -1e-300,
+                               0.5,
+                               -0.5,
+                               1.5,
+                               2.5,
+                               4503599627370495.5,
+                               1e15,
+                               1e17,
+                               -1e20,
+                               1e300,
+                               123456789.125,
+                               99999999999.995,
+                               0.1 + 0.2,
+                               3 * 1.111,
+                               1234567.891,
+                               -0.0,
+                               0.045,
+                               0.015,
+                               1.0049999999999999};
     std::mt19937_64 rng(20261214);
     std::uniform_real_distribution<double> any(-1e6, 1e6);
     std::uniform_int_distribution<int> cents(-100000000, 100000000);
@@ -104,6 +128,11 @@ TEST(Number, PlainNumberIsShortestTextWithFifteenDigits) {
         {999999999999999.0, "999999999999999"},
         {-1e15, "-1000000000000000"},
         {1234567890123456.0, "1234567890123460"}, // past fifteen digits the text rounds
+        {999999999.999999, "999999999.999999"},
+        {-0.000001, "-0.000001"},
+        {0.1234567, "0.1234567"},
+        {1000000000.5, "1000000000.5"},
+        {17.000001 - 17, "0.00000100000000102796"},
     };
     for (const auto& [value, expected] : cases)
         EXPECT_EQ(num::plainNumber(value), QLatin1String(expected)) << value;
@@ -125,6 +154,11 @@ TEST(Number, DecimalSumDoesNotDependOnTheOrder) {
         {{0.1, -0.1}, "0"},
         {{}, "0"},
         {{2.5, NAN, 1}, "3.5"},
+        {{9.99999999999999, 1e-14}, "10"},
+        {{0.5, 0.25, -0.125}, "0.625"},
+        {{123456.789, 0.0000001, -0.0000001}, "123456.789"},
+        {{1.0 / 3, 2.0 / 3, 1.0 / 3}, "1.33333333333333"},
+        {{-1.0 / 3, -1.0 / 3}, "-0.666666666666667"},
     };
     for (const auto& c : cases) {
         for (bool reversed : {false, true}) {
