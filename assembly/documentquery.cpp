@@ -1,6 +1,7 @@
 #include "documentquery.h"
 
 #include "common/dates.h"
+#include "common/exactsum.h"
 #include "common/listmodel.h"
 #include "common/number.h"
 #include "common/sql.h"
@@ -47,8 +48,9 @@ QString DocumentQuery::totals(const QueryCriteria* c) const {
     const Filter f = filterOf(c);
     const QList<QSqlRecord> sums =
         sql::rows(m_sc,
-                  QStringLiteral("SELECT count(*), sum(zzsl), sum(zzje), sum(syje) FROM %1 WHERE ztmc = ?%2")
-                      .arg(m_kind.header, f.condition),
+                  QStringLiteral("SELECT count(*), %3, %4, %5 FROM %1 WHERE ztmc = ?%2")
+                      .arg(m_kind.header, f.condition, sql::exactSum(m_sc, QStringLiteral("zzsl")),
+                           sql::exactSum(m_sc, QStringLiteral("zzje")), sql::exactSum(m_sc, QStringLiteral("syje"))),
                   f.values);
     const QSqlRecord& s = sums.first();
     return totalsText(c, s.value(0), {s.value(1), s.value(2), s.value(3)});

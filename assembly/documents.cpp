@@ -5,6 +5,7 @@
 #include "common/dates.h"
 #include "common/dberror.h"
 #include "common/driver.h"
+#include "common/exactsum.h"
 #include "common/number.h"
 #include "common/sql.h"
 #include "common/stocksteps.h"
@@ -522,7 +523,10 @@ std::optional<StockRow> Documents::stock(const QString& warehouse, const QString
 
 QList<StockRow> Documents::stockRows(const QString& bm, int limit, QString* total) const {
     if (total) {
-        const QVariant sum = sql::scalar(m_server, QStringLiteral("SELECT sum(sl) FROM 库存信息表 WHERE bm = ?"), {bm});
+        const QVariant sum = sql::scalar(
+            m_server,
+            QStringLiteral("SELECT %1 FROM 库存信息表 WHERE bm = ?").arg(sql::exactSum(m_server, QStringLiteral("sl"))),
+            {bm});
         *total = sum.isNull() ? QString() : num::plainNumber(sum.toDouble());
     }
     QList<StockRow> out;

@@ -26,6 +26,19 @@ Int power10(int n) {
     return p;
 }
 
+// 10^n, and 10^kDigits / 10^n: what may be widened by n decimals and stay below 10^kDigits.
+struct Powers {
+    Int ten[kDigits + 1];
+    Int room[kDigits + 1];
+    Powers() {
+        for (int n = 0; n <= kDigits; ++n) {
+            ten[n] = power10(n);
+            room[n] = power10(kDigits) / ten[n];
+        }
+    }
+};
+const Powers kPowers;
+
 Int magnitude(Int x) {
     return x < 0 ? -x : x;
 }
@@ -120,6 +133,19 @@ void ExactSum::add(double value) {
     ++m_terms;
     if (value == 0)
         return;
+    // Most amounts are the double nearest to a whole number of millionths or coarser: then that number is their
+    // decimal form, found without writing the digits out.
+    static constexpr double kScale[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+    for (int decimals = 0; decimals < 7; ++decimals) {
+        const double scaled = value * kScale[decimals];
+        if (!(std::fabs(scaled) < 1e15))
+            break;
+        const double whole = std::nearbyint(scaled);
+        if (whole / kScale[decimals] == value) {
+            addScaled(Int(whole), decimals);
+            return;
+        }
+    }
     // The value's 15 significant digits: d.dddddddddddddde±x.
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.14e", value);
@@ -173,12 +199,16 @@ void ExactSum::add(const QVariant& value) {
     case QMetaType::LongLong:
     case QMetaType::Long:
     case QMetaType::Short:
-        ++m_terms;
-        addScaled(value.toLongLong(), 0);
+        addWhole(value.toLongLong());
         return;
     default:
         add(value.toDouble());
     }
+}
+
+void ExactSum::addWhole(qint64 value) {
+    ++m_terms;
+    addScaled(value, 0);
 }
 
 ExactSum& ExactSum::operator+=(const ExactSum& other) {
@@ -194,13 +224,10 @@ ExactSum& ExactSum::operator+=(const ExactSum& other) {
 void ExactSum::addScaled(Int coefficient, int decimals) {
     if (coefficient == 0)
         return;
-    // The finer scale of the two, unless that would take the integer past its digits: then the smallest digits of
-    // whichever has more decimals give way.
-    const int to =
-        std::min({std::max(m_decimals, decimals), roomFor(m_coefficient, m_decimals), roomFor(coefficient, decimals)});
-    m_coefficient = rescale(m_coefficient, m_decimals, to) + rescale(coefficient, decimals, to);
-    m_decimals = to;
-    if (digitCount(m_coefficient) > kDigits) {
+    // A sum past its digits gives up its last decimal, or is kept as a long double where it has none.
+    const auto keepDigits = [this] {
+        if (magnitude(m_coefficient) < kPowers.room[0])
+            return;
         if (m_decimals > 0) {
             m_coefficient = dropDigits(m_coefficient, 1);
             --m_decimals;
@@ -209,7 +236,22 @@ void ExactSum::addScaled(Int coefficient, int decimals) {
             m_overflowed = true;
             m_coefficient = 0;
         }
+    };
+    // The usual case, a term of no more decimals than the sum has, added without measuring digits.
+    const int wider = m_decimals - decimals;
+    if (wider >= 0 && wider <= kDigits && magnitude(coefficient) < kPowers.room[wider] &&
+        magnitude(m_coefficient) < kPowers.room[0]) {
+        m_coefficient += coefficient * kPowers.ten[wider];
+        keepDigits();
+        return;
     }
+    // The finer scale of the two, unless that would take the integer past its digits: then the smallest digits of
+    // whichever has more decimals give way.
+    const int to =
+        std::min({std::max(m_decimals, decimals), roomFor(m_coefficient, m_decimals), roomFor(coefficient, decimals)});
+    m_coefficient = rescale(m_coefficient, m_decimals, to) + rescale(coefficient, decimals, to);
+    m_decimals = to;
+    keepDigits();
 }
 
 std::string ExactSum::decimalText() const {
@@ -255,7 +297,7 @@ void exactSumStep(sqlite3_context* context, int, sqlite3_value** argv) {
     sqlite3_value* v = argv[0];
     switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER:
-        (*slot)->add(QVariant(qlonglong(sqlite3_value_int64(v))));
+        (*slot)->addWhole(sqlite3_value_int64(v));
         break;
     case SQLITE_FLOAT:
         (*slot)->add(sqlite3_value_double(v));

@@ -18,6 +18,8 @@ public:
     // A database value: a text (a server's decimal sum) is taken digit for digit, a whole number as it is, any other
     // value as a double; NULL or an empty value adds nothing.
     void add(const QVariant& value);
+    // A whole number, exactly.
+    void addWhole(qint64 value);
     ExactSum& operator+=(double value) {
         add(value);
         return *this;

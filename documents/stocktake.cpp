@@ -1,6 +1,7 @@
 #include "stocktake.h"
 
 #include "common/dberror.h"
+#include "common/exactsum.h"
 #include "common/number.h"
 #include "common/sql.h"
 #include "common/stocksteps.h"
@@ -278,7 +279,7 @@ StocktakeListing Stocktake::listing(const QSqlDatabase& db, const StocktakeCrite
     const QString where = whereOf(criteria, values);
     const int decimals = num::maskDecimals(mask);
     qlonglong count = 0;
-    double sums[3] = {0, 0, 0};
+    num::ExactSum sums[3]; // the status a clerk reads: decimal sums of the amounts
     bool summed[3] = {false, false, false};
     const int summedColumns[3] = {pd::BookAmount, pd::Amount, pd::DiffAmount};
     // A set made by an earlier version keeps no book with its counts: they read as counted against the book now.
@@ -358,7 +359,7 @@ StocktakeListing Stocktake::listing(const QSqlDatabase& db, const StocktakeCrite
                                                 figure(pd::Price) != figure(pd::BookPrice)))))
             out.inProgress = true;
     }
-    const auto sum = [&](int i) { return summed[i] ? QVariant(sums[i]) : QVariant(); };
+    const auto sum = [&](int i) { return summed[i] ? QVariant(sums[i].value()) : QVariant(); };
     out.status = sumsText(count, sum(0), sum(1), sum(2), criteria.restricted);
     return out;
 }
@@ -1026,7 +1027,10 @@ Stocktake::EndResult Stocktake::endAndPost(const QSqlDatabase& db, const Stockta
 Stocktake::Loaded Stocktake::load(const QSqlDatabase& db, const QString& number) {
     Loaded out;
     const QSqlRecord sums =
-        sql::rows(db, QStringLiteral("SELECT count(*), sum(je), sum(sjje), sum(syje) FROM 盘点信息详表 WHERE pdhm=?"),
+        sql::rows(db,
+                  QStringLiteral("SELECT count(*), %1, %2, %3 FROM 盘点信息详表 WHERE pdhm=?")
+                      .arg(sql::exactSum(db, QStringLiteral("je")), sql::exactSum(db, QStringLiteral("sjje")),
+                           sql::exactSum(db, QStringLiteral("syje"))),
                   {number})
             .value(0);
     out.status = sums.isEmpty() ? kEmptyStatus : sumsText(sums, false);

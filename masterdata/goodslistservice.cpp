@@ -1,5 +1,6 @@
 #include "goodslistservice.h"
 
+#include "common/exactsum.h"
 #include "common/number.h"
 #include "common/sql.h"
 #include "common/stocksteps.h"
@@ -111,8 +112,10 @@ QList<StockPanelRow> GoodsListService::stockRows(const QString& code) const {
 }
 
 QString GoodsListService::stockTotal(const QString& code) const {
-    const QList<QSqlRecord> rows =
-        sql::rows(m_db, QStringLiteral("SELECT count(*), sum(sl) FROM 库存信息表 WHERE bm=?"), {code});
+    const QList<QSqlRecord> rows = sql::rows(
+        m_db,
+        QStringLiteral("SELECT count(*), %1 FROM 库存信息表 WHERE bm=?").arg(sql::exactSum(m_db, QStringLiteral("sl"))),
+        {code});
     if (rows.isEmpty() || rows.first().value(0).toLongLong() == 0)
         return {};
     return num::plainNumber(rows.first().value(1));

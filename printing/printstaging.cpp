@@ -80,9 +80,11 @@ void PrintStaging::stage(const Run& run) {
 
     QString documentSum;
     if (run.total == Total::Document && totalColumn >= 0)
-        documentSum = num::plainNumber(
-            sql::scalar(m_db, QStringLiteral("SELECT sum(je) FROM %1 WHERE djbh=?").arg(lineTableOf(run.key)),
-                        {run.documentNumber}));
+        documentSum =
+            num::plainNumber(sql::scalar(m_db,
+                                         QStringLiteral("SELECT %1 FROM %2 WHERE djbh=?")
+                                             .arg(sql::exactSum(m_db, QStringLiteral("je")), lineTableOf(run.key)),
+                                         {run.documentNumber}));
 
     // A list's total is the sum of the rows staged, read with them, never a total kept from an earlier read; a
     // window that passes no total prints none.

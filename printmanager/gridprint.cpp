@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QPageSize>
+#include <QRegularExpression>
 #include <QScreen>
 
 namespace qxprinter {
@@ -175,6 +176,38 @@ canvas::Document gridDocument(const GridModel& grid, const GridPrintJob& job, in
     doc.paper = QSizeF(job.layout.paperWidth / kMmPerInch, job.layout.paperHeight / kMmPerInch);
     for (int p = std::max(from, 1); p <= std::min(to, job.layout.pages); ++p)
         doc.pages << drawGridPage(grid, job, p, zoom);
+    // On the paper a preview chooses, the table is laid out anew: every page, or the one page asked for.
+    const bool all = from <= 1 && to >= job.layout.pages;
+    doc.relayout = [grid, settings = job.settings, all, from, zoom, title](const QSizeF& paper) {
+        GridPrintJob on;
+        on.settings = settings;
+        on.layout = GridPageLayout::compute(grid, settings, paper * kMmPerInch);
+        if (!on.layout.fits()) {
+            // The width check's answer stands on the page, so that what is shown is what is saved.
+            canvas::Document refused;
+            refused.title = title;
+            refused.paper = paper;
+            canvas::Page page;
+            double y = 0.5;
+            for (const QString& line :
+                 widthCheckMessage().split(QRegularExpression(QStringLiteral("[\\r\\n]+")), Qt::SkipEmptyParts)) {
+                canvas::PageOp op;
+                op.kind = canvas::PageOp::Text;
+                op.box = QRectF(0.2, y, std::max(paper.width() - 0.4, 0.1), 0.3);
+                // Smaller type on paper too narrow for the line: the message is read whole.
+                const double wide = canvas::PrintCanvas::textWidth(line, op.font);
+                if (wide > op.box.width())
+                    op.font.pointSize = std::max(1.0, std::floor(op.font.pointSize * op.box.width() / wide));
+                op.text = canvas::PrintCanvas::fit(line, op.box.width(), op.font);
+                page.ops << op;
+                y += 0.3;
+            }
+            refused.pages << page;
+            return refused;
+        }
+        const int page = std::min(from, on.layout.pages);
+        return gridDocument(grid, on, all ? 1 : page, all ? on.layout.pages : page, zoom, title);
+    };
     return doc;
 }
 

@@ -50,7 +50,7 @@ public:
         m_device.setDotsPerMeterY(int(kDpi / 0.0254));
     }
     QString operator()(const QString& s, double width, const canvas::FontSpec& f) {
-        return fits(s, width, f) ? s : canvas::PrintCanvas::fit(s, width, f);
+        return fits(s, width, f) ? s : cutText(s, width, f);
     }
     bool fits(const QString& s, double width, const canvas::FontSpec& f) {
         // No glyph of the print fonts is wider than 1.1 em: short texts need no measuring.
@@ -131,7 +131,7 @@ public:
                 text(left[c] + margin, room, baseline, s, align, f);
                 continue;
             }
-            if (isNumber(s)) {
+            if (isFigure(s)) {
                 // Fewer digits would be another figure: the cell says the figure does not fit.
                 text(left[c] + margin, room, baseline, notFitting(room, f), align, f);
                 continue;
@@ -162,6 +162,11 @@ private:
     canvas::Page& m_page;
     Fitter& m_fit;
 };
+
+// A character a figure is written with: ASCII letters, digits and signs, and the currency sign.
+bool figureCharacter(QChar c) {
+    return (c.unicode() > 0x20 && c.unicode() < 0x7f) || c == QChar(u'¥') || c == QChar(u'￥');
+}
 
 // Column geometry of the print grid: left edges and widths (0 for a hidden column), first and last printed.
 struct Columns {
@@ -421,6 +426,43 @@ QList<int> narrowedWidest(const QList<int>& lower, const QList<int>& upper, cons
 
 } // namespace
 
+bool isFigure(const QString& text) {
+    const QString t = text.trimmed();
+    if (isNumber(t))
+        return true;
+    bool digit = false;
+    for (const QChar c : t) {
+        if (!figureCharacter(c))
+            return false;
+        digit |= c.isDigit();
+    }
+    return digit;
+}
+
+QString cutText(const QString& text, double width, const canvas::FontSpec& font) {
+    const QString cut = canvas::PrintCanvas::fit(text, width, font);
+    const qsizetype n = cut.size();
+    if (n == 0 || n >= text.size() || !figureCharacter(text.at(n - 1)) || !figureCharacter(text.at(n)))
+        return cut;
+    // The cut falls inside a run of letters, digits and signs: one that holds a digit goes whole or not at all.
+    qsizetype start = n, end = n;
+    while (start > 0 && figureCharacter(text.at(start - 1)))
+        --start;
+    while (end < text.size() && figureCharacter(text.at(end)))
+        ++end;
+    bool digit = false;
+    for (qsizetype i = start; i < end; ++i)
+        digit |= text.at(i).isDigit();
+    if (!digit)
+        return cut;
+    if (start > 0)
+        return text.left(start);
+    QString hashes;
+    while (canvas::PrintCanvas::textWidth(hashes + QLatin1Char('#'), font) <= width)
+        hashes += QLatin1Char('#');
+    return hashes;
+}
+
 bool isNumber(const QString& text) {
     // Plain and grouped figures, with a sign, a currency sign or a percent sign.
     static const QRegularExpression figure(QStringLiteral("^[-+]?[¥$]?(\\d+|\\d{1,3}(,\\d{3})+)?(\\.\\d+)?%?$"));
@@ -443,8 +485,8 @@ QList<int> widthsWithin(const PageSettings& s, const GridModel& print, double ro
         if (width[c] > 0)
             printed << c;
     // What each column needs, in the order it gives it up: first the room no text needs, then the room texts running
-    // on from the left take in it, then its own texts whole, then its numbers whole, then all but its narrowest.
-    enum { Least, Numbers, Texts, RunOn, Whole, Levels };
+    // on from the left take in it, then its free texts whole, then all but its narrowest; its figures whole it keeps.
+    enum { Least, Figures, Texts, RunOn, Whole, Levels };
     std::array<QList<int>, Levels> need;
     for (QList<int>& n : need)
         n = QList<int>(width.size(), 0);
@@ -458,8 +500,9 @@ QList<int> widthsWithin(const PageSettings& s, const GridModel& print, double ro
             const QString text = print.cell(c, r);
             if (text.isEmpty())
                 continue;
-            const bool number = isNumber(text);
-            QList<int>& own = need[number ? Numbers : Texts];
+            // The captions are words, whatever they hold.
+            const bool figure = r > 0 && isFigure(text);
+            QList<int>& own = need[figure ? Figures : Texts];
             // No glyph is wider than 1.1 em: a text that short is measured only when it could be the widest.
             if (tenths(text.size() * f.pointSize / 72 * 1.1 + 2 * kMargin) <= std::min(own[c], width[c]))
                 continue;
@@ -467,7 +510,7 @@ QList<int> widthsWithin(const PageSettings& s, const GridModel& print, double ro
             own[c] = std::max(own[c], std::min(wanted, width[c]));
             // A text wider than its cell runs on over the empty cells beside it and wants what it lacks there.
             int wanting = wanted - width[c];
-            for (qsizetype j = i + 1; !number && wanting > 0 && j < printed.size(); ++j) {
+            for (qsizetype j = i + 1; !figure && wanting > 0 && j < printed.size(); ++j) {
                 const int n = printed[j];
                 if (!print.cell(n, r).isEmpty())
                     break;
@@ -476,41 +519,56 @@ QList<int> widthsWithin(const PageSettings& s, const GridModel& print, double ro
             }
         }
     }
-    std::array<int, Levels> total{};
     for (const int c : printed) {
         need[Least][c] = std::min(3, width[c]);
         need[Whole][c] = width[c];
-        for (int k = Numbers; k < Levels; ++k)
+        for (int k = Figures; k < Levels; ++k)
             need[k][c] = std::max(need[k][c], need[k - 1][c]);
-        for (int k = Least; k < Levels; ++k)
-            total[k] += need[k][c];
     }
     const int fit = int(std::floor(room + 1e-9));
+    // The columns kept: all whose figures fit whole, from the left; the others are left out, so that no kept
+    // column shows its figures as "#". A first column too wide even alone keeps the whole room.
+    QList<int> kept;
+    int figures = 0;
+    for (const int c : printed) {
+        if (figures + need[Figures][c] > fit)
+            break;
+        figures += need[Figures][c];
+        kept << c;
+    }
+    if (kept.isEmpty() && !printed.isEmpty()) {
+        kept << printed.first();
+        need[Figures][printed.first()] = need[Least][printed.first()] =
+            std::max(0, std::min(fit, width[printed.first()]));
+    }
+    for (const int c : printed)
+        if (!kept.contains(c))
+            width[c] = 0;
+    std::array<int, Levels> total{};
+    for (const int c : kept)
+        for (int k = Least; k < Levels; ++k)
+            total[k] += need[k][c];
     if (total[Whole] <= fit)
         return width;
     if (total[RunOn] <= fit) {
         // The room no text needs goes first, from every column in proportion to what it has of it.
         const int spare = total[Whole] - total[RunOn], over = total[Whole] - fit;
-        for (const int c : printed)
+        for (const int c : kept)
             width[c] -= int(std::ceil(double(width[c] - need[RunOn][c]) * over / spare - 1e-9));
         return width;
     }
-    for (int k = Texts; k >= Least; --k) {
+    // Then what is needed gives way a level at a time, the widest first: a run-on text's room, then free texts (cut
+    // at a whole character) down to their column's figures.
+    for (int k = Texts; k >= Figures; --k) {
         if (total[k] > fit)
             continue;
-        // Then what is needed gives way a level at a time, the widest first: a run-on text's room, then texts (cut at
-        // a whole character), then numbers (shown as not fitting).
-        const QList<int> given = narrowedWidest(need[k], need[k + 1], printed, fit);
-        for (const int c : printed)
+        const QList<int> given = narrowedWidest(need[k], need[k + 1], kept, fit);
+        for (const int c : kept)
             width[c] = given[c];
         return width;
     }
-    // Not even the narrowest columns fit: those that do print, from the left; the others are not printed.
-    int used = 0;
-    for (const int c : printed) {
-        width[c] = used + need[Least][c] <= fit ? need[Least][c] : 0;
-        used += width[c];
-    }
+    for (const int c : kept)
+        width[c] = need[Figures][c];
     return width;
 }
 
@@ -519,8 +577,28 @@ double followedFootLine(const PageSettings& s, int printRows) {
     return s.bodySize * k / 51.282 + s.colTitleSize / 51.282 + s.headerGridHeight / 51.282 + 0.35;
 }
 
+double tableRoom(const PageSettings& s) {
+    return s.right > s.tableLeft ? std::min(s.right, s.paper.width()) * 10 - s.tableLeft * 10 : 73;
+}
+
+DrawnPages drawPagesOn(const PageSettings& settings, const GridModel& print, const GridModel& header,
+                       const QSizeF& paper) {
+    PageSettings s = settings;
+    const double margin = std::max(0.0, settings.paper.width() - settings.right);
+    s.paper = paper;
+    s.right = std::min(settings.right, paper.width() - margin);
+    GridModel narrowed = print;
+    const QList<int> widths = widthsWithin(s, narrowed, tableRoom(s));
+    for (int c = 0; c < narrowed.columnCount(); ++c)
+        narrowed.setColumnWidth(c, widths[c]);
+    return drawPages(s, narrowed, header);
+}
+
 DrawnPages drawPages(const PageSettings& settings, const GridModel& print, const GridModel& header) {
     DrawnPages out;
+    out.document.relayout = [settings, print, header](const QSizeF& paper) {
+        return drawPagesOn(settings, print, header, paper).document;
+    };
     out.document.title = QStringLiteral("Vorda打印管理器");
     out.document.setupTitle = QStringLiteral("打印设置");
     out.document.previewTitle = QStringLiteral("Vorda报表打印预览");

@@ -56,22 +56,36 @@ int rowsThatFit(const PageSettings& s);
 
 // Column widths in tenths of an inch that bring the print grid's printed columns within `room` tenths. Each column
 // first gives up the room that no text needs, all in proportion to what they can give; then the room a text running
-// on over the empty cells beside it takes there; then its own texts give way (cut at a whole character), then its
-// numbers (shown as not fitting); a column keeps what its own cells need in every row before a run-on text may take
-// it, and the widest give way first. When even the narrowest columns (3 tenths) do not fit, those that do, from the
-// left, keep that and the others get 0: they are not printed. Hidden columns keep their width.
+// on over the empty cells beside it takes there; then its free texts give way (cut at a whole character), the widest
+// first, down to 3 tenths. Its figures (numbers, dates, codes) never give way: when the columns cannot all hold
+// their figures whole, columns are left out from the right (width 0: not printed) until those kept can. Only a
+// first column too narrow on its own shows its figures as not fitting. Hidden columns keep their width.
 QList<int> widthsWithin(const PageSettings& s, const GridModel& print, double room);
 
-// A figure as the lists print them: digits with a sign, grouping, a point, a currency or a percent sign. A figure
-// never runs on over the cells beside it, nor prints cut: one that does not fit its cell shows "#" there instead.
+// A number as the lists print them: digits with a sign, grouping, a point, a currency or a percent sign.
 bool isNumber(const QString& text);
+// A figure: a number, a date or a document number or code ("2026-03-01", "RKD-00001", "GYS0001") - a text with a
+// digit, of letters, digits and signs alone. A figure never runs on over the cells beside it, nor prints cut: one
+// that does not fit its cell shows "#" there instead.
+bool isFigure(const QString& text);
+// `text` cut to `width` inches at a whole character, never inside a figure it holds ("螺丝M8x20" gives "螺丝", not
+// "螺丝M8"); as many "#" as fit when the first figure itself does not.
+QString cutText(const QString& text, double width, const canvas::FontSpec& font);
 
 struct DrawnPages {
     canvas::Document document;
     std::optional<double> movedFootLine; // set when 表尾跟随 moved the footer
 };
 
+// The room the table has across the page, in tenths of an inch: from its left edge to the footer's right edge, on
+// the paper.
+double tableRoom(const PageSettings& s);
+
 // Draws every page; each call starts afresh at grid row 1 and page 1. `header` holds the designer's shown texts.
+// The document lays itself out anew on the paper a preview chooses (drawPagesOn).
 DrawnPages drawPages(const PageSettings& s, const GridModel& print, const GridModel& header);
+// The pages on other paper: the footer's right edge as far from the paper's edge as before, at most where it was,
+// and the columns narrowed to the room that leaves, as the window narrows them to its paper.
+DrawnPages drawPagesOn(const PageSettings& s, const GridModel& print, const GridModel& header, const QSizeF& paper);
 
 } // namespace qxprinter

@@ -1,5 +1,7 @@
 #include "printablegrid.h"
 
+#include "pagedraw.h"
+
 #include "widgets/windowplacement.h"
 
 #include "modal.h"
@@ -108,9 +110,22 @@ void GridCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     default:
         flags |= Qt::AlignVCenter;
     }
-    flags |= m_grid->multiLines() ? Qt::TextWordWrap : Qt::TextSingleLine;
     const QRect textRect = r.adjusted(2, 2, -1, -1);
-    painter->drawText(textRect, flags, index.data(Qt::DisplayRole).toString());
+    QString text = index.data(Qt::DisplayRole).toString();
+    // A figure is shown whole on one line or, where it does not fit, as "#": fewer digits would be another figure.
+    const bool figure = !title && isFigure(text);
+    const QFontMetrics fm = painter->fontMetrics();
+    if (figure && fm.horizontalAdvance(text) > textRect.width()) {
+        text = text.trimmed(); // the blanks a number format pads with go first
+        if (fm.horizontalAdvance(text) > textRect.width()) {
+            QString hashes;
+            while (fm.horizontalAdvance(hashes + QLatin1Char('#')) <= textRect.width())
+                hashes += QLatin1Char('#');
+            text = hashes;
+        }
+    }
+    flags |= m_grid->multiLines() && !figure ? Qt::TextWordWrap : Qt::TextSingleLine;
+    painter->drawText(textRect, flags, text);
 
     // The sort triangle beside the caption of the sorted column, in the last title row.
     const int sorted = m_grid->sortedColumn();

@@ -476,15 +476,13 @@ void Tform_dysz::fitGridToPaper(int extra) {
     m_grid->fitAllColumns(true, extra);
     // The table is no wider than the paper's printable width from the table's left edge to the footer's right one;
     // wider columns are narrowed together.
-    double room = 73;
     PageSettings s;
     try {
         s = pageSettings();
-        if (s.right > s.tableLeft)
-            room = std::min(s.right, s.paper.width()) * 10 - s.tableLeft * 10;
     } catch (const Failure&) {
         // A field without a number: the default page.
     }
+    const double room = tableRoom(s);
     const QList<int> widths = widthsWithin(s, g, room);
     bool changed = false;
     int kept = 0;

@@ -1,5 +1,6 @@
 #include "documentqueries.h"
 
+#include "common/exactsum.h"
 #include "common/schema.h"
 #include "common/sql.h"
 
@@ -31,8 +32,9 @@ Bound whereClause(const QueryScope& scope, const Bound& condition, bool guarded)
 
 Totals countWithSums(const QSqlDatabase& db, const QString& table, const QStringList& sums, const Bound& where) {
     QString select = QStringLiteral("SELECT count(*)");
+    // The sums a clerk reads: the decimal sums of the amounts as stored.
     for (const QString& c : sums)
-        select += QStringLiteral(",sum(%1)").arg(c);
+        select += QLatin1Char(',') + sql::exactSum(db, c);
     // A window runs the same few texts again and again: the connection's prepared statement serves each.
     const QList<QVariantList> rows =
         sql::rowValues(db, select + QStringLiteral(" FROM ") + quoted(table) + where.text, where.values);

@@ -3,6 +3,7 @@
 #include "summarytext.h"
 
 #include "common/dates.h"
+#include "common/exactsum.h"
 #include "common/periodstamp.h"
 #include "common/sql.h"
 
@@ -82,7 +83,9 @@ void gatherSince(const QSqlDatabase& db, const GoodsFlowLedger::Criteria& c) {
 
 // Quantities in and out since the start date.
 QPair<double, double> movedSince(const QSqlDatabase& db, const GoodsFlowLedger::Criteria& c) {
-    Bound all{QStringLiteral("select sum(i),sum(o) from ("), {}};
+    Bound all{QStringLiteral("select %1,%2 from (")
+                  .arg(sql::exactSum(db, QStringLiteral("i")), sql::exactSum(db, QStringLiteral("o"))),
+              {}};
     for (const FlowSource& s : kFlow) {
         const Bound rows = sourceRows(s, c, false);
         if (!all.values.isEmpty())
@@ -149,6 +152,13 @@ void GoodsFlowLedger::stampPeriod(const QSqlDatabase& db, const QDate& from, con
 
 TextGrid GoodsFlowLedger::build(const QSqlDatabase& db, const Criteria& c) {
     TextGrid grid(captions());
+    // The balances are decimal sums of the figures as the rows show them, so that no binary remainder shows.
+    const auto decimalSum = [](std::initializer_list<double> terms) {
+        num::ExactSum sum;
+        for (const double t : terms)
+            sum += t;
+        return num::plainNumber(sum.value());
+    };
 
     // Opening row: the first stock row's price (or the in price), the current stock less what moved since.
     Bound stock{QStringLiteral(" where bm=?"), {c.code}};
@@ -159,11 +169,14 @@ TextGrid GoodsFlowLedger::build(const QSqlDatabase& db, const Criteria& c) {
     const double price = firstPrice.isValid() ? firstPrice.toDouble() : number(c.inPrice);
     const auto [sinceIn, sinceOut] = movedSince(db, c);
     const double stockQty =
-        sql::scalar(db, QStringLiteral("select sum(sl) from 库存信息表") + stock.text, stock.values).toDouble();
+        sql::scalar(
+            db, QStringLiteral("select %1 from 库存信息表").arg(sql::exactSum(db, QStringLiteral("sl"))) + stock.text,
+            stock.values)
+            .toDouble();
     const int opening = grid.appendRow();
     grid.setCell(opening, Date, dates::shortDate(c.from));
     grid.setCell(opening, Summary, QStringLiteral("上期结余"));
-    grid.setCell(opening, Qty, num::plainNumber(stockQty - sinceIn + sinceOut));
+    grid.setCell(opening, Qty, decimalSum({stockQty, -sinceIn, sinceOut}));
     grid.setCell(opening, Price, num::formatAmount(price, kFixed));
     grid.setCell(opening, Amt,
                  num::formatAmount(number(grid.cell(opening, Qty)) * number(grid.cell(opening, Price)), kFixed));
@@ -180,10 +193,10 @@ TextGrid GoodsFlowLedger::build(const QSqlDatabase& db, const Criteria& c) {
     // Running balance: a receipt adds its amount, an issue takes value out at the price of the row above.
     for (int r = opening + 1; r < grid.rowCount(); ++r) {
         const double outQty = number(grid.cell(r, OutQty));
-        grid.setCell(r, Qty, num::plainNumber(number(grid.cell(r - 1, Qty)) + number(grid.cell(r, InQty)) - outQty));
+        grid.setCell(r, Qty, decimalSum({number(grid.cell(r - 1, Qty)), number(grid.cell(r, InQty)), -outQty}));
         grid.setCell(r, Amt,
-                     num::plainNumber(number(grid.cell(r - 1, Amt)) + number(grid.cell(r, InAmt)) -
-                                      outQty * number(grid.cell(r - 1, Price))));
+                     decimalSum({number(grid.cell(r - 1, Amt)), number(grid.cell(r, InAmt)),
+                                 -(outQty * number(grid.cell(r - 1, Price)))}));
         grid.setCell(r, Price,
                      grid.cell(r, Qty) != QStringLiteral("0")
                          ? num::formatAmount(number(grid.cell(r, Amt)) / number(grid.cell(r, Qty)), kFixed)

@@ -27,6 +27,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <memory>
 
 namespace canvas {
@@ -65,6 +66,9 @@ FileChooser& chooser() {
     static FileChooser c = chooseWithDialog;
     return c;
 }
+
+// Paper sizes closer than this (inches) are the same paper: a named size rounds to whole points.
+constexpr double kPaperSlack = 0.02;
 
 void applyPaper(QPrinter& printer, const Document& doc) {
     // The page size is named upright; the orientation turns it.
@@ -134,7 +138,18 @@ std::unique_ptr<QPrintPreviewDialog> createPreview(QWidget* parent, const Docume
     dialog->setWindowTitle(doc.previewTitle.isEmpty() ? doc.title : doc.previewTitle);
     QPrintPreviewDialog* d = dialog.get();
     const auto kept = std::make_shared<Document>(doc);
-    QObject::connect(d, &QPrintPreviewDialog::paintRequested, d, [kept](QPrinter* p) { printDocument(*kept, *p); });
+    QObject::connect(d, &QPrintPreviewDialog::paintRequested, d, [kept](QPrinter* p) {
+        // Another paper chosen in the preview: the pages are laid out on it, and what is saved is what is shown.
+        const QSizeF paper = p->pageLayout().fullRect(QPageLayout::Inch).size();
+        if (kept->relayout && !paper.isEmpty() &&
+            (std::abs(paper.width() - kept->paper.width()) > kPaperSlack ||
+             std::abs(paper.height() - kept->paper.height()) > kPaperSlack)) {
+            const auto relayout = kept->relayout;
+            *kept = relayout(paper);
+            kept->relayout = relayout;
+        }
+        printDocument(*kept, *p);
+    });
     // Saving from the preview under the four file forms.
     if (auto* bar = d->findChild<QToolBar*>()) {
         auto* save = new QToolButton(bar);

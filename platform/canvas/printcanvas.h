@@ -7,6 +7,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <functional>
 
 class QPainter;
 
@@ -68,6 +69,9 @@ struct Document {
     double previewZoom = 0;
     QSizeF paper{8.27, 11.69}; // inches, A4 portrait; the printer and the PDF take this paper
     QList<Page> pages;
+    // The same document laid out anew on other paper (inches, as it lies), for a paper chosen in the preview; empty:
+    // the pages stay as drawn.
+    std::function<Document(const QSizeF& paper)> relayout;
     bool landscape() const { return paper.width() > paper.height(); }
 };
 

@@ -636,6 +636,28 @@ TEST_F(QueryAndMaintenance, AListShownPartScrolledLeavesScModelToTheOtherProgram
     query->close();
 }
 
+// The query's totals are decimal sums of the stored figures: with these 31 amounts the binary sums, added in the
+// order written, read 782.541000000001 and 776.541000000001.
+TEST_F(QueryAndMaintenance, TheTotalsAreDecimalSums) {
+    const double amounts[] = {73.1,  88.29, 31.9, 29.9,  50.2,  69.3, 80.9,  15.038, 1.941,  39.38, 1.74,
+                              0.367, 1.423, 0.63, 67.58, 26.7,  32.0, 45.6,  0.19,   14.479, 0.2,   0.2,
+                              1.808, 1.8,   0.84, 1.98,  0.445, 1.47, 51.09, 0.85,   31.2};
+    {
+        sql::Transaction tx(sc());
+        sql::Statement insert(sc(), "INSERT INTO sczzd (zzbh, ztmc, zzrq, chck, shck, zzbm, zzjm, zzsl, zzdj, zzje, "
+                                    "syje) VALUES (?, ?, '2026-11-01', '仓库A', '仓库B', 'M1', '组件', 0, 0, ?, ?)");
+        int n = 0;
+        for (double je : amounts)
+            insert.run(QStringLiteral("ZZD-S-%1").arg(++n, 4, 10, QLatin1Char('0')), database(), je, je);
+        tx.commit();
+    }
+    mainWindow()->N12Click();
+    auto* query = qobject_cast<DocumentQueryWindow*>(window("Tform_zzcx"));
+    ASSERT_TRUE(query->isVisible());
+    EXPECT_EQ(query->totals(), "33条记录,合计总组装数2,合计总组装金额782.541元,合计总损溢金额776.541元");
+    query->close();
+}
+
 TEST_F(QueryAndMaintenance, QueryViewAndDelete) {
     mainWindow()->N12Click();
     auto* query = qobject_cast<DocumentQueryWindow*>(window("Tform_zzcx"));

@@ -84,6 +84,11 @@ TEST(ExactSum, KeepsMagnitudesBeyondTheIntegerItHolds) {
     huge += 1e300;
     huge += 5;
     EXPECT_DOUBLE_EQ(huge.value(), 2e300);
+    num::ExactSum past;
+    past += 9e36;
+    past += 0.25;
+    past += 9e36;
+    EXPECT_DOUBLE_EQ(past.value(), 1.8e37) << "a sum past the integer's digits";
 }
 
 // The aggregate a statement sums with, on either engine.

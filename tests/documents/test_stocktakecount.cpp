@@ -218,6 +218,21 @@ TEST_P(StocktakeCounts, TheListingsStatusAndInProgressReadTheRowsListed) {
     EXPECT_EQ(l.lastSeq, sql::scalar(s.db, "SELECT seq FROM 库存信息表 WHERE ckmc='五金仓库'").toLongLong());
 }
 
+// The listing's status sums the amounts booked as decimals: 31 rows whose binary sum, added in the order listed,
+// reads 762.541000000001.
+TEST_P(StocktakeCounts, TheListingsSumsAreDecimalSums) {
+    Set s(GetParam());
+    if (!s.ok())
+        GTEST_SKIP() << "no PostgreSQL server";
+    const double amounts[] = {73.1,  88.29, 31.9, 29.9,  50.2,  69.3, 80.9,  15.038, 1.941,  39.38, 1.74,
+                              0.367, 1.423, 0.63, 67.58, 26.7,  32.0, 45.6,  0.19,   14.479, 0.2,   0.2,
+                              1.808, 1.8,   0.84, 1.98,  0.445, 1.47, 51.09, 0.85,   31.2};
+    int n = 0;
+    for (double je : amounts)
+        s.stock("总仓库", QString("G%1").arg(++n), 1, je, je);
+    EXPECT_EQ(Stocktake::listing(s.db, {"", "总仓库", true}, kMask).status, "31条记录,帐面合计总金额762.541元");
+}
+
 // Listing again writes into the memory of a listing no longer shown: the rows read as a fresh listing's, every cell
 // and whether it is null, dates of any form included; a row held from before keeps what it read.
 TEST_P(StocktakeCounts, ListingAgainInTheMemoryOfAnEarlierListingReadsAsAFreshOne) {

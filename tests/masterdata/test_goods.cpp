@@ -317,6 +317,15 @@ TEST_F(GoodsListServiceTest, DeleteWithOrWithoutStockRowsAndAFailureLeavesBoth) 
     }
 }
 
+// The total stock is the decimal sum of the quantities stored: 0.2 + 0.9 − 1.02 reads 0.08.
+TEST_F(GoodsListServiceTest, TheStockTotalIsADecimalSum) {
+    const GoodsListService service(db());
+    int n = 0;
+    for (double sl : {0.2, 0.9, -1.02})
+        sql::insertRow(db(), "库存信息表", {{"ckmc", QString("仓%1").arg(++n)}, {"bm", "0002"}, {"sl", sl}});
+    EXPECT_EQ(service.stockTotal("0002"), "0.08");
+}
+
 TEST_F(GoodsListServiceTest, StockPanelRowsAndTotal) {
     const GoodsListService service(db());
     EXPECT_EQ(service.stockRows("0014"), (QList<StockPanelRow>{{"总仓库", "40", "1.75"}, {"五金仓库", "120", "1.75"}}));

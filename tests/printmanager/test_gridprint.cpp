@@ -11,9 +11,15 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QPageSize>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTableWidget>
+#include <QToolButton>
 
 using namespace qxprinter;
 
@@ -227,4 +233,50 @@ TEST_F(GridPrint, TheAlignmentGridShowsItsThreeColumns) {
     EXPECT_EQ(align->horizontalHeaderItem(2)->text(), QStringLiteral("右"));
     if (const QString shots = qEnvironmentVariable("CANVAS_SHOTS"); !shots.isEmpty())
         setup.grab().save(shots + "/28-printsetup.png");
+}
+
+// A paper chosen in the preview of a grid's pages lays the table out anew on it: the preview shows the pages of that
+// paper and 保存 writes them; on paper too narrow for the columns the page says so, as the width check does.
+TEST_F(GridPrint, APaperChosenInThePreviewLaysTheTableOutOnIt) {
+    PrintableGrid grid;
+    fill(grid.grid(), 150);
+    grid.refresh();
+    const GridPrintJob job = GridPrintJob::prepare(grid.grid(), GridPrintDevice::current());
+    const canvas::Document doc = gridDocument(grid.grid(), job, 1, job.layout.pages, 100, QStringLiteral("打印预览"));
+    QPrinter printer(QPrinter::HighResolution);
+    const std::unique_ptr<QPrintPreviewDialog> preview = canvas::createPreview(nullptr, doc, printer);
+    auto* view = preview->findChild<QPrintPreviewWidget*>();
+    ASSERT_TRUE(view);
+    const struct {
+        QPageSize::PageSizeId paper;
+        bool fits;
+    } papers[] = {{QPageSize::A5, true}, {QPageSize::A8, false}};
+    for (const auto& p : papers) {
+        printer.setPageSize(QPageSize(p.paper));
+        view->updatePreview();
+        const QString path = m_out.filePath(QStringLiteral("saved.pdf"));
+        QFile::remove(path);
+        canvas::setFileChooser([&](QWidget*, const QString&, const QString&) { return path; });
+        preview->findChild<QToolButton*>("previewSave")->menu()->actions().first()->trigger();
+        canvas::setFileChooser({});
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        const QRegularExpressionMatch box =
+            QRegularExpression(QStringLiteral("/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]"))
+                .match(QString::fromLatin1(bytes));
+        ASSERT_TRUE(box.hasMatch());
+        const QSizeF size = QPageSize(p.paper).size(QPageSize::Point);
+        EXPECT_NEAR(box.captured(1).toDouble(), size.width(), 1);
+        EXPECT_NEAR(box.captured(2).toDouble(), size.height(), 1);
+        EXPECT_EQ(pdfPages(bytes), view->pageCount());
+        const QString text = testsupport::pdfText(path);
+        if (p.fits) {
+            EXPECT_GT(view->pageCount(), job.layout.pages) << "A5 holds fewer rows a page than A4";
+            EXPECT_TRUE(text.contains(QStringLiteral("商品150")) && text.contains(QStringLiteral("1,575.00")))
+                << text.toStdString();
+        } else {
+            EXPECT_TRUE(text.contains(QStringLiteral("所选列数总宽度超出打印超宽"))) << text.toStdString();
+        }
+    }
 }

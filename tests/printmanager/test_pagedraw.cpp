@@ -4,6 +4,7 @@
 #include "printmanager/pagedraw.h"
 #include "printmanager/printablegrid.h"
 #include "printmanager/printmanagerwindow.h"
+#include "printmanager/tabledisplaywindow.h"
 
 #include "platform/canvas/output.h"
 #include "platform/canvas/writers.h"
@@ -14,11 +15,18 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 using namespace qxprinter;
 
@@ -907,4 +915,259 @@ TEST_F(PeriodSummaryPage, ThePeriodRowPrintsBothDatesWhole) {
     const GridModel& g = m_app->dysz()->stringdysz()->grid();
     EXPECT_EQ(g.cell(1, 6), "2026-12-01");
     EXPECT_EQ(g.cell(2, 6), "   到2026-12-14");
+}
+
+namespace {
+
+// A text with a digit, written in letters, digits and signs alone: a number, a date, a document number or a code.
+bool figureLike(const QString& text) {
+    static const QRegularExpression figure(QStringLiteral("^[!-~¥]*\\d[!-~¥]*$"));
+    return figure.match(text.trimmed()).hasMatch();
+}
+
+// The figures of a PDF's text layer, as a clerk reads them on the page.
+QStringList figureTokens(const QString& text) {
+    QStringList out;
+    static const QRegularExpression blank(QStringLiteral("\\s+"));
+    for (const QString& token : text.split(blank, Qt::SkipEmptyParts))
+        if (figureLike(token))
+            out << token;
+    return out;
+}
+
+// A goods-in list of 300 rows as KORVEX stages it: dates, document numbers and codes, names, figures, a remark.
+class StagedList : public StagedWindow {
+protected:
+    void SetUp() override {
+        PrintManagerTest::SetUp();
+        QList<QStringList> rows{{"录单日期", "单据编号", "货品编码", "货品名称", "数量", "单价", "金额", "备注"}};
+        const QStringList names{"强力双面胶带", "不锈钢角码", "雪碧", "螺丝"};
+        for (int i = 1; i <= 300; ++i)
+            rows << QStringList{QStringLiteral("2026-03-%1").arg(i % 28 + 1, 2, 10, QLatin1Char('0')),
+                                QStringLiteral("RKD-%1").arg(i, 5, 10, QLatin1Char('0')),
+                                QStringLiteral("HP%1").arg(i % 40 + 1, 4, 10, QLatin1Char('0')),
+                                names[i % names.size()],
+                                QString::number(100 + i),
+                                QStringLiteral("11.43"),
+                                QStringLiteral("1153.68"),
+                                QStringLiteral("按合同到货，验收合格")};
+        rows << QStringList{" 合  计", "", "", "", "75150", "", "346104", ""};
+        for (const QStringList& row : rows)
+            for (const QString& cell : row)
+                if (figureLike(cell))
+                    m_figures.insert(cell);
+        open(rows);
+    }
+    // Figures of a PDF's text that were not staged: cut ones. Page numbers are the pages'.
+    QStringList strangers(const QString& pdf, int pages) const {
+        QStringList out;
+        for (const QString& t : figureTokens(pdf))
+            if (!m_figures.contains(t) && !(t.toInt() >= 1 && t.toInt() <= pages && QString::number(t.toInt()) == t))
+                out << t;
+        return out;
+    }
+    QSet<QString> m_figures;
+};
+
+int pdfPageCount(const QByteArray& pdf) {
+    return int(pdf.count("/Type /Page\n") + pdf.count("/Type /Page ") + pdf.count("/Type /Page>") +
+               pdf.count("/Type /Page/"));
+}
+
+} // namespace
+
+// From the widest paper to the narrowest, 自动列宽 keeps every date, document number, code and amount whole: free
+// text gives way first, then columns are left out from the right, with the note; the PDF's text layer gives back
+// only figures that were staged, and no kept column shows "#".
+TEST_F(StagedList, ANarrowedPagePrintsEveryFigureWhole) {
+    Tform_dysz* w = m_app->dysz();
+    auto* note = w->findChild<QLabel*>("columnsNote");
+    ASSERT_TRUE(note);
+    for (const char* right : {"7.75", "6.6", "5.6", "4.6", "3.6", "3", "2.6", "2.2", "1.9"}) {
+        SCOPED_TRACE(right);
+        qobject_cast<QLineEdit*>(w->control("Edit6"))->setText(QString::fromLatin1(right));
+        w->N2Click();
+        const GridModel& g = w->stringdysz()->grid();
+        int kept = 0;
+        for (int c = 0; c < g.columnCount(); ++c) {
+            if (g.columnWidth(c) > 0) {
+                EXPECT_EQ(c, kept) << "columns are left out from the right";
+                ++kept;
+            }
+        }
+        ASSERT_GT(kept, 0);
+        EXPECT_EQ(note->isHidden(), kept == 8);
+        for (const canvas::PageOp& op : printedTexts(w))
+            EXPECT_NE(op.text.count('#'), op.text.size()) << "a kept column shows \"#\"";
+
+        if (const QString shots = qEnvironmentVariable("CANVAS_SHOTS"); !shots.isEmpty()) {
+            canvas::writeFile(drawPages(w->pageSettings(), g, GridModel(1, 1, 0, 0)).document, canvas::FileType::Pdf,
+                              shots + QStringLiteral("/narrowed-%1.pdf").arg(QString::fromLatin1(right)));
+            w->findChild<QTabWidget*>("TabbedNotebook1")->setCurrentIndex(2);
+            w->resize(820, 560);
+            QApplication::processEvents();
+            w->grab().save(shots + QStringLiteral("/narrowed-window-%1.png").arg(QString::fromLatin1(right)));
+        }
+        const QString pdf = printedPdf(QStringLiteral("入库单查询"));
+        ASSERT_FALSE(pdf.isNull()) << "pdftotext";
+        EXPECT_TRUE(pdf.contains(QStringLiteral("入库单查询")));
+        EXPECT_TRUE(pdf.contains(QStringLiteral("2026-03-02"))) << "the first column prints";
+        const int pages = int(pdf.count(QChar(u'\f')));
+        EXPECT_EQ(strangers(pdf, std::max(pages, 1)), QStringList()) << pdf.left(2000).toStdString();
+    }
+}
+
+// 进销存汇总 narrowed to a right edge of 3 and 2.2 inches: the captions of the kept columns are more than one
+// character, no amount shows "#", the period's dates print whole.
+TEST_F(PeriodSummaryPage, ANarrowedSummaryKeepsItsFiguresAndCaptions) {
+    Tform_dysz* w = m_app->dysz();
+    for (const char* right : {"3", "2.2"}) {
+        SCOPED_TRACE(right);
+        qobject_cast<QLineEdit*>(w->control("Edit6"))->setText(QString::fromLatin1(right));
+        w->N2Click();
+        const GridModel& g = w->stringdysz()->grid();
+        const PageSettings s = w->pageSettings();
+        const QList<canvas::PageOp> ops = printedTexts(w);
+        double left = s.tableLeft;
+        for (int c = 0; c < g.columnCount(); ++c) {
+            if (g.columnWidth(c) <= 0)
+                continue;
+            for (const canvas::PageOp& op : ops)
+                if (std::abs(op.box.left() - (left + 0.02)) < 1e-9 && g.cell(c, 0).startsWith(op.text) &&
+                    !op.text.isEmpty() && c != 1) // the name column holds free text alone
+                    EXPECT_GE(op.text.size(), 2) << g.cell(c, 0).toStdString();
+            left += g.columnWidth(c) / 10.0;
+        }
+        for (const canvas::PageOp& op : ops)
+            EXPECT_NE(op.text.count('#'), op.text.size()) << "an amount shows \"#\"";
+        const QString pdf = printedPdf(QStringLiteral("进销存汇总"));
+        ASSERT_FALSE(pdf.isNull()) << "pdftotext";
+        for (const QString& t : figureTokens(pdf))
+            EXPECT_TRUE(
+                QStringList({"0001",   "0002", "0003",  "100", "150.00", "50",         "75.00", "30",  "45.00",  "120",
+                             "180.00", "200",  "40.00", "10",  "1.00",   "0",          "0.00",  "110", "151.00", "250",
+                             "115.00", "40",   "46.00", "320", "220.00", "2026-12-01", "1",     "2",   "3"})
+                    .contains(t))
+                << t.toStdString();
+        EXPECT_TRUE(pdf.contains(QStringLiteral("2026-12-01")));
+    }
+}
+
+// A paper chosen in the preview lays the page out anew on it, and 保存 writes the page the preview shows: the same
+// paper, the same pages, every figure whole.
+TEST_F(StagedList, ThePreviewIsThePageThatIsSaved) {
+    Tform_dysz* w = m_app->dysz();
+    qobject_cast<QLineEdit*>(w->control("Edit8"))->setText(QStringLiteral("入库单查询"));
+    canvas::setOutputMode({canvas::Mode::Recorder, {}, {}});
+    canvas::clearRecorded();
+    w->BitBtn1Click();
+    canvas::setOutputMode({});
+    ASSERT_EQ(canvas::recorded().size(), 1);
+    const canvas::Document doc = canvas::recorded().last();
+
+    QPrinter printer(QPrinter::HighResolution);
+    const std::unique_ptr<QPrintPreviewDialog> preview = canvas::createPreview(nullptr, doc, printer);
+    auto* view = preview->findChild<QPrintPreviewWidget*>();
+    ASSERT_TRUE(view);
+    // 页面设置 → 纸张大小 A6, as the preview's page set-up leaves the printer before it shows the pages again.
+    printer.setPageSize(QPageSize(QPageSize::A6));
+    view->updatePreview();
+    const int shown = view->pageCount();
+
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("a6.pdf"));
+    canvas::setFileChooser([&](QWidget*, const QString&, const QString&) { return path; });
+    auto* save = preview->findChild<QToolButton*>("previewSave");
+    ASSERT_TRUE(save && save->menu());
+    save->menu()->actions().first()->trigger(); // Adobe Acrobat (PDF)
+    canvas::setFileChooser({});
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const QRegularExpressionMatch box =
+        QRegularExpression(QStringLiteral("/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]")).match(QString::fromLatin1(bytes));
+    ASSERT_TRUE(box.hasMatch());
+    const QSizeF a6 = QPageSize(QPageSize::A6).size(QPageSize::Point);
+    EXPECT_NEAR(box.captured(1).toDouble(), a6.width(), 1);
+    EXPECT_NEAR(box.captured(2).toDouble(), a6.height(), 1);
+    EXPECT_EQ(pdfPageCount(bytes), shown) << "the pages saved are the pages shown";
+    EXPECT_GT(shown, doc.pages.size()) << "A6 holds fewer rows a page than A4";
+
+    if (const QString shots = qEnvironmentVariable("CANVAS_SHOTS"); !shots.isEmpty())
+        QFile::copy(path, shots + QStringLiteral("/preview-a6.pdf"));
+    const QString text = testsupport::pdfText(path);
+    ASSERT_FALSE(text.isNull()) << "pdftotext";
+    EXPECT_TRUE(text.contains(QStringLiteral("入库单查询")));
+    EXPECT_TRUE(text.contains(QStringLiteral("RKD-00300")));
+    EXPECT_EQ(strangers(text, shown), QStringList()) << text.left(2000).toStdString();
+}
+
+// On screen, the designer's data grid shows a figure narrower than its column as "#", never fewer digits or half a
+// glyph; a name there gives way.
+TEST_F(StagedList, TheDataGridShowsAFigureWholeOrAsHashes) {
+    m_app->dysz()->SpeedButton1Click();
+    PrintableGrid* data = m_app->bgsz()->stringGrid1();
+    ASSERT_TRUE(data);
+    for (int c = 0; c < data->grid().columnCount(); ++c)
+        data->grid().setColumnWidth(c, 30); // narrower than "1153.68" and "2026-03-02"
+    data->refresh();
+    data->resize(600, 300);
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("grid.pdf"));
+    {
+        QPdfWriter pdf(path);
+        QPainter p(&pdf);
+        p.scale(pdf.logicalDpiX() / 96.0, pdf.logicalDpiY() / 96.0);
+        data->viewport()->render(&p);
+    }
+    if (const QString shots = qEnvironmentVariable("CANVAS_SHOTS"); !shots.isEmpty())
+        data->grab().save(shots + QStringLiteral("/data-grid.png"));
+    const QString text = testsupport::pdfText(path);
+    ASSERT_FALSE(text.isNull()) << "pdftotext";
+    const QStringList tokens = figureTokens(text);
+    EXPECT_FALSE(tokens.isEmpty());
+    for (const QString& t : tokens)
+        EXPECT_TRUE(m_figures.contains(t) || t.count('#') == t.size()) << t.toStdString();
+    EXPECT_TRUE(text.contains('#'));
+}
+
+// A free text cut to its cell is never cut inside a figure it holds: the figure goes whole or not at all, and a text
+// that begins with a figure too wide for the cell shows "#".
+TEST(PageDraw, AFreeTextIsNeverCutInsideAFigure) {
+    const struct {
+        const char* text;
+        const char* before; // what precedes the figure
+        const char* figure;
+        const char* printed; // empty: only "#"
+    } cases[] = {
+        {"螺丝M8x20规格", "螺丝", "M8x20", "螺丝"},
+        {"   到2026-12-14", "   到", "2026-12-14", "   到"},
+        {"见RKD-00001号单", "见", "RKD-00001", "见"},
+        {"RKD-00001号单", "", "RKD-00001", ""},
+    };
+    PageSettings s;
+    canvas::FontSpec body;
+    body.pointSize = s.bodySize;
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf8(c.text), before = QString::fromUtf8(c.before),
+                      figure = QString::fromUtf8(c.figure);
+        // Room for what precedes the figure and half of it.
+        const double room = canvas::PrintCanvas::textWidth(before + figure.left(figure.size() / 2 + 1), body);
+        const int tenths = int(std::ceil((room + 0.04) * 10));
+        ASSERT_LT(tenths / 10.0 - 0.04, canvas::PrintCanvas::textWidth(before + figure, body)) << c.text;
+        GridModel g(1, 2, 0, 1);
+        g.setColumnWidth(0, tenths);
+        g.setCell(0, 0, "备注");
+        g.setCell(0, 1, text);
+        QString printed;
+        for (const canvas::PageOp& op : textOps(drawPages(s, g, noHeader()).document.pages.first()))
+            if (op.box.top() > s.tableTop + 0.2 && op.box.top() < 2)
+                printed = op.text;
+        if (*c.printed)
+            EXPECT_EQ(printed, QString::fromUtf8(c.printed)) << c.text;
+        else
+            EXPECT_TRUE(!printed.isEmpty() && printed.count('#') == printed.size())
+                << c.text << ": " << printed.toStdString();
+    }
 }

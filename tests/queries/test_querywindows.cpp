@@ -375,6 +375,31 @@ TEST_F(QueryWindows, StocktakeLinesKeepTheirOwnTotals) {
     EXPECT_EQ(scalar("SELECT date1 FROM 日期表").toString(), "0000-00-00");
 }
 
+// The totals a clerk reads are the decimal sums of the amounts as stored: 31 goods-in whose binary sum, added in the
+// order written, is 762.541000000001.
+TEST_F(QueryWindows, TotalsAreTheDecimalSumsOfTheStoredAmounts) {
+    const double amounts[] = {73.1,  88.29, 31.9, 29.9,  50.2,  69.3, 80.9,  15.038, 1.941,  39.38, 1.74,
+                              0.367, 1.423, 0.63, 67.58, 26.7,  32.0, 45.6,  0.19,   14.479, 0.2,   0.2,
+                              1.808, 1.8,   0.84, 1.98,  0.445, 1.47, 51.09, 0.85,   31.2};
+    {
+        sql::Transaction tx(db());
+        int n = 0;
+        for (double je : amounts)
+            addDocument(db(), Member::GoodsIn, QString("RKD-2026-03-01-%1").arg(++n, 5, 10, QChar('0')), "2026-03-01",
+                        "已审核", "总仓库", {{"0001", 1, je}});
+        tx.commit();
+    }
+    main()->runCommand("N41");
+    auto* w = forms::get<Tform_rkcx>();
+    child<QCheckBox>(w, "CheckBox5")->click(); // the last 30 days: these documents alone
+    EXPECT_EQ(w->status(), "31条记录,合计总金额762.541元");
+    EXPECT_EQ(w->amountTotal(), "762.541");
+    w->openLines();
+    auto* lines = forms::get<Tform_rkcx_qb>();
+    EXPECT_EQ(lines->status(), "31条记录,合计总数量31, 合计总金额762.541元");
+    EXPECT_EQ(lines->amountTotal(), "762.541");
+}
+
 TEST_F(QueryWindows, LongListsAreFetchedAsTheGridMoves) {
     {
         sql::Transaction tx(db());

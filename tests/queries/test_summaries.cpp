@@ -388,6 +388,17 @@ TEST_F(Ledger, AnIssueAfterAZeroBalanceTakesNoValue) {
     EXPECT_EQ(g.cell(3, 13), g.cell(2, 13));
 }
 
+// A balance is the decimal sum of the amounts: 2.93 + 2.3 − 5 × 0.87 reads 0.88, not 0.880000000000001.
+TEST_F(Ledger, BalancesAreDecimalSums) {
+    stock("仓库A", "X", 1, 2.93, 2.93);
+    line("入库信息详表", "RX1", "2026-12-02", "X", 5, 2.3, {{"ckmc", "仓库A"}, {"jhdj", 0.46}});
+    line("出库信息详表", "CX1", "2026-12-03", "X", 5, 5, {{"ckmc", "仓库A"}, {"chdj", 1}});
+    const TextGrid g = GoodsFlowLedger::build(db(), {kFrom, kTo, "X", "", "", "3", ""});
+    ASSERT_EQ(g.rowCount(), 3);
+    EXPECT_EQ(g.row(1).mid(11), (QStringList{"6", "0.87", "5.23"}));
+    EXPECT_EQ(g.row(2).mid(11), (QStringList{"1", "0.88", "0.88"}));
+}
+
 TEST_F(Ledger, AFailingRunKeepsTheLastLedger) {
     GoodsFlowLedger::build(db(), criteria());
     sql::exec(db(), "create trigger bad before insert on 物品流向信息表 when new.djbh='CK3' "
