@@ -5,8 +5,8 @@
 
 #include <QSqlDatabase>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <sqlite3.h>
 #include <string>
@@ -146,9 +146,9 @@ void ExactSum::add(double value) {
             return;
         }
     }
-    // The value's 15 significant digits: d.dddddddddddddde±x.
+    // The value's 15 significant digits: d.dddddddddddddde±x, as printf's %.14e writes them, without its cost.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", value);
+    *std::to_chars(buf, buf + sizeof buf - 1, value, std::chars_format::scientific, 14).ptr = '\0';
     const char* p = buf;
     const bool negative = *p == '-';
     if (negative)
