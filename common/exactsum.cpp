@@ -125,6 +125,38 @@ bool parseDecimal(const QString& text, Int& coefficient, int& decimals, bool& to
     return anyDigit;
 }
 
+// The 15 significant digits of `a` (1 <= a < 1e15) as printf's %.14e rounds them, without trailing zeros, found by
+// arithmetic alone; false outside that range or where the rounding is too near a tie to call so.
+bool fifteenDigits(double a, Int& coefficient, int& decimals) {
+    static constexpr double kTen[] = {1,   1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (!(a >= 1 && a < 1e15))
+        return false;
+    int e = 0;
+    while (a >= kTen[e + 1])
+        ++e;
+    // a × 10^(14−e) exactly, as the product and its rounding error: below 2^53 the power and the product's whole
+    // part are exact.
+    const double scale = kTen[14 - e];
+    const double product = a * scale, error = std::fma(a, scale, -product);
+    double whole = std::nearbyint(product);
+    const double rest = (product - whole) + error;
+    if (std::fabs(std::fabs(rest) - 0.5) < 1e-6)
+        return false;
+    if (rest > 0.5)
+        whole += 1;
+    else if (rest < -0.5)
+        whole -= 1;
+    auto c = static_cast<unsigned long long>(whole);
+    decimals = 14 - e;
+    while (decimals > 0 && c % 10 == 0) {
+        c /= 10;
+        --decimals;
+    }
+    coefficient = Int(c);
+    return true;
+}
+
 } // namespace
 
 void ExactSum::add(double value) {
@@ -133,6 +165,13 @@ void ExactSum::add(double value) {
     ++m_terms;
     if (value == 0)
         return;
+    // An amount of one or more: its 15 digits (a double nearest to a shorter decimal has that as its 15 digits).
+    Int digits = 0;
+    int places = 0;
+    if (fifteenDigits(std::fabs(value), digits, places)) {
+        addScaled(value < 0 ? -digits : digits, places);
+        return;
+    }
     // Most amounts are the double nearest to a whole number of millionths or coarser: then that number is their
     // decimal form, found without writing the digits out.
     static constexpr double kScale[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
