@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <sqlite3.h>
 #include <string>
+#include <utility>
 
 namespace num {
 namespace {
@@ -132,6 +133,11 @@ bool fifteenDigits(double a, Int& coefficient, int& decimals) {
                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     if (!(a >= 1 && a < 1e15))
         return false;
+    if (a == std::floor(a)) { // a whole number below 10^15 is its own digits
+        coefficient = Int(a);
+        decimals = 0;
+        return true;
+    }
     int e = 0;
     while (a >= kTen[e + 1])
         ++e;
@@ -149,9 +155,13 @@ bool fifteenDigits(double a, Int& coefficient, int& decimals) {
         whole -= 1;
     auto c = static_cast<unsigned long long>(whole);
     decimals = 14 - e;
-    while (decimals > 0 && c % 10 == 0) {
-        c /= 10;
-        --decimals;
+    // Trailing zeros off, eight, four, two and one at a time.
+    for (const auto& [zeros, power] :
+         {std::pair(8, 100000000ull), std::pair(4, 10000ull), std::pair(2, 100ull), std::pair(1, 10ull)}) {
+        if (decimals >= zeros && c % power == 0) {
+            c /= power;
+            decimals -= zeros;
+        }
     }
     coefficient = Int(c);
     return true;
