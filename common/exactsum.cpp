@@ -133,27 +133,27 @@ bool fifteenDigits(double a, Int& coefficient, int& decimals) {
                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     if (!(a >= 1 && a < 1e15))
         return false;
-    if (a == std::floor(a)) { // a whole number below 10^15 is its own digits
-        coefficient = Int(a);
+    const auto truncated = static_cast<unsigned long long>(a);
+    if (double(truncated) == a) { // a whole number below 10^15 is its own digits
+        coefficient = Int(truncated);
         decimals = 0;
         return true;
     }
     int e = 0;
     while (a >= kTen[e + 1])
         ++e;
-    // a × 10^(14−e) exactly, as the product and its rounding error: below 2^53 the power and the product's whole
-    // part are exact.
+    // a × 10^(14−e), below 2^50: its whole part and the rest are exact, and its rounding error is at most 1/16.
     const double scale = kTen[14 - e];
-    const double product = a * scale, error = std::fma(a, scale, -product);
-    double whole = std::nearbyint(product);
-    const double rest = (product - whole) + error;
-    if (std::fabs(std::fabs(rest) - 0.5) < 1e-6)
-        return false;
+    const double product = a * scale;
+    auto c = static_cast<unsigned long long>(product);
+    double rest = product - double(c);
+    if (std::fabs(rest - 0.5) < 0.07) { // near a tie the product's rounding error decides
+        rest += std::fma(a, scale, -product);
+        if (std::fabs(rest - 0.5) < 1e-6)
+            return false;
+    }
     if (rest > 0.5)
-        whole += 1;
-    else if (rest < -0.5)
-        whole -= 1;
-    auto c = static_cast<unsigned long long>(whole);
+        ++c;
     decimals = 14 - e;
     // Trailing zeros off, eight, four, two and one at a time.
     for (const auto& [zeros, power] :
