@@ -5,11 +5,12 @@
 
 #include <QSqlDatabase>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <sqlite3.h>
 #include <string>
+#include <utility>
 
 namespace num {
 namespace {
@@ -125,6 +126,47 @@ bool parseDecimal(const QString& text, Int& coefficient, int& decimals, bool& to
     return anyDigit;
 }
 
+// The 15 significant digits of `a` (1 <= a < 1e15) as printf's %.14e rounds them, without trailing zeros, found by
+// arithmetic alone; false outside that range or where the rounding is too near a tie to call so.
+bool fifteenDigits(double a, Int& coefficient, int& decimals) {
+    static constexpr double kTen[] = {1,   1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (!(a >= 1 && a < 1e15))
+        return false;
+    const auto truncated = static_cast<unsigned long long>(a);
+    if (double(truncated) == a) { // a whole number below 10^15 is its own digits
+        coefficient = Int(truncated);
+        decimals = 0;
+        return true;
+    }
+    int e = 0;
+    while (a >= kTen[e + 1])
+        ++e;
+    // a × 10^(14−e), below 2^50: its whole part and the rest are exact, and its rounding error is at most 1/16.
+    const double scale = kTen[14 - e];
+    const double product = a * scale;
+    auto c = static_cast<unsigned long long>(product);
+    double rest = product - double(c);
+    if (std::fabs(rest - 0.5) < 0.07) { // near a tie the product's rounding error decides
+        rest += std::fma(a, scale, -product);
+        if (std::fabs(rest - 0.5) < 1e-6)
+            return false;
+    }
+    if (rest > 0.5)
+        ++c;
+    decimals = 14 - e;
+    // Trailing zeros off, eight, four, two and one at a time.
+    for (const auto& [zeros, power] :
+         {std::pair(8, 100000000ull), std::pair(4, 10000ull), std::pair(2, 100ull), std::pair(1, 10ull)}) {
+        if (decimals >= zeros && c % power == 0) {
+            c /= power;
+            decimals -= zeros;
+        }
+    }
+    coefficient = Int(c);
+    return true;
+}
+
 } // namespace
 
 void ExactSum::add(double value) {
@@ -133,6 +175,13 @@ void ExactSum::add(double value) {
     ++m_terms;
     if (value == 0)
         return;
+    // An amount of one or more: its 15 digits (a double nearest to a shorter decimal has that as its 15 digits).
+    Int digits = 0;
+    int places = 0;
+    if (fifteenDigits(std::fabs(value), digits, places)) {
+        addScaled(value < 0 ? -digits : digits, places);
+        return;
+    }
     // Most amounts are the double nearest to a whole number of millionths or coarser: then that number is their
     // decimal form, found without writing the digits out.
     static constexpr double kScale[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
@@ -146,9 +195,9 @@ void ExactSum::add(double value) {
             return;
         }
     }
-    // The value's 15 significant digits: d.dddddddddddddde±x.
+    // The value's 15 significant digits: d.dddddddddddddde±x, as printf's %.14e writes them, without its cost.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", value);
+    *std::to_chars(buf, buf + sizeof buf - 1, value, std::chars_format::scientific, 14).ptr = '\0';
     const char* p = buf;
     const bool negative = *p == '-';
     if (negative)

@@ -27,6 +27,7 @@ public:
         if (!row.isNull(at))
             m_sums[size_t(column)].add(row.real(at));
     }
+    void add(int column, double value) { m_sums[size_t(column)].add(value); }
     QVariantList values() const {
         QVariantList out;
         for (const num::ExactSum& s : m_sums)
@@ -80,10 +81,12 @@ void ListModel::dropRows(bool keepRoom) {
     m_error.clear();
 }
 
-void ListModel::fitRoom() {
-    // Room of a longer list before is given back where it is far more than these rows take.
-    const auto fit = [](auto& buffer) {
-        if (buffer.capacity() * sizeof(buffer[0]) > kKeptRoom && buffer.capacity() > 4 * buffer.size())
+void ListModel::fitRoom(qint64 listed) {
+    // Room of a longer list before is given back where it is far more than the rows listed take once read.
+    const qint64 held = std::max(m_held, 1);
+    const auto fit = [&](auto& buffer) {
+        if (buffer.capacity() * sizeof(buffer[0]) > kKeptRoom &&
+            qint64(buffer.capacity()) > 4 * std::max(qint64(buffer.size()), qint64(buffer.size()) * listed / held))
             buffer.shrink_to_fit();
     };
     fit(m_cells);
@@ -142,8 +145,15 @@ ListTotals ListModel::open(const QSqlDatabase& db, const List& list) {
                 [&](const Row& r) {
                     keyed.keys.push_back(r.integer(0));
                     for (int c = 0; c < summed; ++c) {
-                        totals.add(c, r, c + 1);
-                        batch.add(c, r.real(c + 1));
+                        // Each value looked at once: a number as it is stored, anything else as real() reads it.
+                        const Row::Raw v = r.raw(c + 1);
+                        const double value = v.type == Row::Type::Real      ? v.real
+                                             : v.type == Row::Type::Integer ? double(v.integer)
+                                             : v.type == Row::Type::Null    ? 0
+                                                                            : r.real(c + 1);
+                        if (v.type != Row::Type::Null)
+                            totals.add(c, value);
+                        batch.add(c, value);
                     }
                     if (keyed.keys.size() % kBatch == 0) {
                         for (int c = 0; c < summed; ++c)
@@ -193,7 +203,7 @@ ListTotals ListModel::open(const QSqlDatabase& db, const List& list) {
                       .arg(key, sums, columns, from, valuesRows(kBatch, QStringLiteral("?")),
                            list.where.isEmpty() ? QString() : QStringLiteral(" AND (") + list.where + QLatin1Char(')'));
     beginResetModel();
-    dropRows();
+    dropRows(true); // a list listed again mostly needs the room its rows had
     m_keyed = std::move(keyed);
     try {
         readBatch();
@@ -204,6 +214,7 @@ ListTotals ListModel::open(const QSqlDatabase& db, const List& list) {
     }
     m_rows = m_held;
     m_totals = {count, totals.values()};
+    fitRoom(count);
     endResetModel();
     together.end();
     return m_totals;

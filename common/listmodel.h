@@ -139,8 +139,8 @@ private:
     void append(std::vector<Cell>& to, const Row& row, int first, int columns);
     // Drops the rows held; their room is given back when it is large, unless `keepRoom` (rows are read again).
     void dropRows(bool keepRoom = false);
-    // Gives back room far larger than the rows held need.
-    void fitRoom();
+    // Gives back room far larger than the rows held need, or, where more are listed than held, the `listed` rows.
+    void fitRoom(qint64 listed = 0);
 
     QSqlRecord m_fields;
     int m_columns = 0;
