@@ -4,9 +4,10 @@
 // connection of its own, each source read once and summed per code in a hash, its figures worked out with its own
 // arithmetic, bench/handnumber.h), whose every cell it must match: a difference ends the run with DIFFERENT and exit
 // code 2. Quantities come in whole units and tenths, amounts of two places and of three (the stock rows' at full
-// precision), so that a figure a cent off shows in a cell. Then the first 30-day period summary of a fresh process, its
-// window's grid filled and painted, against the second of the same process, with the file in the page cache and with
-// its pages dropped.
+// precision), so that a figure a cent off shows in a cell. Then the first 30-day period summary of a fresh process
+// against the hand's first, with the file in the page cache and with its pages dropped (the window's grid filled and
+// painted after it is timed apart); each side's first against its own second is printed, with no RATIO line, as the
+// disk's share.
 //   summaries_bench [--quick] [--lines N] [--folder DIR] [--reuse]   (--lines: N document lines of the 20,000 goods, as
 //   5000000 for years more of them; --reuse: a set left in DIR by an earlier run of the same size is used again)
 #include "benchutil.h"
@@ -782,7 +783,7 @@ int main(int argc, char** argv) {
     const int runs = quick ? 3 : 5;
     const QString mask = QStringLiteral("0.00");
     const int decimals = hand::maskDecimals(mask);
-    QString ratios;
+    QString ratios, firstVsWarm;
     bool agree = true;
     try {
         if (!reuse)
@@ -947,14 +948,20 @@ int main(int argc, char** argv) {
             out.flush();
             const QString tag = cold ? QStringLiteral("_uncached") : QString();
             ratios += bench::ratioLine(QStringLiteral("period_summary_30d_first%1").arg(tag), p.sql[0], h.sql[0]);
-            ratios += bench::ratioLine(QStringLiteral("period_summary_first_vs_warm%1").arg(tag), p.sql[0] + p.grid[0],
-                                       p.sql[1] + p.grid[1]);
+            // The project's first against its own second has no hand: the hand's first pays the same pages and
+            // memory, so this only shows the disk's share, beside the hand's own.
+            firstVsWarm += QStringLiteral("first_vs_warm%1 project=%2 (first %3 ms, second %4 ms) hand=%5\n")
+                               .arg(tag)
+                               .arg((p.sql[0] + p.grid[0]) / (p.sql[1] + p.grid[1]), 0, 'f', 2)
+                               .arg(p.sql[0] + p.grid[0], 0, 'f', 1)
+                               .arg(p.sql[1] + p.grid[1], 0, 'f', 1)
+                               .arg(h.sql[0] / h.sql[1], 0, 'f', 2);
         }
         if (!agree) {
             out << "DIFFERENT the project's results and the hand version's\n";
             return 2;
         }
-        out << ratios;
+        out << firstVsWarm << ratios;
     } catch (const sql::Error& e) {
         out << "error: " << e.text() << "\n";
         return 1;

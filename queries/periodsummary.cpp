@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -77,25 +78,38 @@ double sumOf(std::initializer_list<double> values) {
 // One group's quantity and amount sums of one source (NULLs add nothing).
 struct Sums {
     LineSum qty, amt;
-    bool present = false;
     void add(double q, double a) {
-        present = true;
         qty.add(q);
         amt.add(a);
     }
 };
 
-// The sums of one code as the database groups codes, for the two passes: since the start date (audited lines and
-// the stock rows) and the period (lines of the chosen audit state).
-struct Group {
-    QString code;
-    Sums since[Sources], period[Sources];
+// One source's sums of the two passes: since the start date (audited lines and the stock rows) and the period
+// (lines of the chosen audit state). Side by side in one cache line, so that a line read touches one.
+struct alignas(64) Passes {
+    Sums since, period;
 };
 
-// What is read: the groups, which row each belongs to, and per pass and source the groups it has, in the
-// database's order of codes.
+// The sums of one code as the database groups codes, per source.
+struct Group {
+    Passes source[Sources];
+};
+
+// Which passes of which sources a group has lines in: bit `source` since the start date, bit 8 + `source` in the
+// period. Apart from the sums, so that a few small words hold them all.
+using Present = std::uint16_t;
+constexpr Present sincePresent(int source) {
+    return Present(1u << source);
+}
+constexpr Present periodPresent(int source) {
+    return Present(1u << (8 + source));
+}
+
+// What is read: the groups and their codes, which row each belongs to, and per pass and source the groups it has,
+// in the database's order of codes.
 struct Gathered {
     Blocks<Group> groups;
+    std::vector<QString> codes;
     std::unique_ptr<CodeKeys> rows; // the first group of each group's row
     std::vector<int> since[Sources], period[Sources];
 };
@@ -107,6 +121,12 @@ Gathered readSummed(const QSqlDatabase& db, const PeriodSummary::Criteria& c) {
     const QString from = dates::shortDate(c.from);
     const QString to = dates::shortDate(c.to);
     GroupedSums<Group> groups;
+    std::vector<Present> present;
+    const auto mark = [&](int group, Present bits) {
+        if (size_t(group) >= present.size())
+            present.resize(size_t(group) + 1);
+        present[size_t(group)] |= bits;
+    };
     for (int s : {In, Out, Loss, TransferOut, Stocktake}) {
         const SourceTable& t = kSources[s];
         const QString table = QString::fromUtf8(t.table);
@@ -148,19 +168,26 @@ Gathered readSummed(const QSqlDatabase& db, const PeriodSummary::Criteria& c) {
         const Bound b{
             driver.summedRows(keys.text, keyCount, {QLatin1String(t.quantity), QLatin1String(t.amount)}, rest.text),
             keys.values + rest.values};
-        groups.read(db, b, 0, [&](Group& g, int, const sql::RowStream& q) {
+        groups.read(db, b, 0, [&](Group& g, int group, const sql::RowStream& q) {
             const bool inPeriod = q.integer(1) != 0;
             const bool audited = q.integer(2) != 0;
             const double qty = q.real(keyCount), amt = q.real(keyCount + 1);
+            Present bits = 0;
             for (int d = 0; d < (transfer ? 2 : 1); ++d) {
                 if (transfer && q.integer(3 + d) == 0)
                     continue;
                 const int source = transfer ? TransferOut + d : s;
-                if (audited)
-                    g.since[source].add(qty, amt);
-                if (inPeriod)
-                    g.period[source].add(qty, amt);
+                Passes& p = g.source[source];
+                if (audited) {
+                    p.since.add(qty, amt);
+                    bits |= sincePresent(source);
+                }
+                if (inPeriod) {
+                    p.period.add(qty, amt);
+                    bits |= periodPresent(source);
+                }
             }
+            mark(group, bits);
         });
     }
     {
@@ -170,20 +197,25 @@ Gathered readSummed(const QSqlDatabase& db, const PeriodSummary::Criteria& c) {
         const Bound b{
             driver.summedRows(QStringLiteral("bm"), 1, {QStringLiteral("sl"), QStringLiteral("je")}, rest.text),
             rest.values};
-        groups.read(db, b, 0, [](Group& g, int, const sql::RowStream& q) { g.since[Stock].add(q.real(1), q.real(2)); });
+        groups.read(db, b, 0, [&](Group& g, int group, const sql::RowStream& q) {
+            g.source[Stock].since.add(q.real(1), q.real(2));
+            mark(group, sincePresent(Stock));
+        });
     }
 
     Gathered out;
     const std::vector<int> all = groups.inCodeOrder();
+    out.codes.reserve(size_t(groups.size()));
     for (int g = 0; g < groups.size(); ++g)
-        groups[g].code = groups.codes().text(g);
+        out.codes.push_back(groups.codes().text(g));
     out.groups = groups.takeSums();
     out.rows = std::make_unique<CodeKeys>(groups.takeCodes());
+    present.resize(out.groups.size());
     for (int g : all)
         for (int s = 0; s < Sources; ++s) {
-            if (out.groups[size_t(g)].since[s].present)
+            if (present[size_t(g)] & sincePresent(s))
                 out.since[s].push_back(g);
-            if (out.groups[size_t(g)].period[s].present)
+            if (present[size_t(g)] & periodPresent(s))
                 out.period[s].push_back(g);
         }
     return out;
@@ -193,7 +225,9 @@ Gathered readSummed(const QSqlDatabase& db, const PeriodSummary::Criteria& c) {
 class Builder {
 public:
     Builder(const Gathered& gathered, int decimals)
-        : m_gathered(gathered), m_rowOf(gathered.groups.size(), kUnknown), m_decimals(decimals) {}
+        : m_gathered(gathered), m_rowOf(gathered.groups.size(), kUnknown), m_decimals(decimals) {
+        rows.reserve(qsizetype(gathered.groups.size()));
+    }
 
     double amount(double value) const { return num::roundAmount(value, m_decimals); }
 
@@ -204,8 +238,8 @@ public:
             Row* r = rowOf(g, create);
             if (!r)
                 continue;
-            const Group& group = m_gathered.groups[size_t(g)];
-            const Sums& s = period ? group.period[source] : group.since[source];
+            const Passes& p = m_gathered.groups[size_t(g)].source[source];
+            const Sums& s = period ? p.period : p.since;
             r->cell[col] = asQuantity(sumOf({r->cell[col], asQuantity(s.qty.value())}));
             r->cell[col + 1] = amount(r->cell[col + 1] + s.amt.value());
         }
@@ -213,7 +247,7 @@ public:
     // The stock rows' sums written over a row's stock columns.
     void write(const std::vector<int>& groups) {
         for (int g : groups) {
-            const Sums& s = m_gathered.groups[size_t(g)].since[Stock];
+            const Sums& s = m_gathered.groups[size_t(g)].source[Stock].since;
             Row* r = rowOf(g, true);
             r->cell[StockQty] = asQuantity(s.qty.value());
             r->cell[StockAmt] = amount(s.amt.value());
@@ -237,7 +271,7 @@ private:
             if (!create)
                 return nullptr;
             row = int(rows.size());
-            rows.append(Row{m_gathered.groups[size_t(group)].code, key, {}});
+            rows.append(Row{m_gathered.codes[size_t(group)], key, {}});
         }
         return &rows[row];
     }
