@@ -87,7 +87,7 @@ public:
         const int group = int(m_first.size());
         m_first.emplace_back(code.data(), size_t(code.size()));
         m_keys.push_back(m_scratch);
-        m_slots[at] = {h, group};
+        m_slots[at] = {tagOf(h), group};
         if (m_first.size() * 2 > m_slots.size())
             grow();
         return group;
@@ -119,33 +119,39 @@ public:
     }
 
 private:
+    // Eight bytes, so that the table of a large summary's codes stays small in the processor's cache.
     struct Slot {
-        std::uint64_t hash = 0;
+        std::uint32_t tag = 0; // the high half of the code's hash; the low half places it
         int group = -1;
     };
+    static std::uint32_t tagOf(std::uint64_t h) { return std::uint32_t(h >> 32); }
     static unsigned char lower(char c) {
         const auto u = static_cast<unsigned char>(c);
         return u >= 'A' && u <= 'Z' ? u + 32 : u;
     }
-    // Folds `code` into the scratch key and returns its hash (FNV-1a).
+    // The hash of a folded key (FNV-1a).
+    static std::uint64_t hashOf(std::string_view key) {
+        std::uint64_t h = 14695981039346656037ull;
+        for (const char c : key)
+            h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        return h ^ (h >> 29);
+    }
+    // Folds `code` into the scratch key and returns its hash.
     std::uint64_t fold(QByteArrayView code) {
         m_scratch.resize(size_t(code.size()));
-        std::uint64_t h = 14695981039346656037ull;
-        for (qsizetype i = 0; i < code.size(); ++i) {
-            const unsigned char c = lower(code[i]);
-            m_scratch[size_t(i)] = char(c);
-            h = (h ^ c) * 1099511628211ull;
-        }
-        return h ^ (h >> 29);
+        for (qsizetype i = 0; i < code.size(); ++i)
+            m_scratch[size_t(i)] = char(lower(code[i]));
+        return hashOf(m_scratch);
     }
     // The slot of the scratch key: its group's, or the empty one where it would go.
     size_t slotOf(std::uint64_t h) {
         if (m_slots.empty())
             m_slots.resize(64);
         const size_t mask = m_slots.size() - 1;
+        const std::uint32_t tag = tagOf(h);
         for (size_t at = size_t(h) & mask;; at = (at + 1) & mask) {
             const Slot& s = m_slots[at];
-            if (s.group < 0 || (s.hash == h && m_keys[size_t(s.group)] == m_scratch))
+            if (s.group < 0 || (s.tag == tag && m_keys[size_t(s.group)] == m_scratch))
                 return at;
         }
     }
@@ -155,7 +161,7 @@ private:
         const size_t mask = m_slots.size() - 1;
         for (const Slot& s : old)
             if (s.group >= 0) {
-                size_t at = size_t(s.hash) & mask;
+                size_t at = size_t(hashOf(m_keys[size_t(s.group)])) & mask;
                 while (m_slots[at].group >= 0)
                     at = (at + 1) & mask;
                 m_slots[at] = s;
