@@ -135,6 +135,67 @@ private:
     std::unique_ptr<Inexact> rest;
 };
 
+// A sum as a clerk adds figures on paper, as the lists' totals take them: each figure as its decimal of 15
+// significant digits, added exactly in units of 10^-24 (a whole number of millionths without writing it out), the
+// total the double nearest that decimal. A figure of more than 10^14 or less than 10^-10 (no stock figure) is left
+// to long double arithmetic beside the exact part.
+class DecimalSum {
+public:
+    void add(double v) {
+        if (!std::isfinite(v))
+            return;
+        any = true;
+        long long n = 0;
+        if (wholeMillionths(v, n)) {
+            units += __int128(n) * kMillionth;
+            return;
+        }
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "%.14e", v);
+        const char* e = std::strchr(buf, 'e');
+        const int shift = std::atoi(e + 1) - 14 + 24;
+        if (shift < 0 || shift > 23) {
+            rest += std::strtold(buf, nullptr);
+            return;
+        }
+        long long digits = 0;
+        for (const char* c = buf; c < e; ++c)
+            if (*c >= '0' && *c <= '9')
+                digits = digits * 10 + (*c - '0');
+        __int128 scaled = digits;
+        for (int i = 0; i < shift; ++i)
+            scaled *= 10;
+        units += buf[0] == '-' ? -scaled : scaled;
+    }
+    void add(long long whole) {
+        any = true;
+        units += __int128(whole) * kMillionth * 1000000;
+    }
+    bool anything() const { return any; }
+    double value() const {
+        __int128 u = units < 0 ? -units : units;
+        char digits[64];
+        int n = 0;
+        do {
+            digits[n++] = char('0' + int(u % 10));
+            u /= 10;
+        } while (u != 0);
+        std::string text = units < 0 ? "-" : "";
+        for (int i = std::max(n - 1, 24); i >= 0; --i) {
+            text += i < n ? digits[i] : '0';
+            if (i == 24)
+                text += '.';
+        }
+        return rest == 0 ? std::strtod(text.c_str(), nullptr) : double(std::strtold(text.c_str(), nullptr) + rest);
+    }
+
+private:
+    static constexpr __int128 kMillionth = 1000000000000000000; // 10^18 units
+    __int128 units = 0;
+    long double rest = 0;
+    bool any = false;
+};
+
 inline double sum(std::initializer_list<double> values) {
     Sum s;
     for (double v : values)

@@ -177,4 +177,27 @@ inline bool codeLess(std::string_view a, std::string_view b) {
     return r != 0 ? r < 0 : a.size() < b.size();
 }
 
+// The hand's own decimal sum as an aggregate on its connection: hand_sum(value), NULL over no figure.
+inline void decimalSums(Connection& c) {
+    const auto step = [](sqlite3_context* context, int, sqlite3_value** argv) {
+        auto* sum = static_cast<DecimalSum*>(sqlite3_aggregate_context(context, sizeof(DecimalSum)));
+        if (!sum)
+            return;
+        if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER)
+            sum->add(static_cast<long long>(sqlite3_value_int64(argv[0])));
+        else if (sqlite3_value_type(argv[0]) != SQLITE_NULL)
+            sum->add(sqlite3_value_double(argv[0]));
+    };
+    const auto final = [](sqlite3_context* context) {
+        auto* sum = static_cast<DecimalSum*>(sqlite3_aggregate_context(context, 0));
+        if (sum && sum->anything())
+            sqlite3_result_double(context, sum->value());
+        else
+            sqlite3_result_null(context);
+    };
+    if (sqlite3_create_function_v2(c.get(), "hand_sum", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr, step,
+                                   final, nullptr) != SQLITE_OK)
+        throw Failure("hand_sum");
+}
+
 } // namespace hand

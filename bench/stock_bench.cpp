@@ -160,7 +160,8 @@ public:
     explicit HandQuery(hand::Connection& c)
         : m_level(c.get(), "SELECT bs FROM 货品类别表 WHERE hplb=?1 ORDER BY seq LIMIT 1"),
           m_count(c.get(),
-                  ("SELECT count(*),sum(je),sum(sl) FROM 库存信息表 WHERE bm<>'000000000' AND " + kUnder).c_str()),
+                  ("SELECT count(*),hand_sum(je),hand_sum(sl) FROM 库存信息表 WHERE bm<>'000000000' AND " + kUnder)
+                      .c_str()),
           m_list(c.get(), ("SELECT bm,jm,dw,xh,gg,ckmc,sl,pjdj,je FROM 库存信息表 WHERE bm<>'000000000' AND " + kUnder +
                            " ORDER BY bm")
                               .c_str()) {}
@@ -342,6 +343,7 @@ int main(int argc, char** argv) {
         SqliteFile set = SqliteFile::open(path);
         const QSqlDatabase db = set.db();
         hand::Connection handDb(QFile::encodeName(handPath).toStdString());
+        hand::decimalSums(handDb); // its totals are decimal sums, as the lists' are
 
         StockCriteria c;
         c.category = {true, QStringLiteral("类3")};

@@ -122,11 +122,14 @@ class HandQuery {
 public:
     HandQuery(hand::Connection& c, const DocKind& kind, const std::string& set)
         : m_db(c), m_kind(kind), m_set(set),
-          m_totals(c.get(), sqlText("SELECT count(*),sum(zzsl),sum(zzje),sum(syje) FROM %1 WHERE ztmc=?1").c_str()),
+          m_totals(
+              c.get(),
+              sqlText("SELECT count(*),hand_sum(zzsl),hand_sum(zzje),hand_sum(syje) FROM %1 WHERE ztmc=?1").c_str()),
           m_list(c.get(), sqlText(kListColumns + " WHERE ztmc=?1 ORDER BY id").c_str()),
-          m_rangeTotals(c.get(), sqlText("SELECT count(*),sum(zzsl),sum(zzje),sum(syje) FROM %1 WHERE ztmc=?1 AND "
-                                         "zzrq>=?2 AND zzrq<=?3")
-                                     .c_str()),
+          m_rangeTotals(
+              c.get(), sqlText("SELECT count(*),hand_sum(zzsl),hand_sum(zzje),hand_sum(syje) FROM %1 WHERE ztmc=?1 AND "
+                               "zzrq>=?2 AND zzrq<=?3")
+                           .c_str()),
           m_range(c.get(), sqlText(kListColumns + " WHERE ztmc=?1 AND zzrq>=?2 AND zzrq<=?3 ORDER BY id").c_str()),
           m_removeLines(c.get(), sqlText("DELETE FROM %2 WHERE ztmc=?1 AND zzbh=?2").c_str()),
           m_removeHeader(c.get(), sqlText("DELETE FROM %1 WHERE id=?1").c_str()),
@@ -341,6 +344,7 @@ int main(int argc, char** argv) {
             throw sql::Error(QStringLiteral("cannot copy the file"));
         SqliteFile file = SqliteFile::open(path);
         hand::Connection handDb(QFile::encodeName(handPath).toStdString());
+        hand::decimalSums(handDb); // its totals are decimal sums, as the lists' are
         const DocKind& kind = DocKind::assembly();
         DocumentQuery query(kind, file.db(), QStringLiteral("setA"));
         HandQuery hand(handDb, kind, "setA");

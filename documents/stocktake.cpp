@@ -792,22 +792,20 @@ void postRows(const QSqlDatabase& db, const StocktakeCount& c, const QString& ma
     }
 }
 
-// The book a line holds: the one its row was counted against where the stock row keeps it, else its book; the
-// differences against it.
-const QString kLineFigures = QStringLiteral(
-    "CASE WHEN zmsl IS NULL THEN sl ELSE zmsl END, CASE WHEN zmsl IS NULL THEN pjdj ELSE zmdj END, %1, sjsl, sjdj, "
-    "%2, CASE WHEN zmsl IS NULL THEN sysl ELSE sjsl - zmsl END, %3");
-const QString kGridLine =
-    QStringLiteral("INSERT INTO 盘点信息详表 (pdhm, ") + kColumns +
-    QStringLiteral(") SELECT ?, ckmc, jm, bm, xh, gg, dw, ?, ?, ?, ?, ?, ?, ?, ?, ? FROM 库存信息表");
 const QString kNamed = QStringLiteral(" AND coalesce(ckmc,'')<>'' AND coalesce(bm,'')<>''");
+
+// The grid's rows a statement over the listed rows takes as they are shown, at most this many a statement: each
+// costs it twelve values.
+constexpr int kGridRowsAStatement = 1000;
 
 // The lines of a listed count in the order listed, inside the caller's transaction, without writing its stock rows:
 // the rows at `fromGrid` (in order) as the grid shows them under the names their stock rows hold now, every other
 // row as its stock row holds what the grid shows of it (a count started by 新盘点 and not kept since as its book,
-// else as its working figures), a range of them in one statement. The lines stored.
+// else as its working figures). One statement reads the listed rows in order and takes the grid's rows from a table
+// of values within it (more of them a range of rows each), so that the lines are written in one pass: a statement
+// per row between them would write the lines' index pages again each time. The lines stored.
 int storeListedLines(const QSqlDatabase& db, const QString& number, const StocktakeCount& c, int decimals,
-                     const QList<int>& fromGrid, const Progress& progress, int total) {
+                     const QList<int>& fromGrid) {
     QVariantList head{number};
     QVariantList values;
     // Each range bounded on both sides by the rows it lies between (the last one by the newest row listed), so that
@@ -815,50 +813,100 @@ int storeListedLines(const QSqlDatabase& db, const QString& number, const Stockt
     QString where = whereOf(c.criteria, values);
     where += (where.isEmpty() ? QStringLiteral(" WHERE") : QStringLiteral(" AND")) + QStringLiteral(" seq>? AND seq<?");
     const auto rounded = [&](const QString& expression) { return sql::roundedAmount(db, expression, decimals); };
-    QString figures, counted;
+    // A line's figures from its stock row, in kColumns' order from sl: a started count's from the book, else the book
+    // the row was counted against where the stock row keeps it (else its book), its working figures, and the
+    // differences against that book; amounts rounded as the grid shows them (an empty one 0), a date only when
+    // there is one.
+    QStringList figures;
+    QString counted;
     if (!c.started.isEmpty()) {
-        figures = QStringLiteral("sl, pjdj, %1, sl, pjdj, %1, 0, 0, ?").arg(rounded(QStringLiteral("coalesce(je,0)")));
-        counted = QStringLiteral(" AND sl IS NOT NULL");
+        const QString book = rounded(QStringLiteral("coalesce(je,0)"));
+        figures = {QStringLiteral("sl"), QStringLiteral("pjdj"), book,
+                   QStringLiteral("sl"), QStringLiteral("pjdj"), book,
+                   QStringLiteral("0"),  QStringLiteral("0"),    QStringLiteral("?")};
+        counted = QStringLiteral("sl IS NOT NULL");
         head << c.started;
     } else {
-        // Amounts rounded as the grid shows them (an empty one 0), a date only when there is one.
         const QString book =
             rounded(QStringLiteral("CASE WHEN zmsl IS NULL THEN coalesce(je,0) ELSE coalesce(zmje,0) END"));
         const QString amount = rounded(QStringLiteral("coalesce(sjje,0)"));
-        const QString difference =
+        figures = {
+            QStringLiteral("CASE WHEN zmsl IS NULL THEN sl ELSE zmsl END"),
+            QStringLiteral("CASE WHEN zmsl IS NULL THEN pjdj ELSE zmdj END"),
+            book,
+            QStringLiteral("sjsl"),
+            QStringLiteral("sjdj"),
+            amount,
+            QStringLiteral("CASE WHEN zmsl IS NULL THEN sysl ELSE sjsl - zmsl END"),
             QStringLiteral("CASE WHEN zmsl IS NULL THEN %1 ELSE %2 END")
-                .arg(rounded(QStringLiteral("coalesce(syje,0)")), rounded(amount + QStringLiteral(" - ") + book));
-        figures = kLineFigures.arg(book, amount, difference) + QStringLiteral(", nullif(pdrq,'')");
-        counted = QStringLiteral(" AND sjsl IS NOT NULL");
+                .arg(rounded(QStringLiteral("coalesce(syje,0)")), rounded(amount + QStringLiteral(" - ") + book)),
+            QStringLiteral("nullif(pdrq,'')")};
+        counted = QStringLiteral("sjsl IS NOT NULL");
     }
-    const QString range = QStringLiteral("INSERT INTO 盘点信息详表 (pdhm, ") + kColumns +
-                          QStringLiteral(") SELECT ?, ckmc, jm, bm, xh, gg, dw, ") + figures +
-                          QStringLiteral(" FROM 库存信息表") + where + kNamed + counted +
-                          QStringLiteral(" ORDER BY seq");
-    const QString grid = kGridLine + kByRow + kNamed;
+    const QString insert = QStringLiteral("INSERT INTO 盘点信息详表 (pdhm, ") + kColumns +
+                           QStringLiteral(") SELECT ?, ckmc, jm, bm, xh, gg, dw, ");
+    const QString tail = QStringLiteral(" ORDER BY seq");
+    // The statement over the listed rows with none from the grid.
+    const QString plain = insert + figures.join(QStringLiteral(", ")) + QStringLiteral(" FROM 库存信息表") + where +
+                          kNamed + QStringLiteral(" AND ") + counted + tail;
+    // With `rows` from the grid in g(seq, line, figures…, date): a grid row's line (line = 1) as the grid shows it, a
+    // grid row that is no line none, whatever its stock row holds. Every value cast, so that a server types them.
+    const auto withGrid = [&](int rows) {
+        QString row = QStringLiteral("(CAST(? AS BIGINT), CAST(? AS INTEGER)");
+        for (int f = pd::BookQuantity; f <= pd::DiffAmount; ++f)
+            row += QStringLiteral(", CAST(? AS DOUBLE PRECISION)");
+        row += QStringLiteral(", CAST(? AS TEXT))");
+        QStringList names{QStringLiteral("seq"), QStringLiteral("line")};
+        QStringList taken;
+        const QString fromGrid = QStringLiteral("s.seq IN (SELECT seq FROM g)");
+        for (int f = 0; f < figures.size(); ++f) {
+            names << QStringLiteral("f%1").arg(f);
+            taken << QStringLiteral("CASE WHEN %1 THEN (SELECT f%2 FROM g WHERE g.seq = s.seq) ELSE %3 END")
+                         .arg(fromGrid)
+                         .arg(f)
+                         .arg(figures.at(f));
+        }
+        return QStringLiteral("WITH g(") + names.join(QStringLiteral(", ")) + QStringLiteral(") AS (VALUES ") +
+               QStringList(rows, row).join(QStringLiteral(", ")) + QStringLiteral(") ") + insert +
+               taken.join(QStringLiteral(", ")) + QStringLiteral(" FROM 库存信息表 s") + where + kNamed +
+               QStringLiteral(" AND CASE WHEN %1 THEN (SELECT line FROM g WHERE g.seq = s.seq) = 1 ELSE %2 END")
+                   .arg(fromGrid, counted) +
+               tail;
+    };
+    const QVariant none(QMetaType::fromType<double>());
     int stored = 0;
     qint64 after = 0;
-    const auto storeUpTo = [&](qint64 before) {
-        stored += sql::run(db, range, head + values + QVariantList{after, before});
-    };
-    for (int n = 0; n < fromGrid.size(); ++n) {
-        const int i = fromGrid.at(n);
-        const StocktakeRow& r = c.rows->at(i);
-        storeUpTo(c.seqs->at(i));
-        if (storedAsLine(r)) {
-            QVariantList line{number};
+    for (int first = 0;; first += kGridRowsAStatement) {
+        const int rows = int(std::min<qsizetype>(kGridRowsAStatement, std::max<qsizetype>(fromGrid.size() - first, 0)));
+        const bool last = first + rows >= fromGrid.size();
+        const qint64 before = last ? c.lastSeq + 1 : c.seqs->at(fromGrid.at(first + rows - 1)) + 1;
+        QVariantList grid;
+        grid.reserve(rows * 12);
+        for (int n = first; n < first + rows; ++n) {
+            const int i = fromGrid.at(n);
+            const StocktakeRow& r = c.rows->at(i);
+            const bool line = storedAsLine(r);
+            grid << c.seqs->at(i) << (line ? 1 : 0);
             for (int f = pd::BookQuantity; f <= pd::DiffAmount; ++f)
-                line << figure(r, f);
-            line << textOrNull(r.text(pd::Date));
-            if (sql::run(db, grid, line + keyOf(c, i)) == 0)
-                throw goneRow(db, r, kEndEnding);
-            ++stored;
+                grid << (line ? figure(r, f) : none);
+            grid << (line ? textOrNull(r.text(pd::Date)) : QVariant(QMetaType::fromType<QString>()));
         }
-        after = c.seqs->at(i);
-        report(progress, n + 1, total);
+        stored += sql::run(db, rows == 0 ? plain : withGrid(rows), grid + head + values + QVariantList{after, before});
+        after = before - 1;
+        if (last)
+            break;
     }
-    storeUpTo(c.lastSeq + 1);
     return stored;
+}
+
+// Why the lines stored are not one per counted row: a row the grid stores as a line whose stock row no longer
+// names a warehouse and goods refuses the end naming it, else the rows have changed.
+StocktakeRefused linesShort(const QSqlDatabase& db, const StocktakeCount& c, const QList<int>& fromGrid) {
+    const QString named = QStringLiteral("SELECT 1 FROM 库存信息表") + kByRow + kNamed;
+    for (int i : fromGrid)
+        if (storedAsLine(c.rows->at(i)) && !sql::scalar(db, named, keyOf(c, i)).isValid())
+            return goneRow(db, c.rows->at(i), kEndEnding);
+    return StocktakeRefused(kChangedMeanwhile + kEndEnding);
 }
 
 // The first line of a stocktake whose warehouse or goods is no master row refuses the end.
@@ -962,7 +1010,7 @@ Stocktake::EndResult Stocktake::endAndPost(const QSqlDatabase& db, const Stockta
     const int decimals = num::maskDecimals(mask);
     // The rows changed since the last save, checked before anything is written: a figure that is no number stops
     // the end. The count is written in whole statements when its amounts are as the grid writes them; its progress
-    // counts those rows, then the lines and the posting one step each.
+    // then counts the lines and the posting one step each (row by row, its rows).
     bool whole = true;
     QList<QPair<int, QVariantList>> changed;
     const auto addChanged = [&](int i) {
@@ -997,14 +1045,13 @@ Stocktake::EndResult Stocktake::endAndPost(const QSqlDatabase& db, const Stockta
     for (const auto& c : changed)
         fromGrid << c.first;
     const int steps = post ? 2 : 1;
-    const int total = int(changed.size()) + steps;
     if (whole) {
-        const int stored = storeListedLines(db, header.number, count, decimals, fromGrid, progress, total);
+        const int stored = storeListedLines(db, header.number, count, decimals, fromGrid);
         if (stored != std::count_if(rows.begin(), rows.end(), storedAsLine))
-            throw StocktakeRefused(kChangedMeanwhile + kEndEnding);
+            throw linesShort(db, count, fromGrid);
         checkLineMasters(db, header.number);
         if (progress)
-            progress(total - steps + 1, total);
+            progress(1, steps);
     } else {
         storeLines(db, header.number, count, progress);
     }
@@ -1029,7 +1076,7 @@ Stocktake::EndResult Stocktake::endAndPost(const QSqlDatabase& db, const Stockta
             result.postError = e.text();
         }
         if (whole && progress)
-            progress(total, total);
+            progress(steps, steps);
     }
     if (!result.posted) {
         // The count is over all the same; a count whose posting failed stays ended even when its rows cannot be

@@ -6,6 +6,7 @@
 #include "common/number.h"
 #include "common/sql.h"
 
+#include <cmath>
 #include <numeric>
 #include <optional>
 #include <tuple>
@@ -95,6 +96,14 @@ std::vector<Summed> readSummed(const QSqlDatabase& db, const QString& key, const
     return out;
 }
 
+// A quantity as its cell's text reads back: itself when it is a whole number of millionths, which its text writes
+// exactly, else read from the text.
+double asShown(double quantity, const QString& text) {
+    if (std::fabs(quantity) < 1e9 && std::round(quantity * 1e6) / 1e6 == quantity)
+        return quantity;
+    return num::parseNumber(text).value_or(0);
+}
+
 } // namespace
 
 TextGrid StockSummary::summarize(const QSqlDatabase& db, Mode mode, const Criteria& c, const QString& mask) {
@@ -116,6 +125,7 @@ TextGrid StockSummary::summarize(const QSqlDatabase& db, Mode mode, const Criter
     const std::vector<Summed> groups = readSummed(db, key, where, values, masterTable, first, second);
 
     TextGrid grid(captions(mode));
+    const int decimals = num::maskDecimals(mask);
     num::DecimalSum quantity;
     double amount = 0;
     for (const Summed& g : groups) {
@@ -126,10 +136,10 @@ TextGrid StockSummary::summarize(const QSqlDatabase& db, Mode mode, const Criter
         const QString d2 = g.key.isEmpty() ? QString() : g.second;
         grid.appendRow({g.key, d1, d2, qty, amt});
         // The total adds the cells as shown, amounts already rounded to the set's format.
-        if (!qty.isEmpty())
-            quantity.add(num::parseNumber(qty).value_or(0));
-        if (!amt.isEmpty())
-            amount += num::parseNumber(amt).value_or(0);
+        if (g.quantity)
+            quantity.add(asShown(*g.quantity, qty));
+        if (g.amount)
+            amount += num::roundAmount(*g.amount, decimals);
     }
     if (grid.rowCount() > 0) {
         grid.appendRow();

@@ -313,6 +313,113 @@ TEST_P(StocktakeCounts, AnotherClerksCountRefusesTheKeepAndTheEnd) {
     EXPECT_EQ(s.texts("SELECT je, sjje, syje FROM 盘点信息表"), QStringList{"40|45.5|5.5"});
 }
 
+// A count with more rows typed than one statement over the listed rows takes from the grid stores the same lines, in
+// the order listed, and posts the same book as writing its rows one by one does: typed rows, rows as started or
+// kept, and a row whose count was cleared (no line) side by side across the statements' bounds.
+TEST_P(StocktakeCounts, ManyRowsTypedStoreAndPostWhatRowByRowDoes) {
+    constexpr int kRows = 2300;
+    for (const bool keptBefore : {false, true}) {
+        SCOPED_TRACE(keptBefore ? "kept before typing" : "typed after 新盘点");
+        Set whole(GetParam()), byRow(GetParam());
+        if (!whole.ok() || !byRow.ok())
+            GTEST_SKIP() << "no PostgreSQL server";
+        for (Set* s : {&whole, &byRow}) {
+            sql::Transaction tx(s->db);
+            stockMasters(s->db, "总仓库", "");
+            const QString numbers = "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ?) ";
+            sql::run(s->db, numbers + "INSERT INTO 货品信息表 (bm, jm) SELECT 'C' || i, '货' || i FROM n", {kRows - 1});
+            sql::run(s->db,
+                     numbers + "INSERT INTO 库存信息表 (ckmc, bm, jm, dw, sl, pjdj, je) SELECT '总仓库', 'C' || i, "
+                               "'货' || i, '个', i % 13, 1 + (i % 7) * 0.25, (i % 13) * (1 + (i % 7) * 0.25) FROM n",
+                     {kRows - 1});
+            tx.commit();
+        }
+        // Listed last and gone before anything is written: every write of byRow's count goes row by row.
+        byRow.stock("总仓库", "G8", null(), null(), null());
+        StocktakeModel model, rows;
+        model.setListing(Stocktake::listing(whole.db, {}, kMask));
+        rows.setListing(Stocktake::listing(byRow.db, {}, kMask));
+        sql::exec(byRow.db, "DELETE FROM 库存信息表 WHERE bm='G8'");
+        for (StocktakeModel* m : {&model, &rows}) {
+            m->startCount(kMask, kDay);
+            if (keptBefore) {
+                Stocktake::saveTemporary(m == &model ? whole.db : byRow.db, m->count(), kMask);
+                m->clearChanged();
+            }
+            // Every row but each tenth counted off its book by -2 to 2; row 1501's count cleared.
+            for (int i = 0; i < kRows; ++i) {
+                if (i % 10 == 0)
+                    continue;
+                StocktakeRow r = m->rows().at(i);
+                r[pd::Quantity] = i == 1501 ? QString() : num::plainNumber(r.numberOr0(pd::BookQuantity) + i % 5 - 2);
+                if (i != 1501)
+                    ASSERT_TRUE(Stocktake::recompute(r, kMask));
+                m->setCells(i, r, {pd::Quantity, pd::Amount, pd::DiffQuantity, pd::DiffAmount});
+            }
+        }
+        ASSERT_EQ(model.rows(), rows.rows().first(rows.rowCount() - 1));
+        const StocktakeHeader header{"PDD-1", 1, kDay, "甲"};
+        const Stocktake::EndResult a = Stocktake::endAndPost(whole.db, header, model.count(), kMask, true);
+        const Stocktake::EndResult b = Stocktake::endAndPost(byRow.db, header, rows.count(), kMask, true);
+        EXPECT_TRUE(a.posted) << a.postError.toStdString();
+        EXPECT_TRUE(b.posted) << b.postError.toStdString();
+        const QString lines =
+            "SELECT bm, sl, pjdj, je, sjsl, sjdj, sjje, sysl, syje, pdrq FROM 盘点信息详表 ORDER BY bh";
+        const QStringList stored = whole.texts(lines);
+        EXPECT_EQ(stored.size(), kRows - 1);
+        EXPECT_EQ(stored, byRow.texts(lines));
+        // Typed, untyped, cleared (no line), typed.
+        EXPECT_EQ(stored.value(1499), "C1499|4|1.25|5|6|1.25|7.5|2|2.5|2026-03-10");
+        EXPECT_EQ(stored.value(1500), "C1500|5|1.5|7.5|5|1.5|7.5|0|0|2026-03-10");
+        EXPECT_EQ(stored.value(1501), "C1502|7|2|14|7|2|14|0|0|2026-03-10");
+        const QString head = "SELECT je, sjje, syje FROM 盘点信息表";
+        EXPECT_EQ(whole.texts(head), byRow.texts(head));
+        const QString book = "SELECT bm, sl, pjdj, je FROM 库存信息表 ORDER BY seq";
+        EXPECT_EQ(whole.texts(book), byRow.texts(book));
+    }
+}
+
+// A counted row whose stock row no longer names a warehouse gets no line: the end is refused, naming the row where the
+// grid wrote it, and nothing is stored.
+TEST_P(StocktakeCounts, ACountedRowWithoutItsWarehouseRefusesTheEnd) {
+    const struct {
+        const char* name;
+        bool typed; // the row typed since the last 临时存盘
+        QString refusal;
+    } cases[] = {
+        {"typed", true, "仓库【总仓库】中货品【货G1】的库存已不存在，无法结束盘点！"},
+        {"kept", false, "盘点的库存记录已被其他用户改动，无法结束盘点！"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        Set s(GetParam());
+        if (!s.ok())
+            GTEST_SKIP() << "no PostgreSQL server";
+        s.stock("总仓库", "G1", 10, 3, 30);
+        s.stock("总仓库", "G2", 4, 2.5, 10);
+        StocktakeModel m;
+        m.setListing(Stocktake::listing(s.db, {}, kMask));
+        m.startCount(kMask, kDay);
+        Stocktake::saveTemporary(s.db, m.count(), kMask);
+        m.clearChanged();
+        if (k.typed) {
+            StocktakeRow r = m.rows().at(0);
+            r[pd::Quantity] = "11";
+            ASSERT_TRUE(Stocktake::recompute(r, kMask));
+            m.setCells(0, r, {pd::Quantity, pd::Amount, pd::DiffQuantity, pd::DiffAmount});
+        }
+        sql::exec(s.db, "UPDATE 库存信息表 SET ckmc='' WHERE bm='G1'");
+        try {
+            Stocktake::endAndPost(s.db, {"PDD-1", 1, kDay, "甲"}, m.count(), kMask, true);
+            ADD_FAILURE() << "not refused";
+        } catch (const StocktakeRefused& e) {
+            EXPECT_EQ(e.text(), k.refusal);
+        }
+        EXPECT_EQ(s.texts("SELECT count(*) FROM 盘点信息详表"), QStringList{"0"});
+        EXPECT_EQ(s.texts("SELECT sl, sjsl FROM 库存信息表 ORDER BY seq"), (QStringList{"10|10", "4|4"}));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, StocktakeCounts, ::testing::Values(false, true),
                          [](const auto& info) { return std::string(info.param ? "Postgres" : "Sqlite"); });
 
