@@ -20,6 +20,13 @@ public:
     bool statementsLocal() const override { return true; }
     QString textParameter() const override { return QStringLiteral("?"); }
     QString rowKey(const QString&) const override { return QStringLiteral("rowid"); }
+    // The file's data version moves with another connection's commit, the connection's count of rows changed with
+    // its own writes.
+    QString changeMark(const QSqlDatabase& db) const override {
+        return Statement(db, QStringLiteral("SELECT data_version || ':' || total_changes() FROM pragma_data_version"))
+            .scalar()
+            .toString();
+    }
 
     QString rowsTable(const QList<ValuesColumn>& columns, const QString& alias, QVariantList& values) const override {
         QStringList names{QStringLiteral("i")};
