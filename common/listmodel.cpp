@@ -259,7 +259,7 @@ QVariantList ListModel::batchValues(size_t from, size_t n, std::vector<std::pair
     return values;
 }
 
-void ListModel::readBatch() {
+bool ListModel::readBatch(bool asMarked) {
     Keyed& k = *m_keyed;
     const size_t n = std::min(k.keys.size() - k.next, size_t(kBatch));
     std::vector<std::pair<qint64, int>> places;
@@ -274,7 +274,13 @@ void ListModel::readBatch() {
     int columns = -1;
     const int skipped = 1 + k.checked;
     Cursor batch(QSqlDatabase::database(k.connection, false), k.batch, values);
-    auto nothingHeld = qScopeGuard([&] { m_cells.resize(first); }); // a batch that fails adds no row
+    const size_t firstByte = m_bytes.size();
+    const qsizetype firstOther = m_others.size();
+    auto nothingHeld = qScopeGuard([&] { // a batch that fails, or is not kept, adds no row
+        m_cells.resize(first);
+        m_bytes.resize(firstByte);
+        m_others.resize(firstOther);
+    });
     while (batch.next()) {
         if (columns < 0) {
             if (m_fields.isEmpty())
@@ -294,6 +300,10 @@ void ListModel::readBatch() {
     }
     if (m_fields.isEmpty())
         takeFields(batch.columns(), skipped, 0);
+    // Nothing committed since the rows held were read, up to after the batch: the batch is of their moment.
+    const QSqlDatabase db = QSqlDatabase::database(k.connection, false);
+    if (asMarked && Driver::of(db).changeMark(db) != k.mark)
+        return false;
     std::vector<int> order(placeOf.size());
     std::iota(order.begin(), order.end(), 0);
     if (!inOrder) {
@@ -319,19 +329,27 @@ void ListModel::readBatch() {
         m_keyed.reset();
     if (!same && !std::exchange(m_changed, true))
         emit changedSinceListed();
+    return true;
 }
 
-void ListModel::checkHeld() {
-    Keyed& k = *m_keyed;
-    const QSqlDatabase db = QSqlDatabase::database(k.connection, false);
-    QString mark = Driver::of(db).changeMark(db);
-    if (mark == k.mark)
+void ListModel::readChecked() {
+    if (m_changed) {
+        readBatch();
         return;
+    }
+    // Mostly nothing was committed meanwhile, and a batch checked by the mark read after it is all it takes.
+    if (readBatch(true))
+        return;
+    // Else the rows held checked and the batch read again in one read: the rows shown stay of one moment.
+    const QSqlDatabase db = QSqlDatabase::database(m_keyed->connection, false);
+    Snapshot together(db);
     // Rows held that read now as they were are of this moment too: the rows to come are read in it.
     if (heldAsNow())
-        k.mark = std::move(mark);
+        m_keyed->mark = Driver::of(db).changeMark(db);
     else if (!std::exchange(m_changed, true))
         emit changedSinceListed();
+    readBatch();
+    together.end();
 }
 
 bool ListModel::heldAsNow() const {
@@ -536,15 +554,7 @@ void ListModel::fetchMore(const QModelIndex& parent) {
 
 void ListModel::fetchBatch() {
     try {
-        if (m_changed) {
-            readBatch();
-            return;
-        }
-        // The rows held checked and the batch read in one read: the rows shown stay of one moment.
-        Snapshot together(QSqlDatabase::database(m_keyed->connection, false));
-        checkHeld();
-        readBatch();
-        together.end();
+        readChecked();
     } catch (const Error& e) {
         // Called by a view as it scrolls: the list ends where the read failed, and says why.
         m_keyed.reset();
@@ -558,8 +568,7 @@ void ListModel::readToEnd() {
     if (m_keyed) {
         try {
             Snapshot together(QSqlDatabase::database(m_keyed->connection, false));
-            if (!m_changed)
-                checkHeld();
+            readChecked(); // the rows held checked once, in this read
             while (m_keyed)
                 readBatch();
             together.end();

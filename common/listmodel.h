@@ -134,11 +134,13 @@ private:
     void readWhole(Cursor& read);
     // The next batch fetched as the grid asks; a failure ends the list and is told.
     void fetchBatch();
-    // Reads the rows of the next batch of keys, in the order listed.
-    void readBatch();
-    // Where the engine's change mark moved since the rows held were read, reads them again (in the caller's read):
-    // all as held, the mark moves on; otherwise the list is changed and says so.
-    void checkHeld();
+    // Reads the rows of the next batch of keys, in the order listed. With `asMarked` it keeps them only where the
+    // engine's change mark read after them is the one the rows held are of, and says whether it did.
+    bool readBatch(bool asMarked = false);
+    // Reads the next batch with the rows held as one moment: where the engine's change mark read after the batch
+    // moved since they were read, reads them again and the batch in one read (the caller's, if it has one); all as
+    // held, the mark moves on, otherwise the list is changed and says so.
+    void readChecked();
     // Whether every row held reads now, by its key under the list's condition, as it was read.
     bool heldAsNow() const;
     // The values of the batch statement for the `n` keys from `from` on, and each key's place among them by key.
