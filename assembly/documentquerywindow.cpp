@@ -330,6 +330,13 @@ void DocumentQueryWindow::ToolButton6Click() {
 }
 
 void DocumentQueryWindow::ToolButton16Click() {
+    // The rest in one read, the rows shown checked once with it, not batch by batch each with its own check.
+    try {
+        m_model->readToEnd();
+    } catch (const sql::Error& e) {
+        m_status->setText(sql::listCutText());
+        platform::Application::reportError(e.text());
+    }
     const int rows = rowCount();
     if (rows > 0)
         m_grid->setCurrentIndex(m_model->index(rows - 1, 1));

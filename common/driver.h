@@ -61,6 +61,10 @@ public:
     // The column that tells `table`'s rows apart, as a list names its rows by: a file's rowid (every table has
     // one), a server's numbering column of a table the schema knows; empty where there is none.
     virtual QString rowKey(const QString& table) const = 0;
+    // A mark of the state the connection's reads saw, read after the reads it vouches for (inside their transaction,
+    // or after the last of them): read again after later reads, the same mark means nothing was committed in
+    // between, by another connection or this one (a different one means something may have been). Throws sql::Error.
+    virtual QString changeMark(const QSqlDatabase& db) const = 0;
 
     // A table `alias`(i, columns…) of rows given as values, i numbering them from 0, as a FROM item; its values are
     // appended to `values`. A file takes VALUES rows (one text per count of rows), a server one array per column

@@ -41,6 +41,12 @@ public:
         const QList<const schema::Table*> known = schema::findTables(table);
         return known.isEmpty() ? QString() : known.first()->orderColumn();
     }
+    // The snapshot whole, not only its end: a transaction running when the mark was read ends without moving the end
+    // when a later one ended first, but leaves the snapshot's list of running ones. A read-only transaction takes no
+    // id and moves neither.
+    QString changeMark(const QSqlDatabase& db) const override {
+        return Statement(db, QStringLiteral("SELECT pg_current_snapshot()::text")).scalar().toString();
+    }
 
     QString rowsTable(const QList<ValuesColumn>& columns, const QString& alias, QVariantList& values) const override {
         QStringList arrays, names;

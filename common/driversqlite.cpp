@@ -1,8 +1,10 @@
+#include "binding.h"
 #include "dates.h"
 #include "driver.h"
 #include "statements.h"
 
 #include <algorithm>
+#include <sqlite3.h>
 
 namespace sql {
 
@@ -20,6 +22,15 @@ public:
     bool statementsLocal() const override { return true; }
     QString textParameter() const override { return QStringLiteral("?"); }
     QString rowKey(const QString&) const override { return QStringLiteral("rowid"); }
+    // The pager's data version, as the file was when last read (a commit of this connection or, found as the file
+    // is next read, of another moves it): no statement, no lock taken again.
+    QString changeMark(const QSqlDatabase& db) const override {
+        unsigned version = 0;
+        if (sqlite3* h = binding::sqliteOf(db);
+            !h || sqlite3_file_control(h, "main", SQLITE_FCNTL_DATA_VERSION, &version) != SQLITE_OK)
+            throw Error(QStringLiteral("无法读取数据库的改动标记"));
+        return QString::number(version);
+    }
 
     QString rowsTable(const QList<ValuesColumn>& columns, const QString& alias, QVariantList& values) const override {
         QStringList names{QStringLiteral("i")};

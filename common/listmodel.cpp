@@ -50,6 +50,15 @@ private:
     std::vector<double> m_values;
 };
 
+// The place of a row read by its key among a batch's keys (sorted with their places), taken once: -1 for a key not
+// asked for or already come.
+int takePlace(std::vector<std::pair<qint64, int>>& places, qint64 key) {
+    const auto at = std::lower_bound(places.begin(), places.end(), std::pair<qint64, int>(key, -1));
+    if (at == places.end() || at->first != key || at->second < 0)
+        return -1;
+    return std::exchange(at->second, -1);
+}
+
 } // namespace
 
 ListModel::ListModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -199,6 +208,7 @@ ListTotals ListModel::open(const QSqlDatabase& db, const List& list) {
     keyed.connection = db.connectionName();
     keyed.checked = summed;
     keyed.values = list.values;
+    keyed.mark = Driver::of(db).changeMark(db); // of the moment the keys were read
     keyed.batch = QStringLiteral("SELECT %1%2, %3 FROM %4 WHERE %1 IN (%5)%6")
                       .arg(key, sums, columns, from, valuesRows(kBatch, QStringLiteral("?")),
                            list.where.isEmpty() ? QString() : QStringLiteral(" AND (") + list.where + QLatin1Char(')'));
@@ -231,15 +241,14 @@ void ListModel::readWhole(Cursor& read) {
         takeFields(read.columns(), 0, 0);
 }
 
-void ListModel::readBatch() {
-    Keyed& k = *m_keyed;
-    const size_t n = std::min(k.keys.size() - k.next, size_t(kBatch));
+QVariantList ListModel::batchValues(size_t from, size_t n, std::vector<std::pair<qint64, int>>& places) const {
+    const Keyed& k = *m_keyed;
     QVariantList values;
     values.reserve(kBatch + k.values.size());
     // Each key's place in the batch, by key: the rows come in the engine's order.
-    std::vector<std::pair<qint64, int>> places(n);
+    places.resize(n);
     for (size_t i = 0; i < n; ++i) {
-        const qint64 key = k.keys[k.next + i];
+        const qint64 key = k.keys[from + i];
         values << QVariant(qlonglong(key));
         places[i] = {key, int(i)};
     }
@@ -247,6 +256,14 @@ void ListModel::readBatch() {
         values << QVariant(QMetaType::fromType<qlonglong>()); // matches nothing
     values += k.values;
     std::sort(places.begin(), places.end());
+    return values;
+}
+
+bool ListModel::readBatch(bool asMarked) {
+    Keyed& k = *m_keyed;
+    const size_t n = std::min(k.keys.size() - k.next, size_t(kBatch));
+    std::vector<std::pair<qint64, int>> places;
+    const QVariantList values = batchValues(k.next, n, places);
     // The rows are appended as they come, each with its place; put in the list's order afterwards where they came
     // in another (a row deleted or changed out of the list since it was listed does not come).
     const size_t first = m_cells.size();
@@ -257,7 +274,13 @@ void ListModel::readBatch() {
     int columns = -1;
     const int skipped = 1 + k.checked;
     Cursor batch(QSqlDatabase::database(k.connection, false), k.batch, values);
-    auto nothingHeld = qScopeGuard([&] { m_cells.resize(first); }); // a batch that fails adds no row
+    const size_t firstByte = m_bytes.size();
+    const qsizetype firstOther = m_others.size();
+    auto nothingHeld = qScopeGuard([&] { // a batch that fails, or is not kept, adds no row
+        m_cells.resize(first);
+        m_bytes.resize(firstByte);
+        m_others.resize(firstOther);
+    });
     while (batch.next()) {
         if (columns < 0) {
             if (m_fields.isEmpty())
@@ -266,18 +289,21 @@ void ListModel::readBatch() {
             columns = std::min(m_columns, int(batch.columns().count()) - skipped);
         }
         const Row& row = batch.row();
-        const qint64 key = row.integer(0);
-        const auto at = std::lower_bound(places.begin(), places.end(), std::pair<qint64, int>(key, -1));
-        if (at == places.end() || at->first != key || at->second < 0)
+        const int place = takePlace(places, row.integer(0));
+        if (place < 0)
             continue;
-        inOrder = inOrder && (placeOf.empty() || at->second > placeOf.back());
-        placeOf.push_back(std::exchange(at->second, -1));
+        inOrder = inOrder && (placeOf.empty() || place > placeOf.back());
+        placeOf.push_back(place);
         for (int c = 0; c < k.checked; ++c)
             checks.push_back(row.real(1 + c));
         append(m_cells, row, skipped, columns);
     }
     if (m_fields.isEmpty())
         takeFields(batch.columns(), skipped, 0);
+    // Nothing committed since the rows held were read, up to after the batch: the batch is of their moment.
+    const QSqlDatabase db = QSqlDatabase::database(k.connection, false);
+    if (asMarked && Driver::of(db).changeMark(db) != k.mark)
+        return false;
     std::vector<int> order(placeOf.size());
     std::iota(order.begin(), order.end(), 0);
     if (!inOrder) {
@@ -303,6 +329,88 @@ void ListModel::readBatch() {
         m_keyed.reset();
     if (!same && !std::exchange(m_changed, true))
         emit changedSinceListed();
+    return true;
+}
+
+void ListModel::readChecked() {
+    if (m_changed) {
+        readBatch();
+        return;
+    }
+    // Mostly nothing was committed meanwhile, and a batch checked by the mark read after it is all it takes.
+    if (readBatch(true))
+        return;
+    // Else the rows held checked and the batch read again in one read: the rows shown stay of one moment.
+    const QSqlDatabase db = QSqlDatabase::database(m_keyed->connection, false);
+    Snapshot together(db);
+    // Rows held that read now as they were are of this moment too: the rows to come are read in it.
+    if (heldAsNow())
+        m_keyed->mark = Driver::of(db).changeMark(db);
+    else if (!std::exchange(m_changed, true))
+        emit changedSinceListed();
+    readBatch();
+    together.end();
+}
+
+bool ListModel::heldAsNow() const {
+    const Keyed& k = *m_keyed;
+    // Until a batch finds a row gone the rows held are the keys read, one for one.
+    if (m_changed || size_t(m_held) != k.next)
+        return false;
+    const QSqlDatabase db = QSqlDatabase::database(k.connection, false);
+    const int skipped = 1 + k.checked;
+    std::vector<std::pair<qint64, int>> places;
+    for (size_t from = 0; from < k.next; from += kBatch) {
+        const size_t n = std::min(k.next - from, size_t(kBatch));
+        Cursor read(db, k.batch, batchValues(from, n, places));
+        size_t came = 0;
+        int columns = -1;
+        while (read.next()) {
+            if (columns < 0)
+                columns = std::min(m_columns, int(read.columns().count()) - skipped);
+            const int place = takePlace(places, read.row().integer(0));
+            if (place < 0)
+                continue;
+            ++came;
+            if (!sameCells(from + size_t(place), read.row(), skipped, columns))
+                return false;
+        }
+        if (came != n)
+            return false;
+    }
+    return true;
+}
+
+bool ListModel::sameCells(size_t at, const Row& row, int first, int columns) const {
+    const Cell* held = m_cells.data() + at * size_t(m_columns);
+    for (int c = 0; c < m_columns; ++c) {
+        const Cell& cell = held[c];
+        const Row::Raw v = c < columns ? row.raw(first + c) : Row::Raw{};
+        bool same = false;
+        switch (v.type) {
+        case Row::Type::Null:
+            same = cell.kind == Cell::Null;
+            break;
+        case Row::Type::Integer:
+            same = cell.kind == Cell::Integer && cell.integer == v.integer;
+            break;
+        case Row::Type::Real:
+            same = cell.kind == Cell::Real && cell.real == v.real;
+            break;
+        case Row::Type::Text:
+        case Row::Type::Blob:
+            same = cell.kind == (v.type == Row::Type::Text ? Cell::Text : Cell::Blob) &&
+                   cell.size == quint32(v.bytes.size()) &&
+                   (cell.size == 0 || std::memcmp(m_bytes.data() + cell.offset, v.bytes.data(), cell.size) == 0);
+            break;
+        case Row::Type::Other:
+            same = cell.kind == Cell::Other && m_others.at(qsizetype(cell.offset)) == row.value(first + c);
+            break;
+        }
+        if (!same)
+            return false;
+    }
+    return true;
 }
 
 void ListModel::takeFields(const QSqlRecord& columns, int skipped, int trailing) {
@@ -446,7 +554,7 @@ void ListModel::fetchMore(const QModelIndex& parent) {
 
 void ListModel::fetchBatch() {
     try {
-        readBatch();
+        readChecked();
     } catch (const Error& e) {
         // Called by a view as it scrolls: the list ends where the read failed, and says why.
         m_keyed.reset();
@@ -460,6 +568,7 @@ void ListModel::readToEnd() {
     if (m_keyed) {
         try {
             Snapshot together(QSqlDatabase::database(m_keyed->connection, false));
+            readChecked(); // the rows held checked once, in this read
             while (m_keyed)
                 readBatch();
             together.end();

@@ -19,7 +19,9 @@
 // A list a query describes (sql::List) is what was listed: one read gives the keys of its rows in its order, their
 // count and the sums of its summed columns; a long list then reads each batch of rows by its keys in a short read of
 // its own, under the list's own condition, so a row changed out of the list or deleted since is not shown, and a
-// batch that finds its rows changed or gone says so (changed()). The rows are kept as the engine gives them:
+// batch that finds its rows changed or gone says so (changed()). The rows shown are of one moment: where anything was
+// committed since they were read, a batch first reads them again in its own read, and one that differs in any cell
+// makes the list changed. The rows are kept as the engine gives them:
 // on a SQLite file a number as its number and a text as its UTF-8 bytes in one buffer, a value is made only for the
 // cell asked for; on a server as the driver's values. A cell reads as the QSQLITE / QPSQL query would give it (an
 // INTEGER a qlonglong, a REAL a double, a text a QString, NULL a null QVariant), in the display and edit roles.
@@ -69,7 +71,8 @@ public:
     // List::wholeUpTo rows, the first batch of a longer one), all of one moment. A table without a key column is read
     // whole. Throws Error as open() does.
     ListTotals open(const QSqlDatabase& db, const List& list);
-    // Reads every row not read yet, all in one short read: a printout's rows and its totals agree. Throws Error
+    // Reads every row not read yet, all in one short read with the rows read before checked once: a printout's rows
+    // and its totals agree. Throws Error
     // (the list then ends where it was, with lastError()).
     void readToEnd();
     // The count and sums as listed.
@@ -125,13 +128,25 @@ private:
         std::vector<qint64> keys;
         std::vector<double> sums; // per batch, per summed column
         size_t next = 0;          // the first key not read yet
+        QString mark;             // the engine's change mark of the moment the rows held are of
     };
     // Reads every row of a statement read whole.
     void readWhole(Cursor& read);
     // The next batch fetched as the grid asks; a failure ends the list and is told.
     void fetchBatch();
-    // Reads the rows of the next batch of keys, in the order listed.
-    void readBatch();
+    // Reads the rows of the next batch of keys, in the order listed. With `asMarked` it keeps them only where the
+    // engine's change mark read after them is the one the rows held are of, and says whether it did.
+    bool readBatch(bool asMarked = false);
+    // Reads the next batch with the rows held as one moment: where the engine's change mark read after the batch
+    // moved since they were read, reads them again and the batch in one read (the caller's, if it has one); all as
+    // held, the mark moves on, otherwise the list is changed and says so.
+    void readChecked();
+    // Whether every row held reads now, by its key under the list's condition, as it was read.
+    bool heldAsNow() const;
+    // The values of the batch statement for the `n` keys from `from` on, and each key's place among them by key.
+    QVariantList batchValues(size_t from, size_t n, std::vector<std::pair<qint64, int>>& places) const;
+    // Whether held row `at` has the row's cells from column `first` on, `columns` of them (the rest NULL).
+    bool sameCells(size_t at, const Row& row, int first, int columns) const;
     // The fields of a read's columns, without the `skipped` first (a key, the sums it checks) and the `trailing` last.
     void takeFields(const QSqlRecord& columns, int skipped, int trailing);
     // Appends the row's cells from column `first` on, `columns` of them (the rest NULL): a row read by key has its

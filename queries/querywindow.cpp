@@ -190,6 +190,15 @@ void QueryWindow::ToolButton6Click() {
 }
 
 void QueryWindow::ToolButton16Click() {
+    // The rest in one read, the rows shown checked once with it, not batch by batch each with its own check.
+    if (sql::ListModel* rows = m_columns->source()) {
+        try {
+            rows->readToEnd();
+        } catch (const sql::Error& e) {
+            setStatus(sql::listCutText());
+            reportFailure(e);
+        }
+    }
     while (m_columns->canFetchMore({}))
         m_columns->fetchMore({});
     setCurrentRow(rowCount() - 1);

@@ -468,6 +468,93 @@ TEST_P(ListModelTest, AListScrolledAfterAnotherProgramsChangeShowsOnlyWhatMatche
     }
 }
 
+// A long list is of one moment even where a row changed only in a column that is neither in its condition nor
+// summed: a document whose lines a page edge cuts, posted after its first lines were read, makes the list say it
+// changed (whoever posted it: another program or the clerk's own connection); a change the rows shown do not
+// show (another table, a document not read yet) leaves the list as listed, its later rows as they are now.
+TEST_P(ListModelTest, ARowShownThatChangedInAnyColumnIsNoticed) {
+    testsupport::ProgramFolder folder;
+    if (!onSqlite())
+        datagen::createSchema(m_db, schema::Database::AccountSet);
+    const int lines = sql::ListModel::kWhole + 1000;
+    {
+        sql::Transaction tx(m_db);
+        sql::Statement insert(m_db,
+                              "INSERT INTO 入库信息详表 (djbh, ckmc, shbz, sl, je) VALUES (?, 'W1', '未审核', 1, 1.5)");
+        for (int i = 0; i < lines; ++i) // three lines a document: a page edge cuts one
+            insert.run(QStringLiteral("D%1").arg(i / 3, 5, 10, QLatin1Char('0')));
+        tx.commit();
+    }
+    addHeaders(1, 3, 2.0);
+    const std::unique_ptr<testsupport::OtherConnection> otherProgram = otherProgramOnTheSet();
+    const QSqlDatabase other = otherProgram->db();
+    sql::List listed;
+    listed.table = "入库信息详表";
+    listed.where = "ckmc = ?";
+    listed.values = {"W1"};
+    listed.order = "djbh";
+    listed.sums = {"je"};
+    const QString unread = QStringLiteral("D%1").arg(lines / 3 - 10, 5, 10, QLatin1Char('0'));
+
+    enum class By { Other, Own };
+    struct Case {
+        const char* name;
+        By by;
+        const char* change; // of the document `cut` names, or of one not read yet
+        bool cut;
+        bool changed;
+    };
+    const char* const post = "UPDATE 入库信息详表 SET shbz = '已审核' WHERE djbh = ?";
+    const Case cases[] = {
+        {"the document cut by the page edge posted by another program", By::Other, post, true, true},
+        {"the same posted through the list's own connection", By::Own, post, true, true},
+        {"a line shown given another note", By::Other, "UPDATE 入库信息详表 SET zy = '改' WHERE djbh = ?", true, true},
+        {"another table changed", By::Other, "UPDATE 入库信息表 SET zy = ? WHERE djbh = 'RKD-0001'", true, false},
+        {"a document not read yet posted", By::Other, post, false, false},
+    };
+    for (const Case& c : cases) {
+        for (const bool whole : {false, true}) { // scrolled batch by batch, or read to the end at once (打印)
+            SCOPED_TRACE(std::string(c.name) + (whole ? ", read to the end at once" : ", scrolled"));
+            sql::ListModel list;
+            ASSERT_EQ(list.open(m_db, listed).count, lines);
+            list.fetchMore();
+            const int shown = list.rowCount();
+            ASSERT_NE(shown % 3, 0) << "the page edge cuts a document";
+            const QString cut = list.record(shown - 1).value("djbh").toString();
+            QSignalSpy said(&list, &sql::ListModel::changedSinceListed);
+            sql::run(c.by == By::Own ? m_db : other, c.change, {c.cut ? cut : unread});
+            if (whole)
+                sql::fetchAll(list);
+            else
+                while (list.canFetchMore())
+                    list.fetchMore();
+            ASSERT_EQ(list.rowCount(), lines);
+            EXPECT_EQ(list.changed(), c.changed);
+            EXPECT_EQ(said.count(), c.changed ? 1 : 0);
+            if (!c.changed) {
+                // One moment: every line of a document in one audit state, the one posted since as posted.
+                const int shbz = list.fieldIndex("shbz");
+                for (int r = 0; r < lines; ++r)
+                    ASSERT_EQ(
+                        list.value(r, shbz).toString(),
+                        QString(!c.cut && list.record(r).value("djbh").toString() == unread ? "已审核" : "未审核"))
+                        << r;
+            }
+            sql::run(other, "UPDATE 入库信息详表 SET shbz = '未审核', zy = ''");
+        }
+    }
+
+    // A harmless change found once is the list's moment: a later change to a row shown is still told.
+    sql::ListModel list;
+    list.open(m_db, listed);
+    sql::run(other, "UPDATE 入库信息表 SET zy = 'x'");
+    list.fetchMore();
+    ASSERT_FALSE(list.changed());
+    sql::run(other, "UPDATE 入库信息详表 SET shbz = '已审核' WHERE djbh = 'D00001'");
+    list.fetchMore();
+    EXPECT_TRUE(list.changed());
+}
+
 // A batch that cannot be read (the server connection cut) ends the list and says why, in the words of any lost
 // connection; the list read again reads on a connection opened anew.
 TEST_P(ListModelTest, ABatchThatCannotBeReadSaysWhy) {

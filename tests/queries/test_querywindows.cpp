@@ -587,6 +587,54 @@ TEST_F(QueryWindows, AListChangedByAnotherProgramShowsOnlyWhatMatchesAndSaysSo) 
     }
 }
 
+// The line list of W1 shown part-scrolled while the document a page edge cuts is posted (its audit state is neither
+// in the list's condition nor summed): scrolled to its end, the list does not show the document half unposted,
+// half posted under the listing's status, but says it changed; whether another program posted it or the clerk in
+// another window of this one. A change to another table leaves the status as listed.
+TEST_F(QueryWindows, ADocumentPostedAcrossAPageEdgeIsTold) {
+    {
+        sql::Transaction tx(db());
+        sql::Statement line(db(), "INSERT INTO 入库信息详表 (djbh, rdrq, bm, sl, je, ckmc, shbz) "
+                                  "VALUES (?, '2026-03-01', '0001', 1, 1.5, 'W1', '未审核')");
+        for (int i = 0; i < 12000; ++i) // three lines a document: a page edge cuts one
+            line.run(QString("RKD-L-%1").arg(i / 3, 5, 10, QChar('0')));
+        tx.commit();
+    }
+    testsupport::OtherConnection otherProgram(data()->filePath());
+    const QSqlDatabase other = otherProgram.db();
+    struct Case {
+        const char* name;
+        QSqlDatabase by;
+        const char* change; // ? is the document the page edge cuts
+        bool told;
+    };
+    const Case cases[] = {
+        {"posted by another program", other, "UPDATE 入库信息详表 SET shbz = '已审核' WHERE djbh = ?", true},
+        {"posted in another window of this program", db(), "UPDATE 入库信息详表 SET shbz = '已审核' WHERE djbh = ?",
+         true},
+        {"another table changed", other, "UPDATE 货品信息表 SET bz = ? WHERE bm = '0001'", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* w = forms::get<Tform_rkcx_qb>();
+        w->show();
+        w->find({"收货仓库", "=", "W1"});
+        const QString listed = w->status();
+        ASSERT_TRUE(listed.startsWith("12000条记录")) << listed.toStdString();
+        w->setCurrentRow(w->rowCount() - 1);
+        w->ToolButton6Click();
+        const int shown = w->rowCount();
+        ASSERT_LT(shown, 5000) << "shown part-scrolled";
+        ASSERT_NE(shown % 3, 0) << "the page edge cuts a document";
+        sql::run(c.by, c.change, {w->dataset()->record(shown - 1).value("djbh").toString()});
+        w->ToolButton16Click();
+        ASSERT_EQ(w->rowCount(), 12000);
+        EXPECT_EQ(w->status(), c.told ? sql::listChangedText() : listed);
+        sql::run(other, "UPDATE 入库信息详表 SET shbz = '未审核'");
+        w->close();
+    }
+}
+
 // A page that cannot be read says why, and the list does not end silently: the status line no longer claims the
 // listing's count, and 刷新 reads the list again.
 TEST_F(QueryWindows, APageThatCannotBeReadSaysWhy) {
