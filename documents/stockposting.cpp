@@ -33,12 +33,11 @@ struct StockRows::Data {
     QSqlDatabase db;
     std::unique_ptr<StockStore> store;
     std::vector<Slot> held;
-    QHash<Name, int> byName;                 // every spelling asked -> its slot
+    QHash<Name, int> byName;                 // every spelling asked -> its slot (unread: -1, until readWanted)
     std::array<QHash<qint64, int>, 2> bySeq; // a row of the table -> its slot
     QHash<QString, double> prices;           // in-prices by code as written
     QList<Name> wantedStock, wantedLent;     // to be read by readWanted
     QStringList wantedPrices;
-    QSet<Name> asked;
     QSet<QString> askedPrices;
 
     // The slot of a name, given what the table holds for it.
@@ -108,17 +107,18 @@ void StockRows::readWanted() {
     d->readMany(Table::Stock, std::exchange(d->wantedStock, {}));
     d->readMany(Table::Lent, std::exchange(d->wantedLent, {}));
     d->readPrices(std::exchange(d->wantedPrices, {}));
-    d->asked.clear();
     d->askedPrices.clear();
 }
 
 void StockRows::want(const DocumentKind& kind, const QList<PostingLine>& lines, bool reversal) {
     const auto want = [&](Table table, const QString& key, const QString& code) {
         const Data::Name n{table, key, code};
-        if (d->byName.contains(n) || d->asked.contains(n))
-            return;
-        d->asked.insert(n);
-        (table == Table::Stock ? d->wantedStock : d->wantedLent) << n;
+        const qsizetype before = d->byName.size();
+        int& slot = d->byName[n]; // one look-up: a name known or asked already keeps its entry
+        if (d->byName.size() > before) {
+            slot = -1;
+            (table == Table::Stock ? d->wantedStock : d->wantedLent) << n;
+        }
     };
     const auto price = [&](const QString& code) {
         if (!d->prices.contains(code) && !d->askedPrices.contains(code)) {
@@ -147,7 +147,7 @@ void StockRows::want(const DocumentKind& kind, const QList<PostingLine>& lines, 
 
 int StockRows::find(Table table, const QString& key, const QString& code) {
     const Data::Name n{table, key, code};
-    if (const auto it = d->byName.constFind(n); it != d->byName.constEnd())
+    if (const auto it = d->byName.constFind(n); it != d->byName.constEnd() && *it >= 0)
         return *it;
     return d->resolve(n, d->store->readRow(table, key, code));
 }

@@ -60,11 +60,12 @@ const KindTexts& textsOf(const DocumentKind& kind) {
             t.summary = QStringLiteral("SELECT zy FROM %1 WHERE djbh=? ORDER BY seq LIMIT 1").arg(header);
             t.lineOrder = k.orderedLines ? QStringLiteral("bh") : QStringLiteral("seq");
             for (const bool named : {false, true})
-                t.postColumns[named] = QStringLiteral("l.%1, %2, %3, l.bm, l.sl, l.je")
-                                           .arg(k.transfer ? QStringLiteral("chck") : QStringLiteral("ckmc"),
-                                                k.transfer ? QStringLiteral("l.shck") : QStringLiteral("NULL"),
-                                                k.hasPartner ? QStringLiteral("l.dwjc") : QStringLiteral("NULL")) +
-                                       (named ? QStringLiteral(", l.jm, l.xh, l.gg, l.dw") : QString());
+                t.postColumns[named] =
+                    QStringLiteral("l.%1, %2, %3, l.bm, l.sl, l.je")
+                        .arg(k.transfer ? QStringLiteral("chck") : QStringLiteral("ckmc"),
+                             k.transfer ? QStringLiteral("l.shck") : QStringLiteral("NULL"),
+                             k.lent != LentStep::None ? QStringLiteral("l.dwjc") : QStringLiteral("NULL")) +
+                    (named ? QStringLiteral(", l.jm, l.xh, l.gg, l.dw") : QString());
             out << t;
         }
         return out;
