@@ -122,10 +122,13 @@ void eachMark(const QList<QueueEntry>& posted,
     for (qsizetype i = 0; i < posted.size(); ++i)
         all[i] = i;
     mark(queueTable, all);
+    std::vector<const DocumentKind*> kindOf(posted.size()); // each named once, not once per kind
+    for (qsizetype i = 0; i < posted.size(); ++i)
+        kindOf[size_t(i)] = kindByName(posted.at(i).djmc);
     for (const DocumentKind& k : kinds()) {
         std::vector<qsizetype> ofKind;
         for (qsizetype i = 0; i < posted.size(); ++i)
-            if (kindByName(posted.at(i).djmc) == &k)
+            if (kindOf[size_t(i)] == &k)
                 ofKind.push_back(i);
         if (ofKind.empty())
             continue;
