@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QSet>
 #include <QVarLengthArray>
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <optional>
@@ -82,6 +83,12 @@ struct StockRows::Data {
             codes << n.code;
         }
         const std::vector<std::optional<FoundRow>> found = store->readRows(table, keys, codes);
+        // Room for them at once, growing by at least double: a chunk of a long batch holds tens of thousands of rows.
+        if (const size_t need = held.size() + size_t(names.size()); held.capacity() < need)
+            held.reserve(std::max(need, 2 * held.capacity()));
+        if (QHash<qint64, int>& seqs = bySeq[table == Table::Stock ? 0 : 1];
+            seqs.capacity() < seqs.size() + names.size())
+            seqs.reserve(std::max(seqs.size() + names.size(), 2 * seqs.capacity()));
         for (qsizetype i = 0; i < names.size(); ++i)
             resolve(names.at(i), found[size_t(i)]);
     }
