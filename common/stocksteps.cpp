@@ -20,6 +20,9 @@ double round15(double value) {
     // A whole number below 10^15 is its own fifteen digits (and -0 reads back as 0): no text needed.
     if (std::fabs(value) < 1e15 && value == std::trunc(value))
         return value + 0.0;
+    // So are whole millionths below 10^9 (a typed quantity): their text is those digits, which read back as the value.
+    if (std::fabs(value) < 1e9 && std::nearbyint(value * 1e6) / 1e6 == value)
+        return value;
     return num::plainNumber(value).toDouble();
 }
 

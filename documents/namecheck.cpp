@@ -78,10 +78,19 @@ struct NameCheck::Data {
     QString number;
     std::optional<NumberUse> numberUse;
     std::optional<sql::Statement> masterRead; // where statements are local: whether one name is a master row
+    // Per table the name last added and the last found a master row: the lines of a document read together share
+    // one text for a name they repeat (their warehouse), which is then not looked up again. Held, so that the same
+    // characters are the same name.
+    std::array<QString, 2> lastAdded, lastKnown;
+
+    static bool sameText(const QString& a, const QString& b) {
+        return a.constData() == b.constData() && a.size() == b.size();
+    }
 
     void want(int master, const QString& name) {
-        if (name.isEmpty())
+        if (name.isEmpty() || sameText(name, lastAdded[master]))
             return;
+        lastAdded[master] = name;
         const Key k{master, name};
         if (known.contains(k))
             return;
@@ -195,13 +204,15 @@ QString NameCheck::refusal(const DocumentKind& kind, const QList<PostingLine>& l
         QString missing;
         for (const PostingLine& l : lines) {
             eachName(kind, l, [&](int master, const QString& name, const QString& shown) {
-                if (unread || !missing.isEmpty() || name.isEmpty())
+                if (unread || !missing.isEmpty() || name.isEmpty() || Data::sameText(name, d->lastKnown[master]))
                     return;
                 const auto it = d->known.constFind(Key{master, name});
                 if (it == d->known.constEnd())
                     unread = true;
                 else if (!*it)
                     missing = missingText(master, shown);
+                else
+                    d->lastKnown[master] = name; // a master row stays one for the life of the check
             });
             if (unread)
                 break;

@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
+#include <QVarLengthArray>
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <optional>
@@ -33,12 +35,11 @@ struct StockRows::Data {
     QSqlDatabase db;
     std::unique_ptr<StockStore> store;
     std::vector<Slot> held;
-    QHash<Name, int> byName;                 // every spelling asked -> its slot
+    QHash<Name, int> byName;                 // every spelling asked -> its slot (unread: -1, until readWanted)
     std::array<QHash<qint64, int>, 2> bySeq; // a row of the table -> its slot
     QHash<QString, double> prices;           // in-prices by code as written
     QList<Name> wantedStock, wantedLent;     // to be read by readWanted
     QStringList wantedPrices;
-    QSet<Name> asked;
     QSet<QString> askedPrices;
 
     // The slot of a name, given what the table holds for it.
@@ -82,6 +83,12 @@ struct StockRows::Data {
             codes << n.code;
         }
         const std::vector<std::optional<FoundRow>> found = store->readRows(table, keys, codes);
+        // Room for them at once, growing by at least double: a chunk of a long batch holds tens of thousands of rows.
+        if (const size_t need = held.size() + size_t(names.size()); held.capacity() < need)
+            held.reserve(std::max(need, 2 * held.capacity()));
+        if (QHash<qint64, int>& seqs = bySeq[table == Table::Stock ? 0 : 1];
+            seqs.capacity() < seqs.size() + names.size())
+            seqs.reserve(std::max(seqs.size() + names.size(), 2 * seqs.capacity()));
         for (qsizetype i = 0; i < names.size(); ++i)
             resolve(names.at(i), found[size_t(i)]);
     }
@@ -108,17 +115,18 @@ void StockRows::readWanted() {
     d->readMany(Table::Stock, std::exchange(d->wantedStock, {}));
     d->readMany(Table::Lent, std::exchange(d->wantedLent, {}));
     d->readPrices(std::exchange(d->wantedPrices, {}));
-    d->asked.clear();
     d->askedPrices.clear();
 }
 
 void StockRows::want(const DocumentKind& kind, const QList<PostingLine>& lines, bool reversal) {
     const auto want = [&](Table table, const QString& key, const QString& code) {
         const Data::Name n{table, key, code};
-        if (d->byName.contains(n) || d->asked.contains(n))
-            return;
-        d->asked.insert(n);
-        (table == Table::Stock ? d->wantedStock : d->wantedLent) << n;
+        const qsizetype before = d->byName.size();
+        int& slot = d->byName[n]; // one look-up: a name known or asked already keeps its entry
+        if (d->byName.size() > before) {
+            slot = -1;
+            (table == Table::Stock ? d->wantedStock : d->wantedLent) << n;
+        }
     };
     const auto price = [&](const QString& code) {
         if (!d->prices.contains(code) && !d->askedPrices.contains(code)) {
@@ -147,7 +155,7 @@ void StockRows::want(const DocumentKind& kind, const QList<PostingLine>& lines, 
 
 int StockRows::find(Table table, const QString& key, const QString& code) {
     const Data::Name n{table, key, code};
-    if (const auto it = d->byName.constFind(n); it != d->byName.constEnd())
+    if (const auto it = d->byName.constFind(n); it != d->byName.constEnd() && *it >= 0)
         return *it;
     return d->resolve(n, d->store->readRow(table, key, code));
 }
@@ -204,6 +212,32 @@ template <typename Step> void onStock(StockRows& rows, const QString& warehouse,
     rows.set(found, warehouse, line, step(rows.row(found)));
 }
 
+// A total per row a document's lines draw on: the rows of most documents are few, looked for in a list without a
+// hash's allocation; past a few dozen, by hash.
+class RunningTotals {
+public:
+    double& of(int row) {
+        if (!m_many.isEmpty())
+            return m_many[row];
+        for (auto& [at, total] : m_few)
+            if (at == row)
+                return total;
+        if (m_few.size() < fewest) {
+            m_few.append({row, 0.0});
+            return m_few.back().second;
+        }
+        for (const auto& [at, total] : std::as_const(m_few))
+            m_many.insert(at, total);
+        m_few.clear();
+        return m_many[row];
+    }
+
+private:
+    static constexpr qsizetype fewest = 32;
+    QVarLengthArray<std::pair<int, double>, fewest> m_few;
+    QHash<int, double> m_many;
+};
+
 // The notice a kind's posting ends with; empty for most.
 QString noticeOf(const QString& djmc) {
     static const QHash<QString, QString> notices{{"退货入库", "退货入库单过帐成功！"},
@@ -240,7 +274,7 @@ QString StockPosting::checkStock(const QSqlDatabase& db, const DocumentKind& kin
     }
     StockRows& rows = read ? *read : *own;
     // The running total per row read: two lines of one goods (however spelled) draw on one row.
-    QHash<int, double> wanted;
+    RunningTotals wanted;
     for (const PostingLine& line : lines) {
         const int found = rows.find(StockRows::Table::Stock, line.warehouse, line.bm);
         const stock::Row& row = rows.row(found);
@@ -248,7 +282,7 @@ QString StockPosting::checkStock(const QSqlDatabase& db, const DocumentKind& kin
             return QStringLiteral("仓库【%1】中,没有货品【%2】的信息,")
                        .arg(quotedName(line.warehouse), quotedName(line.jm)) +
                    kind.checkEnding;
-        double& total = wanted[found];
+        double& total = wanted.of(found);
         total = stock::round15(total + stock::round15(line.sl));
         if (stock::round15(row.sl) < total)
             return QStringLiteral("仓库【%1】中,货品【%2】的数量仅为【%3】,数量不够，")
@@ -392,6 +426,7 @@ QList<PostResult> StockPosting::postChunk(const QSqlDatabase& db, const QList<Qu
     NameCheck names(db);
     QList<PostResult> out;
     QList<QueueEntry> posted;
+    std::vector<const DocumentKind*> kinds; // of the slice's documents
     bool ended = false;
     qsizetype slice = std::clamp<qsizetype>(*perHold, 1, store->mostPerSlice());
     for (qsizetype next = from; !ended && next < most;) {
@@ -404,15 +439,18 @@ QList<PostResult> StockPosting::postChunk(const QSqlDatabase& db, const QList<Qu
         ended = end < sliceEnd; // at a number taken already
         *tried = int(end - from);
         std::vector<Queued> read = store->readQueued(work, next, end, checkStock, batchOnly);
-        for (qsizetype i = next; i < end; ++i)
-            if (const DocumentKind* k = kindByName(work.at(i).djmc); k && read[i - next].pending) {
+        kinds.clear();
+        for (qsizetype i = next; i < end; ++i) {
+            kinds.push_back(kindByName(work.at(i).djmc));
+            if (const DocumentKind* k = kinds.back(); k && read[i - next].pending) {
                 rows.want(*k, read[i - next].lines);
                 names.add(*k, read[i - next].lines);
             }
+        }
         rows.readWanted();
         for (qsizetype i = next; i < end; ++i) {
             const QueueEntry& entry = work.at(i);
-            const DocumentKind* kind = kindByName(entry.djmc);
+            const DocumentKind* kind = kinds[size_t(i - next)];
             const Queued& q = read[i - next];
             if (!kind || !q.pending) {
                 out << PostResult{PostResult::NotPending, QString()};

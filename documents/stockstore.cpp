@@ -60,11 +60,12 @@ const KindTexts& textsOf(const DocumentKind& kind) {
             t.summary = QStringLiteral("SELECT zy FROM %1 WHERE djbh=? ORDER BY seq LIMIT 1").arg(header);
             t.lineOrder = k.orderedLines ? QStringLiteral("bh") : QStringLiteral("seq");
             for (const bool named : {false, true})
-                t.postColumns[named] = QStringLiteral("l.%1, %2, %3, l.bm, l.sl, l.je")
-                                           .arg(k.transfer ? QStringLiteral("chck") : QStringLiteral("ckmc"),
-                                                k.transfer ? QStringLiteral("l.shck") : QStringLiteral("NULL"),
-                                                k.hasPartner ? QStringLiteral("l.dwjc") : QStringLiteral("NULL")) +
-                                       (named ? QStringLiteral(", l.jm, l.xh, l.gg, l.dw") : QString());
+                t.postColumns[named] =
+                    QStringLiteral("l.%1, %2, %3, l.bm, l.sl, l.je")
+                        .arg(k.transfer ? QStringLiteral("chck") : QStringLiteral("ckmc"),
+                             k.transfer ? QStringLiteral("l.shck") : QStringLiteral("NULL"),
+                             k.lent != LentStep::None ? QStringLiteral("l.dwjc") : QStringLiteral("NULL")) +
+                    (named ? QStringLiteral(", l.jm, l.xh, l.gg, l.dw") : QString());
             out << t;
         }
         return out;
@@ -121,10 +122,13 @@ void eachMark(const QList<QueueEntry>& posted,
     for (qsizetype i = 0; i < posted.size(); ++i)
         all[i] = i;
     mark(queueTable, all);
+    std::vector<const DocumentKind*> kindOf(posted.size()); // each named once, not once per kind
+    for (qsizetype i = 0; i < posted.size(); ++i)
+        kindOf[size_t(i)] = kindByName(posted.at(i).djmc);
     for (const DocumentKind& k : kinds()) {
         std::vector<qsizetype> ofKind;
         for (qsizetype i = 0; i < posted.size(); ++i)
-            if (kindByName(posted.at(i).djmc) == &k)
+            if (kindOf[size_t(i)] == &k)
                 ofKind.push_back(i);
         if (ofKind.empty())
             continue;

@@ -105,7 +105,8 @@ struct KindTexts {
     QString audited;    // whether the header is "已审核"
     QString summary;    // the header's zy
     // The columns of the lines `l` as a batch posts them (warehouse, target, partner, code, quantity, amount), [1]
-    // with the names a new stock row takes (jm, xh, gg, dw); and the column that orders them.
+    // with the names a new stock row takes (jm, xh, gg, dw); and the column that orders them. The partner only where
+    // the kind moves lent goods: no other step reads it.
     std::array<QString, 2> postColumns;
     QString lineOrder;
 };

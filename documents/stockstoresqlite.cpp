@@ -167,7 +167,7 @@ private:
         }
         lines->each(
             [&](const sql::Row& r) {
-                PostingLine l;
+                PostingLine& l = out.lines.emplaceBack(); // filled where it stays: no copy of its texts
                 l.warehouse = text(r, 0);
                 l.target = text(r, 1);
                 l.partner = text(r, 2);
@@ -180,7 +180,6 @@ private:
                     l.gg = text(r, 8);
                     l.dw = text(r, 9);
                 }
-                out.lines << l;
             },
             number);
         return out;

@@ -10,6 +10,9 @@
 #include "tests/documents/engineset.h"
 #include "tests/support/testsupport.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -84,6 +87,45 @@ TEST(StockSteps, SequencesInBothValueModes) {
         EXPECT_NEAR(r.sl, c.after.sl, 1e-12) << c.name;
         EXPECT_NEAR(r.je, c.after.je, 1e-9) << c.name;
         EXPECT_NEAR(r.pjdj, c.after.pjdj, 1e-9) << c.name;
+    }
+}
+
+// A quantity through its fifteen significant digits is what that text reads back as, to the last bit, whichever way
+// the figure is taken: typed tenths and millionths, sums that miss them by a bit, thirds, and figures past 10^9.
+TEST(StockSteps, FifteenDigitsReadBackAsTheirText) {
+    const auto byText = [](double v) {
+        char text[40];
+        std::snprintf(text, sizeof text, "%.14e", v);
+        return std::strtod(text, nullptr) + 0.0;
+    };
+    const double values[] = {0.1,
+                             0.3,
+                             2.5,
+                             -3.7,
+                             123456789.123456,
+                             0.000001,
+                             -0.000001,
+                             999999999.5,
+                             0.1 + 0.2,
+                             0.7 - 0.4,
+                             1.0 / 3,
+                             -2.0 / 3,
+                             1e-7,
+                             123.0000001,
+                             1e9 + 0.5,
+                             12345678901.25,
+                             -2.675,
+                             8718.5 + 0.7,
+                             100000.1 - 1e5,
+                             999999999.999999,
+                             1e15 + 2,
+                             -0.0,
+                             7.0,
+                             0.30000000000000004};
+    for (const double v : values) {
+        const double r = stock::round15(v), expected = byText(v);
+        EXPECT_EQ(std::memcmp(&r, &expected, sizeof r), 0)
+            << QString::number(v, 'g', 17).toStdString() << " -> " << QString::number(r, 'g', 17).toStdString();
     }
 }
 
