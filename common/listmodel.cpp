@@ -30,13 +30,13 @@ public:
     void add(int column, double value) { m_sums[size_t(column)].add(value); }
     QVariantList values() const {
         QVariantList out;
-        for (const num::ExactSum& s : m_sums)
-            out << (s.any() ? QVariant(s.value()) : QVariant(QMetaType::fromType<double>()));
+        for (const num::AmountSum& s : m_sums)
+            out << (s.any() ? QVariant(s.sum().value()) : QVariant(QMetaType::fromType<double>()));
         return out;
     }
 
 private:
-    std::vector<num::ExactSum> m_sums;
+    std::vector<num::AmountSum> m_sums;
 };
 
 // The sums of a batch's summed columns in the list's order, to tell whether the batch's rows are as listed.
@@ -140,10 +140,12 @@ ListTotals ListModel::open(const QSqlDatabase& db, const List& list) {
     qint64 count = 0;
     if (!key.isEmpty()) {
         Check batch(summed);
+        keyed.keys.reserve(size_t(m_totals.count)); // mostly the list listed again
         Statement(db, QStringLiteral("SELECT %1%2 FROM %3%4%5").arg(key, sums, from, where, orderBy))
             .each(
                 [&](const Row& r) {
-                    keyed.keys.push_back(r.integer(0));
+                    const Row::Raw k = r.raw(0);
+                    keyed.keys.push_back(k.type == Row::Type::Integer ? k.integer : r.integer(0));
                     for (int c = 0; c < summed; ++c) {
                         // Each value looked at once: a number as it is stored, anything else as real() reads it.
                         const Row::Raw v = r.raw(c + 1);
@@ -165,6 +167,8 @@ ListTotals ListModel::open(const QSqlDatabase& db, const List& list) {
         for (int c = 0; keyed.keys.size() % kBatch != 0 && c < summed; ++c)
             keyed.sums.push_back(batch.value(c));
         count = qint64(keyed.keys.size());
+        if (count > list.wholeUpTo && keyed.keys.capacity() > 2 * keyed.keys.size())
+            keyed.keys.shrink_to_fit(); // a longer list's room is not held while this one is shown
     }
     if (key.isEmpty() || count <= list.wholeUpTo) {
         // Read whole: a short list in the same moment as its keys, a table without keys counted from its rows.
