@@ -45,6 +45,7 @@ public:
     explicit Check(int columns) : m_values(size_t(columns), 0.0) {}
     void add(int column, double value) { m_values[size_t(column)] += value; }
     double value(int column) const { return m_values[size_t(column)]; }
+    void clear() { std::fill(m_values.begin(), m_values.end(), 0.0); }
 
 private:
     std::vector<double> m_values;
@@ -64,7 +65,11 @@ constexpr size_t kKeptRoom = 1 << 20;
 } // namespace
 
 void ListModel::dropRows(bool keepRoom) {
+    if (m_keyed && keepRoom)
+        m_spareKeys = std::move(m_keyed->keys); // a list listed again reads its keys into their room
     m_keyed.reset();
+    if (!keepRoom)
+        m_spareKeys = {};
     if (!keepRoom && (m_cells.capacity() * sizeof(Cell) > kKeptRoom || m_bytes.capacity() > kKeptRoom)) {
         m_cells = {};
         m_bytes = {};
@@ -140,27 +145,23 @@ ListTotals ListModel::open(const QSqlDatabase& db, const List& list) {
     qint64 count = 0;
     if (!key.isEmpty()) {
         Check batch(summed);
+        keyed.keys = std::move(m_spareKeys);
+        keyed.keys.clear();
         keyed.keys.reserve(size_t(m_totals.count)); // mostly the list listed again
         Statement(db, QStringLiteral("SELECT %1%2 FROM %3%4%5").arg(key, sums, from, where, orderBy))
             .each(
                 [&](const Row& r) {
-                    const Row::Raw k = r.raw(0);
-                    keyed.keys.push_back(k.type == Row::Type::Integer ? k.integer : r.integer(0));
+                    keyed.keys.push_back(r.integer(0));
                     for (int c = 0; c < summed; ++c) {
-                        // Each value looked at once: a number as it is stored, anything else as real() reads it.
-                        const Row::Raw v = r.raw(c + 1);
-                        const double value = v.type == Row::Type::Real      ? v.real
-                                             : v.type == Row::Type::Integer ? double(v.integer)
-                                             : v.type == Row::Type::Null    ? 0
-                                                                            : r.real(c + 1);
-                        if (v.type != Row::Type::Null)
-                            totals.add(c, value);
-                        batch.add(c, value);
+                        const std::optional<double> value = r.number(c + 1);
+                        if (value)
+                            totals.add(c, *value);
+                        batch.add(c, value.value_or(0));
                     }
                     if (keyed.keys.size() % kBatch == 0) {
                         for (int c = 0; c < summed; ++c)
                             keyed.sums.push_back(batch.value(c));
-                        batch = Check(summed);
+                        batch.clear();
                     }
                 },
                 list.values);

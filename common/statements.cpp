@@ -424,13 +424,31 @@ Row::Raw Row::raw(int column) const {
 double Row::real(int column) const {
     if (!m_sqlite)
         return m_query->value(column).toDouble();
-    sqlite3_stmt* s = stepOf(m_sqlite);
-    switch (sqlite3_column_type(s, column)) {
+    sqlite3_value* v = sqlite3_column_value(stepOf(m_sqlite), column);
+    switch (sqlite3_value_type(v)) {
     case SQLITE_FLOAT:
     case SQLITE_INTEGER:
-        return sqlite3_column_double(s, column);
+        return sqlite3_value_double(v);
     case SQLITE_NULL:
         return 0;
+    default:
+        return value(column).toDouble();
+    }
+}
+
+std::optional<double> Row::number(int column) const {
+    if (!m_sqlite) {
+        if (m_query->isNull(column))
+            return std::nullopt;
+        return m_query->value(column).toDouble();
+    }
+    sqlite3_value* v = sqlite3_column_value(stepOf(m_sqlite), column);
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_FLOAT:
+    case SQLITE_INTEGER:
+        return sqlite3_value_double(v);
+    case SQLITE_NULL:
+        return std::nullopt;
     default:
         return value(column).toDouble();
     }
@@ -439,10 +457,10 @@ double Row::real(int column) const {
 qint64 Row::integer(int column) const {
     if (!m_sqlite)
         return m_query->value(column).toLongLong();
-    sqlite3_stmt* s = stepOf(m_sqlite);
-    switch (sqlite3_column_type(s, column)) {
+    sqlite3_value* v = sqlite3_column_value(stepOf(m_sqlite), column);
+    switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER:
-        return sqlite3_column_int64(s, column);
+        return sqlite3_value_int64(v);
     case SQLITE_NULL:
         return 0;
     default:
