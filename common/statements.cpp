@@ -424,16 +424,7 @@ Row::Raw Row::raw(int column) const {
 double Row::real(int column) const {
     if (!m_sqlite)
         return m_query->value(column).toDouble();
-    sqlite3_value* v = sqlite3_column_value(stepOf(m_sqlite), column);
-    switch (sqlite3_value_type(v)) {
-    case SQLITE_FLOAT:
-    case SQLITE_INTEGER:
-        return sqlite3_value_double(v);
-    case SQLITE_NULL:
-        return 0;
-    default:
-        return value(column).toDouble();
-    }
+    return number(column).value_or(0);
 }
 
 std::optional<double> Row::number(int column) const {
