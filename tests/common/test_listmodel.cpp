@@ -1,6 +1,5 @@
 #include "common/dberror.h"
 #include "common/listmodel.h"
-#include "common/number.h"
 #include "common/settings.h"
 #include "common/sql.h"
 #include "common/sqlitefile.h"
@@ -414,7 +413,7 @@ TEST_P(ListModelTest, AListSumsItsFiguresAsDecimalsAndNoneWhereEveryOneIsNull) {
         const sql::ListTotals totals = list.open(m_db, listed);
         ASSERT_EQ(totals.sums.size(), 1);
         if (c.sum)
-            EXPECT_EQ(num::plainNumber(totals.sums.at(0).toDouble()).toStdString(), c.sum);
+            EXPECT_EQ(totals.sums.at(0).toDouble(), QString(c.sum).toDouble()) << show(totals.sums.at(0));
         else
             EXPECT_TRUE(totals.sums.at(0).isNull()) << show(totals.sums.at(0));
     }
