@@ -64,6 +64,11 @@ void generate(const std::string& path, int lines) {
     db.exec("COMMIT");
 }
 
+// An amount of two decimals in whole cents, rounded inline (a call of llround per figure costs more).
+long long cents(double amount) {
+    return static_cast<long long>(amount * 100 + (amount < 0 ? -0.5 : 0.5));
+}
+
 // The hand's list: one pass for keys, count and sums; then batches of rows by key, in the list's order.
 class HandList {
 public:
@@ -88,8 +93,8 @@ public:
             keys.push_back(m_keys.integer(0));
             const double j = m_keys.real(1), s = m_keys.real(2);
             // The amounts have at most two decimals: added exactly in cents, as the list adds them in decimals.
-            jeCents += std::llround(j * 100);
-            slCents += std::llround(s * 100);
+            jeCents += cents(j);
+            slCents += cents(s);
             batchJe += j;
             batchSl += s;
             if (keys.size() % kBatch == 0) {

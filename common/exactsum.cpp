@@ -260,6 +260,11 @@ void ExactSum::addWhole(qint64 value) {
     addScaled(value, 0);
 }
 
+void ExactSum::addDecimal(qint64 coefficient, int decimals) {
+    ++m_terms;
+    addScaled(coefficient, decimals);
+}
+
 ExactSum& ExactSum::operator+=(const ExactSum& other) {
     if (other.m_overflowed) {
         m_overflow += other.m_overflow;

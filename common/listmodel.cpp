@@ -30,13 +30,13 @@ public:
     void add(int column, double value) { m_sums[size_t(column)].add(value); }
     QVariantList values() const {
         QVariantList out;
-        for (const num::ExactSum& s : m_sums)
-            out << (s.any() ? QVariant(s.value()) : QVariant(QMetaType::fromType<double>()));
+        for (const num::AmountSum& s : m_sums)
+            out << (s.any() ? QVariant(s.sum().value()) : QVariant(QMetaType::fromType<double>()));
         return out;
     }
 
 private:
-    std::vector<num::ExactSum> m_sums;
+    std::vector<num::AmountSum> m_sums;
 };
 
 // The sums of a batch's summed columns in the list's order, to tell whether the batch's rows are as listed.
@@ -45,6 +45,7 @@ public:
     explicit Check(int columns) : m_values(size_t(columns), 0.0) {}
     void add(int column, double value) { m_values[size_t(column)] += value; }
     double value(int column) const { return m_values[size_t(column)]; }
+    void clear() { std::fill(m_values.begin(), m_values.end(), 0.0); }
 
 private:
     std::vector<double> m_values;
@@ -73,7 +74,11 @@ constexpr size_t kKeptRoom = 1 << 20;
 } // namespace
 
 void ListModel::dropRows(bool keepRoom) {
+    if (m_keyed && keepRoom)
+        m_spareKeys = std::move(m_keyed->keys); // a list listed again reads its keys into their room
     m_keyed.reset();
+    if (!keepRoom)
+        m_spareKeys = {};
     if (!keepRoom && (m_cells.capacity() * sizeof(Cell) > kKeptRoom || m_bytes.capacity() > kKeptRoom)) {
         m_cells = {};
         m_bytes = {};
@@ -149,31 +154,31 @@ ListTotals ListModel::open(const QSqlDatabase& db, const List& list) {
     qint64 count = 0;
     if (!key.isEmpty()) {
         Check batch(summed);
+        keyed.keys = std::move(m_spareKeys);
+        keyed.keys.clear();
+        keyed.keys.reserve(size_t(m_totals.count)); // mostly the list listed again
         Statement(db, QStringLiteral("SELECT %1%2 FROM %3%4%5").arg(key, sums, from, where, orderBy))
             .each(
                 [&](const Row& r) {
                     keyed.keys.push_back(r.integer(0));
                     for (int c = 0; c < summed; ++c) {
-                        // Each value looked at once: a number as it is stored, anything else as real() reads it.
-                        const Row::Raw v = r.raw(c + 1);
-                        const double value = v.type == Row::Type::Real      ? v.real
-                                             : v.type == Row::Type::Integer ? double(v.integer)
-                                             : v.type == Row::Type::Null    ? 0
-                                                                            : r.real(c + 1);
-                        if (v.type != Row::Type::Null)
-                            totals.add(c, value);
-                        batch.add(c, value);
+                        const std::optional<double> value = r.number(c + 1);
+                        if (value)
+                            totals.add(c, *value);
+                        batch.add(c, value.value_or(0));
                     }
                     if (keyed.keys.size() % kBatch == 0) {
                         for (int c = 0; c < summed; ++c)
                             keyed.sums.push_back(batch.value(c));
-                        batch = Check(summed);
+                        batch.clear();
                     }
                 },
                 list.values);
         for (int c = 0; keyed.keys.size() % kBatch != 0 && c < summed; ++c)
             keyed.sums.push_back(batch.value(c));
         count = qint64(keyed.keys.size());
+        if (count > list.wholeUpTo && keyed.keys.capacity() > 2 * keyed.keys.size())
+            keyed.keys.shrink_to_fit(); // a longer list's room is not held while this one is shown
     }
     if (key.isEmpty() || count <= list.wholeUpTo) {
         // Read whole: a short list in the same moment as its keys, a table without keys counted from its rows.

@@ -166,6 +166,7 @@ private:
     QList<QVariant> m_others;                  // a server's values
     QHash<int, QHash<int, QVariant>> m_titles; // by column, by role
     std::optional<Keyed> m_keyed;              // while keys are left to read
+    std::vector<qint64> m_spareKeys;           // room for the next listing's keys
     ListTotals m_totals;
     bool m_changed = false;
     QString m_error;

@@ -394,27 +394,28 @@ Row::Raw Row::raw(int column) const {
         out.type = Type::Other;
         return out;
     }
-    sqlite3_stmt* s = stepOf(m_sqlite);
-    switch (sqlite3_column_type(s, column)) {
+    // The column looked up once, its type and value read from it: a list reads millions of them. The value is
+    // read on this connection's one thread, as every call of a statement here is.
+    sqlite3_value* v = sqlite3_column_value(stepOf(m_sqlite), column);
+    switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER:
         out.type = Type::Integer;
-        out.integer = sqlite3_column_int64(s, column);
+        out.integer = sqlite3_value_int64(v);
         break;
     case SQLITE_FLOAT:
         out.type = Type::Real;
-        out.real = sqlite3_column_double(s, column);
+        out.real = sqlite3_value_double(v);
         break;
     case SQLITE_NULL:
         break;
     case SQLITE_BLOB:
         out.type = Type::Blob;
-        out.bytes =
-            QByteArrayView(static_cast<const char*>(sqlite3_column_blob(s, column)), sqlite3_column_bytes(s, column));
+        out.bytes = QByteArrayView(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v));
         break;
     default: {
         out.type = Type::Text;
-        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
-        out.bytes = QByteArrayView(bytes ? bytes : "", sqlite3_column_bytes(s, column));
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        out.bytes = QByteArrayView(bytes ? bytes : "", sqlite3_value_bytes(v));
     }
     }
     return out;
@@ -423,13 +424,22 @@ Row::Raw Row::raw(int column) const {
 double Row::real(int column) const {
     if (!m_sqlite)
         return m_query->value(column).toDouble();
-    sqlite3_stmt* s = stepOf(m_sqlite);
-    switch (sqlite3_column_type(s, column)) {
+    return number(column).value_or(0);
+}
+
+std::optional<double> Row::number(int column) const {
+    if (!m_sqlite) {
+        if (m_query->isNull(column))
+            return std::nullopt;
+        return m_query->value(column).toDouble();
+    }
+    sqlite3_value* v = sqlite3_column_value(stepOf(m_sqlite), column);
+    switch (sqlite3_value_type(v)) {
     case SQLITE_FLOAT:
     case SQLITE_INTEGER:
-        return sqlite3_column_double(s, column);
+        return sqlite3_value_double(v);
     case SQLITE_NULL:
-        return 0;
+        return std::nullopt;
     default:
         return value(column).toDouble();
     }
@@ -438,10 +448,10 @@ double Row::real(int column) const {
 qint64 Row::integer(int column) const {
     if (!m_sqlite)
         return m_query->value(column).toLongLong();
-    sqlite3_stmt* s = stepOf(m_sqlite);
-    switch (sqlite3_column_type(s, column)) {
+    sqlite3_value* v = sqlite3_column_value(stepOf(m_sqlite), column);
+    switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER:
-        return sqlite3_column_int64(s, column);
+        return sqlite3_value_int64(v);
     case SQLITE_NULL:
         return 0;
     default:

@@ -77,6 +77,8 @@ public:
     };
     Raw raw(int column) const;
     double real(int column) const; // 0 for NULL
+    // real() of a column, nothing for NULL: one look at the value where millions are read.
+    std::optional<double> number(int column) const;
     qint64 integer(int column) const;
     // As QSqlQuery::value gives it (NULL: a null QVariant of type QString).
     QVariant value(int column) const;

@@ -95,6 +95,59 @@ TEST(ExactSum, KeepsMagnitudesBeyondTheIntegerItHolds) {
     EXPECT_DOUBLE_EQ(past.value(), 1.8e37) << "a sum past the integer's digits";
 }
 
+// A list's sum of many amounts takes the usual figure as whole millionths: it must read as ExactSum reads, figure by
+// figure and for a whole column, whatever the figures are.
+TEST(AmountSum, ReadsAsTheExactSumOfTheSameFigures) {
+    std::vector<double> figures = kGoodsIn;
+    // Quantities times prices as a document line works them out (3 × 1.1 is 3.3000000000000003), and their negatives.
+    for (int sl = 1; sl < 100; sl += 7)
+        for (int cents = 1; cents < 100000; cents += 997) {
+            figures.push_back(sl * (cents / 100.0));
+            figures.push_back(-sl * (cents / 100.0));
+        }
+    // Figures of more places than six, or near a half of their fifteenth digit, or too large for millionths.
+    figures.insert(figures.end(), {1.0 / 3, 123.45678901234567, 0.1 + 0.2, 9.999999999999999, 999999999.999999, 1e9,
+                                   2e20, 1e-9, 0.0000005, 0.0000015, 1 + 1.0 / 32768, 12345678.1234565, -0.0, 0.0,
+                                   std::numeric_limits<double>::quiet_NaN()});
+    unsigned seed = 7;
+    for (int i = 0; i < 2000; ++i) { // any double of everyday magnitude
+        seed = seed * 1103515245u + 12345u;
+        const double mantissa = double(seed % 1000000007u) / 1000000007.0;
+        figures.push_back(mantissa * std::pow(10.0, int(seed >> 24) % 14 - 5));
+    }
+    num::AmountSum all;
+    num::ExactSum exact;
+    for (double v : figures) {
+        num::AmountSum one;
+        num::ExactSum exactOne;
+        one.add(v);
+        exactOne.add(v);
+        ASSERT_EQ(one.sum().text().toStdString(), exactOne.text().toStdString())
+            << "the figure " << qPrintable(QString::number(v, 'g', 17));
+        all.add(v);
+        exact.add(v);
+    }
+    EXPECT_EQ(all.sum().text().toStdString(), exact.text().toStdString());
+    EXPECT_EQ(all.sum().value(), exact.value());
+
+    num::AmountSum day;
+    for (int i = 0; i < 31; ++i)
+        day.add(24.6);
+    EXPECT_EQ(num::plainNumber(day.sum().value()), "762.6");
+
+    // Past what whole millionths hold in 64 bits the rest goes to the exact sum and nothing is lost.
+    num::AmountSum large;
+    for (int i = 0; i < 12000; ++i)
+        large.add(800000000.5);
+    EXPECT_EQ(large.sum().text(), "9600000006000");
+
+    num::AmountSum none, zero;
+    none.add(std::numeric_limits<double>::quiet_NaN());
+    zero.add(0);
+    EXPECT_FALSE(none.any()) << "NaN adds nothing";
+    EXPECT_TRUE(zero.any()) << "a zero is a figure";
+}
+
 // The aggregate a statement sums with, on either engine.
 class ExactSumStatement : public ::testing::TestWithParam<bool> {
 protected:

@@ -379,6 +379,46 @@ TEST_P(ListModelTest, AListShownHoldsNoReadAndScrollsToTheRowsItListed) {
     EXPECT_EQ(list.record(0).value("djbh").toString(), "RKD-NEW");
 }
 
+// A list's sums are the decimal sums a clerk makes of the figures listed, and no sum where no row has a figure.
+TEST_P(ListModelTest, AListSumsItsFiguresAsDecimalsAndNoneWhereEveryOneIsNull) {
+    {
+        sql::Transaction tx(m_db);
+        sql::Statement insert(m_db, "INSERT INTO t (id, bm, sl, note) VALUES (?, 'G100', ?, '')");
+        for (int id = 100; id < 131; ++id)
+            insert.run(id, 24.6);
+        insert.run(131, 3 * 1.1); // 3.3000000000000003, as a line works it out
+        tx.commit();
+    }
+    struct Case {
+        const char* name;
+        const char* where;
+        int from, to;
+        const char* sum; // null: no sum
+    };
+    const Case cases[] = {
+        {"31 lines of 24.6", "id >= ? AND id <= ?", 100, 130, "762.6"},
+        {"and a quantity times a price", "id >= ? AND id <= ?", 100, 131, "765.9"},
+        {"a figure and a NULL", "id >= ? AND id <= ?", 1, 2, "2.5"},
+        {"only NULLs", "id >= ? AND id <= ?", 2, 2, nullptr},
+        {"no rows", "id >= ? AND id <= ?", 50, 60, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sql::List listed;
+        listed.table = "t";
+        listed.where = c.where;
+        listed.values = {c.from, c.to};
+        listed.sums = {"sl"};
+        sql::ListModel list;
+        const sql::ListTotals totals = list.open(m_db, listed);
+        ASSERT_EQ(totals.sums.size(), 1);
+        if (c.sum)
+            EXPECT_EQ(totals.sums.at(0).toDouble(), QString(c.sum).toDouble()) << show(totals.sums.at(0));
+        else
+            EXPECT_TRUE(totals.sums.at(0).isNull()) << show(totals.sums.at(0));
+    }
+}
+
 // A long list is what was listed: its count and sums are those of the rows it listed, and scrolled to its end after
 // another program's change it shows only rows that still meet its own condition, says when a row it listed left the
 // list, went or changed in a summed column, and shows no row added before it is listed again.
