@@ -7,6 +7,7 @@
 #include "statements.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -74,10 +75,22 @@ public:
 TxState* txState(const QSqlDriver* driver, bool create) {
     if (!driver)
         return nullptr;
+    // Every statement asks: the last connection's state is kept, and dropped with its driver (the guard goes null).
+    thread_local const QSqlDriver* lastDriver = nullptr;
+    thread_local QPointer<TxState> lastState;
+    if (driver == lastDriver && lastState && lastState->parent() == driver)
+        return lastState.data();
+    TxState* found = nullptr;
     for (QObject* child : driver->children())
-        if (auto* s = dynamic_cast<TxState*>(child))
-            return s;
-    return create ? new TxState(const_cast<QSqlDriver*>(driver)) : nullptr;
+        if ((found = dynamic_cast<TxState*>(child)))
+            break;
+    if (!found && create)
+        found = new TxState(const_cast<QSqlDriver*>(driver));
+    if (found) {
+        lastDriver = driver;
+        lastState = found;
+    }
+    return found;
 }
 
 // The failure a commit reports when the transaction is gone and no statement of ours saw why.

@@ -409,6 +409,74 @@ PostResult StockPosting::postQueued(const QSqlDatabase& db, const QString& numbe
     return {PostResult::Posted, noticeOf(djmc)};
 }
 
+namespace {
+
+// The document numbers of a chunk met so far, equal when folded to one case, held as indexes into the work list:
+// no folded copy and no node is made per number.
+class NumbersMet {
+public:
+    NumbersMet(const QList<QueueEntry>& work, qsizetype most) : m_work(work) {
+        size_t size = 16;
+        while (size < size_t(std::max<qsizetype>(most, 1)) * 2)
+            size *= 2;
+        m_slots.assign(size, -1);
+    }
+    // Takes the number at `i`; false when an equal one was taken already.
+    bool take(qsizetype i) {
+        const QString& number = m_work.at(i).djbh;
+        const size_t mask = m_slots.size() - 1;
+        for (size_t at = hashOf(number) & mask;; at = (at + 1) & mask) {
+            if (m_slots[at] < 0) {
+                m_slots[at] = i;
+                return true;
+            }
+            if (same(m_work.at(m_slots[at]).djbh, number))
+                return false;
+        }
+    }
+
+private:
+    // The code points of `s` folded, one by one (a pair of surrogates is one code point).
+    template <typename Each> static void eachFolded(QStringView s, Each&& each) {
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            char32_t c = s.at(i).unicode();
+            if (QChar::isHighSurrogate(c) && i + 1 < s.size() && s.at(i + 1).isLowSurrogate())
+                c = QChar::surrogateToUcs4(s.at(i).unicode(), s.at(++i).unicode());
+            each(QChar::toCaseFolded(c));
+        }
+    }
+    static size_t hashOf(QStringView s) {
+        size_t h = 1469598103934665603ull;
+        eachFolded(s, [&h](char32_t c) { h = (h ^ c) * 1099511628211ull; });
+        return h ^ (h >> 29);
+    }
+    static bool same(QStringView a, QStringView b) {
+        if (a == b)
+            return true;
+        char32_t buffer[64];
+        qsizetype n = 0;
+        bool fits = true;
+        eachFolded(a, [&](char32_t c) {
+            if (n < 64)
+                buffer[n] = c;
+            else
+                fits = false;
+            ++n;
+        });
+        if (!fits) // a number that long is compared as its folded copies
+            return a.toString().toCaseFolded() == b.toString().toCaseFolded();
+        qsizetype k = 0;
+        bool equal = true;
+        eachFolded(b, [&](char32_t c) { equal = equal && k < n && buffer[k++] == c; });
+        return equal && k == n;
+    }
+
+    const QList<QueueEntry>& m_work;
+    std::vector<qsizetype> m_slots; // an index into the work list, or -1
+};
+
+} // namespace
+
 QList<PostResult> StockPosting::postChunk(const QSqlDatabase& db, const QList<QueueEntry>& work, qsizetype from,
                                           int limit, bool checkStock, bool batchOnly, int holdMs, int* perHold,
                                           int* tried) {
@@ -419,7 +487,7 @@ QList<PostResult> StockPosting::postChunk(const QSqlDatabase& db, const QList<Qu
     int holds = 0;
     const qsizetype most = std::min<qsizetype>(work.size(), from + std::max(limit, 1));
     // A number met twice is posted the first time, so the second begins the next chunk.
-    QSet<QString> taken;
+    NumbersMet taken(work, most - from);
     *tried = 0;
     stock::lockForPosting(db);
     StockRows rows(db);
@@ -434,8 +502,8 @@ QList<PostResult> StockPosting::postChunk(const QSqlDatabase& db, const QList<Qu
         // they carry.
         qsizetype end = next;
         const qsizetype sliceEnd = std::min<qsizetype>(most, next + slice);
-        while (end < sliceEnd && !taken.contains(work.at(end).djbh.toCaseFolded()))
-            taken.insert(work.at(end++).djbh.toCaseFolded());
+        while (end < sliceEnd && taken.take(end))
+            ++end;
         ended = end < sliceEnd; // at a number taken already
         *tried = int(end - from);
         std::vector<Queued> read = store->readQueued(work, next, end, checkStock, batchOnly);

@@ -165,20 +165,26 @@ private:
             lines.emplace(m_db, QStringLiteral("SELECT %1 FROM %2 AS l WHERE l.djbh=? ORDER BY l.%3")
                                     .arg(t.postColumns[named], saveTextsOf(kind).lineTable, t.lineOrder));
         }
+        // One pointer captured, so that the run's callable is held without an allocation.
+        struct Fill {
+            SqliteStockStore* store;
+            Queued* out;
+            bool named;
+        } fill{this, &out, named};
         lines->each(
-            [&](const sql::Row& r) {
-                PostingLine& l = out.lines.emplaceBack(); // filled where it stays: no copy of its texts
-                l.warehouse = text(r, 0);
-                l.target = text(r, 1);
-                l.partner = text(r, 2);
-                l.bm = text(r, 3);
+            [f = &fill](const sql::Row& r) {
+                PostingLine& l = f->out->lines.emplaceBack(); // filled where it stays: no copy of its texts
+                l.warehouse = f->store->text(r, 0);
+                l.target = f->store->text(r, 1);
+                l.partner = f->store->text(r, 2);
+                l.bm = f->store->text(r, 3);
                 l.sl = r.real(4);
                 l.je = r.real(5);
-                if (named) {
-                    l.jm = text(r, 6);
-                    l.xh = text(r, 7);
-                    l.gg = text(r, 8);
-                    l.dw = text(r, 9);
+                if (f->named) {
+                    l.jm = f->store->text(r, 6);
+                    l.xh = f->store->text(r, 7);
+                    l.gg = f->store->text(r, 8);
+                    l.dw = f->store->text(r, 9);
                 }
             },
             number);
