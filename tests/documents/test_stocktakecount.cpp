@@ -352,8 +352,9 @@ TEST_P(StocktakeCounts, ManyRowsTypedStoreAndPostWhatRowByRowDoes) {
                     continue;
                 StocktakeRow r = m->rows().at(i);
                 r[pd::Quantity] = i == 1501 ? QString() : num::plainNumber(r.numberOr0(pd::BookQuantity) + i % 5 - 2);
-                if (i != 1501)
+                if (i != 1501) {
                     ASSERT_TRUE(Stocktake::recompute(r, kMask));
+                }
                 m->setCells(i, r, {pd::Quantity, pd::Amount, pd::DiffQuantity, pd::DiffAmount});
             }
         }
