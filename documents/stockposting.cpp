@@ -440,8 +440,10 @@ private:
     template <typename Each> static void eachFolded(QStringView s, Each&& each) {
         for (qsizetype i = 0; i < s.size(); ++i) {
             char32_t c = s.at(i).unicode();
-            if (QChar::isHighSurrogate(c) && i + 1 < s.size() && s.at(i + 1).isLowSurrogate())
-                c = QChar::surrogateToUcs4(s.at(i).unicode(), s.at(++i).unicode());
+            if (QChar::isHighSurrogate(c) && i + 1 < s.size() && s.at(i + 1).isLowSurrogate()) {
+                c = QChar::surrogateToUcs4(s.at(i).unicode(), s.at(i + 1).unicode());
+                ++i;
+            }
             each(QChar::toCaseFolded(c));
         }
     }
