@@ -1,44 +1,37 @@
-// What the first print of a process costs against a warm one: the first loads the print faces. A program of its
-// own, so that its first print is the process's first. The measure is the processor time of this thread, which the
-// machine's other work changes least. The first and the tenth print must be the same page: an independent reader
-// (pdftotext, poppler-utils) reads each back word by word with its box, and both must print every word the slip
-// asks for, in order, where the bench works out it belongs (the title centred, each line from the left margin, the
-// lines one step apart, the words of a line on one baseline and as many space widths apart as the slip has spaces),
-// with every word at the same place in both; a difference ends the run with DIFFERENT and exit code 2.
-//   printtiming_bench
-// The run ends with: RATIO first_print_against_tenth project=<first ms> baseline=<tenth ms> ratio=<first/tenth>.
+// What the first print of a process costs, against the fastest hand-written print of the same slip: a QPainter on
+// a QPdfWriter in the same print faces, sizes and places (printtiming_hand, beside this program). The first print
+// loads the print faces, so each side prints in a process of its own (this program with --print for the project),
+// ten slips each, the two taking turns at starting first; the measure is the processor time of the printing thread,
+// which the machine's other work changes least, from an application whose font database is read. Every page must
+// be the same page: an independent reader (pdftotext, poppler-utils) reads each side's first and tenth print back
+// word by word with its box, and each must print every word the slip asks for, in order, where the bench works out
+// it belongs (the title centred, each line from the left margin, the lines one step apart, the words of a line on
+// one baseline and as many space widths apart as the slip has spaces), with every word at the same place as in the
+// project's tenth print of that turn; a difference ends the run with DIFFERENT and exit code 2.
+//   printtiming_bench [--quick] [--runs N]
+// The run ends with a plain line of each side's first print against its own tenth (medians), then
+// RATIO first_print project=<first ms> baseline=<hand's first ms> ratio=<project/baseline> (medians).
 #include "benchutil.h"
+#include "printtimingslip.h"
 
 #include "platform/application.h"
 #include "platform/canvas/output.h"
 #include "platform/canvas/printcanvas.h"
 #include "platform/canvas/printfont.h"
 
-#include <QFile>
+#include <QDir>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <tuple>
 
 namespace {
 
 using namespace canvas;
-
-// The texts of the slip, line by line.
-QStringList slipTexts() {
-    QStringList out{
-        QStringLiteral("演示公司入库单"),
-        QStringLiteral("单据编号：RKD-2024-03-05-00001  日期：2024-03-05  供应商：华南文具批发  仓库：总仓")};
-    for (int i = 0; i < 30; ++i)
-        out << QStringLiteral("%1 胶装笔记本 电工胶布 透明胶带 A4复印纸 %2 本 12.50 %3")
-                   .arg(i + 1, 3, 10, QLatin1Char('0'))
-                   .arg(i + 2)
-                   .arg(QString::number((i + 2) * 12.5, 'f', 2));
-    return out;
-}
 
 // A slip of one page: a title, a header block and thirty lines of goods.
 Document slip(const QStringList& texts) {
@@ -164,7 +157,8 @@ QString layoutDifference(const QList<Word>& print, const QList<Asked>& asked, do
     return {};
 }
 
-// Where a print differs from the slip's texts and layout or from the tenth print's words; empty when it does not.
+// Where a print differs from the slip's texts and layout or from the project's tenth print's words; empty when it
+// does not.
 QString difference(const QList<Word>& print, double pageWidth, const QList<Word>& tenth, const QStringList& texts) {
     const QList<Asked> asked = askedWords(texts);
     for (qsizetype i = 0; i < std::max(print.size(), asked.size()); ++i) {
@@ -176,10 +170,10 @@ QString difference(const QList<Word>& print, double pageWidth, const QList<Word>
     if (const QString d = layoutDifference(print, asked, pageWidth); !d.isEmpty())
         return d;
     if (print.size() != tenth.size())
-        return QStringLiteral("%1 words against %2 in the tenth print").arg(print.size()).arg(tenth.size());
+        return QStringLiteral("%1 words against %2 in the project's tenth print").arg(print.size()).arg(tenth.size());
     for (qsizetype i = 0; i < print.size(); ++i)
         if (print.at(i) != tenth.at(i))
-            return QStringLiteral("word %1 \"%2\" at %3, in the tenth print \"%4\" at %5")
+            return QStringLiteral("word %1 \"%2\" at %3, in the project's tenth print \"%4\" at %5")
                 .arg(i + 1)
                 .arg(print.at(i).text, print.at(i).box(), tenth.at(i).text, tenth.at(i).box());
     return {};
@@ -187,20 +181,16 @@ QString difference(const QList<Word>& print, double pageWidth, const QList<Word>
 
 } // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    platform::Application app(argc, argv, QStringLiteral("VordaKorvex3000标准版"));
+namespace {
+
+// The project's side: ten prints of the slip into `folder`, each timed; prints "cpu first=<ms> tenth=<ms>".
+int printTen(const QString& folder) {
     canvas::setPrintFaceFolder(QStringLiteral(PROGRAM_DIR "/fonts"));
-    QTemporaryDir dir;
-    const QStringList texts = slipTexts();
-    const int prints = 10;
+    const QStringList texts = printtiming::slipTexts();
     QList<double> cpu;
-    QStringList paths;
-    for (int i = 0; i < prints; ++i) {
-        paths << dir.filePath(QStringLiteral("slip%1.pdf").arg(i));
+    for (int i = 0; i < 10; ++i) {
         const double before = bench::threadCpuMs();
-        if (!writeFile(slip(texts), FileType::Pdf, paths.last())) {
+        if (!writeFile(slip(texts), FileType::Pdf, QDir(folder).filePath(QStringLiteral("slip%1.pdf").arg(i)))) {
             std::fprintf(stderr, "the slip could not be written\n");
             return 1;
         }
@@ -210,24 +200,114 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the print faces were not loaded\n");
         return 1;
     }
-    QString error;
-    double firstWidth = 0, tenthWidth = 0;
-    const QList<Word> first = wordsOf(paths.first(), &firstWidth, &error);
-    const QList<Word> tenth = wordsOf(paths.last(), &tenthWidth, &error);
-    if (!error.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
+    std::printf("cpu first=%.3f tenth=%.3f\n", cpu.first(), cpu.last());
+    return 0;
+}
+
+struct Turn {
+    double first = -1, tenth = -1; // ms of processor time; negative when the side did not say
+    QString failure;
+};
+
+// One side's ten prints in a fresh process.
+Turn runSide(const QString& program, const QStringList& args) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    Turn t;
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        t.failure = QStringLiteral("%1 failed: %2%3")
+                        .arg(program, QString::fromUtf8(p.readAllStandardError()), p.errorString());
+        return t;
     }
-    for (const auto& [name, words, width] :
-         {std::tuple{"first", &first, firstWidth}, std::tuple{"tenth", &tenth, tenthWidth}})
-        if (const QString d = difference(*words, width, tenth, texts); !d.isEmpty()) {
-            std::printf("DIFFERENT the %s print: %s\n", name, qPrintable(d));
-            return 2;
+    static const QRegularExpression line(QStringLiteral(R"(cpu first=([\d.]+) tenth=([\d.]+))"));
+    const QRegularExpressionMatch m = line.match(QString::fromUtf8(p.readAllStandardOutput()));
+    if (!m.hasMatch()) {
+        t.failure = program + QStringLiteral(" did not report its times");
+        return t;
+    }
+    t.first = m.captured(1).toDouble();
+    t.tenth = m.captured(2).toDouble();
+    return t;
+}
+
+double median(QList<double> ms) {
+    std::sort(ms.begin(), ms.end());
+    const qsizetype mid = ms.size() / 2;
+    return ms.size() % 2 ? ms.at(mid) : (ms.at(mid - 1) + ms.at(mid)) / 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc == 3 && qstrcmp(argv[1], "--print") == 0) {
+        platform::Application app(argc, argv, QStringLiteral("VordaKorvex3000标准版"));
+        return printTen(QString::fromLocal8Bit(argv[2]));
+    }
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    int runs = bench::quick(args) ? 3 : 15;
+    if (const qsizetype at = args.indexOf(QStringLiteral("--runs")); at > 0 && at + 1 < args.size())
+        runs = std::max(1, args.at(at + 1).toInt());
+    const QString self = QCoreApplication::applicationFilePath();
+    const QString hand = QCoreApplication::applicationDirPath() + QStringLiteral("/printtiming_hand");
+    const QString faces = QStringLiteral(PROGRAM_DIR "/fonts");
+    const QStringList texts = printtiming::slipTexts();
+    QTemporaryDir dir;
+    QList<double> first[2], tenth[2]; // [0] the project, [1] the hand
+    int words = 0;
+    for (int i = 0; i < runs; ++i) {
+        const QString folder[2] = {dir.filePath(QStringLiteral("project%1").arg(i)),
+                                   dir.filePath(QStringLiteral("hand%1").arg(i))};
+        Turn turn[2];
+        // Taking turns at starting first, so that neither always meets a warm or a cold cache.
+        for (int k = 0; k < 2; ++k) {
+            const int side = (i + k) % 2;
+            QDir().mkpath(folder[side]);
+            turn[side] =
+                side == 0 ? runSide(self, {QStringLiteral("--print"), folder[0]}) : runSide(hand, {folder[1], faces});
+            if (!turn[side].failure.isEmpty()) {
+                std::fprintf(stderr, "%s\n", qPrintable(turn[side].failure));
+                return 1;
+            }
+            first[side] << turn[side].first;
+            tenth[side] << turn[side].tenth;
         }
-    std::printf("processor time: first print %.1f ms, tenth %.1f ms; both print the slip's %d words at the same "
-                "places\n",
-                cpu.first(), cpu.last(), int(first.size()));
-    std::fputs(qPrintable(bench::ratioLine(QStringLiteral("first_print_against_tenth"), cpu.first(), cpu.last())),
-               stdout);
+        // Every print read back: the project's tenth is the page all four must be.
+        QString error;
+        QList<Word> read[2][2];
+        double width[2][2] = {};
+        for (int side = 0; side < 2; ++side)
+            for (int n = 0; n < 2; ++n)
+                read[side][n] = wordsOf(QDir(folder[side]).filePath(QStringLiteral("slip%1.pdf").arg(n ? 9 : 0)),
+                                        &width[side][n], &error);
+        if (!error.isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        }
+        const char* const names[2][2] = {{"the project's first", "the project's tenth"},
+                                         {"the hand's first", "the hand's tenth"}};
+        for (int side = 0; side < 2; ++side)
+            for (int n = 0; n < 2; ++n)
+                if (const QString d = difference(read[side][n], width[side][n], read[0][1], texts); !d.isEmpty()) {
+                    std::printf("DIFFERENT turn %d, %s print: %s\n", i + 1, names[side][n], qPrintable(d));
+                    return 2;
+                }
+        words = int(read[0][1].size());
+        std::printf("turn %d: processor time of the first print %.1f ms, tenth %.1f ms; the hand's %.1f ms, %.1f ms\n",
+                    i + 1, turn[0].first, turn[0].tenth, turn[1].first, turn[1].tenth);
+        std::fflush(stdout);
+    }
+    std::printf("both print the slip's %d words at the same places in every print\n", words);
+    // Each side's first against its own tenth has no hand of its own: it shows what the first print loads.
+    std::printf("first_against_tenth project=%.2f (first %.1f ms, tenth %.1f ms) hand=%.2f (first %.1f ms, tenth "
+                "%.1f ms)\n",
+                median(first[0]) / median(tenth[0]), median(first[0]), median(tenth[0]),
+                median(first[1]) / median(tenth[1]), median(first[1]), median(tenth[1]));
+    std::fputs(qPrintable(bench::ratioLine(QStringLiteral("first_print"), median(first[0]), median(first[1]))), stdout);
     return 0;
 }

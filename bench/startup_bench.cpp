@@ -13,9 +13,11 @@
 // DIFFERENT and exit code 2, after the figures.
 // Offscreen always, and also on the X server of DISPLAY when one is set (as under scripts/under-window-manager.sh).
 //   startup_bench [--quick] [--platform offscreen|xcb] [--korvex PATH]   (PATH: another build's KORVEX)
-// The run ends with lines per platform: RATIO startup_first_window_<platform> and startup_main_ready_<platform>
-// against the bare window, startup_main_ready_samework_<platform> against the same-work hand, each
-// project=<ms> baseline=<ms> ratio=<project/baseline>.
+// The run ends with lines per platform: RATIO startup_first_window_<platform> against the bare window (its splash is
+// the same work) and RATIO startup_main_ready_samework_<platform> against the same-work hand, each project=<ms>
+// baseline=<ms> ratio=<project/baseline>; before them, as a plain line, main_ready_against_bare_<platform>: KORVEX's
+// main window ready against the bare window's, which does none of the work of the first screen, so it is no ratio
+// against a hand.
 #include "benchutil.h"
 #include "startuphand.h"
 
@@ -132,7 +134,7 @@ int main(int argc, char** argv) {
     const QString systemDatabase = QFileInfo(korvex).absolutePath() + QStringLiteral("/data/KORVEX.mdb");
     enum Program { Korvex, Bare, SameWork };
     const char* const names[] = {"KORVEX", "the bare window", "the same-work hand"};
-    QString ratios, differences;
+    QString againstBare, ratios, differences;
     for (const QString& platform : platforms) {
         QList<double> first[3], ready[3];
         QSet<QString> shown[3]; // what each start's account-set list showed
@@ -170,8 +172,11 @@ int main(int argc, char** argv) {
         }
         ratios += bench::ratioLine(QStringLiteral("startup_first_window_%1").arg(platform), median(first[Korvex]),
                                    median(first[Bare]));
-        ratios += bench::ratioLine(QStringLiteral("startup_main_ready_%1").arg(platform), median(ready[Korvex]),
-                                   median(ready[Bare]));
+        againstBare += QStringLiteral("main_ready_against_bare_%1 project=%2 bare=%3 (%4)\n")
+                           .arg(platform)
+                           .arg(median(ready[Korvex]), 0, 'f', 1)
+                           .arg(median(ready[Bare]), 0, 'f', 1)
+                           .arg(median(ready[Korvex]) / median(ready[Bare]), 0, 'f', 2);
         ratios += bench::ratioLine(QStringLiteral("startup_main_ready_samework_%1").arg(platform),
                                    median(ready[Korvex]), median(ready[SameWork]));
         // Every start of either shows the same sets as every other.
@@ -180,7 +185,7 @@ int main(int argc, char** argv) {
                                .arg(platform, QStringList(shown[Korvex].begin(), shown[Korvex].end()).join("\" / \""),
                                     QStringList(shown[SameWork].begin(), shown[SameWork].end()).join("\" / \""));
     }
-    out << ratios;
+    out << againstBare << ratios;
     if (!differences.isEmpty()) {
         out << "DIFFERENT\n" << differences;
         return 2;
