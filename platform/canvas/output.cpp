@@ -16,6 +16,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -27,6 +28,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -70,11 +72,41 @@ FileChooser& chooser() {
 // Paper sizes closer than this (inches) are the same paper: a named size rounds to whole points.
 constexpr double kPaperSlack = 0.02;
 
-void applyPaper(QPrinter& printer, const Document& doc) {
-    // The page size is named upright; the orientation turns it.
+// The document's paper, named upright; the orientation turns it.
+QPageSize paperSize(const Document& doc) {
     const QSizeF upright(qMin(doc.paper.width(), doc.paper.height()), qMax(doc.paper.width(), doc.paper.height()));
-    printer.setPageSize(upright.isEmpty() ? QPageSize(QPageSize::A4)
-                                          : QPageSize(upright, QPageSize::Inch, QString(), QPageSize::FuzzyMatch));
+    return upright.isEmpty() ? QPageSize(QPageSize::A4)
+                             : QPageSize(upright, QPageSize::Inch, QString(), QPageSize::FuzzyMatch);
+}
+
+// The resolution a high-resolution printer writes a PDF at.
+constexpr int kPdfResolution = 1200;
+
+bool paintPages(const Document& doc, QPagedPaintDevice& device) {
+    QPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    for (qsizetype i = 0; i < doc.pages.size(); ++i) {
+        if (i > 0)
+            device.newPage();
+        renderPage(painter, doc.pages.at(i), doc.paper);
+    }
+    return painter.end();
+}
+
+// True when some text of the document holds a character beyond the BMP: only those are drawn through the print
+// faces' aliases, which the PDF's text layer then names wrongly.
+bool drawsBeyondTheBmp(const Document& doc) {
+    for (const Page& page : doc.pages)
+        for (const PageOp& op : page.ops)
+            if (op.kind == PageOp::Text &&
+                std::any_of(op.text.cbegin(), op.text.cend(), [](QChar c) { return c.isSurrogate(); }))
+                return true;
+    return false;
+}
+
+void applyPaper(QPrinter& printer, const Document& doc) {
+    printer.setPageSize(paperSize(doc));
     printer.setPageOrientation(doc.landscape() ? QPageLayout::Landscape : QPageLayout::Portrait);
     printer.setFullPage(true);
     printer.setDocName(doc.title);
@@ -216,26 +248,20 @@ QList<FileType> fileTypes() {
 }
 
 bool printDocument(const Document& doc, QPrinter& printer) {
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
-    for (qsizetype i = 0; i < doc.pages.size(); ++i) {
-        if (i > 0)
-            printer.newPage();
-        renderPage(painter, doc.pages.at(i), doc.paper);
-    }
-    return painter.end();
+    return paintPages(doc, printer);
 }
 
 bool writeFile(const Document& doc, FileType type, const QString& path) {
     if (type == FileType::Pdf) {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(path);
-        applyPaper(printer, doc);
-        if (!printDocument(doc, printer) || !QFileInfo::exists(path))
+        // Straight to the PDF writer: a printer object would ask the print system for its printers first.
+        QPdfWriter writer(path);
+        writer.setPageLayout(
+            QPageLayout(paperSize(doc), doc.landscape() ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF()));
+        writer.setResolution(kPdfResolution);
+        writer.setTitle(doc.title);
+        if (!paintPages(doc, writer) || !QFileInfo::exists(path))
             return false;
-        return restoreTextLayerOf(path);
+        return !drawsBeyondTheBmp(doc) || restoreTextLayerOf(path);
     }
     QByteArray bytes;
     if (type == FileType::Html)
