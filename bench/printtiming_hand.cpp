@@ -1,9 +1,10 @@
 // The hand of printtiming_bench: the same slip printed as a PDF with plain Qt, a QPainter on a QPdfWriter, in the
 // same print faces (loaded from the folder given), sizes and places as the page canvas prints it: the title centred
 // in the printable width, each line from the left margin, one line step of 1.15 line spacings apart, each text cut to
-// the printable width when it is longer. Ten prints in a process of its own, so that its first print is the process's
-// first, each timed by the processor time of this thread from an application whose font database is read (as in
-// every program of the suite before its first print); the slips go to DIR/slip0.pdf … slip9.pdf.
+// the printable width when it is longer. The slip holds no character beyond the BMP, so its PDF's text layer names
+// every character as drawn and is left as written. Ten prints in a process of its own, so that its first print is the
+// process's first, each timed by the processor time of this thread from an application whose font database is read (as
+// in every program of the suite before its first print); the slips go to DIR/slip0.pdf … slip9.pdf.
 //   printtiming_hand DIR FACE_FOLDER
 // Prints: cpu first=<ms> tenth=<ms>
 #include "benchutil.h"
@@ -18,7 +19,9 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
