@@ -5,6 +5,7 @@
 #include "common/sql.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace documents {
 
@@ -26,13 +27,20 @@ DocumentNumber DocumentNumbering::next(const QSqlDatabase& db, const QString& ta
     if (!t || !t->column(dateColumn))
         throw sql::Error(QStringLiteral("no numbered table ") + table);
     QString statement = QStringLiteral("SELECT max(bh) FROM ") + schema::quoteIdentifier(t->name);
-    QVariantList values;
-    if (perDay) {
+    if (perDay)
         statement += QStringLiteral(" WHERE ") + schema::quoteIdentifier(dateColumn) + QStringLiteral("=?");
-        values << dates::shortDate(today);
-    }
-    const QVariant last = sql::scalar(db, statement, values);
-    const int serial = last.isNull() ? 1 : int(last.toLongLong()) + 1;
+    // The largest serial read as the file holds it, its values bound as they are: no variant made for either.
+    std::optional<qint64> last;
+    const auto take = [&last](const sql::Row& r) {
+        if (!r.isNull(0))
+            last = r.integer(0);
+    };
+    sql::Statement read(db, statement);
+    if (perDay)
+        read.each(take, dates::shortDate(today));
+    else
+        read.each(take);
+    const int serial = last ? int(*last) + 1 : 1;
     return {format(prefix, today, serial), serial};
 }
 
