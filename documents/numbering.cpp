@@ -5,20 +5,22 @@
 #include "common/sql.h"
 
 #include <algorithm>
+#include <charconv>
 #include <optional>
 
 namespace documents {
 
 QString DocumentNumbering::format(const QString& prefix, const QDate& day, int serial) {
     const QString date = dates::shortDate(day);
-    const QString s = QString::number(serial);
+    char digits[16];
+    const qsizetype n = std::to_chars(digits, digits + sizeof digits, serial).ptr - digits;
     // One text of its final length: a number is made for every new document.
     QString out;
-    out.reserve(prefix.size() + date.size() + 1 + std::max<qsizetype>(s.size(), 5));
+    out.reserve(prefix.size() + date.size() + 1 + std::max<qsizetype>(n, 5));
     out.append(prefix).append(date).append(QLatin1Char('-'));
-    for (qsizetype i = s.size(); i < 5; ++i)
+    for (qsizetype i = n; i < 5; ++i)
         out.append(QLatin1Char('0'));
-    return out.append(s);
+    return out.append(QLatin1StringView(digits, n));
 }
 
 DocumentNumber DocumentNumbering::next(const QSqlDatabase& db, const QString& table, const QString& dateColumn,
