@@ -23,14 +23,36 @@ QString DocumentNumbering::format(const QString& prefix, const QDate& day, int s
     return out.append(QLatin1StringView(digits, n));
 }
 
-DocumentNumber DocumentNumbering::next(const QSqlDatabase& db, const QString& table, const QString& dateColumn,
-                                       const QString& prefix, bool perDay, const QDate& today) {
+namespace {
+
+// The largest serial of a numbered header table (of the day, where counted per day). Throws for a table or date
+// column the catalogue does not know: the names go into the statement.
+QString lastSerialStatement(const QString& table, const QString& dateColumn, bool perDay) {
     const schema::Table* t = schema::findTable(schema::Database::AccountSet, table);
     if (!t || !t->column(dateColumn))
         throw sql::Error(QStringLiteral("no numbered table ") + table);
     QString statement = QStringLiteral("SELECT max(bh) FROM ") + schema::quoteIdentifier(t->name);
     if (perDay)
         statement += QStringLiteral(" WHERE ") + schema::quoteIdentifier(dateColumn) + QStringLiteral("=?");
+    return statement;
+}
+
+// The kinds are fixed: each one's statement is made once, not for every new document.
+QString lastSerialStatement(const DocumentKind& kind) {
+    static const QStringList texts = [] {
+        QStringList out;
+        for (const DocumentKind& k : kinds())
+            out << lastSerialStatement(k.headerTable, QStringLiteral("rdrq"), k.serialPerDay);
+        return out;
+    }();
+    const QList<DocumentKind>& all = kinds();
+    if (&kind >= all.constData() && &kind < all.constData() + all.size())
+        return texts.at(&kind - all.constData());
+    return lastSerialStatement(kind.headerTable, QStringLiteral("rdrq"), kind.serialPerDay);
+}
+
+DocumentNumber nextBy(const QSqlDatabase& db, const QString& statement, const QString& prefix, bool perDay,
+                      const QDate& today) {
     // The largest serial read as the file holds it, its values bound as they are: no variant made for either.
     std::optional<qint64> last;
     const auto take = [&last](const sql::Row& r) {
@@ -43,11 +65,18 @@ DocumentNumber DocumentNumbering::next(const QSqlDatabase& db, const QString& ta
     else
         read.each(take);
     const int serial = last ? int(*last) + 1 : 1;
-    return {format(prefix, today, serial), serial};
+    return {DocumentNumbering::format(prefix, today, serial), serial};
+}
+
+} // namespace
+
+DocumentNumber DocumentNumbering::next(const QSqlDatabase& db, const QString& table, const QString& dateColumn,
+                                       const QString& prefix, bool perDay, const QDate& today) {
+    return nextBy(db, lastSerialStatement(table, dateColumn, perDay), prefix, perDay, today);
 }
 
 DocumentNumber DocumentNumbering::next(const QSqlDatabase& db, const DocumentKind& kind, const QDate& today) {
-    return next(db, kind.headerTable, QStringLiteral("rdrq"), kind.prefix, kind.serialPerDay, today);
+    return nextBy(db, lastSerialStatement(kind), kind.prefix, kind.serialPerDay, today);
 }
 
 } // namespace documents
