@@ -89,11 +89,32 @@ QString DocumentQuery::listText(const Filter& f) const {
 
 namespace {
 
-// A row of the list statement from its values (a record's or a read row's).
-template <class Values> QueryRow rowFrom(const Values& r) {
+// A row of the list statement from a record's values.
+QueryRow rowFrom(const QSqlRecord& r) {
     return QueryRow{r.value(0).toLongLong(), r.value(1).toString(),  r.value(2).toString(),   r.value(3).toString(),
                     r.value(4).toString(),   r.value(5).toString(),  r.value(6).toString(),   numberText(r.value(7)),
                     numberText(r.value(8)),  numberText(r.value(9)), numberText(r.value(10)), r.value(11).toString()};
+}
+
+// A number cell of a read row as numberText() shows its value, read as the engine holds it: no variant per cell.
+QString numberCell(const sql::Row& r, int column) {
+    const sql::Row::Raw v = r.raw(column);
+    switch (v.type) {
+    case sql::Row::Type::Null:
+        return {};
+    case sql::Row::Type::Integer:
+        return num::plainNumber(double(v.integer));
+    case sql::Row::Type::Real:
+        return num::plainNumber(v.real);
+    default:
+        return numberText(r.value(column));
+    }
+}
+
+// The same row from a read row, as the record would give it.
+QueryRow rowFrom(const sql::Row& r) {
+    return QueryRow{r.integer(0), r.text(1),        r.text(2),        r.text(3),        r.text(4),         r.text(5),
+                    r.text(6),    numberCell(r, 7), numberCell(r, 8), numberCell(r, 9), numberCell(r, 10), r.text(11)};
 }
 
 } // namespace

@@ -170,6 +170,10 @@ QString columnDdl(const Column& c, Engine engine) {
 } // namespace
 
 const Column* Table::column(const QString& wanted) const {
+    // The name as the catalogue spells it first: a plain comparison, where folding case costs far more.
+    for (const Column& c : columns)
+        if (c.name == wanted)
+            return &c;
     for (const Column& c : columns)
         if (c.name.compare(wanted, Qt::CaseInsensitive) == 0)
             return &c;
@@ -188,7 +192,12 @@ const QList<Table>& tables(Database db) {
 }
 
 const Table* findTable(Database db, const QString& name) {
-    for (const Table& t : tables(db))
+    const QList<Table>& all = tables(db);
+    // As in Table::column: the catalogue's own spelling first.
+    for (const Table& t : all)
+        if (t.name == name)
+            return &t;
+    for (const Table& t : all)
         if (t.name.compare(name, Qt::CaseInsensitive) == 0)
             return &t;
     return nullptr;

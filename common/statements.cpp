@@ -10,6 +10,7 @@
 #include <QSqlResult>
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <list>
 #include <sqlite3.h>
 #include <unordered_map>
@@ -325,6 +326,57 @@ namespace {
 sqlite3_stmt* stepOf(void* sqlite) {
     return static_cast<sqlite3_stmt*>(sqlite);
 }
+
+// Whether QString::fromUtf8 reads these bytes as SQLite's own conversion to UTF-16 does: well-formed UTF-8 without
+// U+FFFE and U+FFFF, which SQLite turns into U+FFFD, and not opening with a byte order mark, which fromUtf8 drops.
+// Anything else is left to SQLite.
+bool readsAsUtf16(QByteArrayView utf8) {
+    if (utf8.startsWith("\xEF\xBB\xBF"))
+        return false;
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const auto* const end = p + utf8.size();
+    while (p < end) {
+        // Eight ASCII bytes at a time: most texts are mostly ASCII.
+        for (quint64 w; end - p >= 8; p += 8) {
+            std::memcpy(&w, p, 8);
+            if (w & 0x8080808080808080ULL)
+                break;
+        }
+        if (p == end)
+            break;
+        const unsigned lead = *p;
+        if (lead < 0x80) {
+            ++p;
+            continue;
+        }
+        int more;
+        char32_t c;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            more = 1;
+            c = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            more = 2;
+            c = lead & 0x0F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            more = 3;
+            c = lead & 0x07;
+        } else {
+            return false;
+        }
+        if (end - p <= more)
+            return false;
+        for (int i = 1; i <= more; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+            c = (c << 6) | (p[i] & 0x3F);
+        }
+        if ((more == 2 && c < 0x800) || (more == 3 && (c < 0x10000 || c > 0x10FFFF)) || (c >= 0xD800 && c <= 0xDFFF) ||
+            c == 0xFFFE || c == 0xFFFF)
+            return false;
+        p += more + 1;
+    }
+    return true;
+}
 } // namespace
 
 int Row::count() const {
@@ -359,6 +411,14 @@ QString Row::text(int column) const {
     sqlite3_stmt* s = stepOf(m_sqlite);
     switch (sqlite3_column_type(s, column)) {
     case SQLITE_TEXT: {
+        sqlite3_value* v = sqlite3_column_value(s, column);
+        if (sqlite3_value_encoding(v) == SQLITE_UTF8) {
+            const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(v));
+            const QByteArrayView utf8(bytes ? bytes : "", sqlite3_value_bytes(v));
+            if (readsAsUtf16(utf8))
+                return QString::fromUtf8(utf8);
+        }
+        // Other bytes as SQLite itself turns them into UTF-16, as the Qt driver reads every text.
         const auto* chars = static_cast<const QChar*>(sqlite3_column_text16(s, column));
         return QString(chars, sqlite3_column_bytes16(s, column) / int(sizeof(QChar)));
     }

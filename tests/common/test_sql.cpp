@@ -1,3 +1,4 @@
+#include "common/connectionstate.h"
 #include "common/sql.h"
 #include "common/sqlarrays.h"
 
@@ -5,6 +6,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QTemporaryDir>
 #include <QTime>
 #include <QUuid>
 #include <gtest/gtest.h>
@@ -401,6 +403,90 @@ TEST(Sql, ATextGivenAsUtf8IsTheSameText) {
     SKIP_WITHOUT_PG(server);
     testsupport::PgDatabase pg(*server, testsupport::uniqueDatabaseName("utf8"));
     check(pg.db());
+}
+
+// Every text a SQLite file can hold reads as the driver's own query reads it, whether its bytes are well-formed UTF-8
+// or not: NULs inside, code points SQLite replaces, broken and overlong sequences, surrogates, and a file in UTF-16.
+TEST(Sql, EveryTextReadsAsTheDriverReadsIt) {
+    const auto check = [](const QSqlDatabase& db, const QList<QByteArray>& cases) {
+        sql::exec(db, "CREATE TABLE b (n integer, s text)");
+        for (int i = 0; i < cases.size(); ++i)
+            sql::run(db, "INSERT INTO b (n, s) VALUES (?, CAST(? AS TEXT))", {i, cases.at(i)});
+        for (int i = 0; i < cases.size(); ++i) {
+            SCOPED_TRACE(QString::fromLatin1(cases.at(i).toHex(' ')).toStdString());
+            QSqlQuery driver(db);
+            driver.prepare("SELECT s, typeof(s) FROM b WHERE n=?");
+            driver.addBindValue(i);
+            ASSERT_TRUE(driver.exec() && driver.next());
+            ASSERT_EQ(driver.value(1).toString(), "text");
+            const QString expected = driver.value(0).toString();
+            int rows = 0;
+            sql::Statement(db, "SELECT s, s FROM b WHERE n=?")
+                .each(
+                    [&](const sql::Row& r) {
+                        ++rows;
+                        EXPECT_EQ(r.text(0), expected);
+                        EXPECT_EQ(r.value(1), driver.value(0));
+                    },
+                    i);
+            EXPECT_EQ(rows, 1);
+        }
+    };
+    const QList<QByteArray> utf8{"",
+                                 "abc",
+                                 "甲乙",
+                                 "0123456789abcdef甲0123456789abcdef乙",
+                                 QByteArray("a\0b", 3),
+                                 QByteArray("\0a", 2),
+                                 "\xF0\x9F\x98\x80", // a code point beyond the basic plane
+                                 "\xEF\xBF\xBE",
+                                 "\xEF\xBF\xBF",
+                                 "a\xEF\xBF\xBF"
+                                 "b", // U+FFFE and U+FFFF, which SQLite replaces
+                                 "\xEF\xB7\x90",
+                                 "\xF0\x9F\xBF\xBE", // other non-characters
+                                 "\xEF\xBB\xBF"
+                                 "a", // a byte order mark
+                                 "\x80",
+                                 "a\x80"
+                                 "b",
+                                 "\xE7\x94",
+                                 "ab\xE7",
+                                 "\xF0\x9F\x98",
+                                 "\xC2"
+                                 "A", // stray and cut-off sequences
+                                 "\xC0\xAF",
+                                 "\xE0\x80\xAF",
+                                 "\xF0\x80\x80\xAF", // overlong forms
+                                 "\xED\xA0\x80",
+                                 "\xED\xBF\xBF",
+                                 "\xED\xA0\xBD\xED\xB8\x80", // surrogates written as UTF-8
+                                 "\xF4\x90\x80\x80",
+                                 "\xF5\x80\x80\x80",
+                                 "\xFE",
+                                 "\xFF", // past U+10FFFF, bytes never in UTF-8
+                                 "abcdefghij\xFFklmnopqrstuv甲"};
+    {
+        testsupport::TempAccountSet set;
+        check(set.db(), utf8);
+    }
+    // A file kept in UTF-16: its texts are SQLite's own UTF-16, an unpaired surrogate and a NUL included.
+    QTemporaryDir dir;
+    const QString name = QStringLiteral("utf16");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+        db.setDatabaseName(dir.filePath("utf16.db"));
+        ASSERT_TRUE(db.open());
+        sql::exec(db, "PRAGMA encoding='UTF-16le'");
+        check(db, {"", QByteArray("a\0b\0", 4), QByteArray("\x32\x75", 2),
+                   QByteArray("\x00\xD8"
+                              "a\0",
+                              4),
+                   QByteArray("\x3D\xD8\x00\xDE", 4)});
+        sql::dropStatements(db);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
 }
 
 // On a SQLite file every road a value takes past the driver (a statement handle's list or one value at a time, the
