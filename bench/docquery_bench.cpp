@@ -10,7 +10,9 @@
 // project reads it, with the same short reads (its keys, then each batch of 256 rows by key). A timed call runs a
 // query 10 or 100 times where one run is short. Both must show the same texts, rows and cells. With the long line
 // list shown (and scrolled a little), a second connection commits a line, and the time its commit took is printed.
-//   docquery_bench [--quick] [--folder DIR]
+// For profiling, `--reuse` with `--folder` runs on the set a previous run of the same size left there, and `--only
+// NAME` times that one measure.
+//   docquery_bench [--quick] [--folder DIR [--reuse]] [--only NAME]
 #include "benchutil.h"
 #include "handqueries.h"
 
@@ -220,9 +222,9 @@ int main(int argc, char** argv) {
     const int headers = quick ? kHeaders / 10 : kHeaders, runs = quick ? 11 : 21;
     QTemporaryDir temp;
     try {
-        const QString path = bench::setPath(args, temp, "docquery.mdb");
-        QFile::remove(path);
-        {
+        const QString path = bench::setPath(args, temp, quick ? "docquery-quick.mdb" : "docquery.mdb");
+        if (!(args.contains(QStringLiteral("--reuse")) && QFile::exists(path))) {
+            QFile::remove(path);
             SqliteFile set = SqliteFile::create(path);
             datagen::createSchema(set.db(), schema::Database::AccountSet);
             QElapsedTimer timer;
@@ -240,12 +242,16 @@ int main(int argc, char** argv) {
         const HeaderQuery& h = headerQuery(Member::GoodsIn);
         const LineQuery& l = lineQuery(Member::GoodsIn);
         const QString guard = QStringLiteral("0000000000"), lineGuard = QStringLiteral("000000000");
+        const qsizetype onlyAt = args.indexOf(QStringLiteral("--only"));
+        const QString only = onlyAt > 0 ? args.value(onlyAt + 1) : QString();
         QStringList ratios;
         int failures = 0;
         // Each timed call runs the query `repeats` times, so that a quick one still takes milliseconds.
         const auto measure = [&](const QString& name, int repeats, const QString& caption, const QString& dataset,
                                  const std::function<Shown()>& project, HandList& hand,
                                  const std::function<void()>& handAfter = {}) {
+            if (!only.isEmpty() && only != name)
+                return;
             Shown shown;
             const bench::PairMs ms = bench::pairedMedianMs(
                 runs,
@@ -332,40 +338,42 @@ int main(int argc, char** argv) {
 
         // Another clerk saves a line while the long list is shown, scrolled a little: how long its commit waited
         // for a lock on the file, and how long it took in all.
-        lineWindow(data, l, everyLine);
-        for (int i = 0; i < 4; ++i)
-            data.dataset(l.dataset)->fetchMore();
-        {
-            hand::Connection other(path.toStdString());
-            struct Wait {
-                int tries = 0;
-                QElapsedTimer since;
-                double ms = 0;
-            } wait;
-            sqlite3_busy_handler(
-                other.get(),
-                [](void* w, int tries) {
-                    auto* wait = static_cast<Wait*>(w);
-                    if (tries == 0)
-                        wait->since.start();
-                    wait->tries = tries + 1;
-                    wait->ms = wait->since.nsecsElapsed() / 1e6;
-                    sqlite3_sleep(1);
-                    return wait->ms < 10000 ? 1 : 0;
-                },
-                &wait);
-            hand::Statement insert(other.get(),
-                                   "INSERT INTO 入库信息详表 (djbh, bm, sl, je) VALUES ('OTHER', ?, 1, 1)");
-            QElapsedTimer took;
-            took.start();
-            other.exec("BEGIN IMMEDIATE");
-            insert.bind(1, goodsCode(1).toStdString()).run();
-            other.exec("COMMIT");
-            const double ms = took.nsecsElapsed() / 1e6;
-            other.exec("DELETE FROM 入库信息详表 WHERE djbh = 'OTHER'");
-            out << "a second connection's commit while the list of every line is shown ("
-                << data.dataset(l.dataset)->rowCount() << " rows fetched): waited " << wait.ms << " ms for a lock ("
-                << wait.tries << " tries); the commit took " << ms << " ms\n";
+        if (only.isEmpty()) {
+            lineWindow(data, l, everyLine);
+            for (int i = 0; i < 4; ++i)
+                data.dataset(l.dataset)->fetchMore();
+            {
+                hand::Connection other(path.toStdString());
+                struct Wait {
+                    int tries = 0;
+                    QElapsedTimer since;
+                    double ms = 0;
+                } wait;
+                sqlite3_busy_handler(
+                    other.get(),
+                    [](void* w, int tries) {
+                        auto* wait = static_cast<Wait*>(w);
+                        if (tries == 0)
+                            wait->since.start();
+                        wait->tries = tries + 1;
+                        wait->ms = wait->since.nsecsElapsed() / 1e6;
+                        sqlite3_sleep(1);
+                        return wait->ms < 10000 ? 1 : 0;
+                    },
+                    &wait);
+                hand::Statement insert(other.get(),
+                                       "INSERT INTO 入库信息详表 (djbh, bm, sl, je) VALUES ('OTHER', ?, 1, 1)");
+                QElapsedTimer took;
+                took.start();
+                other.exec("BEGIN IMMEDIATE");
+                insert.bind(1, goodsCode(1).toStdString()).run();
+                other.exec("COMMIT");
+                const double ms = took.nsecsElapsed() / 1e6;
+                other.exec("DELETE FROM 入库信息详表 WHERE djbh = 'OTHER'");
+                out << "a second connection's commit while the list of every line is shown ("
+                    << data.dataset(l.dataset)->rowCount() << " rows fetched): waited " << wait.ms << " ms for a lock ("
+                    << wait.tries << " tries); the commit took " << ms << " ms\n";
+            }
         }
         if (failures)
             return 2;

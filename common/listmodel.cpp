@@ -60,6 +60,15 @@ int takePlace(std::vector<std::pair<qint64, int>>& places, qint64 key) {
     return std::exchange(at->second, -1);
 }
 
+// Each of a list's keys with its place, by key, for takePlace.
+std::vector<std::pair<qint64, int>> placesOf(const std::vector<qint64>& keys) {
+    std::vector<std::pair<qint64, int>> places(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i)
+        places[i] = {keys[i], int(i)};
+    std::sort(places.begin(), places.end());
+    return places;
+}
+
 } // namespace
 
 ListModel::ListModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -181,28 +190,57 @@ ListTotals ListModel::open(const QSqlDatabase& db, const List& list) {
             keyed.keys.shrink_to_fit(); // a longer list's room is not held while this one is shown
     }
     if (key.isEmpty() || count <= list.wholeUpTo) {
-        // Read whole: a short list in the same moment as its keys, a table without keys counted from its rows.
-        const QString text = QStringLiteral("SELECT %1%2 FROM %3%4%5").arg(columns, sums, from, where, orderBy);
+        // Read whole: a short list in the same moment as its keys, a table without keys counted from its rows. The
+        // keys came in the list's order, so the rows come as the engine finds them and each takes its key's place:
+        // the engine sorts the keys alone, never every column of every row.
+        const bool byKeys = !key.isEmpty();
+        const QString text = byKeys
+                                 ? QStringLiteral("SELECT %1, %2 FROM %3%4").arg(key, columns, from, where)
+                                 : QStringLiteral("SELECT %1%2 FROM %3%4%5").arg(columns, sums, from, where, orderBy);
+        const int skipped = byKeys ? 1 : 0;
         Cursor read(db, text, list.values);
         beginResetModel();
         dropRows(true);
         Sums whole(summed);
+        std::vector<int> placeOf;                   // of each row read, by its key
+        std::vector<std::pair<qint64, int>> places; // the keys by key, once a row comes out of the list's order
+        bool inOrder = true;
         try {
             while (read.next()) {
+                const Row& row = read.row();
                 if (m_held == 0)
-                    takeFields(read.columns(), 0, summed); // as the first row has them
-                append(m_cells, read.row(), 0, m_columns);
-                for (int c = 0; c < summed; ++c)
-                    whole.add(c, read.row(), m_columns + c);
+                    takeFields(read.columns(), skipped, byKeys ? 0 : summed); // as the first row has them
+                if (byKeys) {
+                    const qint64 rowKey = row.integer(0);
+                    const size_t next = placeOf.size();
+                    int place = int(next);
+                    if (!inOrder || next >= keyed.keys.size() || keyed.keys[next] != rowKey) {
+                        if (inOrder) {
+                            inOrder = false;
+                            places = placesOf(keyed.keys);
+                            for (size_t i = 0; i < next; ++i)
+                                takePlace(places, keyed.keys[i]);
+                        }
+                        place = takePlace(places, rowKey);
+                        if (place < 0)
+                            continue; // not among the keys (never within their moment)
+                    }
+                    placeOf.push_back(place);
+                }
+                append(m_cells, row, skipped, m_columns);
+                for (int c = 0; !byKeys && c < summed; ++c)
+                    whole.add(c, row, m_columns + c);
                 ++m_held;
             }
             if (m_held == 0)
-                takeFields(read.columns(), 0, summed);
+                takeFields(read.columns(), skipped, byKeys ? 0 : summed);
         } catch (...) {
             dropRows();
             endResetModel();
             throw;
         }
+        if (!inOrder)
+            putInOrder(0, placeOf);
         m_rows = m_held;
         m_totals = {m_held, (key.isEmpty() ? whole : totals).values()};
         fitRoom();
@@ -310,14 +348,10 @@ bool ListModel::readBatch(bool asMarked) {
     if (asMarked && Driver::of(db).changeMark(db) != k.mark)
         return false;
     std::vector<int> order(placeOf.size());
-    std::iota(order.begin(), order.end(), 0);
-    if (!inOrder) {
-        std::sort(order.begin(), order.end(), [&](int a, int b) { return placeOf[size_t(a)] < placeOf[size_t(b)]; });
-        const std::vector<Cell> read(m_cells.begin() + std::ptrdiff_t(first), m_cells.end());
-        auto to = m_cells.begin() + std::ptrdiff_t(first);
-        for (const int r : order)
-            to = std::copy_n(read.begin() + std::ptrdiff_t(r) * m_columns, m_columns, to);
-    }
+    if (inOrder)
+        std::iota(order.begin(), order.end(), 0);
+    else
+        order = putInOrder(first, placeOf);
     // The batch as listed: every row still in the list, its summed columns adding up, in the list's order, to the
     // sums listed.
     bool same = placeOf.size() == n;
@@ -416,6 +450,17 @@ bool ListModel::sameCells(size_t at, const Row& row, int first, int columns) con
             return false;
     }
     return true;
+}
+
+std::vector<int> ListModel::putInOrder(size_t first, const std::vector<int>& placeOf) {
+    std::vector<int> order(placeOf.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return placeOf[size_t(a)] < placeOf[size_t(b)]; });
+    const std::vector<Cell> read(m_cells.begin() + std::ptrdiff_t(first), m_cells.end());
+    auto to = m_cells.begin() + std::ptrdiff_t(first);
+    for (const int r : order)
+        to = std::copy_n(read.begin() + std::ptrdiff_t(r) * m_columns, m_columns, to);
+    return order;
 }
 
 void ListModel::takeFields(const QSqlRecord& columns, int skipped, int trailing) {

@@ -149,6 +149,8 @@ private:
     bool sameCells(size_t at, const Row& row, int first, int columns) const;
     // The fields of a read's columns, without the `skipped` first (a key, the sums it checks) and the `trailing` last.
     void takeFields(const QSqlRecord& columns, int skipped, int trailing);
+    // Puts the rows held from cell `first` on, read in another order, each in its place; the rows read, in place order.
+    std::vector<int> putInOrder(size_t first, const std::vector<int>& placeOf);
     // Appends the row's cells from column `first` on, `columns` of them (the rest NULL): a row read by key has its
     // key first.
     void append(std::vector<Cell>& to, const Row& row, int first, int columns);

@@ -629,6 +629,62 @@ TEST_P(ListModelTest, ABatchThatCannotBeReadSaysWhy) {
     EXPECT_EQ(list.rowCount(), sql::ListModel::kWhole + 10);
 }
 
+// A short list read whole shows its rows in its own order, rows in equal places in the table's order, whatever order
+// the engine finds them in (here by the date index, neither the amounts' order nor the table's), with every cell.
+TEST_P(ListModelTest, AShortListShowsItsRowsInItsOrderWhereverTheEngineFindsThem) {
+    if (!onSqlite())
+        datagen::createSchema(m_db, schema::Database::AccountSet);
+    struct Header {
+        QString number, date;
+        double amount;
+    };
+    std::vector<Header> headers;
+    {
+        sql::Transaction tx(m_db);
+        sql::Statement insert(m_db, "INSERT INTO 入库信息表 (djbh, rdrq, hjje, zy) VALUES (?, ?, ?, ?)");
+        for (int i = 1; i <= 40; ++i) {
+            const Header h{QStringLiteral("RKD-%1").arg(i, 2, 10, QLatin1Char('0')),
+                           QDate(2026, 11, 20).addDays(i * 7 % 40).toString(Qt::ISODate), double(i % 5 * 10)};
+            insert.run(h.number, h.date, h.amount, QStringLiteral("第%1张").arg(i));
+            headers.push_back(h);
+        }
+        tx.commit();
+    }
+    const QString from = "2026-12-01", to = "2026-12-20";
+    std::vector<Header> expected;
+    std::copy_if(headers.begin(), headers.end(), std::back_inserter(expected),
+                 [&](const Header& h) { return h.date >= from && h.date <= to; });
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const Header& a, const Header& b) { return a.amount > b.amount; });
+    ASSERT_GT(expected.size(), 10u);
+
+    sql::List listed;
+    listed.table = "入库信息表";
+    listed.where = "rdrq >= ? AND rdrq <= ?";
+    listed.values = {from, to};
+    listed.order = "hjje DESC";
+    listed.sums = {"hjje"};
+    sql::ListModel list;
+    const sql::ListTotals totals = list.open(m_db, listed);
+    EXPECT_EQ(totals.count, qint64(expected.size()));
+    double sum = 0;
+    for (const Header& h : expected)
+        sum += h.amount;
+    EXPECT_EQ(totals.sums.value(0).toDouble(), sum);
+    ASSERT_EQ(list.rowCount(), int(expected.size()));
+    EXPECT_FALSE(list.canFetchMore());
+    const int djbh = list.fieldIndex("djbh"), rdrq = list.fieldIndex("rdrq"), hjje = list.fieldIndex("hjje"),
+              zy = list.fieldIndex("zy");
+    for (int r = 0; r < list.rowCount(); ++r) {
+        const Header& h = expected[size_t(r)];
+        ASSERT_EQ(list.value(r, djbh).toString().toStdString(), h.number.toStdString()) << r;
+        EXPECT_EQ(list.value(r, rdrq).toString().toStdString(), h.date.toStdString()) << r;
+        EXPECT_EQ(list.value(r, hjje).toDouble(), h.amount) << r;
+        EXPECT_EQ(list.value(r, zy).toString(), QStringLiteral("第%1张").arg(h.number.mid(4).toInt()))
+            << h.number.toStdString();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ListModelTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "PostgreSQL" : "SQLite"; });
 
