@@ -98,13 +98,8 @@ struct ProjectSide {
     void fill() {
         source = std::make_unique<PrintSource>();
         source->open();
-        report1 = source->report1();
-        GridModel& g = grid.grid();
-        const int n = PrintSource::printedColumns(report1);
-        g.setSize(n, int(report1.size()));
-        for (int r = 0; r < report1.size(); ++r)
-            for (int c = 0; c < n; ++c)
-                g.setCell(c, r, report1[r][c]);
+        report1 = source->takeCopied();
+        grid.grid().setCells(report1, PrintSource::printedColumns(report1));
         grid.refresh();
     }
 };

@@ -106,6 +106,22 @@ void GridModel::clearCells() {
             c.clear();
 }
 
+void GridModel::setCells(const QList<QStringList>& rows, int columns) {
+    setSize(columns, int(rows.size()));
+    columns = columnCount();
+    for (qsizetype r = 0; r < m_cells.size(); ++r) {
+        QStringList& row = m_cells[r];
+        if (r >= rows.size()) {
+            row = QStringList(columns);
+        } else if (rows[r].size() == columns) {
+            row = rows[r]; // shared until a cell of it changes
+        } else {
+            row = rows[r].mid(0, columns);
+            row.resize(columns);
+        }
+    }
+}
+
 void GridModel::setColumnWidth(int col, int width) {
     if (col >= 0 && col < columnCount())
         m_widths[col] = width;
