@@ -37,6 +37,7 @@
 #include <QTextStream>
 #include <algorithm>
 #include <cmath>
+#include <malloc.h>
 #include <memory>
 #include <numeric>
 
@@ -519,6 +520,9 @@ int main(int argc, char** argv) {
                     }
                     hand.fill();
                 }
+                // The heap tidied after either start's frees of the rows it replaced, so that the delete timed next
+                // does not pay for them on one side alone (wherever the allocator chooses to merge them).
+                malloc_trim(0);
             });
         const QString left = "SELECT * FROM 打印内容表 ORDER BY seq";
         const QList<QStringList> projectLeft = tableRows(setPath, left), handLeft = tableRows(handSet, left);
