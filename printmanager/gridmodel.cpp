@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <iconv.h>
+#include <utility>
 
 namespace qxprinter {
 namespace {
@@ -198,8 +199,9 @@ bool GridModel::sort(int col, SortOptions options) {
         QVector<double> numbers(rowCount());
         QVector<char> isNumber(rowCount());
         for (int r = first; r < rowCount(); ++r) {
-            const QString& text = m_cells[r][col];
-            const std::optional<double> v = text.trimmed().isEmpty() ? kEmptyNumber : cellNumber(text);
+            // Read through const: a row shared with the list it came from is not copied to be read.
+            const QString text = std::as_const(m_cells)[r][col].trimmed();
+            const std::optional<double> v = text.isEmpty() ? kEmptyNumber : num::parseNumber(text);
             isNumber[r] = v.has_value();
             numbers[r] = v.value_or(0);
         }
@@ -211,16 +213,20 @@ bool GridModel::sort(int col, SortOptions options) {
     } else {
         QVector<QByteArray> texts(rowCount());
         for (int r = first; r < rowCount(); ++r)
-            texts[r] = codePageBytes(options.caseFlag == 0 ? m_cells[r][col].toUpper() : m_cells[r][col]);
+            texts[r] = codePageBytes(options.caseFlag == 0 ? std::as_const(m_cells)[r][col].toUpper()
+                                                           : std::as_const(m_cells)[r][col]);
         stableMergeSort(order, [&](int right, int left) {
             const int c = texts[right].compare(texts[left]);
             return descending ? c > 0 : c < 0;
         });
     }
 
-    QVector<QStringList> sorted = m_cells;
+    QVector<QStringList> sorted;
+    sorted.reserve(m_cells.size());
+    for (int r = 0; r < first; ++r)
+        sorted << std::as_const(m_cells)[r];
     for (int i = 0; i < count; ++i)
-        sorted[first + i] = m_cells[order[i]];
+        sorted << std::as_const(m_cells)[order[i]];
     m_cells.swap(sorted);
     return true;
 }
