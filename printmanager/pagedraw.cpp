@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace qxprinter {
@@ -87,7 +88,7 @@ public:
         op.font = f;
         op.align = align;
         op.text = m_fit(s, width, f);
-        m_page.ops << op;
+        m_page.ops << std::move(op);
     }
     // Kept until the page is done (finish()): the sides cells share are drawn once, as one line per run.
     void line(double x1, double y1, double x2, double y2, double width, const QColor& colour) {
@@ -192,7 +193,7 @@ private:
         op.to = to;
         op.lineWidth = width;
         op.colour = colour;
-        m_page.ops << op;
+        m_page.ops << std::move(op);
     }
 
     // As many "#" as fill the room.
@@ -703,7 +704,7 @@ DrawnPages drawPages(const PageSettings& settings, const GridModel& print, const
             top += bodyHeight;
         }
         w.finish();
-        out.document.pages << page;
+        out.document.pages << std::move(page);
     } while (row <= lastRow);
     return out;
 }

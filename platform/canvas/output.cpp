@@ -48,6 +48,17 @@ QString chooseWithDialog(QWidget* parent, const QString& title, const QString& f
     return QFileDialog::getSaveFileName(parent, title, QString(), filter);
 }
 
+// Whether a text of the document holds a character beyond the BMP: only those are drawn from an alias.
+bool beyondTheBmp(const Document& doc) {
+    for (const Page& page : doc.pages)
+        for (const PageOp& op : page.ops)
+            if (op.kind == PageOp::Text)
+                for (const QChar c : op.text)
+                    if (c.isSurrogate())
+                        return true;
+    return false;
+}
+
 // The PDF at `path` with the characters beyond the BMP named in its text layer (pdftextlayer.h).
 bool restoreTextLayerOf(const QString& path) {
     QFile in(path);
@@ -235,7 +246,7 @@ bool writeFile(const Document& doc, FileType type, const QString& path) {
         applyPaper(printer, doc);
         if (!printDocument(doc, printer) || !QFileInfo::exists(path))
             return false;
-        return restoreTextLayerOf(path);
+        return !beyondTheBmp(doc) || restoreTextLayerOf(path);
     }
     QByteArray bytes;
     if (type == FileType::Html)
