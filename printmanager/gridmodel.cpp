@@ -205,11 +205,18 @@ bool GridModel::sort(int col, SortOptions options) {
             isNumber[r] = v.has_value();
             numbers[r] = v.value_or(0);
         }
-        stableMergeSort(order, [&](int right, int left) {
-            if (!isNumber[right] || !isNumber[left])
-                return false;
-            return descending ? numbers[left] < numbers[right] : numbers[right] < numbers[left];
-        });
+        if (std::all_of(isNumber.cbegin() + first, isNumber.cend(), [](char n) { return n != 0; })) {
+            // Numbers alone order strictly: any stable sort gives the one order the merge sort gives.
+            const double* key = numbers.constData();
+            std::stable_sort(order.begin(), order.end(),
+                             [&](int a, int b) { return descending ? key[b] < key[a] : key[a] < key[b]; });
+        } else {
+            stableMergeSort(order, [&](int right, int left) {
+                if (!isNumber[right] || !isNumber[left])
+                    return false;
+                return descending ? numbers[left] < numbers[right] : numbers[right] < numbers[left];
+            });
+        }
     } else {
         QVector<QByteArray> texts(rowCount());
         for (int r = first; r < rowCount(); ++r)
