@@ -37,6 +37,7 @@
 #include <QTextStream>
 #include <algorithm>
 #include <cmath>
+#include <malloc.h>
 #include <memory>
 #include <numeric>
 
@@ -98,13 +99,8 @@ struct ProjectSide {
     void fill() {
         source = std::make_unique<PrintSource>();
         source->open();
-        report1 = source->report1();
-        GridModel& g = grid.grid();
-        const int n = PrintSource::printedColumns(report1);
-        g.setSize(n, int(report1.size()));
-        for (int r = 0; r < report1.size(); ++r)
-            for (int c = 0; c < n; ++c)
-                g.setCell(c, r, report1[r][c]);
+        report1 = source->takeCopied();
+        grid.grid().setCells(report1, PrintSource::printedColumns(report1));
         grid.refresh();
     }
 };
@@ -159,9 +155,15 @@ struct HandSide {
         hand::Statement read(set->get(), "SELECT seq,\"1\",\"2\",\"3\",\"4\",\"5\",\"6\",\"7\",\"8\",\"9\",\"10\","
                                          "\"11\",\"12\",\"13\",\"14\",\"15\",\"16\",\"17\",\"18\",\"19\",\"20\" "
                                          "FROM 打印内容表 ORDER BY seq");
-        hand::Statement write(report->get(), "INSERT INTO report1(\"1\",\"2\",\"3\",\"4\",\"5\",\"6\",\"7\",\"8\","
-                                             "\"9\",\"10\",\"11\",\"12\",\"13\",\"14\",\"15\",\"16\",\"17\",\"18\","
-                                             "\"19\",\"20\") VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+        // The insert binds each text where the read holds it (valid until the read steps on), without a copy.
+        sqlite3_stmt* write = nullptr;
+        if (sqlite3_prepare_v2(report->get(),
+                               "INSERT INTO report1(\"1\",\"2\",\"3\",\"4\",\"5\",\"6\",\"7\",\"8\",\"9\",\"10\","
+                               "\"11\",\"12\",\"13\",\"14\",\"15\",\"16\",\"17\",\"18\",\"19\",\"20\") "
+                               "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                               -1, &write, nullptr) != SQLITE_OK)
+            throw hand::Failure(sqlite3_errmsg(report->get()));
+        const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> writing(write, sqlite3_finalize);
         QList<QStringList> rows;
         seqs.clear();
         report->exec("BEGIN IMMEDIATE");
@@ -175,11 +177,13 @@ struct HandSide {
                     const std::string_view t = read.text(c);
                     row << QString::fromUtf8(t.data(), qsizetype(t.size()));
                     if (read.isNull(c))
-                        write.bindNull(c);
+                        sqlite3_bind_null(write, c);
                     else
-                        write.bind(c, t);
+                        sqlite3_bind_text(write, c, t.data(), int(t.size()), SQLITE_STATIC);
                 }
-                write.run();
+                if (sqlite3_step(write) != SQLITE_DONE)
+                    throw hand::Failure(sqlite3_errmsg(report->get()));
+                sqlite3_reset(write);
                 rows << std::move(row);
             }
             report->exec("COMMIT");
@@ -524,6 +528,9 @@ int main(int argc, char** argv) {
                     }
                     hand.fill();
                 }
+                // The heap tidied after either start's frees of the rows it replaced, so that the delete timed next
+                // does not pay for them on one side alone (wherever the allocator chooses to merge them).
+                malloc_trim(0);
             });
         const QString left = "SELECT * FROM 打印内容表 ORDER BY seq";
         const QList<QStringList> projectLeft = tableRows(setPath, left), handLeft = tableRows(handSet, left);

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <iconv.h>
+#include <utility>
 
 namespace qxprinter {
 namespace {
@@ -106,6 +107,22 @@ void GridModel::clearCells() {
             c.clear();
 }
 
+void GridModel::setCells(const QList<QStringList>& rows, int columns) {
+    setSize(columns, int(rows.size()));
+    columns = columnCount();
+    for (qsizetype r = 0; r < m_cells.size(); ++r) {
+        QStringList& row = m_cells[r];
+        if (r >= rows.size()) {
+            row = QStringList(columns);
+        } else if (rows[r].size() == columns) {
+            row = rows[r]; // shared until a cell of it changes
+        } else {
+            row = rows[r].mid(0, columns);
+            row.resize(columns);
+        }
+    }
+}
+
 void GridModel::setColumnWidth(int col, int width) {
     if (col >= 0 && col < columnCount())
         m_widths[col] = width;
@@ -182,29 +199,41 @@ bool GridModel::sort(int col, SortOptions options) {
         QVector<double> numbers(rowCount());
         QVector<char> isNumber(rowCount());
         for (int r = first; r < rowCount(); ++r) {
-            const QString& text = m_cells[r][col];
-            const std::optional<double> v = text.trimmed().isEmpty() ? kEmptyNumber : cellNumber(text);
+            // Read through const: a row shared with the list it came from is not copied to be read.
+            const QString text = std::as_const(m_cells)[r][col].trimmed();
+            const std::optional<double> v = text.isEmpty() ? kEmptyNumber : num::parseNumber(text);
             isNumber[r] = v.has_value();
             numbers[r] = v.value_or(0);
         }
-        stableMergeSort(order, [&](int right, int left) {
-            if (!isNumber[right] || !isNumber[left])
-                return false;
-            return descending ? numbers[left] < numbers[right] : numbers[right] < numbers[left];
-        });
+        if (std::all_of(isNumber.cbegin() + first, isNumber.cend(), [](char n) { return n != 0; })) {
+            // Numbers alone order strictly: any stable sort gives the one order the merge sort gives.
+            const double* key = numbers.constData();
+            std::stable_sort(order.begin(), order.end(),
+                             [&](int a, int b) { return descending ? key[b] < key[a] : key[a] < key[b]; });
+        } else {
+            stableMergeSort(order, [&](int right, int left) {
+                if (!isNumber[right] || !isNumber[left])
+                    return false;
+                return descending ? numbers[left] < numbers[right] : numbers[right] < numbers[left];
+            });
+        }
     } else {
         QVector<QByteArray> texts(rowCount());
         for (int r = first; r < rowCount(); ++r)
-            texts[r] = codePageBytes(options.caseFlag == 0 ? m_cells[r][col].toUpper() : m_cells[r][col]);
+            texts[r] = codePageBytes(options.caseFlag == 0 ? std::as_const(m_cells)[r][col].toUpper()
+                                                           : std::as_const(m_cells)[r][col]);
         stableMergeSort(order, [&](int right, int left) {
             const int c = texts[right].compare(texts[left]);
             return descending ? c > 0 : c < 0;
         });
     }
 
-    QVector<QStringList> sorted = m_cells;
+    QVector<QStringList> sorted;
+    sorted.reserve(m_cells.size());
+    for (int r = 0; r < first; ++r)
+        sorted << std::as_const(m_cells)[r];
     for (int i = 0; i < count; ++i)
-        sorted[first + i] = m_cells[order[i]];
+        sorted << std::as_const(m_cells)[order[i]];
     m_cells.swap(sorted);
     return true;
 }

@@ -83,6 +83,9 @@ public:
     QString cell(int col, int row) const;
     void setCell(int col, int row, const QString& text);
     void clearCells();
+    // The grid sized to `columns` × the rows (one row at least), each cell from its row's field (empty where the
+    // row is shorter).
+    void setCells(const QList<QStringList>& rows, int columns);
     // Widths and heights may be 0 or less: the column or row is hidden.
     int columnWidth(int col) const { return m_widths.value(col); }
     void setColumnWidth(int col, int width);

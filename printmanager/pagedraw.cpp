@@ -10,6 +10,8 @@
 #include <map>
 #include <memory>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 namespace qxprinter {
 namespace {
@@ -86,16 +88,42 @@ public:
         op.font = f;
         op.align = align;
         op.text = m_fit(s, width, f);
-        m_page.ops << op;
+        m_page.ops << std::move(op);
     }
+    // Kept until the page is done (finish()): the sides cells share are drawn once, as one line per run.
     void line(double x1, double y1, double x2, double y2, double width, const QColor& colour) {
-        canvas::PageOp op;
-        op.kind = canvas::PageOp::Line;
-        op.from = QPointF(x1, y1);
-        op.to = QPointF(x2, y2);
-        op.lineWidth = width;
-        op.colour = colour;
-        m_page.ops << op;
+        if (y1 == y2)
+            m_sides.push_back({false, y1, std::min(x1, x2), std::max(x1, x2), width, colour.rgba(), colour});
+        else if (x1 == x2)
+            m_sides.push_back({true, x1, std::min(y1, y2), std::max(y1, y2), width, colour.rgba(), colour});
+        else
+            add(QPointF(x1, y1), QPointF(x2, y2), width, colour);
+    }
+    // The kept sides onto the page: touching or overlapping sides of one line, width and colour as one line, the
+    // horizontal ones first so that the verticals lie over them where they cross, as each cell drew them.
+    void finish() {
+        std::sort(m_sides.begin(), m_sides.end(), [](const Side& a, const Side& b) {
+            return std::tie(a.vertical, a.at, a.width, a.rgba, a.from) <
+                   std::tie(b.vertical, b.at, b.width, b.rgba, b.from);
+        });
+        for (size_t i = 0; i < m_sides.size();) {
+            const Side& s = m_sides[i];
+            double to = s.to;
+            size_t j = i + 1;
+            for (; j < m_sides.size(); ++j) {
+                const Side& n = m_sides[j];
+                if (n.vertical != s.vertical || n.at != s.at || n.width != s.width || n.rgba != s.rgba ||
+                    n.from > to + 1e-9)
+                    break;
+                to = std::max(to, n.to);
+            }
+            if (s.vertical)
+                add(QPointF(s.at, s.from), QPointF(s.at, to), s.width, s.colour);
+            else
+                add(QPointF(s.from, s.at), QPointF(to, s.at), s.width, s.colour);
+            i = j;
+        }
+        m_sides.clear();
     }
     // A side of a table cell: the outer sides thick and black, the inner ones thin in the table colour.
     void side(double x1, double y1, double x2, double y2, bool thick, const QColor& inner) {
@@ -151,6 +179,23 @@ public:
     }
 
 private:
+    struct Side {
+        bool vertical;
+        double at, from, to; // the line's x (vertical) or y, and its span along it
+        double width;
+        QRgb rgba;
+        QColor colour;
+    };
+    void add(const QPointF& from, const QPointF& to, double width, const QColor& colour) {
+        canvas::PageOp op;
+        op.kind = canvas::PageOp::Line;
+        op.from = from;
+        op.to = to;
+        op.lineWidth = width;
+        op.colour = colour;
+        m_page.ops << std::move(op);
+    }
+
     // As many "#" as fill the room.
     QString notFitting(double room, const canvas::FontSpec& f) {
         QString hashes;
@@ -161,6 +206,7 @@ private:
 
     canvas::Page& m_page;
     Fitter& m_fit;
+    std::vector<Side> m_sides;
 };
 
 // A character a figure is written with: ASCII letters, digits and signs, and the currency sign.
@@ -657,7 +703,8 @@ DrawnPages drawPages(const PageSettings& settings, const GridModel& print, const
             cells(w, cols, reach, top, bodyHeight, false, closing, settings.tableColour);
             top += bodyHeight;
         }
-        out.document.pages << page;
+        w.finish();
+        out.document.pages << std::move(page);
     } while (row <= lastRow);
     return out;
 }

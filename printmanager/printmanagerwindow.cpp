@@ -433,7 +433,7 @@ void Tform_dysz::FormShow() {
     }
     m_server->setText(m_source.names().fragment);
     try {
-        fillGrid(m_source.report1());
+        fillGrid(m_source.takeCopied());
         fillTemplateList();
         const PrintTemplates templates(m_source.setDb());
         const auto fillNotes = [&](const QString& name, const QString& column) {
@@ -455,11 +455,7 @@ void Tform_dysz::fillGrid(const QList<QStringList>& rows) {
     const int n = std::max(PrintSource::printedColumns(rows), 1);
     GridModel& g = m_grid->grid();
     g.setFixed(0, 0);
-    g.setSize(n, std::max(int(rows.size()), 1));
-    g.clearCells();
-    for (int r = 0; r < rows.size(); ++r)
-        for (int c = 0; c < n; ++c)
-            g.setCell(c, r, rows[r].value(c));
+    g.setCells(rows, n);
     g.setFixed(0, rows.size() > 1 ? 1 : 0);
     m_grid->refresh();
     // Widths follow the contents until a template gives its own.

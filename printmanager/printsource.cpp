@@ -6,6 +6,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <utility>
+
 namespace qxprinter {
 namespace {
 
@@ -46,31 +48,41 @@ QSqlDatabase PrintSource::setDb() const {
 }
 
 void PrintSource::copyStaged() {
+    m_copied.clear();
+    m_hasCopy = false;
     QList<qlonglong> seqs;
-    QList<QList<QByteArray>> rows;
-    // Statements prepared once and values carried as the UTF-8 they are stored in: the rows may be many thousands.
-    sql::Statement read(setDb(), QStringLiteral("SELECT seq, %1 FROM 打印内容表 ORDER BY seq").arg(fieldList()));
-    read.each([&](const sql::Row& r) {
-        seqs << r.integer(0);
-        QList<QByteArray> values;
-        values.reserve(kFields);
-        for (int i = 1; i <= kFields; ++i)
-            values << r.utf8(i).toByteArray();
-        rows << values;
-    });
+    QList<QStringList> rows;
     const QSqlDatabase report = reportDb();
     sql::Transaction tx(report);
     sql::run(report, QStringLiteral("DELETE FROM report1"));
     QStringList marks(kFields, QStringLiteral("?"));
     sql::Statement insert(report,
                           QStringLiteral("INSERT INTO report1 (%1) VALUES (%2)").arg(fieldList(), marks.join(',')));
-    for (const QList<QByteArray>& values : rows) {
-        for (const QByteArray& v : values)
-            insert.add(v);
+    // One pass: each staged row is written as the UTF-8 it is stored in while it is read, and kept for the grid.
+    sql::Statement read(setDb(), QStringLiteral("SELECT seq, %1 FROM 打印内容表 ORDER BY seq").arg(fieldList()));
+    read.each([&](const sql::Row& r) {
+        seqs << r.integer(0);
+        QStringList row;
+        row.reserve(kFields);
+        for (int i = 1; i <= kFields; ++i) {
+            const QByteArrayView v = r.utf8(i);
+            insert.add(QByteArray::fromRawData(v.data(), v.size())); // valid until the read moves on
+            row << (v.isNull() ? QString() : QString::fromUtf8(v));
+        }
         insert.run();
-    }
+        rows << std::move(row);
+    });
     tx.commit();
-    m_loaded = seqs;
+    m_loaded = std::move(seqs);
+    m_copied = std::move(rows);
+    m_hasCopy = true;
+}
+
+QList<QStringList> PrintSource::takeCopied() {
+    if (!m_hasCopy)
+        return report1();
+    m_hasCopy = false;
+    return std::exchange(m_copied, {});
 }
 
 QList<QStringList> PrintSource::report1() const {

@@ -29,6 +29,9 @@ public:
 
     // report1 in the order written, fields "1" to "20" of every row.
     QList<QStringList> report1() const;
+    // The rows open() just wrote to report1, as report1() would read them back, handed over once; afterwards, or
+    // when the copy failed, report1() itself.
+    QList<QStringList> takeCopied();
     // The printed columns: "1" … up to the last before the first empty caption of the first row, at most 20.
     static int printedColumns(const QList<QStringList>& rows);
 
@@ -42,6 +45,8 @@ private:
     SqliteFile m_report;
     std::unique_ptr<currentset::Connection> m_set;
     QList<qlonglong> m_loaded; // seq of every copied row, ascending
+    QList<QStringList> m_copied;
+    bool m_hasCopy = false;
 };
 
 } // namespace qxprinter

@@ -28,7 +28,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -48,6 +47,17 @@ QList<Document>& recordedDocs() {
 
 QString chooseWithDialog(QWidget* parent, const QString& title, const QString& filter) {
     return QFileDialog::getSaveFileName(parent, title, QString(), filter);
+}
+
+// Whether a text of the document holds a character beyond the BMP: only those are drawn from an alias.
+bool beyondTheBmp(const Document& doc) {
+    for (const Page& page : doc.pages)
+        for (const PageOp& op : page.ops)
+            if (op.kind == PageOp::Text)
+                for (const QChar c : op.text)
+                    if (c.isSurrogate())
+                        return true;
+    return false;
 }
 
 // The PDF at `path` with the characters beyond the BMP named in its text layer (pdftextlayer.h).
@@ -92,17 +102,6 @@ bool paintPages(const Document& doc, QPagedPaintDevice& device) {
         renderPage(painter, doc.pages.at(i), doc.paper);
     }
     return painter.end();
-}
-
-// True when some text of the document holds a character beyond the BMP: only those are drawn through the print
-// faces' aliases, which the PDF's text layer then names wrongly.
-bool drawsBeyondTheBmp(const Document& doc) {
-    for (const Page& page : doc.pages)
-        for (const PageOp& op : page.ops)
-            if (op.kind == PageOp::Text &&
-                std::any_of(op.text.cbegin(), op.text.cend(), [](QChar c) { return c.isSurrogate(); }))
-                return true;
-    return false;
 }
 
 void applyPaper(QPrinter& printer, const Document& doc) {
@@ -261,7 +260,7 @@ bool writeFile(const Document& doc, FileType type, const QString& path) {
         writer.setTitle(doc.title);
         if (!paintPages(doc, writer) || !QFileInfo::exists(path))
             return false;
-        return !drawsBeyondTheBmp(doc) || restoreTextLayerOf(path);
+        return !beyondTheBmp(doc) || restoreTextLayerOf(path);
     }
     QByteArray bytes;
     if (type == FileType::Html)

@@ -267,6 +267,7 @@ void renderPage(QPainter& painter, const Page& page, const QSizeF& paper) {
     const auto px = [&](const QPointF& p) { return QPointF(p.x() * sx, p.y() * sy); };
     const auto rect = [&](const QRectF& r) { return QRectF(px(r.topLeft()), px(r.bottomRight())); };
     painter.save();
+    const FontSpec* font = nullptr;
     for (const PageOp& op : page.ops) {
         switch (op.kind) {
         case PageOp::Shade: {
@@ -284,7 +285,11 @@ void renderPage(QPainter& painter, const Page& page, const QSizeF& paper) {
             break;
         case PageOp::Text:
             painter.setPen(Qt::black);
-            painter.setFont(op.font.font());
+            // A page's texts mostly share a font: it is made and set again only when it changes.
+            if (!font || !(*font == op.font)) {
+                painter.setFont(op.font.font());
+                font = &op.font;
+            }
             painter.drawText(rect(op.box), int(qtAlign(op.align) | Qt::AlignVCenter | Qt::TextSingleLine), op.text);
             break;
         }

@@ -266,6 +266,39 @@ TEST(PageDraw, InnerLinesTakeTheTableColourOuterSidesStayBlack) {
         EXPECT_EQ(op.colour, QColor(Qt::black));
 }
 
+// A side two cells share, and a line running through a row or down a column, is drawn once: a page of a long list
+// holds one line per row and per column edge, not four per cell. The lines left out beside a run-on text stay out.
+TEST(PageDraw, EachLineOfTheTableIsDrawnOnce) {
+    PageSettings s;
+    GridModel g = printGrid(4, {10, 10, 10});
+    g.setCell(1, 2, QStringLiteral("一二三四五六七八九十")); // runs on over the empty third cell
+    const canvas::Page page = drawPages(s, g, noHeader()).document.pages.first();
+    QList<canvas::PageOp> all;
+    for (const canvas::PageOp& op : page.ops)
+        if (op.kind == canvas::PageOp::Line)
+            all << op;
+    for (qsizetype i = 0; i < all.size(); ++i)
+        for (qsizetype j = i + 1; j < all.size(); ++j) {
+            const canvas::PageOp &a = all[i], &b = all[j];
+            const bool vertical = a.from.x() == a.to.x();
+            if (vertical != (b.from.x() == b.to.x()))
+                continue;
+            const auto along = [&](const QPointF& p) { return vertical ? p.y() : p.x(); };
+            const auto across = [&](const QPointF& p) { return vertical ? p.x() : p.y(); };
+            if (std::abs(across(a.from) - across(b.from)) > 1e-9)
+                continue;
+            const double lo = std::max(std::min(along(a.from), along(a.to)), std::min(along(b.from), along(b.to)));
+            const double hi = std::min(std::max(along(a.from), along(a.to)), std::max(along(b.from), along(b.to)));
+            EXPECT_LT(hi, lo - 1e-9) << "two lines meet or overlap at " << across(a.from) << " from " << lo;
+        }
+    // Six row edges across; four column edges down, the one under the run-on text in two pieces.
+    qsizetype across = 0, down = 0;
+    for (const canvas::PageOp& op : all)
+        (op.from.y() == op.to.y() ? across : down) += 1;
+    EXPECT_EQ(across, 6);
+    EXPECT_EQ(down, 5);
+}
+
 TEST(PageDraw, FontFamiliesAndUnderlinesReachTheirTexts) {
     PageSettings s;
     s.reportName = QStringLiteral("报表");

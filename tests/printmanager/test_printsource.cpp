@@ -94,10 +94,38 @@ TEST_F(Source, AFailedCopyLeavesReport1AsItWas) {
     PrintSource source;
     EXPECT_THROW(source.open(), sql::Error);
     EXPECT_EQ(report1Firsts(), QStringList({"kept"}));
+    EXPECT_EQ(source.takeCopied().value(0).value(0), "kept"); // the grid shows what report1 still holds
     EXPECT_EQ(source.loadedCount(), 0);
     source.deleteLoaded(); // nothing was loaded: nothing is deleted
     SqliteFile check = SqliteFile::open(set);
     EXPECT_EQ(firstFields(check.db(), "打印内容表"), QStringList({"new"}));
+}
+
+// The grid is filled from the rows the start wrote, not from report1 read again: they must be what report1 reads
+// back, a NULL, an empty text and a value staged as a number included. Handed over once; after that, and after a
+// failed copy, report1 is read.
+TEST_F(Source, TheCopiedRowsAreReport1AsItReadsBack) {
+    const QString set = makeSet("a.mdb");
+    nameCurrent({{"sjlj", set}});
+    stageIn(set, {{"单据编号", "金额", "备注"}, {"D1", "", "甲"}});
+    {
+        SqliteFile f = SqliteFile::open(set);
+        sql::run(f.db(), "INSERT INTO 打印内容表 (\"1\", \"2\", \"3\") VALUES (?, ?, NULL)", {QVariant(12.5), 7});
+    }
+    PrintSource source;
+    source.open();
+    const QList<QStringList> copied = source.takeCopied();
+    const QList<QStringList> read = source.report1();
+    ASSERT_EQ(copied.size(), 3);
+    EXPECT_EQ(copied, read);
+    EXPECT_EQ(copied[2].mid(0, 3), (QStringList{"12.5", "7", ""}));
+    EXPECT_TRUE(copied[2][2].isNull()); // NULL stays NULL, as report1() gives it
+    EXPECT_FALSE(copied[1][1].isNull());
+    {
+        SqliteFile report = SqliteFile::open(file("data/report.mdb"));
+        sql::exec(report.db(), "UPDATE report1 SET \"1\" = 'changed' WHERE \"1\" = 'D1'");
+    }
+    EXPECT_EQ(source.takeCopied().value(1).value(0), "changed");
 }
 
 TEST_F(Source, ClosingDeletesOnlyTheLoadedRows) {
@@ -129,6 +157,7 @@ TEST_F(Source, AServerSetIsReadAndEmptiedOfItsLoadedRows) {
     PrintSource source;
     ASSERT_NO_THROW(source.open());
     EXPECT_EQ(report1Firsts(), QStringList({"服务器", "行"}));
+    EXPECT_EQ(source.takeCopied(), source.report1());
     stage(database.db(), {{"later"}});
     source.deleteLoaded();
     EXPECT_EQ(firstFields(database.db(), "打印内容表"), QStringList({"later"}));
