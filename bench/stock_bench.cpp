@@ -152,19 +152,21 @@ Shown projectQuery(const QSqlDatabase& db, const StockCriteria& c, sql::ListMode
     return s;
 }
 
-// The hand-written stock query: the category's level once, then the count and sums and the first rows of the
-// shown columns in code order, each by one statement prepared once; the goods under the category by their
-// category names, as the window's condition has it.
+// The hand-written stock query, doing what the list does for its first screen: the category's level once, then in
+// one read transaction a pass over the category's stock rows in code order for the keys of the rows listed, their
+// count and decimal sums and each batch's sums (by which a later batch is checked), and the first rows' cells read by
+// their keys (in the same moment they are under the category); the goods under the category by their category names,
+// as the window's condition has it. (One pass reading every shown column of every row costs more than the second
+// read of a hundred rows by key.)
 class HandQuery {
 public:
+    static constexpr size_t kBatch = 256;
     explicit HandQuery(hand::Connection& c)
-        : m_level(c.get(), "SELECT bs FROM 货品类别表 WHERE hplb=?1 ORDER BY seq LIMIT 1"),
-          m_count(c.get(),
-                  ("SELECT count(*),hand_sum(je),hand_sum(sl) FROM 库存信息表 WHERE bm<>'000000000' AND " + kUnder)
-                      .c_str()),
-          m_list(c.get(), ("SELECT bm,jm,dw,xh,gg,ckmc,sl,pjdj,je FROM 库存信息表 WHERE bm<>'000000000' AND " + kUnder +
-                           " ORDER BY bm")
-                              .c_str()) {}
+        : m_db(c), m_level(c.get(), "SELECT bs FROM 货品类别表 WHERE hplb=?1 ORDER BY seq LIMIT 1"),
+          m_keys(c.get(),
+                 ("SELECT rowid,je,sl FROM 库存信息表 WHERE bm<>'000000000' AND " + kUnder + " ORDER BY bm,rowid")
+                     .c_str()),
+          m_row(c.get(), "SELECT bm,jm,dw,xh,gg,ckmc,sl,pjdj,je FROM 库存信息表 WHERE rowid=?1") {}
 
     // Only a first-level category with its sub-categories: what the bench asks.
     Shown run(const std::string& category) {
@@ -174,24 +176,51 @@ public:
         if (!first)
             throw hand::Failure("the hand query serves a first-level category only");
         Shown s;
-        m_count.bind(1, category);
-        m_count.step();
-        const QString je = hand::plain(m_count, 1);
-        s.status = QString::number(m_count.integer(0)) + QStringLiteral("条记录,合计总金额") + je +
-                   QStringLiteral("元,合计总数量") + hand::plain(m_count, 2);
-        s.total = je;
-        m_count.reset();
-        m_list.bind(1, category);
-        for (int r = 0; r < kShownRows && m_list.step(); ++r) {
+        m_keyList.clear();
+        m_batchSums.clear();
+        hand::DecimalSum je, sl;
+        double batchJe = 0, batchSl = 0;
+        m_db.exec("BEGIN");
+        m_keys.bind(1, category);
+        while (m_keys.step()) {
+            m_keyList.push_back(m_keys.integer(0));
+            if (!m_keys.isNull(1)) {
+                je.add(m_keys.real(1));
+                batchJe += m_keys.real(1);
+            }
+            if (!m_keys.isNull(2)) {
+                sl.add(m_keys.real(2));
+                batchSl += m_keys.real(2);
+            }
+            if (m_keyList.size() % kBatch == 0) {
+                m_batchSums.push_back(batchJe);
+                m_batchSums.push_back(batchSl);
+                batchJe = batchSl = 0;
+            }
+        }
+        m_keys.reset();
+        if (m_keyList.size() % kBatch != 0) {
+            m_batchSums.push_back(batchJe);
+            m_batchSums.push_back(batchSl);
+        }
+        for (size_t r = 0; r < size_t(kShownRows) && r < m_keyList.size(); ++r) {
+            m_row.bindInteger(1, m_keyList[r]);
+            if (!m_row.step())
+                throw hand::Failure("a listed row is gone within its read");
             QStringList cells;
             cells.reserve(9);
             for (int col = 0; col < 6; ++col)
-                cells << hand::text(m_list, col);
-            cells << hand::plain(m_list, 6) << hand::plain(m_list, 7)
-                  << (m_list.isNull(8) ? QString() : hand::formatAmount(m_list.real(8), hand::maskDecimals(kMask)));
+                cells << hand::text(m_row, col);
+            cells << hand::plain(m_row, 6) << hand::plain(m_row, 7)
+                  << (m_row.isNull(8) ? QString() : hand::formatAmount(m_row.real(8), hand::maskDecimals(kMask)));
             s.rows << cells;
+            m_row.reset();
         }
-        m_list.reset();
+        m_db.exec("COMMIT");
+        const QString total = je.anything() ? hand::plain(je.value()) : QString();
+        s.status = QString::number(m_keyList.size()) + QStringLiteral("条记录,合计总金额") + total +
+                   QStringLiteral("元,合计总数量") + (sl.anything() ? hand::plain(sl.value()) : QString());
+        s.total = total;
         return s;
     }
 
@@ -199,7 +228,10 @@ private:
     inline static const std::string kUnder =
         "bm IN (SELECT bm FROM 货品信息表 WHERE sslb=?1 OR sslb IN (SELECT hplb FROM 货品类别表 WHERE csy=?1) OR "
         "sslb IN (SELECT hplb FROM 货品类别表 WHERE csy IN (SELECT hplb FROM 货品类别表 WHERE csy=?1)))";
-    hand::Statement m_level, m_count, m_list;
+    hand::Connection& m_db;
+    hand::Statement m_level, m_keys, m_row;
+    std::vector<long long> m_keyList;
+    std::vector<double> m_batchSums;
 };
 
 // The hand-written alert rebuild: the work table emptied and refilled from one statement in one transaction.
@@ -343,7 +375,6 @@ int main(int argc, char** argv) {
         SqliteFile set = SqliteFile::open(path);
         const QSqlDatabase db = set.db();
         hand::Connection handDb(QFile::encodeName(handPath).toStdString());
-        hand::decimalSums(handDb); // its totals are decimal sums, as the lists' are
 
         StockCriteria c;
         c.category = {true, QStringLiteral("类3")};

@@ -252,14 +252,19 @@ ListTotals ListModel::open(const QSqlDatabase& db, const List& list) {
     keyed.checked = summed;
     keyed.values = list.values;
     keyed.mark = Driver::of(db).changeMark(db); // of the moment the keys were read
-    keyed.batch = QStringLiteral("SELECT %1%2, %3 FROM %4 WHERE %1 IN (%5)%6")
-                      .arg(key, sums, columns, from, valuesRows(kBatch, QStringLiteral("?")),
-                           list.where.isEmpty() ? QString() : QStringLiteral(" AND (") + list.where + QLatin1Char(')'));
+    const QString byKey = QStringLiteral("SELECT %1%2, %3 FROM %4 WHERE %1 IN (%5)")
+                              .arg(key, sums, columns, from, valuesRows(kBatch, QStringLiteral("?")));
+    keyed.batch = list.where.isEmpty() ? byKey : byKey + QStringLiteral(" AND (") + list.where + QLatin1Char(')');
+    // Read in the moment its keys were, the first batch's rows are under the condition: a row of the table is read
+    // by its key alone, without the condition's subqueries made again and steering the engine off the key. A
+    // server's transaction opened before reads each statement in a moment of its own.
+    if (list.from.isEmpty() && !list.where.isEmpty() && (together.began() || !isPostgres(db)))
+        keyed.byKey = byKey;
     beginResetModel();
     dropRows(true); // a list listed again mostly needs the room its rows had
     m_keyed = std::move(keyed);
     try {
-        readBatch();
+        readBatch(false, true);
     } catch (...) {
         dropRows();
         endResetModel();
@@ -284,7 +289,8 @@ void ListModel::readWhole(Cursor& read) {
         takeFields(read.columns(), 0, 0);
 }
 
-QVariantList ListModel::batchValues(size_t from, size_t n, std::vector<std::pair<qint64, int>>& places) const {
+QVariantList ListModel::batchValues(size_t from, size_t n, std::vector<std::pair<qint64, int>>& places,
+                                    bool byKeyAlone) const {
     const Keyed& k = *m_keyed;
     QVariantList values;
     values.reserve(kBatch + k.values.size());
@@ -297,16 +303,18 @@ QVariantList ListModel::batchValues(size_t from, size_t n, std::vector<std::pair
     }
     while (values.size() < kBatch)
         values << QVariant(QMetaType::fromType<qlonglong>()); // matches nothing
-    values += k.values;
+    if (!byKeyAlone)
+        values += k.values;
     std::sort(places.begin(), places.end());
     return values;
 }
 
-bool ListModel::readBatch(bool asMarked) {
+bool ListModel::readBatch(bool asMarked, bool asListed) {
     Keyed& k = *m_keyed;
     const size_t n = std::min(k.keys.size() - k.next, size_t(kBatch));
     std::vector<std::pair<qint64, int>> places;
-    const QVariantList values = batchValues(k.next, n, places);
+    const bool byKeyAlone = asListed && !k.byKey.isEmpty();
+    const QVariantList values = batchValues(k.next, n, places, byKeyAlone);
     // The rows are appended as they come, each with its place; put in the list's order afterwards where they came
     // in another (a row deleted or changed out of the list since it was listed does not come).
     const size_t first = m_cells.size();
@@ -316,7 +324,7 @@ bool ListModel::readBatch(bool asMarked) {
     bool inOrder = true;
     int columns = -1;
     const int skipped = 1 + k.checked;
-    Cursor batch(QSqlDatabase::database(k.connection, false), k.batch, values);
+    Cursor batch(QSqlDatabase::database(k.connection, false), byKeyAlone ? k.byKey : k.batch, values);
     const size_t firstByte = m_bytes.size();
     const qsizetype firstOther = m_others.size();
     auto nothingHeld = qScopeGuard([&] { // a batch that fails, or is not kept, adds no row

@@ -17,15 +17,15 @@
 // connection and text, so that running a list again prepares nothing). No read stays open while the list is shown:
 // under the rollback journal an open read holds the file's shared lock and every other program's save waits on it.
 // A list a query describes (sql::List) is what was listed: one read gives the keys of its rows in its order, their
-// count and the sums of its summed columns; a long list then reads each batch of rows by its keys in a short read of
-// its own, under the list's own condition, so a row changed out of the list or deleted since is not shown, and a
-// batch that finds its rows changed or gone says so (changed()). The rows shown are of one moment: where anything was
-// committed since they were read, a batch first reads them again in its own read, and one that differs in any cell
-// makes the list changed. The rows are kept as the engine gives them:
-// on a SQLite file a number as its number and a text as its UTF-8 bytes in one buffer, a value is made only for the
-// cell asked for; on a server as the driver's values. A cell reads as the QSQLITE / QPSQL query would give it (an
-// INTEGER a qlonglong, a REAL a double, a text a QString, NULL a null QVariant), in the display and edit roles.
-// The horizontal headers are the field names, until setHeaderData gives a column a title.
+// count and the sums of its summed columns, and in the same read its first batch of rows by their keys; a long list
+// then reads each further batch by its keys in a short read of its own, under the list's own condition, so a row
+// changed out of the list or deleted since is not shown, and a batch that finds its rows changed or gone says so
+// (changed()). The rows shown are of one moment: where anything was committed since they were read, a batch first reads
+// them again in its own read, and one that differs in any cell makes the list changed. The rows are kept as the engine
+// gives them: on a SQLite file a number as its number and a text as its UTF-8 bytes in one buffer, a value is made only
+// for the cell asked for; on a server as the driver's values. A cell reads as the QSQLITE / QPSQL query would give it
+// (an INTEGER a qlonglong, a REAL a double, a text a QString, NULL a null QVariant), in the display and edit roles. The
+// horizontal headers are the field names, until setHeaderData gives a column a title.
 namespace sql {
 
 // The longest list read whole as it is listed, unless it says otherwise.
@@ -123,6 +123,7 @@ private:
     struct Keyed {
         QString connection;  // the connection's name: the list holds no copy of it
         QString batch;       // "SELECT key, <sums>, <columns> FROM ... WHERE key IN (?, ...) AND (<condition>)"
+        QString byKey;       // the same without the condition, for rows read in the moment the keys were; empty: none
         QVariantList values; // the condition's
         int checked = 0;     // the summed columns the batch reads first, after the key
         std::vector<qint64> keys;
@@ -135,16 +136,19 @@ private:
     // The next batch fetched as the grid asks; a failure ends the list and is told.
     void fetchBatch();
     // Reads the rows of the next batch of keys, in the order listed. With `asMarked` it keeps them only where the
-    // engine's change mark read after them is the one the rows held are of, and says whether it did.
-    bool readBatch(bool asMarked = false);
+    // engine's change mark read after them is the one the rows held are of, and says whether it did. With `asListed`
+    // (in the read that listed the keys) a row is read by its key alone where the list's rows are a table's.
+    bool readBatch(bool asMarked = false, bool asListed = false);
     // Reads the next batch with the rows held as one moment: where the engine's change mark read after the batch
     // moved since they were read, reads them again and the batch in one read (the caller's, if it has one); all as
     // held, the mark moves on, otherwise the list is changed and says so.
     void readChecked();
     // Whether every row held reads now, by its key under the list's condition, as it was read.
     bool heldAsNow() const;
-    // The values of the batch statement for the `n` keys from `from` on, and each key's place among them by key.
-    QVariantList batchValues(size_t from, size_t n, std::vector<std::pair<qint64, int>>& places) const;
+    // The values of the batch statement for the `n` keys from `from` on (without the condition's for one by key
+    // alone), and each key's place among them by key.
+    QVariantList batchValues(size_t from, size_t n, std::vector<std::pair<qint64, int>>& places,
+                             bool byKeyAlone = false) const;
     // Whether held row `at` has the row's cells from column `first` on, `columns` of them (the rest NULL).
     bool sameCells(size_t at, const Row& row, int first, int columns) const;
     // The fields of a read's columns, without the `skipped` first (a key, the sums it checks) and the `trailing` last.

@@ -39,6 +39,8 @@ public:
     Snapshot& operator=(const Snapshot&) = delete;
     // Ends it now (it also ends when it goes).
     void end();
+    // Whether it began a transaction of its own (else its reads are the open transaction's).
+    bool began() const { return m_open; }
 
 private:
     bool leave();
