@@ -17,7 +17,8 @@ public:
     static SqliteFile open(const QString& path);
     // Creates a new file (or opens it when present); used where the system makes files itself.
     static SqliteFile create(const QString& path);
-    // Opens an existing file for reading only; nothing is written to the file or beside it (a backup being read).
+    // Opens an existing file for reading only; nothing is written to the file or beside it (a backup being read, the
+    // account-set list).
     static SqliteFile openReadOnly(const QString& path);
 
     SqliteFile() = default;

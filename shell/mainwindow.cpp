@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPageSetupDialog>
+#include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
 #include <QStatusBar>
@@ -82,6 +83,20 @@ QToolButton* consoleButton(QWidget* parent, const korvex::ConsoleItemSpec& item)
     b->setMinimumWidth(96);
     return b;
 }
+
+// The main window's sunken grey panel, its grey painted under the frame: a style sheet would cost the first screen
+// a style of its own for the panel and everything put on it, and a palette would pass the grey on to them. It paints
+// every pixel of itself, so that what lies under it is not painted first.
+class GreyPanel : public QFrame {
+public:
+    explicit GreyPanel(QWidget* parent) : QFrame(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter(this).fillRect(rect(), QColor(0x80, 0x80, 0x80));
+        QFrame::paintEvent(event);
+    }
+};
 
 } // namespace
 
@@ -175,13 +190,18 @@ void Tform_main::buildMenus() {
         m_actions.insert(c.name, a);
         addAction(a); // shortcuts act while the window is active, menus shown or not
     }
-    for (const MenuNode& top : korvex::menuTree()) {
-        QMenu* m = menuBar()->addMenu(top.caption);
-        m->setObjectName(top.name);
-        m->setSeparatorsCollapsible(true);
-        m_menus.insert(top.name, m);
-        addMenuNodes(m, top.children);
-    }
+    // The menus an open set shows are made with the set's other parts (buildSetParts).
+    for (const MenuNode& top : korvex::menuTree())
+        if (!menusOfOpenSet().contains(top.name))
+            addTopMenu(top);
+}
+
+void Tform_main::addTopMenu(const MenuNode& top) {
+    QMenu* m = menuBar()->addMenu(top.caption);
+    m->setObjectName(top.name);
+    m->setSeparatorsCollapsible(true);
+    m_menus.insert(top.name, m);
+    addMenuNodes(m, top.children);
 }
 
 void Tform_main::addMenuNodes(QMenu* menu, const QList<MenuNode>& nodes) {
@@ -228,11 +248,10 @@ QWidget* Tform_main::buildCentral() {
     auto* centralLayout = new QVBoxLayout(central);
     centralLayout->setContentsMargins(0, 0, 0, 0);
 
-    m_panel1 = new QFrame(central);
+    m_panel1 = new GreyPanel(central);
     m_panel1->setObjectName(QStringLiteral("Panel1"));
     m_panel1->setFrameShape(QFrame::Panel);
     m_panel1->setFrameShadow(QFrame::Sunken);
-    m_panel1->setStyleSheet(QStringLiteral("#Panel1 { background: #808080; }"));
     centralLayout->addWidget(m_panel1);
     auto* grid = new QGridLayout(m_panel1);
     grid->setContentsMargins(2, 2, 2, 2);
@@ -252,6 +271,10 @@ QWidget* Tform_main::buildCentral() {
 void Tform_main::buildSetParts() {
     if (m_panel2)
         return;
+    // After the file menu, in the tree's order.
+    for (const MenuNode& top : korvex::menuTree())
+        if (menusOfOpenSet().contains(top.name))
+            addTopMenu(top);
     buildToolBar();
     auto* grid = static_cast<QGridLayout*>(m_panel1->layout());
     m_panel3 = new QFrame(m_panel1);

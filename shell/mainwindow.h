@@ -57,11 +57,12 @@ protected:
 
 private:
     void buildMenus();
+    void addTopMenu(const korvex::MenuNode& top);
     void addMenuNodes(QMenu* menu, const QList<korvex::MenuNode>& nodes);
     void buildToolBar();
     QWidget* buildCentral();
-    // What only an open set shows (the tool bar, the banner, the console switches and pages, the status bar's
-    // panels), made when a set first opens: a start without an open set makes none of them.
+    // What only an open set shows (its menus, the tool bar, the banner, the console switches and pages, the status
+    // bar's panels), made when a set first opens: a start without an open set makes none of them.
     void buildSetParts();
     // The consoles' buttons and the simple console are made when first shown (a set opened, the simple console
     // asked for): a start without an open set shows none of them.

@@ -41,6 +41,7 @@ protected:
 private:
     const accountsets::SetRow* currentRow() const;
     bool fillList();
+    QGroupBox* passwordGroup();
     void failLoad();
 
     QTableWidget* m_grid;
@@ -48,9 +49,9 @@ private:
     QPushButton* m_cancel;
     QPushButton* m_new;
     QPushButton* m_delete;
-    QGroupBox* m_passwordGroup;
-    QLineEdit* m_password;
+    QGroupBox* m_passwordGroup = nullptr; // the deletion's password, made when a deletion first asks for it
+    QLineEdit* m_password = nullptr;
     QList<accountsets::SetRow> m_rows;
-    SqliteFile m_system;
+    SqliteFile m_system;   // read-only: the list only reads; a deletion opens the file for writing
     SqliteFile m_prepared; // opened by prepareFirstShowing, taken by the first fill
 };
