@@ -175,25 +175,43 @@ void Tform_main::setPageSetup(std::function<void(QWidget*, QPrinter*)> show) {
 
 void Tform_main::buildMenus() {
     menuBar()->setObjectName(QStringLiteral("MainMenu1"));
-    for (const CommandSpec& c : korvex::commands()) {
-        auto* a = new QAction(c.caption, this);
-        a->setObjectName(c.name);
-        if (!c.shortcut.isEmpty())
-            a->setShortcut(QKeySequence(c.shortcut));
-        a->setShortcutContext(Qt::ApplicationShortcut);
-        if (c.name == QLatin1String("N18") || c.name == QLatin1String("N19") || c.name == QLatin1String("N22"))
-            a->setCheckable(true);
-        a->setVisible(!c.hidden);
-        a->setEnabled(!c.hidden);
-        const QString name = c.name;
-        connect(a, &QAction::triggered, this, [this, name] { runCommand(name); });
-        m_actions.insert(c.name, a);
-        addAction(a); // shortcuts act while the window is active, menus shown or not
-    }
-    // The menus an open set shows are made with the set's other parts (buildSetParts).
+    // The commands and menus an open set offers are made with the set's other parts (buildSetParts): without an
+    // open set they are neither shown nor enabled.
+    QSet<QString> withoutSet;
+    for (const MenuNode& top : korvex::menuTree())
+        if (!menusOfOpenSet().contains(top.name))
+            collectCommands(top, withoutSet);
+    for (const CommandSpec& c : korvex::commands())
+        if (withoutSet.contains(c.name))
+            addCommand(c);
     for (const MenuNode& top : korvex::menuTree())
         if (!menusOfOpenSet().contains(top.name))
             addTopMenu(top);
+}
+
+void Tform_main::collectCommands(const MenuNode& node, QSet<QString>& names) {
+    for (const MenuNode& n : node.children) {
+        if (n.children.isEmpty())
+            names.insert(n.name);
+        else
+            collectCommands(n, names);
+    }
+}
+
+void Tform_main::addCommand(const CommandSpec& c) {
+    auto* a = new QAction(c.caption, this);
+    a->setObjectName(c.name);
+    if (!c.shortcut.isEmpty())
+        a->setShortcut(QKeySequence(c.shortcut));
+    a->setShortcutContext(Qt::ApplicationShortcut);
+    if (c.name == QLatin1String("N18") || c.name == QLatin1String("N19") || c.name == QLatin1String("N22"))
+        a->setCheckable(true);
+    a->setVisible(!c.hidden);
+    a->setEnabled(!c.hidden);
+    const QString name = c.name;
+    connect(a, &QAction::triggered, this, [this, name] { runCommand(name); });
+    m_actions.insert(c.name, a);
+    addAction(a); // shortcuts act while the window is active, menus shown or not
 }
 
 void Tform_main::addTopMenu(const MenuNode& top) {
@@ -271,6 +289,9 @@ QWidget* Tform_main::buildCentral() {
 void Tform_main::buildSetParts() {
     if (m_panel2)
         return;
+    for (const CommandSpec& c : korvex::commands())
+        if (!m_actions.contains(c.name))
+            addCommand(c);
     // After the file menu, in the tree's order.
     for (const MenuNode& top : korvex::menuTree())
         if (menusOfOpenSet().contains(top.name))
@@ -442,6 +463,8 @@ void Tform_main::applyState() {
     // Commands act only while their item is offered: without an open set only 新增帐套, 打开账套 and 退出.
     for (const CommandSpec& c : korvex::commands()) {
         QAction* a = m_actions.value(c.name);
+        if (!a)
+            continue; // an open set's command, not made before a set first opens
         const bool fileItem =
             c.name == QLatin1String("N2") || c.name == QLatin1String("N3") || c.name == QLatin1String("N16");
         const bool offered = !c.hidden && (m_setOpen || fileItem);

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QSet>
 #include <functional>
 
 class QAction;
@@ -57,6 +58,8 @@ protected:
 
 private:
     void buildMenus();
+    static void collectCommands(const korvex::MenuNode& node, QSet<QString>& names);
+    void addCommand(const korvex::CommandSpec& c);
     void addTopMenu(const korvex::MenuNode& top);
     void addMenuNodes(QMenu* menu, const QList<korvex::MenuNode>& nodes);
     void buildToolBar();
