@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sqlite3.h>
 
 namespace {
 
@@ -563,6 +564,22 @@ TEST_F(ShellServicesShell, APresentSystemDatabaseIsListedWithoutRepair) {
     EXPECT_EQ(list()->rowCount(), 1);
     EXPECT_EQ(list()->currentPath(), paths::builtinMarker());
     EXPECT_FALSE(QFileInfo::exists(paths::dataFile("registry.ini")));
+}
+
+// An earlier version may have left the system database in the write-ahead log; the list reads it as it is, and the
+// next program that writes to it takes it back to the rollback journal.
+TEST_F(ShellServicesShell, ASystemDatabaseLeftInTheWriteAheadLogIsListed) {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(paths::systemDatabase().toUtf8().constData(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+    list()->loadList();
+    EXPECT_TRUE(m_boxes.events().isEmpty()) << s(m_boxes.texts().join(" | "));
+    EXPECT_EQ(list()->rowCount(), 1);
+    EXPECT_EQ(list()->currentPath(), paths::builtinMarker());
+    list()->close();
+    SqliteFile system = SqliteFile::open(paths::systemDatabase());
+    EXPECT_EQ(sql::scalar(system.db(), "PRAGMA journal_mode").toString(), "delete");
 }
 
 // ---- Starting the print manager ----
