@@ -120,7 +120,9 @@ int main(int argc, char** argv) {
         return bareWindow(argc, argv);
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const int runs = bench::quick(args) ? 3 : 15;
+    // A start on this kind of machine either runs straight through or meets a stall of some 25 ms, at random and
+    // about as often for every program; 31 starts each keep the medians of the two kinds in the same place.
+    const int runs = bench::quick(args) ? 3 : 31;
     QStringList platforms{QStringLiteral("offscreen")};
     if (!qEnvironmentVariableIsEmpty("DISPLAY"))
         platforms << QStringLiteral("xcb");
