@@ -4,7 +4,8 @@
 //     shown for the same one-second timer, then an empty main window maximized;
 //   - the same-work hand (startup_samework, beside this program): the same splash, then the first screen KORVEX shows,
 //     its main window's menu bar and panel under the account-set list read from the same system database.
-// Each program is started as a process of its own, the three taking turns, and timed from the start until it reports
+// Each program is started as a process of its own, the three taking turns, each bound to the same processor (the
+// fastest, see fastestProcessor), and timed from the start until it reports
 //   - its first window shown (the splash painted), and
 //   - its main window ready (it and the list over it painted, the event loop turning again), less the time it spent
 //     waiting for the splash's timer with nothing else to do, which each program reports ("splash waited N ms"), so
@@ -35,6 +36,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <sched.h>
 
 using namespace startuphand;
 
@@ -70,14 +72,64 @@ int bareWindow(int argc, char** argv) {
     return app.exec();
 }
 
+// The processor every start is bound to: of those this program may use, the one that runs a fixed loop fastest as the
+// run begins. On this kind of virtual machine the host gives some processors a fraction of the time of the others, and
+// which ones changes from minute to minute (two of eight ran the loop 2.7 times slower, a minute later four others);
+// a start is slower in every step on such a processor, whichever program it is. Left to the system, each start lands
+// on a processor at random, and fifteen starts of one program could meet slow processors twice as often as the other
+// program's. Bound to one processor, the three programs' starts of one round meet it in the same state.
+struct Processor {
+    int number = -1;
+    double loopMs = 0, slowestLoopMs = 0;
+};
+
+Processor fastestProcessor() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return {};
+    Processor best;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (!CPU_ISSET(cpu, &allowed))
+            continue;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        if (sched_setaffinity(0, sizeof one, &one) != 0)
+            continue;
+        double fastest = 1e18;
+        for (int turn = 0; turn < 3; ++turn) {
+            QElapsedTimer t;
+            t.start();
+            volatile quint64 x = 0;
+            for (quint64 i = 0; i < 20'000'000; ++i)
+                x = x + i;
+            fastest = std::min(fastest, t.nsecsElapsed() / 1e6);
+        }
+        if (best.number < 0 || fastest < best.loopMs)
+            best = {cpu, fastest, std::max(best.slowestLoopMs, fastest)};
+        else
+            best.slowestLoopMs = std::max(best.slowestLoopMs, fastest);
+    }
+    sched_setaffinity(0, sizeof allowed, &allowed);
+    return best;
+}
+
 struct Start {
     double firstWindow = -1, mainReady = -1; // ms from the start; negative when never reported
     double waited = -1;                      // ms the program says it waited for its splash's timer
     QString sets;                            // what its account-set list showed ("set list: ..."), if it has one
 };
 
-Start startOnce(const QString& program, const QStringList& args, const QString& platform) {
+Start startOnce(const QString& program, const QStringList& args, const QString& platform, int processor) {
     QProcess p;
+    if (processor >= 0)
+        p.setChildProcessModifier([processor] {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(processor, &one);
+            sched_setaffinity(0, sizeof one, &one);
+        });
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", platform);
     env.insert("QT_LOGGING_RULES", "korvex.startup.debug=true");
@@ -120,9 +172,13 @@ int main(int argc, char** argv) {
         return bareWindow(argc, argv);
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    // A start on this kind of machine either runs straight through or meets a stall of some 25 ms, at random and
-    // about as often for every program; 31 starts each keep the medians of the two kinds in the same place.
-    const int runs = bench::quick(args) ? 3 : 31;
+    const int runs = bench::quick(args) ? 3 : 15;
+    const Processor processor = fastestProcessor();
+    if (processor.number >= 0)
+        out << QStringLiteral("every start bound to processor %1 (a fixed loop: %2 ms there, %3 ms on the slowest)\n")
+                   .arg(processor.number)
+                   .arg(processor.loopMs, 0, 'f', 1)
+                   .arg(processor.slowestLoopMs, 0, 'f', 1);
     QStringList platforms{QStringLiteral("offscreen")};
     if (!qEnvironmentVariableIsEmpty("DISPLAY"))
         platforms << QStringLiteral("xcb");
@@ -144,9 +200,10 @@ int main(int argc, char** argv) {
             // Taking turns at starting first, so that none always meets a warm or a cold cache.
             for (int k = 0; k < 3; ++k) {
                 const auto program = Program((i + k) % 3);
-                const Start s = program == Korvex ? startOnce(korvex, {}, platform)
-                                : program == Bare ? startOnce(self, {QStringLiteral("--bare-window")}, platform)
-                                                  : startOnce(samework, {systemDatabase}, platform);
+                const Start s = program == Korvex ? startOnce(korvex, {}, platform, processor.number)
+                                : program == Bare
+                                    ? startOnce(self, {QStringLiteral("--bare-window")}, platform, processor.number)
+                                    : startOnce(samework, {systemDatabase}, platform, processor.number);
                 if (s.firstWindow < 0 || s.mainReady < 0 || s.waited < 0) {
                     out << "error: " << names[program] << " did not report "
                         << (s.firstWindow < 0 ? kFirstWindow
