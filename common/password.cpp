@@ -1,10 +1,11 @@
 #include "password.h"
 
+#include "failure.h"
+
 #include <QRegularExpression>
+#include <QtGlobal>
 #include <dlfcn.h>
 #include <sodium.h>
-#include <stdexcept>
-#include <string>
 
 namespace password {
 namespace {
@@ -16,17 +17,24 @@ struct Sodium {
     decltype(&crypto_pwhash_str_verify) verify = nullptr;
 };
 
+// What the clerk reads when the library is missing or broken; the loader's own words go to the log.
+Failure unusable() {
+    return Failure(QStringLiteral("系统无法使用口令加密组件，请重新安装本系统！"));
+}
+
 const Sodium& sodium() {
     static const Sodium loaded = [] {
         Sodium s;
         void* lib = dlopen(SODIUM_SONAME, RTLD_NOW | RTLD_LOCAL);
-        if (!lib)
-            throw std::runtime_error(std::string("libsodium could not be loaded: ") + dlerror());
+        if (!lib) {
+            qWarning("%s", dlerror());
+            throw unusable();
+        }
         const auto init = reinterpret_cast<decltype(&sodium_init)>(dlsym(lib, "sodium_init"));
         s.hash = reinterpret_cast<decltype(&crypto_pwhash_str)>(dlsym(lib, "crypto_pwhash_str"));
         s.verify = reinterpret_cast<decltype(&crypto_pwhash_str_verify)>(dlsym(lib, "crypto_pwhash_str_verify"));
         if (!init || !s.hash || !s.verify || init() < 0)
-            throw std::runtime_error("libsodium could not be initialised");
+            throw unusable();
         return s;
     }();
     return loaded;
@@ -55,7 +63,7 @@ QString hashPassword(const QString& text) {
     char out[crypto_pwhash_STRBYTES];
     if (calls.hash(out, utf8.constData(), quint64(utf8.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                    crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
-        throw std::runtime_error("out of memory while hashing a password");
+        throw Failure(QStringLiteral("内存不足，无法加密口令"));
     return QString::fromLatin1(out);
 }
 
