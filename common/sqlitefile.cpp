@@ -112,6 +112,15 @@ SqliteFile SqliteFile::openReadOnly(const QString& path) {
     return openWith(path, Mode::ReadOnly);
 }
 
+SqliteFile SqliteFile::openToRead(const QString& path) {
+    // The file's header says the write-ahead log where its read and write versions are 2.
+    QFile file(path);
+    const QByteArray header = file.open(QIODevice::ReadOnly) ? file.read(20) : QByteArray();
+    const bool writeAheadLog = header.size() == 20 && header.startsWith(QByteArrayLiteral("SQLite format 3\0")) &&
+                               (header.at(18) == 2 || header.at(19) == 2);
+    return openWith(path, writeAheadLog ? Mode::ReadWrite : Mode::ReadOnly);
+}
+
 SqliteFile SqliteFile::openWith(const QString& path, Mode mode) {
     if (mode != Mode::Create && !QFileInfo(path).isFile())
         throw sql::Error(QStringLiteral("数据库文件不存在：") + path);

@@ -139,7 +139,7 @@ void Tform_ztgl::closeEvent(QCloseEvent* event) {
 
 void Tform_ztgl::prepareFirstShowing() {
     try {
-        m_prepared = SqliteFile::openReadOnly(paths::systemDatabase());
+        m_prepared = SqliteFile::openToRead(paths::systemDatabase());
     } catch (const std::exception&) {
         m_prepared.close();
     }
@@ -155,9 +155,9 @@ bool Tform_ztgl::fillList() {
     m_rows.clear();
     m_grid->setRowCount(0);
     try {
-        // Read-only: SQLite reads the file's schema in about half the time and with a fifth of the memory. A file it
-        // cannot read so is read as the other windows read it, opened for writing.
-        m_system = m_prepared.isOpen() ? std::move(m_prepared) : SqliteFile::openReadOnly(paths::systemDatabase());
+        // A file that cannot be read read-only (a program that ended in the middle of writing left its journal
+        // beside it, which only a writer rolls back) is read as the other windows read it, opened for writing.
+        m_system = m_prepared.isOpen() ? std::move(m_prepared) : SqliteFile::openToRead(paths::systemDatabase());
         try {
             m_rows = accountsets::list(m_system.db());
         } catch (const std::exception&) {

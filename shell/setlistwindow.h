@@ -52,6 +52,6 @@ private:
     QGroupBox* m_passwordGroup = nullptr; // the deletion's password, made when a deletion first asks for it
     QLineEdit* m_password = nullptr;
     QList<accountsets::SetRow> m_rows;
-    SqliteFile m_system;   // read-only: the list only reads; a deletion opens the file for writing
+    SqliteFile m_system;   // opened to be read (SqliteFile::openToRead); a deletion opens the file for writing
     SqliteFile m_prepared; // opened by prepareFirstShowing, taken by the first fill
 };

@@ -566,18 +566,23 @@ TEST_F(ShellServicesShell, APresentSystemDatabaseIsListedWithoutRepair) {
     EXPECT_FALSE(QFileInfo::exists(paths::dataFile("registry.ini")));
 }
 
-// An earlier version may have left the system database in the write-ahead log; the list reads it as it is, and the
-// next program that writes to it takes it back to the rollback journal.
+// An earlier version may have left the system database in the write-ahead log: the list shows its sets and takes it
+// back to the rollback journal as it opens it, leaving no log or shared-memory file beside it.
 TEST_F(ShellServicesShell, ASystemDatabaseLeftInTheWriteAheadLogIsListed) {
+    const QString file = paths::systemDatabase();
     sqlite3* raw = nullptr;
-    ASSERT_EQ(sqlite3_open(paths::systemDatabase().toUtf8().constData(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &raw), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(raw, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(raw);
     list()->loadList();
     EXPECT_TRUE(m_boxes.events().isEmpty()) << s(m_boxes.texts().join(" | "));
     EXPECT_EQ(list()->rowCount(), 1);
     EXPECT_EQ(list()->currentPath(), paths::builtinMarker());
+    EXPECT_FALSE(QFileInfo::exists(file + "-wal"));
+    EXPECT_FALSE(QFileInfo::exists(file + "-shm"));
     list()->close();
+    EXPECT_FALSE(QFileInfo::exists(file + "-wal"));
+    EXPECT_FALSE(QFileInfo::exists(file + "-shm"));
     SqliteFile system = SqliteFile::open(paths::systemDatabase());
     EXPECT_EQ(sql::scalar(system.db(), "PRAGMA journal_mode").toString(), "delete");
 }
