@@ -48,8 +48,7 @@ QSqlDatabase PrintSource::setDb() const {
 }
 
 void PrintSource::copyStaged() {
-    m_copied.clear();
-    m_hasCopy = false;
+    m_copied.reset();
     QList<qlonglong> seqs;
     QList<QStringList> rows;
     const QSqlDatabase report = reportDb();
@@ -75,14 +74,12 @@ void PrintSource::copyStaged() {
     tx.commit();
     m_loaded = std::move(seqs);
     m_copied = std::move(rows);
-    m_hasCopy = true;
 }
 
 QList<QStringList> PrintSource::takeCopied() {
-    if (!m_hasCopy)
+    if (!m_copied)
         return report1();
-    m_hasCopy = false;
-    return std::exchange(m_copied, {});
+    return *std::exchange(m_copied, std::nullopt);
 }
 
 QList<QStringList> PrintSource::report1() const {

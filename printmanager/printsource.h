@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 namespace qxprinter {
 
@@ -45,8 +46,7 @@ private:
     SqliteFile m_report;
     std::unique_ptr<currentset::Connection> m_set;
     QList<qlonglong> m_loaded; // seq of every copied row, ascending
-    QList<QStringList> m_copied;
-    bool m_hasCopy = false;
+    std::optional<QList<QStringList>> m_copied; // the rows copyStaged() wrote, until taken
 };
 
 } // namespace qxprinter
