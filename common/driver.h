@@ -12,6 +12,10 @@
 // chosen once from the connection. Services, queries and windows ask the driver, never which engine a connection is.
 namespace sql {
 
+// The table of the commits counted to each table of a set: its name (bm), and the count (cs) in as many rows as
+// the engine needs to count without writers waiting for one another.
+inline const QString kChangeCounts = QStringLiteral("改动计数表");
+
 // One column of rows given as values (Driver::rowsTable).
 struct ValuesColumn {
     enum class Type { Integer, Text };
@@ -65,6 +69,14 @@ public:
     // or after the last of them): read again after later reads, the same mark means nothing was committed in
     // between, by another connection or this one (a different one means something may have been). Throws sql::Error.
     virtual QString changeMark(const QSqlDatabase& db) const = 0;
+    // Whether changeMark costs no statement (a file's count kept by this process).
+    virtual bool changeMarkFree() const = 0;
+    // Whether the set counts the commits to its tables (kChangeCounts, kept by triggers added as a set is opened for
+    // writing). Throws sql::Error.
+    virtual bool countsChanges(const QSqlDatabase& db) const = 0;
+    // A mark as changeMark's, of `tables` alone: the same mark means nothing was committed to them in between, and
+    // a commit to another table or database leaves it. Empty where the set does not count them all. Throws Error.
+    QString tablesMark(const QSqlDatabase& db, const QStringList& tables) const;
 
     // A table `alias`(i, columns…) of rows given as values, i numbering them from 0, as a FROM item; its values are
     // appended to `values`. A file takes VALUES rows (one text per count of rows), a server one array per column

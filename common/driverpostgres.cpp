@@ -48,6 +48,11 @@ public:
         return Statement(db, QStringLiteral("SELECT pg_current_snapshot()::text")).scalar().toString();
     }
 
+    bool changeMarkFree() const override { return false; }
+    bool countsChanges(const QSqlDatabase& db) const override {
+        return scalar(db, QStringLiteral("SELECT to_regclass(?) IS NOT NULL"), {kChangeCounts}).toBool();
+    }
+
     QString rowsTable(const QList<ValuesColumn>& columns, const QString& alias, QVariantList& values) const override {
         QStringList arrays, names;
         for (const ValuesColumn& c : columns) {

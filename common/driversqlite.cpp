@@ -32,6 +32,13 @@ public:
         return QString::number(version);
     }
 
+    bool changeMarkFree() const override { return true; }
+    bool countsChanges(const QSqlDatabase& db) const override {
+        return scalar(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?"),
+                      {kChangeCounts})
+                   .toInt() > 0;
+    }
+
     QString rowsTable(const QList<ValuesColumn>& columns, const QString& alias, QVariantList& values) const override {
         QStringList names{QStringLiteral("i")};
         for (const ValuesColumn& c : columns)

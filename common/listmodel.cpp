@@ -69,6 +69,17 @@ std::vector<std::pair<qint64, int>> placesOf(const std::vector<qint64>& keys) {
     return places;
 }
 
+// The tables a list reads: its own and every table of the set its join, condition or columns name (a name met
+// inside another only watches one more).
+QStringList tablesOf(const List& list) {
+    QStringList out{list.table};
+    const QString text = list.from + QLatin1Char(' ') + list.where + QLatin1Char(' ') + list.columns;
+    for (const schema::Table& t : schema::tables(schema::Database::AccountSet))
+        if (text.contains(t.name, Qt::CaseInsensitive) && !out.contains(t.name, Qt::CaseInsensitive))
+            out << t.name;
+    return out;
+}
+
 } // namespace
 
 ListModel::ListModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -161,6 +172,12 @@ ListTotals ListModel::open(const QSqlDatabase& db, const List& list) {
     Keyed keyed;
     Sums totals(summed);
     qint64 count = 0;
+    // Inside a transaction already open each read may be a moment of its own: the mark is then read before the keys.
+    const bool markFirst = !key.isEmpty() && !together.began();
+    if (markFirst) {
+        watch(db, list, keyed);
+        keyed.mark = markNow(keyed);
+    }
     if (!key.isEmpty()) {
         Check batch(summed);
         keyed.keys = std::move(m_spareKeys);
@@ -248,10 +265,11 @@ ListTotals ListModel::open(const QSqlDatabase& db, const List& list) {
         together.end();
         return m_totals;
     }
-    keyed.connection = db.connectionName();
+    if (!markFirst)
+        watch(db, list, keyed);
     keyed.checked = summed;
     keyed.values = list.values;
-    keyed.mark = Driver::of(db).changeMark(db); // of the moment the keys were read
+
     const QString byKey = QStringLiteral("SELECT %1%2, %3 FROM %4 WHERE %1 IN (%5)")
                               .arg(key, sums, columns, from, valuesRows(kBatch, QStringLiteral("?")));
     keyed.batch = list.where.isEmpty() ? byKey : byKey + QStringLiteral(" AND (") + list.where + QLatin1Char(')');
@@ -264,7 +282,10 @@ ListTotals ListModel::open(const QSqlDatabase& db, const List& list) {
     dropRows(true); // a list listed again mostly needs the room its rows had
     m_keyed = std::move(keyed);
     try {
-        readBatch(false, true);
+        readBatch(true);
+        if (!markFirst)
+            m_keyed->mark = markNow(*m_keyed); // of the moment the keys were read
+        m_keyed->credit = size_t(m_held);
     } catch (...) {
         dropRows();
         endResetModel();
@@ -309,7 +330,7 @@ QVariantList ListModel::batchValues(size_t from, size_t n, std::vector<std::pair
     return values;
 }
 
-bool ListModel::readBatch(bool asMarked, bool asListed) {
+void ListModel::readBatch(bool asListed) {
     Keyed& k = *m_keyed;
     const size_t n = std::min(k.keys.size() - k.next, size_t(kBatch));
     std::vector<std::pair<qint64, int>> places;
@@ -351,10 +372,6 @@ bool ListModel::readBatch(bool asMarked, bool asListed) {
     }
     if (m_fields.isEmpty())
         takeFields(batch.columns(), skipped, 0);
-    // Nothing committed since the rows held were read, up to after the batch: the batch is of their moment.
-    const QSqlDatabase db = QSqlDatabase::database(k.connection, false);
-    if (asMarked && Driver::of(db).changeMark(db) != k.mark)
-        return false;
     std::vector<int> order(placeOf.size());
     if (inOrder)
         std::iota(order.begin(), order.end(), 0);
@@ -372,60 +389,95 @@ bool ListModel::readBatch(bool asMarked, bool asListed) {
     nothingHeld.dismiss();
     m_held += int(placeOf.size());
     k.next += n;
-    if (k.next >= k.keys.size())
-        m_keyed.reset();
+    k.credit += 2 * n;
     if (!same && !std::exchange(m_changed, true))
         emit changedSinceListed();
-    return true;
+}
+
+void ListModel::endWhenRead() {
+    if (m_keyed && m_keyed->next >= m_keyed->keys.size())
+        m_keyed.reset();
 }
 
 void ListModel::readChecked() {
-    if (m_changed) {
-        readBatch();
-        return;
-    }
-    // Mostly nothing was committed meanwhile, and a batch checked by the mark read after it is all it takes.
-    if (readBatch(true))
-        return;
-    // Else the rows held checked and the batch read again in one read: the rows shown stay of one moment.
-    const QSqlDatabase db = QSqlDatabase::database(m_keyed->connection, false);
-    Snapshot together(db);
-    // Rows held that read now as they were are of this moment too: the rows to come are read in it.
-    if (heldAsNow())
-        m_keyed->mark = Driver::of(db).changeMark(db);
-    else if (!std::exchange(m_changed, true))
-        emit changedSinceListed();
+    Keyed& k = *m_keyed;
     readBatch();
-    together.end();
+    if (m_changed)
+        return; // said once: nothing more to find
+    // Mostly nothing the list reads was committed meanwhile: the batch is of the rows held's moment.
+    k.owed = k.owed || markNow(k) != k.mark;
+    if (k.owed && (k.credit >= size_t(m_held) || k.next >= k.keys.size()))
+        checkHeld();
 }
 
-bool ListModel::heldAsNow() const {
-    const Keyed& k = *m_keyed;
+void ListModel::watch(const QSqlDatabase& db, const List& list, Keyed& k) {
+    k.connection = db.connectionName();
+    if (Driver::of(db).countsChanges(db))
+        k.watched = tablesOf(list);
+}
+
+QString ListModel::markNow(Keyed& k) {
+    const QSqlDatabase db = QSqlDatabase::database(k.connection, false);
+    const Driver& driver = Driver::of(db);
+    if (k.watched.isEmpty())
+        return driver.changeMark(db);
+    // The file's own mark costs no statement: the tables' counts are read only where it moved.
+    const bool free = driver.changeMarkFree();
+    if (free && !k.lastWhole.isEmpty() && driver.changeMark(db) == k.lastWhole)
+        return k.lastMark;
+    k.lastMark = driver.tablesMark(db, k.watched);
+    if (k.lastMark.isEmpty()) { // a table the set does not count: the whole database's mark tells
+        k.watched.clear();
+        return driver.changeMark(db);
+    }
+    if (free)
+        k.lastWhole = driver.changeMark(db); // read after the counts: it vouches for them
+    return k.lastMark;
+}
+
+void ListModel::checkHeld() {
+    Keyed& k = *m_keyed;
+    k.credit -= std::min(k.credit, size_t(m_held));
     // Until a batch finds a row gone the rows held are the keys read, one for one.
-    if (m_changed || size_t(m_held) != k.next)
-        return false;
+    if (m_changed || size_t(m_held) != k.next) {
+        if (!std::exchange(m_changed, true))
+            emit changedSinceListed();
+        return;
+    }
+    const QString before = markNow(k);
+    for (size_t from = 0; from < k.next; from += kBatch) {
+        if (!heldAsNow(from, std::min(k.next - from, size_t(kBatch)))) {
+            if (!std::exchange(m_changed, true))
+                emit changedSinceListed();
+            return;
+        }
+    }
+    // Found as read: where nothing was committed during the reads, the rows held are of that moment.
+    if (markNow(k) == before) {
+        k.mark = before;
+        k.owed = false;
+    }
+}
+
+bool ListModel::heldAsNow(size_t from, size_t n) {
+    const Keyed& k = *m_keyed;
     const QSqlDatabase db = QSqlDatabase::database(k.connection, false);
     const int skipped = 1 + k.checked;
     std::vector<std::pair<qint64, int>> places;
-    for (size_t from = 0; from < k.next; from += kBatch) {
-        const size_t n = std::min(k.next - from, size_t(kBatch));
-        Cursor read(db, k.batch, batchValues(from, n, places));
-        size_t came = 0;
-        int columns = -1;
-        while (read.next()) {
-            if (columns < 0)
-                columns = std::min(m_columns, int(read.columns().count()) - skipped);
-            const int place = takePlace(places, read.row().integer(0));
-            if (place < 0)
-                continue;
-            ++came;
-            if (!sameCells(from + size_t(place), read.row(), skipped, columns))
-                return false;
-        }
-        if (came != n)
+    Cursor read(db, k.batch, batchValues(from, n, places));
+    size_t came = 0;
+    int columns = -1;
+    while (read.next()) {
+        if (columns < 0)
+            columns = std::min(m_columns, int(read.columns().count()) - skipped);
+        const int place = takePlace(places, read.row().integer(0));
+        if (place < 0)
+            continue;
+        ++came;
+        if (!sameCells(from + size_t(place), read.row(), skipped, columns))
             return false;
     }
-    return true;
+    return came == n;
 }
 
 bool ListModel::sameCells(size_t at, const Row& row, int first, int columns) const {
@@ -613,6 +665,7 @@ void ListModel::fetchMore(const QModelIndex& parent) {
 void ListModel::fetchBatch() {
     try {
         readChecked();
+        endWhenRead();
     } catch (const Error& e) {
         // Called by a view as it scrolls: the list ends where the read failed, and says why.
         m_keyed.reset();
@@ -626,9 +679,13 @@ void ListModel::readToEnd() {
     if (m_keyed) {
         try {
             Snapshot together(QSqlDatabase::database(m_keyed->connection, false));
-            readChecked(); // the rows held checked once, in this read
-            while (m_keyed)
+            readBatch(); // first: a file's mark is of the last read
+            // The rows held checked once, in this read: a printout's rows are of one moment.
+            if (!m_changed && (m_keyed->owed || markNow(*m_keyed) != m_keyed->mark))
+                checkHeld();
+            while (m_keyed->next < m_keyed->keys.size())
                 readBatch();
+            m_keyed.reset();
             together.end();
         } catch (const Error& e) {
             m_keyed.reset();

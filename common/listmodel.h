@@ -129,22 +129,36 @@ private:
         std::vector<qint64> keys;
         std::vector<double> sums; // per batch, per summed column
         size_t next = 0;          // the first key not read yet
-        QString mark;             // the engine's change mark of the moment the rows held are of
+        QString mark;             // the change mark of the moment the rows held are of
+        QStringList watched;      // the tables whose commits the set counts, all the list reads; empty: none
+        QString lastWhole;        // the file's mark when `lastMark` was read (free to read: it tells when to)
+        QString lastMark;         // the mark read last
+        size_t credit = 0;        // rows the list may read again before the end: twice those it read
+        bool owed = false;        // something was committed since the rows held were of one moment
     };
     // Reads every row of a statement read whole.
     void readWhole(Cursor& read);
     // The next batch fetched as the grid asks; a failure ends the list and is told.
     void fetchBatch();
-    // Reads the rows of the next batch of keys, in the order listed. With `asMarked` it keeps them only where the
-    // engine's change mark read after them is the one the rows held are of, and says whether it did. With `asListed`
-    // (in the read that listed the keys) a row is read by its key alone where the list's rows are a table's.
-    bool readBatch(bool asMarked = false, bool asListed = false);
-    // Reads the next batch with the rows held as one moment: where the engine's change mark read after the batch
-    // moved since they were read, reads them again and the batch in one read (the caller's, if it has one); all as
-    // held, the mark moves on, otherwise the list is changed and says so.
+    // Reads the rows of the next batch of keys, in the order listed. With `asListed` (in the read that listed the
+    // keys) a row is read by its key alone where the list's rows are a table's.
+    void readBatch(bool asListed = false);
+    // Reads the next batch as the grid asks. Where something the list reads was committed since the rows held were
+    // of one moment, they are read again as soon as the list has read half as many since its last such read, and at
+    // the end: over a whole scroll the rows read again stay within three times the rows listed, however busy the set.
     void readChecked();
-    // Whether every row held reads now, by its key under the list's condition, as it was read.
-    bool heldAsNow() const;
+    // The change mark now, read after the reads it vouches for: of the list's tables where the set counts their
+    // commits, else of the whole database.
+    static QString markNow(Keyed& k);
+    // Names the list's connection, and the tables whose commits it watches where the set counts them.
+    static void watch(const QSqlDatabase& db, const List& list, Keyed& k);
+    // Reads every row held again, by its key under the list's condition, a batch a read (each its own unless the
+    // caller has one): a row changed or gone makes the list changed. All as held within one moment moves the mark.
+    void checkHeld();
+    // Whether the held rows from `from` on, `n` of them, read now as they were read.
+    bool heldAsNow(size_t from, size_t n);
+    // Ends the keyed read once every key was read.
+    void endWhenRead();
     // The values of the batch statement for the `n` keys from `from` on (without the condition's for one by key
     // alone), and each key's place among them by key.
     QVariantList batchValues(size_t from, size_t n, std::vector<std::pair<qint64, int>>& places,

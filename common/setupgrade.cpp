@@ -1,5 +1,6 @@
 #include "setupgrade.h"
 
+#include "driver.h"
 #include "schema.h"
 #include "sql.h"
 
@@ -27,7 +28,110 @@ QStringList missing(const QSqlDatabase& db, const QString& table) {
                                    sql::isPostgres(db) ? schema::Engine::Postgres : schema::Engine::Sqlite);
 }
 
+// Tables rebuilt or staged whole by a window, never a list's rows worth watching: their writes are not counted.
+const QStringList& scratchTables() {
+    static const QStringList tables{QStringLiteral("打印内容表"),     QStringLiteral("打印初始表"),
+                                    QStringLiteral("日期表"),         QStringLiteral("bxb"),
+                                    QStringLiteral("物品流向信息表"), QStringLiteral("物品流向信息表1"),
+                                    QStringLiteral("jylc"),           QStringLiteral("警戒线信息表")};
+    return tables;
+}
+
+// The set's tables whose commits are counted, as the set has them.
+QStringList countedTables(const QSqlDatabase& db) {
+    const QStringList present = db.tables();
+    QStringList out;
+    for (const schema::Table& t : schema::tables(schema::Database::AccountSet))
+        if (!scratchTables().contains(t.name) && present.contains(t.name, Qt::CaseInsensitive))
+            out << t.name;
+    return out;
+}
+
+// A file's writers take turns on its lock: one row a table, counted by a trigger per row written.
+QStringList sqliteCounts(const QSqlDatabase& db, const QStringList& tables) {
+    QStringList out{QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (bm TEXT PRIMARY KEY, cs INTEGER NOT NULL)")
+                        .arg(sql::kChangeCounts)};
+    const QString present = QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name = '%1'");
+    for (const QString& t : tables) {
+        out << QStringLiteral("INSERT OR IGNORE INTO %1 (bm, cs) VALUES ('%2', 0)").arg(sql::kChangeCounts, t);
+        for (const char* event : {"INSERT", "UPDATE", "DELETE"}) {
+            const QString name = sql::kChangeCounts + QLatin1Char('_') + t + QLatin1Char('_') + QLatin1String(event);
+            if (sql::scalar(db, present.arg(name)).toInt() == 0)
+                out << QStringLiteral("CREATE TRIGGER \"%1\" AFTER %2 ON %3 BEGIN UPDATE %4 SET cs = cs + 1 WHERE "
+                                      "bm = '%5'; END")
+                           .arg(name, QLatin1String(event), schema::quoteIdentifier(t), sql::kChangeCounts, t);
+        }
+    }
+    return out;
+}
+
+// A server's writers run side by side: each transaction counts in a row of its own, once per statement, so that
+// none waits for another's count; the rows of ended transactions are summed into one now and then.
+QStringList postgresCounts(const QSqlDatabase& db, const QStringList& tables) {
+    QStringList out{
+        QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (bm text NOT NULL, xid bigint NOT NULL, cs bigint NOT NULL, "
+                       "PRIMARY KEY (bm, xid))")
+            .arg(sql::kChangeCounts),
+        QStringLiteral("CREATE OR REPLACE FUNCTION %1_count() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                       "INSERT INTO %1 (bm, xid, cs) VALUES (TG_TABLE_NAME, txid_current(), 1) "
+                       "ON CONFLICT (bm, xid) DO UPDATE SET cs = %1.cs + 1; RETURN NULL; END $$")
+            .arg(sql::kChangeCounts)};
+    const QString present = QStringLiteral("SELECT count(*) FROM pg_trigger WHERE tgname = '%1' AND tgrelid = "
+                                           "to_regclass('%2')");
+    for (const QString& t : tables) {
+        out << QStringLiteral("INSERT INTO %1 (bm, xid, cs) VALUES ('%2', 0, 0) ON CONFLICT DO NOTHING")
+                   .arg(sql::kChangeCounts, t);
+        if (sql::scalar(db, present.arg(sql::kChangeCounts, schema::quoteIdentifier(t))).toInt() == 0)
+            out << QStringLiteral("CREATE TRIGGER %1 AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON %2 FOR EACH "
+                                  "STATEMENT EXECUTE FUNCTION %1_count()")
+                       .arg(sql::kChangeCounts, schema::quoteIdentifier(t));
+    }
+    return out;
+}
+
+// Whether every counted table has its count and triggers.
+bool countsComplete(const QSqlDatabase& db, const QStringList& tables) {
+    if (!sql::Driver::of(db).countsChanges(db))
+        return false;
+    const bool server = sql::isPostgres(db);
+    const QString triggers =
+        server ? QStringLiteral("SELECT count(DISTINCT tgrelid) FROM pg_trigger WHERE tgname = '%1'")
+               : QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name LIKE '%1\\_%' "
+                                "ESCAPE '\\'");
+    const int perTable = server ? 1 : 3;
+    return sql::scalar(db, triggers.arg(sql::kChangeCounts)).toInt() >= perTable * int(tables.size()) &&
+           sql::scalar(db, QStringLiteral("SELECT count(DISTINCT bm) FROM %1").arg(sql::kChangeCounts)).toInt() >=
+               int(tables.size());
+}
+
+// The rows of a server's ended transactions, summed into the table's one row: the counts read the same.
+void sumEndedCounts(const QSqlDatabase& db) {
+    if (sql::scalar(db, QStringLiteral("SELECT count(*) FROM %1").arg(sql::kChangeCounts)).toLongLong() < 10000)
+        return;
+    sql::Transaction tx(db);
+    sql::exec(db, QStringLiteral("WITH gone AS (DELETE FROM %1 WHERE xid <> 0 RETURNING bm, cs) "
+                                 "INSERT INTO %1 (bm, xid, cs) SELECT bm, 0, sum(cs) FROM gone GROUP BY bm "
+                                 "ON CONFLICT (bm, xid) DO UPDATE SET cs = %1.cs + excluded.cs")
+                      .arg(sql::kChangeCounts));
+    tx.commit();
+}
+
 } // namespace
+
+void addChangeCounts(const QSqlDatabase& set) {
+    const QStringList tables = countedTables(set);
+    if (countsComplete(set, tables)) {
+        if (sql::isPostgres(set))
+            sumEndedCounts(set);
+        return;
+    }
+    sql::Transaction tx(set);
+    if (sql::isPostgres(set))
+        sql::exec(set, QStringLiteral("SET LOCAL lock_timeout = 2000")); // a trigger waits for the table's writers
+    for (const QString& statement : sql::isPostgres(set) ? postgresCounts(set, tables) : sqliteCounts(set, tables))
+        sql::exec(set, statement);
+    tx.commit();
+}
 
 void addLaterColumns(const QSqlDatabase& set) {
     for (const QString& table : grownTables()) {
@@ -45,6 +149,7 @@ void addLaterColumns(const QSqlDatabase& set) {
             sql::exec(set, statement);
         tx.commit();
     }
+    addChangeCounts(set);
 }
 
 } // namespace setupgrade

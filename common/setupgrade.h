@@ -11,5 +11,8 @@ namespace setupgrade {
 // read, a full disk, a set held by another program (on a server only briefly waited for: the next opening tries
 // again).
 void addLaterColumns(const QSqlDatabase& set);
+// Counts the commits to each of the set's tables (sql::kChangeCounts), so that a list learns cheaply whether a
+// commit touched what it reads: adds the counts and their triggers where the set lacks them. Throws sql::Error.
+void addChangeCounts(const QSqlDatabase& set);
 
 } // namespace setupgrade

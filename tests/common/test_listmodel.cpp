@@ -1,6 +1,7 @@
 #include "common/dberror.h"
 #include "common/listmodel.h"
 #include "common/settings.h"
+#include "common/setupgrade.h"
 #include "common/sql.h"
 #include "common/sqlitefile.h"
 #include "scripts/datagen/datagen.h"
@@ -593,6 +594,72 @@ TEST_P(ListModelTest, ARowShownThatChangedInAnyColumnIsNoticed) {
     sql::run(other, "UPDATE 入库信息详表 SET shbz = '已审核' WHERE djbh = 'D00001'");
     list.fetchMore();
     EXPECT_TRUE(list.changed());
+}
+
+// A list scrolled to its end while other programs commit before every batch reads again at most a small multiple of
+// its rows, and a commit that cannot touch it (another table, another database of the server) costs it no more than
+// a look at what was committed; none of it makes the list say it changed.
+TEST_P(ListModelTest, CommitsWhileAListScrollsCostWhatTheyCanTouch) {
+    testsupport::ProgramFolder folder;
+    std::unique_ptr<testsupport::PgDatabase> elsewhere;
+    if (!onSqlite()) {
+        datagen::createSchema(m_db, schema::Database::AccountSet);
+        QString whyNot;
+        elsewhere = std::make_unique<testsupport::PgDatabase>(*testsupport::PgServer::get(&whyNot),
+                                                              testsupport::uniqueDatabaseName("listelsewhere"));
+        sql::exec(elsewhere->db(), "CREATE TABLE t (n integer)");
+        sql::exec(elsewhere->db(), "INSERT INTO t VALUES (0)");
+    }
+    const int lines = sql::ListModel::kWhole + 40 * sql::ListModel::kBatch;
+    {
+        sql::Transaction tx(m_db);
+        sql::Statement insert(m_db,
+                              "INSERT INTO 入库信息详表 (djbh, ckmc, shbz, sl, je, zy) VALUES (?, ?, '未审核', 1, "
+                              "1.5, '')");
+        for (int i = 0; i <= lines; ++i)
+            insert.run(QStringLiteral("D%1").arg(i / 3, 5, 10, QLatin1Char('0')), i < lines ? "W1" : "W2");
+        tx.commit();
+    }
+    addHeaders(1, 3, 2.0);
+    setupgrade::addLaterColumns(m_db); // as the clerk's program opened the set
+    const std::unique_ptr<testsupport::OtherConnection> otherProgram = otherProgramOnTheSet();
+    sql::List listed;
+    listed.table = "入库信息详表";
+    listed.where = "ckmc = ?";
+    listed.values = {"W1"};
+    listed.order = "djbh";
+    listed.sums = {"je"};
+    const int batches = (lines - 1) / sql::ListModel::kBatch; // fetched after the first
+
+    struct Case {
+        const char* name;
+        bool elsewhere;     // a commit in another database of the server
+        const char* change; // committed before every batch
+        int perBatch;       // statements the list runs, at most, per batch fetched
+    };
+    const Case cases[] = {
+        {"another table", false, "UPDATE 入库信息表 SET zy = zy || 'x' WHERE djbh = 'RKD-0001'", 2},
+        {"the listed table outside the list", false, "UPDATE 入库信息详表 SET zy = zy || 'x' WHERE ckmc = 'W2'", 6},
+        {"another database of the server", true, "UPDATE t SET n = n + 1", 2},
+    };
+    for (const Case& c : cases) {
+        if (c.elsewhere && !elsewhere)
+            continue;
+        SCOPED_TRACE(c.name);
+        const QSqlDatabase writer = c.elsewhere ? elsewhere->db() : otherProgram->db();
+        sql::ListModel list;
+        ASSERT_EQ(list.open(m_db, listed).count, lines);
+        qint64 statements = 0;
+        while (list.canFetchMore()) {
+            sql::run(writer, c.change);
+            const qint64 before = sql::statementCount();
+            list.fetchMore();
+            statements += sql::statementCount() - before;
+        }
+        EXPECT_EQ(list.rowCount(), lines);
+        EXPECT_FALSE(list.changed());
+        EXPECT_LE(statements, qint64(c.perBatch) * batches) << "batches: " << batches;
+    }
 }
 
 // A batch that cannot be read (the server connection cut) ends the list and says why, in the words of any lost
