@@ -597,8 +597,8 @@ TEST_P(ListModelTest, ARowShownThatChangedInAnyColumnIsNoticed) {
 }
 
 // A list scrolled to its end while other programs commit before every batch reads again at most a small multiple of
-// its rows, and a commit that cannot touch it (another table, another database of the server) costs it no more than
-// a look at what was committed; none of it makes the list say it changed.
+// its rows; where the set counts its commits, one that cannot touch the list (another table, another database of the
+// server) costs it no more than a look at the counts. Only a change to a line shown makes the list say it changed.
 TEST_P(ListModelTest, CommitsWhileAListScrollsCostWhatTheyCanTouch) {
     testsupport::ProgramFolder folder;
     std::unique_ptr<testsupport::PgDatabase> elsewhere;
@@ -621,7 +621,6 @@ TEST_P(ListModelTest, CommitsWhileAListScrollsCostWhatTheyCanTouch) {
         tx.commit();
     }
     addHeaders(1, 3, 2.0);
-    setupgrade::addLaterColumns(m_db); // as the clerk's program opened the set
     const std::unique_ptr<testsupport::OtherConnection> otherProgram = otherProgramOnTheSet();
     sql::List listed;
     listed.table = "入库信息详表";
@@ -635,30 +634,38 @@ TEST_P(ListModelTest, CommitsWhileAListScrollsCostWhatTheyCanTouch) {
         const char* name;
         bool elsewhere;     // a commit in another database of the server
         const char* change; // committed before every batch
-        int perBatch;       // statements the list runs, at most, per batch fetched
+        int perBatch;       // statements the list runs, at most, per batch fetched, where the set counts commits
+        bool changed;
     };
     const Case cases[] = {
-        {"another table", false, "UPDATE 入库信息表 SET zy = zy || 'x' WHERE djbh = 'RKD-0001'", 2},
-        {"the listed table outside the list", false, "UPDATE 入库信息详表 SET zy = zy || 'x' WHERE ckmc = 'W2'", 6},
-        {"another database of the server", true, "UPDATE t SET n = n + 1", 2},
+        {"another table", false, "UPDATE 入库信息表 SET zy = zy || 'x' WHERE djbh = 'RKD-0001'", 2, false},
+        {"the listed table outside the list", false, "UPDATE 入库信息详表 SET zy = zy || 'x' WHERE ckmc = 'W2'", 6,
+         false},
+        {"another database of the server", true, "UPDATE t SET n = n + 1", 2, false},
+        {"a line shown", false, "UPDATE 入库信息详表 SET zy = zy || 'x' WHERE djbh = 'D00001'", 6, true},
     };
-    for (const Case& c : cases) {
-        if (c.elsewhere && !elsewhere)
-            continue;
-        SCOPED_TRACE(c.name);
-        const QSqlDatabase writer = c.elsewhere ? elsewhere->db() : otherProgram->db();
-        sql::ListModel list;
-        ASSERT_EQ(list.open(m_db, listed).count, lines);
-        qint64 statements = 0;
-        while (list.canFetchMore()) {
-            sql::run(writer, c.change);
-            const qint64 before = sql::statementCount();
-            list.fetchMore();
-            statements += sql::statementCount() - before;
+    // A set not opened for writing since counts no commits: every commit then costs a bounded check.
+    for (const bool counted : {false, true}) {
+        if (counted)
+            setupgrade::addLaterColumns(m_db); // as the clerk's program opens the set
+        for (const Case& c : cases) {
+            if (c.elsewhere && !elsewhere)
+                continue;
+            SCOPED_TRACE(std::string(c.name) + (counted ? ", commits counted" : ", commits not counted"));
+            const QSqlDatabase writer = c.elsewhere ? elsewhere->db() : otherProgram->db();
+            sql::ListModel list;
+            ASSERT_EQ(list.open(m_db, listed).count, lines);
+            qint64 statements = 0;
+            while (list.canFetchMore()) {
+                sql::run(writer, c.change);
+                const qint64 before = sql::statementCount();
+                list.fetchMore();
+                statements += sql::statementCount() - before;
+            }
+            EXPECT_EQ(list.rowCount(), lines);
+            EXPECT_EQ(list.changed(), c.changed);
+            EXPECT_LE(statements, qint64(counted ? c.perBatch : 6) * batches) << "batches: " << batches;
         }
-        EXPECT_EQ(list.rowCount(), lines);
-        EXPECT_FALSE(list.changed());
-        EXPECT_LE(statements, qint64(c.perBatch) * batches) << "batches: " << batches;
     }
 }
 
