@@ -16,11 +16,9 @@
 
 namespace sql {
 
-namespace {
-
 // The sums of a list's summed columns as a status line shows them: decimal sums of the stored amounts, each a
 // double, null where no row had a value.
-class Sums {
+class ListModel::Sums {
 public:
     explicit Sums(int columns) : m_sums(size_t(columns)) {}
     void add(int column, const Row& row, int at) {
@@ -38,6 +36,8 @@ public:
 private:
     std::vector<num::AmountSum> m_sums;
 };
+
+namespace {
 
 // The sums of a batch's summed columns in the list's order, to tell whether the batch's rows are as listed.
 class Check {
@@ -67,6 +67,14 @@ std::vector<std::pair<qint64, int>> placesOf(const std::vector<qint64>& keys) {
         places[i] = {keys[i], int(i)};
     std::sort(places.begin(), places.end());
     return places;
+}
+
+// A key's share of an order-free mark of a set of keys (their shares added up).
+quint64 keyHash(qint64 key) {
+    quint64 z = quint64(key) + 0x9e3779b97f4a7c15ULL;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
 }
 
 // The tables a list reads: its own and every table of the set its join, condition or columns name (a name met
@@ -178,30 +186,27 @@ ListTotals ListModel::open(const QSqlDatabase& db, const List& list) {
         watch(db, list, keyed);
         keyed.mark = markNow(keyed);
     }
-    if (!key.isEmpty()) {
-        Check batch(summed);
-        keyed.keys = std::move(m_spareKeys);
-        keyed.keys.clear();
-        keyed.keys.reserve(size_t(m_totals.count)); // mostly the list listed again
-        Statement(db, QStringLiteral("SELECT %1%2 FROM %3%4%5").arg(key, sums, from, where, orderBy))
+    // A sorted list counts and sums its rows in one read of them as they lie, and lists its keys in its order only
+    // when that is a short list's or once its first screen is shown: the engine sorts every key of a long one then.
+    const bool sorted = !key.isEmpty() && !list.order.isEmpty();
+    const QString keysText = QStringLiteral("SELECT %1%2 FROM %3%4%5").arg(key, sums, from, where, orderBy);
+    keyed.keys = std::move(m_spareKeys);
+    keyed.keys.reserve(size_t(m_totals.count)); // mostly the list listed again
+    if (sorted) {
+        Statement(db, QStringLiteral("SELECT %1%2 FROM %3%4").arg(key, sums, from, where))
             .each(
                 [&](const Row& r) {
-                    keyed.keys.push_back(r.integer(0));
-                    for (int c = 0; c < summed; ++c) {
-                        const std::optional<double> value = r.number(c + 1);
-                        if (value)
+                    ++count;
+                    keyed.keyHash += keyHash(r.integer(0));
+                    for (int c = 0; c < summed; ++c)
+                        if (const std::optional<double> value = r.number(c + 1))
                             totals.add(c, *value);
-                        batch.add(c, value.value_or(0));
-                    }
-                    if (keyed.keys.size() % kBatch == 0) {
-                        for (int c = 0; c < summed; ++c)
-                            keyed.sums.push_back(batch.value(c));
-                        batch.clear();
-                    }
                 },
                 list.values);
-        for (int c = 0; keyed.keys.size() % kBatch != 0 && c < summed; ++c)
-            keyed.sums.push_back(batch.value(c));
+        if (count <= list.wholeUpTo)
+            readKeys(db, keysText, list.values, summed, keyed, nullptr);
+    } else if (!key.isEmpty()) {
+        readKeys(db, keysText, list.values, summed, keyed, &totals);
         count = qint64(keyed.keys.size());
         if (count > list.wholeUpTo && keyed.keys.capacity() > 2 * keyed.keys.size())
             keyed.keys.shrink_to_fit(); // a longer list's room is not held while this one is shown
@@ -280,9 +285,17 @@ ListTotals ListModel::open(const QSqlDatabase& db, const List& list) {
         keyed.byKey = byKey;
     beginResetModel();
     dropRows(true); // a list listed again mostly needs the room its rows had
+    if (sorted) {
+        keyed.keysText = keysText;
+        keyed.listed = count;
+    }
     m_keyed = std::move(keyed);
     try {
-        readBatch(true);
+        if (sorted)
+            readFirstPage(QStringLiteral("SELECT %1%2, %3 FROM %4%5%6 LIMIT %7")
+                              .arg(key, sums, columns, from, where, orderBy, QString::number(kBatch)));
+        else
+            readBatch(true);
         if (!markFirst)
             m_keyed->mark = markNow(*m_keyed); // of the moment the keys were read
         m_keyed->credit = size_t(m_held);
@@ -297,6 +310,65 @@ ListTotals ListModel::open(const QSqlDatabase& db, const List& list) {
     endResetModel();
     together.end();
     return m_totals;
+}
+
+void ListModel::readKeys(const QSqlDatabase& db, const QString& text, const QVariantList& values, int summed, Keyed& k,
+                         Sums* totals) {
+    Check batch(summed);
+    k.keys.clear();
+    k.sums.clear();
+    k.keyHash = 0;
+    Statement(db, text).each(
+        [&](const Row& r) {
+            k.keys.push_back(r.integer(0));
+            k.keyHash += keyHash(k.keys.back());
+            for (int c = 0; c < summed; ++c) {
+                const std::optional<double> value = r.number(c + 1);
+                if (value && totals)
+                    totals->add(c, *value);
+                batch.add(c, value.value_or(0));
+            }
+            if (k.keys.size() % kBatch == 0) {
+                for (int c = 0; c < summed; ++c)
+                    k.sums.push_back(batch.value(c));
+                batch.clear();
+            }
+        },
+        values);
+    for (int c = 0; k.keys.size() % kBatch != 0 && c < summed; ++c)
+        k.sums.push_back(batch.value(c));
+}
+
+void ListModel::readFirstPage(const QString& text) {
+    Keyed& k = *m_keyed;
+    const int skipped = 1 + k.checked;
+    Cursor read(QSqlDatabase::database(k.connection, false), text, k.values);
+    auto nothingHeld = qScopeGuard([&] { dropRows(); });
+    while (read.next()) {
+        if (m_fields.isEmpty())
+            takeFields(read.columns(), skipped, 0);
+        k.keys.push_back(read.row().integer(0));
+        append(m_cells, read.row(), skipped, m_columns);
+        ++m_held;
+    }
+    nothingHeld.dismiss();
+    k.next = k.keys.size();
+    k.credit += 2 * k.next;
+}
+
+void ListModel::readLaterKeys() {
+    Keyed& k = *m_keyed;
+    const std::vector<qint64> shown = std::move(k.keys);
+    const quint64 listedHash = k.keyHash;
+    Sums totals(k.checked);
+    readKeys(QSqlDatabase::database(k.connection, false), k.keysText, k.values, k.checked, k, &totals);
+    k.keysText.clear();
+    // The keys as listed, the first screen's first, their sums the sums listed: else the list changed since.
+    const bool same = qint64(k.keys.size()) == k.listed && k.keyHash == listedHash &&
+                      std::equal(shown.begin(), shown.end(), k.keys.begin()) && totals.values() == m_totals.sums;
+    if (!same && !std::exchange(m_changed, true))
+        emit changedSinceListed();
+    k.next = std::min(shown.size(), k.keys.size());
 }
 
 void ListModel::readWhole(Cursor& read) {
@@ -395,12 +467,14 @@ void ListModel::readBatch(bool asListed) {
 }
 
 void ListModel::endWhenRead() {
-    if (m_keyed && m_keyed->next >= m_keyed->keys.size())
+    if (m_keyed && m_keyed->keysText.isEmpty() && m_keyed->next >= m_keyed->keys.size())
         m_keyed.reset();
 }
 
 void ListModel::readChecked() {
     Keyed& k = *m_keyed;
+    if (!k.keysText.isEmpty())
+        readLaterKeys();
     readBatch();
     if (m_changed)
         return; // said once: nothing more to find
@@ -679,6 +753,8 @@ void ListModel::readToEnd() {
     if (m_keyed) {
         try {
             Snapshot together(QSqlDatabase::database(m_keyed->connection, false));
+            if (!m_keyed->keysText.isEmpty())
+                readLaterKeys();
             readBatch(); // first: a file's mark is of the last read
             // The rows held checked once, in this read: a printout's rows are of one moment.
             if (!m_changed && (m_keyed->owed || markNow(*m_keyed) != m_keyed->mark))

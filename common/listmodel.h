@@ -135,7 +135,19 @@ private:
         QString lastMark;         // the mark read last
         size_t credit = 0;        // rows the list may read again before the end: twice those it read
         bool owed = false;        // something was committed since the rows held were of one moment
+        QString keysText;         // a sorted list's keys in its order, while they are still to be read
+        qint64 listed = 0;        // the count listed
+        quint64 keyHash = 0;      // the keys listed, in no order
     };
+    class Sums;
+    // Reads the keys `text` lists, in its order, with the sums of each batch of keys (and the list's, to `totals`).
+    static void readKeys(const QSqlDatabase& db, const QString& text, const QVariantList& values, int summed, Keyed& k,
+                         Sums* totals);
+    // Reads a sorted list's first screen by a bounded sort, its keys with it.
+    void readFirstPage(const QString& text);
+    // Reads a sorted list's keys in its order once its first screen is shown: keys other than those listed, or
+    // another first screen, make the list changed.
+    void readLaterKeys();
     // Reads every row of a statement read whole.
     void readWhole(Cursor& read);
     // The next batch fetched as the grid asks; a failure ends the list and is told.

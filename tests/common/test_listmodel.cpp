@@ -664,7 +664,86 @@ TEST_P(ListModelTest, CommitsWhileAListScrollsCostWhatTheyCanTouch) {
             }
             EXPECT_EQ(list.rowCount(), lines);
             EXPECT_EQ(list.changed(), c.changed);
-            EXPECT_LE(statements, qint64(counted ? c.perBatch : 6) * batches) << "batches: " << batches;
+            // and the keys in the list's order once, after its first screen
+            EXPECT_LE(statements, qint64(counted ? c.perBatch : 6) * batches + 1) << "batches: " << batches;
+        }
+    }
+}
+
+// A long sorted list shows the rows its order gives, equal values in the order written, with the count and sums of
+// every row; keys listed after its first screen that are not the ones listed (a line added or gone since) make it
+// say it changed, a change it does not show does not.
+TEST_P(ListModelTest, ASortedListShowsItsOrderAndNoticesKeysChangedBeforeItScrolls) {
+    testsupport::ProgramFolder folder;
+    if (!onSqlite())
+        datagen::createSchema(m_db, schema::Database::AccountSet);
+    const int lines = 2000;
+    std::vector<std::pair<double, QString>> written; // as written
+    {
+        sql::Transaction tx(m_db);
+        sql::Statement insert(m_db, "INSERT INTO 入库信息详表 (djbh, ckmc, sl, je, zy) VALUES (?, 'W1', 1, ?, '')");
+        for (int i = 0; i < lines; ++i) {
+            written.emplace_back(i % 7 == 3 ? -1.0 : (i * 37 % 11) * 1.5,
+                                 QStringLiteral("L%1").arg(i, 5, 10, QChar('0')));
+            insert.run(written.back().second, written.back().first);
+        }
+        tx.commit();
+    }
+    std::vector<std::pair<double, QString>> ordered = written;
+    std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    const std::unique_ptr<testsupport::OtherConnection> otherProgram = otherProgramOnTheSet();
+    sql::List listed;
+    listed.table = "入库信息详表";
+    listed.where = "ckmc = ?";
+    listed.values = {"W1"};
+    listed.order = "je DESC";
+    listed.sums = {"je"};
+    listed.wholeUpTo = 600;
+
+    struct Case {
+        const char* name;
+        const char* change; // by the other program, after the first screen is shown
+        bool changed;
+    };
+    const Case cases[] = {
+        {"nothing", "UPDATE 入库信息详表 SET zy = '' WHERE djbh = 'NONE'", false},
+        {"a line not shown given a note", "UPDATE 入库信息详表 SET zy = '改' WHERE djbh = 'L01991'", false},
+        {"a line added", "INSERT INTO 入库信息详表 (djbh, ckmc, sl, je, zy) VALUES ('NEW', 'W1', 1, 0, '')", true},
+        {"a line gone", "DELETE FROM 入库信息详表 WHERE djbh = 'L01998'", true},
+        {"an amount not shown yet changed", "UPDATE 入库信息详表 SET je = 3 WHERE djbh = 'L01984'", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sql::ListModel list;
+        const sql::ListTotals totals = list.open(m_db, listed);
+        EXPECT_EQ(totals.count, lines);
+        double sum = 0;
+        for (const auto& w : written)
+            sum += w.first;
+        EXPECT_DOUBLE_EQ(totals.sums.value(0).toDouble(), sum);
+        ASSERT_EQ(list.rowCount(), sql::ListModel::kBatch);
+        sql::run(otherProgram->db(), c.change);
+        while (list.canFetchMore())
+            list.fetchMore();
+        EXPECT_EQ(list.changed(), c.changed);
+        const int djbh = list.fieldIndex("djbh");
+        if (!c.changed) {
+            ASSERT_EQ(list.rowCount(), lines);
+            for (int r = 0; r < lines; ++r)
+                ASSERT_EQ(list.value(r, djbh).toString(), ordered[size_t(r)].second) << r;
+        }
+        // The next case starts from the lines as they were.
+        sql::run(otherProgram->db(), "DELETE FROM 入库信息详表 WHERE djbh IN ('NEW', 'L01998')");
+        sql::run(otherProgram->db(),
+                 "INSERT INTO 入库信息详表 (djbh, ckmc, sl, je, zy) VALUES ('L01998', 'W1', 1, ?, '')",
+                 {written[1998].first});
+        sql::run(otherProgram->db(), "UPDATE 入库信息详表 SET je = -1, zy = '' WHERE djbh IN ('L01984', 'L01991')");
+        if (QString(c.name) == "a line gone") { // written again last: its place among equals is now the last
+            written.push_back(written[1998]);
+            written.erase(written.begin() + 1998);
+            ordered = written;
+            std::stable_sort(ordered.begin(), ordered.end(),
+                             [](const auto& a, const auto& b) { return a.first > b.first; });
         }
     }
 }
