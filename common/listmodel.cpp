@@ -123,6 +123,23 @@ void ListModel::dropRows(bool keepRoom) {
     m_error.clear();
 }
 
+void ListModel::makeRoom(size_t rows) {
+    if (!m_keyed || m_columns == 0)
+        return;
+    const size_t listed = std::max(m_keyed->keys.size(), size_t(m_keyed->listed));
+    const size_t columns = size_t(m_columns);
+    // Grown as usual, never past what the rows listed take: a list read to its end holds no room beyond its cells.
+    const auto grow = [](auto& buffer, size_t need, size_t whole) {
+        if (need > buffer.capacity())
+            buffer.reserve(std::max(need, std::min(2 * buffer.capacity(), whole)));
+    };
+    grow(m_cells, m_cells.size() + rows * columns, listed * columns);
+    if (m_held > 0) {
+        const size_t perRow = m_bytes.size() / size_t(m_held) + 1;
+        grow(m_bytes, m_bytes.size() + rows * perRow, listed * perRow + listed * perRow / 16);
+    }
+}
+
 void ListModel::fitRoom(qint64 listed) {
     // Room of a longer list before is given back where it is far more than the rows listed take once read.
     const qint64 held = std::max(m_held, 1);
@@ -417,6 +434,7 @@ void ListModel::readBatch(bool asListed) {
     bool inOrder = true;
     int columns = -1;
     const int skipped = 1 + k.checked;
+    makeRoom(n);
     Cursor batch(QSqlDatabase::database(k.connection, false), byKeyAlone ? k.byKey : k.batch, values);
     const size_t firstByte = m_bytes.size();
     const qsizetype firstOther = m_others.size();
@@ -759,6 +777,7 @@ void ListModel::readToEnd() {
             // The rows held checked once, in this read: a printout's rows are of one moment.
             if (!m_changed && (m_keyed->owed || markNow(*m_keyed) != m_keyed->mark))
                 checkHeld();
+            makeRoom(m_keyed->keys.size() - m_keyed->next);
             while (m_keyed->next < m_keyed->keys.size())
                 readBatch();
             m_keyed.reset();

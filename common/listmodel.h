@@ -186,6 +186,8 @@ private:
     void append(std::vector<Cell>& to, const Row& row, int first, int columns);
     // Drops the rows held; their room is given back when it is large, unless `keepRoom` (rows are read again).
     void dropRows(bool keepRoom = false);
+    // Room for `rows` more rows, grown no further than the rows listed take.
+    void makeRoom(size_t rows);
     // Gives back room far larger than the rows held need, or, where more are listed than held, the `listed` rows.
     void fitRoom(qint64 listed = 0);
 
