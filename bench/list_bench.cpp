@@ -2,9 +2,10 @@
 // every line: its keys, count and sums (je, sl) in one read, then its first rows. Times the first screen (count,
 // sums and first rows), the list read to its end as the grid scrolls, 刷新 of a list read to its end, and the first
 // screen of a sort by 金额 descending, each through sql::ListModel as the data module's datasets run it. Then, on a
-// set of its own of 102,400 lines (`--quick` 20,480), the list read to its end as the grid scrolls while another
-// program (this one started as a writer) commits every 100 ms: once to another table, once to a line of the listed
-// table outside the list. On a private PostgreSQL server, a list of 10,000 lines (`--quick` 6,000) read to its end
+// set of its own of 102,400 lines (`--quick` 20,480), the list read to its end as a clerk scrolls the grid (a batch
+// every 10 ms, the pauses not timed) while another program (this one started as a writer) commits every 100 ms: to
+// another table, to a line of the listed table outside the list, and to the first line shown (then both sides must
+// find the list changed). On a private PostgreSQL server, a list of 10,000 lines (`--quick` 6,000) read to its end
 // with a commit in another database of the server before each batch.
 // The hand, the sqlite3 C API on a connection of its own with the project's durability: in one read transaction
 // one pass over the list's keys and summed columns in its order (the count, the sums, and each batch's sums to
@@ -935,7 +936,8 @@ int main(int argc, char** argv) {
                     [&](bool forProject) { writers.startFor(forProject); });
                 out << "read to its end, another program committing to " << where << " every 100 ms (" << totals.count
                     << " rows listed, " << model.rowCount() << " held; a batch every " << kScrollPauseMs
-                    << " ms, the pauses not counted): " << project << " ms (hand " << baseline << " ms)\n";
+                    << " ms, the pauses not counted): " << project << " ms (hand " << baseline
+                    << " ms); found changed: " << (model.changed() ? "yes" : "no") << "\n";
                 check(name, hand);
                 ratios << bench::ratioLine(name, project, baseline);
                 writers.stop();
