@@ -195,6 +195,8 @@ public:
     // was committed since they were listed.
     void readBatch() {
         const size_t n = std::min(m_listKeys.size() - m_next, size_t(kBatch));
+        if (n == 0)
+            return; // nothing listed
         double batchJe = 0, batchSl = 0;
         const size_t found = readRows(m_next, n, [&](size_t, const hand::Statement& s) {
             if (rows.columns() == 0)
@@ -219,8 +221,10 @@ public:
 private:
     // Reads the rows of keys [from, from + n) under the list's condition, each row to `each` with its place among
     // them, in the list's order; how many came.
-    size_t readRows(size_t from, size_t n, const std::function<void(size_t, const hand::Statement&)>& each) {
+    template <class Each> size_t readRows(size_t from, size_t n, Each&& each) {
         const long long* keys = m_listKeys.data() + from;
+        if (n == 0)
+            return 0;
         if (!std::is_sorted(keys, keys + n)) {
             size_t found = 0;
             for (size_t i = 0; i < n; ++i) {
@@ -604,6 +608,8 @@ public:
     bool more() const { return m_next < m_keys.size(); }
     void readBatch() {
         const size_t n = std::min(m_keys.size() - m_next, size_t(kBatch));
+        if (n == 0)
+            return; // nothing listed
         const std::string keys = keyArray(m_next, n);
         const char* values[] = {keys.c_str(), kGuard};
         PgResult page(PQexecPrepared(m_db.conn(), m_pageName, 2, values, nullptr, nullptr, 0));
@@ -866,8 +872,8 @@ int main(int argc, char** argv) {
         };
         const auto measure = [&](const QString& name, const QString& caption, const std::function<void()>& project,
                                  const std::function<void()>& baseline, const Listed& hand,
-                                 const std::function<void(bool)>& reset = {}, int times = 0) {
-            const bench::PairMs ms = bench::pairedMedianMs(times ? times : runs, project, baseline, reset);
+                                 const std::function<void(bool)>& reset = {}) {
+            const bench::PairMs ms = bench::pairedMedianMs(runs, project, baseline, reset);
             out << caption << " (" << totals.count << " rows listed, " << model.rowCount() << " held): " << ms.project
                 << " ms (hand " << ms.baseline << " ms); processor " << ms.projectCpu << " ms (hand " << ms.baselineCpu
                 << " ms)\n";
