@@ -54,6 +54,20 @@ public:
             m_cells.push_back(cell);
         }
     }
+    // Whether row `row` holds the statement's current row from column `first` on, cell for cell.
+    bool same(int row, const Statement& s, int first) const {
+        for (int c = 0; c < m_columns; ++c) {
+            const Cell& cell = at(row, c);
+            const int type = s.type(first + c);
+            if (type != cell.type)
+                return false;
+            if (type == SQLITE_INTEGER ? s.integer(first + c) != cell.integer
+                : type == SQLITE_FLOAT ? s.real(first + c) != cell.real
+                                       : type != SQLITE_NULL && s.text(first + c) != text(cell))
+                return false;
+        }
+        return true;
+    }
     int size() const { return m_columns ? int(m_cells.size() / size_t(m_columns)) : 0; }
     int columns() const { return m_columns; }
     const Cell& at(int row, int column) const { return m_cells[size_t(row) * size_t(m_columns) + size_t(column)]; }

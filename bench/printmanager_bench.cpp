@@ -37,7 +37,6 @@
 #include <QTextStream>
 #include <algorithm>
 #include <cmath>
-#include <malloc.h>
 #include <memory>
 #include <numeric>
 
@@ -528,9 +527,6 @@ int main(int argc, char** argv) {
                     }
                     hand.fill();
                 }
-                // The heap tidied after either start's frees of the rows it replaced, so that the delete timed next
-                // does not pay for them on one side alone (wherever the allocator chooses to merge them).
-                malloc_trim(0);
             });
         const QString left = "SELECT * FROM 打印内容表 ORDER BY seq";
         const QList<QStringList> projectLeft = tableRows(setPath, left), handLeft = tableRows(handSet, left);

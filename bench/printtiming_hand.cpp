@@ -18,6 +18,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cstdio>
@@ -48,21 +49,26 @@ QStringList loadFaces(const QString& folder) {
     return families;
 }
 
-// The longest start of the text no wider than `limit` device units, a surrogate pair kept whole.
-QString cut(const QFontMetricsF& fm, const QString& text, double limit) {
+// The longest start of the text no wider than `limit` device units, a surrogate pair kept whole: the text shaped
+// once, its places read off the one line it makes.
+QString cut(const QFontMetricsF& fm, const QFont& font, QPaintDevice* device, const QString& text, double limit) {
     if (fm.horizontalAdvance(text) <= limit)
         return text;
-    qsizetype lo = 0, hi = text.size();
-    while (lo < hi) {
-        const qsizetype mid = (lo + hi + 1) / 2;
-        if (fm.horizontalAdvance(text.left(mid)) <= limit)
-            lo = mid;
-        else
-            hi = mid - 1;
-    }
-    if (lo > 0 && text.at(lo - 1).isHighSurrogate())
-        --lo;
-    return text.left(lo);
+    QTextLayout layout(text, font, device);
+    QTextOption noWrap;
+    noWrap.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(noWrap);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    int at = line.xToCursor(limit, QTextLine::CursorBetweenCharacters);
+    while (at > 0 && line.cursorToX(at) > limit)
+        --at;
+    while (at < text.size() && line.cursorToX(at + 1) <= limit)
+        ++at;
+    if (at > 0 && text.at(at - 1).isHighSurrogate())
+        --at;
+    return text.left(at);
 }
 
 // The faces are loaded by the first print, as the canvas loads them.
@@ -87,7 +93,7 @@ bool print(const QString& path, const QStringList& texts, const QString& faceFol
         painter.setFont(font);
         painter.drawText(QRectF(left, y, width, step),
                          (i == 0 ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter | Qt::TextSingleLine,
-                         cut(fm, texts.at(i), width));
+                         cut(fm, font, &writer, texts.at(i), width));
         y += step;
     }
     return painter.end();
