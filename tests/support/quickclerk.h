@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <gtest/gtest.h>
 
 // A quick clerk's clicks and choices, and the handshake that waits for what a click set going.
 namespace testsupport {
@@ -96,8 +97,13 @@ inline Stroke key(int k, Qt::KeyboardModifiers m = Qt::NoModifier) {
 // Keys as a keyboard sends them, one after the other with no turn of the event loop between them (so nothing a key
 // set going has run when the next comes), each to the widget that has the focus when it comes.
 inline void sendKeys(const QList<Stroke>& keys) {
+    // Sent to the widget itself: through its window QTest would run the event loop after every key.
     for (const Stroke& k : keys)
-        QTest::sendKeyEvent(QTest::Click, static_cast<QWidget*>(nullptr), Qt::Key(k.key), k.text, k.modifiers);
+        for (const QTest::KeyAction action : {QTest::Press, QTest::Release})
+            if (QWidget* focus = QApplication::focusWidget())
+                QTest::sendKeyEvent(action, focus, Qt::Key(k.key), k.text, k.modifiers);
+            else
+                ADD_FAILURE() << "no widget has the focus";
 }
 
 // A click on `widget` at `at` (its centre when not given), right after what was sent before it, with nothing queued
