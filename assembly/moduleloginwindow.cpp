@@ -14,6 +14,7 @@
 #include "platform/dialogs.h"
 #include "platform/passwordfield.h"
 #include "widgets/loginform.h"
+#include "widgets/quickentry.h"
 #include "widgets/windowplacement.h"
 
 #include <QCloseEvent>
@@ -41,7 +42,8 @@ Tform_user::Tform_user(QWidget* parent) : QWidget(parent, Qt::Window) {
     // A typed name enables 确定 as a picked one does.
     connect(m_name, &QComboBox::currentTextChanged, this,
             [this](const QString& text) { m_ok->setEnabled(!text.isEmpty()); });
-    connect(m_name, &QComboBox::activated, this, [this] {
+    // A name chosen from the list moves on to the password; ↓ and ↑ only step through the names.
+    widgets::onChosen(m_name, [this] {
         if (!m_name->currentText().isEmpty())
             m_password->setFocus();
     });

@@ -7,6 +7,7 @@
 #include "platform/columnfit.h"
 #include "platform/dialogs.h"
 #include "widgets/formkit.h"
+#include "widgets/gridecho.h"
 #include "widgets/quickentry.h"
 
 #include <QHeaderView>
@@ -35,7 +36,8 @@ void addChildren(QTreeWidgetItem* parent, const TreeNode& node) {
 // Hands every key's text to the cell at once and echoes the cell afterwards, as the entry windows do.
 class EchoDelegate : public QStyledItemDelegate {
 public:
-    EchoDelegate(QTableWidget* grid, QLineEdit* echo) : QStyledItemDelegate(grid), m_grid(grid), m_echo(echo) {}
+    EchoDelegate(QTableWidget* grid, QLineEdit* echo)
+        : QStyledItemDelegate(grid), m_grid(grid), m_echo(new widgets::GridEcho(grid, echo, this)) {}
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override {
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
@@ -50,7 +52,7 @@ public:
                     }
                 }
                 m_grid->model()->setData(index, line->text());
-                QTimer::singleShot(0, m_grid, [this] { echoCurrentCell(m_grid, m_echo); });
+                m_echo->post();
             });
         }
         return editor;
@@ -58,7 +60,7 @@ public:
 
 private:
     QTableWidget* m_grid;
-    QLineEdit* m_echo;
+    widgets::GridEcho* m_echo;
 };
 
 } // namespace

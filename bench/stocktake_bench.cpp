@@ -12,17 +12,24 @@
 
 #include "benchset.h"
 #include "documents/stocktakemodel.h"
+#include "documents/stocktakewindow.h"
+#include "shell/datamodule.h"
+#include "shell/loginstate.h"
+#include "widgets/windowregistry.h"
 
 #include "common/dates.h"
 #include "common/sql.h"
 #include "common/sqlitefile.h"
+#include "platform/dialogs.h"
 #include "queries/textgrid.h"
 #include "scripts/datagen/datagen.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
@@ -347,7 +354,8 @@ void handEnd(hand::Connection& c, const std::string& number, const HandListing& 
                      "pdrq) SELECT ?,ckmc,jm,bm,xh,gg,dw,CASE WHEN zmsl IS NULL THEN sl ELSE zmsl END,CASE WHEN "
                      "zmsl IS NULL THEN pjdj ELSE zmdj END,hand_round(CASE WHEN zmsl IS NULL THEN coalesce(je,0) "
                      "ELSE coalesce(zmje,0) END,2),sjsl,sjdj,hand_round(coalesce(sjje,0),2),"
-                     "CASE WHEN zmsl IS NULL THEN sysl ELSE sjsl-zmsl END,CASE WHEN zmsl IS NULL THEN "
+                     "CASE WHEN zmsl IS NULL THEN sysl WHEN sjsl=zmsl THEN 0 WHEN sysl IS NULL THEN sjsl-zmsl "
+                     "ELSE sysl END,CASE WHEN zmsl IS NULL THEN "
                      "hand_round(coalesce(syje,0),2) ELSE hand_round(hand_round(coalesce(sjje,0),2)-"
                      "hand_round(coalesce(zmje,0),2),2) END,nullif(pdrq,'') FROM 库存信息表 WHERE seq<=? AND "
                      "coalesce(ckmc,'')<>'' AND coalesce(bm,'')<>'' AND sjsl IS NOT NULL ORDER BY seq");
@@ -491,7 +499,9 @@ bench::PairMs pairedWithSetup(int runs, const std::function<void(bool hand)>& se
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const bool quick = bench::quick(app.arguments());
     QTemporaryDir temp;
     const QString path = bench::setPath(app.arguments(), temp, quick ? "stocktake_quick.mdb" : "stocktake.mdb");
@@ -676,7 +686,6 @@ int main(int argc, char** argv) {
                                     .arg(movedSeqs.join(QLatin1Char(',')));
         int handRun = 0;
         QString lastProject;
-        std::string lastHand;
         const auto projectEnd = [&] {
             const DocumentNumber n = Stocktake::nextNumber(db, QDate(2026, 3, 10));
             const Stocktake::EndResult r =
@@ -695,29 +704,38 @@ int main(int argc, char** argv) {
         const bench::PairMs ended = pairedWithSetup(
             runs, [&](bool byHand) { countAndMove(byHand, ++round); }, projectEnd,
             [&] { handEnd(handDb, handNumber(), hand, counted); });
-        // The same count ended both ways from the same stock: every line, the header and every stock row alike.
-        sql::exec(db, "DROP TABLE IF EXISTS bench_stock");
-        sql::exec(db, "CREATE TABLE bench_stock AS SELECT * FROM 库存信息表");
-        ++round;
-        countAndMove(false, round);
-        projectEnd();
-        const std::vector<std::string> projectStock = tableText(handDb, kStockText);
-        {
-            sql::Transaction tx(db);
-            sql::exec(db, "DELETE FROM 库存信息表");
-            sql::exec(db, "INSERT INTO 库存信息表 SELECT * FROM bench_stock");
-            sql::exec(db, "DROP TABLE bench_stock");
-            tx.commit();
-        }
-        countAndMove(true, round);
-        lastHand = handNumber();
-        handEnd(handDb, lastHand, hand, counted);
-        if (tableText(handDb, kLinesText, lastProject.toStdString()) != tableText(handDb, kLinesText, lastHand))
-            differs = QStringLiteral("the stocktake lines differ");
-        else if (tableText(handDb, kHeaderText, lastProject.toStdString()) != tableText(handDb, kHeaderText, lastHand))
-            differs = QStringLiteral("the stocktake headers differ");
-        else if (projectStock != tableText(handDb, kStockText))
-            differs = QStringLiteral("the stock rows differ after the posting");
+        // The same count ended both ways from the same stock: every line, the header and every stock row alike; what
+        // differs, else nothing.
+        const auto endedAlike = [&](const std::function<void(bool, int)>& countAndMoveBy,
+                                    const std::function<QString()>& endByProject) {
+            sql::exec(db, "DROP TABLE IF EXISTS bench_stock");
+            sql::exec(db, "CREATE TABLE bench_stock AS SELECT * FROM 库存信息表");
+            ++round;
+            countAndMoveBy(false, round);
+            const std::string projectNumber = endByProject().toStdString();
+            const std::vector<std::string> projectStock = tableText(handDb, kStockText);
+            {
+                sql::Transaction tx(db);
+                sql::exec(db, "DELETE FROM 库存信息表");
+                sql::exec(db, "INSERT INTO 库存信息表 SELECT * FROM bench_stock");
+                sql::exec(db, "DROP TABLE bench_stock");
+                tx.commit();
+            }
+            countAndMoveBy(true, round);
+            const std::string handNumbered = handNumber();
+            handEnd(handDb, handNumbered, hand, counted);
+            if (tableText(handDb, kLinesText, projectNumber) != tableText(handDb, kLinesText, handNumbered))
+                return QStringLiteral("the stocktake lines differ");
+            if (tableText(handDb, kHeaderText, projectNumber) != tableText(handDb, kHeaderText, handNumbered))
+                return QStringLiteral("the stocktake headers differ");
+            if (projectStock != tableText(handDb, kStockText))
+                return QStringLiteral("the stock rows differ after the posting");
+            return QString();
+        };
+        differs = endedAlike(countAndMove, [&] {
+            projectEnd();
+            return lastProject;
+        });
         out << QStringLiteral(
                    "结束盘点 with posting of %1 rows, 100 counted since the last 临时存盘 and %2 moved since "
                    "the listing: %3 ms; by hand (INSERT … SELECT, one UPDATE, the moved rows one by one) "
@@ -728,6 +746,102 @@ int main(int argc, char** argv) {
                    .arg(ended.baseline, 0, 'f', 1)
                    .arg(differs.isEmpty() ? QStringLiteral("agree") : differs);
         ratios += bench::ratioLine("stocktake_end_post", ended.project, ended.baseline);
+        if (!differs.isEmpty())
+            throw Different(differs.toStdString());
+
+        // ---- the same through the window's own handlers: 临时存盘 and 结束盘点 as the clerk presses them ----
+        forms::createAll({forms::entry<Tform_data>(), forms::entry<Tform_pddj>()});
+        Tform_data::current()->openSet(path);
+        dates::Clock::set(QDateTime(QDate(2026, 3, 10), QTime(9, 30)));
+        LoginState::instance().setLogin(QStringLiteral("超级管理员"), path, kToday);
+        LoginState::instance().setSetSettings(kMask, QStringLiteral("0"), QStringLiteral("false"),
+                                              QStringLiteral("true"));
+        dialogs::Recorder boxes;
+        auto* w = forms::get<Tform_pddj>();
+        w->show();
+        // 继续盘点, then the 100 rows counted as the clerk types them: each figure into its cell, and its echo.
+        const auto windowCount = [&](int n) {
+            w->ToolButton3Click();
+            StocktakeGrid* grid = w->grid();
+            for (int i : hundred) {
+                const StocktakeRow& r = w->model()->rows().at(i);
+                const QString quantity = hand::plain(r.numberOr0(pd::BookQuantity) + n);
+                const QString price = r.text(pd::BookPrice);
+                grid->setCurrent(i, pd::Price);
+                grid->setText(i, pd::Price, price);
+                w->Edit6Change();
+                grid->setCurrent(i, pd::Quantity);
+                grid->setText(i, pd::Quantity, quantity);
+                w->Edit6Change();
+            }
+        };
+        const auto windowSetup = [&](bool byHand, int n) {
+            if (byHand) {
+                relist(true);
+                count(true, n);
+            } else {
+                windowCount(n);
+            }
+        };
+        const auto windowKeep = [&] {
+            boxes.clear();
+            w->ToolButton9Click();
+            if (boxes.texts() != QStringList{QStringLiteral("盘点临时存盘成功！")})
+                throw sql::Error("not kept: " + boxes.texts().join(QLatin1Char('/')));
+        };
+        const bench::PairMs keptWindow = pairedWithSetup(
+            keepRuns, [&](bool byHand) { windowSetup(byHand, ++round); }, windowKeep,
+            [&] { handSaveRows(handDb, hand, counted, false); });
+        // The same count kept both ways, from the same stock: every stock row alike.
+        ++round;
+        windowSetup(false, round);
+        windowKeep();
+        const std::vector<std::string> keptByWindow = tableText(handDb, kStockText);
+        windowSetup(true, round);
+        handSaveRows(handDb, hand, counted, false);
+        if (keptByWindow != tableText(handDb, kStockText))
+            differs = QStringLiteral("the stock rows differ after 临时存盘 through the window");
+        out << QStringLiteral("临时存盘 through the window after changing 100 of %1 rows: %2 ms; by hand %3 ms; "
+                              "stock rows %4\n")
+                   .arg(w->model()->rowCount())
+                   .arg(keptWindow.project, 0, 'f', 1)
+                   .arg(keptWindow.baseline, 0, 'f', 1)
+                   .arg(differs.isEmpty() ? QStringLiteral("agree") : differs);
+        out.flush();
+        ratios += bench::ratioLine("keep_100_window", keptWindow.project, keptWindow.baseline);
+        if (!differs.isEmpty())
+            throw Different(differs.toStdString());
+
+        QString windowNumber;
+        const auto windowEnd = [&] {
+            windowNumber = w->findChild<QLineEdit*>(QStringLiteral("Edit3"))->text();
+            boxes.clear();
+            boxes.script(dialogs::Button::Yes);
+            boxes.script(dialogs::Button::Yes);
+            w->ToolButton15Click();
+            if (!boxes.texts().value(boxes.texts().size() - 1).startsWith(QStringLiteral("此次盘点成功！")))
+                throw sql::Error("not ended and posted: " + boxes.texts().join(QLatin1Char('/')));
+        };
+        const auto windowCountAndMove = [&](bool byHand, int n) {
+            windowSetup(byHand, n);
+            sql::exec(db, goodsIn);
+        };
+        const bench::PairMs endedWindow = pairedWithSetup(
+            runs, [&](bool byHand) { windowCountAndMove(byHand, ++round); }, windowEnd,
+            [&] { handEnd(handDb, handNumber(), hand, counted); });
+        differs = endedAlike(windowCountAndMove, [&] {
+            windowEnd();
+            return windowNumber;
+        });
+        out << QStringLiteral("结束盘点 with posting through the window, 100 counted since the last 临时存盘 and %1 "
+                              "moved since the listing: %2 ms; by hand %3 ms; lines, header and stock %4\n")
+                   .arg(movedSeqs.size())
+                   .arg(endedWindow.project, 0, 'f', 1)
+                   .arg(endedWindow.baseline, 0, 'f', 1)
+                   .arg(differs.isEmpty() ? QStringLiteral("agree") : differs);
+        ratios += bench::ratioLine("end_post_window", endedWindow.project, endedWindow.baseline);
+        forms::clear();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (!differs.isEmpty())
             throw Different(differs.toStdString());
         out << ratios;

@@ -1,6 +1,6 @@
 #include "entrygrid.h"
 #include "entrycontrols.h"
-#include "gridecho.h"
+#include "widgets/gridecho.h"
 
 #include "common/number.h"
 #include "common/stocksteps.h"
@@ -67,7 +67,7 @@ EntryGrid::EntryGrid(const GridRules& rules, EntryGridHooks& hooks, QWidget* pan
     m_echo = new QLineEdit(panel);
     m_echo->setObjectName(QStringLiteral("Edit6"));
     m_echo->hide();
-    m_gridEcho = new GridEcho(m_grid, m_echo, this);
+    m_gridEcho = new widgets::GridEcho(m_grid, m_echo, this);
     if (rules.floatingControls) {
         m_goodsButton = new QToolButton(m_grid);
         m_goodsButton->setObjectName(QStringLiteral("SButton"));

@@ -6,7 +6,9 @@
 #include <QSize>
 #include <optional>
 
+namespace widgets {
 class GridEcho;
+}
 class QAction;
 class QHBoxLayout;
 class QLabel;
@@ -152,7 +154,7 @@ private:
     QLabel* m_totalQuantity = nullptr; // Label7
     QLabel* m_totalAmount = nullptr;   // Label8
     QLineEdit* m_echo = nullptr;       // Edit6
-    GridEcho* m_gridEcho = nullptr;
+    widgets::GridEcho* m_gridEcho = nullptr;
     QToolButton* m_goodsButton = nullptr; // SButton
     GoodsDropDown* m_dropDown = nullptr;  // DBGrid1
     LocationList* m_locations = nullptr;  // ComboBox4

@@ -2,6 +2,7 @@
 #include "entrycontrols.h"
 
 #include "masterdata/listwindow.h"
+#include "widgets/quickentry.h"
 
 #include "common/dates.h"
 #include "common/sql.h"
@@ -39,6 +40,9 @@ QLineEdit* field(const char* name, bool editable, QWidget* parent) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QLatin1String(name));
     e->setReadOnly(!editable);
+    // Tab passes a box nobody types into: the keys would be swallowed there.
+    if (!editable)
+        e->setFocusPolicy(Qt::ClickFocus);
     return e;
 }
 
@@ -54,8 +58,14 @@ EntryHeader::EntryHeader(const HeaderShape& shape, QWidget* panel)
     for (QComboBox* box : {m_partner, m_handler, m_warehouse, m_type}) {
         box->installEventFilter(this);
         box->lineEdit()->installEventFilter(this);
-        // An item chosen from the drop-down moves on as Enter there does.
-        connect(box, &QComboBox::activated, this, [this, box] { walkOn(box, true); });
+        // An item chosen from the drop-down moves on as Enter there does; the arrows step and stay (a warehouse
+        // stepped to still gives its locations).
+        widgets::onChosen(
+            box, [this, box] { walkOn(box, true); },
+            [this, box] {
+                if (box == m_warehouse)
+                    emit warehouseEntered();
+            });
     }
     m_summary->installEventFilter(this);
 }

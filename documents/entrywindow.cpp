@@ -99,6 +99,8 @@ void EntryWindow::build() {
     search->addStretch();
     body->addLayout(search);
     body->addWidget(grid(), 1);
+    // Tab from the summary goes on to the lines, as Enter does.
+    QWidget::setTabOrder(m_header->summary(), grid());
     QHBoxLayout* totals = m_lines->totalsRow();
     totals->addStretch();
     m_auditState = new QLabel(m_panel);

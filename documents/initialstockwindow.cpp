@@ -1,8 +1,8 @@
 #include "initialstockwindow.h"
 #include "entrycontrols.h"
 
-#include "gridecho.h"
 #include "initialstock.h"
+#include "widgets/gridecho.h"
 
 #include "shell/loginstate.h"
 
@@ -95,7 +95,7 @@ Tform_csrk::Tform_csrk(QWidget* parent) : widgets::FormWindow(parent) {
     body->addWidget(grid(), 1);
     m_lines->totalsRow()->addStretch();
     body->addLayout(m_lines->totalsRow());
-    m_lines->findChild<GridEcho*>()->setObjectName(QStringLiteral("tdisplay09"));
+    m_lines->findChild<widgets::GridEcho*>()->setObjectName(QStringLiteral("tdisplay09"));
 
     platform::connectGuarded(m_newButton, &QToolButton::clicked, this, &Tform_csrk::ToolButton1Click);
     platform::connectGuarded(m_saveButton, &QToolButton::clicked, this, &Tform_csrk::ToolButton2Click);

@@ -1,4 +1,5 @@
 #include "stocktake.h"
+#include "entrychecks.h"
 
 #include "common/dberror.h"
 #include "common/exactsum.h"
@@ -33,6 +34,10 @@ const QString kSaveRow = QStringLiteral("UPDATE 库存信息表 SET sjsl=coalesc
                                         "sjje=coalesce(?,sjje), sysl=coalesce(?,sysl), syje=coalesce(?,syje), "
                                         "pdrq=coalesce(?,pdrq), zmsl=coalesce(?,zmsl), zmdj=coalesce(?,zmdj), "
                                         "zmje=coalesce(?,zmje), pdhm=NULL");
+// A row whose counted quantity is empty is not counted: its count, amount, differences and kept book are emptied
+// with it, so that the stock row agrees with itself; a price or date left empty keeps what was there.
+const QString kUncountRow = QStringLiteral("UPDATE 库存信息表 SET sjsl=?, sjdj=coalesce(?,sjdj), sjje=?, sysl=?, "
+                                           "syje=?, pdrq=coalesce(?,pdrq), zmsl=?, zmdj=?, zmje=?, pdhm=NULL");
 const QString kExactRow = QStringLiteral("UPDATE 库存信息表 SET sjsl=?, sjdj=?, sjje=?, sysl=?, syje=?, pdrq=?, "
                                          "zmsl=?, zmdj=?, zmje=?, pdhm=NULL");
 const QString kInsertLine = QStringLiteral("INSERT INTO 盘点信息详表 (pdhm, ") + kColumns +
@@ -71,8 +76,13 @@ QVariant figure(const StocktakeRow& row, int column) {
     if (row.isEmpty(column))
         return QVariant(QMetaType::fromType<double>());
     const std::optional<double> v = row.number(column);
-    if (!v)
-        throw Failure(QStringLiteral("“%1”不是有效的数字").arg(dberror::cutForMessage(row.text(column))));
+    if (!v) {
+        const QString text = row.text(column);
+        // A number the stock cannot hold to its last digit has its own refusal, whoever put it there.
+        if (num::parseNumber(text) && !keepsEveryDigit(text))
+            throw Failure(tooManyDigitsText());
+        throw Failure(QStringLiteral("“%1”不是有效的数字").arg(dberror::cutForMessage(text)));
+    }
     return *v;
 }
 
@@ -332,8 +342,7 @@ StocktakeListing Stocktake::listing(const QSqlDatabase& db, const StocktakeCrite
         }
         r.setListedFigures(figures, nulls, decimals);
         if (counted) {
-            const double surplus = figure(pd::Quantity) - figure(pd::BookQuantity);
-            r.setNumber(pd::DiffQuantity, num::parseNumber(num::plainNumber(surplus)).value_or(surplus));
+            r.setNumber(pd::DiffQuantity, difference(figure(pd::Quantity), figure(pd::BookQuantity)));
             if (!isNull(pd::Amount)) {
                 const double difference =
                     num::roundAmount(figure(pd::Amount), decimals) - num::roundAmount(figure(pd::BookAmount), decimals);
@@ -396,8 +405,34 @@ void Stocktake::zeroUnchanged(StocktakeRow& row, const QString& mask) {
     row.zeroUnchanged(StocktakeRow::Reset(num::maskDecimals(mask), QString()), false);
 }
 
+double Stocktake::difference(double counted, double book) {
+    if (counted == book)
+        return 0;
+    // The figures' own decimals: what the binary difference adds beyond them is no part of it.
+    const auto decimals = [](double v) {
+        const QString t = num::plainNumber(v);
+        if (t.contains(QLatin1Char('e'), Qt::CaseInsensitive))
+            return -1;
+        const qsizetype dot = t.indexOf(QLatin1Char('.'));
+        return dot < 0 ? 0 : int(t.size() - dot - 1);
+    };
+    const int a = decimals(counted), b = decimals(book);
+    // A figure written with an exponent has no decimals to go by.
+    if (a < 0 || b < 0)
+        return counted - book;
+    const int places = std::max(a, b);
+    const double d = QString::number(counted - book, 'f', places).toDouble();
+    return d == 0 ? 0.0 : d;
+}
+
 bool Stocktake::recompute(StocktakeRow& row, const QString& mask) {
-    if (row.isEmpty(pd::Quantity) || row.isEmpty(pd::Price))
+    // An emptied count: the row reads as one not counted, its amount and differences with it.
+    if (row.isEmpty(pd::Quantity)) {
+        for (int column : {pd::Amount, pd::DiffQuantity, pd::DiffAmount})
+            row.clear(column);
+        return true;
+    }
+    if (row.isEmpty(pd::Price))
         return true;
     const std::optional<double> q = row.number(pd::Quantity);
     const std::optional<double> p = row.number(pd::Price);
@@ -406,9 +441,7 @@ bool Stocktake::recompute(StocktakeRow& row, const QString& mask) {
     const int decimals = num::maskDecimals(mask);
     const double amount = num::roundAmount(*q * *p, decimals);
     row.setAmount(pd::Amount, amount, decimals);
-    // The surplus holds what its text reads as, as a typed figure would.
-    const double surplus = *q - row.numberOr0(pd::BookQuantity);
-    row.setNumber(pd::DiffQuantity, num::parseNumber(num::plainNumber(surplus)).value_or(surplus));
+    row.setNumber(pd::DiffQuantity, difference(*q, row.numberOr0(pd::BookQuantity)));
     row.setAmount(pd::DiffAmount, amount - row.numberOr0(pd::BookAmount), decimals);
     return true;
 }
@@ -586,22 +619,25 @@ std::optional<StocktakeRefused> unwritten(const QSqlDatabase& db, const Stocktak
 }
 
 // The non-empty working cells of the rows at `changed` into their stock rows, with the book each counted row was
-// counted against, inside the caller's transaction. When `checked`, a row is written only while its count is the one
-// this count saw and its unit the one listed; else the save is refused. A counted row whose stock row is gone
-// refuses the save.
+// counted against (a row not counted empties its count, amount and differences), inside the caller's transaction. When
+// `checked`, a row is written only while its count is the one this count saw and its unit the one listed; else the save
+// is refused. A counted row whose stock row is gone refuses the save.
 void saveRows(const QSqlDatabase& db, const StocktakeCount& c, const QList<int>& changed, bool checked,
               const Progress& progress) {
-    const QString statement = kSaveRow + kByRow;
-    const QString guarded = statement + QStringLiteral(" AND ") + sql::sameAs(db, QStringLiteral("sjsl")) +
-                            QStringLiteral(" AND ") + sql::sameAs(db, QStringLiteral("sjdj")) +
-                            QStringLiteral(" AND coalesce(dw,'')=? AND pdhm IS %1NULL");
-    // Each looked up once for the loop, when first needed: unchecked, checked on a count open or ended.
-    std::optional<sql::Statement> statements[3];
-    const auto statementFor = [&](int kind) -> sql::Statement& {
-        if (!statements[kind])
-            statements[kind].emplace(db, kind == 0 ? statement
-                                                   : guarded.arg(kind == 1 ? QString() : QStringLiteral("NOT ")));
-        return *statements[kind];
+    const QString guard = QStringLiteral(" AND ") + sql::sameAs(db, QStringLiteral("sjsl")) + QStringLiteral(" AND ") +
+                          sql::sameAs(db, QStringLiteral("sjdj")) +
+                          QStringLiteral(" AND coalesce(dw,'')=? AND pdhm IS %1NULL");
+    // Each looked up once for the loop, when first needed: unchecked, checked on a count open or ended; of a counted
+    // row, or of one not counted.
+    std::optional<sql::Statement> statements[2][3];
+    const auto statementFor = [&](bool counted, int kind) -> sql::Statement& {
+        std::optional<sql::Statement>& s = statements[counted ? 0 : 1][kind];
+        if (!s) {
+            const QString statement = (counted ? kSaveRow : kUncountRow) + kByRow;
+            s.emplace(db,
+                      kind == 0 ? statement : statement + guard.arg(kind == 1 ? QString() : QStringLiteral("NOT ")));
+        }
+        return *s;
     };
     const QVariant none(QMetaType::fromType<double>());
     const int total = int(changed.size());
@@ -617,7 +653,7 @@ void saveRows(const QSqlDatabase& db, const StocktakeCount& c, const QList<int>&
                    << QVariant(r.isEmpty(pd::Unit) ? QStringLiteral("") : r.text(pd::Unit));
             kind = (seen.flags & StocktakeSeen::Ended) ? 2 : 1;
         }
-        if (statementFor(kind).run(values) == 0)
+        if (statementFor(Stocktake::counted(r), kind).run(values) == 0)
             if (const std::optional<StocktakeRefused> refused = unwritten(db, c, at, checked, kSaveEnding))
                 throw *refused;
         report(progress, i + 1, total);
@@ -832,12 +868,12 @@ int storeListedLines(const QSqlDatabase& db, const QString& number, const Stockt
         const QString amount = rounded(QStringLiteral("coalesce(sjje,0)"));
         figures = {
             QStringLiteral("CASE WHEN zmsl IS NULL THEN sl ELSE zmsl END"),
-            QStringLiteral("CASE WHEN zmsl IS NULL THEN pjdj ELSE zmdj END"),
-            book,
-            QStringLiteral("sjsl"),
-            QStringLiteral("sjdj"),
-            amount,
-            QStringLiteral("CASE WHEN zmsl IS NULL THEN sysl ELSE sjsl - zmsl END"),
+            QStringLiteral("CASE WHEN zmsl IS NULL THEN pjdj ELSE zmdj END"), book, QStringLiteral("sjsl"),
+            QStringLiteral("sjdj"), amount,
+            // The difference a keep wrote is the decimal one; the binary one only where none was kept.
+            QStringLiteral(
+                "CASE WHEN zmsl IS NULL THEN sysl WHEN sjsl = zmsl THEN 0 WHEN sysl IS NULL THEN sjsl - zmsl "
+                "ELSE sysl END"),
             QStringLiteral("CASE WHEN zmsl IS NULL THEN %1 ELSE %2 END")
                 .arg(rounded(QStringLiteral("coalesce(syje,0)")), rounded(amount + QStringLiteral(" - ") + book)),
             QStringLiteral("nullif(pdrq,'')")};
@@ -849,8 +885,13 @@ int storeListedLines(const QSqlDatabase& db, const QString& number, const Stockt
     // The statement over the listed rows with none from the grid.
     const QString plain = insert + figures.join(QStringLiteral(", ")) + QStringLiteral(" FROM 库存信息表") + where +
                           kNamed + QStringLiteral(" AND ") + counted + tail;
-    // With `rows` from the grid in g(seq, line, figures…, date): a grid row's line (line = 1) as the grid shows it, a
-    // grid row that is no line none, whatever its stock row holds. Every value cast, so that a server types them.
+    // With `rows` from the grid in g(seq, line, figures…, date), joined to the stock rows by seq: a grid row's line
+    // (line = 1) as the grid shows it, a grid row that is no line none, whatever its stock row holds. Every value
+    // cast, so that a server types them.
+    QVariantList gridValues;
+    QString gridWhere = whereOf(c.criteria, gridValues);
+    gridWhere += (gridWhere.isEmpty() ? QStringLiteral(" WHERE") : QStringLiteral(" AND")) +
+                 QStringLiteral(" s.seq>? AND s.seq<?");
     const auto withGrid = [&](int rows) {
         QString row = QStringLiteral("(CAST(? AS BIGINT), CAST(? AS INTEGER)");
         for (int f = pd::BookQuantity; f <= pd::DiffAmount; ++f)
@@ -858,20 +899,16 @@ int storeListedLines(const QSqlDatabase& db, const QString& number, const Stockt
         row += QStringLiteral(", CAST(? AS TEXT))");
         QStringList names{QStringLiteral("seq"), QStringLiteral("line")};
         QStringList taken;
-        const QString fromGrid = QStringLiteral("s.seq IN (SELECT seq FROM g)");
         for (int f = 0; f < figures.size(); ++f) {
             names << QStringLiteral("f%1").arg(f);
-            taken << QStringLiteral("CASE WHEN %1 THEN (SELECT f%2 FROM g WHERE g.seq = s.seq) ELSE %3 END")
-                         .arg(fromGrid)
-                         .arg(f)
-                         .arg(figures.at(f));
+            taken << QStringLiteral("CASE WHEN g.seq IS NULL THEN %1 ELSE g.f%2 END").arg(figures.at(f)).arg(f);
         }
         return QStringLiteral("WITH g(") + names.join(QStringLiteral(", ")) + QStringLiteral(") AS (VALUES ") +
                QStringList(rows, row).join(QStringLiteral(", ")) + QStringLiteral(") ") + insert +
-               taken.join(QStringLiteral(", ")) + QStringLiteral(" FROM 库存信息表 s") + where + kNamed +
-               QStringLiteral(" AND CASE WHEN %1 THEN (SELECT line FROM g WHERE g.seq = s.seq) = 1 ELSE %2 END")
-                   .arg(fromGrid, counted) +
-               tail;
+               taken.join(QStringLiteral(", ")) + QStringLiteral(" FROM 库存信息表 s LEFT JOIN g ON g.seq = s.seq") +
+               gridWhere + kNamed +
+               QStringLiteral(" AND CASE WHEN g.seq IS NULL THEN %1 ELSE g.line = 1 END").arg(counted) +
+               QStringLiteral(" ORDER BY s.seq");
     };
     const QVariant none(QMetaType::fromType<double>());
     int stored = 0;

@@ -112,8 +112,11 @@ public:
     static void startCount(StocktakeRow& row, const QString& mask, const QString& today);
     // A row counted as the book shows no difference (the texts compared as they stand).
     static void zeroUnchanged(StocktakeRow& row, const QString& mask);
-    // Counted amount and differences of a row whose counted quantity and price are both filled; false when one of
-    // them is no number (nothing changed then).
+    // Counted less book to the figures' own decimals (600.2 - 600 is 0.2).
+    static double difference(double counted, double book);
+    // Counted amount and differences of a row whose counted quantity and price are both filled; a row whose counted
+    // quantity is empty reads as not counted (amount and differences empty); false when one of them is no number
+    // (nothing changed then).
     static bool recompute(StocktakeRow& row, const QString& mask);
     static StocktakeTotals totals(const StocktakeRows& rows, const QString& mask);
     static QString totalsText(int rows, const StocktakeTotals& totals);

@@ -182,7 +182,8 @@ void StocktakeRow::setText(int column, const QString& text) {
         return;
     }
     const int f = figureSlot(column);
-    if (text.isEmpty()) {
+    // A blank figure is an empty one, as a clerk means it.
+    if (text.trimmed().isEmpty()) {
         clear(column);
         return;
     }

@@ -5,12 +5,12 @@
 #include "shell/printentry.h"
 
 #include "entrywindow.h"
-#include "gridecho.h"
 #include "linegridwidgets.h"
 
 #include "masterdata/listwindow.h"
 #include "shell/datamodule.h"
 #include "shell/loginstate.h"
+#include "widgets/gridecho.h"
 #include "widgets/quickentry.h"
 #include "widgets/windowregistry.h"
 
@@ -26,6 +26,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -41,6 +42,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace {
 // A click on the current cell opens its editor through widgets::editOnClick, which keeps the keys typed meanwhile.
@@ -147,6 +149,9 @@ QSqlDatabase db() {
 // A set whose login could not give it the columns a count keeps (the kept book, the ended mark) gains them before a
 // count starts, in a change of its own, never in the middle of the count's saves; false, the clerk told, while
 // another program holds the stock table.
+// How often a long piece of work has the progress bar painted, in milliseconds.
+constexpr qint64 kProgressPaint = 100;
+
 bool countColumnsReady() {
     try {
         setupgrade::addLaterColumns(db());
@@ -288,7 +293,7 @@ Tform_pddj::Tform_pddj(QWidget* parent) : widgets::FormWindow(parent) {
     m_grid->keyHandler = [this](QKeyEvent* e) { return gridKey(e); };
     m_grid->setEnabled(false);
     layout->addWidget(m_grid, 1);
-    m_gridEcho = new GridEcho(m_grid, m_echo, this);
+    m_gridEcho = new widgets::GridEcho(m_grid, m_echo, this);
     platform::connectGuarded(m_echo, &QLineEdit::textChanged, this, &Tform_pddj::Edit6Change);
     connect(m_grid, &QTableView::clicked, this, &Tform_pddj::StringGrid1Click);
 
@@ -344,11 +349,17 @@ QString Tform_pddj::today() const {
 }
 
 Progress Tform_pddj::progress() {
-    return [this](int done, int total) {
+    auto shown = std::make_shared<QElapsedTimer>();
+    shown->start();
+    return [this, shown](int done, int total) {
         m_progress->setMaximum(qMax(total, 1));
         m_progress->setValue(done);
-        // The work holds the event loop: the bar is painted at once.
-        m_progress->repaint();
+        // The work holds the event loop: a long one has the bar painted at once, a few times a second; a short one
+        // leaves it to the next paint.
+        if (shown->elapsed() >= kProgressPaint) {
+            m_progress->repaint();
+            shown->restart();
+        }
     };
 }
 
@@ -672,7 +683,8 @@ void Tform_pddj::refuseCount(int row, int column, const QString& typed, bool toC
 }
 
 bool Tform_pddj::noCount(int column, const QString& typed) {
-    return (column == pd::Quantity || column == pd::Price) && !typed.isEmpty() &&
+    // A blank count is an empty one.
+    return (column == pd::Quantity || column == pd::Price) && !typed.trimmed().isEmpty() &&
            (!num::parseNumber(typed) || !documents::keepsEveryDigit(typed));
 }
 

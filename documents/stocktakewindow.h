@@ -7,7 +7,9 @@
 #include <QTableView>
 #include <functional>
 
+namespace widgets {
 class GridEcho;
+}
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -136,7 +138,7 @@ private:
     QMenu* m_printMenu = nullptr;
     documents::StocktakeModel* m_model = nullptr;
     documents::StocktakeGrid* m_grid = nullptr;
-    GridEcho* m_gridEcho = nullptr;
+    widgets::GridEcho* m_gridEcho = nullptr;
     int m_serial = 0;
     // The last counted figure of the current cell that read as a number (its amount was computed from it).
     struct {

@@ -3,6 +3,7 @@
 #include "shell/datamodule.h"
 #include "shell/loginstate.h"
 #include "widgets/formwindow.h"
+#include "widgets/quickentry.h"
 #include "widgets/windowregistry.h"
 
 #include "common/number.h"
@@ -103,6 +104,7 @@ Tform_bchp::Tform_bchp(QWidget* parent) : widgets::FormWindow(parent) {
         box->setObjectName(QLatin1String(name));
         box->setEditable(true);
         box->setInsertPolicy(QComboBox::NoInsert);
+        widgets::stepWithArrows(box);
         return box;
     };
     m_unit = combo("ComboBox1");

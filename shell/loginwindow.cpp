@@ -13,6 +13,7 @@
 #include "common/sqlitefile.h"
 #include "platform/dialogs.h"
 #include "widgets/loginform.h"
+#include "widgets/quickentry.h"
 #include "widgets/windowplacement.h"
 
 #include <QComboBox>
@@ -38,12 +39,16 @@ Tform_user::Tform_user(QWidget* parent) : widgets::FormWindow(parent) {
     m_password = controls.password;
     m_ok = controls.ok;
 
-    connect(m_name, &QComboBox::activated, this, [this] {
-        if (!m_name->currentText().isEmpty()) {
-            m_ok->setEnabled(true);
-            m_password->setFocus();
-        }
-    });
+    // A name chosen from the list moves on to the password; ↓ and ↑ only step through the names.
+    widgets::onChosen(
+        m_name,
+        [this] {
+            if (!m_name->currentText().isEmpty()) {
+                m_ok->setEnabled(true);
+                m_password->setFocus();
+            }
+        },
+        [this] { m_ok->setEnabled(!m_name->currentText().isEmpty()); });
     installNumericPasswordFilter(m_password);
     connect(m_ok, &QPushButton::clicked, this, &Tform_user::BitBtn1Click);
     connect(controls.cancel, &QPushButton::clicked, this, &Tform_user::BitBtn2Click);

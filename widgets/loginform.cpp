@@ -1,6 +1,7 @@
 #include "loginform.h"
 
 #include "formkit.h"
+#include "quickentry.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -18,6 +19,14 @@ LoginControls buildLogin(QWidget* window, bool boldPassword) {
         fieldsWithOkCancel(window, {{QStringLiteral("用户名称："), name}, {QStringLiteral("用户口令："), password}});
     buttons.ok->setEnabled(false);
     QObject::connect(password, &QLineEdit::returnPressed, buttons.ok, qOverload<>(&QWidget::setFocus));
+    // Enter on a name typed takes it as chosen: 确定 may be pressed, and the password is typed next.
+    QObject::connect(name->lineEdit(), &QLineEdit::returnPressed, window, [name, password, ok = buttons.ok] {
+        if (name->currentText().isEmpty())
+            return;
+        ok->setEnabled(true);
+        password->setFocus();
+    });
+    stepWithArrows(name);
     return {name, password, buttons.ok, buttons.cancel};
 }
 

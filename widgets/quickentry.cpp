@@ -88,7 +88,11 @@ const char* const kMovesOn = "movesOnWhenChosen";
 // there, and the clerk stays on it; a choice in the open list comes through the list, never through the box.
 class Stepping : public QObject {
 public:
-    explicit Stepping(QComboBox* box) : QObject(box), m_box(box) { box->installEventFilter(this); }
+    explicit Stepping(QComboBox* box) : QObject(box), m_box(box) {
+        box->installEventFilter(this);
+        // The list however it opens (by the program too): what is chosen there is a choice.
+        box->view()->installEventFilter(this);
+    }
     // Whether the activation just signalled was a step; asked once per activation.
     bool take() { return std::exchange(m_step, false); }
 
@@ -105,9 +109,14 @@ protected:
             // Enter in an editable box takes its text as a choice; F4, Alt+↓ and Space open the list.
             const auto* k = static_cast<QKeyEvent*>(event);
             const int key = k->key();
+            if (stepsFromBlank(k))
+                return true;
             const bool opens = key == Qt::Key_F4 || key == Qt::Key_Space ||
                                ((key == Qt::Key_Down || key == Qt::Key_Up) && (k->modifiers() & Qt::AltModifier));
-            m_step = !opens && key != Qt::Key_Return && key != Qt::Key_Enter;
+            // In an editable box the letters are typed text: only the arrows and the pages step there.
+            const bool stepKey = !m_box->isEditable() || key == Qt::Key_Down || key == Qt::Key_Up ||
+                                 key == Qt::Key_PageDown || key == Qt::Key_PageUp;
+            m_step = !opens && stepKey && key != Qt::Key_Return && key != Qt::Key_Enter;
             if (opens && m_box->view())
                 m_box->view()->installEventFilter(this);
             break;
@@ -133,9 +142,43 @@ protected:
     }
 
 private:
+    // ↓ or ↑ on a closed box that shows no item of its own: its first item, as a step. The box's own step would go
+    // on from the item it holds behind the blank (the second item, or nothing past the last).
+    bool stepsFromBlank(const QKeyEvent* k) {
+        const int key = k->key();
+        if ((key != Qt::Key_Down && key != Qt::Key_Up) || (k->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) ||
+            m_box->count() == 0)
+            return false;
+        const bool blank = m_box->currentIndex() < 0 ||
+                           (m_box->isEditable() && m_box->currentText() != m_box->itemText(m_box->currentIndex()));
+        if (!blank)
+            return false;
+        int first = 0;
+        while (
+            first < m_box->count() &&
+            !(m_box->model()->index(first, m_box->modelColumn(), m_box->rootModelIndex()).flags() & Qt::ItemIsEnabled))
+            ++first;
+        if (first >= m_box->count())
+            return false;
+        m_box->setCurrentIndex(first);
+        // As the box's own step: signalled as activated, and taken as a step.
+        m_step = true;
+        emit m_box->activated(first);
+        emit m_box->textActivated(m_box->itemText(first));
+        return true;
+    }
+
     QComboBox* m_box;
     bool m_step = false;
 };
+
+// The box's one Stepping, made on first use.
+Stepping* steppingOf(QComboBox* box) {
+    for (QObject* child : box->children())
+        if (auto* s = dynamic_cast<Stepping*>(child))
+            return s;
+    return new Stepping(box);
+}
 
 // Takes the window's drop-downs at each showing, the ones it made since included.
 class EveryChoice : public QObject {
@@ -162,13 +205,27 @@ void editOnClick(QAbstractItemView* grid) {
 void moveOnWhenChosen(QComboBox* box, QWidget* next) {
     box->setProperty(kMovesOn, true);
     QPointer<QWidget> target = next;
-    auto* stepping = new Stepping(box);
-    QObject::connect(box, &QComboBox::activated, box, [box, target, stepping, given = next != nullptr] {
-        if (stepping->take() || (given && !target))
+    onChosen(box, [box, target, given = next != nullptr] {
+        if (given && !target)
             return;
         if (QWidget* w = stepFrom(box, target))
             w->setFocus(Qt::TabFocusReason);
     });
+}
+
+void onChosen(QComboBox* box, std::function<void()> chosen, std::function<void()> stepped) {
+    Stepping* stepping = steppingOf(box);
+    QObject::connect(box, &QComboBox::activated, box,
+                     [stepping, chosen = std::move(chosen), stepped = std::move(stepped)] {
+                         if (!stepping->take())
+                             chosen();
+                         else if (stepped)
+                             stepped();
+                     });
+}
+
+void stepWithArrows(QComboBox* box) {
+    steppingOf(box);
 }
 
 void moveOnFromEveryChoice(QWidget* window) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 
 class QAbstractItemView;
 class QComboBox;
@@ -19,6 +20,12 @@ void editOnClick(QAbstractItemView* grid);
 // would: to `next`, or else to the next control of the window's tab order, so that what is typed next goes there and
 // not into the chosen text. ↓, ↑ and the wheel on the closed box step through its items and leave the focus on it.
 void moveOnWhenChosen(QComboBox* box, QWidget* next = nullptr);
+// `chosen` runs for an item chosen in the open list of `box` (a click, or Enter there, or Enter in an editable box),
+// never for a step of the arrows, a letter or the wheel on the closed box (`stepped` runs for those).
+void onChosen(QComboBox* box, std::function<void()> chosen, std::function<void()> stepped = {});
+// ↓ and ↑ step through the items of the closed `box` from wherever it stands: a box that shows none of its items
+// (blank, or a text of its own) gives its first item. Every box of moveOnWhenChosen() and onChosen() does so.
+void stepWithArrows(QComboBox* box);
 // The same for every drop-down of `window`, those made after this call included (they are taken at each showing).
 void moveOnFromEveryChoice(QWidget* window);
 

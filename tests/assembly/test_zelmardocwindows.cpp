@@ -19,6 +19,7 @@
 #include "assembly/startupwindows.h"
 
 #include "tests/support/otherprogram.h"
+#include "tests/support/quickclerk.h"
 
 #include "common/connection.h"
 #include "common/dates.h"
@@ -31,6 +32,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -378,6 +380,55 @@ TEST_F(ProductionWindows, AQuantityTypedAtOnceIntoTheLinesIsWorkedOut) {
     EXPECT_EQ(cell(w->grid(), 1, 7), "10.00"); // 4 × 2.5
     EXPECT_EQ(w->partsAmount(), "12.50");      // 10.00 + 2.50
     w->close();
+}
+
+// A part's quantity typed into 商品拆卸单's lines and left at once by every road out of the cell (keys and the click
+// coming with no pause, as a quick clerk's do): the line's amount and the parts' total are those of the figure typed
+// when the road has run, and 开始拆卸 stores them.
+TEST_F(ProductionWindows, EveryRoadOutOfALineCellWorksOutTheFigureTypedFirst) {
+    sql::insertRow(db(), "库存信息表",
+                   {{"ckmc", "仓库B"}, {"bm", "M1"}, {"jm", "组件M1"}, {"sl", 20}, {"je", 600}, {"pjdj", 30}});
+    DocWindow* w = dismantlingOfM1();
+    ASSERT_TRUE(w);
+    w->close();
+    const struct {
+        const char* road;
+        std::function<void(DocWindow*)> leave;
+    } roads[] = {
+        {"Tab", [](DocWindow*) { testsupport::sendKeys({testsupport::tab()}); }},
+        {"Shift+Tab", [](DocWindow*) { testsupport::sendKeys({testsupport::backtab()}); }},
+        {"↓", [](DocWindow*) { testsupport::sendKeys({testsupport::key(Qt::Key_Down)}); }},
+        {"a click on another line's remark", [](DocWindow* w) { testsupport::sendCellClick(w->grid(), 1, 9); }},
+        {"a click on 开始拆卸", [](DocWindow* w) { testsupport::sendClick(w->findChild<QPushButton*>("BitBtn1")); }},
+    };
+    for (const auto& r : roads) {
+        SCOPED_TRACE(r.road);
+        mainWindow()->N7Click();
+        ASSERT_TRUE(w->isVisible());
+        w->combo("ComboBox4")->setCurrentText("仓库B");
+        w->combo("ComboBox5")->setCurrentText("仓库A");
+        w->box("Edit1")->setText("M1");
+        w->Edit1KeyDown();
+        w->box("Edit15")->setText("1");
+        w->Edit15Exit();
+        ASSERT_EQ(cell(w->grid(), 1, 7), "2.50");
+        ASSERT_TRUE(testsupport::activate(w));
+        w->grid()->setFocus();
+        w->grid()->setCurrentCell(0, 5);
+        m_boxes.clear();
+        testsupport::sendKeys(testsupport::strokes("2.5"));
+        r.leave(w);
+        testsupport::deliver();
+        EXPECT_EQ(cell(w->grid(), 1, 5), "2.5");
+        EXPECT_EQ(cell(w->grid(), 1, 7), "6.25"); // 2.5 × 2.50
+        EXPECT_EQ(w->partsAmount(), "8.75");      // 6.25 + 2.50
+        if (QString(r.road).contains("开始拆卸")) {
+            EXPECT_EQ(m_boxes.texts().value(0), "拆卸单据编号【CXD-2026-12-13-00001】拆卸单已经拆卸成功！");
+            EXPECT_DOUBLE_EQ(sql::scalar(sc(), "SELECT je FROM sccxd_xx WHERE bm='P1'").toDouble(), 6.25);
+            EXPECT_DOUBLE_EQ(sql::scalar(sc(), "SELECT pjje FROM sccxd").toDouble(), 8.75);
+        }
+        w->close();
+    }
 }
 
 // Another program saved the number this window proposed: the save takes the next free one, says so, and the number

@@ -15,6 +15,7 @@
 #include "platform/launcher.h"
 #include "platform/registry.h"
 #include "servertools/backupdisk.h"
+#include "tests/support/quickclerk.h"
 
 #include <QAction>
 #include <QApplication>
@@ -84,6 +85,36 @@ protected:
     int m_ended = 0;
     QStringList m_started, m_opened;
 };
+
+// The login as a clerk keys it, the keys coming with no pause, each to the control that has the focus then: ↓ on the
+// blank name gives the first user, a name typed and Enter moves on to the password, and the password typed next is
+// the password, not more of the name.
+TEST_F(ZelmarRun, TheLoginsNameTakesArrowsAndEnterMovesToThePassword) {
+    openChooser();
+    click(chooser(), "BitBtn1");
+    Tform_user* login = loginWindow();
+    ASSERT_TRUE(login->isVisible());
+    ASSERT_TRUE(testsupport::activate(login));
+    auto* name = child<QComboBox>(login, "ComboBox1");
+    auto* password = child<QLineEdit>(login, "Edit1");
+    name->setFocus();
+    ASSERT_EQ(name->currentText(), "");
+    testsupport::sendKeys({testsupport::key(Qt::Key_Down)});
+    testsupport::deliver();
+    EXPECT_EQ(name->currentText(), name->itemText(0));
+    EXPECT_EQ(testsupport::typingAt(login), name);
+
+    name->setEditText(QString());
+    testsupport::sendKeys(QList<testsupport::Stroke>{{Qt::Key_unknown, "张三"}, testsupport::enter()} +
+                          testsupport::strokes("123") +
+                          QList<testsupport::Stroke>{testsupport::enter(), testsupport::enter()});
+    testsupport::deliver();
+    EXPECT_EQ(name->currentText(), "张三");
+    EXPECT_EQ(password->text(), "123");
+    EXPECT_TRUE(m_boxes.texts().isEmpty()) << m_boxes.texts().join("|").toStdString();
+    EXPECT_FALSE(login->isVisible());
+    EXPECT_TRUE(mainWindow()->isVisible());
+}
 
 TEST_F(ZelmarRun, ChooserLoginAndMainWindow) {
     openChooser();

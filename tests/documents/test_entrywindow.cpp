@@ -5,6 +5,7 @@
 #include "masterdata/listwindow.h"
 #include "tests/support/korvexfixture.h"
 #include "tests/support/printrecorder.h"
+#include "tests/support/quickclerk.h"
 
 #include "common/dates.h"
 #include "common/sql.h"
@@ -15,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 
 namespace {
 
@@ -316,6 +318,46 @@ TEST_F(GoodsInWindow, AFastTypistsCodeIsTakenHoweverTheCellWasReached) {
     EXPECT_FALSE(grid()->isEditing());
     QTest::qWait(QApplication::doubleClickInterval() + 200);
     EXPECT_TRUE(grid()->isEditing());
+}
+
+// A quantity typed and left at once by every road out of its cell (the keys and the click coming with no pause, as
+// a quick clerk's do, each to the widget that has the focus then): the line's amount and the totals are those of the
+// figure typed, and 保存 stores them.
+TEST_F(GoodsInWindow, EveryRoadOutOfACellWorksOutTheFigureTypedFirst) {
+    fillHeader();
+    const struct {
+        const char* road;
+        std::function<void()> leave;
+    } roads[] = {
+        {"Tab", [&] { testsupport::sendKeys({testsupport::tab()}); }},
+        {"Shift+Tab", [&] { testsupport::sendKeys({testsupport::backtab()}); }},
+        {"↓", [&] { testsupport::sendKeys({testsupport::key(Qt::Key_Down)}); }},
+        {"a click on another line's remark", [&] { testsupport::sendCellClick(grid(), 1, 9); }},
+        {"a click on 保存", [&] { testsupport::sendClick(control("ToolButton2")); }},
+    };
+    ASSERT_TRUE(testsupport::activate(w));
+    for (const auto& r : roads) {
+        SCOPED_TRACE(r.road);
+        enterLine(1, "0001", "10", "20");
+        ASSERT_EQ(cell(1, 7), "200.00");
+        grid()->setFocus();
+        grid()->setCurrent(1, 5);
+        m_boxes.clear();
+        testsupport::sendKeys(testsupport::strokes("12"));
+        r.leave();
+        testsupport::deliver();
+        EXPECT_EQ(cell(1, 5), "12");
+        EXPECT_EQ(cell(1, 7), "240.00");
+        EXPECT_EQ(label("Label7"), "12");
+        EXPECT_EQ(label("Label8"), "240.00");
+    }
+    EXPECT_EQ(m_boxes.texts(), QStringList({"货品入库成功录入，但还没有审核，需审核以后才能入库！"}));
+    const auto lines = sql::rows(db(), "SELECT sl, je FROM 入库信息详表 WHERE djbh=?", {"RKD-2026-03-10-00001"});
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_DOUBLE_EQ(lines.at(0).value("sl").toDouble(), 12);
+    EXPECT_DOUBLE_EQ(lines.at(0).value("je").toDouble(), 240);
+    EXPECT_DOUBLE_EQ(sql::scalar(db(), "SELECT hjje FROM 入库信息表 WHERE djbh=?", {"RKD-2026-03-10-00001"}).toDouble(),
+                     240);
 }
 
 TEST_F(GoodsInWindow, LiveSearchTakesGoodsAndComputesAmounts) {

@@ -1,4 +1,5 @@
 #include "stocktakewindowfixture.h"
+#include "tests/support/quickclerk.h"
 
 #include "documents/stocktake.h"
 #include "masterdata/unitservice.h"
@@ -9,6 +10,8 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QToolButton>
+#include <functional>
 
 using namespace documents;
 
@@ -497,3 +500,151 @@ TEST_F(StocktakeClerks, RefusalsNameWhatIsMissingAndNeverANegativeCount) {
 }
 
 } // namespace
+
+// 0001 (book 600 at 19.50) counted 80 and entered, then its count emptied as a clerk empties it, by keys with no
+// pause between them, or by a blank put into the cell without its editor: the row reads as not counted (amount and
+// differences empty), a keep stores a stock row that agrees with itself, and the end goes through (no line for the
+// row, its stock kept), the own keep never taken for another clerk's change.
+TEST_F(StocktakeClerks, AnEmptiedCountIsNotCounted) {
+    using testsupport::key;
+    const struct {
+        const char* road;
+        std::function<void()> empty;
+    } roads[] = {
+        {"F2, Ctrl+A, Backspace, Enter",
+         [&] {
+             testsupport::sendKeys({key(Qt::Key_F2),
+                                    {Qt::Key_A, QString(QChar(u'\x01')), Qt::ControlModifier},
+                                    key(Qt::Key_Backspace),
+                                    testsupport::enter()});
+             testsupport::deliver();
+         }},
+        {"F2, Ctrl+A, Backspace, a click on another row",
+         [&] {
+             testsupport::sendKeys(
+                 {key(Qt::Key_F2), {Qt::Key_A, QString(QChar(u'\x01')), Qt::ControlModifier}, key(Qt::Key_Backspace)});
+             testsupport::sendCellClick(w->grid(), 2, pd::Name);
+             testsupport::deliver();
+         }},
+        {"a blank put into the cell", [&] { countRow(0, " "); }},
+    };
+    for (const auto& r : roads) {
+        SCOPED_TRACE(r.road);
+        w->ToolButton11Click();
+        sql::exec(db(), "UPDATE 库存信息表 SET sjsl=NULL, sjdj=NULL, sjje=NULL, sysl=NULL, syje=NULL, zmsl=NULL, "
+                        "zmdj=NULL, zmje=NULL, pdhm=NULL");
+        sql::exec(db(), "UPDATE 库存信息表 SET sl=600, pjdj=19.5, je=11700 WHERE ckmc='总仓库' AND bm='0001'");
+        open();
+        ASSERT_TRUE(testsupport::activate(w));
+        w->ToolButton2Click();
+        ASSERT_EQ(cell(0, pd::Code), "0001");
+        w->grid()->setFocus();
+        w->grid()->setCurrent(0, pd::Quantity);
+        testsupport::sendKeys(testsupport::strokes("80") << testsupport::enter());
+        testsupport::deliver();
+        ASSERT_EQ(cell(0, pd::Amount), "1560.00");
+        ASSERT_EQ(cell(0, pd::DiffQuantity), "-520");
+        w->grid()->setCurrent(0, pd::Quantity);
+        r.empty();
+        for (int column : {pd::Quantity, pd::Amount, pd::DiffQuantity, pd::DiffAmount})
+            EXPECT_EQ(w->model()->cell(0, column), "") << column;
+
+        w->ToolButton9Click();
+        EXPECT_EQ(m_boxes.texts().last(), "盘点临时存盘成功！");
+        const QSqlRecord kept = stockRow("0001");
+        for (const char* column : {"sjsl", "sjje", "sysl", "syje"})
+            EXPECT_TRUE(kept.value(column).isNull()) << column << " " << kept.value(column).toString().toStdString();
+
+        endAndPost();
+        EXPECT_EQ(m_boxes.texts().last(), "此次盘点成功！");
+        EXPECT_EQ(lineOf(number(), "0001", "sjsl"), QVariant()) << "no line for a row not counted";
+        EXPECT_EQ(stockOf("0001", "sl"), 600);
+        EXPECT_EQ(num::formatAmount(stockOf("0001", "je"), "0.00"), "11700.00");
+    }
+}
+
+// 600.2 counted against a book of 600: the difference is 0.2 to the figures' own decimals, in the grid, in the
+// stock row kept, in the ended stocktake's line and when that stocktake is loaded again, whichever way the end
+// stores the line (from the grid, or from the stock row kept).
+TEST_F(StocktakeClerks, DifferencesAreDecimal) {
+    for (const bool keptFirst : {false, true}) {
+        SCOPED_TRACE(keptFirst ? "kept, then ended" : "ended at once");
+        w->ToolButton2Click();
+        countRow(0, "600.2");
+        EXPECT_EQ(cell(0, pd::DiffQuantity), "0.2");
+        EXPECT_EQ(cell(0, pd::DiffAmount), "3.90");
+        if (keptFirst) {
+            w->ToolButton9Click();
+            ASSERT_EQ(m_boxes.texts().last(), "盘点临时存盘成功！");
+            EXPECT_EQ(num::plainNumber(stockRow("0001").value("sysl")), "0.2");
+            refresh();
+            EXPECT_EQ(cell(0, pd::DiffQuantity), "0.2");
+        }
+        endAndPost();
+        ASSERT_EQ(m_boxes.texts().last(), "此次盘点成功！");
+        const QString ended = number();
+        EXPECT_EQ(lineOf(ended, "0001", "sysl").toDouble(), 0.2)
+            << lineOf(ended, "0001", "sysl").toString().toStdString();
+        const Stocktake::Loaded loaded = Stocktake::load(db(), ended);
+        ASSERT_FALSE(loaded.rows.isEmpty());
+        EXPECT_EQ(loaded.rows.first().text(pd::DiffQuantity), "0.2");
+        // The next count starts from the posted 600.2.
+        sql::exec(db(), "UPDATE 库存信息表 SET sl=600, pjdj=19.5, je=11700 WHERE ckmc='总仓库' AND bm='0001'");
+    }
+}
+
+// Figures put into count cells without their editor, as another part of the program puts them: a blank one is an
+// empty count, a figure past fifteen significant digits has its own refusal at the keep and at the end, and nothing
+// is written.
+TEST_F(StocktakeClerks, FiguresPutWithoutTheEditorAreRefusedByWhatTheyAre) {
+    w->ToolButton2Click();
+    w->grid()->setText(0, pd::Quantity, " ");
+    w->ToolButton9Click();
+    EXPECT_EQ(m_boxes.texts().last(), "盘点临时存盘成功！");
+    EXPECT_TRUE(stockRow("0001").value("sjsl").isNull());
+
+    w->grid()->setText(0, pd::Quantity, "12345678901234567890");
+    w->ToolButton9Click();
+    EXPECT_EQ(m_boxes.texts().last(), "数量或单价超过15位有效数字，无法准确记录！");
+    EXPECT_TRUE(stockRow("0001").value("sjsl").isNull());
+    endAndPost();
+    EXPECT_EQ(m_boxes.texts().last(), "数量或单价超过15位有效数字，无法准确记录！");
+    EXPECT_EQ(stocktakes(), 0);
+    EXPECT_EQ(stockOf("0001", "sl"), 600);
+}
+
+// 0001 (book 600 at 19.50) counted 605 and left at once by every road out of its cell, the keys and the click coming
+// with no pause: the counted amount and the differences are those of the figure typed, and 临时存盘 keeps them.
+TEST_F(StocktakeClerks, EveryRoadOutOfACountCellWorksOutTheFigureTypedFirst) {
+    const struct {
+        const char* road;
+        std::function<void()> leave;
+    } roads[] = {
+        {"Tab", [] { testsupport::sendKeys({testsupport::tab()}); }},
+        {"Shift+Tab", [] { testsupport::sendKeys({testsupport::backtab()}); }},
+        {"↓", [] { testsupport::sendKeys({testsupport::key(Qt::Key_Down)}); }},
+        {"a click on another row", [&] { testsupport::sendCellClick(w->grid(), 2, pd::Name); }},
+        {"a click on 临时存盘", [&] { testsupport::sendClick(w->findChild<QToolButton*>("ToolButton9")); }},
+    };
+    w->ToolButton2Click();
+    ASSERT_TRUE(testsupport::activate(w));
+    for (const auto& r : roads) {
+        SCOPED_TRACE(r.road);
+        countRow(0, "600");
+        ASSERT_EQ(cell(0, pd::Amount), "11700.00");
+        w->grid()->setFocus();
+        w->grid()->setCurrent(0, pd::Quantity);
+        m_boxes.clear();
+        testsupport::sendKeys(testsupport::strokes("605"));
+        r.leave();
+        testsupport::deliver();
+        EXPECT_EQ(w->model()->cell(0, pd::Quantity), "605");
+        EXPECT_EQ(w->model()->cell(0, pd::Amount), "11797.50"); // 605 × 19.50
+        EXPECT_EQ(w->model()->cell(0, pd::DiffQuantity), "5");
+        EXPECT_EQ(w->model()->cell(0, pd::DiffAmount), "97.50");
+    }
+    EXPECT_EQ(m_boxes.texts(), QStringList{"盘点临时存盘成功！"});
+    EXPECT_EQ(stockOf("0001", "sjsl"), 605);
+    EXPECT_EQ(num::formatAmount(stockOf("0001", "sjje"), "0.00"), "11797.50");
+    EXPECT_EQ(stockOf("0001", "sysl"), 5);
+}

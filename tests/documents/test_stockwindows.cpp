@@ -1,9 +1,11 @@
 #include "documents/auditcentre.h"
 #include "documents/goodsoutwindow.h"
+#include "documents/linegridwidgets.h"
 #include "documents/losswindow.h"
 #include "documents/transferwindow.h"
 #include "masterdata/listwindow.h"
 #include "tests/documents/stockwindowfixture.h"
+#include "tests/support/quickclerk.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -155,6 +157,51 @@ TEST_F(HeaderChoice, ABoxChosenFromItsDropDownMovesOnInEveryEntryWindow) {
             QTest::keyClicks(focus, "mdps"); // the summary typed next
             EXPECT_EQ(box->currentText(), chosen) << "what is typed next stays out of the chosen name";
         }
+        w->close();
+    }
+}
+
+// The header as a clerk keys it in every entry window, the keys coming with no pause, each to the control that has
+// the focus then: ↓ on the blank warehouse box gives its first item and stays there, ↓ again the next; Tab from the
+// summary goes on to the lines, never into a box nobody types into.
+TEST_F(HeaderChoice, TheHeadersArrowsStepAndTabFromTheSummaryReachesTheLines) {
+    const struct {
+        const char* command;
+        const char* window;
+    } windows[] = {
+        {"N32", "Tform_hprk"}, {"N33", "Tform_hpck"}, {"N35", "Tform_hptk"},    {"N29", "Tform_hpsh"},
+        {"N39", "Tform_hpjc"}, {"N40", "Tform_hphr"}, {"N37", "Tform_hptk_rk"}, {"N38", "Tform_hptk_ck"},
+    };
+    for (const auto& k : windows) {
+        SCOPED_TRACE(k.window);
+        main()->runCommand(k.command);
+        QWidget* w = forms::window(k.window);
+        ASSERT_TRUE(w && w->isVisible());
+        ASSERT_TRUE(testsupport::activate(w));
+        auto* box = w->findChild<QComboBox*>("ComboBox3");
+        ASSERT_GT(box->count(), 0);
+        box->setFocus();
+        ASSERT_EQ(box->currentText(), "");
+        testsupport::sendKeys({testsupport::key(Qt::Key_Down)});
+        testsupport::deliver();
+        EXPECT_EQ(box->currentText(), box->itemText(0));
+        EXPECT_EQ(testsupport::typingAt(w), box);
+        if (box->count() > 1) {
+            testsupport::sendKeys({testsupport::key(Qt::Key_Down)});
+            testsupport::deliver();
+            EXPECT_EQ(box->currentText(), box->itemText(1));
+            EXPECT_EQ(testsupport::typingAt(w), box);
+        }
+
+        auto* summary = w->findChild<QLineEdit*>("Edit5");
+        summary->setFocus();
+        testsupport::sendKeys(QList<testsupport::Stroke>{testsupport::tab()} + testsupport::strokes("1"));
+        testsupport::deliver();
+        QWidget* at = testsupport::typingAt(w);
+        ASSERT_NE(at, nullptr);
+        auto* grid = w->findChild<documents::LineGrid*>("StringGrid1");
+        EXPECT_TRUE(at == grid || grid->isAncestorOf(at)) << at->objectName().toStdString();
+        EXPECT_EQ(w->findChild<QLineEdit*>("Edit2")->text(), "2026-03-10") << "the date took no key";
         w->close();
     }
 }

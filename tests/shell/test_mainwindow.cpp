@@ -1,4 +1,5 @@
 #include "tests/support/korvexfixture.h"
+#include "tests/support/quickclerk.h"
 
 #include "shell/commands.h"
 #include "shell/rightsgate.h"
@@ -225,6 +226,27 @@ TEST_F(MainRoad, EnterTwiceAfterThePasswordLogsIn) {
     EXPECT_FALSE(login()->isVisible());
     EXPECT_TRUE(main()->setOpen());
     EXPECT_EQ(LoginState::instance().operatorName(), "超级管理员");
+}
+
+// A name typed into the login and Enter, then the password and Enter twice, the keys coming with no pause, each to
+// the control that has the focus then: Enter moves from the name to the password as a choice from the list does.
+TEST_F(MainRoad, EnterInTheNameMovesToThePassword) {
+    main()->show();
+    list()->BitBtn1Click();
+    ASSERT_TRUE(login()->isVisible());
+    ASSERT_TRUE(testsupport::activate(login()));
+    auto* names = login()->findChild<QComboBox*>("ComboBox1");
+    auto* password = login()->findChild<QLineEdit*>("Edit1");
+    names->setFocus();
+    testsupport::sendKeys(QList<testsupport::Stroke>{{Qt::Key_unknown, "超级管理员"}, testsupport::enter()} +
+                          testsupport::strokes("8888") +
+                          QList<testsupport::Stroke>{testsupport::enter(), testsupport::enter()});
+    testsupport::deliver();
+    EXPECT_EQ(names->currentText(), "超级管理员");
+    EXPECT_EQ(password->text(), "8888");
+    EXPECT_TRUE(m_boxes.texts().isEmpty()) << m_boxes.texts().join("|").toStdString();
+    EXPECT_FALSE(login()->isVisible());
+    EXPECT_TRUE(main()->setOpen());
 }
 
 TEST_F(MainRoad, ThreeWrongPasswordsEndTheLogin) {

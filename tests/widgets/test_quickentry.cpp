@@ -6,6 +6,7 @@
 #include <QListView>
 #include <QTest>
 #include <QWheelEvent>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -70,4 +71,66 @@ TEST_F(ChosenDropDown, ArrowsAndTheWheelStepAndOnlyAChoiceInTheListMovesOn) {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
     EXPECT_EQ(box->currentText(), "入库单");
     EXPECT_EQ(QApplication::focusWidget(), next);
+}
+
+// ↓ and ↑ on a closed drop-down that shows none of its items give its first item, however the box came to be blank
+// (filled, then its text emptied; one item only; a text of its own typed); from there they step. Neither runs what a
+// choice runs.
+TEST(BlankDropDown, ArrowsGiveTheFirstItemThenStep) {
+    const struct {
+        const char* name;
+        QStringList items;
+        std::function<void(QComboBox*)> blank;
+        int key;
+        QStringList shown; // after the first key, then after ↓
+    } cases[] = {
+        {"filled, text emptied, ↓",
+         {"总仓库", "分仓库", "门市仓"},
+         [](QComboBox* b) { b->setEditText(""); },
+         Qt::Key_Down,
+         {"总仓库", "分仓库"}},
+        {"filled, text emptied, ↑",
+         {"总仓库", "分仓库", "门市仓"},
+         [](QComboBox* b) { b->setEditText(""); },
+         Qt::Key_Up,
+         {"总仓库", "分仓库"}},
+        {"one item, text emptied",
+         {"超级管理员"},
+         [](QComboBox* b) { b->setEditText(""); },
+         Qt::Key_Down,
+         {"超级管理员", "超级管理员"}},
+        {"a text of its own",
+         {"个", "包", "箱"},
+         [](QComboBox* b) { b->setEditText("打"); },
+         Qt::Key_Down,
+         {"个", "包"}},
+        {"no current item",
+         {"个", "包", "箱"},
+         [](QComboBox* b) { b->setCurrentIndex(-1); },
+         Qt::Key_Down,
+         {"个", "包"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        auto* box = new QComboBox(&window);
+        box->setEditable(true);
+        box->setInsertPolicy(QComboBox::NoInsert);
+        box->addItems(c.items);
+        auto* next = new QLineEdit(&window);
+        next->move(0, 40);
+        int chosen = 0;
+        widgets::onChosen(box, [&chosen] { ++chosen; });
+        c.blank(box);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        box->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(c.key));
+        EXPECT_EQ(box->currentText(), c.shown.at(0));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        EXPECT_EQ(box->currentText(), c.shown.at(1));
+        EXPECT_TRUE(box->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == box);
+        EXPECT_EQ(chosen, 0);
+    }
 }

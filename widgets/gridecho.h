@@ -1,0 +1,45 @@
+#pragma once
+#include <QObject>
+#include <QPointer>
+
+class QAbstractItemView;
+class QLineEdit;
+
+namespace widgets {
+
+// Hands the text of a grid's current cell to an echo field once the key just pressed has reached the cell: each
+// key posts one copy that runs after the key handling and the editor's update are done. The echo field's
+// textChanged does the window's work, so an unchanged text does nothing.
+//
+// A copy still waiting runs at once, on the cell it was posted for, when the clerk's next key, click or wheel
+// comes (to any widget): whatever leaves the cell (Enter, Tab, an arrow, a click on another cell, a button, a menu
+// or a shortcut) then finds the figure typed already worked out, however quickly it followed the keys.
+class GridEcho : public QObject {
+    Q_OBJECT
+public:
+    GridEcho(QAbstractItemView* grid, QLineEdit* echo, QObject* parent = nullptr);
+    ~GridEcho() override;
+
+    // Called for every key the grid or its editor receives, before the key acts, or after a text is edited.
+    void post();
+    // The copy still waiting, now.
+    void flush();
+    bool pending() const { return m_pending; }
+
+    // The current cell as the user sees it: the open editor's text while the cell is being edited.
+    static QString currentText(const QAbstractItemView* grid);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void copy();
+    void watchInput(bool on);
+
+    QPointer<QAbstractItemView> m_grid;
+    QPointer<QLineEdit> m_echo;
+    bool m_pending = false;
+    bool m_watching = false;
+};
+
+} // namespace widgets
