@@ -93,6 +93,10 @@ void Tform_user::BitBtn1Click() {
         dialogs::beep();
         dialogs::error(this, QStringLiteral("系统无法预知的错误！！") + QLatin1Char('\n') + e.text());
         return;
+    } catch (const Failure& e) { // the password library that cannot be loaded
+        dialogs::beep();
+        dialogs::error(this, e.text());
+        return;
     }
     if (outcome == Login::Outcome::LoggedIn) {
         Session::instance().setLogin(user, dates::shortDate(dates::Clock::today()));

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace zelmar {
@@ -104,6 +105,17 @@ void Tform_ztgl::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!event->spontaneous() && !m_listed) {
         m_listed = true;
+        // The program's first window would open behind whatever window of another program the clerk works in: it
+        // asks for the front and the focus once shown, leaving the focus to a message of its own showing by then.
+        if (!QApplication::activeWindow())
+            QTimer::singleShot(0, this, [this] {
+                if (!isVisible())
+                    return;
+                raise();
+                QWidget* front = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this;
+                front->raise();
+                front->activateWindow();
+            });
         FormShow();
     }
 }

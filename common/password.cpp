@@ -1,5 +1,6 @@
 #include "password.h"
 
+#include "dberror.h"
 #include "failure.h"
 
 #include <QRegularExpression>
@@ -27,14 +28,18 @@ const Sodium& sodium() {
         Sodium s;
         void* lib = dlopen(SODIUM_SONAME, RTLD_NOW | RTLD_LOCAL);
         if (!lib) {
-            qWarning("%s", dlerror());
+            dberror::log(QStringLiteral("password library %1: %2").arg(QLatin1String(SODIUM_SONAME),
+                                                                        QString::fromLocal8Bit(dlerror())));
             throw unusable();
         }
         const auto init = reinterpret_cast<decltype(&sodium_init)>(dlsym(lib, "sodium_init"));
         s.hash = reinterpret_cast<decltype(&crypto_pwhash_str)>(dlsym(lib, "crypto_pwhash_str"));
         s.verify = reinterpret_cast<decltype(&crypto_pwhash_str_verify)>(dlsym(lib, "crypto_pwhash_str_verify"));
-        if (!init || !s.hash || !s.verify || init() < 0)
+        if (!init || !s.hash || !s.verify || init() < 0) {
+            dberror::log(QStringLiteral("password library %1: its calls are missing or it did not start")
+                             .arg(QLatin1String(SODIUM_SONAME)));
             throw unusable();
+        }
         return s;
     }();
     return loaded;

@@ -22,8 +22,18 @@ namespace {
 
 std::atomic<int> connectionCounter{0};
 
-// Runs a tool without a shell; a non-zero exit throws with what the tool wrote on stderr.
-void runTool(const QString& settingKey, const QStringList& arguments) {
+// A tool's own complaint that the card it read is none it can load.
+bool unreadableCard(const QString& toolText) {
+    static const QRegularExpression re(QStringLiteral("not a valid archive|could not read from input file|"
+                                                      "did not find magic string|unsupported version|"
+                                                      "unrecognized data block|input file is too short"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re.match(toolText).hasMatch();
+}
+
+// Runs a tool without a shell. A failure throws `what` in the system's words, with the cause where the tool's text
+// shows a common one; the tool's command line, exit and own text go to the log.
+void runTool(const QString& settingKey, const QStringList& arguments, const QString& what) {
     const QString program = toolPath(settingKey);
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -36,12 +46,26 @@ void runTool(const QString& settingKey, const QStringList& arguments) {
         throw sql::Error(QStringLiteral("无法启动 %1：%2").arg(program, p.errorString()));
     p.waitForFinished(-1);
     const QString err = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        // Logged with its cause, as every entry of the log is.
-        const QString line = dberror::clerkText(QSqlError(QString(), err, QSqlError::UnknownError),
-                                                program + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')));
-        throw sql::Error(err.isEmpty() ? QStringLiteral("%1 失败（退出码 %2）").arg(program).arg(p.exitCode()) : line);
-    }
+    if (p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+        return;
+    dberror::log(QStringLiteral("%1 %2\n%3\n%4")
+                     .arg(program, arguments.join(QLatin1Char(' ')),
+                          p.exitStatus() == QProcess::NormalExit ? QStringLiteral("exit code %1").arg(p.exitCode())
+                                                                 : QStringLiteral("crashed"),
+                          err.isEmpty() ? QStringLiteral("(nothing on stderr)") : err));
+    // Only the causes a tool's text names plainly; the rest is the log's.
+    sql::Error::Cause cause = dberror::classify(QSqlError(QString(), err, QSqlError::UnknownError));
+    if (cause != sql::Error::Cause::LoginRefused && cause != sql::Error::Cause::ConnectionLost &&
+        cause != sql::Error::Cause::DiskFull)
+        cause = sql::Error::Cause::Other;
+    QString why = dberror::causeText(cause);
+    if (why.isEmpty() && unreadableCard(err))
+        why = QStringLiteral("备份卡已损坏，或不是本系统的备份卡。");
+    QString text = what;
+    if (!why.isEmpty())
+        text += QLatin1Char('\n') + why;
+    text += QLatin1Char('\n') + QStringLiteral("详细原因已记入日志文件%1。").arg(QFileInfo(dberror::logFile()).fileName());
+    throw sql::Error(text, cause);
 }
 
 QString absoluteFile(const QString& file) {
@@ -194,7 +218,8 @@ void dump(const QString& server, const QString& fragment, const QString& databas
     if (!snapshot.isEmpty())
         args << QStringLiteral("--snapshot=") + snapshot;
     args << QStringLiteral("--dbname=") + database;
-    runTool(QStringLiteral("tools/pg_dump"), args);
+    runTool(QStringLiteral("tools/pg_dump"), args,
+            QStringLiteral("数据库【%1】的数据未能读出，备份卡没有写成。").arg(database));
 }
 
 void restoreInto(const QString& server, const QString& fragment, const QString& database, const QString& file) {
@@ -204,7 +229,8 @@ void restoreInto(const QString& server, const QString& fragment, const QString& 
         throw sql::Error(QStringLiteral("备份文件不存在：") + file);
     args << QStringLiteral("--no-owner") << QStringLiteral("--exit-on-error") << QStringLiteral("--dbname=") + database
          << absoluteFile(file);
-    runTool(QStringLiteral("tools/pg_restore"), args);
+    runTool(QStringLiteral("tools/pg_restore"), args,
+            QStringLiteral("备份卡【%1】未能载入数据库。").arg(QFileInfo(file).fileName()));
 }
 
 void restoreAsNew(const QString& server, const QString& fragment, const QString& database, const QString& file) {
@@ -249,6 +275,26 @@ int runLockKey(const QString& run) {
 
 bool databaseExists(const QSqlDatabase& maintenance, const QString& name) {
     return sql::scalar(maintenance, QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {name}).isValid();
+}
+
+// A replacing restore loads the card into a database of its own (CREATEDB) and renames the set's database, which only
+// its owner may; a login lacking either is told which before anything is made.
+void refuseWithoutRestoreRights(const QSqlDatabase& maintenance, const QString& database) {
+    const QList<QVariantList> rights = sql::rowValues(
+        maintenance, QStringLiteral("SELECT r.rolsuper OR r.rolcreatedb, coalesce((SELECT pg_has_role(current_user, "
+                                    "d.datdba, 'MEMBER') FROM pg_database d WHERE d.datname = ?), true) "
+                                    "FROM pg_roles r WHERE r.rolname = current_user"),
+        {database});
+    if (rights.isEmpty())
+        return; // a role the catalogue does not list: the server answers for itself
+    if (!rights.first().at(0).toBool())
+        throw sql::Error(QStringLiteral("此登录没有建立数据库的权限（CREATEDB），不能恢复帐套【%1】：恢复要先把备份卡载入"
+                                        "一个新建的数据库。请用有此权限的登录，或请服务器管理员授予此权限。")
+                             .arg(database));
+    if (!rights.first().at(1).toBool())
+        throw sql::Error(QStringLiteral("此登录不是数据库【%1】的所有者，不能恢复帐套：恢复要替换这个数据库，只有它的所有者"
+                                        "可以。请用其所有者的登录，或请服务器管理员更改所有者。")
+                             .arg(database));
 }
 
 const QString freshPrefix = QStringLiteral("vorda_new_");
@@ -302,39 +348,78 @@ void putOldBack(const QSqlDatabase& db, const QString& database, const QString& 
 
 } // namespace
 
-// The connection that holds a program's run locks, the database made on first use.
+// A program's run locks. This version takes them on the database kept for them (made by the first login that may
+// create databases) and on its maintenance database, where the previous version took them; a login that may not
+// make the database before anyone has takes them on its maintenance database alone. A lock is free only when no other
+// session of the server holds it on any database, so that runs of either version and of any maintenance database are
+// left to whoever runs them.
 class RunLocks {
 public:
-    // `make`: the database is made when missing; else a missing one means that no run holds a lock.
-    RunLocks(const QString& server, const QString& fragment, const QSqlDatabase& maintenance, bool make = true) {
-        if (!databaseExists(maintenance, lockDatabase)) {
-            if (!make)
-                return;
+    // `make`: the database is made when missing and this login may make it; else a missing one is done without.
+    RunLocks(const QString& server, const QString& fragment, const QSqlDatabase& maintenance, bool make = true)
+        : m_maintenance(maintenance) {
+        if (!databaseExists(maintenance, lockDatabase) && make) {
             try {
                 createDatabase(maintenance, lockDatabase);
-            } catch (const sql::Error&) {
-                if (!databaseExists(maintenance, lockDatabase)) // another program made it meanwhile
+            } catch (const sql::Error& e) {
+                if (e.cause() == sql::Error::Cause::ConnectionLost)
                     throw;
+                // another program made it meanwhile, or this login may not create databases
+                if (!databaseExists(maintenance, lockDatabase))
+                    dberror::log(QStringLiteral("run locks on the maintenance database alone: ") + e.text());
             }
         }
-        m_connection.emplace(server, fragment, lockDatabase);
+        if (databaseExists(maintenance, lockDatabase)) {
+            try {
+                m_connection.emplace(server, fragment, lockDatabase);
+            } catch (const sql::Error& e) {
+                dberror::log(QStringLiteral("run locks on the maintenance database alone: ") + e.text());
+            }
+        }
+        m_pids << backendPid(maintenance);
+        if (m_connection)
+            m_pids << backendPid(m_connection->db());
     }
+    // Takes the run's lock where this program takes it, and keeps it only when no other session holds it anywhere.
     bool tryLock(const QString& run) const {
-        if (!m_connection)
-            return true;
-        return sql::scalar(m_connection->db(), QStringLiteral("SELECT pg_try_advisory_lock(?, ?)"),
-                           {runLockClass, runLockKey(run)})
-            .toBool();
+        if (m_connection && !take(m_connection->db(), run))
+            return false;
+        if (!take(m_maintenance, run)) {
+            if (m_connection)
+                release(m_connection->db(), run);
+            return false;
+        }
+        const QString others =
+            QStringLiteral("SELECT 1 FROM pg_locks WHERE locktype = 'advisory' AND granted AND objsubid = 2 "
+                           "AND classid::bigint = ? AND objid::bigint = ? AND pid <> ? AND pid <> ? LIMIT 1");
+        if (sql::scalar(m_maintenance, others, {qint64(runLockClass), qint64(run.toUInt(nullptr, 16)),
+                                                m_pids.first(), m_pids.last()})
+                .isValid()) {
+            unlock(run);
+            return false;
+        }
+        return true;
     }
     void unlock(const QString& run) const {
-        if (!m_connection)
-            return;
-        sql::scalar(m_connection->db(), QStringLiteral("SELECT pg_advisory_unlock(?, ?)"),
-                    {runLockClass, runLockKey(run)});
+        release(m_maintenance, run);
+        if (m_connection)
+            release(m_connection->db(), run);
     }
 
 private:
+    static int backendPid(const QSqlDatabase& db) {
+        return sql::scalar(db, QStringLiteral("SELECT pg_backend_pid()")).toInt();
+    }
+    static bool take(const QSqlDatabase& db, const QString& run) {
+        return sql::scalar(db, QStringLiteral("SELECT pg_try_advisory_lock(?, ?)"), {runLockClass, runLockKey(run)})
+            .toBool();
+    }
+    static void release(const QSqlDatabase& db, const QString& run) {
+        sql::scalar(db, QStringLiteral("SELECT pg_advisory_unlock(?, ?)"), {runLockClass, runLockKey(run)});
+    }
+    QSqlDatabase m_maintenance;
     std::optional<Connection> m_connection;
+    QList<int> m_pids;
 };
 
 ReplacingRestore::ReplacingRestore(const QString& server, const QString& fragment, const QString& database,
@@ -343,6 +428,7 @@ ReplacingRestore::ReplacingRestore(const QString& server, const QString& fragmen
       m_locks(std::make_unique<RunLocks>(server, fragment, m_maintenance.db())), m_hook(std::move(hook)),
       m_database(database), m_place(place) {
     const QSqlDatabase db = m_maintenance.db();
+    refuseWithoutRestoreRights(db, database);
     // A set in use would refuse the swap at the end; say so before a long restore. The swap checks again.
     refuseInUse(db, database);
     do

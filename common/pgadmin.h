@@ -7,8 +7,8 @@
 #include <optional>
 
 // Administration of server account sets on PostgreSQL: database names, connections that go away with their owner,
-// CREATE/DROP/RENAME DATABASE, and the dump and restore tools. Every failure throws sql::Error with the server's or
-// the tool's own text.
+// CREATE/DROP/RENAME DATABASE, and the dump and restore tools. Every failure throws sql::Error: the server's own
+// text, or for a tool what failed in the system's words (the tool's own text goes to the program's log).
 namespace pgadmin {
 
 // A name a server account set may have: a letter or "_", then letters, digits and "_", at most 63 bytes.
@@ -92,14 +92,15 @@ class RunLocks;
 
 // The same in its steps, for a caller that commits other work with the swap. Each run has a key: its scratch
 // database is "vorda_new_<run>", the set's old database after the swap "vorda_old_<run>", and each carries a record
-// (its comment) naming the set and the caller's `place`; the run holds a lock of its key while it lives, on the one
-// database every program of the server takes run locks on (whatever its maintenance database). A run cut off at any
+// (its comment) naming the set and the caller's `place`; the run holds a lock of its key while it lives, which no other
+// program of the server takes (whatever its version or maintenance database). A run cut off at any
 // point leaves only recorded databases, which sweepRestores() drops, completes or undoes the next time. The long
 // restore into the scratch database touches nothing of the set; the swap is one transaction; until finish() the old set
 // can be put back.
 class ReplacingRestore {
 public:
-    // Refuses a set in use, then restores `file` into a scratch database. Throws sql::Error.
+    // Refuses a login that may not create databases or does not own the set, and a set in use, in words; then
+    // restores `file` into a scratch database. Throws sql::Error.
     ReplacingRestore(const QString& server, const QString& fragment, const QString& database, const QString& file,
                      const QString& place = QString(), RestoreHook hook = {});
     ~ReplacingRestore();

@@ -137,6 +137,8 @@ void TBackup_Disk::ActdataupdateExecute() {
     try {
         SqliteFile system = SqliteFile::open(paths::systemDatabase());
         m_set = servertools::ServerBackup::readCurrent(system.db());
+        // The set is named whatever the server says next: no question or message of this window names none.
+        m_database->setText(m_set.database);
         // A restore cut off earlier is completed or undone first, armed or not: its set admits nobody until then, so
         // no login could arm VIVA for it, and what is done was decided when the run was cut.
         QString hold;
@@ -158,7 +160,6 @@ void TBackup_Disk::ActdataupdateExecute() {
             QTimer::singleShot(0, this, &QWidget::close);
             return;
         }
-        m_database->setText(m_set.database);
         servertools::ServerBackup::checkUsable(m_set);
     } catch (const Failure&) {
         dialogs::beep();

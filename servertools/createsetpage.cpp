@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -219,6 +220,11 @@ void Tform_xzzt::BitBtn4Click() {
     }
     m_database->setText(servertools::ServerSets::sampleDatabase());
     m_setName->setText(servertools::ServerSets::sampleName());
+    // The next set typed is a new one, whatever became of the sample: its names must not stay under the clerk's keys.
+    const auto clearNames = qScopeGuard([this] {
+        m_database->clear();
+        m_setName->clear();
+    });
     const QString sample = servertools::ServerSets::samplePath();
     if (!QFileInfo(sample).isFile()) {
         dialogs::information(this, QStringLiteral("例子帐套的备份文件不存在：") + sample);
@@ -235,7 +241,6 @@ void Tform_xzzt::BitBtn4Click() {
     }
     if (!result.networkError.isEmpty())
         servertools::plainMessage(this, QStringLiteral("加入网络帐套出错！错误代码：") + result.networkError);
-    m_setName->clear();
     m_passwordAgain->clear();
     dialogs::information(this, QStringLiteral("『Keltra例子帐套』创建成功！"));
 }

@@ -4,6 +4,7 @@
 #include "rights.h"
 #include "widgets/windowregistry.h"
 
+#include "common/dberror.h"
 #include "common/paths.h"
 #include "common/schema.h"
 #include "common/sql.h"
@@ -108,9 +109,22 @@ void Tform_data::openSet(const QString& listPath) {
     for (sql::ListModel* m : std::as_const(m_models))
         m->clear();
     m_file.close();
-    m_file = SqliteFile::open(fileOf(listPath));
-    for (const QString& name : masterLists())
-        reopen(name);
+    try {
+        m_file = SqliteFile::open(fileOf(listPath));
+        // A file that opens but holds no account set (an empty one, another program's) is no set to log into.
+        if (!sql::scalar(m_file.db(), QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"),
+                         {QStringLiteral("用户信息表")})
+                 .isValid())
+            throw sql::Error(dberror::causeText(sql::Error::Cause::Damaged), sql::Error::Cause::Damaged);
+        for (const QString& name : masterLists())
+            reopen(name);
+    } catch (const sql::Error&) {
+        // Nothing of a set that did not open stays open.
+        for (sql::ListModel* m : std::as_const(m_models))
+            m->clear();
+        m_file.close();
+        throw;
+    }
     emit refreshed();
 }
 
@@ -118,9 +132,11 @@ bool Tform_data::ActrefreshExecute(const QString& listPath) {
     try {
         openSet(listPath);
         return true;
-    } catch (const sql::Error&) {
+    } catch (const sql::Error& e) {
+        const QString why = dberror::causeText(e.cause());
         dialogs::beep();
-        dialogs::error(nullptr, msg::connectFailed(), QStringLiteral("严重错误"));
+        dialogs::error(nullptr, msg::connectFailed() + QLatin1Char('\n') + (why.isEmpty() ? e.text() : why),
+                       QStringLiteral("严重错误"));
         return false;
     }
 }

@@ -47,9 +47,11 @@ public:
     }
 
     // Points the module at the set listed with `listPath` (the built-in marker names the built-in set) and
-    // reopens the master lists. A failure beeps and says so ("严重错误"), and returns false.
+    // reopens the master lists. A failure beeps and says so ("严重错误") with its cause, and returns false; nothing of
+    // that set stays open.
     bool ActrefreshExecute(const QString& listPath);
-    // The same without any message (tests, other callers that report for themselves). Throws sql::Error.
+    // The same without any message (tests, other callers that report for themselves). Throws sql::Error (a file
+    // that is no account set: Cause::Damaged).
     void openSet(const QString& listPath);
 
     // The file a list path names: the built-in marker (exactly as the list keeps it) names the built-in set.

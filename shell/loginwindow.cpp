@@ -153,6 +153,9 @@ void Tform_user::BitBtn1Click() {
     } catch (const sql::Error& e) {
         dialogs::beep();
         dialogs::error(this, QStringLiteral("无法预知的系统错误！！") + QLatin1Char('\n') + e.text());
+    } catch (const Failure& e) { // the password library that cannot be loaded, or memory too short to hash
+        dialogs::beep();
+        dialogs::error(this, e.text());
     }
 }
 

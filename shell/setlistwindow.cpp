@@ -220,7 +220,9 @@ void Tform_ztgl::BitBtn1Click() {
     if (path.isEmpty())
         return;
     try {
-        Tform_data::current()->ActrefreshExecute(path);
+        // A set that did not open has no users to log in as: the list stays for another choice.
+        if (!Tform_data::current()->ActrefreshExecute(path))
+            return;
         if (MainWindowApi* main = mainWindow())
             main->setOpenSetEnabled(false);
         auto* login = qobject_cast<Tform_user*>(forms::replace(QStringLiteral("Tform_user")));

@@ -25,7 +25,13 @@ class ServerToolsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         QString whyNot;
-        m_pg = testsupport::PgServer::get(&whyNot);
+        if (ownServer()) {
+            m_own = std::make_unique<testsupport::OwnPgServer>();
+            m_pg = m_own->server();
+            whyNot = m_own->whyNot();
+        } else {
+            m_pg = testsupport::PgServer::get(&whyNot);
+        }
         if (!m_pg)
             GTEST_SKIP() << s(whyNot);
         m_oldPassFile = qgetenv("PGPASSFILE");
@@ -56,6 +62,9 @@ protected:
         restore("PGPASSFILE", m_oldPassFile);
         restore("PGUSER", m_oldUser);
     }
+
+    // A fixture whose tests need a server nobody else has touched (nothing made on first use yet) says so.
+    virtual bool ownServer() const { return false; }
 
     static void restore(const char* name, const QByteArray& old) {
         if (old.isNull())
@@ -128,6 +137,7 @@ protected:
     }
     QString passwordFilePath() const { return m_passDir.filePath("pgpass"); }
 
+    std::unique_ptr<testsupport::OwnPgServer> m_own;
     std::optional<testsupport::PgServer> m_pg;
     QTemporaryDir m_passDir;
     QByteArray m_oldPassFile, m_oldUser;

@@ -9,6 +9,7 @@
 #include "assembly/rights.h"
 #include "assembly/settransfer.h"
 #include "common/dates.h"
+#include "common/dberror.h"
 #include "common/paths.h"
 #include "common/schema.h"
 #include "common/settings.h"
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QThread>
 #include <QUuid>
@@ -1020,6 +1022,177 @@ TEST_F(VivaWindow, ASystemDatabaseItCannotReadIsReported) {
     EXPECT_EQ(m_boxes.beeps(), 1);
     EXPECT_TRUE(m_window->isVisible());
     m_system = SqliteFile::create(file("data/KORVEX.mdb")); // for the fixture's tear-down
+}
+
+// VIVA on a server no VIVA has worked on yet: nothing made on first use is there.
+class VivaOnAFreshServer : public VivaWindow {
+protected:
+    bool ownServer() const override { return true; }
+    // A login of the set's server that may read the set (and, as a login may, the catalogue), nothing more.
+    QString plainLogin(const QString& role) {
+        sql::exec(admin().db(), QStringLiteral("CREATE ROLE \"%1\" LOGIN").arg(role));
+        pgadmin::Connection set(socketServer(), userFragment(), m_name);
+        sql::exec(set.db(), QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA public TO \"%1\"").arg(role));
+        sql::exec(set.db(), QStringLiteral("GRANT SELECT ON ALL SEQUENCES IN SCHEMA public TO \"%1\"").arg(role));
+        const QString login = servertools::ServerLogins::userFragment(role);
+        sql::updateWhere(m_system.db(), "系统路径表", {{"1", ""}, {"2", login}}, {{"zjmc", socketServer()}});
+        return login;
+    }
+};
+
+// A login that may not create databases, VIVA's first on its server: VIVA opens on the set and backs it up as it
+// did before there were run locks; a restore it may not do is refused in words naming the right it lacks, before
+// anything is made, and the set stays as it was.
+TEST_F(VivaOnAFreshServer, ALoginWithoutCreatedbBacksUpAndIsToldWhichRightARestoreLacks) {
+    ASSERT_FALSE(exists("vorda_restore_locks"));
+    const QString role = "viva_clerk";
+    plainLogin(role);
+    m_window->show();
+    EXPECT_TRUE(m_boxes.texts().isEmpty()) << s(m_boxes.texts().join('|'));
+    EXPECT_EQ(m_window->findChild<QLabel*>("Label3")->text(), m_name);
+    m_window->setFolder(m_cards.path());
+    m_boxes.script(dialogs::Button::Yes);
+    m_window->BitBtn4Click();
+    EXPECT_EQ(m_boxes.texts(), (QStringList{backupQuestion(), "【" + m_name + "】数据库备份完成!!"}));
+    EXPECT_EQ(m_window->listedCards(), QStringList{card()});
+    EXPECT_GT(QFileInfo(m_cards.filePath(card())).size(), 0);
+
+    change();
+    const struct {
+        const char* attribute;
+        QString refusal;
+    } cases[] = {
+        {"NOCREATEDB", "此登录没有建立数据库的权限（CREATEDB），不能恢复帐套【" + m_name +
+                           "】：恢复要先把备份卡载入一个新建的数据库。请用有此权限的登录，或请服务器管理员授予此权限。"},
+        {"CREATEDB", "此登录不是数据库【" + m_name +
+                         "】的所有者，不能恢复帐套：恢复要替换这个数据库，只有它的所有者可以。请用其所有者的登录，"
+                         "或请服务器管理员更改所有者。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.attribute);
+        sql::exec(admin().db(), QStringLiteral("ALTER ROLE \"%1\" %2").arg(role, c.attribute));
+        m_boxes.clear();
+        clickCard(card());
+        m_boxes.script(dialogs::Button::Yes);
+        m_window->BitBtn2Click();
+        EXPECT_EQ(m_boxes.texts(), (QStringList{restoreQuestion(), c.refusal}));
+        EXPECT_EQ(goods(), "changed");
+        EXPECT_EQ(scratchDatabases(), 0);
+    }
+    sql::exec(admin().db(), QStringLiteral("DROP OWNED BY \"%1\"").arg(role));
+}
+
+// Workstations upgraded one at a time: a VIVA of the previous version holds its run's lock on its maintenance
+// database. While that run is under way (loading its card, or swapped in and not yet confirmed) a VIVA of this version
+// leaves it alone, whatever it would decide; once the run is gone, it deals with it. And while a run of this version
+// loads its card, the previous version's sweep on the same maintenance database finds the run's lock taken.
+TEST_F(VivaWindow, ARunAVivaOfThePreviousVersionIsStillDoingIsLeftAlone) {
+    const auto confirmed = [](bool answer) {
+        return [answer](const QString&, const QString&, const QString&) -> std::optional<bool> { return answer; };
+    };
+    const QString run = "1" + QUuid::createUuid().toString(QUuid::Id128).left(7);
+    const int runClass = 0x56495641;
+    const int runKey = int(run.toUInt(nullptr, 16));
+    const QString record = "vorda-restore run=" + run + " set=" + m_name + " place=";
+    const struct {
+        const char* state;
+        QString leftover;
+        bool swapped; // the set is the restored copy, admitting nobody until the run is confirmed
+        pgadmin::SweptRestore::Outcome once; // what the next VIVA does once the run has gone (its work committed)
+    } cases[] = {{"loading", "vorda_new_" + run, false, pgadmin::SweptRestore::Outcome::Undone},
+                 {"swapped", "vorda_old_" + run, true, pgadmin::SweptRestore::Outcome::Completed}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        track(c.leftover);
+        pgadmin::Connection previous(socketServer(), userFragment(), "postgres");
+        sql::scalar(previous.db(), "SELECT pg_advisory_lock(?, ?)", {runClass, runKey});
+        pgadmin::createDatabase(admin().db(), c.leftover);
+        sql::exec(admin().db(), QStringLiteral("COMMENT ON DATABASE \"%1\" IS '%2'").arg(c.leftover, record));
+        if (c.swapped)
+            sql::exec(admin().db(), QStringLiteral("ALTER DATABASE \"%1\" WITH ALLOW_CONNECTIONS false").arg(m_name));
+
+        // Whatever this VIVA would decide for the run, it decides nothing while the run is under way.
+        for (const pgadmin::SweptRestore& r : pgadmin::sweepRestores(socketServer(), userFragment(), confirmed(false)))
+            EXPECT_NE(r.database, c.leftover) << "the run under way was dealt with";
+        EXPECT_TRUE(exists(c.leftover));
+        EXPECT_EQ(valueIn("postgres", "SELECT datallowconn FROM pg_database WHERE datname = ?", {m_name}).toBool(),
+                  !c.swapped);
+        EXPECT_EQ(pgadmin::restoreHold(socketServer(), userFragment(), m_name),
+                  c.swapped ? pgadmin::RestoreHold::Running : pgadmin::RestoreHold::None);
+
+        // The previous version's VIVA has gone (its lock with it): the run is dealt with.
+        sql::scalar(previous.db(), "SELECT pg_advisory_unlock(?, ?)", {runClass, runKey});
+        std::optional<pgadmin::SweptRestore::Outcome> outcome;
+        for (const pgadmin::SweptRestore& r : pgadmin::sweepRestores(socketServer(), userFragment(), confirmed(true)))
+            if (r.database == c.leftover)
+                outcome = r.outcome;
+        EXPECT_EQ(outcome, std::optional(c.once));
+        EXPECT_FALSE(exists(c.leftover));
+        EXPECT_TRUE(valueIn("postgres", "SELECT datallowconn FROM pg_database WHERE datname = ?", {m_name}).toBool());
+        EXPECT_EQ(goods(), "original");
+    }
+
+    // A run of this version while it loads its card: the previous version's sweep cannot take its lock.
+    ASSERT_EQ(ServerBackup::backup(current(), m_cards.path()), ServerBackup::BackupResult::Written);
+    pgadmin::Connection previous(socketServer(), userFragment(), "postgres");
+    std::optional<bool> previousSweepTookIt;
+    pgadmin::ReplacingRestore restore(
+        socketServer(), userFragment(), m_name, m_cards.filePath(card()), QString(), [&](pgadmin::RestoreStep step) {
+            if (step != pgadmin::RestoreStep::Loading)
+                return;
+            const QString fresh = valueIn("postgres", "SELECT datname::text FROM pg_database WHERE datname ~ "
+                                                      "'^vorda_new_' AND shobj_description(oid, 'pg_database') LIKE ?",
+                                          {"% set=" + m_name + " %"})
+                                      .toString();
+            ASSERT_FALSE(fresh.isEmpty());
+            previousSweepTookIt =
+                sql::scalar(previous.db(), "SELECT pg_try_advisory_lock(?, ?)",
+                            {runClass, int(fresh.mid(QString("vorda_new_").size()).toUInt(nullptr, 16))})
+                    .toBool();
+        });
+    EXPECT_EQ(previousSweepTookIt, std::optional<bool>(false));
+}
+
+// A card the restore tool cannot load, and a set the dump tool cannot read: the clerk reads what failed in the
+// system's words, and the tool's own message is in the program's log.
+TEST_F(VivaWindow, AFailedToolIsToldInTheSystemsWordsAndItsOwnMessageLogged) {
+    const QString corrupt = "2026-12-01." + m_name;
+    {
+        QFile f(m_cards.filePath(corrupt));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("PGDMP this is not an archive");
+    }
+    m_window->show();
+    m_window->setFolder(m_cards.path());
+    clickCard(corrupt);
+    m_boxes.clear();
+    m_boxes.script(dialogs::Button::Yes);
+    m_window->BitBtn2Click();
+    const QString log = QFileInfo(dberror::logFile()).fileName();
+    ASSERT_EQ(m_boxes.texts().size(), 2);
+    EXPECT_EQ(m_boxes.texts().last(), "备份卡【" + corrupt + "】未能载入数据库。\n备份卡已损坏，或不是本系统的备份卡。\n" +
+                                          "详细原因已记入日志文件" + log + "。");
+    QFile logged(dberror::logFile());
+    ASSERT_TRUE(logged.open(QIODevice::ReadOnly));
+    const QString entries = QString::fromUtf8(logged.readAll());
+    EXPECT_TRUE(entries.contains("pg_restore")) << s(entries);
+    EXPECT_TRUE(entries.contains(m_cards.filePath(corrupt))) << s(entries);
+    EXPECT_EQ(goods(), "original");
+
+    // A set the login may not read.
+    const QString role = testsupport::uniqueDatabaseName("viva_reader");
+    sql::exec(admin().db(), QStringLiteral("CREATE ROLE \"%1\" LOGIN").arg(role));
+    const auto dropRole = qScopeGuard([&] { sql::exec(admin().db(), QStringLiteral("DROP ROLE \"%1\"").arg(role)); });
+    CurrentSet set = current();
+    set.fragment = servertools::ServerLogins::userFragment(role);
+    try {
+        pgadmin::dump(set.server, set.fragment, set.database, m_cards.filePath("dumped"));
+        ADD_FAILURE() << "a set the login may not read was dumped";
+    } catch (const sql::Error& e) {
+        EXPECT_EQ(e.text(), "数据库【" + m_name + "】的数据未能读出，备份卡没有写成。\n详细原因已记入日志文件" + log + "。");
+    }
+    logged.seek(0);
+    EXPECT_TRUE(QString::fromUtf8(logged.readAll()).contains("permission denied"));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "servertoolsfixture.h"
 
 #include "common/connection.h"
+#include "common/dberror.h"
 #include "common/inifile.h"
 #include "common/settings.h"
 #include "scripts/datagen/serversample.h"
@@ -131,13 +132,30 @@ TEST_F(FakeTools, RefusedLoginsAndNamesStopBeforeTheToolAndFailuresShowItsMessag
     EXPECT_THROW(pgadmin::dump("", "user id=a;", "set1", "x.bak"), sql::Error);
     EXPECT_FALSE(QFileInfo::exists(m_record));
 
+    // A failing tool: what failed in the system's words; its own message, with its command line, in the log.
     qputenv("FAKE_EXIT", "1");
+    const QString log = "详细原因已记入日志文件" + QFileInfo(dberror::logFile()).fileName() + "。";
     try {
         pgadmin::dump("dbhost", "user id=a;", "set1", "x.bak");
         ADD_FAILURE() << "a failing tool must throw";
     } catch (const sql::Error& e) {
-        EXPECT_EQ(e.text(), "tool said no");
+        EXPECT_EQ(e.text(), "数据库【set1】的数据未能读出，备份卡没有写成。\n" + log);
     }
+    QFile card(m_dir.filePath("2026-12-13.set1"));
+    ASSERT_TRUE(card.open(QIODevice::WriteOnly));
+    card.close();
+    try {
+        pgadmin::restoreInto("dbhost", "user id=a;", "set1", card.fileName());
+        ADD_FAILURE() << "a failing tool must throw";
+    } catch (const sql::Error& e) {
+        EXPECT_EQ(e.text(), "备份卡【2026-12-13.set1】未能载入数据库。\n" + log);
+    }
+    QFile logged(dberror::logFile());
+    ASSERT_TRUE(logged.open(QIODevice::ReadOnly));
+    const QString entries = QString::fromUtf8(logged.readAll());
+    EXPECT_EQ(entries.count("tool said no"), 2) << entries.toStdString();
+    EXPECT_TRUE(entries.contains("--dbname=set1")) << entries.toStdString();
+    EXPECT_TRUE(entries.contains("exit code 1")) << entries.toStdString();
 }
 
 } // namespace

@@ -124,16 +124,51 @@ TEST_F(Plova, ABadNameIsRefusedWithItsFocus) {
     EXPECT_TRUE(page()->isVisible());
 }
 
+// Without its file the sample is not made; the next set typed is a new one, its name and set name typed afresh.
 TEST_F(Plova, WithoutTheSampleFileNothingIsCreated) {
     reachSetsPage();
     click(page(), "BitBtn4");
     ASSERT_EQ(m_boxes.boxes().size(), 1);
     EXPECT_EQ(m_boxes.boxes().first().title, "提示");
     EXPECT_TRUE(m_boxes.boxes().first().text.contains("KELTRASQL_Sample.bak"));
-    EXPECT_EQ(on<QLineEdit>(page(), "Edit5")->text(), "KELTRASQL_Sample");
-    EXPECT_EQ(on<QLineEdit>(page(), "Edit2")->text(), "Keltra例子帐套");
+    EXPECT_EQ(on<QLineEdit>(page(), "Edit5")->text(), "");
+    EXPECT_EQ(on<QLineEdit>(page(), "Edit2")->text(), "");
     EXPECT_FALSE(exists("KELTRASQL_Sample"));
     EXPECT_EQ(sql::scalar(sysbase(), "SELECT count(*) FROM ztxxb").toInt(), 0);
+}
+
+// After the sample, a new set is typed as the clerk types it, into the fields where the sample's names stood: the
+// set made is the one typed, never the sample's name with the typed one appended.
+TEST_F(Plova, ANewSetTypedAfterTheSampleIsTheOneTyped) {
+    reachSetsPage();
+    const QString sample = file("data/KELTRASQL_Sample.bak");
+    {
+        QFile card(sample);
+        ASSERT_TRUE(card.open(QIODevice::WriteOnly));
+        card.write("PGDMP not a card");
+    }
+    track("KELTRASQL_Sample");
+    m_boxes.clear();
+    click(page(), "BitBtn4"); // the sample, from a card the server cannot load
+    ASSERT_EQ(m_boxes.boxes().size(), 1);
+    EXPECT_EQ(m_boxes.boxes().first().icon, dialogs::Icon::Error);
+    EXPECT_FALSE(exists("KELTRASQL_Sample"));
+
+    const QString name = uniqueName("after_sample");
+    for (const auto& [field, text] : {std::pair{"Edit5", name}, std::pair{"Edit2", QString("huabei")},
+                                      std::pair{"Edit6", QString("1")}, std::pair{"Edit4", QString("1")}}) {
+        QLineEdit* e = on<QLineEdit>(page(), field);
+        QTest::mouseClick(e, Qt::LeftButton, {}, QPoint(e->width() - 4, e->height() / 2));
+        QTest::keyClicks(QApplication::focusWidget(), text);
+    }
+    m_boxes.clear();
+    click(page(), "BitBtn1");
+    EXPECT_EQ(m_boxes.texts(), QStringList{"帐套创建成功！"});
+    EXPECT_TRUE(exists(name));
+    const auto rows = sql::rows(sysbase(), "SELECT ztbh, ztmc FROM ztxxb");
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().value("ztbh").toString(), name);
+    EXPECT_EQ(rows.first().value("ztmc").toString(), "huabei");
 }
 
 TEST_F(Plova, NetworkSetsAreListedTakenAndDeleted) {

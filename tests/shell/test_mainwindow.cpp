@@ -1,7 +1,10 @@
 #include "tests/support/korvexfixture.h"
 #include "tests/support/quickclerk.h"
 
+#include "tests/support/otherprogram.h"
+
 #include "shell/commands.h"
+#include "shell/messages.h"
 #include "shell/rightsgate.h"
 #include "shell/splashwindow.h"
 
@@ -15,13 +18,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
+#include <link.h>
 
 namespace {
 
@@ -203,6 +209,120 @@ TEST_F(MainRoad, AServerSetRowSaysZelmarOpensIt) {
     EXPECT_EQ(m_boxes.boxes().last().title, "系统提示");
     EXPECT_TRUE(list()->isVisible());
     EXPECT_FALSE(login()->isVisible());
+}
+
+// A set file that is damaged (cut short, its pages after the first overwritten, empty) is named as such in one box
+// after the list's own words; no login window comes for a set that did not open, and the list stays for another
+// choice, which opens.
+TEST_F(MainRoad, ADamagedSetFileIsNamedOnceAndNoLoginComes) {
+    QFile builtin(paths::builtinSetPath());
+    ASSERT_TRUE(builtin.open(QIODevice::ReadOnly));
+    const QByteArray good = builtin.readAll();
+    ASSERT_GT(good.size(), 8 * 4096);
+    QByteArray randomPages = good.left(4096);
+    for (int i = 4096; i < good.size(); ++i)
+        randomPages += char((i * 7919 + i / 13) & 0xff);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {{"truncated", good.left(good.size() / 3)}, {"random pages", randomPages}, {"empty", QByteArray()}};
+    QTemporaryDir dir;
+    {
+        SqliteFile system = SqliteFile::open(paths::systemDatabase());
+        for (const auto& c : cases) {
+            QFile f(dir.filePath(QString(c.name) + ".mdb"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.bytes);
+            sql::insertRow(system.db(), "帐套信息表",
+                           {{"ztbh", QString(c.name).left(4)}, {"ztmc", c.name}, {"bclj", f.fileName()}});
+        }
+    }
+    main()->show();
+    ASSERT_EQ(list()->rowCount(), 4);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(cases[i].name);
+        list()->selectRow(i + 1);
+        m_boxes.clear();
+        list()->BitBtn1Click();
+        ASSERT_EQ(m_boxes.texts().size(), 1) << m_boxes.texts().join('|').toStdString();
+        EXPECT_EQ(m_boxes.texts().first(), msg::connectFailed() + "\n帐套文件不能打开，可能已损坏或不是帐套文件！");
+        EXPECT_EQ(m_boxes.boxes().first().title, "严重错误");
+        EXPECT_FALSE(login()->isVisible());
+        EXPECT_TRUE(list()->isVisible());
+        QFile left(dir.filePath(QString(cases[i].name) + ".mdb"));
+        ASSERT_TRUE(left.open(QIODevice::ReadOnly));
+        EXPECT_EQ(left.readAll(), cases[i].bytes) << "a damaged file is left as it was";
+    }
+    list()->selectRow(0);
+    m_boxes.clear();
+    list()->BitBtn1Click();
+    EXPECT_TRUE(m_boxes.texts().isEmpty()) << m_boxes.texts().join('|').toStdString();
+    EXPECT_TRUE(login()->isVisible());
+}
+
+// The other program of the test below: KORVEX on the same program folder, whose password library does not load;
+// it opens the built-in set and presses the login's 确定 with the administrator's password.
+TEST(PasswordLibraryChild, LogsIn) {
+    const QStringList args = testsupport::childArguments();
+    if (args.value(0) != "login")
+        GTEST_SKIP() << "run by MainRoad.APasswordLibraryThatCannotBeLoadedIsSaidByTheLogin";
+    paths::setProgramFolder(args.at(1));
+    LoginState::instance().reset();
+    forms::createAll(korvexstart::entries());
+    {
+        testsupport::Boxes boxes;
+        forms::get<Tform_main>()->show();
+        forms::get<Tform_ztgl>()->selectRow(0);
+        forms::get<Tform_ztgl>()->BitBtn1Click();
+        Tform_user* login = forms::get<Tform_user>();
+        login->findChild<QComboBox*>("ComboBox1")->setEditText("超级管理员");
+        login->findChild<QLineEdit*>("Edit1")->setText("8888");
+        QString escaped = "nothing";
+        try {
+            login->BitBtn1Click();
+        } catch (const std::exception& e) {
+            escaped = QString::fromUtf8(e.what());
+        }
+        testsupport::report("escaped " + escaped);
+        testsupport::report("boxes " + boxes.texts().join('|'));
+        testsupport::report(QString("login ") + (login->isVisible() ? "shown" : "gone"));
+    }
+    forms::clear();
+}
+
+// The password library cannot be loaded (a damaged file is found under its name): the login's own handler says so
+// in the system's words, the login stays for another try, and the loader's words are in the program's log.
+TEST_F(MainRoad, APasswordLibraryThatCannotBeLoadedIsSaidByTheLogin) {
+    QString loaded; // the library as this program loaded it, by the name the loader was asked for
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            const QString name = QString::fromLocal8Bit(info->dlpi_name);
+            if (QFileInfo(name).fileName().startsWith("libsodium"))
+                *static_cast<QString*>(out) = QFileInfo(name).fileName();
+            return 0;
+        },
+        &loaded);
+    ASSERT_FALSE(loaded.isEmpty()) << "the shipped files were made with the library loaded";
+    QTemporaryDir libraries;
+    {
+        QFile damaged(libraries.filePath(loaded));
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write("not a library\n");
+    }
+    const QByteArray searched = qgetenv("LD_LIBRARY_PATH");
+    qputenv("LD_LIBRARY_PATH", libraries.path().toLocal8Bit());
+    testsupport::OtherProgram korvex("PasswordLibraryChild.LogsIn", {"login", m_folder.path()});
+    if (searched.isNull())
+        qunsetenv("LD_LIBRARY_PATH");
+    else
+        qputenv("LD_LIBRARY_PATH", searched);
+    EXPECT_EQ(korvex.waitFor("escaped "), "nothing");
+    EXPECT_EQ(korvex.waitFor("boxes "), "系统无法使用口令加密组件，请重新安装本系统！");
+    EXPECT_EQ(korvex.waitFor("login "), "shown");
+    EXPECT_EQ(korvex.finish(), 0) << korvex.reports().join(" / ").toStdString();
+    QFile log(paths::dataFile("test_shell.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains("password library " + loaded));
 }
 
 TEST_F(MainRoad, EnterTwiceAfterThePasswordLogsIn) {

@@ -381,6 +381,53 @@ TEST(StartingProgram, Child) {
                          QStringLiteral("请先启动主程序后，再进行备份或恢复工作！"));
 }
 
+// A second ZELMAR started while the clerk works in the first one's 帐套转换: its set chooser comes in front of the
+// transfer window and takes the focus, so that the clerk's clicks and keys reach the chooser.
+TEST_F(ZelmarWindows, ASetChooserOpenedWhileAnotherProgramsWindowIsActiveComesToTheFront) {
+    if (!wm::onX())
+        GTEST_SKIP() << "the active window is the window manager's: run under scripts/under-window-manager.sh";
+    dialogs::Recorder answers;
+    zelmar::Tform_main_scgl* main = logIn([](QWidget*, const QString&) {});
+    ASSERT_TRUE(main);
+    main->N20Click();
+    QWidget* transfer = forms::window(QStringLiteral("Tform_ztzh"));
+    ASSERT_TRUE(transfer && transfer->isVisible());
+    ASSERT_TRUE(testsupport::activate(transfer));
+    ASSERT_TRUE(wm::sync());
+    ASSERT_EQ(wm::activeWindow(), wm::xWindow(transfer));
+    // The clerk has just worked in the transfer window: the window manager keeps such a window before windows that
+    // merely open.
+    if (serverkeys::available()) {
+        ASSERT_TRUE(serverkeys::type(QStringLiteral("\t")));
+        ASSERT_TRUE(wm::handled());
+    }
+    testsupport::OtherProgram second(QStringLiteral("SecondZelmar.Child"), {m_folder->path()});
+    const quint32 chooser = second.waitFor(QStringLiteral("chooser ")).toUInt();
+    ASSERT_NE(chooser, 0u);
+    EXPECT_TRUE(QTest::qWaitFor([chooser] { return wm::activeWindow() == chooser; }, testsupport::kWindowWait));
+    EXPECT_TRUE(wm::stackedAbove(chooser, transfer));
+    second.tell(QStringLiteral("end"));
+    EXPECT_EQ(second.finish(), 0);
+}
+
+// The other program of the test above: ZELMAR on the same program folder, showing its set chooser; it reports the
+// chooser's X window and ends when told.
+TEST(SecondZelmar, Child) {
+    const QStringList arguments = testsupport::childArguments();
+    if (arguments.isEmpty())
+        GTEST_SKIP() << "run by ASetChooserOpenedWhileAnotherProgramsWindowIsActiveComesToTheFront";
+    paths::setProgramFolder(arguments.first());
+    dialogs::Recorder answers;
+    zelmar::setEndProgramHandler([] {});
+    zelmar::createWindows();
+    zelmar::chooser()->show();
+    testsupport::report(QStringLiteral("chooser ") + QString::number(zelmar::chooser()->winId()));
+    while (!testsupport::told())
+        QTest::qWait(20);
+    zelmar::destroyWindows();
+    zelmar::setEndProgramHandler({});
+}
+
 // The print manager on staged rows of a goods list.
 class PrintManagerWindows : public ::testing::Test {
 protected:
