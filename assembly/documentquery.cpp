@@ -9,14 +9,6 @@
 #include <QSqlRecord>
 
 namespace zelmar {
-namespace {
-
-QString plain(const QVariant& v) {
-    return num::plainNumber(v);
-}
-
-} // namespace
-
 DocumentQuery::DocumentQuery(const DocKind& kind, const QSqlDatabase& sc, const QString& set)
     : m_kind(kind), m_sc(sc), m_set(set) {}
 
@@ -53,18 +45,21 @@ QString DocumentQuery::totals(const QueryCriteria* c) const {
                            sql::exactSum(m_sc, QStringLiteral("zzje")), sql::exactSum(m_sc, QStringLiteral("syje"))),
                   f.values);
     const QSqlRecord& s = sums.first();
-    return totalsText(c, s.value(0), {s.value(1), s.value(2), s.value(3)});
+    std::vector<num::ExactSum> exact(3);
+    for (int i = 0; i < 3; ++i)
+        exact[size_t(i)].add(s.value(i + 1));
+    return totalsText(c, s.value(0).toLongLong(), exact);
 }
 
-QString DocumentQuery::totalsText(const QueryCriteria* c, const QVariant& count, const QVariantList& s) const {
+QString DocumentQuery::totalsText(const QueryCriteria* c, qint64 count, const std::vector<num::ExactSum>& s) const {
     const QString& v = m_kind.verb;
-    if (c)
-        return plain(count) + QStringLiteral("条记录,") + QStringLiteral(",合计总") + v + QStringLiteral("数") +
-               plain(s.value(0)) + QStringLiteral("合计总") + v + QStringLiteral("金额") + plain(s.value(1)) +
-               QStringLiteral("元,合计总溢金额") + plain(s.value(2)) + QStringLiteral("元");
-    return plain(count) + QStringLiteral("条记录,") + QStringLiteral("合计总") + v + QStringLiteral("数") +
-           plain(s.value(0)) + QStringLiteral(",合计总") + v + QStringLiteral("金额") + plain(s.value(1)) +
-           QStringLiteral("元,合计总损溢金额") + plain(s.value(2)) + QStringLiteral("元");
+    // The grid shows these figures as plain numbers: so do their totals.
+    const auto total = [&s](size_t i) { return i < s.size() ? s[i].totalText(-1) : QStringLiteral("0"); };
+    // A query's text keeps its own word for the loss/gain total; its commas stand as 刷新's do.
+    return QString::number(count) + QStringLiteral("条记录,合计总") + v + QStringLiteral("数") + total(0) +
+           QStringLiteral(",合计总") + v + QStringLiteral("金额") + total(1) +
+           (c ? QStringLiteral("元,合计总溢金额") : QStringLiteral("元,合计总损溢金额")) + total(2) +
+           QStringLiteral("元");
 }
 
 QString DocumentQuery::listInto(sql::ListModel& model, const QueryCriteria* c) const {
@@ -78,7 +73,7 @@ QString DocumentQuery::listInto(sql::ListModel& model, const QueryCriteria* c) c
     list.sums = {QStringLiteral("zzsl"), QStringLiteral("zzje"), QStringLiteral("syje")};
     list.wholeUpTo = 0; // the window shows a batch at a time, however long the list
     const sql::ListTotals t = model.open(m_sc, list);
-    return totalsText(c, QVariant(t.count), t.sums);
+    return totalsText(c, t.count, t.sums);
 }
 
 QString DocumentQuery::listText(const Filter& f) const {

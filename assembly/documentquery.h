@@ -1,4 +1,6 @@
 #pragma once
+#include "common/exactsum.h"
+
 #include "documents.h"
 
 #include <QDate>
@@ -62,7 +64,7 @@ private:
     Filter filterOf(const QueryCriteria* criteria) const;
     QString listText(const Filter& filter) const;
     // The totals text of a count and the sums of zzsl, zzje and syje.
-    QString totalsText(const QueryCriteria* criteria, const QVariant& count, const QVariantList& sums) const;
+    QString totalsText(const QueryCriteria* criteria, qint64 count, const std::vector<num::ExactSum>& sums) const;
     QueryResult list(const QueryCriteria* criteria) const;
     const DocKind& m_kind;
     QSqlDatabase m_sc;

@@ -527,7 +527,7 @@ QList<StockRow> Documents::stockRows(const QString& bm, int limit, QString* tota
             m_server,
             QStringLiteral("SELECT %1 FROM 库存信息表 WHERE bm = ?").arg(sql::exactSum(m_server, QStringLiteral("sl"))),
             {bm});
-        *total = sum.isNull() ? QString() : num::plainNumber(sum.toDouble());
+        *total = sum.isNull() ? QString() : num::plainNumber(sum);
     }
     QList<StockRow> out;
     for (const QSqlRecord& r : sql::rows(

@@ -1,130 +1,147 @@
 #include "exactsum.h"
 
 #include "binding.h"
-#include "number.h"
 
 #include <QSqlDatabase>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <sqlite3.h>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace num {
-namespace {
 
 using Int = __int128;
 
-// The integer stays below 10^37, so two of them always add without overflow.
-constexpr int kDigits = 37;
+namespace detail {
 
-Int power10(int n) {
-    Int p = 1;
-    for (int i = 0; i < n; ++i)
-        p *= 10;
-    return p;
-}
+// A decimal of any length: ±magnitude × 10^−scale, the magnitude in limbs of nine digits, the lowest first.
+struct Wide {
+    static constexpr std::uint32_t kBase = 1000000000;
+    std::vector<std::uint32_t> limbs; // no high zero limbs; empty for zero
+    bool negative = false;
+    int scale = 0;
 
-// 10^n, and 10^kDigits / 10^n: what may be widened by n decimals and stay below 10^kDigits.
-struct Powers {
-    Int ten[kDigits + 1];
-    Int room[kDigits + 1];
-    Powers() {
-        for (int n = 0; n <= kDigits; ++n) {
-            ten[n] = power10(n);
-            room[n] = power10(kDigits) / ten[n];
+    static Wide of(Int coefficient, int decimals) {
+        Wide w;
+        w.negative = coefficient < 0;
+        unsigned __int128 m = w.negative ? -static_cast<unsigned __int128>(coefficient) : coefficient;
+        for (; m != 0; m /= kBase)
+            w.limbs.push_back(std::uint32_t(m % kBase));
+        if (decimals < 0)
+            w.timesTen(-decimals);
+        else
+            w.scale = decimals;
+        w.trim();
+        return w;
+    }
+    void trim() {
+        while (!limbs.empty() && limbs.back() == 0)
+            limbs.pop_back();
+        if (limbs.empty())
+            negative = false;
+    }
+    void timesSmall(std::uint32_t factor) {
+        std::uint64_t carry = 0;
+        for (std::uint32_t& l : limbs) {
+            const std::uint64_t x = std::uint64_t(l) * factor + carry;
+            l = std::uint32_t(x % kBase);
+            carry = x / kBase;
         }
+        if (carry)
+            limbs.push_back(std::uint32_t(carry));
+    }
+    // × 10^n: the magnitude only; the caller keeps the scale.
+    void timesTen(int n) {
+        static constexpr std::uint32_t kTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+        if (limbs.empty())
+            return;
+        limbs.insert(limbs.begin(), std::size_t(n / 9), 0);
+        if (n % 9)
+            timesSmall(kTen[n % 9]);
+    }
+    void rescale(int to) {
+        if (to > scale) {
+            timesTen(to - scale);
+            scale = to;
+        }
+    }
+    static int compare(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+        if (a.size() != b.size())
+            return a.size() < b.size() ? -1 : 1;
+        for (std::size_t i = a.size(); i-- > 0;)
+            if (a[i] != b[i])
+                return a[i] < b[i] ? -1 : 1;
+        return 0;
+    }
+    // a += b, magnitudes.
+    static void addTo(std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+        if (a.size() < b.size())
+            a.resize(b.size(), 0);
+        std::uint32_t carry = 0;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            std::uint32_t x = a[i] + carry + (i < b.size() ? b[i] : 0);
+            carry = x >= kBase;
+            a[i] = carry ? x - kBase : x;
+            if (!carry && i >= b.size())
+                break;
+        }
+        if (carry)
+            a.push_back(1);
+    }
+    // a −= b, magnitudes, a >= b.
+    static void takeFrom(std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+        std::int64_t borrow = 0;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            std::int64_t x = std::int64_t(a[i]) - borrow - (i < b.size() ? b[i] : 0);
+            borrow = x < 0;
+            a[i] = std::uint32_t(borrow ? x + kBase : x);
+            if (!borrow && i >= b.size())
+                break;
+        }
+    }
+    void add(Wide term) {
+        if (term.limbs.empty())
+            return;
+        if (limbs.empty())
+            negative = term.negative;
+        const int to = std::max(scale, term.scale);
+        rescale(to);
+        term.rescale(to);
+        if (term.negative == negative) {
+            addTo(limbs, term.limbs);
+        } else if (compare(limbs, term.limbs) >= 0) {
+            takeFrom(limbs, term.limbs);
+        } else {
+            takeFrom(term.limbs, limbs);
+            limbs = std::move(term.limbs);
+            negative = term.negative;
+        }
+        trim();
+    }
+    // The magnitude's digits, "0" for zero.
+    std::string digits() const {
+        if (limbs.empty())
+            return "0";
+        std::string s = std::to_string(limbs.back());
+        for (std::size_t i = limbs.size() - 1; i-- > 0;) {
+            const std::string part = std::to_string(limbs[i]);
+            s.append(9 - part.size(), '0');
+            s += part;
+        }
+        return s;
     }
 };
-const Powers kPowers;
 
-Int magnitude(Int x) {
-    return x < 0 ? -x : x;
-}
+} // namespace detail
 
-int digitCount(Int x) {
-    x = magnitude(x);
-    int n = 0;
-    for (; x != 0; x /= 10)
-        ++n;
-    return n;
-}
+namespace {
 
-// x / 10^n, rounded half away from zero.
-Int dropDigits(Int x, int n) {
-    if (n <= 0)
-        return x;
-    if (n > kDigits)
-        return 0;
-    const Int p = power10(n);
-    Int q = x / p;
-    const Int r = magnitude(x % p);
-    if (2 * r >= p)
-        q += x < 0 ? -1 : 1;
-    return q;
-}
-
-// x taken from `from` decimals to `to`; the caller has checked that a widened x stays below 10^kDigits.
-Int rescale(Int x, int from, int to) {
-    if (x == 0)
-        return 0;
-    return to >= from ? x * power10(to - from) : dropDigits(x, from - to);
-}
-
-// The most decimals x (at `decimals`) can be widened to and stay below 10^kDigits.
-int roomFor(Int x, int decimals) {
-    return x == 0 ? 1 << 20 : kDigits - digitCount(x) + decimals;
-}
-
-std::string digitsOf(Int x) {
-    std::string s;
-    x = magnitude(x);
-    do {
-        s.insert(s.begin(), char('0' + int(x % 10)));
-        x /= 10;
-    } while (x != 0);
-    return s;
-}
-
-// Strict decimal text: optional sign, digits, at most one point, at least one digit.
-bool parseDecimal(const QString& text, Int& coefficient, int& decimals, bool& tooLong) {
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    bool negative = false;
-    if (i < n && (text.at(i) == u'+' || text.at(i) == u'-'))
-        negative = text.at(i++) == u'-';
-    bool point = false, anyDigit = false;
-    int significant = 0;
-    coefficient = 0;
-    decimals = 0;
-    tooLong = false;
-    for (; i < n; ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (c == u'.' && !point) {
-            point = true;
-            continue;
-        }
-        if (c < u'0' || c > u'9')
-            return false;
-        anyDigit = true;
-        if (coefficient == 0 && c == u'0' && !point)
-            continue;
-        if (coefficient != 0 || c != u'0')
-            ++significant;
-        if (significant > kDigits - 1) {
-            tooLong = true;
-            continue;
-        }
-        coefficient = coefficient * 10 + (c - u'0');
-        if (point)
-            ++decimals;
-    }
-    if (negative)
-        coefficient = -coefficient;
-    return anyDigit;
-}
+using detail::Wide;
 
 // The 15 significant digits of `a` (1 <= a < 1e15) as printf's %.14e rounds them, without trailing zeros, found by
 // arithmetic alone; false outside that range or where the rounding is too near a tie to call so.
@@ -167,35 +184,24 @@ bool fifteenDigits(double a, Int& coefficient, int& decimals) {
     return true;
 }
 
-} // namespace
-
-void ExactSum::add(double value) {
-    if (!std::isfinite(value))
-        return;
-    ++m_terms;
-    if (value == 0)
-        return;
-    // An amount of one or more: its 15 digits (a double nearest to a shorter decimal has that as its 15 digits).
+// The 15 significant digits of a finite, non-zero value as coefficient × 10^−decimals (decimals may be negative for a
+// value of 10^15 or more).
+std::pair<Int, int> decimalForm(double value) {
     Int digits = 0;
     int places = 0;
-    if (fifteenDigits(std::fabs(value), digits, places)) {
-        addScaled(value < 0 ? -digits : digits, places);
-        return;
-    }
-    // Most amounts are the double nearest to a whole number of millionths or coarser: then that number is their
-    // decimal form, found without writing the digits out.
+    if (fifteenDigits(std::fabs(value), digits, places))
+        return {value < 0 ? -digits : digits, places};
+    // Most other amounts are the double nearest to a whole number of a few decimals.
     static constexpr double kScale[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
     for (int decimals = 0; decimals < 7; ++decimals) {
         const double scaled = value * kScale[decimals];
         if (!(std::fabs(scaled) < 1e15))
             break;
         const double whole = std::nearbyint(scaled);
-        if (whole / kScale[decimals] == value) {
-            addScaled(Int(whole), decimals);
-            return;
-        }
+        if (whole / kScale[decimals] == value)
+            return {Int(whole), decimals};
     }
-    // The value's 15 significant digits: d.dddddddddddddde±x, as printf's %.14e writes them, without its cost.
+    // d.dddddddddddddde±x, as printf's %.14e writes them, without its cost.
     char buf[64];
     *std::to_chars(buf, buf + sizeof buf - 1, value, std::chars_format::scientific, 14).ptr = '\0';
     const char* p = buf;
@@ -211,16 +217,87 @@ void ExactSum::add(double value) {
         coefficient /= 10;
         --decimals;
     }
-    if (decimals < 0) {
-        if (digitCount(coefficient) - decimals > kDigits) {
-            m_overflow += value;
-            m_overflowed = true;
+    return {negative ? -coefficient : coefficient, decimals};
+}
+
+// Strict decimal text: optional sign, digits, at most one point, at least one digit; any number of digits.
+std::optional<Wide> parseDecimal(const QString& text) {
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    bool negative = false;
+    if (i < n && (text.at(i) == u'+' || text.at(i) == u'-'))
+        negative = text.at(i++) == u'-';
+    bool point = false, anyDigit = false;
+    std::string digits;
+    int decimals = 0;
+    for (; i < n; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c == u'.' && !point) {
+            point = true;
+            continue;
+        }
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        anyDigit = true;
+        digits += char(c);
+        if (point)
+            ++decimals;
+    }
+    if (!anyDigit)
+        return std::nullopt;
+    Wide w;
+    // Nine digits a limb, from the last.
+    for (std::size_t end = digits.size(); end > 0;) {
+        const std::size_t begin = end >= 9 ? end - 9 : 0;
+        w.limbs.push_back(std::uint32_t(std::stoul(digits.substr(begin, end - begin))));
+        end = begin;
+    }
+    w.negative = negative;
+    w.scale = decimals;
+    w.trim();
+    return w;
+}
+
+// Adds one to a string of digits, in place; a carry out of the first makes it one longer.
+void increment(std::string& digits) {
+    for (std::size_t i = digits.size(); i-- > 0;) {
+        if (digits[i] != '9') {
+            ++digits[i];
             return;
         }
-        coefficient *= power10(-decimals);
-        decimals = 0;
+        digits[i] = '0';
     }
-    addScaled(negative ? -coefficient : coefficient, decimals);
+    digits.insert(digits.begin(), '1');
+}
+
+} // namespace
+
+ExactSum::ExactSum() = default;
+ExactSum::~ExactSum() = default;
+ExactSum::ExactSum(ExactSum&&) noexcept = default;
+ExactSum& ExactSum::operator=(ExactSum&&) noexcept = default;
+ExactSum::ExactSum(const ExactSum& other)
+    : m_word(other.m_word), m_rest(other.m_rest ? std::make_unique<Wide>(*other.m_rest) : nullptr) {}
+ExactSum& ExactSum::operator=(const ExactSum& other) {
+    if (this != &other)
+        *this = ExactSum(other);
+    return *this;
+}
+
+Wide& ExactSum::rest() {
+    if (!m_rest)
+        m_rest = std::make_unique<Wide>();
+    return *m_rest;
+}
+
+void ExactSum::addOther(double value) {
+    if (!std::isfinite(value))
+        return;
+    m_word |= 1;
+    if (value == 0)
+        return;
+    const auto [coefficient, decimals] = decimalForm(value);
+    rest().add(Wide::of(coefficient, decimals));
 }
 
 void ExactSum::add(const QVariant& value) {
@@ -229,18 +306,11 @@ void ExactSum::add(const QVariant& value) {
     switch (value.typeId()) {
     case QMetaType::QString:
     case QMetaType::QByteArray: {
-        Int coefficient = 0;
-        int decimals = 0;
-        bool tooLong = false;
-        const QString text = value.toString().trimmed();
-        if (!parseDecimal(text, coefficient, decimals, tooLong))
+        std::optional<Wide> w = parseDecimal(value.toString().trimmed());
+        if (!w)
             return;
-        if (tooLong) {
-            add(text.toDouble());
-            return;
-        }
-        ++m_terms;
-        addScaled(coefficient, decimals);
+        m_word |= 1;
+        rest().add(std::move(*w));
         return;
     }
     case QMetaType::Int:
@@ -256,83 +326,129 @@ void ExactSum::add(const QVariant& value) {
 }
 
 void ExactSum::addWhole(qint64 value) {
-    ++m_terms;
-    addScaled(value, 0);
+    addDecimal(value, 0);
 }
 
 void ExactSum::addDecimal(qint64 coefficient, int decimals) {
-    ++m_terms;
-    addScaled(coefficient, decimals);
-}
-
-ExactSum& ExactSum::operator+=(const ExactSum& other) {
-    if (other.m_overflowed) {
-        m_overflow += other.m_overflow;
-        m_overflowed = true;
-    }
-    m_terms += other.m_terms;
-    addScaled(other.m_coefficient, other.m_decimals);
-    return *this;
-}
-
-void ExactSum::addScaled(Int coefficient, int decimals) {
-    if (coefficient == 0)
+    static constexpr qint64 kTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    qint64 m = 0;
+    if (decimals >= 0 && decimals <= 6 && !__builtin_mul_overflow(coefficient, kTen[6 - decimals], &m) &&
+        addMillionths(m))
         return;
-    // A sum past its digits gives up its last decimal, or is kept as a long double where it has none.
-    const auto keepDigits = [this] {
-        if (magnitude(m_coefficient) < kPowers.room[0])
-            return;
-        if (m_decimals > 0) {
-            m_coefficient = dropDigits(m_coefficient, 1);
-            --m_decimals;
-        } else {
-            m_overflow += std::strtold(digitsOf(m_coefficient).c_str(), nullptr) * (m_coefficient < 0 ? -1 : 1);
-            m_overflowed = true;
-            m_coefficient = 0;
-        }
-    };
-    // The usual case, a term of no more decimals than the sum has, added without measuring digits.
-    const int wider = m_decimals - decimals;
-    if (wider >= 0 && wider <= kDigits && magnitude(coefficient) < kPowers.room[wider] &&
-        magnitude(m_coefficient) < kPowers.room[0]) {
-        m_coefficient += coefficient * kPowers.ten[wider];
-        keepDigits();
-        return;
-    }
-    // The finer scale of the two, unless that would take the integer past its digits: then the smallest digits of
-    // whichever has more decimals give way.
-    const int to =
-        std::min({std::max(m_decimals, decimals), roomFor(m_coefficient, m_decimals), roomFor(coefficient, decimals)});
-    m_coefficient = rescale(m_coefficient, m_decimals, to) + rescale(coefficient, decimals, to);
-    m_decimals = to;
-    keepDigits();
+    m_word |= 1;
+    rest().add(Wide::of(coefficient, decimals));
 }
 
-std::string ExactSum::decimalText() const {
-    std::string s = digitsOf(m_coefficient);
-    if (m_decimals > 0) {
-        if (int(s.size()) <= m_decimals)
-            s.insert(0, std::string(std::size_t(m_decimals) - s.size() + 1, '0'));
-        s.insert(s.size() - std::size_t(m_decimals), 1, '.');
+Wide ExactSum::exact() const {
+    Wide all = m_rest ? *m_rest : Wide();
+    all.add(Wide::of(m_word >> 1, 6));
+    return all;
+}
+
+namespace {
+
+// The sum's digits with the point set in, without trailing zeros: "762.6", "-0.08", "0".
+std::string fullText(const Wide& w) {
+    std::string s = w.digits();
+    if (w.scale > 0) {
+        if (int(s.size()) <= w.scale)
+            s.insert(0, std::size_t(w.scale) - s.size() + 1, '0');
+        s.insert(s.size() - std::size_t(w.scale), 1, '.');
         while (s.back() == '0')
             s.pop_back();
         if (s.back() == '.')
             s.pop_back();
     }
-    if (m_coefficient < 0 && s != "0")
+    if (w.negative && s != "0")
         s.insert(0, 1, '-');
     return s;
 }
 
+} // namespace
+
 QString ExactSum::text() const {
-    return m_overflowed ? plainNumber(value()) : QString::fromStdString(decimalText());
+    return QString::fromStdString(fullText(exact()));
 }
 
 double ExactSum::value() const {
+    const qint64 micros = m_word >> 1;
+    // Two doubles held exactly: their quotient is rounded once.
+    if (!m_rest && micros > -(qint64(1) << 53) && micros < (qint64(1) << 53))
+        return micros == 0 ? 0.0 : double(micros) / 1e6;
     // strtod rounds the decimal text to the nearest double.
-    if (!m_overflowed)
-        return std::strtod(decimalText().c_str(), nullptr);
-    return double(m_overflow + std::strtold(decimalText().c_str(), nullptr));
+    return std::strtod(fullText(exact()).c_str(), nullptr);
+}
+
+QString ExactSum::fixed(int decimals) const {
+    decimals = std::clamp(decimals, 0, 18);
+    const Wide w = exact();
+    std::string digits = w.digits();
+    // At least one digit before the point, then cut at `decimals` places and round half away from zero.
+    if (int(digits.size()) <= w.scale)
+        digits.insert(0, std::size_t(w.scale) - digits.size() + 1, '0');
+    if (w.scale <= decimals) {
+        digits.append(std::size_t(decimals - w.scale), '0');
+    } else {
+        const std::size_t cut = digits.size() - std::size_t(w.scale - decimals);
+        const bool up = digits[cut] >= '5';
+        digits.resize(cut);
+        if (up)
+            increment(digits);
+    }
+    if (decimals > 0)
+        digits.insert(digits.size() - std::size_t(decimals), 1, '.');
+    const bool zero = digits.find_first_not_of("0.") == std::string::npos;
+    if (w.negative && !zero)
+        digits.insert(0, 1, '-');
+    return QString::fromStdString(digits);
+}
+
+QString ExactSum::plain() const {
+    const Wide w = exact();
+    if (w.limbs.empty())
+        return QStringLiteral("0");
+    std::string digits = w.digits();
+    // The value is 0.digits × 10^point.
+    int point = int(digits.size()) - w.scale;
+    if (digits.size() > 15) {
+        const bool up = digits[15] >= '5';
+        digits.resize(15);
+        if (up) {
+            increment(digits);
+            if (digits.size() > 15) { // 999… became 1000…
+                digits.pop_back();
+                ++point;
+            }
+        }
+    }
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+    std::string s;
+    const int exponent = point - 1; // of the first digit
+    if (exponent < -15 || exponent > 20) {
+        // As %.15g writes what plainNumber does not spell out.
+        s = digits.substr(0, 1);
+        if (digits.size() > 1)
+            s += '.' + digits.substr(1);
+        s += exponent < 0 ? "e-" : "e+";
+        const std::string e = std::to_string(std::abs(exponent));
+        s += (e.size() < 2 ? "0" : "") + e;
+    } else if (point <= 0) {
+        s = "0." + std::string(std::size_t(-point), '0') + digits;
+    } else if (point >= int(digits.size())) {
+        s = digits + std::string(std::size_t(point) - digits.size(), '0');
+    } else {
+        s = digits.substr(0, std::size_t(point)) + '.' + digits.substr(std::size_t(point));
+    }
+    if (w.negative)
+        s.insert(0, 1, '-');
+    return QString::fromStdString(s);
+}
+
+QString ExactSum::totalText(int places) const {
+    if (!any())
+        return QStringLiteral("0");
+    return places < 0 ? plain() : fixed(places);
 }
 
 } // namespace num
@@ -368,9 +484,10 @@ void exactSumStep(sqlite3_context* context, int, sqlite3_value** argv) {
 void exactSumFinal(sqlite3_context* context) {
     auto** slot = static_cast<num::ExactSum**>(sqlite3_aggregate_context(context, 0));
     num::ExactSum* sum = slot ? *slot : nullptr;
-    if (sum && sum->any())
-        sqlite3_result_double(context, sum->value());
-    else
+    if (sum && sum->any()) {
+        const QByteArray text = sum->text().toLatin1();
+        sqlite3_result_text(context, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    } else
         sqlite3_result_null(context);
     delete sum;
 }
@@ -390,8 +507,8 @@ QString exactSum(const QSqlDatabase& db, const QString& value) {
             binding::sqliteFailed(db.driver(), h, QStringLiteral("exact_sum"));
         return QStringLiteral("exact_sum(%1)").arg(value);
     }
-    // float8 to numeric keeps 15 significant digits; numeric adds them exactly and float8 takes the nearest double.
-    return QStringLiteral("sum((%1)::numeric)::float8").arg(value);
+    // float8 to numeric keeps 15 significant digits and numeric adds them exactly; the text keeps every digit.
+    return QStringLiteral("sum((%1)::numeric)::text").arg(value);
 }
 
 } // namespace sql

@@ -2,6 +2,7 @@
 #include <QString>
 #include <QVariant>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -9,14 +10,31 @@ class QSqlDatabase;
 
 namespace num {
 
-// The decimal sum of stored amounts, as a clerk adds them on paper: each double is taken as its shortest decimal text
-// of at most 15 significant digits (what plainNumber writes) and the texts are added exactly, as a scaled integer.
-// So 31 amounts of 24.6 read 762.6, not 762.6000000000001, and 0.1 + 0.7 − 0.72 reads 0.08 in any order. A sum
-// keeps at least 36 significant digits; only beyond that do the smallest digits give way, rounded half away from
-// zero. NULL, NaN and infinities add nothing.
+namespace detail {
+struct Wide;
+} // namespace detail
+
+// The one sum of stored quantities and amounts, as a clerk adds them on paper: each double is taken as its shortest
+// decimal text of at most 15 significant digits (what plainNumber writes) and the texts are added exactly, however
+// many digits the sum grows to. So 31 amounts of 24.6 read 762.6, 0.1 + 0.7 − 0.72 reads 0.08 in any order, and
+// 3 × 1.1 less 3.3 is 0. NULL, NaN and infinities add nothing. The usual figure, a whole number of millionths, adds
+// as an integer; any other goes to a decimal of as many digits as it needs, made only then.
+// Its texts round once, half away from zero, from the exact sum: fixed(places) beside a column that shows that many
+// places, plain() (at most 15 significant digits) elsewhere.
 class ExactSum {
 public:
-    void add(double value);
+    ExactSum();
+    ExactSum(const ExactSum& other);
+    ExactSum& operator=(const ExactSum& other);
+    ExactSum(ExactSum&&) noexcept;
+    ExactSum& operator=(ExactSum&&) noexcept;
+    ~ExactSum();
+
+    void add(double value) {
+        if (const std::optional<qint64> m = millionths(value); m && addMillionths(*m))
+            return;
+        addOther(value);
+    }
     // A database value: a text (a server's decimal sum) is taken digit for digit, a whole number as it is, any other
     // value as a double; NULL or an empty value adds nothing.
     void add(const QVariant& value);
@@ -28,48 +46,22 @@ public:
         add(value);
         return *this;
     }
-    ExactSum& operator+=(const ExactSum& other);
 
     // Whether anything was added (a sum of NULLs alone is none).
-    bool any() const { return m_terms > 0; }
-    // The double nearest to the decimal sum: plainNumber of it writes the sum's digits.
+    bool any() const { return (m_word & 1) != 0; }
+    // The double nearest to the exact sum.
     double value() const;
-    // The decimal sum's digits in full, without trailing zeros or exponent: "762.6", "-0.08", "0".
+    // Every digit of the exact sum, without trailing zeros or exponent: "762.6", "-0.08", "0".
     QString text() const;
+    // The plain number form of the sum: rounded once to at most 15 significant digits, the shortest such text:
+    // "8141340087397990" for 8141340087397985.4.
+    QString plain() const;
+    // The sum rounded once to `decimals` places (0 to 18) and written with them: "768.83", never "-0.00".
+    QString fixed(int decimals) const;
+    // The text of a total: to `places` where its column shows that many, plain() where `places` is negative; "0"
+    // when nothing was added.
+    QString totalText(int places) const;
 
-private:
-    void addScaled(__int128 coefficient, int decimals);
-    std::string decimalText() const; // the integer's digits with the point set in
-
-    __int128 m_coefficient = 0; // the sum is m_coefficient / 10^m_decimals
-    int m_decimals = 0;
-    long double m_overflow = 0; // the sum beyond what the integer holds (never for amounts); then used instead
-    bool m_overflowed = false;
-    qint64 m_terms = 0;
-};
-
-// ExactSum's sum of many stored amounts, for a list that adds millions: a figure whose 15-digit decimal form is a
-// whole number of millionths (a stored amount or quantity, or one worked out as quantity times price) adds as an
-// integer, any other goes to an ExactSum beside, and the two join exactly.
-class AmountSum {
-public:
-    void add(double value) {
-        qint64 sum = 0;
-        if (const std::optional<qint64> m = millionths(value); m && !__builtin_add_overflow(m_micros, *m, &sum)) {
-            m_micros = sum;
-            m_any = true;
-            return;
-        }
-        m_rest.add(value);
-    }
-    bool any() const { return m_any || m_rest.any(); }
-    // The sum as one ExactSum.
-    ExactSum sum() const {
-        ExactSum all = m_rest;
-        if (m_any)
-            all.addDecimal(m_micros, 6);
-        return all;
-    }
     // The value's 15-significant-digit decimal form as a whole number of millionths, where it is one below 10^15.
     static std::optional<qint64> millionths(double value) {
         if (!(std::fabs(value) < 1e9))
@@ -84,18 +76,29 @@ public:
     }
 
 private:
-    qint64 m_micros = 0;
-    bool m_any = false;
-    ExactSum m_rest;
+    // Adds whole millionths to the integer part; false where it would overflow.
+    bool addMillionths(qint64 m) {
+        qint64 twice = 0, sum = 0;
+        if (__builtin_mul_overflow(m, qint64(2), &twice) || __builtin_add_overflow(m_word, twice, &sum))
+            return false;
+        m_word = sum | 1;
+        return true;
+    }
+    void addOther(double value);
+    detail::Wide& rest();
+    detail::Wide exact() const;
+
+    qint64 m_word = 0;                    // twice the sum of the millionths-terms, plus 1 once anything was added
+    std::unique_ptr<detail::Wide> m_rest; // every other term, exactly
 };
 
 } // namespace num
 
 namespace sql {
 
-// An aggregate over `value` (an SQL expression) that gives num::ExactSum's value for the rows, NULL where no row has
-// one: on SQLite our own aggregate, registered on the connection; on a server its decimal sum of each value's 15
-// significant digits. Usable wherever sum(`value`) is.
+// An aggregate over `value` (an SQL expression) that gives num::ExactSum's every digit for the rows, as text, NULL
+// where no row has one: on SQLite our own aggregate, registered on the connection; on a server its decimal sum of
+// each value's 15 significant digits. Read it into a num::ExactSum (add(QVariant)) for the total's text.
 QString exactSum(const QSqlDatabase& db, const QString& value);
 
 } // namespace sql

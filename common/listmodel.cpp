@@ -1,7 +1,6 @@
 #include "listmodel.h"
 
 #include "driver.h"
-#include "exactsum.h"
 #include "schema.h"
 #include "transactions.h"
 
@@ -16,8 +15,7 @@
 
 namespace sql {
 
-// The sums of a list's summed columns as a status line shows them: decimal sums of the stored amounts, each a
-// double, null where no row had a value.
+// The sums of a list's summed columns as a status line shows them: exact sums of the stored amounts.
 class ListModel::Sums {
 public:
     explicit Sums(int columns) : m_sums(size_t(columns)) {}
@@ -26,15 +24,10 @@ public:
             m_sums[size_t(column)].add(row.real(at));
     }
     void add(int column, double value) { m_sums[size_t(column)].add(value); }
-    QVariantList values() const {
-        QVariantList out;
-        for (const num::AmountSum& s : m_sums)
-            out << (s.any() ? QVariant(s.sum().value()) : QVariant(QMetaType::fromType<double>()));
-        return out;
-    }
+    std::vector<num::ExactSum> values() const { return m_sums; }
 
 private:
-    std::vector<num::AmountSum> m_sums;
+    std::vector<num::ExactSum> m_sums;
 };
 
 namespace {

@@ -1,4 +1,5 @@
 #pragma once
+#include "exactsum.h"
 #include "statements.h"
 
 #include <QAbstractTableModel>
@@ -46,10 +47,10 @@ struct List {
     int wholeUpTo = kListReadWhole;
 };
 
-// A list's count and the sums of its summed columns, as listed; a sum is a double, null where no row had a value.
+// A list's count and the exact sums of its summed columns, as listed; a sum of no value has nothing added (any()).
 struct ListTotals {
     qint64 count = 0;
-    QVariantList sums;
+    std::vector<num::ExactSum> sums;
 };
 
 class ListModel : public QAbstractTableModel {

@@ -1,6 +1,7 @@
 #include "number.h"
 
 #include "binding.h"
+#include "exactsum.h"
 #include "settings.h"
 
 #include <QRegularExpression>
@@ -213,61 +214,12 @@ QString plainNumber(const QVariant& value) {
     if (value.isNull() || !value.isValid())
         return QStringLiteral("0");
     if (value.typeId() == QMetaType::QString) {
-        const auto parsed = parseNumber(value.toString().trimmed());
-        return parsed ? plainNumber(*parsed) : QStringLiteral("0");
+        // A decimal text (a database's exact sum) is rounded once, from its own digits.
+        ExactSum exact;
+        exact.add(value);
+        return exact.totalText(-1);
     }
     return plainNumber(value.toDouble());
-}
-
-namespace {
-
-// DecimalSum's rounding without the decimal text, where that cannot differ from it: the largest term between 1 and
-// 10^15 and clear of the next power of ten (so its exponent is the table's), the scaled sum below 2^53 (where the
-// long double product is off by far less than the margin) and clear of a half. Then the integer over a power of ten
-// held exactly is the double nearest the rounded decimal, as reading its text gives.
-std::optional<double> quickSum(long double sum, double largest) {
-    static constexpr double kPowers[] = {1,   1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    if (!(largest >= 1 && largest < 1e15))
-        return std::nullopt;
-    int exponent = 0;
-    while (largest >= kPowers[exponent + 1])
-        ++exponent;
-    if (largest >= kPowers[exponent + 1] * (1 - 1e-13))
-        return std::nullopt;
-    const int decimals = 14 - exponent;
-    if (decimals <= 0)
-        return std::nullopt;
-    const long double x = sum * static_cast<long double>(kPowers[decimals]);
-    const long double ax = std::fabs(x);
-    if (!(ax < 9007199254740992.0L))
-        return std::nullopt;
-    const long double whole = std::floor(ax);
-    if (std::fabs(ax - whole - 0.5L) < 0.01L)
-        return std::nullopt;
-    const auto n = static_cast<long long>(ax - whole > 0.5L ? whole + 1 : whole);
-    if (n == 0)
-        return std::nullopt;
-    const double r = double(n) / kPowers[decimals];
-    return sum < 0 ? -r : r;
-}
-
-} // namespace
-
-double DecimalSum::value() const {
-    const long double sum = m_sum + m_compensation;
-    if (m_largest == 0 || sum == 0)
-        return 0;
-    if (const std::optional<double> r = quickSum(sum, m_largest))
-        return *r;
-    // The largest term's decimal exponent as its fifteen digits show it (9.999999999999999 counts as 10).
-    char buf[128];
-    std::snprintf(buf, sizeof buf, "%.14e", m_largest);
-    const int decimals = 14 - std::atoi(std::strchr(buf, 'e') + 1);
-    if (decimals <= 0 || decimals > 40)
-        return double(sum);
-    std::snprintf(buf, sizeof buf, "%.*Lf", decimals, sum);
-    return std::strtod(buf, nullptr);
 }
 
 std::optional<double> parseNumber(const QString& text) {

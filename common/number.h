@@ -32,39 +32,6 @@ QString plainNumber(double value);
 // The same for a database value; NULL or empty gives "0".
 QString plainNumber(const QVariant& value);
 
-// A sum of quantities or amounts whose value does not depend on the order they are added in: compensated (Neumaier)
-// in long double, then rounded at the fifteenth significant digit of the largest term, the precision a term is known
-// to. So 0.1 + 0.7 + 8718.5 in any order reads "8719.3", 100000.1 − 100000 reads "0.1", and amounts ending in half a
-// cent round the same way whatever their order. NaN and infinities add nothing.
-class DecimalSum {
-public:
-    void add(double value) {
-        if (!std::isfinite(value))
-            return;
-        const long double v = value;
-        const long double t = m_sum + v;
-        m_compensation += std::fabs(m_sum) >= std::fabs(v) ? (m_sum - t) + v : (v - t) + m_sum;
-        m_sum = t;
-        m_largest = std::max(m_largest, std::fabs(value));
-    }
-    DecimalSum& operator+=(double value) {
-        add(value);
-        return *this;
-    }
-    double value() const;
-    // The sum of a few terms.
-    static double of(std::initializer_list<double> values) {
-        DecimalSum s;
-        for (double v : values)
-            s.add(v);
-        return s.value();
-    }
-
-private:
-    long double m_sum = 0, m_compensation = 0;
-    double m_largest = 0;
-};
-
 // Strict number text: optional sign, digits, at most one point. Anything else gives nothing.
 std::optional<double> parseNumber(const QString& text);
 

@@ -4,12 +4,14 @@
 #include "queries/headerquery.h"
 #include "queries/linequery.h"
 #include "shell/datamodule.h"
+#include "shell/loginstate.h"
 #include "shell/printentry.h"
 #include "widgets/datefield.h"
 #include "widgets/windowplacement.h"
 #include "widgets/windowregistry.h"
 
 #include "common/dates.h"
+#include "common/number.h"
 #include "common/periodstamp.h"
 #include "common/sql.h"
 #include "platform/application.h"
@@ -66,7 +68,10 @@ queries::Bound PeriodReport::statement() const {
 }
 
 QString PeriodReport::total(const QSqlDatabase& db) const {
-    return queries::countWithSums(db, table(), {totalColumn()}, where()).sum(totalColumn());
+    queries::Totals t = queries::countWithSums(db, table(), {totalColumn()}, where());
+    // Written as the query window writes the total of its amount column.
+    t.showFixed({totalColumn()}, num::maskDecimals(LoginState::instance().xsdcd()));
+    return t.sum(totalColumn());
 }
 
 // ---- the window ----

@@ -2,6 +2,8 @@
 
 #include "reportmodel.h"
 
+#include "shell/loginstate.h"
+
 #include "common/exactsum.h"
 #include "common/listmodel.h"
 #include "common/number.h"
@@ -79,12 +81,14 @@ void PrintStaging::stage(const Run& run) {
     const int totalColumn = totalField.isEmpty() ? -1 : int(names.indexOf(totalField));
 
     QString documentSum;
-    if (run.total == Total::Document && totalColumn >= 0)
-        documentSum =
-            num::plainNumber(sql::scalar(m_db,
-                                         QStringLiteral("SELECT %1 FROM %2 WHERE djbh=?")
-                                             .arg(sql::exactSum(m_db, QStringLiteral("je")), lineTableOf(run.key)),
-                                         {run.documentNumber}));
+    if (run.total == Total::Document && totalColumn >= 0) {
+        num::ExactSum sum;
+        sum.add(sql::scalar(m_db,
+                            QStringLiteral("SELECT %1 FROM %2 WHERE djbh=?")
+                                .arg(sql::exactSum(m_db, QStringLiteral("je")), lineTableOf(run.key)),
+                            {run.documentNumber}));
+        documentSum = sum.totalText(-1);
+    }
 
     // A list's total is the sum of the rows staged, read with them, never a total kept from an earlier read; a
     // window that passes no total prints none.
@@ -108,7 +112,9 @@ void PrintStaging::stage(const Run& run) {
         if (run.total == Total::Document) {
             cells[totalColumn] = documentSum;
         } else if (run.total == Total::List) {
-            cells[totalColumn] = summed >= 0 ? listSum.text() : run.listTotal;
+            // Written as the window writes the total beside its amount column.
+            cells[totalColumn] =
+                summed >= 0 ? listSum.totalText(num::maskDecimals(LoginState::instance().xsdcd())) : run.listTotal;
         } else {
             cells[totalColumn] = run.stocktake.je;
             for (const auto& [field, text] : {std::pair{QStringLiteral("sjje"), run.stocktake.sjje},

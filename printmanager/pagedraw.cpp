@@ -485,28 +485,40 @@ bool isFigure(const QString& text) {
     return digit;
 }
 
-QString cutText(const QString& text, double width, const canvas::FontSpec& font) {
-    const QString cut = canvas::PrintCanvas::fit(text, width, font);
-    const qsizetype n = cut.size();
-    if (n == 0 || n >= text.size() || !figureCharacter(text.at(n - 1)) || !figureCharacter(text.at(n)))
-        return cut;
-    // The cut falls inside a run of letters, digits and signs: one that holds a digit goes whole or not at all.
-    qsizetype start = n, end = n;
-    while (start > 0 && figureCharacter(text.at(start - 1)))
-        --start;
-    while (end < text.size() && figureCharacter(text.at(end)))
-        ++end;
-    bool digit = false;
-    for (qsizetype i = start; i < end; ++i)
-        digit |= text.at(i).isDigit();
-    if (!digit)
-        return cut;
-    if (start > 0)
-        return text.left(start);
+QString cutAtFigures(const QString& text, const std::function<bool(const QString&)>& fits) {
+    if (fits(text))
+        return text;
+    qsizetype n = text.size();
+    while (n > 0 && !fits(text.left(n)))
+        --n;
+    // The figure the cut falls in goes whole or not at all.
+    qsizetype start = n;
+    if (n > 0 && n < text.size() && figureCharacter(text.at(n - 1)) && figureCharacter(text.at(n)))
+        while (start > 0 && figureCharacter(text.at(start - 1)))
+            --start;
+    // A figure left out (a run of letters, digits and signs with a digit) leaves its mark: as many "#" as fit.
+    bool lost = false, digit = false;
+    for (qsizetype i = start; i <= text.size() && !lost; ++i) {
+        if (i < text.size() && figureCharacter(text.at(i))) {
+            digit |= text.at(i).isDigit();
+            continue;
+        }
+        lost = digit;
+        digit = false;
+    }
+    if (!lost)
+        return text.left(n);
+    QString kept = text.left(start);
+    while (!kept.isEmpty() && !fits(kept + QLatin1Char('#')))
+        kept.chop(1);
     QString hashes;
-    while (canvas::PrintCanvas::textWidth(hashes + QLatin1Char('#'), font) <= width)
+    while (fits(kept + hashes + QLatin1Char('#')))
         hashes += QLatin1Char('#');
-    return hashes;
+    return kept + hashes;
+}
+
+QString cutText(const QString& text, double width, const canvas::FontSpec& font) {
+    return cutAtFigures(text, [&](const QString& t) { return canvas::PrintCanvas::textWidth(t, font) <= width; });
 }
 
 bool isNumber(const QString& text) {
@@ -635,9 +647,28 @@ DrawnPages drawPagesOn(const PageSettings& settings, const GridModel& print, con
     s.right = std::min(settings.right, paper.width() - margin);
     GridModel narrowed = print;
     const QList<int> widths = widthsWithin(s, narrowed, tableRoom(s));
-    for (int c = 0; c < narrowed.columnCount(); ++c)
+    int kept = 0, left = 0;
+    for (int c = 0; c < narrowed.columnCount(); ++c) {
+        if (print.columnWidth(c) > 0)
+            ++(widths[c] > 0 ? kept : left);
         narrowed.setColumnWidth(c, widths[c]);
-    return drawPages(s, narrowed, header);
+    }
+    DrawnPages out = drawPages(s, narrowed, header);
+    if (left == 0)
+        return out;
+    // The paper leaves columns out: each page says so in red above its title, as the window does for its paper.
+    canvas::PageOp note;
+    note.kind = canvas::PageOp::Text;
+    note.colour = Qt::red;
+    note.text = QStringLiteral("纸张宽度只能打印前%1列，其余%2列不打印。").arg(kept).arg(left);
+    note.font = font(settings.footSize, false, settings.footFamily);
+    note.box = QRectF(s.left, 0.1, std::max(s.right - s.left, 0.1), 0.3);
+    // Smaller type on paper too narrow for the line: the note is read whole.
+    if (const double wide = canvas::PrintCanvas::textWidth(note.text, note.font); wide > note.box.width())
+        note.font.pointSize = std::max(1.0, std::floor(note.font.pointSize * note.box.width() / wide));
+    for (canvas::Page& page : out.document.pages)
+        page.ops.prepend(note);
+    return out;
 }
 
 DrawnPages drawPages(const PageSettings& settings, const GridModel& print, const GridModel& header) {

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QSizeF>
+#include <functional>
 #include <optional>
 
 // The print manager's pages on the page canvas: page title, footer lines, date line, designed header and the
@@ -68,8 +69,11 @@ bool isNumber(const QString& text);
 // digit, of letters, digits and signs alone. A figure never runs on over the cells beside it, nor prints cut: one
 // that does not fit its cell shows "#" there instead.
 bool isFigure(const QString& text);
-// `text` cut to `width` inches at a whole character, never inside a figure it holds ("螺丝M8x20" gives "螺丝", not
-// "螺丝M8"); as many "#" as fit when the first figure itself does not.
+// `text` cut at a whole character to what `fits`, never inside a figure it holds; a figure the cut leaves out is
+// marked by as many "#" as fit where it would stand ("到2026-12-16" gives "到##", "螺丝M8x20" gives "螺丝#"). A text
+// that loses no figure is cut with no mark.
+QString cutAtFigures(const QString& text, const std::function<bool(const QString&)>& fits);
+// cutAtFigures to `width` inches.
 QString cutText(const QString& text, double width, const canvas::FontSpec& font);
 
 struct DrawnPages {

@@ -124,7 +124,18 @@ void GridCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
             text = hashes;
         }
     }
-    flags |= m_grid->multiLines() && !figure ? Qt::TextWordWrap : Qt::TextSingleLine;
+    bool marked = false;
+    if (!figure && fm.horizontalAdvance(text) > textRect.width() &&
+        !(m_grid->multiLines() &&
+          fm.boundingRect(textRect, flags | Qt::TextWordWrap, text).height() <= textRect.height())) {
+        // A text that cannot show a date or number it holds marks where it stands, never drops it unseen.
+        const QString cut =
+            cutAtFigures(text, [&](const QString& t) { return fm.horizontalAdvance(t) <= textRect.width(); });
+        marked = cut.endsWith(QLatin1Char('#')) && !text.startsWith(cut);
+        if (marked)
+            text = cut;
+    }
+    flags |= m_grid->multiLines() && !figure && !marked ? Qt::TextWordWrap : Qt::TextSingleLine;
     painter->drawText(textRect, flags, text);
 
     // The sort triangle beside the caption of the sorted column, in the last title row.

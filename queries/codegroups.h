@@ -24,58 +24,6 @@
 // A lookup costs one hash of the folded bytes and, mostly, one probe of a flat table.
 namespace queries {
 
-// A summary's sum of stored quantities or amounts, the same whatever order its lines come in. Stored figures are
-// almost always whole millionths (amounts kept to the set's places, quantities as typed): those add exactly as an
-// integer, which is the decimal sum a clerk makes on paper. Any other figure goes to a num::DecimalSum beside, made
-// only then, and the exact part joins it as one term at the end. Small, so that a summary keeps one per code and
-// source without touching much memory.
-class LineSum {
-public:
-    LineSum() = default;
-    LineSum(const LineSum& other) : m_micros(other.m_micros) {
-        if (other.m_rest)
-            m_rest = std::make_unique<num::DecimalSum>(*other.m_rest);
-    }
-    LineSum& operator=(const LineSum& other) {
-        if (this != &other)
-            *this = LineSum(other);
-        return *this;
-    }
-    LineSum(LineSum&&) = default;
-    LineSum& operator=(LineSum&&) = default;
-
-    void add(double value) {
-        qint64 sum = 0;
-        if (const std::optional<qint64> m = micros(value); m && !__builtin_add_overflow(m_micros, *m, &sum)) {
-            m_micros = sum;
-            return;
-        }
-        if (!m_rest)
-            m_rest = std::make_unique<num::DecimalSum>();
-        m_rest->add(value);
-    }
-    double value() const {
-        if (!m_rest)
-            return double(m_micros) / 1e6; // exact, and rounded once to the nearest double
-        num::DecimalSum all = *m_rest;
-        all.add(double(m_micros) / 1e6);
-        return all.value();
-    }
-    // `value` as a whole number of millionths, when it is one below 10^9 (so its 15-digit text is that number).
-    static std::optional<qint64> micros(double value) {
-        if (!(std::fabs(value) < 1e9))
-            return std::nullopt;
-        const double scaled = std::nearbyint(value * 1e6);
-        if (scaled / 1e6 != value)
-            return std::nullopt;
-        return qint64(scaled);
-    }
-
-private:
-    qint64 m_micros = 0;
-    std::unique_ptr<num::DecimalSum> m_rest;
-};
-
 class CodeGroups {
 public:
     // The group of `code` (UTF-8), added when it is new.

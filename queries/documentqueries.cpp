@@ -43,7 +43,7 @@ Totals countWithSums(const QSqlDatabase& db, const QString& table, const QString
         const QVariantList& r = rows.first();
         t.count = r.value(0).toLongLong();
         for (int i = 0; i < sums.size(); ++i)
-            t.sums.insert(sums.at(i), r.value(i + 1));
+            t.sums[sums.at(i)].add(r.value(i + 1));
     }
     return t;
 }
@@ -70,8 +70,8 @@ sql::List listOf(const QString& table, const Bound& condition, const QStringList
 Totals totalsOf(const sql::List& list, const sql::ListTotals& totals) {
     Totals t;
     t.count = totals.count;
-    for (int i = 0; i < list.sums.size(); ++i)
-        t.sums.insert(list.sums.at(i), totals.sums.value(i));
+    for (int i = 0; i < list.sums.size() && size_t(i) < totals.sums.size(); ++i)
+        t.sums.insert(list.sums.at(i), totals.sums[size_t(i)]);
     return t;
 }
 

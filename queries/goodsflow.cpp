@@ -157,7 +157,7 @@ TextGrid GoodsFlowLedger::build(const QSqlDatabase& db, const Criteria& c) {
         num::ExactSum sum;
         for (const double t : terms)
             sum += t;
-        return num::plainNumber(sum.value());
+        return sum.totalText(-1);
     };
 
     // Opening row: the first stock row's price (or the in price), the current stock less what moved since.

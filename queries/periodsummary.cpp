@@ -5,6 +5,7 @@
 
 #include "common/dates.h"
 #include "common/driver.h"
+#include "common/exactsum.h"
 #include "common/sql.h"
 
 #include <algorithm>
@@ -29,7 +30,7 @@ struct Row {
 };
 
 // The grid's figures are kept as the numbers their texts would read back as: a quantity as its shortest text of
-// 15 significant digits, an amount rounded to the set's format each time a cell takes one. Lines add up as LineSum
+// 15 significant digits, an amount rounded to the set's format each time a cell takes one. Lines add up as ExactSum
 // does, so that no figure depends on the order the rows came in. The texts are made once at the end.
 
 // The number of num::plainNumber(value).
@@ -37,8 +38,10 @@ double asQuantity(double value) {
     if (value == 0 || !std::isfinite(value))
         return 0;
     // A whole number below 10^15, or whole millionths below 10^9, reads back as itself.
-    if ((std::fabs(value) < 1e15 && value == std::trunc(value)) || LineSum::micros(value))
+    if (std::fabs(value) < 1e15 && value == std::trunc(value))
         return value;
+    if (const std::optional<qint64> m = num::ExactSum::millionths(value))
+        return double(*m) / 1e6;
     char buf[40];
     std::snprintf(buf, sizeof buf, "%.14e", value);
     return std::strtod(buf, nullptr);
@@ -69,7 +72,7 @@ const SourceTable kSources[Sources] = {
 
 // The sum of a few figures, as the lines' sums add.
 double sumOf(std::initializer_list<double> values) {
-    LineSum s;
+    num::ExactSum s;
     for (double v : values)
         s.add(v);
     return s.value();
@@ -77,7 +80,7 @@ double sumOf(std::initializer_list<double> values) {
 
 // One group's quantity and amount sums of one source (NULLs add nothing).
 struct Sums {
-    LineSum qty, amt;
+    num::ExactSum qty, amt;
     void add(double q, double a) {
         qty.add(q);
         amt.add(a);
@@ -360,8 +363,7 @@ TextGrid PeriodSummary::summarize(const QSqlDatabase& db, const Criteria& c, con
         return col % 2 == 0 ? num::plainNumber(value) : num::formatAmount(value, decimals);
     };
     TextGrid g(captions());
-    double sums[Count] = {}; // the amounts
-    LineSum quantities[Count];
+    num::ExactSum sums[Count]; // the cells' figures, each column's total rounded once
     for (const Row& r : b.rows) {
         QStringList cells;
         cells.reserve(Count);
@@ -369,10 +371,7 @@ TextGrid PeriodSummary::summarize(const QSqlDatabase& db, const Criteria& c, con
         if (const Goods& found = goods[size_t(r.key)]; found.found && !TextGrid::isZeroText(found.name))
             cells[Name] = found.name;
         for (int col = OpenQty; col <= StockAmt; ++col) {
-            if (col % 2 == 0)
-                quantities[col].add(r.cell[col]);
-            else
-                sums[col] += r.cell[col];
+            sums[col].add(r.cell[col]);
             cells << (col <= OutAmt && r.cell[col] == 0 ? QString() : text(col, r.cell[col]));
         }
         g.appendRow(cells);
@@ -380,7 +379,7 @@ TextGrid PeriodSummary::summarize(const QSqlDatabase& db, const Criteria& c, con
     g.appendRow();
     QStringList total{QStringLiteral("合计"), QString()};
     for (int col = OpenQty; col <= StockAmt; ++col)
-        total << text(col, col % 2 == 0 ? quantities[col].value() : sums[col]);
+        total << (col % 2 == 0 ? sums[col].plain() : sums[col].fixed(decimals));
     g.appendRow(total);
     g.emptyZeroTexts(Name, OutAmt);
     return g;

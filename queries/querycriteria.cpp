@@ -61,14 +61,20 @@ std::optional<Bound> findCondition(const QList<FindField>& fields, const QString
 }
 
 QString Totals::sum(const QString& column) const {
-    return num::plainNumber(sums.value(column));
+    const auto it = sums.constFind(column);
+    return it == sums.cend() ? QStringLiteral("0") : it->totalText(places.value(column, -1));
+}
+
+void Totals::showFixed(const QStringList& columns, int decimals) {
+    for (const QString& c : columns)
+        places.insert(c, decimals);
 }
 
 QString statusText(const QString& templ, const Totals& totals) {
     QString out = templ;
     out.replace(QStringLiteral("{n}"), QString::number(totals.count));
     for (auto it = totals.sums.cbegin(); it != totals.sums.cend(); ++it)
-        out.replace(QLatin1Char('{') + it.key() + QLatin1Char('}'), num::plainNumber(it.value()));
+        out.replace(QLatin1Char('{') + it.key() + QLatin1Char('}'), totals.sum(it.key()));
     return out;
 }
 

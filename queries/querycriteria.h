@@ -1,4 +1,6 @@
 #pragma once
+#include "common/exactsum.h"
+
 #include <QDate>
 #include <QHash>
 #include <QList>
@@ -89,15 +91,19 @@ struct FindField {
 std::optional<Bound> findCondition(const QList<FindField>& fields, const QString& caption, const QString& comparison,
                                    const QString& value);
 
-// A count and its sums, by column.
+// A count and its exact sums, by column.
 struct Totals {
     qint64 count = 0;
-    QHash<QString, QVariant> sums;
-    // The sum of a column in plain number form, "0" when empty.
+    QHash<QString, num::ExactSum> sums;
+    // The places of the columns the grid shows with a fixed number of them; the others are plain numbers.
+    QHash<QString, int> places;
+    // The one text of a column's total: to its column's places, or in plain number form; "0" when empty.
     QString sum(const QString& column) const;
+    // Every summed column shown with `decimals` places.
+    void showFixed(const QStringList& columns, int decimals);
 };
 
-// Fills a status template: "{n}" is the count, "{column}" the plain sum of that column.
+// Fills a status template: "{n}" is the count, "{column}" the text of that column's total.
 QString statusText(const QString& templ, const Totals& totals);
 
 } // namespace queries

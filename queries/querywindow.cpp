@@ -9,6 +9,7 @@
 #include "widgets/quickentry.h"
 
 #include "common/dates.h"
+#include "common/number.h"
 #include "common/periodstamp.h"
 #include "common/sql.h"
 #include "platform/application.h"
@@ -56,8 +57,11 @@ void QueryWindow::buildFrame(const QString& dataset, const QList<GridColumn>& co
     if (top)
         m_body->addWidget(top);
     QList<ColumnSpec> specs;
-    for (const GridColumn& c : columns)
+    for (const GridColumn& c : columns) {
         specs << ColumnSpec{c.field, c.title, c.width, formatOf(c.kind), c.centred};
+        if (c.kind == ColumnKind::Amount)
+            m_amountFields << c.field;
+    }
     m_columns = new DatasetColumns(specs, this);
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
@@ -240,7 +244,10 @@ Totals QueryWindow::runList(const sql::List& list) {
         },
         Qt::QueuedConnection);
     setCurrentRow(0);
-    return totalsOf(list, listed);
+    Totals totals = totalsOf(list, listed);
+    // A total beside an amount column shows the places the column shows.
+    totals.showFixed(m_amountFields, num::maskDecimals(LoginState::instance().xsdcd()));
+    return totals;
 }
 
 void QueryWindow::stampOperator() {

@@ -96,6 +96,7 @@ protected:
 
 private:
     QString m_dataset;
+    QStringList m_amountFields; // the grid's columns shown in the set's amount format
     DatasetColumns* m_columns = nullptr;
     QTableView* m_grid = nullptr;
     QVBoxLayout* m_body = nullptr;

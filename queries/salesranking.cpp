@@ -5,6 +5,7 @@
 
 #include "common/dates.h"
 #include "common/driver.h"
+#include "common/exactsum.h"
 #include "common/sql.h"
 
 #include <algorithm>
@@ -65,11 +66,11 @@ Bound lineCondition(const SalesRanking::Criteria& c, const QString& date) {
 // Σpjdj/count, else 0.
 struct StockCost {
     qint64 rows = 0;
-    double qty = 0, amount = 0, price = 0;
+    num::ExactSum qty, amount, price;
     double cost() const {
-        if (qty != 0)
-            return 1.0 * amount / qty;
-        return rows != 0 ? 1.0 * price / rows : 0;
+        if (const double q = qty.value(); q != 0)
+            return amount.value() / q;
+        return rows != 0 ? price.value() / double(rows) : 0;
     }
 };
 
@@ -101,10 +102,10 @@ Keyed readSummed(const QSqlDatabase& db, SalesRanking::Mode mode, const SalesRan
                                         QStringLiteral(" from 出库信息详表") + where.text),
                       where.values};
 
-    // Quantities and amounts add up as LineSum does, whatever order the lines come in.
+    // Quantities and amounts add up exactly, whatever order the lines come in.
     struct Sums {
-        LineSum qty, amount;
-        std::vector<std::pair<int, LineSum>> goods; // by customer or salesman: the goods sold, their quantity
+        num::ExactSum qty, amount;
+        std::vector<std::pair<int, num::ExactSum>> goods; // by customer or salesman: the goods sold, their quantity
     };
     GroupedSums<Sums> byGoods, byKey;
     std::unordered_map<qint64, size_t> pairs; // key group << 32 | goods group -> index into its goods
@@ -120,7 +121,7 @@ Keyed readSummed(const QSqlDatabase& db, SalesRanking::Mode mode, const SalesRan
         ks.amount.add(amount);
         const auto [it, added] = pairs.try_emplace(qint64(k) << 32 | g, ks.goods.size());
         if (added)
-            ks.goods.emplace_back(g, LineSum());
+            ks.goods.emplace_back(g, num::ExactSum());
         ks.goods[it->second].second.add(quantity);
     });
 
@@ -138,9 +139,9 @@ Keyed readSummed(const QSqlDatabase& db, SalesRanking::Mode mode, const SalesRan
                 continue;
             StockCost& s = costs[size_t(g)];
             s.rows += q.integer(1);
-            s.qty += q.real(2);
-            s.amount += q.real(3);
-            s.price += q.real(4);
+            s.qty.add(q.real(2));
+            s.amount.add(q.real(3));
+            s.price.add(q.real(4));
         }
     }
 
@@ -156,7 +157,7 @@ Keyed readSummed(const QSqlDatabase& db, SalesRanking::Mode mode, const SalesRan
         if (goods) {
             r.cost = costs[size_t(k)].cost();
         } else {
-            std::vector<std::pair<int, LineSum>> sold = s.goods;
+            std::vector<std::pair<int, num::ExactSum>> sold = s.goods;
             std::sort(sold.begin(), sold.end(), [&](const auto& a, const auto& b) {
                 return CodeGroups::less(goodsCodes.bytes(a.first), goodsCodes.bytes(b.first));
             });
@@ -287,16 +288,16 @@ TextGrid SalesRanking::rank(const QSqlDatabase& db, Mode mode, const Criteria& c
     TextGrid grid(captions(mode));
     if (shown == 0)
         return grid;
-    num::DecimalSum quantity;
-    double amount = 0, profit = 0;
+    num::ExactSum quantity, amount, profit;
     for (qsizetype i = 0; i < shown; ++i) {
         const Ranked& r = ranked.at(order.at(i));
         quantity.add(r.quantity);
-        amount += r.amount;
-        profit += r.profit;
+        amount.add(r.amount);
+        profit.add(r.profit);
     }
-    const double totalAmount = num::roundAmount(amount, decimals);
-    const double totalProfit = num::roundAmount(profit, decimals);
+    const QString amountText = amount.fixed(decimals), profitText = profit.fixed(decimals);
+    const double totalAmount = amountText.toDouble();
+    const double totalProfit = profitText.toDouble();
     const auto share = [&](double part, double total) {
         return total != 0 ? num::formatAmount(part * 100 / total, decimals) : QString();
     };
@@ -307,9 +308,8 @@ TextGrid SalesRanking::rank(const QSqlDatabase& db, Mode mode, const Criteria& c
                         num::formatAmount(r.profit, decimals), share(r.profit, totalProfit)});
     }
     grid.appendRow();
-    const int total =
-        grid.appendRow({QString(), QStringLiteral("合计"), QString(), QString(), num::plainNumber(quantity.value()),
-                        num::formatAmount(amount, decimals), QString(), num::formatAmount(profit, decimals)});
+    const int total = grid.appendRow(
+        {QString(), QStringLiteral("合计"), QString(), QString(), quantity.plain(), amountText, QString(), profitText});
     grid.emptyZeroTexts(1, kColumns - 1);
     grid.setCell(total, 6, QString());
     grid.setCell(total, 8, QString());

@@ -35,7 +35,7 @@ namespace {
 // One group of the summary before it is written: its key, sums (none when every value is NULL) and descriptions.
 struct Summed {
     QString key;
-    std::optional<double> quantity, amount;
+    num::ExactSum quantity, amount; // nothing added: every value NULL
     QString first, second;
 };
 
@@ -45,8 +45,7 @@ std::vector<Summed> readSummed(const QSqlDatabase& db, const QString& key, const
                                const QVariantList& values, const QString& masterTable, const QString& first,
                                const QString& second) {
     struct Group {
-        num::DecimalSum quantity, amount; // whatever order the rows come in
-        bool hasQuantity = false, hasAmount = false;
+        num::ExactSum quantity, amount; // whatever order the rows come in
         int master = -1;
     };
     GroupedSums<Group> groups(true);
@@ -54,14 +53,10 @@ std::vector<Summed> readSummed(const QSqlDatabase& db, const QString& key, const
         sql::Driver::of(db).summedRows(QStringLiteral("k.") + key, 1, {QStringLiteral("k.sl"), QStringLiteral("k.je")},
                                        QStringLiteral(" from 库存信息表 k where ") + where);
     groups.read(db, {rows, values}, 0, [](Group& g, int, const sql::RowStream& q) {
-        if (!q.isNull(1)) {
+        if (!q.isNull(1))
             g.quantity.add(q.real(1));
-            g.hasQuantity = true;
-        }
-        if (!q.isNull(2)) {
+        if (!q.isNull(2))
             g.amount.add(q.real(2));
-            g.hasAmount = true;
-        }
     });
     std::vector<std::pair<QString, QString>> masters;
     for (sql::RowStream q(
@@ -75,13 +70,7 @@ std::vector<Summed> readSummed(const QSqlDatabase& db, const QString& key, const
             masters.emplace_back(q.text(1), q.text(2));
         }
     }
-    const auto summed = [](const Group& g) {
-        return Summed{{},
-                      g.hasQuantity ? std::optional<double>(g.quantity.value()) : std::nullopt,
-                      g.hasAmount ? std::optional<double>(g.amount.value()) : std::nullopt,
-                      {},
-                      {}};
-    };
+    const auto summed = [](const Group& g) { return Summed{{}, g.quantity, g.amount, {}, {}}; };
     std::vector<Summed> out;
     out.reserve(size_t(groups.size()) + 1);
     if (groups.nullSums())
@@ -94,14 +83,6 @@ std::vector<Summed> readSummed(const QSqlDatabase& db, const QString& key, const
         out.push_back(std::move(s));
     }
     return out;
-}
-
-// A quantity as its cell's text reads back: itself when it is a whole number of millionths, which its text writes
-// exactly, else read from the text.
-double asShown(double quantity, const QString& text) {
-    if (std::fabs(quantity) < 1e9 && std::round(quantity * 1e6) / 1e6 == quantity)
-        return quantity;
-    return num::parseNumber(text).value_or(0);
 }
 
 } // namespace
@@ -126,25 +107,23 @@ TextGrid StockSummary::summarize(const QSqlDatabase& db, Mode mode, const Criter
 
     TextGrid grid(captions(mode));
     const int decimals = num::maskDecimals(mask);
-    num::DecimalSum quantity;
-    double amount = 0;
+    num::ExactSum quantity, amount;
     for (const Summed& g : groups) {
-        const QString qty = g.quantity ? num::plainNumber(*g.quantity) : QString();
-        const QString amt = g.amount ? num::formatAmount(*g.amount, mask) : QString();
+        const QString qty = g.quantity.any() ? g.quantity.plain() : QString();
+        const QString amt = g.amount.any() ? g.amount.fixed(decimals) : QString();
         // A group without a key gets no description.
         const QString d1 = g.key.isEmpty() ? QString() : g.first;
         const QString d2 = g.key.isEmpty() ? QString() : g.second;
         grid.appendRow({g.key, d1, d2, qty, amt});
         // The total adds the cells as shown, amounts already rounded to the set's format.
-        if (g.quantity)
-            quantity.add(asShown(*g.quantity, qty));
-        if (g.amount)
-            amount += num::roundAmount(*g.amount, decimals);
+        if (g.quantity.any())
+            quantity.add(QVariant(qty));
+        if (g.amount.any())
+            amount.add(QVariant(amt));
     }
     if (grid.rowCount() > 0) {
         grid.appendRow();
-        grid.appendRow({QStringLiteral("合计"), QString(), QString(), num::plainNumber(quantity.value()),
-                        num::formatAmount(amount, mask)});
+        grid.appendRow({QStringLiteral("合计"), QString(), QString(), quantity.plain(), amount.fixed(decimals)});
         grid.emptyZeroTexts(1, 4);
     }
     return grid;

@@ -284,7 +284,7 @@ void renderPage(QPainter& painter, const Page& page, const QSizeF& paper) {
             painter.drawImage(rect(op.box), op.image);
             break;
         case PageOp::Text:
-            painter.setPen(Qt::black);
+            painter.setPen(op.colour.isValid() ? op.colour : QColor(Qt::black));
             // A page's texts mostly share a font: it is made and set again only when it changes.
             if (!font || !(*font == op.font)) {
                 painter.setFont(op.font.font());

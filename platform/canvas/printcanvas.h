@@ -43,7 +43,7 @@ struct PageOp {
     QPointF from; // Line
     QPointF to;   // Line
     double lineWidth = 0.01;
-    QColor colour = Qt::black; // Line
+    QColor colour = Qt::black; // Line, Text
     QString text;
     Align align = Align::Left;
     FontSpec font;

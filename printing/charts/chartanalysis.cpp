@@ -140,7 +140,7 @@ QStringList ChartAnalysis::candidates(const ChartMember& member, const QString& 
 
 ChartAnalysis::Sums ChartAnalysis::sumsWhere(const QString& table, const queries::Bound& where) const {
     const queries::Totals t = queries::countWithSums(m_db, table, {QStringLiteral("sl"), QStringLiteral("je")}, where);
-    return {t.sums.value(QStringLiteral("sl")).toDouble(), t.sums.value(QStringLiteral("je")).toDouble()};
+    return {t.sums.value(QStringLiteral("sl")).value(), t.sums.value(QStringLiteral("je")).value()};
 }
 
 ChartAnalysis::Sums ChartAnalysis::sums(const ChartMember& member, const QString& column, const QString& value,

@@ -799,7 +799,15 @@ TEST_F(QueryAndMaintenance, QueryViewAndDelete) {
     query->ToolButton12Click();
     ASSERT_EQ(query->rowCount(), 1);
     EXPECT_EQ(query->cellText(0, 0), "ZZD-2026-12-01");
-    EXPECT_EQ(query->totals(), "1条记录,,合计总组装数1合计总组装金额10元,合计总溢金额7元");
+    // The query's text reads as 刷新's, for one row as for many: its own word 合计总溢金额, no doubled comma.
+    EXPECT_EQ(query->totals(), "1条记录,合计总组装数1,合计总组装金额10元,合计总溢金额7元");
+    query->fromDate()->setDate(QDate(2020, 1, 1));
+    query->ToolButton12Click();
+    EXPECT_EQ(query->rowCount(), 2);
+    EXPECT_EQ(query->totals(), "2条记录,合计总组装数2,合计总组装金额20元,合计总溢金额14元");
+    query->fromDate()->setDate(QDate(2026, 11, 13));
+    query->ToolButton12Click();
+    ASSERT_EQ(query->rowCount(), 1);
 
     query->ToolButton9Click();
     auto* doc = qobject_cast<DocWindow*>(window("Tform_sczzd"));

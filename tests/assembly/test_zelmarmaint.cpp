@@ -58,7 +58,7 @@ TEST_F(Maintenance, TotalsAndListsPerSetInBothTextForms) {
     c.byDate = true;
     c.from = QDate(2026, 11, 1);
     c.to = QDate(2026, 11, 30);
-    EXPECT_EQ(query().find(c).totals, "2条记录,,合计总组装数3合计总组装金额90.5元,合计总溢金额7.75元");
+    EXPECT_EQ(query().find(c).totals, "2条记录,合计总组装数3,合计总组装金额90.5元,合计总溢金额7.75元");
     EXPECT_EQ(query("empty").refresh().totals, "0条记录,合计总组装数0,合计总组装金额0元,合计总损溢金额0元");
     const QueryResult dis = DocumentQuery(DocKind::dismantling(), sc(), "setA").refresh();
     EXPECT_EQ(dis.totals, "0条记录,合计总拆卸数0,合计总拆卸金额0元,合计总损溢金额0元");

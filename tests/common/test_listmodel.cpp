@@ -412,11 +412,11 @@ TEST_P(ListModelTest, AListSumsItsFiguresAsDecimalsAndNoneWhereEveryOneIsNull) {
         listed.sums = {"sl"};
         sql::ListModel list;
         const sql::ListTotals totals = list.open(m_db, listed);
-        ASSERT_EQ(totals.sums.size(), 1);
+        ASSERT_EQ(totals.sums.size(), 1u);
         if (c.sum)
-            EXPECT_EQ(totals.sums.at(0).toDouble(), QString(c.sum).toDouble()) << show(totals.sums.at(0));
+            EXPECT_EQ(totals.sums.at(0).text(), c.sum);
         else
-            EXPECT_TRUE(totals.sums.at(0).isNull()) << show(totals.sums.at(0));
+            EXPECT_FALSE(totals.sums.at(0).any()) << totals.sums.at(0).text().toStdString();
     }
 }
 
@@ -471,9 +471,9 @@ TEST_P(ListModelTest, AListScrolledAfterAnotherProgramsChangeShowsOnlyWhatMatche
                                                         "WHERE ckmc = 'W1' AND shbz = '未审核'")
                                        .first();
         EXPECT_EQ(totals.count, truth.at(0).toLongLong());
-        ASSERT_EQ(totals.sums.size(), 2);
-        EXPECT_DOUBLE_EQ(totals.sums.at(0).toDouble(), truth.at(1).toDouble());
-        EXPECT_DOUBLE_EQ(totals.sums.at(1).toDouble(), truth.at(2).toDouble());
+        ASSERT_EQ(totals.sums.size(), 2u);
+        EXPECT_DOUBLE_EQ(totals.sums.at(0).value(), truth.at(1).toDouble());
+        EXPECT_DOUBLE_EQ(totals.sums.at(1).value(), truth.at(2).toDouble());
         ASSERT_EQ(list.rowCount(), sql::ListModel::kBatch);
         list.fetchMore();
         QSignalSpy said(&list, &sql::ListModel::changedSinceListed);
@@ -823,7 +823,8 @@ TEST_P(ListModelTest, AShortListShowsItsRowsInItsOrderWhereverTheEngineFindsThem
     double sum = 0;
     for (const Header& h : expected)
         sum += h.amount;
-    EXPECT_EQ(totals.sums.value(0).toDouble(), sum);
+    ASSERT_EQ(totals.sums.size(), 1u);
+    EXPECT_EQ(totals.sums.at(0).value(), sum);
     ASSERT_EQ(list.rowCount(), int(expected.size()));
     EXPECT_FALSE(list.canFetchMore());
     const int djbh = list.fieldIndex("djbh"), rdrq = list.fieldIndex("rdrq"), hjje = list.fieldIndex("hjje"),

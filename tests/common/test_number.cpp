@@ -138,42 +138,6 @@ TEST(Number, PlainNumberIsShortestTextWithFifteenDigits) {
         EXPECT_EQ(num::plainNumber(value), QLatin1String(expected)) << value;
 }
 
-// A sum of quantities reads as the sum of the numbers typed, in either order: adding tenths one by one onto 8719.2
-// drifts to 8720.40000000001, and 100000.1 − 100000 is 0.100000000005821 in doubles.
-TEST(Number, DecimalSumDoesNotDependOnTheOrder) {
-    const struct {
-        std::vector<double> values;
-        const char* expected;
-    } cases[] = {
-        {{8719.2, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1}, "8720.4"},
-        {std::vector<double>(60, 0.1), "6"},
-        {std::vector<double>(71, 0.7), "49.7"},
-        {{100000.1, -100000}, "0.1"},
-        {{50000.3, 51977.4, -103000.0, 0.2}, "-1022.1"},
-        {{1e300, 1e300, -1e300}, "1e+300"},
-        {{0.1, -0.1}, "0"},
-        {{}, "0"},
-        {{2.5, NAN, 1}, "3.5"},
-        {{9.99999999999999, 1e-14}, "10"},
-        {{0.5, 0.25, -0.125}, "0.625"},
-        {{123456.789, 0.0000001, -0.0000001}, "123456.789"},
-        {{1.0 / 3, 2.0 / 3, 1.0 / 3}, "1.33333333333333"},
-        {{-1.0 / 3, -1.0 / 3}, "-0.666666666666667"},
-    };
-    for (const auto& c : cases) {
-        for (bool reversed : {false, true}) {
-            num::DecimalSum sum;
-            if (reversed)
-                for (auto v = c.values.rbegin(); v != c.values.rend(); ++v)
-                    sum.add(*v);
-            else
-                for (double v : c.values)
-                    sum.add(v);
-            EXPECT_EQ(num::plainNumber(sum.value()), c.expected) << c.expected << (reversed ? " reversed" : "");
-        }
-    }
-}
-
 TEST(Number, PlainNumberOfDatabaseValues) {
     EXPECT_EQ(num::plainNumber(QVariant()), "0");
     EXPECT_EQ(num::plainNumber(QVariant(QMetaType::fromType<double>())), "0");

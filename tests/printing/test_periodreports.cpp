@@ -64,23 +64,23 @@ TEST_F(PeriodReports, EachKindStyleStateAndCommandLoadsItsQueryWindowAndPrintsTh
         bool standard;
         QDate from, to;
         int rows;
-        const char* total;  // 报表设置 only
+        const char* total;  // 报表设置 only: to the two places of the amount column, "0" for no rows
         const char* report; // 标准报表 with rows
     };
     const QDate june1(2027, 6, 1), may1(2027, 5, 1), may31(2027, 5, 31);
     const Case cases[] = {
         {true, Member::GoodsIn, true, AuditFilter::All, true, kToday, kToday, 3, "", "rehprk1"},
-        {true, Member::GoodsIn, false, AuditFilter::Audited, false, kToday, kToday, 1, "5", ""},
-        {false, Member::GoodsIn, false, AuditFilter::Unaudited, false, june1, kToday, 1, "30", ""},
+        {true, Member::GoodsIn, false, AuditFilter::Audited, false, kToday, kToday, 1, "5.00", ""},
+        {false, Member::GoodsIn, false, AuditFilter::Unaudited, false, june1, kToday, 1, "30.00", ""},
         {false, Member::GoodsIn, true, AuditFilter::Audited, true, june1, kToday, 2, "", "rehprk1"},
-        {false, Member::GoodsIn, true, AuditFilter::All, false, june1, kToday, 4, "75.5", ""},
-        {false, Member::GoodsOut, true, AuditFilter::All, false, june1, kToday, 1, "7", ""},
+        {false, Member::GoodsIn, true, AuditFilter::All, false, june1, kToday, 4, "75.50", ""},
+        {false, Member::GoodsOut, true, AuditFilter::All, false, june1, kToday, 1, "7.00", ""},
         {false, Member::GoodsOut, false, AuditFilter::Unaudited, true, june1, kToday, 1, "", "reckcx"},
         {true, Member::Transfer, true, AuditFilter::Audited, true, kToday, kToday, 1, "", "rehptk1"},
         {true, Member::Transfer, false, AuditFilter::All, true, kToday, kToday, 1, "", "retkcx"},
         {false, Member::Transfer, false, AuditFilter::Unaudited, false, june1, kToday, 0, "0", ""},
         {false, Member::Loss, true, AuditFilter::All, true, june1, kToday, 0, "", ""},
-        {false, Member::Loss, false, AuditFilter::Audited, false, may1, may31, 1, "3", ""},
+        {false, Member::Loss, false, AuditFilter::Audited, false, may1, may31, 1, "3.00", ""},
         {false, Member::Loss, true, AuditFilter::Audited, true, may1, may31, 1, "", "rehpsh1"},
         // A from-date after the to-date selects nothing; the period is written as chosen.
         {false, Member::GoodsIn, true, AuditFilter::All, false, kToday, june1, 0, "0", ""},
@@ -200,7 +200,7 @@ TEST_F(PeriodReports, ThePeriodReportFromTheMenuStagesAndShowingAgainResetsOnlyT
     w->findChild<QPushButton*>("SpeedButton1")->click();
     EXPECT_EQ(staged(), before + 3);
     EXPECT_EQ(m_started.size(), 1);
-    EXPECT_EQ(forms::get<Tform_ckcx>()->amountTotal(), "7");
+    EXPECT_EQ(forms::get<Tform_ckcx>()->amountTotal(), "7.00");
     EXPECT_TRUE(m_boxes.events().isEmpty());
 
     w->findChild<QPushButton*>("BitBtn1")->click();

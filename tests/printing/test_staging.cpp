@@ -130,7 +130,8 @@ TEST(PrintStagingRuns, CaptionRowDataRowsAndTotalRow) {
           {"1000.25", "螺丝"},
           {"234.25", "螺丝"},
           {"1234.5"}}},
-        {"list total is the sum of the rows staged, not a total the window kept from before; a gap ends the columns",
+        {"list total is the sum of the rows staged, not a total the window kept from before, written to the places "
+         "the list's amount column shows; a gap ends the columns",
          [](Staging& s) {
              s.setRow("hprkyw", {"jm", "je", "", "sl"});
              s.loadDocument("RKD-1");
@@ -140,7 +141,7 @@ TEST(PrintStagingRuns, CaptionRowDataRowsAndTotalRow) {
          {{"单据编号", "收货仓库", "货品简名", "数量", "单位", "货品单价", "金额"},
           {"螺丝", "1000.25"},
           {"螺丝", "234.25"},
-          {" 合  计", "1234.5"}}},
+          {" 合  计", "1234.50"}}},
         {"stocktake totals in the je, sjje and syje columns",
          [](Staging& s) {
              s.setRow("pdcxyw", {"pdhm", "syje", "je", "zzy", "sjje"});

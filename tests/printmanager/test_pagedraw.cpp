@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPageSize>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
@@ -24,6 +25,7 @@
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStyleOptionViewItem>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -1138,6 +1140,161 @@ TEST_F(StagedList, ThePreviewIsThePageThatIsSaved) {
     EXPECT_EQ(strangers(text, shown), QStringList()) << text.left(2000).toStdString();
 }
 
+namespace {
+
+// A paint device that keeps the texts drawn on it, as a view draws them.
+class TextEngine : public QPaintEngine {
+public:
+    explicit TextEngine(QStringList* out) : QPaintEngine(QPaintEngine::AllFeatures), m_out(out) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawTextItem(const QPointF&, const QTextItem& item) override { *m_out << item.text(); }
+    Type type() const override { return QPaintEngine::User; }
+
+private:
+    QStringList* m_out;
+};
+
+class TextRecorder : public QPaintDevice {
+public:
+    explicit TextRecorder(QStringList* out) : m_engine(out) {}
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override {
+        switch (m) {
+        case PdmWidth:
+        case PdmHeight:
+            return 2000;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDepth:
+            return 32;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(QPaintDevice::devicePixelRatioFScale());
+        default:
+            return QPaintDevice::metric(m);
+        }
+    }
+
+private:
+    mutable TextEngine m_engine;
+};
+
+} // namespace
+
+// 进销存汇总 previewed and A6 chosen in the preview's page set-up: the page laid out anew leaves its last columns out
+// and says so in red, in the words the window uses for a paper narrowed by hand; the PDF saved from the preview
+// carries the same words. Back on A4 every column prints and no note stands on the page.
+TEST_F(PeriodSummaryPage, APaperChosenInThePreviewSaysWhichColumnsItLeavesOut) {
+    Tform_dysz* w = m_app->dysz();
+    qobject_cast<QLineEdit*>(w->control("Edit8"))->setText(QStringLiteral("进销存汇总"));
+    canvas::setOutputMode({canvas::Mode::Recorder, {}, {}});
+    canvas::clearRecorded();
+    w->BitBtn1Click();
+    canvas::setOutputMode({});
+    ASSERT_EQ(canvas::recorded().size(), 1);
+    const canvas::Document doc = canvas::recorded().last();
+    ASSERT_TRUE(doc.relayout);
+    const auto notes = [](const canvas::Document& d) {
+        QStringList out;
+        for (const canvas::Page& page : d.pages)
+            for (const canvas::PageOp& op : page.ops)
+                if (op.kind == canvas::PageOp::Text && op.text.startsWith(QStringLiteral("纸张宽度只能打印")))
+                    out << op.text + (op.colour == QColor(Qt::red) ? "" : " (not red)");
+        return out;
+    };
+    EXPECT_EQ(notes(doc), QStringList()) << "A4 holds every column";
+
+    const QSizeF a6 = QPageSize(QPageSize::A6).size(QPageSize::Inch);
+    const canvas::Document onA6 = doc.relayout(a6);
+    // A6 holds seven of the ten columns: 出库金额, 结存数量 and 结存金额 are left out.
+    const QString note = QStringLiteral("纸张宽度只能打印前7列，其余3列不打印。");
+    const QStringList shown = notes(onA6);
+    ASSERT_EQ(shown.size(), onA6.pages.size()) << "every page says it";
+    for (const QString& n : shown)
+        EXPECT_EQ(n, note);
+    QStringList texts;
+    for (const canvas::Page& page : onA6.pages)
+        for (const canvas::PageOp& op : page.ops)
+            texts << op.text;
+    for (const char* kept : {"0001", "150.00", "75.00", "30"})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(kept))) << kept;
+    for (const char* left : {"45.00", "180.00", "220.00"})
+        EXPECT_FALSE(texts.contains(QString::fromUtf8(left))) << left;
+
+    // Through the preview: the paper chosen there, the page saved from it.
+    QPrinter printer(QPrinter::HighResolution);
+    const std::unique_ptr<QPrintPreviewDialog> preview = canvas::createPreview(nullptr, doc, printer);
+    auto* view = preview->findChild<QPrintPreviewWidget*>();
+    ASSERT_TRUE(view);
+    printer.setPageSize(QPageSize(QPageSize::A6));
+    view->updatePreview();
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("a6.pdf"));
+    canvas::setFileChooser([&](QWidget*, const QString&, const QString&) { return path; });
+    auto* save = preview->findChild<QToolButton*>("previewSave");
+    ASSERT_TRUE(save && save->menu());
+    save->menu()->actions().first()->trigger(); // Adobe Acrobat (PDF)
+    canvas::setFileChooser({});
+    const QString text = testsupport::pdfText(path);
+    ASSERT_FALSE(text.isNull()) << "pdftotext";
+    EXPECT_TRUE(QString(text).remove(QRegularExpression("\\s")).contains(note)) << text.toStdString();
+
+    EXPECT_EQ(notes(doc.relayout(QPageSize(QPageSize::A4).size(QPageSize::Inch))), QStringList());
+}
+
+// A text holding a date or a figure that its cell cannot show whole keeps what fits before it and marks the rest with
+// "#", on the page and in 设置表格 on screen: "到2026-12-16" never shows as a bare "到".
+TEST_F(PeriodSummaryPage, ATextHoldingADateIsNeverCutWithoutAMark) {
+    canvas::FontSpec body;
+    body.pointSize = 10;
+    const QString text = QStringLiteral("到2026-12-16");
+    const double room = canvas::PrintCanvas::textWidth(QStringLiteral("到2026"), body);
+    const QString printed = cutText(text, room, body);
+    EXPECT_TRUE(printed.startsWith(QStringLiteral("到#"))) << printed.toStdString();
+    EXPECT_EQ(printed.count('#'), printed.size() - 1) << printed.toStdString();
+
+    m_app->dysz()->SpeedButton1Click();
+    PrintableGrid* data = m_app->bgsz()->stringGrid1();
+    ASSERT_TRUE(data);
+    GridModel& g = data->grid();
+    // The period row's last cell, in a column too narrow for it.
+    int row = -1;
+    for (int r = 0; r < g.rowCount(); ++r)
+        if (g.cell(2, r).contains(QStringLiteral("到2026-12-14")))
+            row = r;
+    ASSERT_GE(row, 0);
+    data->resize(900, 400);
+    data->setColumnWidth(2, 50);
+    data->show();
+    QApplication::processEvents();
+    const QRect cell = data->visualRect(data->model()->index(row, 2));
+    ASSERT_TRUE(cell.isValid());
+    // What is drawn there, read back through the delegate's own painting into a recorder.
+    QStringList drawn;
+    TextRecorder recorder(&drawn);
+    QPainter painter(&recorder);
+    painter.setFont(data->font());
+    QStyleOptionViewItem option;
+    option.rect = QRect(QPoint(0, 0), cell.size());
+    option.font = data->font();
+    option.fontMetrics = data->fontMetrics();
+    data->itemDelegate()->paint(&painter, option, data->model()->index(row, 2));
+    painter.end();
+    ASSERT_FALSE(drawn.isEmpty());
+    const QString shown = drawn.join(QString());
+    EXPECT_TRUE(shown.contains('#')) << shown.toStdString();
+    EXPECT_TRUE(QStringLiteral("   到2026-12-14").startsWith(shown.left(shown.indexOf('#')))) << shown.toStdString();
+}
+
 // On screen, the designer's data grid shows a figure narrower than its column as "#", never fewer digits or half a
 // glyph; a name there gives way.
 TEST_F(StagedList, TheDataGridShowsAFigureWholeOrAsHashes) {
@@ -1167,14 +1324,14 @@ TEST_F(StagedList, TheDataGridShowsAFigureWholeOrAsHashes) {
     EXPECT_TRUE(text.contains('#'));
 }
 
-// A free text cut to its cell is never cut inside a figure it holds: the figure goes whole or not at all, and a text
-// that begins with a figure too wide for the cell shows "#".
+// A free text cut to its cell is never cut inside a figure it holds: the figure goes whole or not at all, and where it
+// goes, "#" marks it: what precedes it prints, then as many "#" as fit.
 TEST(PageDraw, AFreeTextIsNeverCutInsideAFigure) {
     const struct {
         const char* text;
         const char* before; // what precedes the figure
         const char* figure;
-        const char* printed; // empty: only "#"
+        const char* printed; // before the "#" marks; empty: only "#"
     } cases[] = {
         {"螺丝M8x20规格", "螺丝", "M8x20", "螺丝"},
         {"   到2026-12-14", "   到", "2026-12-14", "   到"},
@@ -1199,10 +1356,9 @@ TEST(PageDraw, AFreeTextIsNeverCutInsideAFigure) {
         for (const canvas::PageOp& op : textOps(drawPages(s, g, noHeader()).document.pages.first()))
             if (op.box.top() > s.tableTop + 0.2 && op.box.top() < 2)
                 printed = op.text;
-        if (*c.printed)
-            EXPECT_EQ(printed, QString::fromUtf8(c.printed)) << c.text;
-        else
-            EXPECT_TRUE(!printed.isEmpty() && printed.count('#') == printed.size())
-                << c.text << ": " << printed.toStdString();
+        const QString kept = QString::fromUtf8(c.printed);
+        EXPECT_TRUE(printed.startsWith(kept) && printed.size() > kept.size() &&
+                    printed.count('#') == printed.size() - kept.size())
+            << c.text << ": " << printed.toStdString();
     }
 }

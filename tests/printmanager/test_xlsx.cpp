@@ -203,6 +203,47 @@ TEST_F(Export, RowsLandInASheetNamedAfterTheTemplateNumbersAsNumbersAndCodesAsTe
     EXPECT_NE(m_opened[0], m_opened[1]);
 }
 
+// The total row a list stages reads back from the workbook with the digits the status line showed: a total of more
+// digits than a spreadsheet keeps stays text, any other is a number shown with its places.
+TEST_F(Export, TheTotalReadsBackWithTheDigitsTheStatusLineShowed) {
+    const struct {
+        const char* what;
+        QStringList amounts; // as the list stages them
+        const char* total;   // as the status line and the staged total row show it
+    } cases[] = {
+        {"past fifteen digits", {"123456789012345", "0.5"}, "123456789012345.50"},
+        {"figures of six places", {"1234567890.12", "0.333333", "0.000001"}, "1234567890.453334"},
+        {"the same to two places", {"1234567890.12", "0.333333", "0.000001"}, "1234567890.45"},
+        {"half-cents to cents", {"495.375", "149.6", "123.85"}, "768.83"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_app.reset();
+        m_opened.clear();
+        const QString set = makeSet(QStringLiteral("totals%1.mdb").arg(++n));
+        nameCurrent({{"sjlj", set}});
+        QList<QStringList> rows{{"单据编号", "合计金额"}};
+        for (int i = 0; i < c.amounts.size(); ++i)
+            rows << QStringList{QStringLiteral("RKD-%1").arg(i + 1), c.amounts.at(i)};
+        rows << QStringList{" 合  计", c.total};
+        stageIn(set, rows);
+        Tform_dysz* w = start();
+        qobject_cast<QComboBox*>(w->control("ComboBox1"))->setEditText("入库单查询");
+        w->BitBtn3Click();
+        ASSERT_EQ(m_opened.size(), 1);
+        const Sheet sheet = readXlsx(m_opened.first());
+        const QString cell = QStringLiteral("B%1").arg(rows.size());
+        QString shown = sheet.cells.value(cell);
+        if (sheet.numbers.contains(cell)) {
+            const QString format = sheet.numbers.value(cell);
+            const int places = format.contains('.') ? int(format.size() - format.indexOf('.') - 1) : 0;
+            shown = QString::number(shown.toDouble(), 'f', places);
+        }
+        EXPECT_EQ(shown, c.total);
+    }
+}
+
 TEST_F(Export, ABadSheetNameGivesTheExcelMessageAndNoFile) {
     Tform_dysz* w = start();
     qobject_cast<QComboBox*>(w->control("ComboBox1"))->setEditText("入库/出库");
@@ -306,7 +347,8 @@ def kind(ref):
     return type(c.value).__name__ + ':' + c.number_format
 print(' '.join(kind(r) for r in ('A2', 'A3', 'G2', 'D2', 'D3', 'E2', 'F2', 'F4')))
 print(sum(ws['F%d' % r].value for r in (2, 3)))
-)", path});
+)",
+                                                     path});
     ASSERT_TRUE(python.waitForFinished(60000));
     ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     const QStringList out = QString::fromUtf8(python.readAllStandardOutput()).split('\n');

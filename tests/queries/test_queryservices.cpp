@@ -182,12 +182,19 @@ TEST_F(QueryServices, FindConditions) {
 }
 
 TEST_F(QueryServices, StatusTextsPerMember) {
+    // The exact sums of columns, each of the one database value given.
+    const auto sums = [](const QList<QPair<QString, QVariant>>& values) {
+        QHash<QString, num::ExactSum> out;
+        for (const auto& [column, value] : values)
+            out[column].add(value);
+        return out;
+    };
     Totals lineTotals;
     lineTotals.count = 2;
-    lineTotals.sums = {{"je", 30.1}, {"sl", 5}, {"sjje", QVariant()}, {"syje", -1.5}};
+    lineTotals.sums = sums({{"je", 30.1}, {"sl", 5}, {"sjje", QVariant()}, {"syje", -1.5}});
     Totals headerTotals;
     headerTotals.count = 0;
-    headerTotals.sums = {{"hjje", QVariant()}, {"je", 0.1 + 0.2}, {"sjje", 100.0}, {"syje", QVariant()}};
+    headerTotals.sums = sums({{"hjje", QVariant()}, {"je", 0.1 + 0.2}, {"sjje", 100.0}, {"syje", QVariant()}});
     const QString pd = "2条记录,合计:帐面金额30.1元, 实际金额0元,损溢金额-1.5元";
     const struct {
         Member m;

@@ -5,10 +5,12 @@
 #include "documents/stocktakemodel.h"
 #include "masterdata/finddialog.h"
 #include "masterdata/goodslistwindow.h"
+#include "printing/stagingform.h"
 #include "queries/headerquery.h"
 #include "queries/linequery.h"
 #include "queries/zerostockwindow.h"
 #include "queryfixture.h"
+#include "shell/loginstate.h"
 #include "tests/support/korvexfixture.h"
 #include "tests/support/otherprogram.h"
 #include "tests/support/testsupport.h"
@@ -122,15 +124,16 @@ TEST_F(QueryWindows, GoodsInFromTheMenuToItsLinesDeleteAndPrint) {
     ASSERT_TRUE(w->isVisible());
     EXPECT_EQ(w->windowTitle(), platform::Application::title() + "【入库单查询】");
     EXPECT_FALSE(main()->isEnabled());
-    const QString all = num::plainNumber(scalar("SELECT sum(hjje) FROM 入库信息表"));
+    // The 合计金额 column shows the set's two places: so does its total.
+    const QString all = num::formatAmount(scalar("SELECT sum(hjje) FROM 入库信息表").toDouble(), 2);
     EXPECT_EQ(w->status(), "2条记录,合计总金额" + all + "元");
     EXPECT_TRUE(enabled(w, "ToolButton15"));
     grab(w, "rkcx");
 
     // Ticking the period box queries at once: the last 30 days hold the new document only.
     child<QCheckBox>(w, "CheckBox5")->click();
-    EXPECT_EQ(w->status(), "1条记录,合计总金额30元");
-    EXPECT_EQ(w->amountTotal(), "30");
+    EXPECT_EQ(w->status(), "1条记录,合计总金额30.00元");
+    EXPECT_EQ(w->amountTotal(), "30.00");
     w->ToolButton12Click();
     EXPECT_EQ(w->rowCount(), 1);
 
@@ -141,8 +144,8 @@ TEST_F(QueryWindows, GoodsInFromTheMenuToItsLinesDeleteAndPrint) {
     ASSERT_TRUE(lines->isVisible());
     EXPECT_EQ(lines->windowTitle(), "入库单查询详细");
     EXPECT_FALSE(w->isEnabled());
-    EXPECT_EQ(lines->status(), "1条记录,合计总数量2, 合计总金额10元");
-    EXPECT_EQ(lines->amountTotal(), "10");
+    EXPECT_EQ(lines->status(), "1条记录,合计总数量2, 合计总金额10.00元");
+    EXPECT_EQ(lines->amountTotal(), "10.00");
     grab(lines, "rkcx_qb");
 
     // Deleting one of the document's two lines: the header's totals follow, the list shows the criteria again.
@@ -190,7 +193,7 @@ TEST_F(QueryWindows, GoodsInFromTheMenuToItsLinesDeleteAndPrint) {
     w->N2Click();
     ASSERT_EQ(m_staged.size(), 2);
     EXPECT_EQ(m_staged.last().stagingKey, "rkcx");
-    EXPECT_EQ(m_staged.last().totals, QStringList{"30"}) << "the header window keeps the totals of its last count";
+    EXPECT_EQ(m_staged.last().totals, QStringList{"30.00"}) << "the header window keeps the totals of its last count";
     w->ToolButton11Click();
     EXPECT_FALSE(w->isVisible());
     EXPECT_TRUE(main()->isEnabled());
@@ -302,7 +305,7 @@ TEST_F(QueryWindows, ContractsOfTheNeighbours) {
     w->close();
     main()->runCommand("N107");
     auto* pd = forms::get<Tform_pdcx>();
-    EXPECT_EQ(pd->status(), "1条记录,合计:帐面金额5元, 实际金额10元,损溢金额5元");
+    EXPECT_EQ(pd->status(), "1条记录,合计:帐面金额5.00元, 实际金额10.00元,损溢金额5.00元");
     pd->ToolButton2Click();
     QWidget* pddj = forms::window("Tform_pddj");
     EXPECT_EQ(pddj->windowTitle(), "盘点单查询详细");
@@ -347,7 +350,7 @@ TEST_F(QueryWindows, OtherKindsDeleteAndStocktakeTotals) {
         EXPECT_EQ(scalar(QString("SELECT count(*) FROM %1 WHERE %2='K-1'").arg(h.lineTable, h.key)).toInt(), 0);
         EXPECT_EQ(scalar("SELECT count(*) FROM 单据审核表 WHERE djbh='K-1'").toInt(), 0);
         EXPECT_EQ(w->rowCount(), 1);
-        EXPECT_EQ(w->totals().value(0), "5") << "counted again after the delete";
+        EXPECT_EQ(w->totals().value(0), "5.00") << "counted again after the delete";
         w->close();
         EXPECT_TRUE(main()->isEnabled());
     }
@@ -359,10 +362,10 @@ TEST_F(QueryWindows, StocktakeLinesKeepTheirOwnTotals) {
     auto* w = forms::get<Tform_pdcx>();
     w->openLines();
     auto* lines = forms::get<Tform_pdcx_qb>();
-    EXPECT_EQ(w->totals(), QStringList({"12", "24", "12"})) << "the criteria query writes the header's labels";
+    EXPECT_EQ(w->totals(), QStringList({"12.00", "24.00", "12.00"})) << "the criteria query writes the header's labels";
     ASSERT_TRUE(lines->find({"货品编码", "=", "0002"}));
-    EXPECT_EQ(lines->totals(), QStringList({"7", "14", "7"}));
-    EXPECT_EQ(w->totals(), QStringList({"12", "24", "12"})) << "a find leaves the header's labels";
+    EXPECT_EQ(lines->totals(), QStringList({"7.00", "14.00", "7.00"}));
+    EXPECT_EQ(w->totals(), QStringList({"12.00", "24.00", "12.00"})) << "a find leaves the header's labels";
     ASSERT_TRUE(lines->find({"货品编码", "=", "none"}));
     EXPECT_EQ(lines->status(), "0条记录,合计:帐面金额0元,实际金额0元,损溢金额0元。");
     EXPECT_GE(m_boxes.beeps(), 1);
@@ -392,12 +395,95 @@ TEST_F(QueryWindows, TotalsAreTheDecimalSumsOfTheStoredAmounts) {
     main()->runCommand("N41");
     auto* w = forms::get<Tform_rkcx>();
     child<QCheckBox>(w, "CheckBox5")->click(); // the last 30 days: these documents alone
-    EXPECT_EQ(w->status(), "31条记录,合计总金额762.541元");
-    EXPECT_EQ(w->amountTotal(), "762.541");
+    // The exact 762.541, shown to the two places of the 合计金额 column.
+    EXPECT_EQ(w->status(), "31条记录,合计总金额762.54元");
+    EXPECT_EQ(w->amountTotal(), "762.54");
     w->openLines();
     auto* lines = forms::get<Tform_rkcx_qb>();
-    EXPECT_EQ(lines->status(), "31条记录,合计总数量31, 合计总金额762.541元");
-    EXPECT_EQ(lines->amountTotal(), "762.541");
+    EXPECT_EQ(lines->status(), "31条记录,合计总数量31, 合计总金额762.54元");
+    EXPECT_EQ(lines->amountTotal(), "762.54");
+}
+
+// One total, one text: the status line, the hidden total the print takes and the printed total row show the same
+// digits for the same rows, the exact sum rounded once to the places the 合计金额 column shows; the line list's
+// quantity total, beside a column of plain numbers, is the exact sum written to 15 digits.
+TEST_F(QueryWindows, TheStatusLineAndThePrintedTotalRowShowOneText) {
+    const struct {
+        const char* what;
+        const char* mask;
+        std::vector<double> amounts;
+        const char* total;
+    } cases[] = {
+        {"past fifteen digits", "0.00", {123456789012345, 0.5}, "123456789012345.50"},
+        {"figures of six places", "0.000000", {1234567890.12, 0.333333, 0.000001}, "1234567890.453334"},
+        {"the same shown to two places", "0.00", {1234567890.12, 0.333333, 0.000001}, "1234567890.45"},
+        {"half-cents shown to cents", "0.00", {495.375, 149.6, 123.85}, "768.83"},
+    };
+    main()->runCommand("N41");
+    auto* w = forms::get<Tform_rkcx>();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            sql::Transaction tx(db());
+            sql::exec(db(), "DELETE FROM 入库信息表");
+            sql::exec(db(), "DELETE FROM 入库信息详表");
+            sql::exec(db(), "DELETE FROM 打印内容表");
+            int n = 0;
+            for (double je : c.amounts)
+                addDocument(db(), Member::GoodsIn, QString("RKD-2026-03-01-%1").arg(++n, 5, 10, QChar('0')),
+                            "2026-03-01", "已审核", "总仓库", {{"0001", 1, je}});
+            tx.commit();
+        }
+        LoginState& state = LoginState::instance();
+        state.setSetSettings(c.mask, state.sffs(), state.shf(), state.fkc());
+        auto* box = child<QCheckBox>(w, "CheckBox5");
+        box->setChecked(false);
+        box->click(); // the last 30 days: these documents alone
+        const QString count = QString::number(c.amounts.size());
+        EXPECT_EQ(w->status(), count + "条记录,合计总金额" + c.total + "元");
+        EXPECT_EQ(w->amountTotal(), c.total);
+
+        // 报表设置 as the staging window stages it.
+        m_staged.clear();
+        w->N2Click();
+        ASSERT_EQ(m_staged.size(), 1);
+        Tform_dyty::stage(m_staged.first().stagingAction, m_staged.first().totals);
+        const int column = sql::scalar(db(), "SELECT count(*) FROM 打印内容表").toInt(); // caption, rows, total
+        ASSERT_EQ(column, int(c.amounts.size()) + 2);
+        QStringList printed;
+        for (const QSqlRecord& r : sql::rows(db(), "SELECT * FROM 打印内容表 ORDER BY seq DESC LIMIT 1"))
+            for (int i = 2; i <= 20; ++i)
+                if (!r.value(QString::number(i)).toString().isEmpty())
+                    printed << r.value(QString::number(i)).toString();
+        EXPECT_EQ(printed, QStringList{c.total}) << "the printed total row";
+
+        // The lines of the same documents: the quantity total is plain, the amount total to the column's places.
+        w->openLines();
+        auto* lines = forms::get<Tform_rkcx_qb>();
+        EXPECT_EQ(lines->status(), count + "条记录,合计总数量" + count + ", 合计总金额" + c.total + "元");
+        EXPECT_EQ(lines->amountTotal(), c.total);
+        lines->close();
+    }
+}
+
+// A quantity total past what a double tells apart at fifteen digits: the exact sum 8141340087397985.4 reads
+// 8141340087397990, not the 8141340087397980 of its nearest double, a tie rounded to even.
+TEST_F(QueryWindows, AQuantityTotalIsTheExactSumWrittenToFifteenDigits) {
+    {
+        sql::Transaction tx(db());
+        sql::exec(db(), "DELETE FROM 入库信息表");
+        sql::exec(db(), "DELETE FROM 入库信息详表");
+        for (int n = 1; n <= 11; ++n)
+            addDocument(db(), Member::GoodsIn, QString("RKD-2026-03-01-%1").arg(n, 5, 10, QChar('0')), "2026-03-01",
+                        "已审核", "总仓库", {{"0001", n <= 10 ? 814134008739798 : 5.4, 1}});
+        tx.commit();
+    }
+    main()->runCommand("N41");
+    auto* w = forms::get<Tform_rkcx>();
+    child<QCheckBox>(w, "CheckBox5")->click();
+    w->openLines();
+    auto* lines = forms::get<Tform_rkcx_qb>();
+    EXPECT_EQ(lines->status(), "11条记录,合计总数量8141340087397990, 合计总金额11.00元");
 }
 
 TEST_F(QueryWindows, LongListsAreFetchedAsTheGridMoves) {
@@ -410,7 +496,7 @@ TEST_F(QueryWindows, LongListsAreFetchedAsTheGridMoves) {
     }
     main()->runCommand("N42");
     auto* w = forms::get<Tform_ckcx>();
-    EXPECT_EQ(w->status(), "6000条记录,合计总金额6000元");
+    EXPECT_EQ(w->status(), "6000条记录,合计总金额6000.00元");
     EXPECT_LT(w->rowCount(), 6000);
     w->ToolButton16Click();
     EXPECT_EQ(w->rowCount(), 6000);

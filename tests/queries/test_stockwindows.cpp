@@ -14,6 +14,7 @@
 #include "platform/launcher.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -84,6 +85,37 @@ protected:
     QStringList m_started;
 };
 
+// Stock keeps half-cents; its 金额 column shows the set's two places. The status line, the hidden total and the
+// printed total row read the exact sum rounded once to those places: the 768.83 the rows shown add up to, not
+// 768.825.
+TEST_F(StockWindows, TheStockTotalIsShownToThePlacesOfItsColumn) {
+    sql::exec(db(), "DELETE FROM 库存信息表 WHERE ckmc='总仓库'");
+    const std::pair<const char*, double> rows[] = {{"0001", 495.375}, {"0002", 149.6}, {"0003", 123.85}};
+    for (const auto& [bm, je] : rows)
+        sql::insertRow(db(), "库存信息表", {{"ckmc", "总仓库"}, {"bm", bm}, {"sl", 1.0}, {"pjdj", je}, {"je", je}});
+    main()->runCommand("N47");
+    Tform_kccx* w = stock();
+    control<QCheckBox>(w, "CheckBox2")->setChecked(true);
+    control<QComboBox>(w, "ComboBox1")->setEditText("总仓库");
+    w->ToolButton12Click();
+    ASSERT_EQ(w->rowCount(), 3);
+    auto* grid = control<QTableView>(w, "DBGrid1");
+    EXPECT_EQ(gridRow(grid, 0).last(), "495.38");
+    EXPECT_EQ(gridRow(grid, 1).last(), "149.60");
+    EXPECT_EQ(status(w), "3条记录,合计总金额768.83元,合计总数量3");
+    EXPECT_EQ(w->valueTotal(), "768.83");
+
+    sql::exec(db(), "DELETE FROM 打印内容表");
+    w->N2Click();
+    ASSERT_EQ(staged().size(), 5);
+    QStringList total;
+    for (const QSqlRecord& r : sql::rows(db(), "select * from 打印内容表 order by seq desc limit 1"))
+        for (int c = 1; c <= 20; ++c)
+            if (const QString cell = r.value(QString::number(c)).toString(); !cell.isEmpty())
+                total << cell;
+    EXPECT_EQ(total, (QStringList{" 合  计", "768.83"}));
+}
+
 TEST_F(StockWindows, StockQueryByCategoryTreeAndCostChange) {
     main()->runCommand("N47");
     Tform_kccx* w = stock();
@@ -102,8 +134,8 @@ TEST_F(StockWindows, StockQueryByCategoryTreeAndCostChange) {
     ASSERT_EQ(paper->text(0), "复印纸");
     w->TreeView1Click(paper);
     EXPECT_TRUE(control<QCheckBox>(w, "CheckBox6")->isChecked());
-    EXPECT_EQ(status(w), "1条记录,合计总金额11700元,合计总数量600");
-    EXPECT_EQ(w->valueTotal(), "11700");
+    EXPECT_EQ(status(w), "1条记录,合计总金额11700.00元,合计总数量600");
+    EXPECT_EQ(w->valueTotal(), "11700.00");
     grab(w, "kccx");
 
     // The root lifts the category again.

@@ -4,6 +4,7 @@
 #include "queries/textgrid.h"
 
 #include "common/driver.h"
+#include "common/exactsum.h"
 #include "common/number.h"
 #include "common/sql.h"
 #include "tests/support/testsupport.h"
@@ -67,36 +68,9 @@ TEST(CodeGroups, GroupAndOrderAsTheFileDoes) {
 
 // A group's sums stay where they are, with their values, while many more groups come after them; taken over, each
 // group is found under its number.
-// A summary's sums are the decimal sums of the figures, in any order: whole millionths add exactly, and a figure of
-// more places (a stock amount kept at full precision) joins them without the sum depending on where it came.
-TEST(LineSum, DecimalSumInEitherOrder) {
-    const struct {
-        std::vector<double> values;
-        const char* expected;
-    } cases[] = {
-        {{8719.2, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1}, "8720.4"},
-        {{10.005, 20.125, -0.13, 0.005}, "30.005"},
-        {{0.1, 1.0 / 3, 0.2, 1.0 / 3}, "0.966666666666667"},
-        {{999999999.999999, 0.000001}, "1000000000"},
-        {{5e9, 5e9, -1e10, 0.1}, "0.1"},
-        {{2.5, NAN, -1}, "1.5"},
-        {{}, "0"},
-        {std::vector<double>(10000, 999999999.5), "9999999995000"}, // past what the integer holds
-    };
-    for (const auto& c : cases)
-        for (bool reversed : {false, true}) {
-            LineSum sum;
-            for (size_t i = 0; i < c.values.size(); ++i)
-                sum.add(c.values[reversed ? c.values.size() - 1 - i : i]);
-            const LineSum copy = sum;
-            EXPECT_EQ(num::plainNumber(sum.value()), c.expected) << c.expected << (reversed ? " reversed" : "");
-            EXPECT_EQ(copy.value(), sum.value()) << c.expected;
-        }
-}
-
 TEST(GroupedSums, SumsStayInPlaceAsGroupsAreAdded) {
     struct Sums {
-        num::DecimalSum quantity;
+        num::ExactSum quantity;
         int rows = 0;
     };
     GroupedSums<Sums> groups;
