@@ -25,6 +25,13 @@ public:
     }
     void add(int column, double value) { m_sums[size_t(column)].add(value); }
     std::vector<num::ExactSum> values() const { return m_sums; }
+    // Whether these are the sums `listed`, digit for digit.
+    bool are(const std::vector<num::ExactSum>& listed) const {
+        return std::equal(m_sums.begin(), m_sums.end(), listed.begin(), listed.end(),
+                          [](const num::ExactSum& a, const num::ExactSum& b) {
+                              return a.any() == b.any() && a.text() == b.text();
+                          });
+    }
 
 private:
     std::vector<num::ExactSum> m_sums;
@@ -375,7 +382,7 @@ void ListModel::readLaterKeys() {
     k.keysText.clear();
     // The keys as listed, the first screen's first, their sums the sums listed: else the list changed since.
     const bool same = qint64(k.keys.size()) == k.listed && k.keyHash == listedHash &&
-                      std::equal(shown.begin(), shown.end(), k.keys.begin()) && totals.values() == m_totals.sums;
+                      std::equal(shown.begin(), shown.end(), k.keys.begin()) && totals.are(m_totals.sums);
     if (!same && !std::exchange(m_changed, true))
         emit changedSinceListed();
     k.next = std::min(shown.size(), k.keys.size());
