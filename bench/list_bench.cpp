@@ -212,7 +212,10 @@ int main(int argc, char** argv) {
         int failures = 0;
         const auto check = [&](const QString& name, const HandList& hand) {
             QString d;
-            const QString je = num::plainNumber(totals.sums.value(0)), sl = num::plainNumber(totals.sums.value(1));
+            const auto total = [&](size_t i) {
+                return i < totals.sums.size() ? totals.sums[i].totalText(-1) : QStringLiteral("0");
+            };
+            const QString je = total(0), sl = total(1);
             const QString handJe = QString::fromStdString(hand::plainNumber(double(hand.jeCents) / 100)),
                           handSl = QString::fromStdString(hand::plainNumber(double(hand.slCents) / 100));
             if (totals.count != qint64(hand.keys.size()) || je != handJe || sl != handSl)
