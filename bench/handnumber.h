@@ -40,101 +40,6 @@ inline bool wholeMillionths(double v, long long& out) {
     return true;
 }
 
-// A sum of quantities or amounts as the summaries add them, whatever order the rows come in: figures of whole
-// millionths added exactly as an integer; any other figure in long double with its error kept (a two-sum), made only
-// when one comes, the integer's total joining them as one figure, all rounded at the fifteenth significant digit of
-// the largest. Two words, so that a hand keeps one per code and source in little memory.
-class Sum {
-public:
-    Sum() = default;
-    Sum(const Sum& o) : exact(o.exact), rest(o.rest ? std::make_unique<Inexact>(*o.rest) : nullptr) {}
-    Sum& operator=(const Sum& o) {
-        exact = o.exact;
-        rest = o.rest ? std::make_unique<Inexact>(*o.rest) : nullptr;
-        return *this;
-    }
-    Sum(Sum&&) = default;
-    Sum& operator=(Sum&&) = default;
-
-    void add(double v) {
-        long long n = 0, total = 0;
-        if (wholeMillionths(v, n) && !__builtin_add_overflow(exact, n, &total)) {
-            exact = total;
-            return;
-        }
-        if (!std::isfinite(v))
-            return;
-        if (!rest)
-            rest = std::make_unique<Inexact>();
-        rest->add(v);
-    }
-    double value() const {
-        if (!rest)
-            return double(exact) / 1e6;
-        Inexact all = *rest;
-        all.add(double(exact) / 1e6);
-        const long double s = all.total + all.error;
-        if (all.largest == 0 || s == 0)
-            return 0;
-        if (double quick = 0; roundedQuickly(s, all.largest, quick))
-            return quick;
-        char buf[128];
-        std::snprintf(buf, sizeof buf, "%.14e", all.largest);
-        const int places = 14 - std::atoi(std::strchr(buf, 'e') + 1);
-        if (places <= 0 || places > 40)
-            return double(s);
-        std::snprintf(buf, sizeof buf, "%.*Lf", places, s);
-        return std::strtod(buf, nullptr);
-    }
-
-private:
-    // The rounding below without text where it cannot differ: 1 <= largest < 10^15 clear of its next power of ten,
-    // the sum scaled to its places below 2^53 and clear of a half.
-    static bool roundedQuickly(long double s, double largest, double& out) {
-        if (largest < 1 || largest >= 1e15)
-            return false;
-        int e = 0;
-        double next = 10;
-        while (largest >= next) {
-            ++e;
-            next *= 10;
-        }
-        if (largest >= next * 0.9999999999999)
-            return false;
-        const int places = 14 - e;
-        if (places <= 0)
-            return false;
-        double scale = 1;
-        for (int i = 0; i < places; ++i)
-            scale *= 10;
-        const long double scaled = std::fabs(s) * scale;
-        if (scaled >= 9007199254740992.0L)
-            return false;
-        const long double below = std::floor(scaled);
-        const long double fraction = scaled - below;
-        if (fraction > 0.49L && fraction < 0.51L)
-            return false;
-        const long long digits = (long long)below + (fraction > 0.5L ? 1 : 0);
-        if (digits == 0)
-            return false;
-        out = (s < 0 ? -1.0 : 1.0) * (double(digits) / scale);
-        return true;
-    }
-    struct Inexact {
-        long double total = 0, error = 0;
-        double largest = 0;
-        void add(double v) {
-            const long double x = v, t = total + x;
-            error += std::fabs(total) < std::fabs(x) ? (x - t) + total : (total - t) + x;
-            total = t;
-            if (std::fabs(v) > largest)
-                largest = std::fabs(v);
-        }
-    };
-    long long exact = 0;
-    std::unique_ptr<Inexact> rest;
-};
-
 // A sum as a clerk adds figures on paper, as the lists' totals take them: each figure as its decimal of 15
 // significant digits, added exactly in units of 10^-24 (a whole number of millionths without writing it out), the
 // total the double nearest that decimal. A figure of more than 10^14 or less than 10^-10 (no stock figure) is left
@@ -171,7 +76,32 @@ public:
         any = true;
         units += __int128(whole) * kMillionth * 1000000;
     }
+    void addMillionths(long long n) {
+        any = true;
+        units += __int128(n) * kMillionth;
+    }
     bool anything() const { return any; }
+    // The sum rounded once, half away from zero, to `places` (0 to 6) and written with them.
+    std::string fixed(int places) const {
+        __int128 step = 1;
+        for (int i = 0; i < 24 - places; ++i)
+            step *= 10;
+        __int128 u = units < 0 ? -units : units;
+        __int128 q = u / step;
+        if ((u % step) * 2 >= step)
+            ++q;
+        std::string digits;
+        do {
+            digits.insert(digits.begin(), char('0' + int(q % 10)));
+            q /= 10;
+        } while (q != 0);
+        if (int(digits.size()) <= places)
+            digits.insert(0, std::size_t(places + 1) - digits.size(), '0');
+        if (places > 0)
+            digits.insert(digits.size() - std::size_t(places), 1, '.');
+        const bool zero = digits.find_first_not_of("0.") == std::string::npos;
+        return (units < 0 && !zero ? "-" : "") + digits;
+    }
     double value() const {
         __int128 u = units < 0 ? -units : units;
         char digits[64];
@@ -194,6 +124,47 @@ private:
     __int128 units = 0;
     long double rest = 0;
     bool any = false;
+};
+
+// A sum of quantities or amounts as the summaries add them, whatever order the rows come in: figures of whole
+// millionths added exactly as an integer; any other figure as its decimal of 15 significant digits (DecimalSum),
+// made only when one comes, the integer's total joining it exactly. Two words, so that a hand keeps one per code and
+// source in little memory.
+class Sum {
+public:
+    Sum() = default;
+    Sum(const Sum& o) : exact(o.exact), rest(o.rest ? std::make_unique<DecimalSum>(*o.rest) : nullptr) {}
+    Sum& operator=(const Sum& o) {
+        exact = o.exact;
+        rest = o.rest ? std::make_unique<DecimalSum>(*o.rest) : nullptr;
+        return *this;
+    }
+    Sum(Sum&&) = default;
+    Sum& operator=(Sum&&) = default;
+
+    void add(double v) {
+        long long n = 0, total = 0;
+        if (wholeMillionths(v, n) && !__builtin_add_overflow(exact, n, &total)) {
+            exact = total;
+            return;
+        }
+        if (!std::isfinite(v))
+            return;
+        if (!rest)
+            rest = std::make_unique<DecimalSum>();
+        rest->add(v);
+    }
+    double value() const {
+        if (!rest && std::llabs(exact) < (1LL << 53))
+            return double(exact) / 1e6;
+        DecimalSum all = rest ? *rest : DecimalSum();
+        all.addMillionths(exact);
+        return all.value();
+    }
+
+private:
+    long long exact = 0;
+    std::unique_ptr<DecimalSum> rest;
 };
 
 inline double sum(std::initializer_list<double> values) {

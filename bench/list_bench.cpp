@@ -732,7 +732,10 @@ sql::List listOf(const QString& order) {
 
 // The totals' difference from the hand's; empty when they agree.
 QString totalsDifference(const sql::ListTotals& totals, long long count, long long jeCents, long long slCents) {
-    const QString je = num::plainNumber(totals.sums.value(0)), sl = num::plainNumber(totals.sums.value(1));
+    const auto total = [&](size_t i) {
+        return i < totals.sums.size() ? totals.sums[i].totalText(-1) : QStringLiteral("0");
+    };
+    const QString je = total(0), sl = total(1);
     const QString handJe = QString::fromStdString(hand::plainNumber(double(jeCents) / 100)),
                   handSl = QString::fromStdString(hand::plainNumber(double(slCents) / 100));
     if (totals.count == count && je == handJe && sl == handSl)

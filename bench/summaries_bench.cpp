@@ -375,7 +375,7 @@ QList<QStringList> periodTexts(const std::vector<HandPeriodRow>& rows, int decim
         return col % 2 == 0 ? hand::plain(v) : hand::formatAmount(v, decimals);
     };
     QList<QStringList> out;
-    double sums[8] = {};
+    hand::DecimalSum sums[8];
     hand::Sum quantities[8];
     for (const HandPeriodRow& r : rows) {
         QStringList cells{QString::fromStdString(r.code), QString::fromStdString(r.name)};
@@ -383,7 +383,7 @@ QList<QStringList> periodTexts(const std::vector<HandPeriodRow>& rows, int decim
             if (col % 2 == 0)
                 quantities[col].add(r.cell[col]);
             else
-                sums[col] += r.cell[col];
+                sums[col].add(r.cell[col]);
             cells << (col <= OutA && r.cell[col] == 0 ? QString() : text(col, r.cell[col]));
         }
         out << cells;
@@ -391,7 +391,7 @@ QList<QStringList> periodTexts(const std::vector<HandPeriodRow>& rows, int decim
     out << QStringList(10);
     QStringList total{QStringLiteral("合计"), QString()};
     for (int col = 0; col < 8; ++col)
-        total << text(col, col % 2 == 0 ? quantities[col].value() : sums[col]);
+        total << text(col, col % 2 == 0 ? quantities[col].value() : sums[col].value());
     out << total;
     for (QStringList& r : out)
         for (int col = 1; col <= 7; ++col)
@@ -414,11 +414,11 @@ std::vector<HandRanked> handRanking(hand::Connection& c, const std::string& from
         std::string code;
         hand::Sum qty, amount;
         int stockRows = 0;
-        double stockQ = 0, stockA = 0, stockP = 0;
+        hand::Sum stockQ, stockA, stockP; // exact: a stock that nets to nothing has no quantity to divide by
         double cost() const {
-            if (stockQ != 0)
-                return 1.0 * stockA / stockQ;
-            return stockRows != 0 ? 1.0 * stockP / stockRows : 0;
+            if (const double q = stockQ.value(); q != 0)
+                return stockA.value() / q;
+            return stockRows != 0 ? stockP.value() / stockRows : 0;
         }
     };
     struct Customer {
@@ -466,9 +466,9 @@ std::vector<HandRanked> handRanking(hand::Connection& c, const std::string& from
                 continue;
             Sold& s = sold[size_t(g)];
             ++s.stockRows;
-            s.stockQ += st.real(1);
-            s.stockA += st.real(2);
-            s.stockP += st.real(3);
+            s.stockQ.add(st.real(1));
+            s.stockA.add(st.real(2));
+            s.stockP.add(st.real(3));
         }
     }
     // The master's texts, the first row of a key.
@@ -550,13 +550,13 @@ QList<QStringList> rankingTexts(const std::vector<HandRanked>& ranked, int decim
     if (ranked.empty())
         return out;
     hand::Sum quantity;
-    double amount = 0, profit = 0;
+    hand::DecimalSum amounts, profits;
     for (const HandRanked& r : ranked) {
         quantity.add(r.qty);
-        amount += r.amount;
-        profit += r.profit;
+        amounts.add(r.amount);
+        profits.add(r.profit);
     }
-    const double totalAmount = rounded(amount, decimals), totalProfit = rounded(profit, decimals);
+    const double totalAmount = std::stod(amounts.fixed(decimals)), totalProfit = std::stod(profits.fixed(decimals));
     const auto share = [&](double part, double total) {
         return total != 0 ? hand::formatAmount(part * 100 / total, decimals) : QString();
     };
@@ -577,9 +577,9 @@ QList<QStringList> rankingTexts(const std::vector<HandRanked>& ranked, int decim
                        QString(),
                        QString(),
                        hand::plain(quantity.value()),
-                       hand::formatAmount(amount, decimals),
+                       QString::fromStdString(amounts.fixed(decimals)),
                        QString(),
-                       hand::formatAmount(profit, decimals),
+                       QString::fromStdString(profits.fixed(decimals)),
                        QString()};
     for (QStringList& r : out)
         for (int col = 1; col <= 8; ++col)
