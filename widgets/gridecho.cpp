@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 namespace widgets {
@@ -20,7 +21,19 @@ void GridEcho::post() {
 }
 
 void GridEcho::flush() {
-    copy();
+    if (!m_pending)
+        return;
+    m_pending = false;
+    watchInput(false);
+    if (!m_grid || !m_echo)
+        return;
+    // The cell is being left: its figure is worked out even where the echo already holds the same text (a cell the
+    // program set meanwhile, then typed as it was).
+    const QString text = currentText(m_grid);
+    if (m_echo->text() == text)
+        emit m_echo->textChanged(text);
+    else
+        m_echo->setText(text);
 }
 
 QString GridEcho::currentText(const QAbstractItemView* grid) {
@@ -53,14 +66,32 @@ void GridEcho::watchInput(bool on) {
         qApp->removeEventFilter(this);
 }
 
+namespace {
+
+// Whether a key may take the clerk out of the cell: not text typed into it (a key the grid hands on to the editor it
+// opens is one of those, and reaches the cell only after this look), nor Backspace or Delete.
+bool mayLeave(const QKeyEvent* k) {
+    if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return true;
+    if (k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Delete)
+        return false;
+    const QString text = k->text();
+    return text.isEmpty() || !text.at(0).isPrint();
+}
+
+} // namespace
+
 bool GridEcho::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::ShortcutOverride:
+        if (m_pending && mayLeave(static_cast<QKeyEvent*>(event)))
+            flush();
+        break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
     case QEvent::Wheel:
-        // Before the next input acts, the cell the last key went to is echoed as the clerk left it.
+        // Before the click or the wheel acts, the cell the last key went to is echoed as the clerk left it.
         if (m_pending)
             flush();
         break;

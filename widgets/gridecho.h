@@ -11,9 +11,9 @@ namespace widgets {
 // key posts one copy that runs after the key handling and the editor's update are done. The echo field's
 // textChanged does the window's work, so an unchanged text does nothing.
 //
-// A copy still waiting runs at once, on the cell it was posted for, when the clerk's next key, click or wheel
-// comes (to any widget): whatever leaves the cell (Enter, Tab, an arrow, a click on another cell, a button, a menu
-// or a shortcut) then finds the figure typed already worked out, however quickly it followed the keys.
+// A copy still waiting runs at once, on the cell it was posted for, when a key that may leave the cell, a click or the
+// wheel comes (to any widget): whatever leaves the cell (Enter, Tab, an arrow, a click on another cell, a button, a
+// menu or a shortcut) then finds the figure typed already worked out, however quickly it followed the keys.
 class GridEcho : public QObject {
     Q_OBJECT
 public:

@@ -102,7 +102,7 @@ inline void sendKeys(const QList<Stroke>& keys) {
         for (const QTest::KeyAction action : {QTest::Press, QTest::Release})
             if (QWidget* focus = QApplication::focusWidget())
                 QTest::sendKeyEvent(action, focus, Qt::Key(k.key), k.text, k.modifiers);
-            else
+            else if (action == QTest::Press) // a release after the key closed the window goes nowhere
                 ADD_FAILURE() << "no widget has the focus";
 }
 
