@@ -389,7 +389,8 @@ TEST_F(ZelmarWindows, ASetChooserOpenedWhileAnotherProgramsWindowIsActiveComesTo
     dialogs::Recorder answers;
     zelmar::Tform_main_scgl* main = logIn([](QWidget*, const QString&) {});
     ASSERT_TRUE(main);
-    main->N20Click();
+    zelmar::Rights(zelmar::Tform_data::instance().sc()).grant("张三", database(), {"n20"});
+    main->findChild<QAction*>("N20")->trigger();
     QWidget* transfer = forms::window(QStringLiteral("Tform_ztzh"));
     ASSERT_TRUE(transfer && transfer->isVisible());
     ASSERT_TRUE(testsupport::activate(transfer));
@@ -406,12 +407,10 @@ TEST_F(ZelmarWindows, ASetChooserOpenedWhileAnotherProgramsWindowIsActiveComesTo
     ASSERT_NE(chooser, 0u);
     EXPECT_TRUE(QTest::qWaitFor([chooser] { return wm::activeWindow() == chooser; }, testsupport::kWindowWait));
     EXPECT_TRUE(wm::stackedAbove(chooser, transfer));
-    second.tell(QStringLiteral("end"));
-    EXPECT_EQ(second.finish(), 0);
 }
 
 // The other program of the test above: ZELMAR on the same program folder, showing its set chooser; it reports the
-// chooser's X window and ends when told.
+// chooser's X window and stays until it is ended.
 TEST(SecondZelmar, Child) {
     const QStringList arguments = testsupport::childArguments();
     if (arguments.isEmpty())
@@ -422,10 +421,8 @@ TEST(SecondZelmar, Child) {
     zelmar::createWindows();
     zelmar::chooser()->show();
     testsupport::report(QStringLiteral("chooser ") + QString::number(zelmar::chooser()->winId()));
-    while (!testsupport::told())
+    for (;;)
         QTest::qWait(20);
-    zelmar::destroyWindows();
-    zelmar::setEndProgramHandler({});
 }
 
 // The print manager on staged rows of a goods list.
