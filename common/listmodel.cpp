@@ -208,6 +208,7 @@ ListTotals ListModel::open(const QSqlDatabase& db, const List& list) {
     const bool sorted = !key.isEmpty() && !list.order.isEmpty();
     const QString keysText = QStringLiteral("SELECT %1%2 FROM %3%4%5").arg(key, sums, from, where, orderBy);
     keyed.keys = std::move(m_spareKeys);
+    keyed.keys.clear();
     keyed.keys.reserve(size_t(m_totals.count)); // mostly the list listed again
     if (sorted) {
         Statement(db, QStringLiteral("SELECT %1%2 FROM %3%4").arg(key, sums, from, where))
@@ -291,7 +292,6 @@ ListTotals ListModel::open(const QSqlDatabase& db, const List& list) {
         watch(db, list, keyed);
     keyed.checked = summed;
     keyed.values = list.values;
-
     const QString byKey = QStringLiteral("SELECT %1%2, %3 FROM %4 WHERE %1 IN (%5)")
                               .arg(key, sums, columns, from, valuesRows(kBatch, QStringLiteral("?")));
     keyed.batch = list.where.isEmpty() ? byKey : byKey + QStringLiteral(" AND (") + list.where + QLatin1Char(')');
