@@ -208,6 +208,7 @@ ListTotals ListModel::open(const QSqlDatabase& db, const List& list) {
     const bool sorted = !key.isEmpty() && !list.order.isEmpty();
     const QString keysText = QStringLiteral("SELECT %1%2 FROM %3%4%5").arg(key, sums, from, where, orderBy);
     keyed.keys = std::move(m_spareKeys);
+    keyed.keys.clear();
     keyed.keys.reserve(size_t(m_totals.count)); // mostly the list listed again
     if (sorted) {
         Statement(db, QStringLiteral("SELECT %1%2 FROM %3%4").arg(key, sums, from, where))
@@ -291,7 +292,6 @@ ListTotals ListModel::open(const QSqlDatabase& db, const List& list) {
         watch(db, list, keyed);
     keyed.checked = summed;
     keyed.values = list.values;
-
     const QString byKey = QStringLiteral("SELECT %1%2, %3 FROM %4 WHERE %1 IN (%5)")
                               .arg(key, sums, columns, from, valuesRows(kBatch, QStringLiteral("?")));
     keyed.batch = list.where.isEmpty() ? byKey : byKey + QStringLiteral(" AND (") + list.where + QLatin1Char(')');
@@ -316,6 +316,7 @@ ListTotals ListModel::open(const QSqlDatabase& db, const List& list) {
         if (!markFirst)
             m_keyed->mark = markNow(*m_keyed); // of the moment the keys were read
         m_keyed->credit = size_t(m_held);
+        endWhenRead();
     } catch (...) {
         dropRows();
         endResetModel();
@@ -371,6 +372,12 @@ void ListModel::readFirstPage(const QString& text) {
     nothingHeld.dismiss();
     k.next = k.keys.size();
     k.credit += 2 * k.next;
+    // A list whose first screen is all of it, its rows the keys listed, has no keys left to list.
+    quint64 hash = 0;
+    for (const qint64 key : k.keys)
+        hash += keyHash(key);
+    if (k.next < size_t(kBatch) && qint64(k.next) == k.listed && hash == k.keyHash)
+        k.keysText.clear();
 }
 
 void ListModel::readLaterKeys() {
@@ -422,6 +429,8 @@ QVariantList ListModel::batchValues(size_t from, size_t n, std::vector<std::pair
 void ListModel::readBatch(bool asListed) {
     Keyed& k = *m_keyed;
     const size_t n = std::min(k.keys.size() - k.next, size_t(kBatch));
+    if (n == 0)
+        return; // every key read
     std::vector<std::pair<qint64, int>> places;
     const bool byKeyAlone = asListed && !k.byKey.isEmpty();
     const QVariantList values = batchValues(k.next, n, places, byKeyAlone);

@@ -712,9 +712,11 @@ TEST_P(ListModelTest, ASortedListShowsItsOrderAndNoticesKeysChangedBeforeItScrol
         {"a line gone", "DELETE FROM 入库信息详表 WHERE djbh = 'L01998'", true},
         {"an amount not shown yet changed", "UPDATE 入库信息详表 SET je = 3 WHERE djbh = 'L01984'", true},
     };
+    sql::ListModel list; // listed again for each case, as 刷新 lists it
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        sql::ListModel list;
+        for (int again = 0; again < 2; ++again)
+            list.open(m_db, listed); // 刷新 with only the first screen read
         const sql::ListTotals totals = list.open(m_db, listed);
         EXPECT_EQ(totals.count, lines);
         double sum = 0;

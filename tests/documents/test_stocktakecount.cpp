@@ -11,8 +11,11 @@
 #include "common/sql.h"
 #include "scripts/datagen/datagen.h"
 
+#include <cstring>
+
 #include <QRegularExpression>
 #include <QSqlDriver>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sqlite3.h>
@@ -424,7 +427,7 @@ TEST_P(StocktakeCounts, ACountedRowWithoutItsWarehouseRefusesTheEnd) {
 INSTANTIATE_TEST_SUITE_P(Engines, StocktakeCounts, ::testing::Values(false, true),
                          [](const auto& info) { return std::string(info.param ? "Postgres" : "Sqlite"); });
 
-// Counts the statements a SQLite connection starts, whoever runs them.
+// Counts the statements a SQLite connection starts, whoever runs them (a trigger's run inside one is not another).
 class StatementTrace {
 public:
     explicit StatementTrace(const QSqlDatabase& db)
@@ -435,8 +438,9 @@ public:
     qint64 count = 0;
 
 private:
-    static int seen(unsigned, void* self, void*, void*) {
-        ++static_cast<StatementTrace*>(self)->count;
+    static int seen(unsigned, void* self, void*, void* text) {
+        if (std::strncmp(static_cast<const char*>(text), "--", 2) != 0)
+            ++static_cast<StatementTrace*>(self)->count;
         return 0;
     }
     sqlite3* m_db;
