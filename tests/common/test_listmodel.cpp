@@ -722,7 +722,7 @@ TEST_P(ListModelTest, ASortedListShowsItsOrderAndNoticesKeysChangedBeforeItScrol
         double sum = 0;
         for (const auto& w : written)
             sum += w.first;
-        EXPECT_DOUBLE_EQ(totals.sums.value(0).toDouble(), sum);
+        EXPECT_DOUBLE_EQ(totals.sums.at(0).value(), sum);
         ASSERT_EQ(list.rowCount(), sql::ListModel::kBatch);
         sql::run(otherProgram->db(), c.change);
         while (list.canFetchMore())
