@@ -713,9 +713,10 @@ TEST_F(StocktakeWindow, ACountTypedKeptEndedAndPosted) {
 TEST_F(StocktakeWindow, ACountGivesASetOfAnEarlierVersionTheKeptBookFirst) {
     const struct {
         const char* button;
-        void (Tform_pddj::*click)();
+        void (*click)(Tform_pddj*);
         bool keepsBook; // a new count keeps its book; a continued one was begun before the set kept books
-    } starts[] = {{"新盘点", &Tform_pddj::ToolButton2Click, true}, {"继续盘点", &Tform_pddj::ToolButton3Click, false}};
+    } starts[] = {{"新盘点", [](Tform_pddj* window) { window->ToolButton2Click(); }, true},
+                  {"继续盘点", [](Tform_pddj* window) { window->ToolButton3Click(); }, false}};
     for (const auto& start : starts) {
         SCOPED_TRACE(start.button);
         for (const char* column : {"zmsl", "zmdj", "zmje", "pdhm"})
@@ -726,7 +727,7 @@ TEST_F(StocktakeWindow, ACountGivesASetOfAnEarlierVersionTheKeptBookFirst) {
             testsupport::OtherConnection reader(data()->filePath());
             sql::exec(reader.db(), "BEGIN");
             ASSERT_GT(sql::scalar(reader.db(), "SELECT count(*) FROM 库存信息表").toInt(), 0);
-            (w->*start.click)();
+            start.click(w);
             ASSERT_EQ(m_boxes.boxes().size(), 1);
             EXPECT_TRUE(m_boxes.texts().first().startsWith("盘点所需的栏目暂时不能加入帐套，请稍后再试！"))
                 << m_boxes.texts().first().toStdString();
@@ -734,7 +735,7 @@ TEST_F(StocktakeWindow, ACountGivesASetOfAnEarlierVersionTheKeptBookFirst) {
             sql::exec(reader.db(), "ROLLBACK");
         }
         m_boxes.clear();
-        (w->*start.click)();
+        start.click(w);
         EXPECT_TRUE(m_boxes.texts().isEmpty()) << m_boxes.texts().join(" / ").toStdString();
         for (const char* column : {"zmsl", "zmdj", "zmje", "pdhm"})
             EXPECT_TRUE(db().record("库存信息表").contains(column)) << column;
