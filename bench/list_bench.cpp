@@ -27,6 +27,7 @@
 #include "pgserver.h"
 
 #include "common/listmodel.h"
+#include "common/setupgrade.h"
 #include "common/number.h"
 #include "common/sql.h"
 #include "common/sqlitefile.h"
@@ -774,6 +775,7 @@ bool server(bool quick, int runs, QStringList& ratios) {
         pq.exec("COMMIT");
         pq.exec("ANALYZE 入库信息详表");
     }
+    setupgrade::addChangeCounts(db); // as a clerk's program keeps a set it opens for writing
     // The other database, where a commit before each batch moves the cluster's snapshot.
     server.createDatabase(QStringLiteral("list_elsewhere"));
     handsave::Pq elsewhere(server.socket(), server.port(), server.user(), QStringLiteral("list_elsewhere"));
@@ -849,6 +851,8 @@ int main(int argc, char** argv) {
         timer.start();
         generate(path.toStdString(), lines, false);
         generate(writerPath.toStdString(), writerLines, true);
+        for (const QString& p : {path, writerPath}) // as a clerk's program keeps a set it opens for writing
+            setupgrade::addChangeCounts(SqliteFile::open(p).db());
         out << "generated " << lines << " and " << writerLines << " lines in " << timer.elapsed() / 1000.0 << " s; "
             << QFileInfo(path).size() / (1024 * 1024) << " MiB on disk; " << QThread::idealThreadCount() << " cores\n";
         out.flush();
