@@ -221,7 +221,7 @@ TEST_F(MainRoad, ADamagedSetFileIsNamedOnceAndNoLoginComes) {
     ASSERT_GT(good.size(), 8 * 4096);
     QByteArray randomPages = good.left(4096);
     for (int i = 4096; i < good.size(); ++i)
-        randomPages += char((i * 7919 + i / 13) & 0xff);
+        randomPages += char((quint64(i) * 7919 + quint64(i) / 13) & 0xff);
     const struct {
         const char* name;
         QByteArray bytes;
