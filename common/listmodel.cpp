@@ -4,11 +4,13 @@
 #include "schema.h"
 #include "transactions.h"
 
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlField>
 #include <QStringList>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <numeric>
 #include <utility>
@@ -87,6 +89,76 @@ QStringList tablesOf(const List& list) {
             out << t.name;
     return out;
 }
+
+// A list ordered by one column of its table, as the order names it.
+struct OrderColumn {
+    QString column;
+    bool descending = false;
+};
+
+std::optional<OrderColumn> orderColumn(const QString& order) {
+    static const QRegularExpression one(QStringLiteral("^\\s*(\\w+)(?:\\s+(ASC|DESC))?\\s*$"),
+                                        QRegularExpression::CaseInsensitiveOption |
+                                            QRegularExpression::UseUnicodePropertiesOption);
+    const QRegularExpressionMatch m = one.match(order);
+    if (!m.hasMatch())
+        return std::nullopt;
+    return OrderColumn{m.captured(1), m.captured(2).compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0};
+}
+
+// The first keys of a list in its order by one numeric column, kept while its rows are counted: a bounded heap,
+// ordered as the engine orders (NULL before every number, equal values by key).
+class FirstScreen {
+public:
+    FirstScreen(const OrderColumn& by, int rows) : m_descending(by.descending), m_rows(size_t(rows)) {}
+    // False for a value the engine orders otherwise than a number.
+    bool take(const Row::Raw& v, qint64 key) {
+        Entry e{key, 0, v.type == Row::Type::Null};
+        if (v.type == Row::Type::Integer && std::llabs(v.integer) <= (qint64(1) << 53))
+            e.value = double(v.integer);
+        else if (v.type == Row::Type::Real)
+            e.value = v.real;
+        else if (!e.null)
+            return false;
+        const auto comesFirst = [this](const Entry& a, const Entry& b) { return before(a, b); };
+        if (m_heap.size() < m_rows) {
+            m_heap.push_back(e);
+            std::push_heap(m_heap.begin(), m_heap.end(), comesFirst);
+        } else if (!m_heap.empty() && before(e, m_heap.front())) {
+            std::pop_heap(m_heap.begin(), m_heap.end(), comesFirst);
+            m_heap.back() = e;
+            std::push_heap(m_heap.begin(), m_heap.end(), comesFirst);
+        }
+        return true;
+    }
+    size_t size() const { return m_heap.size(); }
+    std::vector<qint64> keys() const {
+        std::vector<Entry> sorted = m_heap;
+        std::sort(sorted.begin(), sorted.end(), [this](const Entry& a, const Entry& b) { return before(a, b); });
+        std::vector<qint64> out;
+        out.reserve(sorted.size());
+        for (const Entry& e : sorted)
+            out.push_back(e.key);
+        return out;
+    }
+
+private:
+    struct Entry {
+        qint64 key;
+        double value;
+        bool null;
+    };
+    bool before(const Entry& a, const Entry& b) const {
+        if (a.null != b.null)
+            return m_descending ? b.null : a.null;
+        if (!a.null && a.value != b.value)
+            return m_descending ? a.value > b.value : a.value < b.value;
+        return a.key < b.key;
+    }
+    bool m_descending;
+    size_t m_rows;
+    std::vector<Entry> m_heap; // the worst kept first
+};
 
 } // namespace
 
@@ -210,17 +282,29 @@ ListTotals ListModel::open(const QSqlDatabase& db, const List& list) {
     keyed.keys = std::move(m_spareKeys);
     keyed.keys.clear();
     keyed.keys.reserve(size_t(m_totals.count)); // mostly the list listed again
+    std::optional<FirstScreen> first; // a long list's first keys, found by the pass that counts it
     if (sorted) {
-        Statement(db, QStringLiteral("SELECT %1%2 FROM %3%4").arg(key, sums, from, where))
+        // Ordered by one column of the table's own, the pass that counts also keeps the first screen's keys.
+        const std::optional<OrderColumn> by = list.from.isEmpty() && !isPostgres(db) ? orderColumn(list.order)
+                                                                                    : std::nullopt;
+        if (by)
+            first.emplace(*by, kBatch);
+        Statement(db, QStringLiteral("SELECT %1%2%3 FROM %4%5")
+                          .arg(key, sums, by ? QStringLiteral(", ") + by->column : QString(), from, where))
             .each(
                 [&](const Row& r) {
                     ++count;
-                    keyed.keyHash += keyHash(r.integer(0));
+                    const qint64 rowKey = r.integer(0);
+                    keyed.keyHash += keyHash(rowKey);
                     for (int c = 0; c < summed; ++c)
                         if (const std::optional<double> value = r.number(c + 1))
                             totals.add(c, *value);
+                    if (first && !first->take(r.raw(summed + 1), rowKey))
+                        first.reset(); // a value the engine orders otherwise than numbers: the engine sorts
                 },
                 list.values);
+        if (first && first->size() == 0)
+            first.reset();
         if (count <= list.wholeUpTo)
             readKeys(db, keysText, list.values, summed, keyed, nullptr);
     } else if (!key.isEmpty()) {
@@ -308,7 +392,13 @@ ListTotals ListModel::open(const QSqlDatabase& db, const List& list) {
     }
     m_keyed = std::move(keyed);
     try {
-        if (sorted)
+        if (first)
+            readFirstPage(QStringLiteral("SELECT %1%2, %3 FROM %4 WHERE %1 IN (%5)%6")
+                              .arg(key, sums, columns, from, valuesRows(int(first->size()), QStringLiteral("?")),
+                                   list.where.isEmpty() ? QString()
+                                                        : QStringLiteral(" AND (") + list.where + QLatin1Char(')')),
+                          first->keys());
+        else if (sorted)
             readFirstPage(QStringLiteral("SELECT %1%2, %3 FROM %4%5%6 LIMIT %7")
                               .arg(key, sums, columns, from, where, orderBy, QString::number(kBatch)));
         else
@@ -357,17 +447,33 @@ void ListModel::readKeys(const QSqlDatabase& db, const QString& text, const QVar
         k.sums.push_back(batch.value(c));
 }
 
-void ListModel::readFirstPage(const QString& text) {
+void ListModel::readFirstPage(const QString& text, const std::vector<qint64>& keys) {
     Keyed& k = *m_keyed;
     const int skipped = 1 + k.checked;
-    Cursor read(QSqlDatabase::database(k.connection, false), text, k.values);
+    QVariantList values;
+    for (const qint64 key : keys)
+        values << key;
+    Cursor read(QSqlDatabase::database(k.connection, false), text, values + k.values);
     auto nothingHeld = qScopeGuard([&] { dropRows(); });
+    std::vector<std::pair<qint64, int>> places = placesOf(keys);
+    std::vector<int> placeOf; // of each row read by its key, its place among `keys`
     while (read.next()) {
         if (m_fields.isEmpty())
             takeFields(read.columns(), skipped, 0);
+        if (!keys.empty()) {
+            const int place = takePlace(places, read.row().integer(0));
+            if (place < 0)
+                continue;
+            placeOf.push_back(place);
+        }
         k.keys.push_back(read.row().integer(0));
         append(m_cells, read.row(), skipped, m_columns);
         ++m_held;
+    }
+    if (!keys.empty()) { // the rows came as the engine found them: each takes its key's place
+        const std::vector<int> order = putInOrder(0, placeOf);
+        for (size_t i = 0; i < order.size(); ++i)
+            k.keys[i] = keys[size_t(placeOf[size_t(order[i])])];
     }
     nothingHeld.dismiss();
     k.next = k.keys.size();

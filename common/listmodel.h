@@ -144,8 +144,9 @@ private:
     // Reads the keys `text` lists, in its order, with the sums of each batch of keys (and the list's, to `totals`).
     static void readKeys(const QSqlDatabase& db, const QString& text, const QVariantList& values, int summed, Keyed& k,
                          Sums* totals);
-    // Reads a sorted list's first screen by a bounded sort, its keys with it.
-    void readFirstPage(const QString& text);
+    // Reads a sorted list's first screen, its keys with it: by a bounded sort in `text`, or, with `keys`, the rows of
+    // those keys put in their order.
+    void readFirstPage(const QString& text, const std::vector<qint64>& keys = {});
     // Reads a sorted list's keys in its order once its first screen is shown: keys other than those listed, or
     // another first screen, make the list changed.
     void readLaterKeys();

@@ -1,4 +1,5 @@
 #include "common/dberror.h"
+#include "common/driver.h"
 #include "common/listmodel.h"
 #include "common/settings.h"
 #include "common/setupgrade.h"
@@ -747,6 +748,49 @@ TEST_P(ListModelTest, ASortedListShowsItsOrderAndNoticesKeysChangedBeforeItScrol
             std::stable_sort(ordered.begin(), ordered.end(),
                              [](const auto& a, const auto& b) { return a.first > b.first; });
         }
+    }
+}
+
+// A long list's first screen is the rows its order gives, as the engine orders them: NULL amounts before every
+// number, equal values by key, a text order as well as a number's.
+TEST_P(ListModelTest, ALongListsFirstScreenIsTheRowsItsOrderGives) {
+    testsupport::ProgramFolder folder;
+    if (!onSqlite())
+        datagen::createSchema(m_db, schema::Database::AccountSet);
+    {
+        sql::Transaction tx(m_db);
+        sql::Statement insert(m_db, "INSERT INTO 入库信息详表 (djbh, ckmc, sl, je, zy) VALUES (?, 'W1', ?, ?, '')");
+        for (int i = 0; i < 1500; ++i) {
+            const QVariant je = i % 9 == 4 ? QVariant() : QVariant((i * 53 % 17) * 0.25 - 1);
+            insert.run(QStringLiteral("L%1").arg(i * 7919 % 1500, 5, 10, QChar('0')), i % 5, je);
+        }
+        tx.commit();
+    }
+    const QString key = sql::Driver::of(m_db).rowKey("入库信息详表");
+    for (const char* order : {"je", "je DESC", "sl DESC", "djbh DESC", "je desc"}) {
+        SCOPED_TRACE(order);
+        sql::List listed;
+        listed.table = "入库信息详表";
+        listed.where = "ckmc = ?";
+        listed.values = {"W1"};
+        listed.order = order;
+        listed.sums = {"je"};
+        listed.wholeUpTo = 300;
+        sql::ListModel list;
+        EXPECT_EQ(list.open(m_db, listed).count, 1500);
+        const QList<QSqlRecord> truth = sql::rows(
+            m_db,
+            QStringLiteral("SELECT djbh FROM 入库信息详表 WHERE ckmc = 'W1' ORDER BY %1, %2 LIMIT %3")
+                .arg(QString::fromUtf8(order), key)
+                .arg(sql::ListModel::kBatch));
+        ASSERT_EQ(list.rowCount(), truth.size());
+        const int djbh = list.fieldIndex("djbh");
+        for (int r = 0; r < list.rowCount(); ++r)
+            ASSERT_EQ(list.value(r, djbh).toString(), truth[r].value(0).toString()) << r;
+        while (list.canFetchMore())
+            list.fetchMore();
+        EXPECT_FALSE(list.changed());
+        EXPECT_EQ(list.rowCount(), 1500);
     }
 }
 
