@@ -29,10 +29,9 @@ public:
     std::vector<num::ExactSum> values() const { return m_sums; }
     // Whether these are the sums `listed`, digit for digit.
     bool are(const std::vector<num::ExactSum>& listed) const {
-        return std::equal(m_sums.begin(), m_sums.end(), listed.begin(), listed.end(),
-                          [](const num::ExactSum& a, const num::ExactSum& b) {
-                              return a.any() == b.any() && a.text() == b.text();
-                          });
+        return std::equal(
+            m_sums.begin(), m_sums.end(), listed.begin(), listed.end(),
+            [](const num::ExactSum& a, const num::ExactSum& b) { return a.any() == b.any() && a.text() == b.text(); });
     }
 
 private:
@@ -282,11 +281,11 @@ ListTotals ListModel::open(const QSqlDatabase& db, const List& list) {
     keyed.keys = std::move(m_spareKeys);
     keyed.keys.clear();
     keyed.keys.reserve(size_t(m_totals.count)); // mostly the list listed again
-    std::optional<FirstScreen> first; // a long list's first keys, found by the pass that counts it
+    std::optional<FirstScreen> first;           // a long list's first keys, found by the pass that counts it
     if (sorted) {
         // Ordered by one column of the table's own, the pass that counts also keeps the first screen's keys.
-        const std::optional<OrderColumn> by = list.from.isEmpty() && !isPostgres(db) ? orderColumn(list.order)
-                                                                                    : std::nullopt;
+        const std::optional<OrderColumn> by =
+            list.from.isEmpty() && !isPostgres(db) ? orderColumn(list.order) : std::nullopt;
         if (by)
             first.emplace(*by, kBatch);
         Statement(db, QStringLiteral("SELECT %1%2%3 FROM %4%5")
@@ -393,11 +392,11 @@ ListTotals ListModel::open(const QSqlDatabase& db, const List& list) {
     m_keyed = std::move(keyed);
     try {
         if (first)
-            readFirstPage(QStringLiteral("SELECT %1%2, %3 FROM %4 WHERE %1 IN (%5)%6")
-                              .arg(key, sums, columns, from, valuesRows(int(first->size()), QStringLiteral("?")),
-                                   list.where.isEmpty() ? QString()
-                                                        : QStringLiteral(" AND (") + list.where + QLatin1Char(')')),
-                          first->keys());
+            readFirstPage(
+                QStringLiteral("SELECT %1%2, %3 FROM %4 WHERE %1 IN (%5)%6")
+                    .arg(key, sums, columns, from, valuesRows(int(first->size()), QStringLiteral("?")),
+                         list.where.isEmpty() ? QString() : QStringLiteral(" AND (") + list.where + QLatin1Char(')')),
+                first->keys());
         else if (sorted)
             readFirstPage(QStringLiteral("SELECT %1%2, %3 FROM %4%5%6 LIMIT %7")
                               .arg(key, sums, columns, from, where, orderBy, QString::number(kBatch)));
@@ -405,7 +404,8 @@ ListTotals ListModel::open(const QSqlDatabase& db, const List& list) {
             readBatch(true);
         if (!markFirst)
             m_keyed->mark = markNow(*m_keyed); // of the moment the keys were read
-        m_keyed->credit = size_t(m_held);
+        m_keyed->spare = size_t(count) / 8;
+        m_keyed->lookAt = 2 * size_t(m_held);
         endWhenRead();
     } catch (...) {
         dropRows();
@@ -477,7 +477,6 @@ void ListModel::readFirstPage(const QString& text, const std::vector<qint64>& ke
     }
     nothingHeld.dismiss();
     k.next = k.keys.size();
-    k.credit += 2 * k.next;
     // A list whose first screen is all of it, its rows the keys listed, has no keys left to list.
     quint64 hash = 0;
     for (const qint64 key : k.keys)
@@ -594,7 +593,6 @@ void ListModel::readBatch(bool asListed) {
     nothingHeld.dismiss();
     m_held += int(placeOf.size());
     k.next += n;
-    k.credit += 2 * n;
     if (!same && !std::exchange(m_changed, true))
         emit changedSinceListed();
 }
@@ -611,9 +609,14 @@ void ListModel::readChecked() {
     readBatch();
     if (m_changed)
         return; // said once: nothing more to find
-    // Mostly nothing the list reads was committed meanwhile: the batch is of the rows held's moment.
+    // Before the end the list looks only where it could read its rows again: a look costs a statement on a server.
+    const size_t held = size_t(m_held);
+    if (k.next < k.keys.size() && (held < k.lookAt || held > k.spare))
+        return;
+    k.lookAt = 2 * held;
+    // Mostly nothing the list reads was committed meanwhile: the rows read since are of the rows held's moment.
     k.owed = k.owed || markNow(k) != k.mark;
-    if (k.owed && (k.credit >= size_t(m_held) || k.next >= k.keys.size()))
+    if (k.owed)
         checkHeld();
 }
 
@@ -644,7 +647,7 @@ QString ListModel::markNow(Keyed& k) {
 
 void ListModel::checkHeld() {
     Keyed& k = *m_keyed;
-    k.credit -= std::min(k.credit, size_t(m_held));
+    k.spare -= std::min(k.spare, size_t(m_held));
     // Until a batch finds a row gone the rows held are the keys read, one for one.
     if (m_changed || size_t(m_held) != k.next) {
         if (!std::exchange(m_changed, true))

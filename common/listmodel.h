@@ -21,12 +21,12 @@
 // count and the sums of its summed columns, and in the same read its first batch of rows by their keys; a long list
 // then reads each further batch by its keys in a short read of its own, under the list's own condition, so a row
 // changed out of the list or deleted since is not shown, and a batch that finds its rows changed or gone says so
-// (changed()). The rows shown are of one moment: where anything was committed since they were read, a batch first reads
-// them again in its own read, and one that differs in any cell makes the list changed. The rows are kept as the engine
-// gives them: on a SQLite file a number as its number and a text as its UTF-8 bytes in one buffer, a value is made only
-// for the cell asked for; on a server as the driver's values. A cell reads as the QSQLITE / QPSQL query would give it
-// (an INTEGER a qlonglong, a REAL a double, a text a QString, NULL a null QVariant), in the display and edit roles. The
-// horizontal headers are the field names, until setHeaderData gives a column a title.
+// (changed()). The rows shown are of one moment: where anything the list reads was committed since they were read, they
+// are read again, a batch a read, and one that differs in any cell makes the list changed. The rows are kept as the
+// engine gives them: on a SQLite file a number as its number and a text as its UTF-8 bytes in one buffer, a value is
+// made only for the cell asked for; on a server as the driver's values. A cell reads as the QSQLITE / QPSQL query would
+// give it (an INTEGER a qlonglong, a REAL a double, a text a QString, NULL a null QVariant), in the display and edit
+// roles. The horizontal headers are the field names, until setHeaderData gives a column a title.
 namespace sql {
 
 // The longest list read whole as it is listed, unless it says otherwise.
@@ -134,7 +134,8 @@ private:
         QStringList watched;      // the tables whose commits the set counts, all the list reads; empty: none
         QString lastWhole;        // the file's mark when `lastMark` was read (free to read: it tells when to)
         QString lastMark;         // the mark read last
-        size_t credit = 0;        // rows the list may read again before the end: twice those it read
+        size_t spare = 0;         // rows the list may still read again before its end: an eighth of those listed
+        size_t lookAt = 0;        // the rows held once the list next looks whether it is still of its moment
         bool owed = false;        // something was committed since the rows held were of one moment
         QString keysText;         // a sorted list's keys in its order, while they are still to be read
         qint64 listed = 0;        // the count listed
@@ -158,8 +159,9 @@ private:
     // keys) a row is read by its key alone where the list's rows are a table's.
     void readBatch(bool asListed = false);
     // Reads the next batch as the grid asks. Where something the list reads was committed since the rows held were
-    // of one moment, they are read again as soon as the list has read half as many since its last such read, and at
-    // the end: over a whole scroll the rows read again stay within three times the rows listed, however busy the set.
+    // of one moment, they are read again each time the rows held have doubled, while those read again stay within an
+    // eighth of the rows listed, and at the end: a whole scroll reads its rows again at most once and an eighth,
+    // however busy the set.
     void readChecked();
     // The change mark now, read after the reads it vouches for: of the list's tables where the set counts their
     // commits, else of the whole database.

@@ -586,14 +586,15 @@ TEST_P(ListModelTest, ARowShownThatChangedInAnyColumnIsNoticed) {
         }
     }
 
-    // A harmless change found once is the list's moment: a later change to a row shown is still told.
+    // A harmless change found once is the list's moment: a later change to a row shown is still told, by the end.
     sql::ListModel list;
     list.open(m_db, listed);
     sql::run(other, "UPDATE 入库信息表 SET zy = 'x'");
     list.fetchMore();
     ASSERT_FALSE(list.changed());
     sql::run(other, "UPDATE 入库信息详表 SET shbz = '已审核' WHERE djbh = 'D00001'");
-    list.fetchMore();
+    while (list.canFetchMore())
+        list.fetchMore();
     EXPECT_TRUE(list.changed());
 }
 
@@ -635,15 +636,15 @@ TEST_P(ListModelTest, CommitsWhileAListScrollsCostWhatTheyCanTouch) {
         const char* name;
         bool elsewhere;     // a commit in another database of the server
         const char* change; // committed before every batch
-        int perBatch;       // statements the list runs, at most, per batch fetched, where the set counts commits
+        int perBatch;       // statements the list runs per batch fetched, at most, where the set counts commits
         bool changed;
     };
     const Case cases[] = {
-        {"another table", false, "UPDATE 入库信息表 SET zy = zy || 'x' WHERE djbh = 'RKD-0001'", 2, false},
-        {"the listed table outside the list", false, "UPDATE 入库信息详表 SET zy = zy || 'x' WHERE ckmc = 'W2'", 6,
+        {"another table", false, "UPDATE 入库信息表 SET zy = zy || 'x' WHERE djbh = 'RKD-0001'", 1, false},
+        {"the listed table outside the list", false, "UPDATE 入库信息详表 SET zy = zy || 'x' WHERE ckmc = 'W2'", 3,
          false},
-        {"another database of the server", true, "UPDATE t SET n = n + 1", 2, false},
-        {"a line shown", false, "UPDATE 入库信息详表 SET zy = zy || 'x' WHERE djbh = 'D00001'", 6, true},
+        {"another database of the server", true, "UPDATE t SET n = n + 1", 1, false},
+        {"a line shown", false, "UPDATE 入库信息详表 SET zy = zy || 'x' WHERE djbh = 'D00001'", 3, true},
     };
     // A set not opened for writing since counts no commits: every commit then costs a bounded check.
     for (const bool counted : {false, true}) {
@@ -665,8 +666,9 @@ TEST_P(ListModelTest, CommitsWhileAListScrollsCostWhatTheyCanTouch) {
             }
             EXPECT_EQ(list.rowCount(), lines);
             EXPECT_EQ(list.changed(), c.changed);
-            // and the keys in the list's order once, after its first screen
-            EXPECT_LE(statements, qint64(counted ? c.perBatch : 6) * batches + 1) << "batches: " << batches;
+            // the rows read again once and an eighth at most, a look now and then, and the keys in the list's order
+            // once
+            EXPECT_LE(statements, qint64(counted ? c.perBatch : 3) * batches + 8) << "batches: " << batches;
         }
     }
 }
@@ -778,11 +780,10 @@ TEST_P(ListModelTest, ALongListsFirstScreenIsTheRowsItsOrderGives) {
         listed.wholeUpTo = 300;
         sql::ListModel list;
         EXPECT_EQ(list.open(m_db, listed).count, 1500);
-        const QList<QSqlRecord> truth = sql::rows(
-            m_db,
-            QStringLiteral("SELECT djbh FROM 入库信息详表 WHERE ckmc = 'W1' ORDER BY %1, %2 LIMIT %3")
-                .arg(QString::fromUtf8(order), key)
-                .arg(sql::ListModel::kBatch));
+        const QList<QSqlRecord> truth =
+            sql::rows(m_db, QStringLiteral("SELECT djbh FROM 入库信息详表 WHERE ckmc = 'W1' ORDER BY %1, %2 LIMIT %3")
+                                .arg(QString::fromUtf8(order), key)
+                                .arg(sql::ListModel::kBatch));
         ASSERT_EQ(list.rowCount(), truth.size());
         const int djbh = list.fieldIndex("djbh");
         for (int r = 0; r < list.rowCount(); ++r)
