@@ -25,7 +25,7 @@ inline double quantity(double v) {
     if ((std::fabs(v) < 1e15 && v == std::trunc(v)) || wholeMillionths(v, n))
         return v;
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%.14e", v);
+    *std::to_chars(buf, buf + sizeof buf - 1, v, std::chars_format::scientific, 14).ptr = '\0';
     return std::strtod(buf, nullptr);
 }
 
@@ -56,7 +56,7 @@ public:
             return;
         }
         char buf[40];
-        std::snprintf(buf, sizeof buf, "%.14e", v);
+        *std::to_chars(buf, buf + sizeof buf - 1, v, std::chars_format::scientific, 14).ptr = '\0';
         const char* e = std::strchr(buf, 'e');
         const int shift = std::atoi(e + 1) - 14 + 24;
         if (shift < 0 || shift > 23) {
