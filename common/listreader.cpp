@@ -202,6 +202,7 @@ struct ListTexts {
     int summed = 0;
 };
 
+// The pieces of `list`'s statements, its key the one the engine names the table's rows by.
 ListTexts textsOf(const QSqlDatabase& db, const List& list) {
     ListTexts t;
     const QString rowKey = Driver::of(db).rowKey(list.table);
