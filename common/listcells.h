@@ -1,0 +1,72 @@
+#pragma once
+#include "statements.h"
+
+#include <QList>
+#include <QSqlRecord>
+#include <QVariant>
+#include <string>
+#include <vector>
+
+namespace sql {
+
+// The cells of a list's rows, row by row, kept as the engine gives them: on a SQLite file a number as its number and a
+// text as its UTF-8 bytes in one buffer, a value made only for the cell asked for; on a server as the driver's values.
+// A cell reads as the QSQLITE / QPSQL query would give it (an INTEGER a qlonglong, a REAL a double, a text a QString,
+// NULL a null QVariant).
+class ListCells {
+public:
+    struct Cell {
+        enum Kind : quint8 { Null, Integer, Real, Text, Blob, Other };
+        Kind kind = Null;
+        quint32 size = 0; // a text's or blob's bytes
+        union {
+            qint64 integer = 0;
+            double real;
+            quint64 offset; // into m_bytes (Text, Blob) or m_others (Other)
+        };
+    };
+    // Where the cells held end: a batch that fails, or is not kept, is cut back to it and adds no row.
+    struct End {
+        size_t cells = 0;
+        size_t bytes = 0;
+        qsizetype others = 0;
+        int held = 0;
+    };
+
+    // The fields (names and kinds), without values.
+    const QSqlRecord& fields() const { return m_fields; }
+    int columns() const { return m_columns; }
+    // The rows read.
+    int held() const { return m_held; }
+    // The cell of a row held, as the driver's query would give it.
+    QVariant value(int row, int column) const;
+
+    End end() const { return {m_cells.size(), m_bytes.size(), m_others.size(), m_held}; }
+    void cutTo(const End& end);
+    // The fields of a read's columns, without the `skipped` first (a key, the sums it checks) and the `trailing` last.
+    void takeFields(const QSqlRecord& columns, int skipped, int trailing);
+    // Holds one more row: its cells from column `first` on, `columns` of them (the rest NULL): a row read by key has
+    // its key first.
+    void append(const Row& row, int first, int columns);
+    // Whether held row `at` has the row's cells from column `first` on, `columns` of them (the rest NULL).
+    bool sameCells(size_t at, const Row& row, int first, int columns) const;
+    // Puts the rows held from cell `first` on, read in another order, each in its place; the rows read, in place order.
+    std::vector<int> putInOrder(size_t first, const std::vector<int>& placeOf);
+
+    // Drops the rows held; their room is given back when it is large, unless `keepRoom` (rows are read again).
+    void drop(bool keepRoom = false);
+    // Room for `rows` more rows, grown no further than the `listed` rows take.
+    void makeRoom(size_t rows, size_t listed);
+    // Gives back room far larger than the rows held need, or, where more are listed than held, the `listed` rows.
+    void fitRoom(qint64 listed = 0);
+
+private:
+    QSqlRecord m_fields;
+    int m_columns = 0;
+    int m_held = 0;
+    std::vector<Cell> m_cells; // row by row
+    std::string m_bytes;       // the texts' UTF-8 and the blobs, one after another
+    QList<QVariant> m_others;  // a server's values
+};
+
+} // namespace sql
