@@ -16,6 +16,22 @@
 
 namespace hand {
 
+// Whether row `row` of `held` (its cells by at(), its texts by text()) holds the statement's current row from column
+// `first` on, cell for cell.
+template <class Held> bool sameRow(const Held& held, int row, const Statement& s, int first) {
+    for (int c = 0; c < held.columns(); ++c) {
+        const auto cell = held.at(row, c);
+        const int type = s.type(first + c);
+        if (type != cell.type)
+            return false;
+        if (type == SQLITE_INTEGER ? s.integer(first + c) != cell.integer
+            : type == SQLITE_FLOAT ? s.real(first + c) != cell.real
+                                   : type != SQLITE_NULL && s.text(first + c) != held.text(cell))
+            return false;
+    }
+    return true;
+}
+
 // Rows of a list, every column of each, as SQLite returned them.
 class Rows {
 public:
@@ -55,19 +71,7 @@ public:
         }
     }
     // Whether row `row` holds the statement's current row from column `first` on, cell for cell.
-    bool same(int row, const Statement& s, int first) const {
-        for (int c = 0; c < m_columns; ++c) {
-            const Cell& cell = at(row, c);
-            const int type = s.type(first + c);
-            if (type != cell.type)
-                return false;
-            if (type == SQLITE_INTEGER ? s.integer(first + c) != cell.integer
-                : type == SQLITE_FLOAT ? s.real(first + c) != cell.real
-                                       : type != SQLITE_NULL && s.text(first + c) != text(cell))
-                return false;
-        }
-        return true;
-    }
+    bool same(int row, const Statement& s, int first) const { return sameRow(*this, row, s, first); }
     int size() const { return m_columns ? int(m_cells.size() / size_t(m_columns)) : 0; }
     int columns() const { return m_columns; }
     const Cell& at(int row, int column) const { return m_cells[size_t(row) * size_t(m_columns) + size_t(column)]; }
@@ -137,7 +141,7 @@ private:
 };
 
 // Where the model a window shows differs from the hand's rows: "" when every row and cell agree.
-inline QString rowsDifference(const QAbstractItemModel& model, const Rows& rows) {
+template <class Held = Rows> QString rowsDifference(const QAbstractItemModel& model, const Held& rows) {
     if (model.rowCount() != rows.size() || model.columnCount() != rows.columns())
         return QStringLiteral("%1×%2 cells against %3×%4")
             .arg(model.rowCount())
@@ -147,7 +151,7 @@ inline QString rowsDifference(const QAbstractItemModel& model, const Rows& rows)
     for (int r = 0; r < rows.size(); ++r)
         for (int c = 0; c < rows.columns(); ++c) {
             const QVariant v = model.data(model.index(r, c));
-            const Rows::Cell& cell = rows.at(r, c);
+            const Rows::Cell cell = rows.at(r, c);
             bool same = false;
             QString hand;
             switch (cell.type) {

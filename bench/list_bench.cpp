@@ -1,7 +1,11 @@
 // A list of a million goods-in lines (`--quick` 100,000) on a generated account set, listed as the line query lists
 // every line: its keys, count and sums (je, sl) in one read, then its first rows. Times the first screen (count,
 // sums and first rows), the list read to its end as the grid scrolls, 刷新 of a list read to its end, and the first
-// screen of a sort by 金额 descending, each through sql::ListModel as the data module's datasets run it. Then, on a
+// screen of a sort by 金额 descending, each through sql::ListModel as the data module's datasets run it; and the heap
+// the list holds once read to its end as the grid scrolls, against a hand holding the same cells as leanly as it can
+// (a byte a cell for its type, 8 for its number or its text's place, the texts after their lengths in one buffer):
+// glibc's bytes in use (mallinfo2) before and after each side's read from nothing held, and the most each held while
+// reading, counted by this program's own malloc, free and realloc over glibc's. Then, on a
 // set of its own of 102,400 lines (`--quick` 20,480), the list read to its end as a clerk scrolls the grid (a batch
 // every 10 ms, the pauses not timed) while another program (this one started as a writer) commits every 100 ms: to
 // another table, to a line of the listed table outside the list, and to the first line shown (then both sides must
@@ -42,15 +46,100 @@
 #include <QTextStream>
 #include <QThread>
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <libpq-fe.h>
+#include <malloc.h>
 #include <memory>
 #include <optional>
 #include <poll.h>
 #include <queue>
+#include <unistd.h>
+
+// The heap's peak while a list is read: every allocation of this program goes through glibc's allocator by these, and,
+// while a measure asks, the bytes they hand out less those given back are counted (a sanitizer's build has its own
+// allocator: no peak there).
+namespace heap {
+std::atomic<bool> counting{false};
+std::atomic<long long> live{0}, peak{0};
+inline void added(void* p) {
+    if (p && counting.load(std::memory_order_relaxed)) {
+        const long long now = live.fetch_add((long long)malloc_usable_size(p)) + (long long)malloc_usable_size(p);
+        long long was = peak.load();
+        while (now > was && !peak.compare_exchange_weak(was, now)) {
+        }
+    }
+}
+inline void removed(void* p) {
+    if (p && counting.load(std::memory_order_relaxed))
+        live.fetch_sub((long long)malloc_usable_size(p));
+}
+} // namespace heap
+
+#if !defined(__SANITIZE_ADDRESS__)
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void* __libc_memalign(size_t, size_t);
+void __libc_free(void*);
+
+void* malloc(size_t n) {
+    void* p = __libc_malloc(n);
+    heap::added(p);
+    return p;
+}
+void* calloc(size_t n, size_t size) {
+    void* p = __libc_calloc(n, size);
+    heap::added(p);
+    return p;
+}
+void* realloc(void* old, size_t n) {
+    const long long was = old ? (long long)malloc_usable_size(old) : 0;
+    void* p = __libc_realloc(old, n);
+    if (p || n == 0) { // a failed realloc keeps the old block
+        if (heap::counting.load(std::memory_order_relaxed))
+            heap::live.fetch_sub(was);
+        heap::added(p);
+    }
+    return p;
+}
+void free(void* p) {
+    heap::removed(p);
+    __libc_free(p);
+}
+void* memalign(size_t alignment, size_t n) {
+    void* p = __libc_memalign(alignment, n);
+    heap::added(p);
+    return p;
+}
+void* aligned_alloc(size_t alignment, size_t n) {
+    return memalign(alignment, n);
+}
+int posix_memalign(void** to, size_t alignment, size_t n) {
+    void* p = memalign(alignment, n);
+    if (!p)
+        return ENOMEM;
+    *to = p;
+    return 0;
+}
+void* valloc(size_t n) {
+    return memalign(size_t(sysconf(_SC_PAGESIZE)), n);
+}
+void* pvalloc(size_t n) {
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    return memalign(page, (n + page - 1) / page * page);
+}
+}
+constexpr bool kPeakCounted = true;
+#else
+constexpr bool kPeakCounted = false;
+#endif
 
 namespace {
 
@@ -129,10 +218,92 @@ long long cents(double amount) {
 }
 
 // What a hand listed and holds: the count and sums as listed, whether it found its rows changed, the rows.
-struct Listed {
+template <class Store> struct ListedIn {
     long long count = 0, jeCents = 0, slCents = 0;
     bool changed = false;
-    hand::Rows rows;
+    Store rows;
+};
+using Listed = ListedIn<hand::Rows>;
+
+// Every cell as SQLite gives it, held as lean as a hand would hold a million rows: each cell's type in a byte of one
+// array and its number, or the place of its text, in 8 bytes of another; the texts one after another in one buffer,
+// each after its length (7 bits a byte). Grown as vectors grow, the texts' room fitted once the last row is in.
+class LeanRows {
+public:
+    void clear(int columns) {
+        m_columns = columns;
+        m_types.clear();
+        m_values.clear();
+        m_bytes.clear();
+    }
+    // Gives back every byte held.
+    void release() {
+        std::vector<unsigned char>().swap(m_types);
+        std::vector<std::uint64_t>().swap(m_values);
+        std::string().swap(m_bytes);
+    }
+    // Room for every cell of `rows` rows, once their count is known.
+    void reserve(size_t rows) {
+        m_types.reserve(rows * size_t(m_columns));
+        m_values.reserve(rows * size_t(m_columns));
+    }
+    void fit() { m_bytes.shrink_to_fit(); }
+    void addFrom(const hand::Statement& s, int first) {
+        for (int c = first; c < first + m_columns; ++c) {
+            const int type = s.type(c);
+            std::uint64_t value = 0;
+            if (type == SQLITE_INTEGER) {
+                const long long v = s.integer(c);
+                std::memcpy(&value, &v, sizeof value);
+            } else if (type == SQLITE_FLOAT) {
+                const double v = s.real(c);
+                std::memcpy(&value, &v, sizeof value);
+            } else if (type != SQLITE_NULL) {
+                const std::string_view t = s.text(c);
+                value = m_bytes.size();
+                for (size_t n = t.size();; n >>= 7) {
+                    m_bytes.push_back(char(n < 0x80 ? n : (n & 0x7f) | 0x80));
+                    if (n < 0x80)
+                        break;
+                }
+                m_bytes.append(t);
+            }
+            m_types.push_back((unsigned char)type);
+            m_values.push_back(value);
+        }
+    }
+    bool same(int row, const hand::Statement& s, int first) const { return hand::sameRow(*this, row, s, first); }
+    int size() const { return m_columns ? int(m_types.size() / size_t(m_columns)) : 0; }
+    int columns() const { return m_columns; }
+    // A cell as hand::Rows holds it: a text's offset is its first byte's.
+    hand::Rows::Cell at(int row, int column) const {
+        const size_t i = size_t(row) * size_t(m_columns) + size_t(column);
+        hand::Rows::Cell cell;
+        cell.type = m_types[i];
+        if (cell.type == SQLITE_INTEGER || cell.type == SQLITE_FLOAT) {
+            std::memcpy(&cell.integer, &m_values[i], sizeof cell.integer);
+        } else if (cell.type != SQLITE_NULL) {
+            size_t at = m_values[i], n = 0;
+            for (int shift = 0;; shift += 7) {
+                const auto b = (unsigned char)m_bytes[at++];
+                n |= size_t(b & 0x7f) << shift;
+                if (b < 0x80)
+                    break;
+            }
+            cell.offset = at;
+            cell.size = unsigned(n);
+        }
+        return cell;
+    }
+    std::string_view text(const hand::Rows::Cell& c) const {
+        return std::string_view(m_bytes).substr(c.offset, c.size);
+    }
+
+private:
+    int m_columns = 0;
+    std::vector<unsigned char> m_types;
+    std::vector<std::uint64_t> m_values;
+    std::string m_bytes;
 };
 
 // The file's data version as its last read found it (a commit of another connection moves it).
@@ -144,12 +315,17 @@ unsigned dataVersion(sqlite3* db) {
 }
 
 // The hand's list: one pass for keys, count and sums; then batches of rows by key, in the list's order.
-class HandList : public Listed {
+template <class Store> class HandListIn : public ListedIn<Store> {
 public:
+    using ListedIn<Store>::count;
+    using ListedIn<Store>::jeCents;
+    using ListedIn<Store>::slCents;
+    using ListedIn<Store>::changed;
+    using ListedIn<Store>::rows;
     static constexpr int kBatch = 256;
     // Columns before the list's own in every read of rows: the key and the summed columns.
     static constexpr int kBefore = 3;
-    HandList(hand::Connection& db, const std::string& order)
+    HandListIn(hand::Connection& db, const std::string& order)
         : m_db(db), m_keys(db.get(), ("SELECT rowid, je, sl FROM 入库信息详表 WHERE bm<>?1 ORDER BY " + order).c_str()),
           m_row(db.get(), "SELECT rowid, je, sl, * FROM 入库信息详表 WHERE rowid=?1 AND (bm<>?2)"),
           m_range(db.get(), "SELECT rowid, je, sl, * FROM 入库信息详表 WHERE rowid BETWEEN ?1 AND ?2 AND (bm<>?3)"),
@@ -200,8 +376,11 @@ public:
             return; // nothing listed
         double batchJe = 0, batchSl = 0;
         const size_t found = readRows(m_next, n, [&](size_t, const hand::Statement& s) {
-            if (rows.columns() == 0)
+            if (rows.columns() == 0) {
                 rows.clear(s.columns() - kBefore);
+                if constexpr (requires { rows.reserve(size_t(1)); })
+                    rows.reserve(m_listKeys.size()); // every row listed: their count is known
+            }
             batchJe += s.real(1);
             batchSl += s.real(2);
             rows.addFrom(s, kBefore);
@@ -213,6 +392,13 @@ public:
         m_moved = m_moved || dataVersion(m_db.get()) != m_mark;
         if (!more() && m_moved && !changed)
             changed = !heldAsNow();
+        if constexpr (requires { rows.fit(); })
+            if (!more()) { // read to its end: nothing but the cells is held
+                rows.fit();
+                std::vector<long long>().swap(m_listKeys);
+                std::vector<double>().swap(m_batchSums);
+                m_next = 0;
+            }
     }
     void scrollToEnd() {
         while (more())
@@ -287,6 +473,8 @@ private:
     unsigned m_mark = 0; // the data version the keys were listed at
     bool m_moved = false;
 };
+
+using HandList = HandListIn<hand::Rows>;
 
 // The first screen of the list sorted by je descending (equal amounts in key order): one pass in table order for the
 // count and sums, the first page's keys kept by a bounded heap, then the page's rows by key; all in one read.
@@ -748,6 +936,31 @@ QString totalsDifference(const sql::ListTotals& totals, long long count, long lo
         .arg(handJe, handSl);
 }
 
+// What a side holds on the heap once a read is done, and its most while reading, in bytes above where it began.
+struct Held {
+    long long held = 0, peak = 0;
+};
+
+// The bytes of the heap in use: chunks handed out of the arenas and blocks mapped on their own.
+long long heapInUse() {
+    const struct mallinfo2 m = mallinfo2();
+    return (long long)(m.uordblks + m.hblkhd);
+}
+
+Held heldBy(const std::function<void()>& read) {
+    const long long before = heapInUse();
+    heap::live = 0;
+    heap::peak = 0;
+    heap::counting = true;
+    read();
+    heap::counting = false;
+    return {heapInUse() - before, heap::peak.load()};
+}
+
+double megabytes(long long bytes) {
+    return double(bytes) / (1024.0 * 1024.0);
+}
+
 // The server line; false where the two differ.
 bool server(bool quick, int runs, QStringList& ratios) {
     QTemporaryDir stateDir;
@@ -919,6 +1132,64 @@ int main(int argc, char** argv) {
         measure(
             "sort_by_amount_first_screen", "sorted by 金额 descending: first screen",
             [&] { totals = model.open(set.db(), byAmount); }, [&] { handByAmount.list(); }, handByAmount);
+
+        // The heap held once the list is read to its end as the grid scrolls, the hand holding the same cells as
+        // leanly as it can: each side read once first (statements prepared, page caches full), then each measured
+        // twice in turn from nothing held (a model of its own, the hand's rows given back); the smaller of each.
+        {
+            HandListIn<LeanRows> lean(lite, "rowid");
+            std::optional<sql::ListModel> list;
+            sql::ListTotals listed;
+            const auto project = [&] {
+                list.emplace();
+                listed = list->open(set.db(), byTable);
+                while (list->canFetchMore())
+                    list->fetchMore();
+            };
+            const auto hand = [&] {
+                lean.list();
+                lean.scrollToEnd();
+            };
+            const auto nothingHeld = [&] {
+                list.reset();
+                lean.rows.release();
+            };
+            project();
+            nothingHeld();
+            hand();
+            Held p[2], h[2];
+            for (int i = 0; i < 2; ++i) {
+                nothingHeld();
+                (i == 0 ? p : h)[i] = heldBy(i == 0 ? std::function<void()>(project) : hand);
+                nothingHeld();
+                (i == 0 ? h : p)[i] = heldBy(i == 0 ? std::function<void()>(hand) : project);
+            }
+            hand(); // beside the project's rows, to hold the same cells
+            const Held pm{std::min(p[0].held, p[1].held), std::min(p[0].peak, p[1].peak)};
+            const Held hm{std::min(h[0].held, h[1].held), std::min(h[0].peak, h[1].peak)};
+            out << "read to its end, the heap held: " << megabytes(pm.held) << " MiB (hand " << megabytes(hm.held)
+                << " MiB; each measured twice: " << megabytes(p[0].held) << ", " << megabytes(p[1].held) << " and "
+                << megabytes(h[0].held) << ", " << megabytes(h[1].held) << ")";
+            if (kPeakCounted)
+                out << "; at most while reading " << megabytes(pm.peak) << " MiB (hand " << megabytes(hm.peak)
+                    << " MiB)";
+            out << "\n";
+            out.flush();
+            QString d = totalsDifference(listed, lean.count, lean.jeCents, lean.slCents);
+            if (d.isEmpty() && list->changed() != lean.changed)
+                d = QStringLiteral("changed: project %1, hand %2").arg(list->changed()).arg(lean.changed);
+            if (d.isEmpty())
+                d = hand::rowsDifference(*list, lean.rows);
+            if (!d.isEmpty()) {
+                out << "DIFFERENT read_to_end_memory: " << d << "\n";
+                ++failures;
+            }
+            ratios << bench::ratioLine(QStringLiteral("read_to_end_memory"), megabytes(pm.held), megabytes(hm.held));
+            if (kPeakCounted)
+                ratios << bench::ratioLine(QStringLiteral("read_to_end_memory_peak"), megabytes(pm.peak),
+                                           megabytes(hm.peak));
+            nothingHeld();
+        }
 
         // Read to the end while another program commits every 100 ms.
         {

@@ -4,7 +4,7 @@
 #include <QList>
 #include <QSqlRecord>
 #include <QVariant>
-#include <string>
+#include <string_view>
 #include <vector>
 
 namespace sql {
@@ -15,16 +15,8 @@ namespace sql {
 // NULL a null QVariant).
 class ListCells {
 public:
-    struct Cell {
-        enum Kind : quint8 { Null, Integer, Real, Text, Blob, Other };
-        Kind kind = Null;
-        quint32 size = 0; // a text's or blob's bytes
-        union {
-            qint64 integer = 0;
-            double real;
-            quint64 offset; // into m_bytes (Text, Blob) or m_others (Other)
-        };
-    };
+    // What a cell holds; its 8 bytes beside it hold the number's bits or the place of its bytes or value.
+    enum class Kind : quint8 { Null, Integer, Real, Text, Blob, Other };
     // Where the cells held end: a batch that fails, or is not kept, is cut back to it and adds no row.
     struct End {
         size_t cells = 0;
@@ -41,7 +33,7 @@ public:
     // The cell of a row held, as the driver's query would give it.
     QVariant value(int row, int column) const;
 
-    End end() const { return {m_cells.size(), m_bytes.size(), m_others.size(), m_held}; }
+    End end() const { return {m_kinds.size(), m_bytes.size(), m_others.size(), m_held}; }
     void cutTo(const End& end);
     // The fields of a read's columns, without the `skipped` first (a key, the sums it checks) and the `trailing` last.
     void takeFields(const QSqlRecord& columns, int skipped, int trailing);
@@ -61,11 +53,20 @@ public:
     void fitRoom(qint64 listed = 0);
 
 private:
+    // The bytes of a text or blob held at `at` (its length, then its bytes).
+    std::string_view bytesAt(quint64 at) const;
+    // Room for `need` bytes of texts, grown no further than the rows listed take at the bytes of those read so far.
+    void growBytes(size_t need);
+
     QSqlRecord m_fields;
     int m_columns = 0;
     int m_held = 0;
-    std::vector<Cell> m_cells; // row by row
-    std::string m_bytes;       // the texts' UTF-8 and the blobs, one after another
+    size_t m_listed = 0; // the rows listed, as the last room made for them said
+    // Row by row, each cell's kind and its value: a number's bits, or the place of its bytes in m_bytes or of its value
+    // in m_others. Nine bytes a cell, none of them padding: a list of a million lines is held in what its cells take.
+    std::vector<Kind> m_kinds;
+    std::vector<quint64> m_values;
+    std::vector<char> m_bytes; // each text's and blob's length (7 bits a byte), then its UTF-8 or bytes
     QList<QVariant> m_others;  // a server's values
 };
 

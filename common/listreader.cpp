@@ -261,7 +261,7 @@ void ListReader::drop(bool keepRoom) {
         m_spareKeys = std::move(m_keyed->keys); // a list listed again reads its keys into their room
     m_keyed.reset();
     if (!keepRoom)
-        m_spareKeys = {};
+        m_spareKeys = std::vector<qint64>(); // `= {}` would keep the room
     m_totals = {};
     m_changed = false;
 }

@@ -11,7 +11,9 @@
 #include <QSignalSpy>
 #include <QSqlDriver>
 #include <QSqlField>
+#include <functional>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <memory>
 #include <sqlite3.h>
 
@@ -883,6 +885,127 @@ TEST_P(ListModelTest, AShortListShowsItsRowsInItsOrderWhereverTheEngineFindsThem
         EXPECT_EQ(list.value(r, hjje).toDouble(), h.amount) << r;
         EXPECT_EQ(list.value(r, zy).toString(), QStringLiteral("第%1张").arg(h.number.mid(4).toInt()))
             << h.number.toStdString();
+    }
+}
+
+// Texts of every length, from one byte to two megabytes, are shown whole as listed, and compared whole when the list
+// checks the rows it holds: a row outside the list changed leaves them as they are, one character changed at the end
+// of the longest makes the list changed.
+TEST_P(ListModelTest, TextsOfAnyLengthAreShownAndCheckedWhole) {
+    testsupport::ProgramFolder folder;
+    if (!onSqlite())
+        datagen::createSchema(m_db, schema::Database::AccountSet);
+    addHeaders(1, 600, 1.0);
+    sql::run(m_db, "INSERT INTO 入库信息表 (djbh, hjje, zy) VALUES ('RKD-OUT', -1, '')");
+    const std::pair<const char*, QString> texts[] = {
+        {"RKD-0001", QString(127, 'a')},
+        {"RKD-0002", QString(128, 'b') + "长"},
+        {"RKD-0003", QString(16383, 'c')},
+        {"RKD-0004", QString(16384, 'd')},
+        {"RKD-0005", QString(2100000, 'e') + "尾"},
+        {"RKD-0300", QString(50000, QChar(0x957F))}, // 150,000 bytes of UTF-8, in a later batch
+    };
+    for (const auto& [number, text] : texts)
+        sql::run(m_db, "UPDATE 入库信息表 SET zy = ? WHERE djbh = ?", {text, QString::fromLatin1(number)});
+    const std::unique_ptr<testsupport::OtherConnection> otherProgram = otherProgramOnTheSet();
+    sql::List listed;
+    listed.table = "入库信息表";
+    listed.where = "hjje >= ?";
+    listed.values = {0.0};
+    listed.order = "djbh";
+    listed.wholeUpTo = 1;
+    struct Case {
+        const char* name;
+        const char* change;
+        bool changed;
+    };
+    const Case cases[] = {
+        {"a row outside the list changed", "UPDATE 入库信息表 SET zy = 'x' WHERE djbh = 'RKD-OUT'", false},
+        {"the longest text's last character changed",
+         "UPDATE 入库信息表 SET zy = substr(zy, 1, length(zy) - 1) || '头' WHERE djbh = 'RKD-0005'", true},
+    };
+    for (const Case& c : cases) {
+        for (const bool whole : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (whole ? ", read to the end at once" : ", scrolled"));
+            sql::ListModel list;
+            ASSERT_EQ(list.open(m_db, listed).count, 600);
+            list.fetchMore();
+            sql::run(otherProgram->db(), c.change);
+            if (whole)
+                sql::fetchAll(list);
+            else
+                while (list.canFetchMore())
+                    list.fetchMore();
+            ASSERT_EQ(list.rowCount(), 600);
+            EXPECT_EQ(list.changed(), c.changed);
+            const int zy = list.fieldIndex("zy");
+            for (const auto& [number, text] : texts) {
+                const int row = QString::fromLatin1(number).mid(4).toInt() - 1;
+                ASSERT_EQ(list.value(row, list.fieldIndex("djbh")).toString(), QString::fromLatin1(number));
+                const QString shown = list.value(row, zy).toString();
+                EXPECT_EQ(shown.size(), text.size()) << number;
+                EXPECT_TRUE(shown == text) << number;
+            }
+            EXPECT_EQ(list.value(5, zy).toString(), "");
+            sql::run(m_db, "UPDATE 入库信息表 SET zy = ? WHERE djbh = 'RKD-0005'", {texts[4].second});
+        }
+    }
+}
+
+// The bytes of the heap in use (glibc's count); 0 where it cannot be read.
+qint64 heapInUse() {
+#if defined(__GLIBC__)
+    const struct mallinfo2 m = mallinfo2();
+    return qint64(m.uordblks + m.hblkhd);
+#else
+    return 0;
+#endif
+}
+
+// A list read to its end, then cleared or listed again with a few rows, gives back the room its rows took.
+TEST_P(ListModelTest, AListClearedOrListedAgainShortGivesBackItsRoom) {
+    testsupport::ProgramFolder folder;
+    if (!onSqlite())
+        datagen::createSchema(m_db, schema::Database::AccountSet);
+    const int lines = 50000;
+    sql::run(m_db,
+             QString::fromUtf8(
+                 onSqlite() ? "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                              "INSERT INTO 入库信息表 (djbh, hjje, zy) SELECT 'RKD-' || i, i, '第' || i || '行' FROM n"
+                            : "INSERT INTO 入库信息表 (djbh, hjje, zy) "
+                              "SELECT 'RKD-' || i, i, '第' || i || '行' FROM generate_series(1, %1) i")
+                 .arg(lines));
+    sql::List listed;
+    listed.table = "入库信息表";
+    listed.where = "hjje >= ?";
+    listed.values = {1.0};
+    listed.order = "djbh";
+    const sql::List few = [&] {
+        sql::List l = listed;
+        l.values = {double(lines - 4)};
+        return l;
+    }();
+    const std::pair<const char*, std::function<void(sql::ListModel&)>> cases[] = {
+        {"cleared", [](sql::ListModel& list) { list.clear(); }},
+        {"listed again with five rows", [&](sql::ListModel& list) { ASSERT_EQ(list.open(m_db, few).count, 5); }},
+    };
+    for (const auto& [name, then] : cases) {
+        SCOPED_TRACE(name);
+        {
+            sql::ListModel first; // the statements prepared, the engine's pages read
+            first.open(m_db, listed);
+            sql::fetchAll(first);
+        }
+        sql::ListModel list;
+        const qint64 before = heapInUse();
+        ASSERT_EQ(list.open(m_db, listed).count, lines);
+        sql::fetchAll(list);
+        ASSERT_EQ(list.rowCount(), lines);
+        const qint64 held = heapInUse() - before;
+        if (held < qint64(lines) * list.columnCount() * 4)
+            GTEST_SKIP() << "the heap's use cannot be read here (" << held << " bytes held)";
+        then(list);
+        EXPECT_LT(heapInUse() - before, held / 4) << "of " << held << " bytes held";
     }
 }
 
