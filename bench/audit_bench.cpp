@@ -31,6 +31,7 @@
 #include "shell/datamodule.h"
 #include "widgets/windowregistry.h"
 
+#include "common/setupgrade.h"
 #include "common/sql.h"
 #include "common/sqlitefile.h"
 #include "scripts/datagen/datagen.h"
@@ -585,6 +586,7 @@ int main(int argc, char** argv) {
                         project.reset();
                         copyFile(sizePath, projectPath);
                         project.emplace(openSet(projectPath));
+                        setupgrade::addChangeCounts(project->db()); // as a clerk's program opens it for writing
                     } else {
                         baseline.reset();
                         copyFile(sizePath, baselinePath);

@@ -16,6 +16,7 @@
 #include "masterdata/warehouseservice.h"
 
 #include "common/pinyin.h"
+#include "common/setupgrade.h"
 #include "common/sql.h"
 #include "common/sqlitefile.h"
 #include "scripts/datagen/datagen.h"
@@ -247,6 +248,7 @@ int main(int argc, char** argv) {
         if (!QFile::copy(base, projectPath) || !QFile::copy(base, handPath))
             throw sql::Error(QStringLiteral("cannot copy the set"));
         SqliteFile set = SqliteFile::open(projectPath);
+        setupgrade::addChangeCounts(set.db()); // as a clerk's program keeps a set it opens for writing
         handsave::Lite lite(handPath);
 
         // Each side changes goods 00001's name back and forth, its own count of times.

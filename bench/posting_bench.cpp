@@ -18,6 +18,7 @@
 #include "documents/stockposting.h"
 
 #include "common/dates.h"
+#include "common/setupgrade.h"
 #include "common/sql.h"
 #include "common/sqlitefile.h"
 #include "scripts/datagen/datagen.h"
@@ -218,6 +219,7 @@ Saves measureCopies(const QString& base, const QString& setPath, const QString& 
     QList<Draft> received, issued;
     {
         SqliteFile set = openSet(projectPath);
+        setupgrade::addChangeCounts(set.db()); // as a clerk's program keeps a set it opens for writing
         received = drafts(set.db(), rng, day, runs + 1);
         QRandomGenerator sold(20261214); // its own, so that the set grown after this is as it was before goods out
         issued = issuing(set.db(), sold, day, received);

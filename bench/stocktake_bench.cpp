@@ -18,6 +18,7 @@
 #include "widgets/windowregistry.h"
 
 #include "common/dates.h"
+#include "common/setupgrade.h"
 #include "common/sql.h"
 #include "common/sqlitefile.h"
 #include "platform/dialogs.h"
@@ -537,6 +538,8 @@ int main(int argc, char** argv) {
         }
         sql::exec(db, "DELETE FROM 盘点信息详表");
         sql::exec(db, "DELETE FROM 盘点信息表");
+        // As a clerk's program keeps a set it opens for writing; the hand writes into the same file and pays as much.
+        setupgrade::addChangeCounts(db);
         hand::Connection handDb(QFile::encodeName(path).toStdString());
         handRounding(handDb);
         const int stockRows = sql::scalar(db, "SELECT count(*) FROM 库存信息表").toInt();
