@@ -76,8 +76,9 @@ QHash<QString, QString> sqliteTriggersHeld(const QSqlDatabase& db) {
 // The counting triggers the file should hold for `tables`, by name; empty when a table lacks its count row.
 QHash<QString, QString> sqliteTriggersWanted(const QSqlDatabase& db, const QStringList& tables) {
     QHash<QString, qint64> ids;
-    sql::Statement(db, QStringLiteral("SELECT bm, id FROM %1").arg(sql::kChangeCounts))
-        .each([&](const sql::Row& r) { ids.insert(r.value(0).toString(), r.value(1).toLongLong()); });
+    sql::Statement(db, QStringLiteral("SELECT bm, id FROM %1").arg(sql::kChangeCounts)).each([&](const sql::Row& r) {
+        ids.insert(r.value(0).toString(), r.value(1).toLongLong());
+    });
     QHash<QString, QString> wanted;
     for (const QString& t : tables) {
         if (!ids.contains(t))
@@ -113,11 +114,13 @@ void keepSqliteCounts(const QSqlDatabase& db, const QStringList& tables) {
     } else if (!sqliteCountsKeyed(db)) {
         for (const QString& name : sqliteTriggersHeld(db).keys())
             sql::exec(db, QStringLiteral("DROP TRIGGER \"%1\"").arg(name));
-        sql::exec(db, QStringLiteral("CREATE TEMP TABLE 改动计数_升级 AS SELECT bm, cs FROM %1").arg(sql::kChangeCounts));
+        sql::exec(db,
+                  QStringLiteral("CREATE TEMP TABLE 改动计数_升级 AS SELECT bm, cs FROM %1").arg(sql::kChangeCounts));
         sql::exec(db, QStringLiteral("DROP TABLE %1").arg(sql::kChangeCounts));
         sql::exec(db, kSqliteCountsTable.arg(sql::kChangeCounts));
-        sql::exec(db, QStringLiteral("INSERT INTO %1 (bm, cs) SELECT bm, cs FROM temp.改动计数_升级")
-                          .arg(sql::kChangeCounts));
+        sql::exec(
+            db,
+            QStringLiteral("INSERT INTO %1 (bm, cs) SELECT bm, cs FROM temp.改动计数_升级").arg(sql::kChangeCounts));
         sql::exec(db, QStringLiteral("DROP TABLE temp.改动计数_升级"));
     }
     for (const QString& t : tables)

@@ -20,7 +20,9 @@ QString mark(const QSqlDatabase& db, const QString& table) {
 // A user's own SQLite tool on the file: none of this program's code between it and the file.
 class Tool {
 public:
-    explicit Tool(const QString& path) { sqlite3_open_v2(QFile::encodeName(path).constData(), &m_h, SQLITE_OPEN_READWRITE, nullptr); }
+    explicit Tool(const QString& path) {
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &m_h, SQLITE_OPEN_READWRITE, nullptr);
+    }
     ~Tool() { sqlite3_close(m_h); }
     Tool(const Tool&) = delete;
     Tool& operator=(const Tool&) = delete;
@@ -42,9 +44,10 @@ void countAsAnEarlierVersionDid(const QSqlDatabase& db, const QStringList& table
     for (const QString& t : tables) {
         sql::exec(db, QStringLiteral("INSERT INTO 改动计数表 (bm, cs) VALUES ('%1', 0)").arg(t));
         for (const char* event : {"INSERT", "UPDATE", "DELETE"})
-            sql::exec(db, QStringLiteral("CREATE TRIGGER \"改动计数表_%1_%2\" AFTER %2 ON \"%1\" BEGIN UPDATE 改动计数表 "
-                                         "SET cs = cs + 1 WHERE bm = '%1'; END")
-                              .arg(t, QLatin1String(event)));
+            sql::exec(db,
+                      QStringLiteral("CREATE TRIGGER \"改动计数表_%1_%2\" AFTER %2 ON \"%1\" BEGIN UPDATE 改动计数表 "
+                                     "SET cs = cs + 1 WHERE bm = '%1'; END")
+                          .arg(t, QLatin1String(event)));
     }
 }
 
@@ -71,7 +74,8 @@ TEST(ChangeCounts, EveryCommittedWriteMovesItsTablesCountWhoeverWroteIt) {
         "INSERT INTO 库存信息表 (ckmc, bm, sl) SELECT 'W4', bm, sl FROM 库存信息表 WHERE ckmc = 'W1'",
         "UPDATE 库存信息表 SET sl = sl + 1",
         "UPDATE 库存信息表 SET sl = 0 WHERE ckmc = 'W1' AND bm = 'G2'",
-        "INSERT OR REPLACE INTO 库存信息表 (seq, ckmc, bm, sl) SELECT seq, ckmc, bm, 5 FROM 库存信息表 WHERE ckmc = 'W2'",
+        "INSERT OR REPLACE INTO 库存信息表 (seq, ckmc, bm, sl) SELECT seq, ckmc, bm, 5 FROM 库存信息表 WHERE ckmc = "
+        "'W2'",
         "DELETE FROM 库存信息表 WHERE ckmc = 'W4'",
         "DELETE FROM 库存信息表",
     };
@@ -108,10 +112,11 @@ TEST(ChangeCounts, ASetCountedByAnEarlierVersionIsKeyedAgainWithItsCountsKept) {
     ASSERT_EQ(stockBefore, kStock + ":2;");
 
     setupgrade::addChangeCounts(db);
-    EXPECT_EQ(sql::scalar(db, "SELECT count(*) FROM pragma_table_info('改动计数表') WHERE name = 'id' AND pk = 1").toInt(),
-              1);
-    EXPECT_EQ(sql::scalar(db, "SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND sql LIKE '%bm =%'").toInt(),
-              0);
+    EXPECT_EQ(
+        sql::scalar(db, "SELECT count(*) FROM pragma_table_info('改动计数表') WHERE name = 'id' AND pk = 1").toInt(),
+        1);
+    EXPECT_EQ(
+        sql::scalar(db, "SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND sql LIKE '%bm =%'").toInt(), 0);
     EXPECT_EQ(mark(other.db(), kStock), stockBefore);
     EXPECT_EQ(mark(other.db(), kGoodsIn), goodsInBefore);
     // every counted table counted once per event, the earlier version's two among them
