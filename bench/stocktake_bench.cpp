@@ -9,7 +9,9 @@
 //   stocktake_bench [--quick] [--folder DIR] [--without-counts]   (a set left in DIR by an earlier run is used
 //   again)
 // The project's set counts its commits per table, as a clerk's program keeps it; the hand writes into the same file and
-// pays for the counting as much. Each measure's processor time (this thread's) is printed before the RATIO lines.
+// pays for the counting as much. --without-counts takes them off first: the steps through the window add them again,
+// as the window does before a count starts. Each measure's processor time (this thread's) is printed before the RATIO
+// lines.
 #include "benchutil.h"
 #include "handsqlite.h"
 
@@ -500,6 +502,17 @@ bench::PairMs pairedWithSetup(int runs, const std::function<void(bool hand)>& se
     return {median(p), median(h), median(pCpu), median(hCpu)};
 }
 
+// The set as a program that never opened it for writing left it: no commit counts (the window's steps add them, as
+// the window does before a count starts).
+void dropCounts(const QSqlDatabase& db) {
+    sql::Transaction tx(db);
+    for (const QVariantList& trigger : sql::rowValues(
+             db, "SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE '改动计数表\\_%' ESCAPE '\\'"))
+        sql::exec(db, QStringLiteral("DROP TRIGGER \"%1\"").arg(trigger.value(0).toString()));
+    sql::exec(db, "DROP TABLE IF EXISTS 改动计数表");
+    tx.commit();
+}
+
 QString processorLine(const char* measure, const bench::PairMs& ms) {
     return QStringLiteral("processor %1 project=%2 baseline=%3\n")
         .arg(QLatin1String(measure))
@@ -552,6 +565,8 @@ int main(int argc, char** argv) {
         // As a clerk's program keeps a set it opens for writing; the hand writes into the same file and pays as much.
         if (bench::countsCommits(app.arguments()))
             setupgrade::addChangeCounts(db);
+        else
+            dropCounts(db);
         hand::Connection handDb(QFile::encodeName(path).toStdString());
         handRounding(handDb);
         const int stockRows = sql::scalar(db, "SELECT count(*) FROM 库存信息表").toInt();
