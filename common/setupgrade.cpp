@@ -102,12 +102,13 @@ bool sqliteCountsComplete(const QSqlDatabase& db, const QStringList& tables) {
     if (!sql::Driver::of(db).countsChanges(db) || !sqliteCountsKeyed(db))
         return false;
     const QHash<QString, QString> wanted = sqliteTriggersWanted(db, tables);
-    return !wanted.isEmpty() && wanted == sqliteTriggersHeld(db);
+    return (!wanted.isEmpty() || tables.isEmpty()) && wanted == sqliteTriggersHeld(db);
 }
 
 // Brings the file's counts to this version's form inside the caller's write transaction, read afresh under its lock
 // (another program may have done it meanwhile): an earlier version's table is keyed again, its counts kept, so that a
-// list open in another program sees no change; triggers of another form or of a table no longer counted are replaced.
+// list open in another program sees no change; triggers of another form are replaced, those of a table no longer
+// counted dropped.
 void keepSqliteCounts(const QSqlDatabase& db, const QStringList& tables) {
     if (!sql::Driver::of(db).countsChanges(db)) {
         sql::exec(db, kSqliteCountsTable.arg(sql::kChangeCounts));
