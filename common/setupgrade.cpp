@@ -50,17 +50,19 @@ QStringList countedTables(const QSqlDatabase& db) {
 
 // A file's writers take turns on its lock: one row a table, counted by a trigger per row written. A trigger finds its
 // row by the integer key (one b-tree step, where a text key took an index's and then the row's); the key is the
-// table's INTEGER PRIMARY KEY, which VACUUM keeps.
+// table's INTEGER PRIMARY KEY, which VACUUM keeps. The count has no constraint to check: a trigger that could fail
+// would make every statement on a counted table keep a statement journal.
 const QString kSqliteCountsTable =
-    QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, bm TEXT NOT NULL UNIQUE, cs INTEGER NOT NULL)");
+    QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, bm TEXT NOT NULL UNIQUE, cs INTEGER DEFAULT 0)");
 
 // The name and text of the trigger counting `event` on `table`, whose count row has the key `id`.
 std::pair<QString, QString> sqliteTrigger(const QString& table, const char* event, qint64 id) {
     const QString name = sql::kChangeCounts + QLatin1Char('_') + table + QLatin1Char('_') + QLatin1String(event);
-    return {name, QStringLiteral("CREATE TRIGGER \"%1\" AFTER %2 ON %3 BEGIN UPDATE %4 SET cs = cs + 1 WHERE id = %5; "
-                                 "END")
-                      .arg(name, QLatin1String(event), schema::quoteIdentifier(table), sql::kChangeCounts)
-                      .arg(id)};
+    return {name,
+            QStringLiteral("CREATE TRIGGER \"%1\" AFTER %2 ON %3 BEGIN UPDATE %4 SET cs = ifnull(cs, 0) + 1 WHERE id = "
+                           "%5; END")
+                .arg(name, QLatin1String(event), schema::quoteIdentifier(table), sql::kChangeCounts)
+                .arg(id)};
 }
 
 // The counting triggers the file holds, by name, and their texts.
@@ -91,11 +93,12 @@ QHash<QString, QString> sqliteTriggersWanted(const QSqlDatabase& db, const QStri
     return wanted;
 }
 
-// Whether the counts' table is keyed as this version keys it (an earlier one keyed it by the table's name).
+// Whether the counts' table is of this version's form (an earlier one keyed it by the table's name, its count checked).
 bool sqliteCountsKeyed(const QSqlDatabase& db) {
-    return sql::scalar(db, QStringLiteral("SELECT count(*) FROM pragma_table_info('%1') WHERE name = 'id' AND pk = 1")
+    return sql::scalar(db, QStringLiteral("SELECT count(*) FROM pragma_table_info('%1') WHERE (name = 'id' AND pk = 1) "
+                                          "OR (name = 'cs' AND \"notnull\" = 0)")
                                .arg(sql::kChangeCounts))
-               .toInt() > 0;
+               .toInt() == 2;
 }
 
 bool sqliteCountsComplete(const QSqlDatabase& db, const QStringList& tables) {
