@@ -51,7 +51,7 @@ QStringList countedTables(const QSqlDatabase& db) {
 // A file's writers take turns on its lock: one row a table, counted by a trigger per row written. A trigger finds its
 // row by the integer key (one b-tree step, where a text key took an index's and then the row's); the key is the
 // table's INTEGER PRIMARY KEY, which VACUUM keeps. The count has no constraint to check: a trigger that could fail
-// would make every statement on a counted table keep a statement journal.
+// makes a statement that checks nothing itself (a delete) keep a statement journal.
 const QString kSqliteCountsTable =
     QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, bm TEXT NOT NULL UNIQUE, cs INTEGER DEFAULT 0)");
 
