@@ -15,7 +15,8 @@
 // documents (--quick: 500 and 1,000 of 5,000), against libpq posting 500 documents a transaction in a fixed count of
 // round trips, then against libpq posting them all in one transaction, on fresh copies of one database, each side's
 // server process bound to the bench's processor; both compared as above.
-//   audit_bench [--quick] [--postgres] [--folder DIR] [--reuse] [--runs N] [--sizes N,N,...]
+//   audit_bench [--quick] [--postgres] [--folder DIR] [--reuse] [--runs N] [--sizes N,N,...] [--without-counts]
+// The project's copy counts its commits per table as a clerk's program keeps it; the hand's copy does not.
 // (--reuse: a set an earlier run left in DIR for the same sizes is used again.)
 // The run ends with: RATIO refresh_<queued> and postall_<queued> (or pg_postall_<queued> and
 // pg_postall_<queued>_one_transaction) project=<ms> baseline=<ms> ratio=<project/baseline>.
@@ -31,6 +32,7 @@
 #include "shell/datamodule.h"
 #include "widgets/windowregistry.h"
 
+#include "common/setupgrade.h"
 #include "common/sql.h"
 #include "common/sqlitefile.h"
 #include "scripts/datagen/datagen.h"
@@ -585,6 +587,8 @@ int main(int argc, char** argv) {
                         project.reset();
                         copyFile(sizePath, projectPath);
                         project.emplace(openSet(projectPath));
+                        if (bench::countsCommits(args))
+                            setupgrade::addChangeCounts(project->db()); // as a clerk's program opens it
                     } else {
                         baseline.reset();
                         copyFile(sizePath, baselinePath);

@@ -86,6 +86,12 @@ inline bool quick(const QStringList& args) {
     return args.contains(QStringLiteral("--quick"));
 }
 
+// Whether the set's commits are counted, as a clerk's program keeps a set it opens for writing; "--without-counts"
+// measures the same binary on a set that never was (a set a read-only program kept, or one of an earlier version).
+inline bool countsCommits(const QStringList& args) {
+    return !args.contains(QStringLiteral("--without-counts"));
+}
+
 // The closing line of one measure against its hand-written baseline: "RATIO <measure> project=<ms> baseline=<ms>
 // ratio=<project/baseline>".
 inline QString ratioLine(const QString& measure, double project, double baseline) {

@@ -7,7 +7,8 @@
 // values the service writes and the same values copied onto the lines and stock rows by code (no read back), the
 // rename refused when another warehouse holds the name, then every copy of the name updated by its column. Both
 // sides make the same changes in turn (timed in alternating pairs); then every row the changes touch must agree.
-//   cascade_bench [--quick] [--folder DIR]
+//   cascade_bench [--quick] [--folder DIR] [--without-counts]
+// The project's copy counts its commits per table as a clerk's program keeps it; the hand's copy does not.
 #include "benchutil.h"
 #include "handsave.h"
 #include "handsqlite.h"
@@ -16,6 +17,7 @@
 #include "masterdata/warehouseservice.h"
 
 #include "common/pinyin.h"
+#include "common/setupgrade.h"
 #include "common/sql.h"
 #include "common/sqlitefile.h"
 #include "scripts/datagen/datagen.h"
@@ -247,6 +249,8 @@ int main(int argc, char** argv) {
         if (!QFile::copy(base, projectPath) || !QFile::copy(base, handPath))
             throw sql::Error(QStringLiteral("cannot copy the set"));
         SqliteFile set = SqliteFile::open(projectPath);
+        if (bench::countsCommits(args))
+            setupgrade::addChangeCounts(set.db()); // as a clerk's program keeps a set it opens for writing
         handsave::Lite lite(handPath);
 
         // Each side changes goods 00001's name back and forth, its own count of times.

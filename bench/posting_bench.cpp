@@ -5,7 +5,8 @@
 // their own arithmetic, so a fault in the project's stock steps or rounding shows as a difference. Both results are
 // compared row by row (lines, headers, every stock row) before a ratio is printed; a difference ends the run with
 // exit code 2.
-//   posting_bench [--quick] [--docs N] [--folder DIR] [--no-pg | --pg-only]
+//   posting_bench [--quick] [--docs N] [--folder DIR] [--no-pg | --pg-only] [--without-counts]
+// The project's copy counts its commits per table as a clerk's program keeps it; the hand's copy does not.
 // The run ends with one line per measure: RATIO <measure> project=<ms> baseline=<ms> ratio=<project/baseline>.
 #include "benchset.h"
 #include "benchutil.h"
@@ -18,6 +19,7 @@
 #include "documents/stockposting.h"
 
 #include "common/dates.h"
+#include "common/setupgrade.h"
 #include "common/sql.h"
 #include "common/sqlitefile.h"
 #include "scripts/datagen/datagen.h"
@@ -218,6 +220,8 @@ Saves measureCopies(const QString& base, const QString& setPath, const QString& 
     QList<Draft> received, issued;
     {
         SqliteFile set = openSet(projectPath);
+        if (bench::countsCommits(QCoreApplication::arguments()))
+            setupgrade::addChangeCounts(set.db()); // as a clerk's program keeps a set it opens for writing
         received = drafts(set.db(), rng, day, runs + 1);
         QRandomGenerator sold(20261214); // its own, so that the set grown after this is as it was before goods out
         issued = issuing(set.db(), sold, day, received);

@@ -6,7 +6,12 @@
 // counted since it listed it, and the end is INSERT … SELECT and one UPDATE, the moved rows moved one by one). The
 // project lists, keeps and ends through the service and model the window uses. Its cells must match the hand's cell
 // by cell, its stock rows, stocktake lines and header row by row: a difference ends the run with exit code 2.
-//   stocktake_bench [--quick] [--folder DIR]   (a set left in DIR by an earlier run is used again)
+//   stocktake_bench [--quick] [--folder DIR] [--without-counts]   (a set left in DIR by an earlier run is used
+//   again)
+// The project's set counts its commits per table, as a clerk's program keeps it; the hand writes into the same file and
+// pays for the counting as much. --without-counts takes them off first: the steps through the window add them again,
+// as the window does before a count starts. Each measure's processor time (this thread's) is printed before the RATIO
+// lines.
 #include "benchutil.h"
 #include "handsqlite.h"
 
@@ -18,6 +23,7 @@
 #include "widgets/windowregistry.h"
 
 #include "common/dates.h"
+#include "common/setupgrade.h"
 #include "common/sql.h"
 #include "common/sqlitefile.h"
 #include "platform/dialogs.h"
@@ -475,25 +481,43 @@ bench::PairMs pairedWithSetup(int runs, const std::function<void(bool hand)>& se
         const size_t mid = ms.size() / 2;
         return ms.size() % 2 ? ms[mid] : (ms[mid - 1] + ms[mid]) / 2;
     };
-    const auto timed = [&](bool byHand) {
+    std::vector<double> p, h, pCpu, hCpu;
+    const auto timed = [&](bool byHand, bool kept) {
         setup(byHand);
         QElapsedTimer t;
+        const double cpu = bench::threadCpuMs();
         t.start();
         (byHand ? hand : project)();
-        return t.nsecsElapsed() / 1e6;
+        if (kept) {
+            (byHand ? h : p).push_back(t.nsecsElapsed() / 1e6);
+            (byHand ? hCpu : pCpu).push_back(bench::threadCpuMs() - cpu);
+        }
     };
-    std::vector<double> p, h;
     for (int i = 0; i <= runs; ++i) {
         // Which side goes first alternates (the project first in the warm-up): the first of a pair runs slower.
         const bool handFirst = i % 2 == 1;
-        const double first = timed(handFirst);
-        const double second = timed(!handFirst);
-        if (i > 0) {
-            p.push_back(handFirst ? second : first);
-            h.push_back(handFirst ? first : second);
-        }
+        timed(handFirst, i > 0);
+        timed(!handFirst, i > 0);
     }
-    return {median(p), median(h)};
+    return {median(p), median(h), median(pCpu), median(hCpu)};
+}
+
+// The set as a program that never opened it for writing left it: no commit counts (the window's steps add them, as
+// the window does before a count starts).
+void dropCounts(const QSqlDatabase& db) {
+    sql::Transaction tx(db);
+    for (const QVariantList& trigger : sql::rowValues(
+             db, "SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE '改动计数表\\_%' ESCAPE '\\'"))
+        sql::exec(db, QStringLiteral("DROP TRIGGER \"%1\"").arg(trigger.value(0).toString()));
+    sql::exec(db, "DROP TABLE IF EXISTS 改动计数表");
+    tx.commit();
+}
+
+QString processorLine(const char* measure, const bench::PairMs& ms) {
+    return QStringLiteral("processor %1 project=%2 baseline=%3\n")
+        .arg(QLatin1String(measure))
+        .arg(ms.projectCpu, 0, 'f', 1)
+        .arg(ms.baselineCpu, 0, 'f', 1);
 }
 
 } // namespace
@@ -511,6 +535,7 @@ int main(int argc, char** argv) {
     const int showRuns = quick ? 11 : 7;
     const int keepRuns = 11;
     QString ratios;
+    QString processor; // this thread's processor time, which others' work on a shared machine moves less
     QString differs;
     try {
         const bool reuse = QFile::exists(path);
@@ -537,6 +562,11 @@ int main(int argc, char** argv) {
         }
         sql::exec(db, "DELETE FROM 盘点信息详表");
         sql::exec(db, "DELETE FROM 盘点信息表");
+        // As a clerk's program keeps a set it opens for writing; the hand writes into the same file and pays as much.
+        if (bench::countsCommits(app.arguments()))
+            setupgrade::addChangeCounts(db);
+        else
+            dropCounts(db);
         hand::Connection handDb(QFile::encodeName(path).toStdString());
         handRounding(handDb);
         const int stockRows = sql::scalar(db, "SELECT count(*) FROM 库存信息表").toInt();
@@ -572,6 +602,7 @@ int main(int argc, char** argv) {
                    .arg(differs.isEmpty() ? QStringLiteral("agree") : differs);
         out.flush();
         ratios += bench::ratioLine("stocktake_window", shown.project, shown.baseline);
+        processor += processorLine("stocktake_window", shown);
         if (!differs.isEmpty())
             throw Different(differs.toStdString());
 
@@ -615,6 +646,7 @@ int main(int argc, char** argv) {
                    .arg(differs.isEmpty() ? QStringLiteral("agree") : differs);
         out.flush();
         ratios += bench::ratioLine("stocktake_first_save", first.project, first.baseline);
+        processor += processorLine("stocktake_first_save", first);
         if (!differs.isEmpty())
             throw Different(differs.toStdString());
 
@@ -673,6 +705,7 @@ int main(int argc, char** argv) {
                    .arg(kept.baseline, 0, 'f', 1);
         out.flush();
         ratios += bench::ratioLine("stocktake_save_100", kept.project, kept.baseline);
+        processor += processorLine("stocktake_save_100", kept);
 
         // ---- 结束盘点 with posting, 100 rows counted since the last 临时存盘, 20 moved since the listing ----
         // Another clerk's goods-in of 5 at each row's average on ten of the rows counted and ten others, after the
@@ -746,6 +779,7 @@ int main(int argc, char** argv) {
                    .arg(ended.baseline, 0, 'f', 1)
                    .arg(differs.isEmpty() ? QStringLiteral("agree") : differs);
         ratios += bench::ratioLine("stocktake_end_post", ended.project, ended.baseline);
+        processor += processorLine("stocktake_end_post", ended);
         if (!differs.isEmpty())
             throw Different(differs.toStdString());
 
@@ -809,6 +843,7 @@ int main(int argc, char** argv) {
                    .arg(differs.isEmpty() ? QStringLiteral("agree") : differs);
         out.flush();
         ratios += bench::ratioLine("keep_100_window", keptWindow.project, keptWindow.baseline);
+        processor += processorLine("keep_100_window", keptWindow);
         if (!differs.isEmpty())
             throw Different(differs.toStdString());
 
@@ -840,11 +875,12 @@ int main(int argc, char** argv) {
                    .arg(endedWindow.baseline, 0, 'f', 1)
                    .arg(differs.isEmpty() ? QStringLiteral("agree") : differs);
         ratios += bench::ratioLine("end_post_window", endedWindow.project, endedWindow.baseline);
+        processor += processorLine("end_post_window", endedWindow);
         forms::clear();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (!differs.isEmpty())
             throw Different(differs.toStdString());
-        out << ratios;
+        out << processor << ratios;
     } catch (const Different& e) {
         out << "DIFFERENT " << e.what() << "\n";
         return 2;

@@ -1,0 +1,164 @@
+#include "common/driver.h"
+#include "common/setupgrade.h"
+#include "common/sql.h"
+#include "common/sqlitefile.h"
+#include "tests/support/testsupport.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <thread>
+
+// The commit counts a set opened for writing keeps on a SQLite file: moved by every committed write to a counted
+// table, whoever wrote it, and brought to this version's form when a set an earlier version counted is opened.
+namespace {
+
+QString mark(const QSqlDatabase& db, const QString& table) {
+    return sql::Driver::of(db).tablesMark(db, {table});
+}
+
+// A user's own SQLite tool on the file: none of this program's code between it and the file.
+class Tool {
+public:
+    explicit Tool(const QString& path) {
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &m_h, SQLITE_OPEN_READWRITE, nullptr);
+    }
+    ~Tool() { sqlite3_close(m_h); }
+    Tool(const Tool&) = delete;
+    Tool& operator=(const Tool&) = delete;
+    void exec(const QString& statement) {
+        char* error = nullptr;
+        const int rc = sqlite3_exec(m_h, statement.toUtf8().constData(), nullptr, nullptr, &error);
+        const std::string text = error ? error : "";
+        sqlite3_free(error);
+        ASSERT_EQ(rc, SQLITE_OK) << text;
+    }
+
+private:
+    sqlite3* m_h = nullptr;
+};
+
+// The counts as the version before this one left them: keyed by the table's name, a trigger per row finding it so.
+void countAsAnEarlierVersionDid(const QSqlDatabase& db, const QStringList& tables) {
+    sql::exec(db, "CREATE TABLE 改动计数表 (bm TEXT PRIMARY KEY, cs INTEGER NOT NULL)");
+    for (const QString& t : tables) {
+        sql::exec(db, QStringLiteral("INSERT INTO 改动计数表 (bm, cs) VALUES ('%1', 0)").arg(t));
+        for (const char* event : {"INSERT", "UPDATE", "DELETE"})
+            sql::exec(db,
+                      QStringLiteral("CREATE TRIGGER \"改动计数表_%1_%2\" AFTER %2 ON \"%1\" BEGIN UPDATE 改动计数表 "
+                                     "SET cs = cs + 1 WHERE bm = '%1'; END")
+                          .arg(t, QLatin1String(event)));
+    }
+}
+
+const QString kGoodsIn = QStringLiteral("入库信息表");
+const QString kStock = QStringLiteral("库存信息表");
+
+} // namespace
+
+// Every kind of write, committed by this program, another program or a user's tool, moves the count of the table it
+// wrote and of no other.
+TEST(ChangeCounts, EveryCommittedWriteMovesItsTablesCountWhoeverWroteIt) {
+    testsupport::TempAccountSet set;
+    const QSqlDatabase db = set.db();
+    setupgrade::addChangeCounts(db);
+    ASSERT_TRUE(sql::Driver::of(db).countsChanges(db));
+    sql::run(db, "INSERT INTO 库存信息表 (ckmc, bm, sl) VALUES ('W1', 'G1', 1), ('W1', 'G2', 2), ('W2', 'G1', 3)");
+    testsupport::OtherConnection other(set.path());
+    Tool tool(set.path());
+
+    enum Writer { This, Other, UsersTool };
+    // each writes at least one row that is there
+    const char* const writes[] = {
+        "INSERT INTO 库存信息表 (ckmc, bm, sl) VALUES ('W3', 'G9', 1)",
+        "INSERT INTO 库存信息表 (ckmc, bm, sl) SELECT 'W4', bm, sl FROM 库存信息表 WHERE ckmc = 'W1'",
+        "UPDATE 库存信息表 SET sl = sl + 1",
+        "UPDATE 库存信息表 SET sl = 0 WHERE ckmc = 'W1' AND bm = 'G2'",
+        "INSERT OR REPLACE INTO 库存信息表 (seq, ckmc, bm, sl) SELECT seq, ckmc, bm, 5 FROM 库存信息表 WHERE ckmc = "
+        "'W2'",
+        "DELETE FROM 库存信息表 WHERE ckmc = 'W4'",
+        "DELETE FROM 库存信息表",
+    };
+    for (const Writer writer : {This, Other, UsersTool}) {
+        for (const char* statement : writes) {
+            SCOPED_TRACE(std::string(statement) + " by writer " + std::to_string(int(writer)));
+            if (sql::scalar(db, "SELECT count(*) FROM 库存信息表").toInt() == 0)
+                sql::run(db, "INSERT INTO 库存信息表 (ckmc, bm, sl) VALUES ('W1', 'G1', 1), ('W1', 'G2', 2), "
+                             "('W2', 'G1', 3)");
+            const QString stockBefore = mark(db, kStock), elsewhereBefore = mark(db, kGoodsIn);
+            ASSERT_FALSE(stockBefore.isEmpty());
+            if (writer == This)
+                sql::run(db, statement);
+            else if (writer == Other)
+                sql::run(other.db(), statement);
+            else
+                tool.exec(QString::fromUtf8(statement));
+            EXPECT_NE(mark(db, kStock), stockBefore);
+            EXPECT_EQ(mark(db, kGoodsIn), elsewhereBefore);
+        }
+    }
+}
+
+// A set an earlier version counted, opened for writing by this one while another program's list holds its marks: the
+// counts are keyed again with their values kept (the list sees nothing changed), every write still moves them, and
+// opening the set again writes nothing.
+TEST(ChangeCounts, ASetCountedByAnEarlierVersionIsKeyedAgainWithItsCountsKept) {
+    testsupport::TempAccountSet set;
+    const QSqlDatabase db = set.db();
+    countAsAnEarlierVersionDid(db, {kStock, kGoodsIn});
+    sql::run(db, "INSERT INTO 库存信息表 (ckmc, bm, sl) VALUES ('W1', 'G1', 1), ('W1', 'G2', 2)");
+    testsupport::OtherConnection other(set.path());
+    const QString stockBefore = mark(other.db(), kStock), goodsInBefore = mark(other.db(), kGoodsIn);
+    ASSERT_EQ(stockBefore, kStock + ":2;");
+
+    setupgrade::addChangeCounts(db);
+    EXPECT_EQ(
+        sql::scalar(db, "SELECT count(*) FROM pragma_table_info('改动计数表') WHERE name = 'id' AND pk = 1").toInt(),
+        1);
+    EXPECT_EQ(
+        sql::scalar(db, "SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND sql LIKE '%bm =%'").toInt(), 0);
+    EXPECT_EQ(mark(other.db(), kStock), stockBefore);
+    EXPECT_EQ(mark(other.db(), kGoodsIn), goodsInBefore);
+    // every counted table counted once per event, the earlier version's two among them
+    const int counted = sql::scalar(db, "SELECT count(*) FROM 改动计数表").toInt();
+    EXPECT_GT(counted, 2);
+    EXPECT_EQ(sql::scalar(db, "SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name LIKE '改动计数表%'")
+                  .toInt(),
+              3 * counted);
+
+    sql::run(other.db(), "UPDATE 库存信息表 SET sl = 0");
+    EXPECT_EQ(mark(db, kStock), kStock + ":4;");
+    EXPECT_EQ(mark(db, kGoodsIn), goodsInBefore);
+
+    const QString fileBefore = sql::Driver::of(other.db()).changeMark(other.db());
+    setupgrade::addChangeCounts(db);
+    sql::scalar(other.db(), "SELECT count(*) FROM 改动计数表"); // the file read again: a commit would show now
+    EXPECT_EQ(sql::Driver::of(other.db()).changeMark(other.db()), fileBefore);
+}
+
+// Two programs open an earlier version's set for writing at once: each goes on, and the counts end keyed once.
+TEST(ChangeCounts, TwoProgramsOpeningAnEarlierVersionsSetAtOnceBothGoOn) {
+    testsupport::TempAccountSet set;
+    countAsAnEarlierVersionDid(set.db(), {kStock});
+    sql::run(set.db(), "INSERT INTO 库存信息表 (ckmc, bm, sl) VALUES ('W1', 'G1', 1)");
+    const QString path = set.path();
+    QString failed[2];
+    const auto open = [&](int program) {
+        try {
+            SqliteFile file = SqliteFile::open(path);
+            setupgrade::addChangeCounts(file.db());
+        } catch (const sql::Error& e) {
+            failed[program] = e.text();
+        }
+    };
+    std::thread first(open, 0), second(open, 1);
+    first.join();
+    second.join();
+    EXPECT_EQ(failed[0], QString());
+    EXPECT_EQ(failed[1], QString());
+    const QSqlDatabase db = set.db();
+    EXPECT_EQ(mark(db, kStock), kStock + ":1;");
+    EXPECT_EQ(sql::scalar(db, "SELECT count(*) FROM 改动计数表 WHERE bm = '库存信息表'").toInt(), 1);
+    sql::run(db, "DELETE FROM 库存信息表");
+    EXPECT_EQ(mark(db, kStock), kStock + ":2;");
+}
