@@ -427,6 +427,48 @@ QList<QStringList> periodTexts(const std::vector<HandPeriodRow>& rows, int decim
     return out;
 }
 
+// Keys to the index they were first given, in an open table of their own (no node per key).
+class PairIndex {
+public:
+    // The index `key` has, given `next` and told new when it had none.
+    std::pair<int, bool> add(unsigned long long key, int next) {
+        if ((m_count + 1) * 2 > m_slots.size())
+            grow();
+        for (size_t at = slot(key);; at = (at + 1) & (m_slots.size() - 1)) {
+            Slot& s = m_slots[at];
+            if (s.index < 0) {
+                s = {key, next};
+                ++m_count;
+                return {next, true};
+            }
+            if (s.key == key)
+                return {s.index, false};
+        }
+    }
+
+private:
+    struct Slot {
+        unsigned long long key = 0;
+        int index = -1;
+    };
+    size_t slot(unsigned long long key) const { return size_t((key * 0x9e3779b97f4a7c15ULL) >> m_shift); }
+    void grow() {
+        std::vector<Slot> old(m_slots.size() * 2);
+        old.swap(m_slots);
+        --m_shift;
+        for (const Slot& s : old)
+            if (s.index >= 0) {
+                size_t at = slot(s.key);
+                while (m_slots[at].index >= 0)
+                    at = (at + 1) & (m_slots.size() - 1);
+                m_slots[at] = s;
+            }
+    }
+    std::vector<Slot> m_slots = std::vector<Slot>(1024);
+    int m_shift = 54; // 64 − log2 of the slots
+    size_t m_count = 0;
+};
+
 // Sales ranking: a ranked key with its master's two texts and its figures as the grid shows them.
 struct HandRanked {
     std::string key, second, third;
@@ -454,7 +496,8 @@ std::vector<HandRanked> handRanking(hand::Connection& c, const std::string& from
     hand::Keys goodsKeys, customerKeys;
     std::vector<Sold> sold;
     std::vector<Customer> customers;
-    std::unordered_map<long long, size_t> pairs; // customer * 2^32 + goods -> index into its goods
+    sold.reserve(size_t(kGoods));
+    PairIndex pairs; // customer * 2^32 + goods -> index into its goods
     {
         const std::string text = std::string("SELECT bm,sl,je") + (byCustomer ? ",dwjc" : "") +
                                  " FROM 出库信息详表 WHERE " + (scan ? "+rdrq" : "rdrq") +
@@ -477,10 +520,10 @@ std::vector<HandRanked> handRanking(hand::Connection& c, const std::string& from
             Customer& cu = customers[size_t(k)];
             cu.qty.add(q);
             cu.amount.add(a);
-            const auto [it, added] = pairs.try_emplace((long long)k << 32 | g, cu.goods.size());
+            const auto [at, added] = pairs.add((unsigned long long)k << 32 | unsigned(g), int(cu.goods.size()));
             if (added)
                 cu.goods.emplace_back(g, hand::Sum());
-            cu.goods[it->second].second.add(q);
+            cu.goods[size_t(at)].second.add(q);
         }
     }
     {
