@@ -45,7 +45,7 @@ inline bool decimal15(double v, long long& digits, int& exponent) {
     // a × 10^(14 - e10) rounded half to even, exactly; -1 where the power is past the table's reach.
     const auto scaled = [&](int e10) -> long long {
         const int k = 14 - e10;
-        if (k < 0 || k > 21)
+        if (k < 0 || k > 22) // 10^22 × 2^53 < 2^127
             return -1;
         const unsigned __int128 n = static_cast<unsigned __int128>(m) * powers10()[k];
         unsigned __int128 q = n >> shift;
@@ -55,7 +55,7 @@ inline bool decimal15(double v, long long& digits, int& exponent) {
         return static_cast<long long>(q);
     };
     constexpr long long low = 100000000000000, high = 1000000000000000;
-    int e10 = int(std::floor(std::log10(a)));
+    int e10 = ((e2 - 1) * 78913) >> 18; // floor(log10(2^(e2−1))): the power of a's first digit or one below
     long long q = scaled(e10);
     if (q >= high)
         q = scaled(++e10);

@@ -250,21 +250,26 @@ std::vector<HandPeriodRow> handPeriod(hand::Connection& c, const std::string& fr
     };
     struct Group {
         Source source[kStock];
-        hand::Sum stockQ;
-        hand::DecimalSum stockA;        // kept at full precision: seldom whole millionths
         unsigned since = 0, period = 0; // bit per source
         int goods = -1;                 // the code's first goods row
         std::string code;
     };
+    // The stock rows' sums apart, so that their pass walks a small array.
+    struct Stock {
+        hand::Sum q;
+        hand::DecimalSum a; // kept at full precision: seldom whole millionths
+    };
     hand::Keys keys;
     std::vector<Group> groups;
     groups.reserve(size_t(kGoods));
-    const auto group = [&](std::string_view code) -> Group& {
+    const auto index = [&](std::string_view code) {
         const auto [i, added] = keys.add(code);
         if (added)
             groups.emplace_back().code = code;
-        return groups[size_t(i)];
+        return size_t(i);
     };
+    const auto group = [&](std::string_view code) -> Group& { return groups[index(code)]; };
+    std::vector<Stock> stock;
     // A figure's millionths found once for both passes.
     struct Figure {
         double v;
@@ -313,12 +318,21 @@ std::vector<HandPeriodRow> handPeriod(hand::Connection& c, const std::string& fr
     }
     {
         hand::Statement st(c.get(), "SELECT bm,sl,je FROM 库存信息表 WHERE bm<>'00000000000'");
+        std::vector<bool> stocked;
         while (st.step()) {
-            Group& g = group(st.text(0));
-            g.since |= 1u << kStock;
-            g.stockQ.add(st.real(1));
-            g.stockA.add(st.real(2));
+            const size_t i = index(st.text(0));
+            if (i >= stock.size()) {
+                stock.resize(groups.capacity());
+                stocked.resize(groups.capacity());
+            }
+            stock[i].q.add(st.real(1));
+            stock[i].a.add(st.real(2));
+            stocked[i] = true;
         }
+        stocked.resize(groups.size());
+        for (size_t i = 0; i < groups.size(); ++i)
+            if (stocked[i])
+                groups[i].since |= 1u << kStock;
     }
     // Names and in prices, the first row of a code; only codes that have a row are looked for.
     std::vector<std::pair<std::string, double>> goods;
@@ -361,8 +375,8 @@ std::vector<HandPeriodRow> handPeriod(hand::Connection& c, const std::string& fr
                 v[column[s] + 1] = rounded(v[column[s] + 1] + p.a.value(), decimals);
             }
         if (g.since >> kStock & 1) {
-            v[StockQ] = hand::quantity(g.stockQ.value());
-            v[StockA] = rounded(g.stockA.value(), decimals);
+            v[StockQ] = hand::quantity(stock[size_t(gi)].q.value());
+            v[StockA] = rounded(stock[size_t(gi)].a.value(), decimals);
         }
         const int found = g.goods;
         const double stockQty = v[StockQ], outQty = v[OutQ];
