@@ -441,48 +441,6 @@ QList<QStringList> periodTexts(const std::vector<HandPeriodRow>& rows, int decim
     return out;
 }
 
-// Keys to the index they were first given, in an open table of their own (no node per key).
-class PairIndex {
-public:
-    // The index `key` has, given `next` and told new when it had none.
-    std::pair<int, bool> add(unsigned long long key, int next) {
-        if ((m_count + 1) * 2 > m_slots.size())
-            grow();
-        for (size_t at = slot(key);; at = (at + 1) & (m_slots.size() - 1)) {
-            Slot& s = m_slots[at];
-            if (s.index < 0) {
-                s = {key, next};
-                ++m_count;
-                return {next, true};
-            }
-            if (s.key == key)
-                return {s.index, false};
-        }
-    }
-
-private:
-    struct Slot {
-        unsigned long long key = 0;
-        int index = -1;
-    };
-    size_t slot(unsigned long long key) const { return size_t((key * 0x9e3779b97f4a7c15ULL) >> m_shift); }
-    void grow() {
-        std::vector<Slot> old(m_slots.size() * 2);
-        old.swap(m_slots);
-        --m_shift;
-        for (const Slot& s : old)
-            if (s.index >= 0) {
-                size_t at = slot(s.key);
-                while (m_slots[at].index >= 0)
-                    at = (at + 1) & (m_slots.size() - 1);
-                m_slots[at] = s;
-            }
-    }
-    std::vector<Slot> m_slots = std::vector<Slot>(1024);
-    int m_shift = 54; // 64 − log2 of the slots
-    size_t m_count = 0;
-};
-
 // Sales ranking: a ranked key with its master's two texts and its figures as the grid shows them.
 struct HandRanked {
     std::string key, second, third;
@@ -505,13 +463,17 @@ std::vector<HandRanked> handRanking(hand::Connection& c, const std::string& from
     struct Customer {
         std::string name;
         hand::Sum qty, amount;
-        std::vector<std::pair<int, hand::Sum>> goods; // sold goods and quantity
     };
     hand::Keys goodsKeys, customerKeys;
     std::vector<Sold> sold;
     std::vector<Customer> customers;
     sold.reserve(size_t(kGoods));
-    PairIndex pairs; // customer * 2^32 + goods -> index into its goods
+    // Each line's customer, goods and quantity, summed per pair once sorted: no table per pair to fill at random.
+    struct Bought {
+        int customer, goods;
+        double qty;
+    };
+    std::vector<Bought> bought;
     {
         const std::string text = std::string("SELECT bm,sl,je") + (byCustomer ? ",dwjc" : "") +
                                  " FROM 出库信息详表 WHERE " + (scan ? "+rdrq" : "rdrq") +
@@ -534,10 +496,7 @@ std::vector<HandRanked> handRanking(hand::Connection& c, const std::string& from
             Customer& cu = customers[size_t(k)];
             cu.qty.add(q);
             cu.amount.add(a);
-            const auto [at, added] = pairs.add((unsigned long long)k << 32 | unsigned(g), int(cu.goods.size()));
-            if (added)
-                cu.goods.emplace_back(g, hand::Sum());
-            cu.goods[size_t(at)].second.add(q);
+            bought.push_back({k, g, q});
         }
     }
     {
@@ -609,14 +568,21 @@ std::vector<HandRanked> handRanking(hand::Connection& c, const std::string& from
         std::iota(order.begin(), order.end(), 0);
         std::sort(order.begin(), order.end(),
                   [&](int a, int b) { return hand::codeLess(customers[size_t(a)].name, customers[size_t(b)].name); });
+        // A customer's goods in code order, each goods' quantity summed exactly before it is costed.
+        std::sort(bought.begin(), bought.end(), [&](const Bought& a, const Bought& b) {
+            return a.customer != b.customer ? a.customer < b.customer : place[size_t(a.goods)] < place[size_t(b.goods)];
+        });
+        std::vector<double> spent(customers.size());
+        for (size_t i = 0; i < bought.size();) {
+            const Bought& first = bought[i];
+            hand::Sum qty;
+            for (; i < bought.size() && bought[i].customer == first.customer && bought[i].goods == first.goods; ++i)
+                qty.add(bought[i].qty);
+            spent[size_t(first.customer)] += qty.value() * sold[size_t(first.goods)].cost;
+        }
         for (int k : order) {
-            Customer& cu = customers[size_t(k)];
-            std::sort(cu.goods.begin(), cu.goods.end(),
-                      [&](const auto& a, const auto& b) { return place[size_t(a.first)] < place[size_t(b.first)]; });
-            double spent = 0;
-            for (const auto& [g, q] : cu.goods)
-                spent += q.value() * sold[size_t(g)].cost;
-            rank(cu.name, cu.qty.value(), cu.amount.value(), [&](double) { return spent; });
+            const Customer& cu = customers[size_t(k)];
+            rank(cu.name, cu.qty.value(), cu.amount.value(), [&](double) { return spent[size_t(k)]; });
         }
     }
     c.exec("BEGIN IMMEDIATE");
