@@ -10,12 +10,78 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <string>
 
 namespace hand {
 
 inline bool wholeMillionths(double v, long long& out);
+
+// 10^0 … 10^38.
+inline const unsigned __int128* powers10() {
+    static const auto table = [] {
+        struct Table {
+            unsigned __int128 p[39];
+        } t{};
+        t.p[0] = 1;
+        for (int k = 1; k < 39; ++k)
+            t.p[k] = t.p[k - 1] * 10;
+        return t;
+    }();
+    return table.p;
+}
+
+// v's decimal of 15 significant digits as to_chars writes it with 14 places, worked out in integers: the digits
+// (10^14 <= |digits| < 10^15, v's sign) and the power of ten of the first. False outside 10^-7 <= |v| < 10^15, where
+// the text is to be written instead.
+inline bool decimal15(double v, long long& digits, int& exponent) {
+    const double a = std::fabs(v);
+    if (!(a >= 1e-7 && a < 1e15))
+        return false;
+    int e2 = 0;
+    const auto m = static_cast<unsigned long long>(std::ldexp(std::frexp(a, &e2), 53));
+    const int shift = 53 - e2;
+    // a × 10^(14 - e10) rounded half to even, exactly; -1 where the power is past the table's reach.
+    const auto scaled = [&](int e10) -> long long {
+        const int k = 14 - e10;
+        if (k < 0 || k > 22) // 10^22 × 2^53 < 2^127
+            return -1;
+        const unsigned __int128 n = static_cast<unsigned __int128>(m) * powers10()[k];
+        unsigned __int128 q = n >> shift;
+        const unsigned __int128 rem = n - (q << shift), half = static_cast<unsigned __int128>(1) << (shift - 1);
+        if (rem > half || (rem == half && (q & 1)))
+            ++q;
+        return static_cast<long long>(q);
+    };
+    constexpr long long low = 100000000000000, high = 1000000000000000;
+    int e10 = ((e2 - 1) * 78913) >> 18; // floor(log10(2^(e2−1))): the power of a's first digit or one below
+    long long q = scaled(e10);
+    if (q >= high)
+        q = scaled(++e10);
+    else if (q >= 0 && q <= low) {
+        // The estimate may be one too high: the lower power wins whenever its digits still fit in fifteen.
+        const long long below = scaled(e10 - 1);
+        if (below >= 0 && below < high)
+            q = below, --e10;
+    }
+    if (q < low || q >= high)
+        return false;
+    digits = v < 0 ? -q : q;
+    exponent = e10;
+    return true;
+}
+
+// The double nearest digits × 10^(exponent − 14), as strtod reads the decimal back (one rounding: both exact).
+inline bool decimalValue(long long digits, int exponent, double& out) {
+    static const double powers[] = {1,    1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const int k = 14 - exponent;
+    if (k < -22 || k > 22)
+        return false;
+    out = k >= 0 ? double(digits) / powers[k] : double(digits) * powers[-k];
+    return true;
+}
 
 // A quantity as its text of 15 significant digits reads back.
 inline double quantity(double v) {
@@ -24,6 +90,9 @@ inline double quantity(double v) {
     long long n = 0;
     if ((std::fabs(v) < 1e15 && v == std::trunc(v)) || wholeMillionths(v, n))
         return v;
+    int exponent = 0;
+    if (double read = 0; decimal15(v, n, exponent) && decimalValue(n, exponent, read))
+        return read;
     char buf[40];
     *std::to_chars(buf, buf + sizeof buf - 1, v, std::chars_format::scientific, 14).ptr = '\0';
     return std::strtod(buf, nullptr);
@@ -53,6 +122,10 @@ public:
         long long n = 0;
         if (wholeMillionths(v, n)) {
             units += __int128(n) * kMillionth;
+            return;
+        }
+        if (int exponent = 0; decimal15(v, n, exponent) && exponent >= -10 && exponent <= 13) {
+            units += __int128(n) * __int128(powers10()[exponent + 10]);
             return;
         }
         char buf[40];
@@ -103,6 +176,19 @@ public:
         return (units < 0 && !zero ? "-" : "") + digits;
     }
     double value() const {
+        if (rest == 0) {
+            if (units == 0)
+                return 0;
+            // In 64-bit long double, u / 10^24 is off by a few of its last units (10^24 is exact there); rounded
+            // to a double that is the nearest double unless it lies by a midpoint between two, left to strtod.
+            static_assert(std::numeric_limits<long double>::digits == 64);
+            const unsigned __int128 u = units < 0 ? -units : units;
+            const long double x = static_cast<long double>(u) / 1e24L;
+            unsigned long long significand = 0;
+            std::memcpy(&significand, &x, sizeof significand);
+            if (const unsigned low = unsigned(significand & 0x7ff); low < 0x400 - 16 || low > 0x400 + 16)
+                return units < 0 ? -double(x) : double(x);
+        }
         __int128 u = units < 0 ? -units : units;
         char digits[64];
         int n = 0;
@@ -154,6 +240,14 @@ public:
             rest = std::make_unique<DecimalSum>();
         rest->add(v);
     }
+    // A figure already found to be n whole millionths.
+    void addMillionths(long long n) {
+        if (!__builtin_add_overflow(exact, n, &exact))
+            return;
+        if (!rest)
+            rest = std::make_unique<DecimalSum>();
+        rest->addMillionths(n);
+    }
     double value() const {
         if (!rest && std::llabs(exact) < (1LL << 53))
             return double(exact) / 1e6;
@@ -180,17 +274,21 @@ inline std::string plainNumber(double v) {
     char buf[80];
     if (v == 0 || !std::isfinite(v))
         return "0";
-    if (std::fabs(v) < 1e15 && v == std::trunc(v)) {
-        std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(v));
-        return buf;
-    }
+    if (std::fabs(v) < 1e15 && v == std::trunc(v))
+        return std::string(buf, std::to_chars(buf, buf + sizeof buf, static_cast<long long>(v)).ptr);
     if (long long n = 0; wholeMillionths(v, n)) {
-        std::snprintf(buf, sizeof buf, "%s%lld.%06lld", n < 0 ? "-" : "", std::llabs(n) / 1000000,
-                      std::llabs(n) % 1000000);
-        std::string t(buf);
-        while (t.back() == '0')
-            t.pop_back();
-        return t;
+        char* end = buf;
+        if (n < 0)
+            *end++ = '-';
+        long long part = std::llabs(n) % 1000000;
+        end = std::to_chars(end, buf + sizeof buf, std::llabs(n) / 1000000).ptr;
+        *end++ = '.';
+        for (int i = 5; i >= 0; --i, part /= 10)
+            end[i] = char('0' + part % 10);
+        end += 6;
+        while (end[-1] == '0')
+            --end;
+        return std::string(buf, end);
     }
     // The exponent of the first of the 15 digits as printf rounds them (9.999999999999999 counts as 10).
     std::snprintf(buf, sizeof buf, "%.14e", v);
@@ -264,6 +362,23 @@ inline std::string scaledDigits(double v, int decimals) {
 inline QString formatAmount(double v, int decimals) {
     if (!std::isfinite(v))
         v = 0;
+    static const double powers[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+    if (const double x = std::fabs(v) * powers[decimals];
+        x < 1e15 && std::fabs(x - std::floor(x) - 0.5) > 1e-9 + x * 1e-12) {
+        // Clear of a half, as scaledDigits: the digits of the nearest integer, the point put in by hand.
+        char digits[24], text[32];
+        const long long n = static_cast<long long>(std::floor(x + 0.5));
+        const int count = int(std::to_chars(digits, digits + sizeof digits, n).ptr - digits);
+        char* end = text;
+        if (std::signbit(v) && n != 0)
+            *end++ = '-';
+        for (int i = std::max(count, decimals + 1); i > 0; --i) {
+            if (i == decimals)
+                *end++ = '.';
+            *end++ = i > count ? '0' : digits[count - i];
+        }
+        return QString::fromLatin1(text, qsizetype(end - text));
+    }
     std::string s = scaledDigits(v, decimals);
     const bool zero = s == "0";
     if (int(s.size()) <= decimals)
@@ -278,8 +393,14 @@ inline QString formatAmount(double v, int decimals) {
 inline double roundAmount(double v, int decimals) {
     if (!std::isfinite(v))
         return 0;
-    const double r = std::strtod(scaledDigits(v, decimals).c_str(), nullptr);
     static const double powers[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+    double r = 0;
+    // Clear of a half the nearest integer is the digits scaledDigits writes, read back without writing them.
+    if (const double x = std::fabs(v) * powers[decimals];
+        x < 1e15 && std::fabs(x - std::floor(x) - 0.5) > 1e-9 + x * 1e-12)
+        r = std::floor(x + 0.5);
+    else
+        r = std::strtod(scaledDigits(v, decimals).c_str(), nullptr);
     if (r == 0)
         return 0;
     return std::signbit(v) ? -r / powers[decimals] : r / powers[decimals];

@@ -128,7 +128,7 @@ public:
         if (slot >= 0)
             return {slot, false};
         slot = int(m_keys.size());
-        m_keys.push_back(m_scratch);
+        m_keys.emplace_back(m_folded);
         m_hashes.push_back(h);
         if (m_keys.size() * 2 > m_slots.size())
             grow();
@@ -140,17 +140,21 @@ public:
 
 private:
     size_t fold(std::string_view code) {
-        m_scratch.assign(code);
-        for (char& c : m_scratch)
-            if (c >= 'A' && c <= 'Z')
-                c = char(c - 'A' + 'a');
-        return std::hash<std::string_view>()(m_scratch);
+        char* out = m_buffer;
+        if (code.size() > sizeof m_buffer) {
+            m_scratch.resize(code.size());
+            out = m_scratch.data();
+        }
+        for (size_t i = 0; i < code.size(); ++i)
+            out[i] = code[i] >= 'A' && code[i] <= 'Z' ? char(code[i] - 'A' + 'a') : code[i];
+        m_folded = std::string_view(out, code.size());
+        return std::hash<std::string_view>()(m_folded);
     }
     size_t probe(size_t h) const {
         const size_t mask = m_slots.size() - 1;
         for (size_t at = h & mask;; at = (at + 1) & mask) {
             const int k = m_slots[at];
-            if (k < 0 || (m_hashes[size_t(k)] == h && m_keys[size_t(k)] == m_scratch))
+            if (k < 0 || (m_hashes[size_t(k)] == h && m_keys[size_t(k)] == m_folded))
                 return at;
         }
     }
@@ -167,7 +171,9 @@ private:
     std::vector<int> m_slots = std::vector<int>(1024, -1); // a power of two, at most half full
     std::vector<std::string> m_keys;
     std::vector<size_t> m_hashes;
+    char m_buffer[64]; // the folded code, when it fits
     std::string m_scratch;
+    std::string_view m_folded;
 };
 
 // Whether a sorts before b as the database orders codes: SQLite's own NOCASE comparison (its case-blind compare

@@ -239,29 +239,54 @@ enum { OpenQ = 0, OpenA, InQ, InA, OutQ, OutA, StockQ, StockA };
 std::vector<HandPeriodRow> handPeriod(hand::Connection& c, const std::string& from, const std::string& to, bool scan,
                                       int decimals) {
     constexpr int kSources = 7; // in, out, loss, transfer out, transfer in, stocktake, stock
+    constexpr int kStock = 6;
     const int column[kSources] = {InQ, OutQ, OutQ, OutQ, InQ, InQ, StockQ};
+    struct Pass {
+        hand::Sum q, a;
+    };
+    // A line's four sums side by side, so that adding it touches one cache line.
+    struct alignas(64) Source {
+        Pass since, period;
+    };
     struct Group {
+        Source source[kStock];
+        unsigned since = 0, period = 0; // bit per source
+        int goods = -1;                 // the code's first goods row
         std::string code;
-        hand::Sum sinceQ[kSources], periodQ[kSources], sinceA[kSources], periodA[kSources];
-        bool since[kSources] = {}, period[kSources] = {};
+    };
+    // The stock rows' sums apart, so that their pass walks a small array.
+    struct Stock {
+        hand::Sum q;
+        hand::DecimalSum a; // kept at full precision: seldom whole millionths
     };
     hand::Keys keys;
     std::vector<Group> groups;
     groups.reserve(size_t(kGoods));
-    const auto group = [&](std::string_view code) -> Group& {
+    const auto index = [&](std::string_view code) {
         const auto [i, added] = keys.add(code);
         if (added)
             groups.emplace_back().code = code;
-        return groups[size_t(i)];
+        return size_t(i);
     };
-    const auto add = [](Group& g, int s, double q, double a, bool inPeriod) {
-        g.since[s] = true;
-        g.sinceQ[s].add(q);
-        g.sinceA[s].add(a);
+    const auto group = [&](std::string_view code) -> Group& { return groups[index(code)]; };
+    std::vector<Stock> stock;
+    // A figure's millionths found once for both passes.
+    struct Figure {
+        double v;
+        long long n = 0;
+        bool whole;
+        explicit Figure(double value) : v(value), whole(hand::wholeMillionths(value, n)) {}
+        void to(hand::Sum& s) const { whole ? s.addMillionths(n) : s.add(v); }
+    };
+    const auto add = [](Group& g, int s, const Figure& q, const Figure& a, bool inPeriod) {
+        Source& source = g.source[s];
+        g.since |= 1u << s;
+        q.to(source.since.q);
+        a.to(source.since.a);
         if (inPeriod) {
-            g.period[s] = true;
-            g.periodQ[s].add(q);
-            g.periodA[s].add(a);
+            g.period |= 1u << s;
+            q.to(source.period.q);
+            a.to(source.period.a);
         }
     };
     const std::string date = scan ? "+rdrq" : "rdrq";
@@ -276,7 +301,7 @@ std::vector<HandPeriodRow> handPeriod(hand::Connection& c, const std::string& fr
         st.bind(1, to).bind(2, from);
         while (st.step()) {
             Group& g = group(st.text(0));
-            const double q = st.real(1), a = st.real(2);
+            const Figure q(st.real(1)), a(st.real(2));
             const bool p = st.integer(3) != 0;
             add(g, l.source, q, a, p);
             if (l.source == 3)
@@ -289,21 +314,35 @@ std::vector<HandPeriodRow> handPeriod(hand::Connection& c, const std::string& fr
         hand::Statement st(c.get(), text.c_str());
         st.bind(1, to).bind(2, from);
         while (st.step())
-            add(group(st.text(0)), 5, st.real(1), st.real(2), st.integer(3) != 0);
+            add(group(st.text(0)), 5, Figure(st.real(1)), Figure(st.real(2)), st.integer(3) != 0);
     }
     {
         hand::Statement st(c.get(), "SELECT bm,sl,je FROM 库存信息表 WHERE bm<>'00000000000'");
-        while (st.step())
-            add(group(st.text(0)), 6, st.real(1), st.real(2), false);
+        std::vector<bool> stocked;
+        while (st.step()) {
+            const size_t i = index(st.text(0));
+            if (i >= stock.size()) {
+                stock.resize(groups.capacity());
+                stocked.resize(groups.capacity());
+            }
+            stock[i].q.add(st.real(1));
+            stock[i].a.add(st.real(2));
+            stocked[i] = true;
+        }
+        stocked.resize(groups.size());
+        for (size_t i = 0; i < groups.size(); ++i)
+            if (stocked[i])
+                groups[i].since |= 1u << kStock;
     }
-    // Names and in prices, the first row of a code.
-    hand::Keys goodsKeys;
+    // Names and in prices, the first row of a code; only codes that have a row are looked for.
     std::vector<std::pair<std::string, double>> goods;
     {
         hand::Statement st(c.get(), "SELECT bm,jm,rbdj FROM 货品信息表 ORDER BY seq");
         while (st.step())
-            if (goodsKeys.add(st.text(0)).second)
+            if (const int i = keys.find(st.text(0)); i >= 0 && groups[size_t(i)].goods < 0) {
+                groups[size_t(i)].goods = int(goods.size());
                 goods.emplace_back(std::string(st.text(1)), st.real(2));
+            }
     }
 
     // Rows in the order codes first come: source by source, each source's codes in code order.
@@ -313,7 +352,7 @@ std::vector<HandPeriodRow> handPeriod(hand::Connection& c, const std::string& fr
     for (int s = 0; s < kSources; ++s) {
         present.clear();
         for (size_t i = 0; i < groups.size(); ++i)
-            if (groups[i].since[s] && rowOf[i] < 0)
+            if ((groups[i].since >> s & 1) && rowOf[i] < 0)
                 present.push_back(int(i));
         std::sort(present.begin(), present.end(),
                   [&](int a, int b) { return hand::codeLess(groups[size_t(a)].code, groups[size_t(b)].code); });
@@ -329,16 +368,17 @@ std::vector<HandPeriodRow> handPeriod(hand::Connection& c, const std::string& fr
         HandPeriodRow r;
         r.code = g.code;
         double* v = r.cell;
-        for (int s = 0; s < 6; ++s)
-            if (g.since[s]) {
-                v[column[s]] = hand::quantity(hand::sum({v[column[s]], hand::quantity(g.sinceQ[s].value())}));
-                v[column[s] + 1] = rounded(v[column[s] + 1] + g.sinceA[s].value(), decimals);
+        for (int s = 0; s < kStock; ++s)
+            if (g.since >> s & 1) {
+                const Pass& p = g.source[s].since;
+                v[column[s]] = hand::quantity(hand::sum({v[column[s]], hand::quantity(p.q.value())}));
+                v[column[s] + 1] = rounded(v[column[s] + 1] + p.a.value(), decimals);
             }
-        if (g.since[6]) {
-            v[StockQ] = hand::quantity(g.sinceQ[6].value());
-            v[StockA] = rounded(g.sinceA[6].value(), decimals);
+        if (g.since >> kStock & 1) {
+            v[StockQ] = hand::quantity(stock[size_t(gi)].q.value());
+            v[StockA] = rounded(stock[size_t(gi)].a.value(), decimals);
         }
-        const int found = goodsKeys.find(g.code);
+        const int found = g.goods;
         const double stockQty = v[StockQ], outQty = v[OutQ];
         v[OpenQ] = hand::quantity(hand::sum({stockQty, outQty, -v[InQ]}));
         double opening;
@@ -351,10 +391,11 @@ std::vector<HandPeriodRow> handPeriod(hand::Connection& c, const std::string& fr
         v[OpenA] = rounded(opening, decimals);
         for (int col = InQ; col <= OutA; ++col)
             v[col] = 0;
-        for (int s = 0; s < 6; ++s)
-            if (g.period[s]) {
-                v[column[s]] = hand::quantity(hand::sum({v[column[s]], hand::quantity(g.periodQ[s].value())}));
-                v[column[s] + 1] = rounded(v[column[s] + 1] + g.periodA[s].value(), decimals);
+        for (int s = 0; s < kStock; ++s)
+            if (g.period >> s & 1) {
+                const Pass& p = g.source[s].period;
+                v[column[s]] = hand::quantity(hand::sum({v[column[s]], hand::quantity(p.q.value())}));
+                v[column[s] + 1] = rounded(v[column[s] + 1] + p.a.value(), decimals);
             }
         const double unitCost = stockQty != 0 ? v[StockA] / stockQty : 0;
         const double closing = hand::quantity(hand::sum({v[OpenQ], v[InQ], -v[OutQ]}));
@@ -414,22 +455,25 @@ std::vector<HandRanked> handRanking(hand::Connection& c, const std::string& from
         std::string code;
         hand::Sum qty, amount;
         int stockRows = 0;
-        hand::Sum stockQ, stockA, stockP; // exact: a stock that nets to nothing has no quantity to divide by
-        double cost() const {
-            if (const double q = stockQ.value(); q != 0)
-                return stockA.value() / q;
-            return stockRows != 0 ? stockP.value() / stockRows : 0;
-        }
+        // Exact: a stock that nets to nothing has no quantity to divide by. The figures of full precision apart.
+        hand::Sum stockQ;
+        hand::DecimalSum stockA, stockP;
+        double cost = 0; // worked out once the stock rows are read
     };
     struct Customer {
         std::string name;
         hand::Sum qty, amount;
-        std::vector<std::pair<int, hand::Sum>> goods; // sold goods and quantity
     };
     hand::Keys goodsKeys, customerKeys;
     std::vector<Sold> sold;
     std::vector<Customer> customers;
-    std::unordered_map<long long, size_t> pairs; // customer * 2^32 + goods -> index into its goods
+    sold.reserve(size_t(kGoods));
+    // Each line's customer, goods and quantity, summed per pair once sorted: no table per pair to fill at random.
+    struct Bought {
+        int customer, goods;
+        double qty;
+    };
+    std::vector<Bought> bought;
     {
         const std::string text = std::string("SELECT bm,sl,je") + (byCustomer ? ",dwjc" : "") +
                                  " FROM 出库信息详表 WHERE " + (scan ? "+rdrq" : "rdrq") +
@@ -452,10 +496,7 @@ std::vector<HandRanked> handRanking(hand::Connection& c, const std::string& from
             Customer& cu = customers[size_t(k)];
             cu.qty.add(q);
             cu.amount.add(a);
-            const auto [it, added] = pairs.try_emplace((long long)k << 32 | g, cu.goods.size());
-            if (added)
-                cu.goods.emplace_back(g, hand::Sum());
-            cu.goods[it->second].second.add(q);
+            bought.push_back({k, g, q});
         }
     }
     {
@@ -470,6 +511,11 @@ std::vector<HandRanked> handRanking(hand::Connection& c, const std::string& from
             s.stockA.add(st.real(2));
             s.stockP.add(st.real(3));
         }
+        for (Sold& s : sold)
+            if (const double q = s.stockQ.value(); q != 0)
+                s.cost = s.stockA.value() / q;
+            else
+                s.cost = s.stockRows != 0 ? s.stockP.value() / s.stockRows : 0;
     }
     // The master's texts, the first row of a key.
     hand::Keys masterKeys;
@@ -505,22 +551,38 @@ std::vector<HandRanked> handRanking(hand::Connection& c, const std::string& from
                   [&](int a, int b) { return hand::codeLess(sold[size_t(a)].code, sold[size_t(b)].code); });
         for (int g : order) {
             const Sold& s = sold[size_t(g)];
-            rank(s.code, s.qty.value(), s.amount.value(), [&](double q) { return q * s.cost(); });
+            rank(s.code, s.qty.value(), s.amount.value(), [&](double q) { return q * s.cost; });
         }
     } else {
+        // Each goods' place in code order, so that a customer's goods sort by a number.
+        std::vector<int> place(sold.size());
+        {
+            std::vector<int> order(sold.size());
+            std::iota(order.begin(), order.end(), 0);
+            std::sort(order.begin(), order.end(),
+                      [&](int a, int b) { return hand::codeLess(sold[size_t(a)].code, sold[size_t(b)].code); });
+            for (size_t i = 0; i < order.size(); ++i)
+                place[size_t(order[i])] = int(i);
+        }
         std::vector<int> order(customers.size());
         std::iota(order.begin(), order.end(), 0);
         std::sort(order.begin(), order.end(),
                   [&](int a, int b) { return hand::codeLess(customers[size_t(a)].name, customers[size_t(b)].name); });
+        // A customer's goods in code order, each goods' quantity summed exactly before it is costed.
+        std::sort(bought.begin(), bought.end(), [&](const Bought& a, const Bought& b) {
+            return a.customer != b.customer ? a.customer < b.customer : place[size_t(a.goods)] < place[size_t(b.goods)];
+        });
+        std::vector<double> spent(customers.size());
+        for (size_t i = 0; i < bought.size();) {
+            const Bought& first = bought[i];
+            hand::Sum qty;
+            for (; i < bought.size() && bought[i].customer == first.customer && bought[i].goods == first.goods; ++i)
+                qty.add(bought[i].qty);
+            spent[size_t(first.customer)] += qty.value() * sold[size_t(first.goods)].cost;
+        }
         for (int k : order) {
-            Customer& cu = customers[size_t(k)];
-            std::sort(cu.goods.begin(), cu.goods.end(), [&](const auto& a, const auto& b) {
-                return hand::codeLess(sold[size_t(a.first)].code, sold[size_t(b.first)].code);
-            });
-            double spent = 0;
-            for (const auto& [g, q] : cu.goods)
-                spent += q.value() * sold[size_t(g)].cost();
-            rank(cu.name, cu.qty.value(), cu.amount.value(), [&](double) { return spent; });
+            const Customer& cu = customers[size_t(k)];
+            rank(cu.name, cu.qty.value(), cu.amount.value(), [&](double) { return spent[size_t(k)]; });
         }
     }
     c.exec("BEGIN IMMEDIATE");
