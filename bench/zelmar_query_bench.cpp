@@ -199,12 +199,11 @@ private:
         st.step();
         const QString& v = m_kind.verb;
         const QString n = hand::plain(double(st.integer(0)));
-        QString out = criteria ? n + QStringLiteral("条记录,,合计总") + v + QStringLiteral("数") + hand::plain(st, 1) +
-                                     QStringLiteral("合计总") + v + QStringLiteral("金额") + hand::plain(st, 2) +
-                                     QStringLiteral("元,合计总溢金额") + hand::plain(st, 3) + QStringLiteral("元")
-                               : n + QStringLiteral("条记录,合计总") + v + QStringLiteral("数") + hand::plain(st, 1) +
-                                     QStringLiteral(",合计总") + v + QStringLiteral("金额") + hand::plain(st, 2) +
-                                     QStringLiteral("元,合计总损溢金额") + hand::plain(st, 3) + QStringLiteral("元");
+        // A query names its loss-or-gain total in its own word; both read with one comma between the totals.
+        QString out = n + QStringLiteral("条记录,合计总") + v + QStringLiteral("数") + hand::plain(st, 1) +
+                      QStringLiteral(",合计总") + v + QStringLiteral("金额") + hand::plain(st, 2) +
+                      (criteria ? QStringLiteral("元,合计总溢金额") : QStringLiteral("元,合计总损溢金额")) +
+                      hand::plain(st, 3) + QStringLiteral("元");
         st.reset();
         return out;
     }
