@@ -102,6 +102,14 @@ struct ProjectSide {
         grid.grid().setCells(report1, PrintSource::printedColumns(report1));
         grid.refresh();
     }
+
+    // Lets go of an earlier start's rows, as a program starting afresh holds none.
+    void release() {
+        source.reset();
+        report1.clear();
+        grid.grid().setCells({}, 0);
+        grid.refresh();
+    }
 };
 
 // ---- the hand-written side ----
@@ -195,6 +203,16 @@ struct HandSide {
             ++shown;
         model.rows = std::move(rows);
         model.columns = shown;
+        model.reset();
+    }
+
+    // Lets go of an earlier start's rows, as a program starting afresh holds none.
+    void release() {
+        set.reset();
+        report.reset();
+        seqs.clear();
+        model.rows.clear();
+        model.columns = 0;
         model.reset();
     }
 
@@ -508,7 +526,8 @@ int main(int argc, char** argv) {
         out << QStringLiteral("exporting report1 to .xlsx (project alone): %1 ms\n").arg(ms(t), 0, 'f', 1);
         out.flush();
 
-        // Each delete finds the staged rows back as they were, and a start that loaded them.
+        // Each delete finds the staged rows back as they were, and a start that loaded them into a window holding no
+        // earlier start's rows, as the program's one start does: no delete pays for merging their freed blocks.
         const auto restage = [&](const QSqlDatabase& db) {
             sql::run(db, "ATTACH DATABASE ? AS o", {untouched});
             sql::run(db, "INSERT OR IGNORE INTO 打印内容表 SELECT * FROM o.打印内容表");
@@ -519,12 +538,14 @@ int main(int argc, char** argv) {
             [&](bool forProject) {
                 if (forProject) {
                     restage(project.source->setDb());
+                    project.release();
                     project.fill();
                 } else {
                     {
                         SqliteFile set = SqliteFile::open(handSet);
                         restage(set.db());
                     }
+                    hand.release();
                     hand.fill();
                 }
             });
