@@ -110,52 +110,66 @@ inline bool wholeMillionths(double v, long long& out) {
 }
 
 // A sum as a clerk adds figures on paper, as the lists' totals take them: each figure as its decimal of 15
-// significant digits, added exactly in units of 10^-24 (a whole number of millionths without writing it out), the
-// total the double nearest that decimal. A figure of more than 10^14 or less than 10^-10 (no stock figure) is left
-// to long double arithmetic beside the exact part.
+// significant digits, added exactly, the total the double nearest that decimal. Figures from 10^-10 to below 10^14
+// add up in one integer of 10^-24 units; any other figure, and that integer when it would overflow, goes to a wide
+// decimal made only then, so that no figure a double can hold is ever rounded.
 class DecimalSum {
 public:
+    DecimalSum() = default;
+    DecimalSum(const DecimalSum& o) : units(o.units), any(o.any), wide(o.wide ? std::make_unique<Wide>(*o.wide) : nullptr) {}
+    DecimalSum& operator=(const DecimalSum& o) {
+        units = o.units;
+        any = o.any;
+        wide = o.wide ? std::make_unique<Wide>(*o.wide) : nullptr;
+        return *this;
+    }
+    DecimalSum(DecimalSum&&) = default;
+    DecimalSum& operator=(DecimalSum&&) = default;
+
     void add(double v) {
         if (!std::isfinite(v))
             return;
         any = true;
         long long n = 0;
         if (wholeMillionths(v, n)) {
-            units += __int128(n) * kMillionth;
+            addUnits(__int128(n) * kMillionth);
             return;
         }
-        if (int exponent = 0; decimal15(v, n, exponent) && exponent >= -10 && exponent <= 13) {
-            units += __int128(n) * __int128(powers10()[exponent + 10]);
-            return;
+        int exponent = 0;
+        if (!decimal15(v, n, exponent)) {
+            // Outside 10^-7 … 10^15: the digits and exponent of the text to_chars writes.
+            char buf[40];
+            *std::to_chars(buf, buf + sizeof buf - 1, v, std::chars_format::scientific, 14).ptr = '\0';
+            const char* e = std::strchr(buf, 'e');
+            exponent = std::atoi(e + 1);
+            n = 0;
+            for (const char* c = buf; c < e; ++c)
+                if (*c >= '0' && *c <= '9')
+                    n = n * 10 + (*c - '0');
+            if (buf[0] == '-')
+                n = -n;
         }
-        char buf[40];
-        *std::to_chars(buf, buf + sizeof buf - 1, v, std::chars_format::scientific, 14).ptr = '\0';
-        const char* e = std::strchr(buf, 'e');
-        const int shift = std::atoi(e + 1) - 14 + 24;
-        if (shift < 0 || shift > 23) {
-            rest += std::strtold(buf, nullptr);
-            return;
-        }
-        long long digits = 0;
-        for (const char* c = buf; c < e; ++c)
-            if (*c >= '0' && *c <= '9')
-                digits = digits * 10 + (*c - '0');
-        __int128 scaled = digits;
-        for (int i = 0; i < shift; ++i)
-            scaled *= 10;
-        units += buf[0] == '-' ? -scaled : scaled;
+        if (exponent >= -10 && exponent <= 13)
+            addUnits(__int128(n) * __int128(powers10()[exponent + 10]));
+        else
+            widePart().add(n, exponent - 14);
     }
     void add(long long whole) {
         any = true;
-        units += __int128(whole) * kMillionth * 1000000;
+        addUnits(__int128(whole) * kMillionth * 1000000);
     }
     void addMillionths(long long n) {
         any = true;
-        units += __int128(n) * kMillionth;
+        addUnits(__int128(n) * kMillionth);
     }
     bool anything() const { return any; }
     // The sum rounded once, half away from zero, to `places` (0 to 6) and written with them.
     std::string fixed(int places) const {
+        if (wide) {
+            Wide all = *wide;
+            all.addUnits(units);
+            return all.fixed(places);
+        }
         __int128 step = 1;
         for (int i = 0; i < 24 - places; ++i)
             step *= 10;
@@ -176,40 +190,150 @@ public:
         return (units < 0 && !zero ? "-" : "") + digits;
     }
     double value() const {
-        if (rest == 0) {
-            if (units == 0)
-                return 0;
-            // In 64-bit long double, u / 10^24 is off by a few of its last units (10^24 is exact there); rounded
-            // to a double that is the nearest double unless it lies by a midpoint between two, left to strtod.
-            static_assert(std::numeric_limits<long double>::digits == 64);
-            const unsigned __int128 u = units < 0 ? -units : units;
-            const long double x = static_cast<long double>(u) / 1e24L;
-            unsigned long long significand = 0;
-            std::memcpy(&significand, &x, sizeof significand);
-            if (const unsigned low = unsigned(significand & 0x7ff); low < 0x400 - 16 || low > 0x400 + 16)
-                return units < 0 ? -double(x) : double(x);
+        if (wide) {
+            Wide all = *wide;
+            all.addUnits(units);
+            return std::strtod(all.text().c_str(), nullptr);
         }
-        __int128 u = units < 0 ? -units : units;
+        if (units == 0)
+            return 0;
+        // In 64-bit long double, u / 10^24 is off by a few of its last units (10^24 is exact there); rounded
+        // to a double that is the nearest double unless it lies by a midpoint between two, left to strtod.
+        static_assert(std::numeric_limits<long double>::digits == 64);
+        const unsigned __int128 u = units < 0 ? -units : units;
+        const long double x = static_cast<long double>(u) / 1e24L;
+        unsigned long long significand = 0;
+        std::memcpy(&significand, &x, sizeof significand);
+        if (const unsigned low = unsigned(significand & 0x7ff); low < 0x400 - 16 || low > 0x400 + 16)
+            return units < 0 ? -double(x) : double(x);
+        __int128 r = units < 0 ? -units : units;
         char digits[64];
         int n = 0;
         do {
-            digits[n++] = char('0' + int(u % 10));
-            u /= 10;
-        } while (u != 0);
+            digits[n++] = char('0' + int(r % 10));
+            r /= 10;
+        } while (r != 0);
         std::string text = units < 0 ? "-" : "";
         for (int i = std::max(n - 1, 24); i >= 0; --i) {
             text += i < n ? digits[i] : '0';
             if (i == 24)
                 text += '.';
         }
-        return rest == 0 ? std::strtod(text.c_str(), nullptr) : double(std::strtold(text.c_str(), nullptr) + rest);
+        return std::strtod(text.c_str(), nullptr);
     }
 
 private:
     static constexpr __int128 kMillionth = 1000000000000000000; // 10^18 units
+    static constexpr long long kLimb = 1000000000000000000;     // 10^18
+
+    // A signed decimal of every place a double's 15 digits reach: limb k counts 10^(18k − 348) (10^-348 … 10^371),
+    // each limb signed and left unnormalised until the sum is written. Limb 18 counts the 10^-24 units.
+    struct Wide {
+        static constexpr int kLimbs = 40, kOffset = 348, kUnitsLimb = 18;
+        __int128 limb[kLimbs] = {};
+
+        // digits × 10^power, |digits| < 10^15.
+        void add(long long digits, int power) {
+            const int q = power + kOffset;
+            put(q / 18, __int128(digits) * __int128(powers10()[q % 18]));
+        }
+        void addUnits(__int128 u) {
+            // |u| < 2^127 < 10^39: three limbs of 18 digits, each with u's sign.
+            put(kUnitsLimb, u % kLimb);
+            u /= kLimb;
+            put(kUnitsLimb + 1, u % kLimb);
+            put(kUnitsLimb + 2, u / kLimb);
+        }
+        // Adds to limb k (|x| < 10^36), carrying its excess up so that no limb passes 10^37.
+        void put(int k, __int128 x) {
+            limb[k] += x;
+            for (; k + 1 < kLimbs && (limb[k] > kBound || limb[k] < -kBound); ++k) {
+                limb[k + 1] += limb[k] / kLimb;
+                limb[k] %= kLimb;
+            }
+        }
+        static constexpr __int128 kBound = __int128(kLimb) * kLimb; // 10^36
+
+        // The sum's sign and its magnitude in limbs of 0 … 10^18 − 1.
+        bool magnitude(long long (&out)[kLimbs]) const {
+            __int128 l[kLimbs];
+            std::copy(limb, limb + kLimbs, l);
+            const auto normalise = [&] {
+                for (int k = 0; k + 1 < kLimbs; ++k) {
+                    __int128 carry = l[k] / kLimb;
+                    l[k] %= kLimb;
+                    if (l[k] < 0)
+                        l[k] += kLimb, --carry;
+                    l[k + 1] += carry;
+                }
+            };
+            normalise();
+            const bool negative = l[kLimbs - 1] < 0;
+            if (negative) {
+                for (__int128& x : l)
+                    x = -x;
+                normalise();
+            }
+            for (int k = 0; k < kLimbs; ++k)
+                out[k] = static_cast<long long>(l[k]);
+            return negative;
+        }
+        // Every digit, the point after limb 19's last: "-235000025574431.16" with its 348 places.
+        std::string text() const {
+            long long m[kLimbs];
+            const bool negative = magnitude(m);
+            std::string digits;
+            digits.reserve(kLimbs * 18);
+            char buf[24];
+            for (int k = kLimbs - 1; k >= 0; --k) {
+                std::snprintf(buf, sizeof buf, "%018lld", m[k]);
+                digits += buf;
+            }
+            const std::size_t point = digits.size() - std::size_t(kOffset);
+            const std::size_t first = std::min(digits.find_first_not_of('0'), point - 1);
+            std::string t = negative ? "-" : "";
+            t += digits.substr(first, point - first) + "." + digits.substr(point);
+            return t;
+        }
+        // Rounded once, half away from zero, to `places`, never "-0.00".
+        std::string fixed(int places) const {
+            const std::string t = text();
+            const bool negative = t[0] == '-';
+            const std::size_t point = t.find('.');
+            std::string digits = t.substr(negative ? 1 : 0, point - (negative ? 1 : 0)) +
+                                 t.substr(point + 1, std::size_t(places));
+            if (t[point + 1 + std::size_t(places)] >= '5') {
+                int i = int(digits.size()) - 1;
+                for (; i >= 0 && digits[std::size_t(i)] == '9'; --i)
+                    digits[std::size_t(i)] = '0';
+                if (i < 0)
+                    digits.insert(digits.begin(), '1');
+                else
+                    ++digits[std::size_t(i)];
+            }
+            const bool zero = digits.find_first_not_of('0') == std::string::npos;
+            if (places > 0)
+                digits.insert(digits.size() - std::size_t(places), 1, '.');
+            return (negative && !zero ? "-" : "") + digits;
+        }
+    };
+
+    void addUnits(__int128 u) {
+        if (__int128 total = 0; !__builtin_add_overflow(units, u, &total)) {
+            units = total;
+            return;
+        }
+        widePart().addUnits(u);
+    }
+    Wide& widePart() {
+        if (!wide)
+            wide = std::make_unique<Wide>();
+        return *wide;
+    }
+
     __int128 units = 0;
-    long double rest = 0;
     bool any = false;
+    std::unique_ptr<Wide> wide; // figures outside the units' reach, made only when one comes
 };
 
 // A sum of quantities or amounts as the summaries add them, whatever order the rows come in: figures of whole

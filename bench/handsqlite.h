@@ -200,6 +200,9 @@ inline void decimalSums(Connection& c) {
             sqlite3_result_double(context, sum->value());
         else
             sqlite3_result_null(context);
+        // The context is SQLite's zeroed memory, which it frees itself; only a wide part made in it is ours.
+        if (sum)
+            sum->~DecimalSum();
     };
     if (sqlite3_create_function_v2(c.get(), "hand_sum", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr, step,
                                    final, nullptr) != SQLITE_OK)

@@ -431,8 +431,9 @@ QList<QStringList> periodTexts(const std::vector<HandPeriodRow>& rows, int decim
     }
     out << QStringList(10);
     QStringList total{QStringLiteral("合计"), QString()};
+    // An amount's total is its exact sum rounded once to the column's places, never through a double.
     for (int col = 0; col < 8; ++col)
-        total << text(col, col % 2 == 0 ? quantities[col].value() : sums[col].value());
+        total << (col % 2 == 0 ? text(col, quantities[col].value()) : QString::fromStdString(sums[col].fixed(decimals)));
     out << total;
     for (QStringList& r : out)
         for (int col = 1; col <= 7; ++col)
