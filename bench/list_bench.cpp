@@ -24,6 +24,7 @@
 // cell by cell. The sums are added exactly (the amounts have two decimals: in cents). Both must give the same count,
 // sums, rows and "changed".
 //   list_bench [--quick] [--folder DIR]
+//   list_bench [--quick] --server (the server line alone)
 //   list_bench --writer SET other|listed|shown (the writer: commits every 100 ms until its input closes)
 #include "benchutil.h"
 #include "handqueries.h"
@@ -31,8 +32,8 @@
 #include "pgserver.h"
 
 #include "common/listmodel.h"
-#include "common/setupgrade.h"
 #include "common/number.h"
+#include "common/setupgrade.h"
 #include "common/sql.h"
 #include "common/sqlitefile.h"
 #include "scripts/datagen/datagen.h"
@@ -1052,6 +1053,14 @@ int main(int argc, char** argv) {
     const int lines = quick ? kLines / 10 : kLines, runs = quick ? 7 : 11;
     const int writerLines = quick ? kWriterLines / 5 : kWriterLines, writerRuns = 3;
     QTemporaryDir temp;
+    if (args.contains(QStringLiteral("--server"))) { // the server line alone
+        QStringList ratios;
+        if (!server(quick, quick ? 3 : 5, ratios))
+            return 2;
+        for (const QString& r : ratios)
+            out << r;
+        return 0;
+    }
     try {
         const QString path = bench::setPath(args, temp, "listbench.mdb");
         const QString writerPath = bench::setPath(args, temp, "listbench-writer.mdb");

@@ -1,6 +1,7 @@
 #include "listcells.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QSqlField>
 #include <QString>
 #include <algorithm>
@@ -15,6 +16,18 @@ namespace {
 // Room held for rows beyond what a list needs: a short list's is kept for the next run.
 constexpr size_t kKeptRoom = 1 << 20;
 
+// How an integer is held: as the kind of value the driver gives for it.
+ListCells::Kind integerKind(QMetaType::Type given) {
+    switch (given) {
+    case QMetaType::Int:
+        return ListCells::Kind::Int;
+    case QMetaType::ULongLong:
+        return ListCells::Kind::Unsigned;
+    default:
+        return ListCells::Kind::Integer;
+    }
+}
+
 } // namespace
 
 QVariant ListCells::value(int row, int column) const {
@@ -23,6 +36,14 @@ QVariant ListCells::value(int row, int column) const {
     switch (m_kinds[at]) {
     case Kind::Integer:
         return QVariant(qlonglong(value));
+    case Kind::Int:
+        return QVariant(int(qint64(value)));
+    case Kind::Unsigned:
+        return QVariant(qulonglong(value));
+    case Kind::Date:
+        return QVariant(QDate::fromJulianDay(qint64(value)));
+    case Kind::NullOf:
+        return QVariant(QMetaType(int(value)), nullptr);
     case Kind::Real:
         return QVariant(std::bit_cast<double>(value));
     case Kind::Text: {
@@ -67,9 +88,15 @@ void ListCells::append(const Row& row, int first, int columns) {
         const Row::Raw v = c < columns ? row.raw(first + c) : Row::Raw{};
         switch (v.type) {
         case Row::Type::Null:
+            if (v.given != QMetaType::UnknownType)
+                kind = Kind::NullOf, value = quint64(v.given);
             break;
         case Row::Type::Integer:
-            kind = Kind::Integer;
+            kind = integerKind(v.given);
+            value = quint64(v.integer);
+            break;
+        case Row::Type::Date:
+            kind = Kind::Date;
             value = quint64(v.integer);
             break;
         case Row::Type::Real:
@@ -114,10 +141,14 @@ bool ListCells::sameCells(size_t at, const Row& row, int first, int columns) con
         bool same = false;
         switch (v.type) {
         case Row::Type::Null:
-            same = kind == Kind::Null;
+            same = v.given == QMetaType::UnknownType ? kind == Kind::Null
+                                                     : kind == Kind::NullOf && values[c] == quint64(v.given);
             break;
         case Row::Type::Integer:
-            same = kind == Kind::Integer && values[c] == quint64(v.integer);
+            same = kind == integerKind(v.given) && values[c] == quint64(v.integer);
+            break;
+        case Row::Type::Date:
+            same = kind == Kind::Date && values[c] == quint64(v.integer);
             break;
         case Row::Type::Real:
             same = kind == Kind::Real && std::bit_cast<double>(values[c]) == v.real;

@@ -9,14 +9,16 @@
 
 namespace sql {
 
-// The cells of a list's rows, row by row, kept as the engine gives them: on a SQLite file a number as its number and a
-// text as its UTF-8 bytes in one buffer, a value made only for the cell asked for; on a server as the driver's values.
-// A cell reads as the QSQLITE / QPSQL query would give it (an INTEGER a qlonglong, a REAL a double, a text a QString,
-// NULL a null QVariant).
+// The cells of a list's rows, row by row, kept as the engine gives them: a number as its number, a date as its day and
+// a text as its UTF-8 bytes in one buffer, a value made only for the cell asked for; what else a server holds (a bool,
+// a time) as the driver's values. A cell reads as the QSQLITE / QPSQL query would give it (on a SQLite file an
+// INTEGER a qlonglong and NULL a null QString; on a server an int column's value an int, a NULL a null of its
+// column's kind).
 class ListCells {
 public:
-    // What a cell holds; its 8 bytes beside it hold the number's bits or the place of its bytes or value.
-    enum class Kind : quint8 { Null, Integer, Real, Text, Blob, Other };
+    // What a cell holds; its 8 bytes beside it hold the number's bits, a date's day, the place of its bytes or
+    // value, or a NULL's kind.
+    enum class Kind : quint8 { Null, Integer, Real, Text, Blob, Other, Int, Unsigned, Date, NullOf };
     // Where the cells held end: a batch that fails, or is not kept, is cut back to it and adds no row.
     struct End {
         size_t cells = 0;
@@ -67,7 +69,7 @@ private:
     std::vector<Kind> m_kinds;
     std::vector<quint64> m_values;
     std::vector<char> m_bytes; // each text's and blob's length (7 bits a byte), then its UTF-8 or bytes
-    QList<QVariant> m_others;  // a server's values
+    QList<QVariant> m_others;  // what only the driver reads: a server's bools, times, bytes
 };
 
 } // namespace sql

@@ -2,6 +2,7 @@
 
 #include "driver.h"
 #include "schema.h"
+#include "sqlarrays.h"
 #include "transactions.h"
 
 #include <QRegularExpression>
@@ -342,8 +343,13 @@ void ListReader::prepareBatches(Opening& o) {
         watch(o.db, o.list, keyed);
     keyed.checked = t.summed;
     keyed.values = o.list.values;
-    const QString byKey = QStringLiteral("SELECT %1%2, %3 FROM %4 WHERE %1 IN (%5)")
-                              .arg(t.key, t.sums, t.columns, t.from, valuesRows(kBatch, QStringLiteral("?")));
+    // A server is sent a batch's keys as one value: a statement of 256 values costs their binding and their text.
+    keyed.keysArray = isPostgres(o.db);
+    const QString keysIn = keyed.keysArray
+                               ? QStringLiteral("%1 = ANY(?::bigint[])").arg(t.key)
+                               : QStringLiteral("%1 IN (%2)").arg(t.key, valuesRows(kBatch, QStringLiteral("?")));
+    const QString byKey =
+        QStringLiteral("SELECT %1%2, %3 FROM %4 WHERE %5").arg(t.key, t.sums, t.columns, t.from, keysIn);
     keyed.batch = byKey + andWhere(o.list);
     // Read in the moment its keys were, the first batch's rows are under the condition: a row of the table is read
     // by its key alone, without the condition's subqueries made again and steering the engine off the key. A
@@ -509,12 +515,18 @@ QVariantList ListReader::batchValues(size_t from, size_t n, std::vector<std::pai
     values.reserve(kBatch + k.values.size());
     // Each key's place in the batch, by key: the rows come in the engine's order.
     places.resize(n);
+    ArrayText array;
     for (size_t i = 0; i < n; ++i) {
         const qint64 key = k.keys[from + i];
-        values << QVariant(qlonglong(key));
+        if (k.keysArray)
+            array.add(key);
+        else
+            values << QVariant(qlonglong(key));
         places[i] = {key, int(i)};
     }
-    while (values.size() < kBatch)
+    if (k.keysArray)
+        values << array.value();
+    while (!k.keysArray && values.size() < kBatch)
         values << QVariant(QMetaType::fromType<qlonglong>()); // matches nothing
     if (!byKeyAlone)
         values += k.values;

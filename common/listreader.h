@@ -110,6 +110,7 @@ private:
         QString keysText;         // a sorted list's keys in its order, while they are still to be read
         qint64 listed = 0;        // the count listed
         quint64 keyHash = 0;      // the keys listed, in no order
+        bool keysArray = false;   // a server's batch takes its keys as one array ("key = ANY(?::bigint[])")
     };
     class Sums;
 

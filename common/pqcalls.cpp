@@ -9,7 +9,13 @@ struct Calls {
     decltype(&PQbackendPID) backendPid = nullptr;
     decltype(&PQstatus) status = nullptr;
     decltype(&PQtransactionStatus) transactionStatus = nullptr;
+    ResultCalls results;
+    bool readsResults = false;
 };
+
+template <typename Call> void take(void* lib, Call& call, const char* name) {
+    call = reinterpret_cast<Call>(dlsym(lib, name));
+}
 
 // Looked up once, when the first server connection asks: the driver has loaded libpq by then.
 const Calls& calls() {
@@ -19,6 +25,13 @@ const Calls& calls() {
             c.backendPid = reinterpret_cast<decltype(&PQbackendPID)>(dlsym(lib, "PQbackendPID"));
             c.status = reinterpret_cast<decltype(&PQstatus)>(dlsym(lib, "PQstatus"));
             c.transactionStatus = reinterpret_cast<decltype(&PQtransactionStatus)>(dlsym(lib, "PQtransactionStatus"));
+            ResultCalls& r = c.results;
+            take(lib, r.rows, "PQntuples");
+            take(lib, r.type, "PQftype");
+            take(lib, r.isNull, "PQgetisnull");
+            take(lib, r.value, "PQgetvalue");
+            take(lib, r.length, "PQgetlength");
+            c.readsResults = r.rows && r.type && r.isNull && r.value && r.length;
         }
         return c;
     }();
@@ -37,6 +50,10 @@ ConnStatusType status(const PGconn* conn) {
 
 PGTransactionStatusType transactionStatus(const PGconn* conn) {
     return calls().transactionStatus ? calls().transactionStatus(conn) : PQTRANS_UNKNOWN;
+}
+
+const ResultCalls* resultCalls() {
+    return calls().readsResults ? &calls().results : nullptr;
 }
 
 } // namespace sql::pq

@@ -10,4 +10,14 @@ int backendPid(const PGconn* conn);
 ConnStatusType status(const PGconn* conn);
 PGTransactionStatusType transactionStatus(const PGconn* conn);
 
+// The calls that read a result the driver holds, where libpq has them all; null otherwise.
+struct ResultCalls {
+    decltype(&PQntuples) rows = nullptr;
+    decltype(&PQftype) type = nullptr;
+    decltype(&PQgetisnull) isNull = nullptr;
+    decltype(&PQgetvalue) value = nullptr;
+    decltype(&PQgetlength) length = nullptr;
+};
+const ResultCalls* resultCalls();
+
 } // namespace sql::pq

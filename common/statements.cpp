@@ -4,12 +4,14 @@
 #include "connectionstate.h"
 #include "pqcalls.h"
 
+#include <QDate>
 #include <QObject>
 #include <QSqlDriver>
 #include <QSqlField>
 #include <QSqlResult>
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cstring>
 #include <list>
 #include <sqlite3.h>
@@ -379,12 +381,202 @@ bool readsAsUtf16(QByteArrayView utf8) {
 }
 } // namespace
 
+namespace {
+// The types of PostgreSQL's catalogue that the driver reads otherwise than as a text (pg_type's oids).
+enum ServerType : unsigned {
+    kBool = 16,
+    kBytea = 17,
+    kInt8 = 20,
+    kInt2 = 21,
+    kInt4 = 23,
+    kRegproc = 24,
+    kOid = 26,
+    kXid = 28,
+    kCid = 29,
+    kFloat4 = 700,
+    kFloat8 = 701,
+    kAbstime = 702,
+    kReltime = 703,
+    kDate = 1082,
+    kTime = 1083,
+    kTimestamp = 1114,
+    kTimestamptz = 1184,
+    kTimetz = 1266,
+    kNumeric = 1700,
+    kOtherwise = 0, // read by the driver alone
+    kUnasked = ~0u  // not asked of the result yet
+};
+
+// Whether the driver reads a value of the type as a text (the driver's own rule: every type it does not name).
+bool readAsText(unsigned type) {
+    switch (type) {
+    case kBool:
+    case kBytea:
+    case kInt8:
+    case kInt2:
+    case kInt4:
+    case kRegproc:
+    case kOid:
+    case kXid:
+    case kCid:
+    case kFloat4:
+    case kFloat8:
+    case kAbstime:
+    case kReltime:
+    case kDate:
+    case kTime:
+    case kTimestamp:
+    case kTimestamptz:
+    case kTimetz:
+    case kNumeric:
+        return false;
+    default:
+        return true;
+    }
+}
+
+template <typename Number> bool readNumber(const char* text, int length, Number& out) {
+    const auto [end, error] = std::from_chars(text, text + length, out);
+    return error == std::errc() && end == text + length;
+}
+
+// A number written in decimal (as the server writes a double or a numeric) to the nearest double; false for any other
+// text. Where its digits make an integer of at most 2^53 and its power of ten is within 10^22, both are doubles
+// exactly and one multiplication or division rounds them as a whole parse does; any other goes to the library's.
+bool readReal(const char* text, int length, double& out) {
+    const char* p = text;
+    const char* const end = text + length;
+    const bool negative = p < end && *p == '-';
+    p += negative ? 1 : 0;
+    quint64 digits = 0;
+    int significant = 0, scale = 0;
+    bool any = false, point = false;
+    for (; p < end; ++p) {
+        if (*p == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (*p < '0' || *p > '9')
+            break;
+        any = true;
+        if (significant == 0 && *p == '0') {
+            scale -= point ? 1 : 0;
+            continue;
+        }
+        if (++significant > 19)
+            return readNumber(text, length, out);
+        digits = digits * 10 + quint64(*p - '0');
+        scale -= point ? 1 : 0;
+    }
+    if (!any)
+        return readNumber(text, length, out); // NaN, Infinity
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        int exponent = 0;
+        if (!readNumber(p + 1 + (p + 1 < end && p[1] == '+' ? 1 : 0), int(end - p - 1 - (p + 1 < end && p[1] == '+')),
+                        exponent))
+            return false;
+        scale += exponent;
+        p = end;
+    }
+    if (p != end)
+        return false;
+    static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (digits > (quint64(1) << 53) || scale < -22 || scale > 22)
+        return readNumber(text, length, out);
+    const double whole = double(digits);
+    out = scale < 0 ? whole / kTens[-scale] : whole * kTens[scale];
+    out = negative ? -out : out;
+    return true;
+}
+
+// A server's date as the driver reads it ("YYYY-MM-DD" with DateStyle ISO); an invalid date for any other text.
+QDate serverDate(const char* text, int length) {
+    const auto digits = [&](int from, int n) {
+        int v = 0;
+        for (int i = from; i < from + n; ++i) {
+            if (text[i] < '0' || text[i] > '9')
+                return -1;
+            v = v * 10 + (text[i] - '0');
+        }
+        return v;
+    };
+    if (length != 10 || text[4] != '-' || text[7] != '-')
+        return {};
+    const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
+    return y < 0 || m < 0 || d < 0 ? QDate() : QDate(y, m, d);
+}
+} // namespace
+
+const pg_result* Row::serverRow() const {
+    if (m_at != kMoved)
+        return m_result;
+    const int at = m_query->at();
+    m_at = std::max(at, -1);
+    m_result = nullptr;
+    if (!m_pg)
+        m_pg = pq::resultCalls();
+    // A forward-only read keeps one row at a time, not at its place in a whole result: the driver reads it.
+    if (at < 0 || !m_pg || m_query->isForwardOnly())
+        return nullptr;
+    const QVariant handle = m_query->result()->handle();
+    if (qstrcmp(handle.typeName(), "PGresult*") != 0 && qstrcmp(handle.typeName(), "pg_result*") != 0)
+        return nullptr;
+    const pg_result* result = *static_cast<pg_result* const*>(handle.constData());
+    if (!result || at >= m_pg->rows(result))
+        return nullptr;
+    if (result != m_typesOf) {
+        m_typesOf = result;
+        m_types.clear();
+        m_nullKinds.clear();
+    }
+    m_result = result;
+    return m_result;
+}
+
+unsigned Row::serverType(int column) const {
+    if (!serverRow() || column < 0)
+        return kOtherwise;
+    if (size_t(column) >= m_types.size())
+        m_types.resize(size_t(column) + 1, kUnasked);
+    unsigned& type = m_types[size_t(column)];
+    if (type == kUnasked) {
+        type = m_pg->type(m_result, column);
+        // A numeric read at high precision is the driver's text.
+        if (type == kNumeric && m_query->numericalPrecisionPolicy() != QSql::LowPrecisionDouble)
+            type = kOtherwise;
+    }
+    return type;
+}
+
+QMetaType::Type Row::nullKind(int column) const {
+    // As the driver gives a NULL: a null value of the kind it reads the column as, asked of it once per result.
+    if (size_t(column) >= m_nullKinds.size())
+        m_nullKinds.resize(size_t(column) + 1, QMetaType::UnknownType);
+    QMetaType::Type& kind = m_nullKinds[size_t(column)];
+    if (kind == QMetaType::UnknownType)
+        kind = QMetaType::Type(m_query->value(column).typeId());
+    return kind;
+}
+
+Row::ServerCell Row::serverCell(int column) const {
+    // NULL reads as an empty text: only an empty one is asked whether it is NULL.
+    const int length = m_pg->length(m_result, m_at, column);
+    if (length == 0 && m_pg->isNull(m_result, m_at, column))
+        return {nullptr, 0};
+    return {m_pg->value(m_result, m_at, column), length};
+}
+
 int Row::count() const {
     return m_sqlite ? sqlite3_column_count(stepOf(m_sqlite)) : m_query->record().count();
 }
 
 bool Row::isNull(int column) const {
-    return m_sqlite ? sqlite3_column_type(stepOf(m_sqlite), column) == SQLITE_NULL : m_query->isNull(column);
+    if (m_sqlite)
+        return sqlite3_column_type(stepOf(m_sqlite), column) == SQLITE_NULL;
+    if (const pg_result* result = serverRow())
+        return m_pg->isNull(result, m_at, column);
+    return m_query->isNull(column);
 }
 
 QVariant Row::value(int column) const {
@@ -406,8 +598,13 @@ QVariant Row::value(int column) const {
 }
 
 QString Row::text(int column) const {
-    if (!m_sqlite)
+    if (!m_sqlite) {
+        if (const unsigned type = serverType(column); type != kOtherwise && readAsText(type)) {
+            const ServerCell cell = serverCell(column);
+            return cell.text ? QString::fromUtf8(cell.text, cell.length) : QString();
+        }
         return m_query->value(column).toString();
+    }
     sqlite3_stmt* s = stepOf(m_sqlite);
     switch (sqlite3_column_type(s, column)) {
     case SQLITE_TEXT: {
@@ -439,6 +636,9 @@ QByteArrayView Row::utf8(int column) const {
             const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
             return QByteArrayView(bytes ? bytes : "", sqlite3_column_bytes(s, column));
         }
+    } else if (const unsigned type = serverType(column); type != kOtherwise && readAsText(type)) {
+        const ServerCell cell = serverCell(column);
+        return cell.text ? QByteArrayView(cell.text, cell.length) : QByteArrayView();
     }
     // A number (written as text() writes it), or a server's value.
     if (m_bytes.size() <= column)
@@ -449,11 +649,9 @@ QByteArrayView Row::utf8(int column) const {
 }
 
 Row::Raw Row::raw(int column) const {
+    if (!m_sqlite)
+        return serverRaw(column);
     Raw out;
-    if (!m_sqlite) {
-        out.type = Type::Other;
-        return out;
-    }
     // The column looked up once, its type and value read from it: a list reads millions of them. The value is
     // read on this connection's one thread, as every call of a statement here is.
     sqlite3_value* v = sqlite3_column_value(stepOf(m_sqlite), column);
@@ -481,14 +679,63 @@ Row::Raw Row::raw(int column) const {
     return out;
 }
 
+Row::Raw Row::serverRaw(int column) const {
+    Raw out;
+    out.type = Type::Other;
+    const unsigned type = serverType(column);
+    if (type == kOtherwise)
+        return out;
+    const auto [text, length] = serverCell(column);
+    if (!text) {
+        out.type = Type::Null;
+        out.given = nullKind(column);
+        return out;
+    }
+    switch (type) {
+    case kInt2:
+    case kInt4: {
+        int value = 0; // as the driver reads them: an int
+        if (readNumber(text, length, value)) {
+            out = {Type::Integer, value, 0, {}, QMetaType::Int};
+        }
+        break;
+    }
+    case kInt8: // the driver's qulonglong where the value is not negative
+        if (readNumber(text, length, out.integer))
+            out.type = Type::Integer, out.given = out.integer < 0 ? QMetaType::LongLong : QMetaType::ULongLong;
+        break;
+    case kFloat4:
+    case kFloat8:
+    case kNumeric:
+        if (readReal(text, length, out.real))
+            out.type = Type::Real;
+        break;
+    case kDate:
+        if (const QDate day = serverDate(text, length); day.isValid())
+            out.type = Type::Date, out.integer = day.toJulianDay();
+        break;
+    default:
+        if (readAsText(type))
+            out.type = Type::Text, out.bytes = QByteArrayView(text, length);
+    }
+    return out;
+}
+
 double Row::real(int column) const {
-    if (!m_sqlite)
-        return m_query->value(column).toDouble();
+    if (!m_sqlite) {
+        const std::optional<double> n = number(column);
+        return n ? *n : m_query->value(column).toDouble();
+    }
     return number(column).value_or(0);
 }
 
 std::optional<double> Row::number(int column) const {
     if (!m_sqlite) {
+        const Raw v = serverRaw(column);
+        if (v.type == Type::Real)
+            return v.real;
+        if (v.type == Type::Integer)
+            return double(v.integer);
         if (m_query->isNull(column))
             return std::nullopt;
         return m_query->value(column).toDouble();
@@ -506,8 +753,11 @@ std::optional<double> Row::number(int column) const {
 }
 
 qint64 Row::integer(int column) const {
-    if (!m_sqlite)
+    if (!m_sqlite) {
+        if (const Raw v = serverRaw(column); v.type == Type::Integer)
+            return v.integer;
         return m_query->value(column).toLongLong();
+    }
     sqlite3_value* v = sqlite3_column_value(stepOf(m_sqlite), column);
     switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER:
@@ -685,8 +935,10 @@ int Statement::read(const std::function<void(const Row&)>& row) {
             failClosed(c.driver, c.text);
         QSqlQuery q = fresh(m_db, c.text, c.values);
         const Row r(nullptr, &q);
-        for (; q.next(); ++n)
+        for (; q.next(); ++n) {
+            r.moved();
             row(r);
+        }
         return n;
     }
     c.busy = true;
@@ -695,8 +947,10 @@ int Statement::read(const std::function<void(const Row&)>& row) {
         if (!runOnServer(c, m_db))
             statementFailed(c.driver, c.query->lastError(), c.text);
         const Row r(nullptr, c.query.get());
-        for (; !c.dropped && c.query->next(); ++n)
+        for (; !c.dropped && c.query->next(); ++n) {
+            r.moved();
             row(r);
+        }
         if (c.dropped)
             failClosed(c.driver, c.text);
         return n;
@@ -841,8 +1095,10 @@ Cursor::~Cursor() {
 
 bool Cursor::next() {
     if (m_fresh) {
-        if (m_fresh->next())
+        if (m_fresh->next()) {
+            m_row.moved();
             return true;
+        }
         const QSqlError error = m_fresh->lastError();
         close();
         if (error.isValid())
@@ -859,8 +1115,10 @@ bool Cursor::next() {
         failClosed(driver, text);
     }
     if (!c.stmt) {
-        if (c.query->next())
+        if (c.query->next()) {
+            m_row.moved();
             return true;
+        }
         const QSqlError error = c.query->lastError();
         close();
         if (error.isValid())

@@ -16,13 +16,21 @@
 #include <optional>
 #include <type_traits>
 #include <utility>
+#include <vector>
+
+struct pg_result;
 
 // Running statements: every value is bound, every failure throws an Error whose text a clerk can read (see
 // dberror.h). Statements are prepared once per connection and statement text and reused: the cache belongs to the
 // connection's driver, keeps the texts used most recently (256 of them) and is emptied when the connection closes, so
 // a connection opened again prepares afresh. On a SQLite file a prepared statement is stepped on SQLite's own handle,
-// its values bound exactly as the QSQLITE driver binds them; on a server everything goes through the driver.
+// its values bound exactly as the QSQLITE driver binds them. On a server statements go through the driver, and a row's
+// numbers, dates and texts are read from the result the driver holds, as the driver reads them.
 namespace sql {
+
+namespace pq {
+struct ResultCalls;
+}
 
 // A statement whose rows the caller reads at its own pace (a query of its own, positioned before the first row), or
 // one that cannot be prepared (PRAGMA, CREATE ...). Everything else goes through the cached helpers below.
@@ -64,16 +72,19 @@ public:
     // text() in UTF-8 (null for NULL), without a string made where the database holds a text (on SQLite the file's
     // own bytes). Valid until the read moves on.
     QByteArrayView utf8(int column) const;
-    // How a value is held: SQLite's storage class on a SQLite file; on a server always Other (read it by value(),
-    // which gives a NULL as a null value of the column's kind).
-    enum class Type { Null, Integer, Real, Text, Blob, Other };
-    // The value as the engine holds it, its type looked at once: a number as its number, a text or blob as its bytes
-    // (valid until the read moves on); on a server only its type.
+    // How a value is held: SQLite's storage class on a SQLite file. On a server the kind the driver reads it as: a
+    // date as its day, and Other for what only value() reads as the driver does (a bool, a time, bytes).
+    enum class Type { Null, Integer, Real, Text, Blob, Date, Other };
+    // The value as the engine holds it, its type looked at once: a number as its number, a date as its Julian day
+    // (in `integer`), a text or blob as its bytes (valid until the read moves on).
     struct Raw {
         Type type = Type::Null;
         qint64 integer = 0;
         double real = 0;
         QByteArrayView bytes;
+        // On a server, the kind of value the driver gives for it where that is not the engine's own: an int column's
+        // int, a bigint's qulonglong when it is not negative, a NULL's column kind (value() gives a null of it).
+        QMetaType::Type given = QMetaType::UnknownType;
     };
     Raw raw(int column) const;
     double real(int column) const; // 0 for NULL
@@ -90,9 +101,33 @@ private:
     friend class Statement;
     friend class Cursor;
     Row(void* sqlite, QSqlQuery* query) : m_sqlite(sqlite), m_query(query) {}
+    // The server's result the driver holds whole and the row the query stands on (m_at), read without the driver's
+    // values; null where the driver reads row by row or libpq's calls are not at hand.
+    const pg_result* serverRow() const;
+    // A server column's type, where serverRow() holds it and the driver reads it as a number or a text.
+    unsigned serverType(int column) const;
+    Raw serverRaw(int column) const;
     void* m_sqlite;                    // the SQLite statement, or null
     QSqlQuery* m_query;                // otherwise the driver's query
     mutable QList<QByteArray> m_bytes; // utf8() of a QSqlQuery read, per column
+    // A server cell's text, null for NULL (valid while the driver holds its result).
+    struct ServerCell {
+        const char* text;
+        int length;
+    };
+    // Of the row serverRow() stands on.
+    ServerCell serverCell(int column) const;
+    // The kind of a NULL of a server column, as the driver gives it.
+    QMetaType::Type nullKind(int column) const;
+    // The read moved to another row: serverRow() looks again.
+    void moved() const { m_at = kMoved; }
+    static constexpr int kMoved = -2;
+    mutable const pg_result* m_result = nullptr;
+    mutable int m_at = kMoved;
+    mutable const pq::ResultCalls* m_pg = nullptr;
+    mutable const pg_result* m_typesOf = nullptr;     // the result whose columns' types m_types holds
+    mutable std::vector<unsigned> m_types;            // as serverType() gives them, asked as they are read
+    mutable std::vector<QMetaType::Type> m_nullKinds; // as nullKind() gives them, asked as they are read
 };
 
 // THE way to run one statement many times (a loop over lines, documents, rows): prepared once per connection and

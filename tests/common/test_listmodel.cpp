@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QSqlDriver>
 #include <QSqlField>
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 #include <malloc.h>
@@ -31,6 +32,13 @@ std::string show(const QVariant& v) {
         .arg(QString::fromLatin1(v.metaType().name() ? v.metaType().name() : "invalid"), v.toString(),
              v.isNull() ? QStringLiteral(" (null)") : QString())
         .toStdString();
+}
+
+// The same value: equal, or both a double's NaN (which equals nothing).
+bool same(const QVariant& a, const QVariant& b) {
+    if (a.typeId() == QMetaType::Double && b.typeId() == QMetaType::Double && std::isnan(a.toDouble()))
+        return std::isnan(b.toDouble());
+    return a == b;
 }
 
 // A table of codes, names and amounts on a SQLite file or the test server, with NULLs among them.
@@ -97,7 +105,7 @@ TEST_P(ListModelTest, CellsAndFieldsAreWhatTheDriverGives) {
         QVariantList values;
         int rows;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"the whole table", "SELECT * FROM t ORDER BY id", {}, 5},
         {"expressions and aliases",
          "SELECT id * 2 AS twice, sl + 1 AS more, bm || 'x' AS \"tagged\", "
@@ -107,6 +115,8 @@ TEST_P(ListModelTest, CellsAndFieldsAreWhatTheDriverGives) {
         {"bound values", "SELECT bm, sl FROM t WHERE id >= ? AND id <> ? ORDER BY id DESC", {2, 4}, 3},
         {"no rows", "SELECT id, bm, sl FROM t WHERE id < ?", {0}, 0},
     };
+    if (!onSqlite()) // every kind of value a server gives, at its edges, and a NULL of each
+        cases.push_back({"the server's kinds", testsupport::serverKindsStatement(), {}, 3});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         sql::ListModel model;
@@ -134,9 +144,9 @@ TEST_P(ListModelTest, CellsAndFieldsAreWhatTheDriverGives) {
                     const QVariant cell = model.data(model.index(row, col), role);
                     EXPECT_EQ(cell.metaType(), expected.metaType()) << show(cell) << " / " << show(expected);
                     EXPECT_EQ(cell.isNull(), expected.isNull()) << show(cell) << " / " << show(expected);
-                    EXPECT_EQ(cell, expected) << show(cell) << " / " << show(expected);
+                    EXPECT_TRUE(same(cell, expected)) << show(cell) << " / " << show(expected);
                 }
-                EXPECT_EQ(model.record(row).value(shape.fieldName(col)), expected);
+                EXPECT_TRUE(same(model.record(row).value(shape.fieldName(col)), expected));
             }
             EXPECT_FALSE(model.data(model.index(row, 0), Qt::ToolTipRole).isValid());
         }

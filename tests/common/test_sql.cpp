@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTime>
 #include <QUuid>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -362,6 +363,43 @@ TEST(Sql, AStatementBindsAndReadsAsTheDriverDoes) {
     SKIP_WITHOUT_PG(server);
     testsupport::PgDatabase pg(*server, testsupport::uniqueDatabaseName("statement"));
     check(pg.db());
+}
+
+// On a server a row reads every kind of value as the driver's own query reads it: a text, a number, a date, a bool, a
+// time, bytes, each at its edges, and NULL; through a statement's rows and a cursor's alike.
+TEST(Sql, EveryServerValueReadsAsTheDriverReadsIt) {
+    SKIP_WITHOUT_PG(server);
+    testsupport::PgDatabase pg(*server, testsupport::uniqueDatabaseName("kinds"));
+    const QString statement = testsupport::serverKindsStatement();
+    QSqlQuery driver(pg.db());
+    ASSERT_TRUE(driver.exec(statement));
+    const auto sameNumber = [](std::optional<double> a, std::optional<double> b) {
+        return a.has_value() == b.has_value() && (!a || *a == *b || (std::isnan(*a) && std::isnan(*b)));
+    };
+    const auto check = [&](const sql::Row& r) {
+        ASSERT_TRUE(driver.next());
+        for (int i = 0; i < driver.record().count(); ++i) {
+            SCOPED_TRACE(driver.record().fieldName(i).toStdString() + " of row " + std::to_string(driver.at()));
+            const QVariant v = driver.value(i);
+            EXPECT_EQ(r.isNull(i), driver.isNull(i));
+            EXPECT_EQ(r.text(i), v.toString());
+            EXPECT_EQ(r.text(i).isNull(), v.toString().isNull());
+            EXPECT_EQ(r.utf8(i).toByteArray(), v.toString().toUtf8());
+            EXPECT_EQ(r.utf8(i).isNull(), v.toString().isNull());
+            EXPECT_EQ(r.integer(i), v.toLongLong());
+            EXPECT_TRUE(sameNumber(r.number(i), v.isNull() ? std::nullopt : std::optional<double>(v.toDouble())))
+                << r.number(i).value_or(-1) << " / " << v.toDouble();
+            EXPECT_TRUE(sameNumber(r.real(i), v.toDouble()));
+            EXPECT_EQ(r.value(i).typeId(), v.typeId());
+        }
+    };
+    EXPECT_EQ(sql::Statement(pg.db(), statement).each(check), 3);
+    ASSERT_TRUE(driver.exec(statement));
+    sql::Cursor cursor(pg.db(), statement);
+    int rows = 0;
+    for (; cursor.next(); ++rows)
+        check(cursor.row());
+    EXPECT_EQ(rows, 3);
 }
 
 // A text given as its UTF-8 bytes lands and is found as the same text given as a QString, and utf8() reads back

@@ -136,6 +136,25 @@ QSqlDatabase OtherConnection::db() const {
     return m_file ? m_file->db() : QSqlDatabase::database(m_connection, false);
 }
 
+QString serverKindsStatement() {
+    return QStringLiteral(
+        "SELECT * FROM (VALUES "
+        "(32767::int2, '-2147483648'::int4, 9223372036854775807::int8, -9007199254740993::int8, 0.1::float4, "
+        "0.30000000000000004::float8, 5e-324::float8, 'Infinity'::float8, '-Infinity'::float8, 'NaN'::float8, "
+        "-0.0::float8, 1.7976931348623157e308::float8, 123456789.123456789::float8, "
+        "12345678901234567890.123456789::numeric, 1e-30::numeric, '2024-02-29'::date, '0099-12-31'::date, "
+        "'infinity'::date, '2000-01-01 BC'::date, 'ab'::char(4), '长文本'::varchar, 'x'::text, true, "
+        "'2024-03-01 12:34:56'::timestamp, '23:59:59'::time, '\\x00ff'::bytea, '{\"a\": 1}'::json, "
+        "'00000000-0000-0000-0000-000000000001'::uuid, 7::oid), "
+        "(0::int2, 0, 0::int8, -1::int8, -1e38::float4, 1e22::float8, 1e23::float8, 9007199254740993::float8, "
+        "-123.45::float8, 4.35::float8, 1e-7::float8, 100::float8, 2.5e-10::float8, -0.5::numeric, 0::numeric, "
+        "'1970-01-01'::date, '9999-12-31'::date, NULL, NULL, NULL, '', NULL, false, NULL, NULL, NULL, NULL, "
+        "NULL, NULL), "
+        "(NULL::int2, NULL::int4, NULL::int8, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
+        "NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)"
+        ") AS v");
+}
+
 QString uniqueDatabaseName(const QString& stem) {
     return QStringLiteral("%1_%2_%3")
         .arg(stem)

@@ -99,6 +99,10 @@ private:
     QString m_connection;
 };
 
+// A statement of three rows on a server giving every kind of value the driver reads, at its edges, then a NULL of
+// each: numbers, dates, texts, bools, times, bytes.
+QString serverKindsStatement();
+
 // A unique database name for this test.
 QString uniqueDatabaseName(const QString& stem);
 // Whether the server that `maintenance` is connected to holds a database of that name.
