@@ -11,6 +11,7 @@
 #include <QSqlField>
 #include <QStringList>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <numeric>
 #include <utility>
@@ -106,16 +107,17 @@ std::optional<OrderColumn> orderColumn(const QString& order) {
 }
 
 // The first keys of a list in its order by one numeric column, kept while its rows are counted: a bounded heap,
-// ordered as the engine orders (NULL before every number, equal values by key).
+// ordered as the engine orders (NULL the lowest value on a SQLite file, the highest on a server; equal values by key).
 class FirstScreen {
 public:
-    FirstScreen(const OrderColumn& by, int rows) : m_descending(by.descending), m_rows(size_t(rows)) {}
+    FirstScreen(const OrderColumn& by, int rows, bool nullLowest)
+        : m_descending(by.descending), m_nullLowest(nullLowest), m_rows(size_t(rows)) {}
     // False for a value the engine orders otherwise than a number.
     bool take(const Row::Raw& v, qint64 key) {
         Entry e{key, 0, v.type == Row::Type::Null};
         if (v.type == Row::Type::Integer && std::llabs(v.integer) <= (qint64(1) << 53))
             e.value = double(v.integer);
-        else if (v.type == Row::Type::Real)
+        else if (v.type == Row::Type::Real && !std::isnan(v.real))
             e.value = v.real;
         else if (!e.null)
             return false;
@@ -148,13 +150,16 @@ private:
         bool null;
     };
     bool before(const Entry& a, const Entry& b) const {
-        if (a.null != b.null)
-            return m_descending ? b.null : a.null;
+        if (a.null != b.null) {
+            const bool lower = m_nullLowest ? a.null : b.null;
+            return m_descending ? !lower : lower;
+        }
         if (!a.null && a.value != b.value)
             return m_descending ? a.value > b.value : a.value < b.value;
         return a.key < b.key;
     }
     bool m_descending;
+    bool m_nullLowest;
     size_t m_rows;
     std::vector<Entry> m_heap; // the worst kept first
 };
@@ -220,6 +225,31 @@ ListTexts textsOf(const QSqlDatabase& db, const List& list) {
     t.summed = int(list.sums.size());
     t.sums = list.sums.isEmpty() ? QString() : QStringLiteral(", ") + list.sums.join(QStringLiteral(", "));
     return t;
+}
+
+// The condition that a row's key is one of `count` keys given (keysValues' values): on a server one array, as a
+// statement of 256 values costs their binding and their text; on a file a value each.
+QString keysIn(bool asArray, const QString& key, int count) {
+    return asArray ? QStringLiteral("%1 = ANY(?::bigint[])").arg(key)
+                   : QStringLiteral("%1 IN (%2)").arg(key, valuesRows(count, QStringLiteral("?")));
+}
+
+// The values of keysIn() for `n` keys, `count` places: the places left over match nothing.
+QVariantList keysValues(bool asArray, const qint64* keys, size_t n, int count) {
+    QVariantList values;
+    if (asArray) {
+        ArrayText array;
+        for (size_t i = 0; i < n; ++i)
+            array.add(keys[i]);
+        values << array.value();
+        return values;
+    }
+    values.reserve(count);
+    for (size_t i = 0; i < n; ++i)
+        values << QVariant(qlonglong(keys[i]));
+    while (values.size() < count)
+        values << QVariant(QMetaType::fromType<qlonglong>());
+    return values;
 }
 
 // The list's condition as the batch statements add it after their keys.
@@ -302,10 +332,9 @@ ListReader::Listing ListReader::list(const QSqlDatabase& db, const List& list) {
 void ListReader::countSorted(Opening& o) {
     const ListTexts& t = o.t;
     // Ordered by one column of the table's own, the pass that counts also keeps the first screen's keys.
-    const std::optional<OrderColumn> by =
-        o.list.from.isEmpty() && !isPostgres(o.db) ? orderColumn(o.list.order) : std::nullopt;
+    const std::optional<OrderColumn> by = o.list.from.isEmpty() ? orderColumn(o.list.order) : std::nullopt;
     if (by)
-        o.first.emplace(*by, kBatch);
+        o.first.emplace(*by, kBatch, !isPostgres(o.db));
     Statement(o.db, QStringLiteral("SELECT %1%2%3 FROM %4%5")
                         .arg(t.key, t.sums, by ? QStringLiteral(", ") + by->column : QString(), t.from, t.where))
         .each(
@@ -343,13 +372,9 @@ void ListReader::prepareBatches(Opening& o) {
         watch(o.db, o.list, keyed);
     keyed.checked = t.summed;
     keyed.values = o.list.values;
-    // A server is sent a batch's keys as one value: a statement of 256 values costs their binding and their text.
     keyed.keysArray = isPostgres(o.db);
-    const QString keysIn = keyed.keysArray
-                               ? QStringLiteral("%1 = ANY(?::bigint[])").arg(t.key)
-                               : QStringLiteral("%1 IN (%2)").arg(t.key, valuesRows(kBatch, QStringLiteral("?")));
-    const QString byKey =
-        QStringLiteral("SELECT %1%2, %3 FROM %4 WHERE %5").arg(t.key, t.sums, t.columns, t.from, keysIn);
+    const QString byKey = QStringLiteral("SELECT %1%2, %3 FROM %4 WHERE %5")
+                              .arg(t.key, t.sums, t.columns, t.from, keysIn(keyed.keysArray, t.key, kBatch));
     keyed.batch = byKey + andWhere(o.list);
     // Read in the moment its keys were, the first batch's rows are under the condition: a row of the table is read
     // by its key alone, without the condition's subqueries made again and steering the engine off the key. A
@@ -403,9 +428,9 @@ void ListReader::readFirstKeyed(Opening& o) {
     const ListTexts& t = o.t;
     m_keyed = std::move(o.keyed);
     if (o.first)
-        readFirstPage(QStringLiteral("SELECT %1%2, %3 FROM %4 WHERE %1 IN (%5)%6")
-                          .arg(t.key, t.sums, t.columns, t.from, valuesRows(int(o.first->size()), QStringLiteral("?")),
-                               andWhere(o.list)),
+        readFirstPage(QStringLiteral("SELECT %1%2, %3 FROM %4 WHERE %5%6")
+                          .arg(t.key, t.sums, t.columns, t.from,
+                               keysIn(m_keyed->keysArray, t.key, int(o.first->size())), andWhere(o.list)),
                       o.first->keys());
     else if (o.sorted)
         readFirstPage(QStringLiteral("SELECT %1%2, %3 FROM %4%5%6 LIMIT %7")
@@ -450,9 +475,8 @@ void ListReader::readKeys(const QSqlDatabase& db, const QString& text, const QVa
 void ListReader::readFirstPage(const QString& text, const std::vector<qint64>& keys) {
     Keyed& k = *m_keyed;
     const int skipped = 1 + k.checked;
-    QVariantList values;
-    for (const qint64 key : keys)
-        values << key;
+    const QVariantList values =
+        keys.empty() ? QVariantList() : keysValues(k.keysArray, keys.data(), keys.size(), int(keys.size()));
     Cursor read(QSqlDatabase::database(k.connection, false), text, values + k.values);
     std::vector<std::pair<qint64, int>> places = placesOf(keys);
     std::vector<int> placeOf; // of each row read by its key, its place among `keys`
@@ -511,23 +535,11 @@ void ListReader::readWhole(Cursor& read) {
 QVariantList ListReader::batchValues(size_t from, size_t n, std::vector<std::pair<qint64, int>>& places,
                                      bool byKeyAlone) const {
     const Keyed& k = *m_keyed;
-    QVariantList values;
-    values.reserve(kBatch + k.values.size());
+    QVariantList values = keysValues(k.keysArray, k.keys.data() + from, n, kBatch);
     // Each key's place in the batch, by key: the rows come in the engine's order.
     places.resize(n);
-    ArrayText array;
-    for (size_t i = 0; i < n; ++i) {
-        const qint64 key = k.keys[from + i];
-        if (k.keysArray)
-            array.add(key);
-        else
-            values << QVariant(qlonglong(key));
-        places[i] = {key, int(i)};
-    }
-    if (k.keysArray)
-        values << array.value();
-    while (!k.keysArray && values.size() < kBatch)
-        values << QVariant(QMetaType::fromType<qlonglong>()); // matches nothing
+    for (size_t i = 0; i < n; ++i)
+        places[i] = {k.keys[from + i], int(i)};
     if (!byKeyAlone)
         values += k.values;
     std::sort(places.begin(), places.end());
