@@ -25,6 +25,7 @@
 // sums, rows and "changed".
 //   list_bench [--quick] [--folder DIR]
 //   list_bench [--quick] --server (the server line alone)
+//   list_bench [--quick] --writers (the lines under a writer alone)
 //   list_bench --writer SET other|listed|shown (the writer: commits every 100 ms until its input closes)
 #include "benchutil.h"
 #include "handqueries.h"
@@ -1050,8 +1051,9 @@ int main(int argc, char** argv) {
         }
     }
     const bool quick = bench::quick(args);
-    const int lines = quick ? kLines / 10 : kLines, runs = quick ? 7 : 11;
-    const int writerLines = quick ? kWriterLines / 5 : kWriterLines, writerRuns = 3;
+    const bool writersOnly = args.contains(QStringLiteral("--writers")); // the lines under a writer alone
+    const int lines = writersOnly ? 1000 : quick ? kLines / 10 : kLines, runs = quick ? 7 : 11;
+    const int writerLines = quick ? kWriterLines / 5 : kWriterLines, writerRuns = 5;
     QTemporaryDir temp;
     if (args.contains(QStringLiteral("--server"))) { // the server line alone
         QStringList ratios;
@@ -1111,93 +1113,96 @@ int main(int argc, char** argv) {
             ratios << bench::ratioLine(name, ms.project, ms.baseline);
         };
 
-        measure(
-            "first_screen", "first screen: keys, count, sums and first rows",
-            [&] { totals = model.open(set.db(), byTable); }, [&] { handByTable.list(); }, handByTable);
-        measure(
-            "read_to_end", "listed and read to its end as the grid scrolls",
-            [&] {
-                totals = model.open(set.db(), byTable);
-                while (model.canFetchMore())
-                    model.fetchMore();
-            },
-            [&] {
-                handByTable.list();
-                handByTable.scrollToEnd();
-            },
-            handByTable);
-        measure(
-            "refresh", "刷新 of a list read to its end", [&] { totals = model.open(set.db(), byTable); },
-            [&] { handByTable.list(); }, handByTable,
-            [&](bool project) {
-                if (project) {
-                    model.open(set.db(), byTable);
-                    sql::fetchAll(model);
-                } else {
+        if (!writersOnly) {
+            measure(
+                "first_screen", "first screen: keys, count, sums and first rows",
+                [&] { totals = model.open(set.db(), byTable); }, [&] { handByTable.list(); }, handByTable);
+            measure(
+                "read_to_end", "listed and read to its end as the grid scrolls",
+                [&] {
+                    totals = model.open(set.db(), byTable);
+                    while (model.canFetchMore())
+                        model.fetchMore();
+                },
+                [&] {
                     handByTable.list();
                     handByTable.scrollToEnd();
-                }
-            });
-        measure(
-            "sort_by_amount_first_screen", "sorted by 金额 descending: first screen",
-            [&] { totals = model.open(set.db(), byAmount); }, [&] { handByAmount.list(); }, handByAmount);
+                },
+                handByTable);
+            measure(
+                "refresh", "刷新 of a list read to its end", [&] { totals = model.open(set.db(), byTable); },
+                [&] { handByTable.list(); }, handByTable,
+                [&](bool project) {
+                    if (project) {
+                        model.open(set.db(), byTable);
+                        sql::fetchAll(model);
+                    } else {
+                        handByTable.list();
+                        handByTable.scrollToEnd();
+                    }
+                });
+            measure(
+                "sort_by_amount_first_screen", "sorted by 金额 descending: first screen",
+                [&] { totals = model.open(set.db(), byAmount); }, [&] { handByAmount.list(); }, handByAmount);
 
-        // The heap held once the list is read to its end as the grid scrolls, the hand holding the same cells as
-        // leanly as it can: each side read once first (statements prepared, page caches full), then each measured
-        // twice in turn from nothing held (a model of its own, the hand's rows given back); the smaller of each.
-        {
-            HandListIn<LeanRows> lean(lite, "rowid");
-            std::optional<sql::ListModel> list;
-            sql::ListTotals listed;
-            const auto project = [&] {
-                list.emplace();
-                listed = list->open(set.db(), byTable);
-                while (list->canFetchMore())
-                    list->fetchMore();
-            };
-            const auto hand = [&] {
-                lean.list();
-                lean.scrollToEnd();
-            };
-            const auto nothingHeld = [&] {
-                list.reset();
-                lean.rows.release();
-            };
-            project();
-            nothingHeld();
-            hand();
-            Held p[2], h[2];
-            for (int i = 0; i < 2; ++i) {
+            // The heap held once the list is read to its end as the grid scrolls, the hand holding the same cells as
+            // leanly as it can: each side read once first (statements prepared, page caches full), then each measured
+            // twice in turn from nothing held (a model of its own, the hand's rows given back); the smaller of each.
+            {
+                HandListIn<LeanRows> lean(lite, "rowid");
+                std::optional<sql::ListModel> list;
+                sql::ListTotals listed;
+                const auto project = [&] {
+                    list.emplace();
+                    listed = list->open(set.db(), byTable);
+                    while (list->canFetchMore())
+                        list->fetchMore();
+                };
+                const auto hand = [&] {
+                    lean.list();
+                    lean.scrollToEnd();
+                };
+                const auto nothingHeld = [&] {
+                    list.reset();
+                    lean.rows.release();
+                };
+                project();
                 nothingHeld();
-                (i == 0 ? p : h)[i] = heldBy(i == 0 ? std::function<void()>(project) : hand);
+                hand();
+                Held p[2], h[2];
+                for (int i = 0; i < 2; ++i) {
+                    nothingHeld();
+                    (i == 0 ? p : h)[i] = heldBy(i == 0 ? std::function<void()>(project) : hand);
+                    nothingHeld();
+                    (i == 0 ? h : p)[i] = heldBy(i == 0 ? std::function<void()>(hand) : project);
+                }
+                hand(); // beside the project's rows, to hold the same cells
+                const Held pm{std::min(p[0].held, p[1].held), std::min(p[0].peak, p[1].peak)};
+                const Held hm{std::min(h[0].held, h[1].held), std::min(h[0].peak, h[1].peak)};
+                out << "read to its end, the heap held: " << megabytes(pm.held) << " MiB (hand " << megabytes(hm.held)
+                    << " MiB; each measured twice: " << megabytes(p[0].held) << ", " << megabytes(p[1].held) << " and "
+                    << megabytes(h[0].held) << ", " << megabytes(h[1].held) << ")";
+                if (kPeakCounted)
+                    out << "; at most while reading " << megabytes(pm.peak) << " MiB (hand " << megabytes(hm.peak)
+                        << " MiB)";
+                out << "\n";
+                out.flush();
+                QString d = totalsDifference(listed, lean.count, lean.jeCents, lean.slCents);
+                if (d.isEmpty() && list->changed() != lean.changed)
+                    d = QStringLiteral("changed: project %1, hand %2").arg(list->changed()).arg(lean.changed);
+                if (d.isEmpty())
+                    d = hand::rowsDifference(*list, lean.rows);
+                if (!d.isEmpty()) {
+                    out << "DIFFERENT read_to_end_memory: " << d << "\n";
+                    ++failures;
+                }
+                ratios << bench::ratioLine(QStringLiteral("read_to_end_memory"), megabytes(pm.held),
+                                           megabytes(hm.held));
+                if (kPeakCounted)
+                    ratios << bench::ratioLine(QStringLiteral("read_to_end_memory_peak"), megabytes(pm.peak),
+                                               megabytes(hm.peak));
                 nothingHeld();
-                (i == 0 ? h : p)[i] = heldBy(i == 0 ? std::function<void()>(hand) : project);
             }
-            hand(); // beside the project's rows, to hold the same cells
-            const Held pm{std::min(p[0].held, p[1].held), std::min(p[0].peak, p[1].peak)};
-            const Held hm{std::min(h[0].held, h[1].held), std::min(h[0].peak, h[1].peak)};
-            out << "read to its end, the heap held: " << megabytes(pm.held) << " MiB (hand " << megabytes(hm.held)
-                << " MiB; each measured twice: " << megabytes(p[0].held) << ", " << megabytes(p[1].held) << " and "
-                << megabytes(h[0].held) << ", " << megabytes(h[1].held) << ")";
-            if (kPeakCounted)
-                out << "; at most while reading " << megabytes(pm.peak) << " MiB (hand " << megabytes(hm.peak)
-                    << " MiB)";
-            out << "\n";
-            out.flush();
-            QString d = totalsDifference(listed, lean.count, lean.jeCents, lean.slCents);
-            if (d.isEmpty() && list->changed() != lean.changed)
-                d = QStringLiteral("changed: project %1, hand %2").arg(list->changed()).arg(lean.changed);
-            if (d.isEmpty())
-                d = hand::rowsDifference(*list, lean.rows);
-            if (!d.isEmpty()) {
-                out << "DIFFERENT read_to_end_memory: " << d << "\n";
-                ++failures;
-            }
-            ratios << bench::ratioLine(QStringLiteral("read_to_end_memory"), megabytes(pm.held), megabytes(hm.held));
-            if (kPeakCounted)
-                ratios << bench::ratioLine(QStringLiteral("read_to_end_memory_peak"), megabytes(pm.peak),
-                                           megabytes(hm.peak));
-            nothingHeld();
         }
 
         // Read to the end while another program commits every 100 ms.
@@ -1240,7 +1245,7 @@ int main(int argc, char** argv) {
                 out.flush();
             }
         }
-        if (!server(quick, quick ? 3 : 5, ratios))
+        if (!writersOnly && !server(quick, quick ? 3 : 5, ratios))
             ++failures;
         if (failures)
             return 2;
