@@ -376,11 +376,16 @@ void ListReader::prepareBatches(Opening& o) {
     const QString byKey = QStringLiteral("SELECT %1%2, %3 FROM %4 WHERE %5")
                               .arg(t.key, t.sums, t.columns, t.from, keysIn(keyed.keysArray, t.key, kBatch));
     keyed.batch = byKey + andWhere(o.list);
+    const QString byRange =
+        QStringLiteral("SELECT %1%2, %3 FROM %4 WHERE %1 BETWEEN ? AND ?").arg(t.key, t.sums, t.columns, t.from);
+    keyed.range = byRange + andWhere(o.list);
     // Read in the moment its keys were, the first batch's rows are under the condition: a row of the table is read
     // by its key alone, without the condition's subqueries made again and steering the engine off the key. A
     // server's transaction opened before reads each statement in a moment of its own.
-    if (o.list.from.isEmpty() && !o.list.where.isEmpty() && (o.together.began() || !isPostgres(o.db)))
+    if (o.list.from.isEmpty() && !o.list.where.isEmpty() && (o.together.began() || !isPostgres(o.db))) {
         keyed.byKey = byKey;
+        keyed.rangeByKey = byRange;
+    }
     if (o.sorted) {
         keyed.keysText = o.keysText;
         keyed.listed = o.count;
@@ -532,18 +537,28 @@ void ListReader::readWhole(Cursor& read) {
     m_totals = {m_cells.held(), {}};
 }
 
-QVariantList ListReader::batchValues(size_t from, size_t n, std::vector<std::pair<qint64, int>>& places,
-                                     bool byKeyAlone) const {
+ListReader::BatchRead ListReader::batchRead(size_t from, size_t n, std::vector<std::pair<qint64, int>>& places,
+                                            bool byKeyAlone) const {
     const Keyed& k = *m_keyed;
-    QVariantList values = keysValues(k.keysArray, k.keys.data() + from, n, kBatch);
+    const qint64* keys = k.keys.data() + from;
+    // Keys in order and close together (a list in the table's order, few rows left out) are read as the run between
+    // the first and the last, a row among them not listed passed over: one seek, not one per key.
+    const bool run = n > 1 && keys[n - 1] - keys[0] < 2 * qint64(n) && std::is_sorted(keys, keys + n);
+    QVariantList values;
+    if (run)
+        values << QVariant(qlonglong(keys[0])) << QVariant(qlonglong(keys[n - 1]));
+    else
+        values = keysValues(k.keysArray, keys, n, kBatch);
     // Each key's place in the batch, by key: the rows come in the engine's order.
     places.resize(n);
     for (size_t i = 0; i < n; ++i)
-        places[i] = {k.keys[from + i], int(i)};
+        places[i] = {keys[i], int(i)};
     if (!byKeyAlone)
         values += k.values;
     std::sort(places.begin(), places.end());
-    return values;
+    if (byKeyAlone)
+        return {run ? k.rangeByKey : k.byKey, values};
+    return {run ? k.range : k.batch, values};
 }
 
 void ListReader::readBatch(bool asListed) {
@@ -553,7 +568,7 @@ void ListReader::readBatch(bool asListed) {
         return; // every key read
     std::vector<std::pair<qint64, int>> places;
     const bool byKeyAlone = asListed && !k.byKey.isEmpty();
-    const QVariantList values = batchValues(k.next, n, places, byKeyAlone);
+    const BatchRead read = batchRead(k.next, n, places, byKeyAlone);
     // The rows are appended as they come, each with its place; put in the list's order afterwards where they came
     // in another (a row deleted or changed out of the list since it was listed does not come).
     std::vector<int> placeOf; // of each row read
@@ -563,7 +578,7 @@ void ListReader::readBatch(bool asListed) {
     int columns = -1;
     const int skipped = 1 + k.checked;
     makeRoom(n);
-    Cursor batch(QSqlDatabase::database(k.connection, false), byKeyAlone ? k.byKey : k.batch, values);
+    Cursor batch(QSqlDatabase::database(k.connection, false), read.text, read.values);
     const ListCells::End first = m_cells.end();
     auto nothingHeld = qScopeGuard([&] { m_cells.cutTo(first); }); // a batch that fails, or is not kept, adds no row
     while (batch.next()) {
@@ -705,7 +720,8 @@ bool ListReader::heldAsNow(size_t from, size_t n) {
     const QSqlDatabase db = QSqlDatabase::database(k.connection, false);
     const int skipped = 1 + k.checked;
     std::vector<std::pair<qint64, int>> places;
-    Cursor read(db, k.batch, batchValues(from, n, places));
+    const BatchRead batch = batchRead(from, n, places);
+    Cursor read(db, batch.text, batch.values);
     size_t came = 0;
     int columns = -1;
     while (read.next()) {

@@ -95,6 +95,8 @@ private:
         QString connection;  // the connection's name: the list holds no copy of it
         QString batch;       // "SELECT key, <sums>, <columns> FROM ... WHERE key IN (?, ...) AND (<condition>)"
         QString byKey;       // the same without the condition, for rows read in the moment the keys were; empty: none
+        QString range;       // "... WHERE key BETWEEN ? AND ? AND (<condition>)", for keys close together in order
+        QString rangeByKey;  // the same without the condition, where byKey is
         QVariantList values; // the condition's
         int checked = 0;     // the summed columns the batch reads first, after the key
         std::vector<qint64> keys;
@@ -157,10 +159,14 @@ private:
     bool heldAsNow(size_t from, size_t n);
     // Ends the keyed read once every key was read.
     void endWhenRead();
-    // The values of the batch statement for the `n` keys from `from` on (without the condition's for one by key
-    // alone), and each key's place among them by key.
-    QVariantList batchValues(size_t from, size_t n, std::vector<std::pair<qint64, int>>& places,
-                             bool byKeyAlone = false) const;
+    // The statement that reads the rows of the `n` keys from `from` on (by key alone: without the condition), and
+    // its values; each key's place among them by key.
+    struct BatchRead {
+        const QString& text;
+        QVariantList values;
+    };
+    BatchRead batchRead(size_t from, size_t n, std::vector<std::pair<qint64, int>>& places,
+                        bool byKeyAlone = false) const;
     // Room for `rows` more rows, grown no further than the rows listed take.
     void makeRoom(size_t rows);
     // Makes the list changed, told once per listing.

@@ -445,8 +445,13 @@ TEST_P(ListModelTest, AListScrolledAfterAnotherProgramsChangeShowsOnlyWhatMatche
         sql::Transaction tx(m_db);
         sql::Statement insert(m_db,
                               "INSERT INTO 入库信息详表 (djbh, ckmc, shbz, sl, je) VALUES (?, 'W1', '未审核', 1, ?)");
-        for (int i = 0; i < lines; ++i)
+        sql::Statement elsewhere(
+            m_db, "INSERT INTO 入库信息详表 (djbh, ckmc, shbz, sl, je) VALUES (?, 'W2', '未审核', 1, 7)");
+        for (int i = 0; i < lines; ++i) {
             insert.run(QStringLiteral("D%1").arg(i / 2, 5, 10, QLatin1Char('0')), 1.5);
+            if (i % 50 == 25) // another warehouse's lines among the list's
+                elsewhere.run(QStringLiteral("X%1").arg(i, 5, 10, QLatin1Char('0')));
+        }
         sql::run(m_db, "INSERT INTO 入库信息详表 (djbh, ckmc, shbz, sl, je) VALUES ('OTHER', 'W2', '未审核', 1, 7)");
         tx.commit();
     }
@@ -475,6 +480,8 @@ TEST_P(ListModelTest, AListScrolledAfterAnotherProgramsChangeShowsOnlyWhatMatche
         {"an amount changed", "UPDATE 入库信息详表 SET je = 100 WHERE djbh = 'D02003'", lines, true},
         {"a line added that meets the condition",
          "INSERT INTO 入库信息详表 (djbh, ckmc, shbz, sl, je) VALUES ('D99999', 'W1', '未审核', 1, 1)", lines, false},
+        {"another warehouse's line among the list's moved into it",
+         "UPDATE 入库信息详表 SET ckmc = 'W1' WHERE djbh = 'X03025'", lines, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -499,6 +506,7 @@ TEST_P(ListModelTest, AListScrolledAfterAnotherProgramsChangeShowsOnlyWhatMatche
             ASSERT_EQ(list.value(r, ckmc).toString(), "W1") << r;
             ASSERT_EQ(list.value(r, shbz).toString(), "未审核") << r;
             ASSERT_NE(list.record(r).value("djbh").toString(), "D99999") << "a row added since";
+            ASSERT_NE(list.record(r).value("djbh").toString(), "X03025") << "a row come into the list since";
         }
         EXPECT_EQ(list.changed(), c.changed);
         EXPECT_EQ(said.count(), c.changed ? 1 : 0);
@@ -512,6 +520,7 @@ TEST_P(ListModelTest, AListScrolledAfterAnotherProgramsChangeShowsOnlyWhatMatche
         EXPECT_FALSE(list.changed());
         // The next case starts from the lines as they were.
         sql::run(other, "DELETE FROM 入库信息详表 WHERE djbh IN ('D02000', 'D02001', 'D02002', 'D02003', 'D99999')");
+        sql::run(other, "UPDATE 入库信息详表 SET ckmc = 'W2' WHERE djbh LIKE 'X%'");
         sql::Transaction tx(other);
         for (const char* number : {"D02000", "D02001", "D02002", "D02003"})
             for (int l = 0; l < 2; ++l)
