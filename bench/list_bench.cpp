@@ -649,7 +649,7 @@ double scrolledMs(const std::function<void()>& list, const std::function<bool()>
 // to pair; `reset(true)` before each of the project's and `reset(false)` before each of the baseline's.
 std::pair<double, double> pairedScrolledMs(int runs, const std::function<double()>& project,
                                            const std::function<double()>& baseline,
-                                           const std::function<void(bool)>& reset) {
+                                           const std::function<void(bool)>& reset, QString* spread = nullptr) {
     QList<double> p, b;
     const auto timed = [&](bool forProject) {
         reset(forProject);
@@ -662,6 +662,15 @@ std::pair<double, double> pairedScrolledMs(int runs, const std::function<double(
     for (int i = 0; i < runs; ++i) {
         timed(i % 2 == 0);
         timed(i % 2 != 0);
+    }
+    if (spread) {
+        const auto each = [](const QList<double>& ms) {
+            QStringList out;
+            for (const double m : ms)
+                out << QString::number(m, 'f', 1);
+            return out.join(QLatin1Char(' '));
+        };
+        *spread = QStringLiteral("project %1; hand %2").arg(each(p), each(b));
     }
     std::sort(p.begin(), p.end());
     std::sort(b.begin(), b.end());
@@ -1053,7 +1062,7 @@ int main(int argc, char** argv) {
     const bool quick = bench::quick(args);
     const bool writersOnly = args.contains(QStringLiteral("--writers")); // the lines under a writer alone
     const int lines = writersOnly ? 1000 : quick ? kLines / 10 : kLines, runs = quick ? 7 : 11;
-    const int writerLines = quick ? kWriterLines / 5 : kWriterLines, writerRuns = 5;
+    const int writerLines = quick ? kWriterLines / 5 : kWriterLines, writerRuns = 7;
     QTemporaryDir temp;
     if (args.contains(QStringLiteral("--server"))) { // the server line alone
         QStringList ratios;
@@ -1218,6 +1227,7 @@ int main(int argc, char** argv) {
                 {QStringLiteral("shown"), "the first line shown"}};
             for (const auto& [what, where] : writes) {
                 Writers writers(writerPath, what);
+                QString spread;
                 const QString name = what == QLatin1String("other") ? QStringLiteral("read_to_end_under_writer")
                                      : what == QLatin1String("listed")
                                          ? QStringLiteral("read_to_end_under_writer_listed_table")
@@ -1231,11 +1241,12 @@ int main(int argc, char** argv) {
                     [&] {
                         return scrolledMs([&] { hand.list(); }, [&] { return hand.more(); }, [&] { hand.readBatch(); });
                     },
-                    [&](bool forProject) { writers.startFor(forProject); });
+                    [&](bool forProject) { writers.startFor(forProject); }, &spread);
                 out << "read to its end, another program committing to " << where << " every 100 ms (" << totals.count
                     << " rows listed, " << model.rowCount() << " held; a batch every " << kScrollPauseMs
                     << " ms, the pauses not counted): " << project << " ms (hand " << baseline
-                    << " ms); found changed: " << (model.changed() ? "yes" : "no") << "\n";
+                    << " ms); found changed: " << (model.changed() ? "yes" : "no")
+                    << "\n  each run, in turn: " << spread << " ms\n";
                 check(name, hand);
                 ratios << bench::ratioLine(name, project, baseline);
                 writers.stop();
