@@ -43,8 +43,7 @@ public:
     // whole. Throws Error as open() does.
     ListTotals open(const QSqlDatabase& db, const List& list);
     // Reads every row not read yet, all in one short read with the rows read before checked once: a printout's rows
-    // and its totals agree. Throws Error
-    // (the list then ends where it was, with lastError()).
+    // and its totals agree. Throws Error (the list then ends where it was, with lastError()).
     void readToEnd();
     // The count and sums as listed.
     const ListTotals& totals() const { return m_reader.totals(); }

@@ -543,7 +543,7 @@ ListReader::BatchRead ListReader::batchRead(size_t from, size_t n, std::vector<s
     const qint64* keys = k.keys.data() + from;
     // Keys in order and close together (a list in the table's order, few rows left out) are read as the run between
     // the first and the last, a row among them not listed passed over: one seek, not one per key.
-    const bool run = n > 1 && keys[n - 1] - keys[0] < 2 * qint64(n) && std::is_sorted(keys, keys + n);
+    const bool run = n > 1 && std::is_sorted(keys, keys + n) && keys[n - 1] - keys[0] < 2 * qint64(n);
     QVariantList values;
     if (run)
         values << QVariant(qlonglong(keys[0])) << QVariant(qlonglong(keys[n - 1]));

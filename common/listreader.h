@@ -94,6 +94,7 @@ private:
     struct Keyed {
         QString connection;  // the connection's name: the list holds no copy of it
         QString batch;       // "SELECT key, <sums>, <columns> FROM ... WHERE key IN (?, ...) AND (<condition>)"
+                             // (on a server "key = ANY(?::bigint[])")
         QString byKey;       // the same without the condition, for rows read in the moment the keys were; empty: none
         QString range;       // "... WHERE key BETWEEN ? AND ? AND (<condition>)", for keys close together in order
         QString rangeByKey;  // the same without the condition, where byKey is

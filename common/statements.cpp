@@ -722,10 +722,6 @@ Row::Raw Row::serverRaw(int column) const {
 }
 
 double Row::real(int column) const {
-    if (!m_sqlite) {
-        const std::optional<double> n = number(column);
-        return n ? *n : m_query->value(column).toDouble();
-    }
     return number(column).value_or(0);
 }
 
