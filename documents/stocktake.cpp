@@ -442,40 +442,45 @@ bool Stocktake::recompute(StocktakeRow& row, const QString& mask) {
     const double amount = num::roundAmount(*q * *p, decimals);
     row.setAmount(pd::Amount, amount, decimals);
     row.setNumber(pd::DiffQuantity, difference(*q, row.numberOr0(pd::BookQuantity)));
-    row.setAmount(pd::DiffAmount, amount - row.numberOr0(pd::BookAmount), decimals);
+    // Counted less book as their decimal figures, so that the row's surplus is exactly its amounts' difference.
+    num::ExactSum difference;
+    difference.add(amount);
+    difference.add(-row.numberOr0(pd::BookAmount));
+    row.setAmount(pd::DiffAmount, difference.fixed(decimals).toDouble(), decimals);
     return true;
 }
 
-namespace {
-
-// The totals of the rows that `take`.
-StocktakeTotals totalsOf(const StocktakeRows& rows, const QString& mask,
-                         const std::function<bool(const StocktakeRow&)>& take) {
-    double sums[3] = {0, 0, 0};
-    const int columns[3] = {pd::BookAmount, pd::Amount, pd::DiffAmount};
-    StocktakeTotals t;
-    for (const StocktakeRow& r : rows) {
-        if (take && !take(r))
-            continue;
-        for (int i = 0; i < 3; ++i) {
-            if (r.isEmpty(columns[i]))
-                continue;
-            if (const std::optional<double> v = r.number(columns[i]))
-                sums[i] += *v;
-            else
-                t.ok = false;
-        }
+void StocktakeSums::add(const StocktakeRow& row, int sign) {
+    // The summed cells are written by the window, never typed: a text that is no number adds nothing.
+    const auto take = [&](num::ExactSum& sum, int column) {
+        if (const std::optional<double> v = row.number(column))
+            sum.add(sign * *v);
+    };
+    take(book, pd::BookAmount);
+    if (!Stocktake::counted(row)) {
+        take(counted, pd::BookAmount);
+        return;
     }
-    t.book = num::formatAmount(sums[0], mask);
-    t.counted = num::formatAmount(sums[1], mask);
-    t.difference = num::formatAmount(sums[2], mask);
-    return t;
+    take(counted, pd::Amount);
+    take(difference, pd::DiffAmount);
 }
 
-} // namespace
+StocktakeTotals StocktakeSums::totals(const QString& mask) const {
+    const int places = num::maskDecimals(mask);
+    return {book.fixed(places), counted.fixed(places), difference.fixed(places), true};
+}
 
 StocktakeTotals Stocktake::totals(const StocktakeRows& rows, const QString& mask) {
-    return totalsOf(rows, mask, {});
+    StocktakeSums sums;
+    bool ok = true;
+    for (const StocktakeRow& r : rows) {
+        sums.add(r);
+        for (int column : {pd::BookAmount, pd::Amount, pd::DiffAmount})
+            ok = ok && (r.isEmpty(column) || r.number(column));
+    }
+    StocktakeTotals t = sums.totals(mask);
+    t.ok = ok;
+    return t;
 }
 
 QString Stocktake::totalsText(int rows, const StocktakeTotals& t) {
@@ -722,13 +727,22 @@ namespace {
 // transaction.
 StocktakeTotals storeHeader(const QSqlDatabase& db, const StocktakeHeader& header, const QString& mask) {
     const QVariantList sums =
-        sql::rowValues(db, QStringLiteral("SELECT sum(je), sum(sjje), sum(syje) FROM 盘点信息详表 WHERE pdhm=?"),
+        sql::rowValues(db,
+                       QStringLiteral("SELECT %1, %2, %3 FROM 盘点信息详表 WHERE pdhm=?")
+                           .arg(sql::exactSum(db, QStringLiteral("je")), sql::exactSum(db, QStringLiteral("sjje")),
+                                sql::exactSum(db, QStringLiteral("syje"))),
                        {header.number})
             .value(0);
+    // Each total the exact sum of its lines, rounded once to the amount format.
+    const auto total = [&](int i) {
+        num::ExactSum sum;
+        sum.add(sums.value(i));
+        return sum.fixed(num::maskDecimals(mask));
+    };
     StocktakeTotals t;
-    t.book = num::formatAmount(sums.value(0).toDouble(), mask);
-    t.counted = num::formatAmount(sums.value(1).toDouble(), mask);
-    t.difference = num::formatAmount(sums.value(2).toDouble(), mask);
+    t.book = total(0);
+    t.counted = total(1);
+    t.difference = total(2);
     sql::insertRow(db, QStringLiteral("盘点信息表"),
                    {{"pdhm", header.number},
                     {"pdrq", textOrNull(header.date)},

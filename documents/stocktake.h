@@ -2,6 +2,7 @@
 #include "numbering.h"
 #include "stocktakerow.h"
 
+#include "common/exactsum.h"
 #include "common/failure.h"
 #include "common/stocksteps.h"
 
@@ -26,6 +27,17 @@ struct StocktakeCriteria {
 struct StocktakeTotals {
     QString book, counted, difference; // Label1, Label2, Label3 in the amount format
     bool ok = true;                    // false when a non-empty amount cell is no number
+};
+
+// The count's totals, summed exactly and rounded once when written, over every row of the grid: the book amounts,
+// the counted amounts and the surplus amounts. A row not counted (Stocktake::counted) keeps its stock, as 结束盘点
+// leaves it: it adds its book to the counted total and nothing to the surplus, so that counted less book is the
+// surplus. Rows may be taken out again (sign −1) as they change.
+struct StocktakeSums {
+    num::ExactSum book, counted, difference;
+
+    void add(const StocktakeRow& row, int sign = 1);
+    StocktakeTotals totals(const QString& mask) const;
 };
 
 struct StocktakeHeader {

@@ -9,15 +9,6 @@
 namespace documents {
 namespace {
 
-const int kSummed[3] = {pd::BookAmount, pd::Amount, pd::DiffAmount};
-
-int summedIndex(int column) {
-    for (int i = 0; i < 3; ++i)
-        if (kSummed[i] == column)
-            return i;
-    return -1;
-}
-
 QColor background(int column) {
     if (column >= pd::BookQuantity && column <= pd::BookAmount)
         return QColor(255, 208, 162);
@@ -89,9 +80,9 @@ bool StocktakeModel::rebook(int row) {
     const stock::Row now = *it;
     m_moved.erase(it);
     StocktakeRow& stored = m_rows[row];
-    account(stored, 0, -1);
+    account(stored, -1);
     Stocktake::setBook(stored, now, m_mask);
-    account(stored, 0, +1);
+    account(stored, +1);
     m_changed[row] = true;
     emit dataChanged(index(row, pd::BookQuantity), index(row, pd::BookAmount));
     return true;
@@ -109,12 +100,14 @@ QString StocktakeModel::cell(int row, int column) const {
     return m_rows.at(row).text(column);
 }
 
-void StocktakeModel::account(const StocktakeRow& row, int sum, int sign) {
+bool StocktakeModel::summed(int column) {
+    return column == pd::BookAmount || column == pd::Amount || column == pd::DiffAmount || column == pd::Quantity;
+}
+
+void StocktakeModel::account(const StocktakeRow& row, int sign) {
     if (!m_summed)
         recount();
-    // The summed cells are written by the window, never typed: a text that is no number adds nothing.
-    if (const std::optional<double> v = row.number(kSummed[sum]))
-        m_sums[sum] += sign * *v;
+    m_sums.add(row, sign);
 }
 
 void StocktakeModel::changed(int row, int column) {
@@ -132,12 +125,12 @@ void StocktakeModel::setCell(int row, int column, const QString& text) {
     // A row counted again is counted against the book as it is now.
     if (column == pd::Quantity || column == pd::Price)
         rebook(row);
-    const int s = summedIndex(column);
-    if (s >= 0)
-        account(stored, s, -1);
+    const bool s = summed(column);
+    if (s)
+        account(stored, -1);
     stored.setText(column, text);
-    if (s >= 0)
-        account(stored, s, +1);
+    if (s)
+        account(stored, +1);
     changed(row, column);
 }
 
@@ -148,12 +141,12 @@ void StocktakeModel::setCells(int row, const StocktakeRow& from, std::initialize
     for (int column : columns) {
         if (column < 0 || column >= pd::Columns || stored.sameCell(column, from))
             continue;
-        const int s = summedIndex(column);
-        if (s >= 0)
-            account(stored, s, -1);
+        const bool s = summed(column);
+        if (s)
+            account(stored, -1);
         stored.copyCell(column, from, column);
-        if (s >= 0)
-            account(stored, s, +1);
+        if (s)
+            account(stored, +1);
         changed(row, column);
     }
 }
@@ -179,13 +172,12 @@ void StocktakeModel::resetCount(const QString& mask, const QString& today) {
     takeBookNow(mask);
     const StocktakeRow::Reset reset(num::maskDecimals(mask), today);
     StocktakeRow* rows = m_rows.data();
-    for (double& s : m_sums)
-        s = 0;
+    m_sums = {};
     // Summed in the same pass, as recount() sums them.
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
         if (rows[i].resetWork(reset))
             m_changed[i] = true;
-        addToSums(rows[i]);
+        m_sums.add(rows[i]);
     }
     m_summed = true;
     if (!m_rows.isEmpty())
@@ -196,12 +188,11 @@ void StocktakeModel::zeroUnchanged(const QString& mask, const QString& today) {
     const StocktakeRow::Reset reset(num::maskDecimals(mask), today);
     const bool dated = !today.isNull();
     StocktakeRow* rows = m_rows.data();
-    for (double& s : m_sums)
-        s = 0;
+    m_sums = {};
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
         if (rows[i].zeroUnchanged(reset, dated))
             m_changed[i] = true;
-        addToSums(rows[i]);
+        m_sums.add(rows[i]);
     }
     m_summed = true;
     if (!m_rows.isEmpty())
@@ -281,25 +272,17 @@ void StocktakeModel::clearChanged(const StocktakeKept& kept) {
     m_started.clear();
 }
 
-void StocktakeModel::addToSums(const StocktakeRow& row) const {
-    // The summed cells are written by the window, never typed: a text that is no number adds nothing.
-    for (int i = 0; i < 3; ++i)
-        row.addTo(kSummed[i], m_sums[i]);
-}
-
 void StocktakeModel::recount() const {
-    for (double& s : m_sums)
-        s = 0;
+    m_sums = {};
     for (const StocktakeRow& r : m_rows)
-        addToSums(r);
+        m_sums.add(r);
     m_summed = true;
 }
 
 StocktakeTotals StocktakeModel::totals(const QString& mask) const {
     if (!m_summed)
         recount();
-    return {num::formatAmount(m_sums[0], mask), num::formatAmount(m_sums[1], mask), num::formatAmount(m_sums[2], mask),
-            true};
+    return m_sums.totals(mask);
 }
 
 int StocktakeModel::rowCount(const QModelIndex& parent) const {

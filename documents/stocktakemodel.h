@@ -69,8 +69,11 @@ public:
 
 private:
     void recount() const;
-    void addToSums(const StocktakeRow& row) const;
-    void account(const StocktakeRow& row, int sum, int sign);
+    // Row `row` out of the totals (-1) before a change to a cell they read, back in (+1) after it.
+    void account(const StocktakeRow& row, int sign);
+    // Whether a change to `column` changes what a row adds to the totals: an amount summed, or the counted quantity
+    // that makes the row one counted.
+    static bool summed(int column);
     void changed(int row, int column);
     // Every row that shows the book it was counted against takes the book now (a count started anew or dropped).
     void takeBookNow(const QString& mask);
@@ -87,7 +90,7 @@ private:
     QHash<int, stock::Row> m_moved;       // rows showing the book they were counted against: the book now
     QString m_mask;                       // of a listing: the amount format its rows are shown in
     QString m_started;                    // the day 新盘点 started every row from its book, until the rows are kept
-    mutable double m_sums[3] = {0, 0, 0}; // the summed columns' running totals
+    mutable StocktakeSums m_sums;         // the running totals
     mutable bool m_summed = true;         // false until the rows set are summed
 };
 

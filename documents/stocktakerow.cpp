@@ -211,9 +211,15 @@ void StocktakeRow::setAmount(int column, double value, int decimals) {
 
 void StocktakeRow::setListedFigures(const std::array<double, 8>& values, quint8 nulls, int decimals) {
     decimals = qBound(0, decimals, 6);
+    // A row without a counted quantity is not counted: its counted amount and differences read empty, as the grid
+    // shows a row whose counted quantity is emptied, whatever the stock row keeps of them.
+    const bool uncounted = nulls & (1u << figureSlot(pd::Quantity));
     for (int f = 0; f < 8; ++f) {
         const int column = pd::BookQuantity + f;
-        if (column == pd::BookAmount || column == pd::Amount || column == pd::DiffAmount) {
+        if (uncounted && (column == pd::Amount || column == pd::DiffQuantity || column == pd::DiffAmount)) {
+            m_kinds[f] = kind(Form::Empty, 0);
+            m_values[f] = 0;
+        } else if (column == pd::BookAmount || column == pd::Amount || column == pd::DiffAmount) {
             m_kinds[f] = kind(Form::Amount, decimals);
             m_values[f] = num::roundAmount(values[f], decimals);
         } else {

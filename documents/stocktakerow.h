@@ -67,15 +67,6 @@ public:
     }
     // The number of a figure, empty or not a number as 0.
     double numberOr0(int column) const { return number(column).value_or(0); }
-    // Adds the number a figure reads as to `sum` (nothing when it reads as none), as number() reads it.
-    void addTo(int column, double& sum) const {
-        const int f = figureSlot(column);
-        if (form(f) == Form::Plain || form(f) == Form::Amount)
-            sum += m_values[f];
-        else if (form(f) == Form::Typed)
-            if (const std::optional<double> v = typedNumber(f))
-                sum += *v;
-    }
 
     // A text as typed (an empty text empties a figure).
     void setText(int column, const QString& text);
@@ -86,7 +77,7 @@ public:
     void clear(int column);
     // The eight figures as a listing reads them from a stock row (`values` from the book quantity on; bit i of
     // `nulls`: value i is NULL): quantities and prices as stored, a NULL one empty; the amounts shown with `decimals`
-    // places, a NULL one as 0.
+    // places, a NULL one as 0; a row without a counted quantity with its counted amount and differences empty.
     void setListedFigures(const std::array<double, 8>& values, quint8 nulls, int decimals);
     // The date as read, in UTF-8 (a null view is a null text).
     void setListedDate(QByteArrayView text);

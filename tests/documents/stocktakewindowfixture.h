@@ -6,6 +6,7 @@
 #include "tests/support/otherprogram.h"
 
 #include "common/dates.h"
+#include "common/exactsum.h"
 #include "common/number.h"
 #include "common/sql.h"
 
@@ -52,15 +53,17 @@ protected:
         m_boxes.script(dialogs::Button::Yes);
         w->ToolButton15Click();
     }
-    // The sums of the grid's book, counted and surplus amount columns, in the amount format.
+    // The sums of the grid's book, counted and surplus amount columns, added as on paper, in the amount format: a
+    // row not counted (its counted quantity blank) keeps its book, which counts as its counted amount.
     QStringList gridSums() const {
-        double sums[3] = {0, 0, 0};
+        num::ExactSum sums[3];
         const int columns[3] = {documents::pd::BookAmount, documents::pd::Amount, documents::pd::DiffAmount};
-        for (int r = 0; r < w->model()->rowCount(); ++r)
+        for (int r = 0; r < w->model()->rowCount(); ++r) {
+            const bool counted = !cell(r, documents::pd::Quantity).isEmpty();
             for (int i = 0; i < 3; ++i)
-                sums[i] += cell(r, columns[i]).toDouble();
-        return {num::formatAmount(sums[0], "0.00"), num::formatAmount(sums[1], "0.00"),
-                num::formatAmount(sums[2], "0.00")};
+                sums[i].add(QVariant(cell(r, i == 1 && !counted ? documents::pd::BookAmount : columns[i])));
+        }
+        return {sums[0].fixed(2), sums[1].fixed(2), sums[2].fixed(2)};
     }
     // Another clerk's program saves a goods-in of 5 of 0001 at 19.5 (under the first number of the day: the
     // goods-ins saved before are taken away, their stock kept).

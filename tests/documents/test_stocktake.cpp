@@ -12,7 +12,10 @@
 #include "tests/support/korvexfixture.h"
 #include "tests/support/otherprogram.h"
 
+#include "platform/launcher.h"
+
 #include "common/dates.h"
+#include "common/exactsum.h"
 #include "common/listmodel.h"
 #include "common/number.h"
 #include "common/paths.h"
@@ -35,6 +38,7 @@
 #include <QToolButton>
 #include <csignal>
 #include <memory>
+#include <tuple>
 
 using namespace documents;
 
@@ -173,8 +177,8 @@ TEST_P(StocktakeService, ListingRecomputeAndStatus) {
 
     StocktakeRows rows = Stocktake::listing(db(), {}, "0.00").rows;
     ASSERT_EQ(rows.size(), 2);
-    const StocktakeRow expected{"总仓库", "货G1", "G1", "",     "", "个",   "10", "3",
-                                "30.00",  "",     "",   "0.00", "", "0.00", ""};
+    // Not counted (its counted quantity NULL): no counted amount and no differences, as the grid empties them.
+    const StocktakeRow expected{"总仓库", "货G1", "G1", "", "", "个", "10", "3", "30.00", "", "", "", "", "", ""};
     EXPECT_EQ(rows[0], expected);
     EXPECT_EQ(rows[1][pd::Quantity], "5");
     EXPECT_EQ(rows[1][pd::Date], "2026-03-01");
@@ -241,7 +245,58 @@ TEST(StocktakeRowCells, FiguresReadAsShownAndTypedTextStays) {
     EXPECT_EQ(model.changedRows(), QList<int>{1});
     EXPECT_EQ(model.cell(1, pd::Quantity), "0.3");
     EXPECT_EQ(model.cell(1, pd::Amount), "2.68");
-    EXPECT_EQ(model.totals("0.00").counted, "27.68"); // 25.00 counted before, 2.68 now
+    // The first row is not counted (its quantity emptied) and keeps its book, 2.68; the second is counted at 2.68.
+    EXPECT_EQ(model.totals("0.00").counted, "5.36");
+}
+
+// The count's totals are exact sums rounded once to the amount format: counted less book is the surplus however
+// large the amounts, and a row whose counted quantity is emptied is not counted and keeps its book (in the book and
+// the counted total alike, nothing in the surplus). Another clerk's listing of the kept count shows that row and
+// the totals as this grid does; the ended stocktake holds the rows counted and their totals.
+TEST_P(StocktakeService, TheCountsTotalsAreExactAndAgreeInEveryWindow) {
+    for (int i = 1; i <= 9; ++i)
+        stock("总仓库", QString("G%1").arg(i), 1, 99999999999999.9);
+    stock("总仓库", "S1", 10, 3);
+    stock("总仓库", "S2", 4, 2.5);
+    StocktakeModel model;
+    start(model);
+    const auto expectTotals = [](const StocktakeTotals& t, const QString& book, const QString& counted,
+                                 const QString& difference) {
+        EXPECT_EQ(t.book, book);
+        EXPECT_EQ(t.counted, counted);
+        EXPECT_EQ(t.difference, difference);
+        // Counted less book is the surplus, to the cent (the books here are positive).
+        num::ExactSum check;
+        check.add(QVariant(t.counted));
+        check.add(QVariant("-" + t.book));
+        EXPECT_EQ(check.fixed(2), t.difference);
+    };
+    expectTotals(model.totals("0.00"), "900000000000039.10", "900000000000039.10", "0.00");
+
+    count(model, 9, "12", "3");  // S1: 36.00 against 30.00
+    count(model, 10, "", "2.5"); // S2 emptied: not counted
+    EXPECT_EQ(model.cell(10, pd::Amount), "");
+    EXPECT_EQ(model.cell(10, pd::DiffAmount), "");
+    const StocktakeTotals mine = model.totals("0.00");
+    expectTotals(mine, "900000000000039.10", "900000000000045.10", "6.00");
+    const StocktakeTotals summed = Stocktake::totals(model.rows(), "0.00");
+    EXPECT_EQ(std::tie(summed.book, summed.counted, summed.difference),
+              std::tie(mine.book, mine.counted, mine.difference));
+
+    // Kept, and listed by another clerk's window while the count is in progress.
+    model.clearChanged(Stocktake::saveTemporary(db(), model.count(), "0.00"));
+    StocktakeModel other;
+    other.setListing(Stocktake::listing(db(), {}, "0.00"));
+    other.zeroUnchanged("0.00");
+    for (int column = 0; column < pd::Columns - 1; ++column)
+        EXPECT_EQ(other.cell(10, column), model.cell(10, column)) << "column " << column;
+    const StocktakeTotals theirs = other.totals("0.00");
+    EXPECT_EQ(std::tie(theirs.book, theirs.counted, theirs.difference),
+              std::tie(mine.book, mine.counted, mine.difference));
+
+    const Stocktake::EndResult ended =
+        Stocktake::endAndPost(db(), {"PDD-1", 1, "2026-03-10", "甲"}, model.count(), "0.00", true);
+    expectTotals(ended.totals, "900000000000029.10", "900000000000035.10", "6.00");
 }
 
 TEST_P(StocktakeService, TemporarySaveWritesOnlyFilledCells) {
@@ -1070,6 +1125,48 @@ TEST_F(StocktakeWindow, TheStatusBarShowsTheTotalsOfTheGrid) {
     w->openForViewing(forms::window("Tform_pdcx"), "PDD-2026-03-10-00001", "2026-03-10");
     EXPECT_EQ(w->statusText(), gridTotals()) << "viewed";
     w->close();
+}
+
+// Amounts past fifteen digits: the status line, the labels and the printed total row read exact totals, rounded
+// once, from 新盘点 to the end: a row emptied keeps its book while counting, and the ended stocktake holds the rows
+// counted.
+TEST_F(StocktakeWindow, TheCountsTotalsAreExactOnScreenAndOnThePrintout) {
+    w->ToolButton11Click();
+    sql::exec(db(), "DELETE FROM 库存信息表 WHERE seq NOT IN (SELECT seq FROM 库存信息表 ORDER BY seq LIMIT 9)");
+    sql::exec(db(), "UPDATE 库存信息表 SET sl=1, pjdj=99999999999999.9, je=99999999999999.9, sjsl=1, "
+                    "sjdj=99999999999999.9, sjje=99999999999999.9, sysl=0, syje=0");
+    ASSERT_EQ(stockRows(), 9);
+    open();
+    w->ToolButton2Click();
+    EXPECT_EQ(w->statusText(), "9条记录,合计:帐面金额899999999999999.10元,实际金额899999999999999.10元,损溢金额0.00元");
+    countRow(8, "");
+    EXPECT_EQ(cell(8, pd::Amount), "");
+    EXPECT_EQ(w->statusText(), "9条记录,合计:帐面金额899999999999999.10元,实际金额899999999999999.10元,损溢金额0.00元");
+    endAndPost();
+    QStringList labels;
+    for (const char* name : {"Label1", "Label2", "Label3"})
+        labels << w->findChild<QLabel*>(name)->text();
+    EXPECT_EQ(labels, (QStringList{"799999999999999.20", "799999999999999.20", "0.00"}));
+
+    // 报表设置: the total row under the lines.
+    QStringList started;
+    launcher::setStarter([&](const launcher::Start& s) {
+        started << s.program;
+        return true;
+    });
+    sql::exec(db(), "DELETE FROM 打印内容表");
+    w->N2Click();
+    launcher::setStarter({});
+    ASSERT_EQ(started.size(), 1);
+    QStringList total;
+    for (const QSqlRecord& r : sql::rows(db(), "SELECT * FROM 打印内容表 ORDER BY seq DESC LIMIT 1"))
+        for (int c = 1; c <= 20; ++c)
+            if (const QString text = r.value(QString::number(c)).toString(); !text.isEmpty())
+                total << text;
+    ASSERT_FALSE(total.isEmpty());
+    EXPECT_EQ(total.first(), " 合  计");
+    EXPECT_TRUE(total.contains("799999999999999.20")) << total.join('|').toStdString();
+    EXPECT_FALSE(total.contains("799999999999999.00")) << total.join('|').toStdString();
 }
 
 // The titles over the coloured columns stay dark on their colours while the grid is disabled.
