@@ -18,19 +18,6 @@ namespace {
 
 const QString kTotalLabel = QStringLiteral(" 合  计");
 
-// The line table whose je a document's total sums, by print key.
-QString lineTableOf(const QString& key) {
-    if (key == QLatin1String("hprk"))
-        return QStringLiteral("入库信息详表");
-    if (key == QLatin1String("hpck"))
-        return QStringLiteral("出库信息详表");
-    if (key == QLatin1String("hptk"))
-        return QStringLiteral("调库信息详表");
-    if (key == QLatin1String("hpsh"))
-        return QStringLiteral("损耗信息详表");
-    return {};
-}
-
 // The number of leading non-empty names of a column-name row.
 int mappedColumns(const QStringList& names) {
     int n = 0;
@@ -80,21 +67,33 @@ void PrintStaging::stage(const Run& run) {
         run.total == Total::Document || run.total == Total::Stocktake ? QStringLiteral("je") : run.totalField;
     const int totalColumn = totalField.isEmpty() ? -1 : int(names.indexOf(totalField));
 
-    QString documentSum;
-    if (run.total == Total::Document && totalColumn >= 0) {
+    // The columns that carry a total, with the places they are written to: a stocktake's three amounts and a list's
+    // total to the places the window shows its amounts with, a document's lines as plain numbers (-1). A list whose
+    // window passes no total prints none.
+    struct Summed {
+        int column = -1; // in the staged row
+        int field = -1;  // in the source's record
+        int places = -1;
         num::ExactSum sum;
-        sum.add(sql::scalar(m_db,
-                            QStringLiteral("SELECT %1 FROM %2 WHERE djbh=?")
-                                .arg(sql::exactSum(m_db, QStringLiteral("je")), lineTableOf(run.key)),
-                            {run.documentNumber}));
-        documentSum = sum.totalText(-1);
+    };
+    std::vector<Summed> summed;
+    const int amountPlaces = num::maskDecimals(LoginState::instance().xsdcd());
+    const auto sum = [&](int column, int places) {
+        summed.push_back({column, shape.indexOf(names.at(column)), places, {}});
+    };
+    if (totalColumn >= 0) {
+        if (run.total == Total::Document)
+            sum(totalColumn, -1);
+        else if (run.total == Total::List && !run.listTotal.isEmpty())
+            sum(totalColumn, amountPlaces);
+        else if (run.total == Total::Stocktake)
+            for (const QString& field : {QStringLiteral("je"), QStringLiteral("sjje"), QStringLiteral("syje")})
+                if (const int m = int(names.indexOf(field)); m >= 0)
+                    sum(m, amountPlaces);
     }
 
-    // A list's total is the sum of the rows staged, read with them, never a total kept from an earlier read; a
-    // window that passes no total prints none.
-    const int summed = run.total == Total::List && !run.listTotal.isEmpty() ? shape.indexOf(totalField) : -1;
-    num::ExactSum listSum;
-
+    // A page adds up: each row's figure in a summed column is written to its total's places, and the total row is
+    // the exact sum of the figures as written, so that the paper and a spreadsheet's sum of the rows give the total.
     sql::Transaction t(m_db);
     append(captions);
     for (int r = 0; r < source->rowCount(); ++r) {
@@ -102,30 +101,27 @@ void PrintStaging::stage(const Run& run) {
         QStringList cells;
         for (int f : fields)
             cells << valueText(record.value(f));
+        for (Summed& s : summed) {
+            const QVariant value = record.value(s.field);
+            QString text = valueText(value);
+            if (s.places >= 0 && !value.isNull())
+                if (const std::optional<double> n = reports::isNumber(value)
+                                                        ? std::optional<double>(value.toDouble())
+                                                        : num::parseNumber(value.toString().trimmed()))
+                    text = num::formatAmount(*n, s.places);
+            s.sum.add(QVariant(text));
+            if (s.column < cells.size()) // a total named past the staged columns has no figures on the page
+                cells[s.column] = text;
+        }
         append(cells);
-        if (summed >= 0)
-            listSum.add(record.value(summed));
     }
     if (run.total != Total::None && totalColumn >= 0) {
         QStringList cells(totalColumn + 1);
         cells[0] = kTotalLabel;
-        if (run.total == Total::Document) {
-            cells[totalColumn] = documentSum;
-        } else if (run.total == Total::List) {
-            // Written as the window writes the total beside its amount column.
-            cells[totalColumn] =
-                summed >= 0 ? listSum.totalText(num::maskDecimals(LoginState::instance().xsdcd())) : run.listTotal;
-        } else {
-            cells[totalColumn] = run.stocktake.je;
-            for (const auto& [field, text] : {std::pair{QStringLiteral("sjje"), run.stocktake.sjje},
-                                              std::pair{QStringLiteral("syje"), run.stocktake.syje}}) {
-                const int m = int(names.indexOf(field));
-                if (m < 0)
-                    continue;
-                while (cells.size() <= m)
-                    cells << QString();
-                cells[m] = text;
-            }
+        for (const Summed& s : summed) {
+            while (cells.size() <= s.column)
+                cells << QString();
+            cells[s.column] = s.places >= 0 ? s.sum.fixed(s.places) : s.sum.text();
         }
         append(cells);
     }

@@ -16,6 +16,9 @@ public:
     using Datasets = std::function<QAbstractItemModel*(const QString& name)>;
     PrintStaging(const QSqlDatabase& db, Datasets datasets);
 
+    // The totals a window shows. A staged page's total row is the exact sum of its rows as staged, each written to
+    // the places of its total, so that the page adds up; the windows' totals are those sums where the amounts stored
+    // hold no more places than the set shows.
     struct StocktakeTotals {
         QString je, sjje, syje; // book, counted and surplus amounts as the window shows them
     };

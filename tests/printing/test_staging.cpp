@@ -1,7 +1,13 @@
 #include "printing/printstaging.h"
+#include "printmanager/xlsxexport.h"
 
+#include "common/exactsum.h"
+#include "common/number.h"
 #include "common/sql.h"
+#include "tests/printmanager/xlsxread.h"
 #include "tests/support/testsupport.h"
+
+#include <QTemporaryDir>
 
 #include <QSqlQuery>
 #include <QSqlQueryModel>
@@ -142,7 +148,7 @@ TEST(PrintStagingRuns, CaptionRowDataRowsAndTotalRow) {
           {"螺丝", "1000.25"},
           {"螺丝", "234.25"},
           {" 合  计", "1234.50"}}},
-        {"stocktake totals in the je, sjje and syje columns",
+        {"stocktake totals in the je, sjje and syje columns, their rows written to the totals' places",
          [](Staging& s) {
              s.setRow("pdcxyw", {"pdhm", "syje", "je", "zzy", "sjje"});
              s.loadTable("ADOpdcx", "盘点信息表");
@@ -150,7 +156,7 @@ TEST(PrintStagingRuns, CaptionRowDataRowsAndTotalRow) {
          "ActpdcxExecute",
          {"10.00", "12.00", "2.00"},
          {{"单据编号", "盘点日期", "帐面金额", "实际金额", "损溢金额", "操作员"},
-          {"PD-1", "2", "10", "张三", "12"},
+          {"PD-1", "2.00", "10.00", "张三", "12.00"},
           {" 合  计", "2.00", "10.00", empty, "12.00"}}},
         {"stocktake without je: no total row",
          [](Staging& s) {
@@ -230,3 +236,107 @@ TEST(PrintStagingRuns, SummaryGridsStageTheirOwnRows) {
 }
 
 } // namespace
+
+namespace {
+
+// The sum a spreadsheet shows of numeric cells: their doubles added, shown to fifteen significant digits.
+QString spreadsheetSum(const QList<double>& cells) {
+    double sum = 0;
+    for (double v : cells)
+        sum += v;
+    return num::plainNumber(sum);
+}
+
+} // namespace
+
+// A staged page adds up: the figures of a column that carries a total are written to the places of that total, and
+// the total row is the exact sum of the figures as written, so that the paper's rows and a spreadsheet's sum of the
+// workbook the print manager writes from them give the total row. Amounts kept with more places than the window shows
+// (half-cents) are where it mattered.
+TEST(PrintStagingRuns, AStagedPageAddsUpOnPaperAndInItsWorkbook) {
+    const struct {
+        const char* what;
+        QList<double> amounts;
+        QStringList rows; // the list's amount column as staged
+        QString total;
+    } amounts[] = {
+        {"half-cents to cents", {495.375, 149.6, 123.85}, {"495.38", "149.60", "123.85"}, "768.83"},
+        {"one row", {1.005}, {"1.01"}, "1.01"},
+        {"two half-cents", {0.005, 0.005}, {"0.01", "0.01"}, "0.02"},
+    };
+    const struct {
+        const char* what;
+        const char* action;
+        QStringList values;
+        QList<int> summed; // the staged columns that carry a total
+    } runs[] = {
+        {"a list", "Acthprk1Execute", {}, {1}},
+        {"a document", "ActhprkExecute", {"RKD-9"}, {1}},
+        {"a stocktake", "ActhppdExecute", {}, {1, 2, 3}},
+    };
+    const QString column = "ABCDEFGHIJ";
+    for (const auto& a : amounts)
+        for (const auto& run : runs) {
+            SCOPED_TRACE(std::string(a.what) + ", " + run.what);
+            Staging s;
+            sql::exec(s.db(), "DELETE FROM 入库信息详表");
+            // What the windows pass: the exact sums to the amounts' places, as their status lines show them.
+            num::ExactSum book, counted, difference;
+            for (int i = 0; i < a.amounts.size(); ++i) {
+                const double je = a.amounts.at(i);
+                book.add(je);
+                counted.add(je + 0.4);
+                difference.add(0.4);
+                sql::insertRow(s.db(), "入库信息详表", {{"djbh", "RKD-9"}, {"jm", "螺丝"}, {"je", je}, {"bh", i + 1}});
+                // A line counted 0.4 above its book where the book is a whole number of tenths.
+                sql::insertRow(s.db(), "盘点信息详表",
+                               {{"pdhm", "PD-9"}, {"jm", "螺丝"}, {"je", je}, {"sjje", je + 0.4}, {"syje", 0.4}});
+            }
+            s.setRow("hprkzw", {"货品简名", "金额"});
+            s.setRow("hprkyw", {"jm", "je"});
+            s.setRow("hppdzw", {"货品简名", "帐面金额", "实际金额", "损溢金额"});
+            s.setRow("hppdyw", {"jm", "je", "sjje", "syje"});
+            s.loadDocument("RKD-9");
+            s.model("ADOhppd")->setQuery("SELECT * FROM 盘点信息详表 WHERE pdhm='PD-9' ORDER BY bh", s.db());
+            QStringList values = run.values;
+            if (values.isEmpty())
+                values = QStringList{book.fixed(2), counted.fixed(2), difference.fixed(2)};
+            ASSERT_TRUE(s.staging().run(run.action, values));
+            const Rows staged = s.staged();
+            ASSERT_EQ(staged.size(), a.amounts.size() + 2); // captions, rows, total
+            const QStringList total = staged.last();
+            if (QString(run.what) == "a list") {
+                QStringList shown;
+                for (int r = 1; r <= a.amounts.size(); ++r)
+                    shown << staged.at(r).value(1);
+                EXPECT_EQ(shown, a.rows);
+                EXPECT_EQ(total.value(1), a.total);
+            }
+
+            // The paper: the rows as printed add up to the total row.
+            for (int c : run.summed) {
+                num::ExactSum paper;
+                for (int r = 1; r <= a.amounts.size(); ++r)
+                    paper.add(QVariant(staged.at(r).value(c)));
+                num::ExactSum printed;
+                printed.add(QVariant(total.value(c)));
+                EXPECT_EQ(paper.text(), printed.text()) << "column " << c;
+            }
+
+            // The workbook, read back: the spreadsheet's sum of the rows is the total row.
+            QTemporaryDir folder;
+            const xlsxread::Sheet sheet =
+                xlsxread::readXlsx(qxprinter::XlsxExport::write(staged, "合计", folder.path()));
+            for (int c : run.summed) {
+                QList<double> cells;
+                for (int r = 2; r <= a.amounts.size() + 1; ++r) {
+                    const QString cell = column.at(c) + QString::number(r);
+                    ASSERT_TRUE(sheet.numbers.contains(cell)) << cell.toStdString();
+                    cells << sheet.cells.value(cell).toDouble();
+                }
+                const QString totalCell = column.at(c) + QString::number(a.amounts.size() + 2);
+                EXPECT_EQ(spreadsheetSum(cells), num::plainNumber(sheet.cells.value(totalCell).toDouble()))
+                    << "column " << c;
+            }
+        }
+}

@@ -87,7 +87,7 @@ protected:
 
 // Stock keeps half-cents; its 金额 column shows the set's two places. The status line, the hidden total and the
 // printed total row read the exact sum rounded once to those places: the 768.83 the rows shown add up to, not
-// 768.825.
+// 768.825; the printed rows show those places too, so that the paper adds up.
 TEST_F(StockWindows, TheStockTotalIsShownToThePlacesOfItsColumn) {
     sql::exec(db(), "DELETE FROM 库存信息表 WHERE ckmc='总仓库'");
     const std::pair<const char*, double> rows[] = {{"0001", 495.375}, {"0002", 149.6}, {"0003", 123.85}};
@@ -109,11 +109,19 @@ TEST_F(StockWindows, TheStockTotalIsShownToThePlacesOfItsColumn) {
     w->N2Click();
     ASSERT_EQ(staged().size(), 5);
     QStringList total;
+    QString column;
     for (const QSqlRecord& r : sql::rows(db(), "select * from 打印内容表 order by seq desc limit 1"))
         for (int c = 1; c <= 20; ++c)
-            if (const QString cell = r.value(QString::number(c)).toString(); !cell.isEmpty())
+            if (const QString cell = r.value(QString::number(c)).toString(); !cell.isEmpty()) {
                 total << cell;
+                column = QString::number(c);
+            }
     EXPECT_EQ(total, (QStringList{" 合  计", "768.83"}));
+    // The printed rows add up to it: written to its places, as the grid shows them.
+    QStringList amounts;
+    for (const QSqlRecord& r : sql::rows(db(), "select * from 打印内容表 order by seq limit 3 offset 1"))
+        amounts << r.value(column).toString();
+    EXPECT_EQ(amounts, (QStringList{"495.38", "149.60", "123.85"}));
 }
 
 TEST_F(StockWindows, StockQueryByCategoryTreeAndCostChange) {
