@@ -759,18 +759,18 @@ EvaluationListing Documents::listEvaluation(const QSqlDatabase& sc, int filter) 
                           : filter == 2 ? QStringLiteral(" WHERE slce >= 0")
                                         : QString();
     EvaluationListing out;
-    double sl = 0, sxsl = 0, slce = 0;
+    num::ExactSum sl, sxsl, slce; // the totals as a clerk adds the rows shown
     for (const QSqlRecord& r : sql::rows(
              sc, QStringLiteral("SELECT jm, bm, xh, gg, dw, sl, sxsl, slce FROM pgxxb%1 ORDER BY seq").arg(where))) {
         out.rows << EvaluationRow{r.value(0).toString(),  r.value(1).toString(), r.value(2).toString(),
                                   r.value(3).toString(),  r.value(4).toString(), numberText(r.value(5)),
                                   numberText(r.value(6)), numberText(r.value(7))};
-        sl += r.value(5).toDouble();
-        sxsl += r.value(6).toDouble();
-        slce += r.value(7).toDouble();
+        sl.add(r.value(5));
+        sxsl.add(r.value(6));
+        slce.add(r.value(7));
     }
-    out.totals = QStringLiteral("合计库存数量为：") + num::plainNumber(sl) + QStringLiteral(" 合计所需数量为：") +
-                 num::plainNumber(sxsl) + QStringLiteral("  合计剩余数量为：") + num::plainNumber(slce);
+    out.totals = QStringLiteral("合计库存数量为：") + sl.totalText(-1) + QStringLiteral(" 合计所需数量为：") +
+                 sxsl.totalText(-1) + QStringLiteral("  合计剩余数量为：") + slce.totalText(-1);
     return out;
 }
 

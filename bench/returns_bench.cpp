@@ -195,7 +195,7 @@ int main(int argc, char** argv) {
                 for (int i = 0; i < kRepeats; ++i) {
                     data.reopen(dataset, ReturnLines::listStatement(Kind::ReturnIn, f), {f.value});
                     const ReturnLineTotals t = ReturnLines::totalsOf(*data.dataset(dataset));
-                    total = num::plainNumber(t.amount);
+                    total = t.amount;
                     status = t.status;
                 }
             },

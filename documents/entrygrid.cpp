@@ -2,6 +2,7 @@
 #include "entrycontrols.h"
 #include "widgets/gridecho.h"
 
+#include "common/exactsum.h"
 #include "common/number.h"
 #include "common/stocksteps.h"
 #include "platform/application.h"
@@ -242,8 +243,9 @@ void EntryGrid::takeGoods() {
 // ---- totals and checks ----
 
 bool EntryGrid::recomputeTotals(bool quantityAsAmount) {
-    double quantity = 0;
-    double amount = 0;
+    // Exact sums of the figures as typed, each rounded once when shown.
+    num::ExactSum quantity;
+    num::ExactSum amount;
     bool ok = true;
     for (int line = 1; line <= m_grid->lineCount(); ++line) {
         for (auto [column, sum] : {std::pair{cell::Quantity, &quantity}, std::pair{cell::Amount, &amount}}) {
@@ -251,15 +253,14 @@ bool EntryGrid::recomputeTotals(bool quantityAsAmount) {
             if (t.isEmpty())
                 continue;
             if (const auto v = num::parseNumber(t))
-                *sum += *v;
+                sum->add(*v);
             else
                 ok = false;
         }
     }
     if (ok || !m_rules.line.keepTotalsOnRefusal) {
-        const QString format = m_hooks.amountFormat();
-        showTotals(quantityAsAmount ? num::formatAmount(quantity, format) : num::plainNumber(quantity),
-                   num::formatAmount(amount, format));
+        const int places = num::maskDecimals(m_hooks.amountFormat());
+        showTotals(quantityAsAmount ? quantity.fixed(places) : quantity.totalText(-1), amount.fixed(places));
     }
     return ok;
 }

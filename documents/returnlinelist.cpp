@@ -104,13 +104,13 @@ void ReturnLineList::ToolButton2Click() {
 bool ReturnLineList::Actfind1Execute(const FindRequest& request) {
     // A field outside the list runs no SQL and finds nothing.
     const std::optional<ReturnLineFilter> f = ReturnLines::filter(m_kind, request);
-    ReturnLineTotals t{0, 0, QStringLiteral("0条记录,合计总金额0元。")};
+    ReturnLineTotals t{0, QStringLiteral("0"), QStringLiteral("0条记录,合计总金额0元。")};
     if (f) {
         Tform_data::current()->reopen(m_dataset, ReturnLines::listStatement(m_kind, *f), {f->value});
         m_columns->setSource(Tform_data::current()->dataset(m_dataset));
         t = ReturnLines::totalsOf(*Tform_data::current()->dataset(m_dataset));
     }
-    m_total->setText(num::plainNumber(t.amount));
+    m_total->setText(t.amount);
     if (t.count == 0)
         dialogs::beep();
     m_panel1->setText(t.status);

@@ -1,5 +1,6 @@
 #include "returnlines.h"
 
+#include "common/exactsum.h"
 #include "common/listmodel.h"
 #include "common/number.h"
 #include "common/schema.h"
@@ -59,11 +60,13 @@ ReturnLineTotals ReturnLines::totalsOf(const sql::ListModel& lines) {
     ReturnLineTotals t;
     t.count = lines.rowCount();
     const int je = lines.fieldIndex(QStringLiteral("je"));
+    num::ExactSum amount;
     for (int r = 0; je >= 0 && r < t.count; ++r)
-        t.amount += lines.value(r, je).toDouble(); // NULL adds nothing
+        amount.add(lines.value(r, je)); // NULL adds nothing
+    t.amount = amount.totalText(-1);
     t.status = t.count == 0 ? QStringLiteral("0条记录,合计总金额0元。")
-                            : QString::number(t.count) + QStringLiteral("条记录,合计总金额") +
-                                  num::plainNumber(t.amount) + QStringLiteral("元");
+                            : QString::number(t.count) + QStringLiteral("条记录,合计总金额") + t.amount +
+                                  QStringLiteral("元");
     return t;
 }
 

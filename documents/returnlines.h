@@ -20,7 +20,7 @@ struct ReturnLineFilter {
 
 struct ReturnLineTotals {
     int count = 0;
-    double amount = 0;
+    QString amount = QStringLiteral("0"); // the lines' total amount as the window shows it: their exact sum
     QString status; // "n条记录,合计总金额x元", or "0条记录,合计总金额0元。" when nothing matched
 };
 

@@ -1,5 +1,6 @@
 #include "reportmodel.h"
 
+#include "common/exactsum.h"
 #include "common/number.h"
 
 #include <QDate>
@@ -298,13 +299,15 @@ QStringList totalsOf(const ReportDef& def, const QString& mask, const QList<QSql
         return {};
     QStringList totals;
     for (const ReportColumn& c : def.columns) {
-        double sum = 0;
+        // The exact sum of the column, rounded once: to the amount format's places, or as a plain number.
+        num::ExactSum sum;
         if (c.total)
             for (qsizetype r = first; r < first + count; ++r)
-                sum += numberOf(fieldOf(records.at(r), c.field)).value_or(0.0);
+                if (const std::optional<double> n = numberOf(fieldOf(records.at(r), c.field)))
+                    sum.add(*n);
         totals << (!c.total                         ? QString()
-                   : c.kind == ReportColumn::Amount ? num::formatAmount(sum, mask)
-                                                    : num::plainNumber(sum));
+                   : c.kind == ReportColumn::Amount ? sum.fixed(num::maskDecimals(mask))
+                                                    : sum.totalText(-1));
     }
     return totals;
 }

@@ -3,6 +3,7 @@
 #include "summarytext.h"
 
 #include "common/dates.h"
+#include "common/exactsum.h"
 #include "common/sql.h"
 
 #include <QSqlQuery>
@@ -67,15 +68,15 @@ BusinessHistory::Result BusinessHistory::gather(const QSqlDatabase& db, const Cr
         read.values << c.partner;
     }
     QSqlQuery q = sql::exec(db, read.text + QStringLiteral(" order by rdrq, djbh desc, seq"), read.values);
-    while (q.next())
+    // The total is the exact sum of the documents' amounts, rounded once to the places the rows show.
+    num::ExactSum total;
+    while (q.next()) {
         g.appendRow({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
                      num::formatAmount(q.value(3).toDouble(), mask), q.value(4).toString()});
+        total.add(q.value(3));
+    }
     q.finish();
-
-    double total = 0;
-    for (int r = 0; r < g.rowCount(); ++r)
-        total += number(g.cell(r, 3));
-    result.total = num::formatAmount(total, mask);
+    result.total = total.fixed(num::maskDecimals(mask));
     g.appendRow();
     g.appendRow({QStringLiteral("合计"), QString(), QString(), result.total});
     // A zero amount reads exactly as the format itself.

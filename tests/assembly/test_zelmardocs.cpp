@@ -432,6 +432,19 @@ TEST_F(Production, EvaluationFillsTheScratchTableAndListsByFilter) {
     EXPECT_EQ(one.rows.at(0).slce, "-1");
 }
 
+// The evaluation's totals add the quantities shown exactly: remainders of 1.1, 1.1, 1.1 and -3.3 total 0, never the
+// binary sum's 4.44e-16.
+TEST_F(Production, EvaluationTotalsAreTheExactSumsOfTheRowsShown) {
+    sql::exec(sc(), "DELETE FROM pgxxb");
+    const double rows[][3] = {{2.2, 1.1, 1.1}, {2.2, 1.1, 1.1}, {2.2, 1.1, 1.1}, {0.1, 3.4, -3.3}};
+    for (const auto& r : rows)
+        sql::exec(sc(), "INSERT INTO pgxxb (bm, jm, sl, sxsl, slce) VALUES ('P1', '件', ?, ?, ?)", {r[0], r[1], r[2]});
+    EXPECT_EQ(Documents::listEvaluation(sc(), 0).totals,
+              "合计库存数量为：6.7 合计所需数量为：6.7  合计剩余数量为：0");
+    EXPECT_EQ(Documents::listEvaluation(sc(), 2).totals,
+              "合计库存数量为：6.6 合计所需数量为：3.3  合计剩余数量为：3.3");
+}
+
 TEST_F(Production, ConcurrentSavesWaitForEachOther) {
     const QString scPath = file("sc_model.mdb");
     const auto saveInThread = [&](DocDraft draft, std::atomic<int>* result) {

@@ -210,6 +210,19 @@ TEST(EntryGrid, TypedNumbersGiveAmountsAndTotals) {
     EXPECT_EQ(p.totals(), QStringList({"", ""}));
 }
 
+// The totals under the lines are the exact sums of the figures shown, rounded once: nine amounts of
+// 99999999999999.90 total 899999999999999.10, not the binary sum's 899999999999999.00.
+TEST(EntryGrid, TotalsAreTheExactSumsOfTheLines) {
+    GridPanel p(goodsIn());
+    for (int l = 1; l <= 8; ++l)
+        p.fill(l, line(QString("G%1").arg(l), "1", "99999999999999.9", "99999999999999.90"));
+    p.fill(9, line("G9", "", "99999999999999.9", ""));
+    p.grid()->setCurrent(9, cell::Quantity);
+    p.type("1");
+    EXPECT_EQ(p.cell(9, cell::Amount), "99999999999999.90");
+    EXPECT_EQ(p.totals(), QStringList({"9", "899999999999999.10"}));
+}
+
 // A typed quantity whose check fails (the database gone while the clerk types) is said in the error box by the
 // echo's own handler: nothing is thrown out through the echo box's setText (the grid's echo sets it from an event
 // Qt dispatches), and the line keeps no quantity that was not checked.

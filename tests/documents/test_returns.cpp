@@ -94,6 +94,17 @@ TEST_F(Returns, TheAuditCentrePostsSavedReturns) {
               SaveOutcome::AlreadyAudited);
 }
 
+// The lines' total is their amounts' exact sum: lines that cancel out total 0, never a binary remainder written
+// with an exponent.
+TEST_F(Returns, TheLineTotalIsTheExactSumOfTheAmounts) {
+    for (const double je : {1.1, 1.1, 1.1, -3.3})
+        sql::insertRow(m_db, documents::kind(Kind::ReturnIn).lineTable, {{"djbh", "THRKD-9"}, {"bm", "Q"}, {"je", je}});
+    const ReturnLineTotals t =
+        ReturnLines::totals(m_db, Kind::ReturnIn, *ReturnLines::filter(Kind::ReturnIn, {"货品编码", "=", "Q"}));
+    EXPECT_EQ(t.count, 4);
+    EXPECT_EQ(t.status, "4条记录,合计总金额0元");
+}
+
 TEST_F(Returns, LineSearchComparesThroughAFixedList) {
     const SaveOptions queue{SaveMode::AfterAudit, "0.00", true};
     for (const char* code : {"A", "AB", "A%", "a_"}) {

@@ -4,6 +4,7 @@
 #include "platform/canvas/writers.h"
 #include "platform/launcher.h"
 #include "printing/reportconnections.h"
+#include "printing/reportmodel.h"
 #include "printing/reportproject.h"
 #include "queries/headerquery.h"
 #include "shell/printentry.h"
@@ -21,6 +22,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QTemporaryDir>
@@ -684,6 +686,34 @@ TEST_F(PrintProtocol, TheGoodsInQueryPrintsItsListWithItsPeriodAndStagesIt) {
     EXPECT_EQ(m_started.size(), 1);
     EXPECT_TRUE(m_boxes.boxes().isEmpty());
     dates::Clock::reset();
+}
+
+} // namespace
+
+namespace {
+
+// A report's totals are the exact sums of their columns rounded once: amounts to the set's places (four of
+// 99999999999999.9 total 399999999999999.60, not the binary sum's 400000000000000.00), quantities as plain numbers (1.1
+// three times less 3.3 is 0, never 4.44089209850063e-16).
+TEST(ReportTotals, AreTheColumnsExactSums) {
+    reports::ReportDef def;
+    def.columns = {{"金额", "je", 1, reports::ReportColumn::Amount, true},
+                   {"数量", "sl", 1, reports::ReportColumn::Quantity, true}};
+    reports::ReportHeader header;
+    header.amountMask = "0.00";
+    QList<QSqlRecord> records;
+    for (const double sl : {1.1, 1.1, 1.1, -3.3}) {
+        QSqlRecord r;
+        QSqlField je("je", QMetaType(QMetaType::Double));
+        je.setValue(99999999999999.9);
+        QSqlField quantity("sl", QMetaType(QMetaType::Double));
+        quantity.setValue(sl);
+        r.append(je);
+        r.append(quantity);
+        records << r;
+    }
+    const reports::ReportModel m = reports::buildReport(def, header, records, {});
+    EXPECT_EQ(m.totals, (QStringList{"399999999999999.60", "0"}));
 }
 
 } // namespace

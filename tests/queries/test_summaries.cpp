@@ -455,6 +455,26 @@ TEST_F(History, OrderTotalAndBlanking) {
     EXPECT_EQ(sql::scalar(db(), "select count(*) from 货品信息表 where bm='0000000'").toInt(), 1);
 }
 
+// The total under the documents is their amounts' exact sum rounded once: nine of 99999999999999.9 total
+// 899999999999999.10.
+TEST_F(History, TheTotalIsTheExactSumOfTheAmounts) {
+    sql::exec(db(), "DELETE FROM 入库信息表");
+    for (int i = 1; i <= 9; ++i)
+        sql::insertRow(db(), "入库信息表",
+                       {{"djbh", QString("RK%1").arg(i)},
+                        {"rdrq", "2026-12-02"},
+                        {"hjje", 99999999999999.9},
+                        {"djlx", "采购入库"},
+                        {"shbz", "已审核"}});
+    sql::exec(db(), "DELETE FROM 出库信息表");
+    sql::exec(db(), "DELETE FROM 调库信息表");
+    sql::exec(db(), "DELETE FROM 损耗信息表");
+    const BusinessHistory::Result r = gather(AuditFilter::Audited);
+    EXPECT_EQ(r.grid.row(0).value(3), "99999999999999.90");
+    EXPECT_EQ(r.total, "899999999999999.10");
+    EXPECT_EQ(r.grid.row(r.grid.rowCount() - 1), (QStringList{"合计", "", "", "899999999999999.10", ""}));
+}
+
 TEST_F(History, Filters) {
     struct Case {
         AuditFilter audit;
