@@ -39,6 +39,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -144,7 +145,11 @@ void handList(hand::Connection& c, HandListing& l, bool shown) {
     }
     if (!shown)
         return;
-    double sums[3] = {}; // of the amounts as shown: je sjje syje
+    // The amounts as shown, summed exactly in units of their last place: je, sjje (a row not counted keeps its
+    // book), syje.
+    long long sums[3] = {};
+    const double unit = std::pow(10.0, decimals);
+    const auto units = [&](double amount) { return std::llround(hand::roundAmount(amount, decimals) * unit); };
     if (!l.inProgress) {
         for (HandRow& r : l.rows) {
             for (int i = 0; i < 3; ++i)
@@ -152,25 +157,38 @@ void handList(hand::Connection& c, HandListing& l, bool shown) {
             for (int i = 3; i < 8; ++i)
                 r.figure[i] = 0;
             r.nulls &= 0x7;
-            sums[0] += hand::roundAmount(r.figure[2], decimals);
+            sums[0] += units(r.figure[2]);
         }
         l.countedToday = true;
     } else {
         for (HandRow& r : l.rows) {
+            if (r.null(3)) {
+                // Not counted: no counted amount and no differences shown.
+                r.nulls |= 1u << 5 | 1u << 6 | 1u << 7;
+                sums[0] += units(r.figure[2]);
+                sums[1] += units(r.figure[2]);
+                continue;
+            }
             if (handSameText(r, 3, 0) && handSameText(r, 4, 1)) {
                 r.figure[6] = r.figure[7] = 0;
                 r.nulls &= ~0xc0u;
             }
-            sums[0] += hand::roundAmount(r.figure[2], decimals);
-            sums[1] += hand::roundAmount(r.figure[5], decimals);
-            sums[2] += hand::roundAmount(r.figure[7], decimals);
+            sums[0] += units(r.figure[2]);
+            sums[1] += units(r.figure[5]);
+            sums[2] += units(r.figure[7]);
         }
     }
+    const auto total = [&](long long n) {
+        const long long whole = std::llabs(n) / std::llround(unit), part = std::llabs(n) % std::llround(unit);
+        QString text = (n < 0 ? QStringLiteral("-") : QString()) + QString::number(whole);
+        if (decimals > 0)
+            text += QLatin1Char('.') + QString::number(part).rightJustified(decimals, QLatin1Char('0'));
+        return text;
+    };
     l.status = l.rows.empty() ? QStringLiteral("0条记录,合计:帐面金额0元,实际金额0元,损溢金额0元。")
                               : QString::number(l.rows.size()) + QStringLiteral("条记录,合计:帐面金额") +
-                                    hand::formatAmount(sums[0], decimals) + QStringLiteral("元,实际金额") +
-                                    hand::formatAmount(sums[1], decimals) + QStringLiteral("元,损溢金额") +
-                                    hand::formatAmount(sums[2], decimals) + QStringLiteral("元");
+                                    total(sums[0]) + QStringLiteral("元,实际金额") + total(sums[1]) +
+                                    QStringLiteral("元,损溢金额") + total(sums[2]) + QStringLiteral("元");
 }
 
 // The hand's own rounding of amounts inside its statements: hand_round(value, decimals).
@@ -428,7 +446,7 @@ QString handCell(const HandListing& l, const HandRow& r, int column) {
         return l.countedToday ? kToday : text(6);
     const int f = column - pd::BookQuantity;
     const bool amount = column == pd::BookAmount || column == pd::Amount || column == pd::DiffAmount;
-    if (amount) // an empty amount shows as 0
+    if (amount && !(r.null(3) && r.null(f))) // an empty amount shows as 0, but in a row not counted
         return hand::formatAmount(r.figure[f], hand::maskDecimals(kMask));
     return r.null(f) ? QString() : hand::plain(r.figure[f]);
 }
