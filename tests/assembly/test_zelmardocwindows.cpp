@@ -271,8 +271,8 @@ TEST_F(ProductionWindows, AnEmptyPriceStaysEmpty) {
     EXPECT_EQ(loaded->jjsx, "");
 }
 
-// 组装编码 takes the code typed however the clerk leaves it: Tab and a click elsewhere load its model as Enter does, and
-// the focus goes where the clerk sent it (Enter on to the quantity); a code that names no model is said and the
+// 组装编码 takes the code typed however the clerk leaves it: Tab and a click elsewhere load its model as Enter does,
+// and the focus goes where the clerk sent it (Enter on to the quantity); a code that names no model is said and the
 // focus comes back to it.
 TEST_F(ProductionWindows, ACodeLeftByTabOrAClickLoadsItsModelAsEnterDoes) {
     Models models(sc(), db(), database());

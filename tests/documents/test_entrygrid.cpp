@@ -9,8 +9,8 @@
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QLabel>
-#include <QPushButton>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <functional>

@@ -1,9 +1,7 @@
-#include <QGuiApplication>
-#include <QClipboard>
-#include "tests/support/quickclerk.h"
 #include "documents/documentsave.h"
 #include "engineset.h"
 #include "stocktakewindowfixture.h"
+#include "tests/support/quickclerk.h"
 
 #include "documents/stocktake.h"
 #include "documents/stocktakemodel.h"
@@ -26,8 +24,10 @@
 #include "scripts/datagen/datagen.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>

@@ -125,9 +125,9 @@ TEST_F(Plova, ABadNameIsRefusedWithItsFocus) {
     EXPECT_TRUE(page()->isVisible());
 }
 
-// 服务器设置's proposed login "sa" is replaced by the name the clerk types, whether the clerk clicks into 用户名 (at its
-// end, or anywhere in it) or reaches it with Tab; a name the clerk has typed is the clerk's, and a click in it places
-// the caret as usual.
+// 服务器设置's proposed login "sa" is replaced by the name the clerk types, whether the clerk clicks into 用户名 (at
+// its end, or anywhere in it) or reaches it with Tab; a name the clerk has typed is the clerk's, and a click in it
+// places the caret as usual.
 TEST_F(Plova, TheProposedUserNameIsReplacedByTheNameTyped) {
     server()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(server()));
@@ -138,9 +138,11 @@ TEST_F(Plova, TheProposedUserNameIsReplacedByTheNameTyped) {
         const char* name;
         std::function<void()> reach;
     } roads[] = {
-        {"a click at its end", [&] { QTest::mouseClick(user, Qt::LeftButton, {}, QPoint(user->width() - 4, user->height() / 2)); }},
+        {"a click at its end",
+         [&] { QTest::mouseClick(user, Qt::LeftButton, {}, QPoint(user->width() - 4, user->height() / 2)); }},
         {"a click at its start", [&] { QTest::mouseClick(user, Qt::LeftButton, {}, QPoint(4, user->height() / 2)); }},
-        {"Backtab from the password", [&] {
+        {"Backtab from the password",
+         [&] {
              password->setFocus();
              QTest::keyClick(password, Qt::Key_Backtab, Qt::ShiftModifier);
          }},

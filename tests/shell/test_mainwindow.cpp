@@ -212,8 +212,8 @@ TEST_F(MainRoad, AServerSetRowSaysZelmarOpensIt) {
 }
 
 // A set file that is damaged (cut short, its pages after the first overwritten, empty) is named as such in one box,
-// the cause before the list's own words; no login window comes for a set that did not open, and the list stays for another
-// choice, which opens.
+// the cause before the list's own words; no login window comes for a set that did not open, and the list stays for
+// another choice, which opens.
 TEST_F(MainRoad, ADamagedSetFileIsNamedOnceAndNoLoginComes) {
     QFile builtin(paths::builtinSetPath());
     ASSERT_TRUE(builtin.open(QIODevice::ReadOnly));

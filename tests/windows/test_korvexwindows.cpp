@@ -16,8 +16,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QFontInfo>
 #include <QFile>
+#include <QFontInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTableView>
@@ -218,11 +218,12 @@ TEST_F(KorvexWindows, EveryWindowOpenedFromAnotherHasItAsOwner) {
     closeOthers();
 }
 
-// A set chosen in 帐套管理 whose file is damaged: the box that says so belongs to the list, stands in front of it and is
-// the active window, so that the clerk reads it and its 确定 takes the keys; its words name the damage first.
+// A set chosen in 帐套管理 whose file is damaged: the box that says so belongs to the list, stands in front of it and
+// is the active window, so that the clerk reads it and its 确定 takes the keys; its words name the damage first.
 TEST_F(KorvexWindows, ADamagedSetsBoxComesToTheFrontOverTheSetList) {
     if (!wm::onX())
-        GTEST_SKIP() << "owners and the active window are the window manager's: run under scripts/under-window-manager.sh";
+        GTEST_SKIP()
+            << "owners and the active window are the window manager's: run under scripts/under-window-manager.sh";
     QTemporaryDir dir;
     QFile damaged(dir.filePath("damaged.mdb"));
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
@@ -253,8 +254,8 @@ TEST_F(KorvexWindows, ADamagedSetsBoxComesToTheFrontOverTheSetList) {
         seen.shown = true;
         look.stop();
         EXPECT_TRUE(wm::sync());
-        seen.active = QTest::qWaitFor([box] { return wm::activeWindow() == wm::xWindow(box); },
-                                      testsupport::kWindowWait);
+        seen.active =
+            QTest::qWaitFor([box] { return wm::activeWindow() == wm::xWindow(box); }, testsupport::kWindowWait);
         seen.owner = wm::ownerOf(box);
         seen.above = wm::stackedAbove(box, list());
         seen.text = box->text();
