@@ -146,7 +146,8 @@ DocWindow::DocWindow(DocKind::Id id, QWidget* parent) : ModelForm(parent), m_kin
     layout->addLayout(totals);
     layout->addLayout(buttons);
 
-    onEnter(m_boxes.value(QStringLiteral("Edit1")), [this] { Edit1KeyDown(); });
+    // Enter in the code loads its model, and so does leaving the code by Tab or a click.
+    widgets::fillFromCode(m_boxes.value(QStringLiteral("Edit1")), [this] { return Edit1KeyDown(); });
     installHeaderKeys({});
     enterChain(operations);
     platform::connectGuarded(pick, &QPushButton::clicked, this, &DocWindow::SpeedButton1Click);
@@ -277,13 +278,14 @@ void DocWindow::recomputeLossGain() {
     colourLossGain(loss);
 }
 
-void DocWindow::Edit1KeyDown() {
+bool DocWindow::Edit1KeyDown() {
     if (viewing())
-        return;
+        return true;
     const DocDraft d = draft();
+    QLineEdit* code = m_boxes.value(QStringLiteral("Edit1"));
     if (d.chck.isEmpty() || d.shck.isEmpty()) {
         dialogs::information(this, QStringLiteral("请选择出库仓库和入库仓库！"));
-        return;
+        return false;
     }
     try {
         Documents docs = service();
@@ -292,7 +294,9 @@ void DocWindow::Edit1KeyDown() {
             // The lines of a model loaded before must not stay to be saved under this code.
             dropModel();
             dialogs::information(this, docs.missingModelText());
-            return;
+            // Back to the code, to be typed again.
+            code->setFocus();
+            return false;
         }
         // A dismantling takes the product's price from stock and keeps the bill's part prices, as the picker does.
         const bool dismantling = m_kind.id == DocKind::Dismantling;
@@ -303,8 +307,13 @@ void DocWindow::Edit1KeyDown() {
         if (dismantling)
             productPrice(m->zzbm);
         recomputeLossGain();
+        // Enter goes on to the quantity; a Tab or a click has sent the focus on already.
+        if (code->hasFocus())
+            m_boxes.value(QStringLiteral("Edit15"))->setFocus();
+        return true;
     } catch (const sql::Error& e) {
         dialogs::error(this, e.text());
+        return false;
     }
 }
 

@@ -23,7 +23,8 @@ public:
 
 public slots:
     void FormShow() override;
-    void Edit1KeyDown();
+    // Loads the model of the code typed in 组装编码 (Enter there, or leaving it); false when none was loaded.
+    bool Edit1KeyDown();
     void SpeedButton1Click();
     void ComboBox4Change();
     void Edit15Exit();

@@ -69,6 +69,8 @@ EntryGrid::EntryGrid(const GridRules& rules, EntryGridHooks& hooks, QWidget* pan
     m_echo->setObjectName(QStringLiteral("Edit6"));
     m_echo->hide();
     m_gridEcho = new widgets::GridEcho(m_grid, m_echo, this);
+    // A figure put into a cell without a key (pasted, an input method, dropped) is worked out for its own line too.
+    connect(m_gridEcho, &widgets::GridEcho::posted, this, [this] { m_keptLine = m_grid->currentLine(); });
     if (rules.floatingControls) {
         m_goodsButton = new QToolButton(m_grid);
         m_goodsButton->setObjectName(QStringLiteral("SButton"));
@@ -232,6 +234,10 @@ void EntryGrid::takeGoods() {
     if (goods.isEmpty())
         return;
     m_grid->finishEditing();
+    if (!m_hooks.mayTakeGoods()) {
+        m_dropDown->hide();
+        return;
+    }
     const int line = m_grid->currentLine();
     m_grid->takeGoods(line, goods, m_hooks.pickPrice(goods));
     m_keptLine = line;

@@ -69,6 +69,9 @@ public:
     }
     // The unit price a pick from the drop-down writes; nothing leaves the cell as it is.
     virtual std::optional<QString> pickPrice(const QSqlRecord& goods) const = 0;
+    // Whether goods may be taken from the drop-down into the current line now; a refusal has told the clerk why
+    // and leaves the line as it stands.
+    virtual bool mayTakeGoods() { return true; }
     // Goods from the drop-down have been written into the current line.
     virtual void goodsTaken() {}
 };

@@ -122,6 +122,10 @@ QComboBox* EntryHeader::issuing() const {
     return m_shape.first == FirstBox::IssuingWarehouse ? m_partner : m_warehouse;
 }
 
+QComboBox* EntryHeader::first() const {
+    return m_shape.first == FirstBox::None ? m_warehouse : m_partner;
+}
+
 QComboBox* EntryHeader::receiving() const {
     return m_shape.first == FirstBox::IssuingWarehouse ? m_warehouse : nullptr;
 }

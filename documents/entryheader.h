@@ -64,6 +64,8 @@ public:
     QToolButton* pickButton(int n) const { return m_pick.value(n - 1); }
     // The warehouse the lines draw on, and the one a transfer receives into (nullptr for the other kinds).
     QComboBox* issuing() const;
+    // The box the clerk types first: the first box where the kind shows one, else the warehouse at the top.
+    QComboBox* first() const;
     QComboBox* receiving() const;
 
     int serial() const { return m_serial; }

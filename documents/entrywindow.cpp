@@ -283,12 +283,31 @@ bool EntryWindow::quantityAllowed(int line) {
         return refuse();
     if (!entrystock::checks(kind(), LoginState::instance().fkc()))
         return true;
+    // No warehouse yet: there is no stock to weigh the figure against; it stays as typed for when there is.
+    if (refusedForWarehouse())
+        return false;
     const std::optional<QString> refusal = entrystock::shortage(
         db(), m_header->issuing()->currentText(), text(cell::Code), text(cell::Name), text(cell::Unit), *quantity);
     if (!refusal)
         return true;
     dialogs::show(this, platform::Application::title(), *refusal, dialogs::Icon::None, dialogs::Buttons::Ok);
     return refuse();
+}
+
+// Goods issued from a warehouse take their price and their stock from it: before the warehouse is chosen a take is
+// refused, the line keeps what was typed, and the clerk is sent to the warehouse box.
+bool EntryWindow::refusedForWarehouse() {
+    QComboBox* issuing = m_header->issuing();
+    if (kind().checkEnding.isEmpty() || !issuing->currentText().isEmpty())
+        return false;
+    dialogs::beep();
+    dialogs::information(this, issuing == m_header->partner() ? texts().partnerEmpty : texts().warehouseEmpty);
+    issuing->setFocus();
+    return true;
+}
+
+bool EntryWindow::mayTakeGoods() {
+    return !refusedForWarehouse();
 }
 
 void EntryWindow::goodsTaken() {
@@ -328,7 +347,7 @@ void EntryWindow::setPanelEnabled(bool enabled) {
 void EntryWindow::ToolButton1Click() {
     setPanelEnabled(true);
     clearDocument();
-    m_header->partner()->setFocus();
+    m_header->first()->setFocus();
     m_lines->placeFloatingControls();
     const DocumentNumber n = DocumentNumbering::next(db(), kind(), dates::Clock::today());
     m_header->setNumber(n.number, n.serial);

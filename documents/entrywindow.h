@@ -132,6 +132,9 @@ protected:
     QString amountFormat() const override;
     bool quantityAllowed(int line) override;
     std::optional<QString> pickPrice(const QSqlRecord& goods) const override;
+    bool mayTakeGoods() override;
+    // Before the warehouse the lines issue from is chosen: says so, sends the clerk there and answers true.
+    bool refusedForWarehouse();
     void goodsTaken() override;
 
     // The presence check's refusal: a plain warning, the current line emptied, the cursor on its name.

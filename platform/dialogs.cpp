@@ -9,6 +9,19 @@
 namespace dialogs {
 namespace {
 Recorder* activeRecorder = nullptr;
+int shownSoFar = 0;
+} // namespace
+
+Shown::Shown() : m_paused(activeRecorder) {
+    activeRecorder = nullptr;
+}
+
+Shown::~Shown() {
+    activeRecorder = m_paused;
+}
+
+int boxesSoFar() {
+    return shownSoFar;
 }
 
 Recorder::Recorder(std::function<void(const Event&)> onUnscripted) : m_onUnscripted(std::move(onUnscripted)) {
@@ -59,6 +72,7 @@ Button Recorder::take(const Event& box) {
 }
 
 Button show(QWidget* parent, const QString& title, const QString& text, Icon icon, Buttons buttons) {
+    ++shownSoFar;
     if (activeRecorder)
         return activeRecorder->take(Event{Event::Box, title, text, icon, buttons, Button::Ok});
 

@@ -62,4 +62,20 @@ private:
     Recorder* m_previous = nullptr;
 };
 
+// While a Shown lives, boxes are shown on the screen and answered there even while a Recorder lives (a test that
+// looks at where a box stands and who owns it); the Recorder records again once it is gone.
+class Shown {
+public:
+    Shown();
+    ~Shown();
+    Shown(const Shown&) = delete;
+    Shown& operator=(const Shown&) = delete;
+
+private:
+    Recorder* m_paused = nullptr;
+};
+
+// How many boxes have been shown (or recorded) so far: a step that may open a box compares it before and after.
+int boxesSoFar();
+
 } // namespace dialogs

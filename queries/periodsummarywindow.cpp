@@ -5,6 +5,7 @@
 #include "shell/loginstate.h"
 #include "shell/printentry.h"
 #include "widgets/datefield.h"
+#include "widgets/quickentry.h"
 #include "widgets/windowregistry.h"
 
 #include "common/dates.h"
@@ -65,7 +66,11 @@ Tform_jxchz::Tform_jxchz(QWidget* parent) : SummaryWindow(parent) {
     row1->addStretch();
     layout->addLayout(row1);
     connect(pick, &QToolButton::clicked, this, &Tform_jxchz::SButtonClick);
-    connect(m_code, &QLineEdit::returnPressed, this, &Tform_jxchz::Edit1KeyPress);
+    // Enter turns a bar code into its goods code, and so does leaving the box by Tab or a click.
+    widgets::fillFromCode(m_code, [this] {
+        Edit1KeyPress();
+        return true;
+    });
 
     auto* row2 = new QHBoxLayout;
     m_audit.build(this, row2);

@@ -15,6 +15,7 @@
 #include "common/sql.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
+#include "widgets/quickentry.h"
 #include "widgets/windowowner.h"
 #include "widgets/windowplacement.h"
 
@@ -166,7 +167,8 @@ void Tform_server::RadioButton1Click() {
 void Tform_server::RadioButton2Click() {
     m_user->setEnabled(true);
     m_password->setEnabled(true);
-    m_user->setText(settings::value(QStringLiteral("plova/proposed_user")));
+    // The proposed login is selected as the box takes the focus: the name the clerk types replaces it.
+    widgets::propose(m_user, settings::value(QStringLiteral("plova/proposed_user")));
     m_password->clear();
 }
 

@@ -128,15 +128,18 @@ void Tform_data::openSet(const QString& listPath) {
     emit refreshed();
 }
 
-bool Tform_data::ActrefreshExecute(const QString& listPath) {
+bool Tform_data::ActrefreshExecute(const QString& listPath, QWidget* asker) {
     try {
         openSet(listPath);
         return true;
     } catch (const sql::Error& e) {
+        // A known cause (a damaged file, one that is no set, a set held by another program) is what the clerk
+        // reads first; the general advice follows it. An unknown one keeps the advice first and the detail after.
         const QString why = dberror::causeText(e.cause());
+        const QString text = why.isEmpty() ? msg::connectFailed() + QLatin1Char('\n') + e.text()
+                                           : why + QLatin1Char('\n') + msg::connectFailed();
         dialogs::beep();
-        dialogs::error(nullptr, msg::connectFailed() + QLatin1Char('\n') + (why.isEmpty() ? e.text() : why),
-                       QStringLiteral("严重错误"));
+        dialogs::error(asker, text, QStringLiteral("严重错误"));
         return false;
     }
 }

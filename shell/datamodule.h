@@ -9,6 +9,8 @@
 #include <QVariantList>
 #include <memory>
 
+class QWidget;
+
 // KORVEX's data module: the one connection to the open account set and the named datasets that list, document
 // and query windows bind their grids to. A fresh instance takes over when a set is closed.
 class Tform_data : public QObject {
@@ -47,9 +49,9 @@ public:
     }
 
     // Points the module at the set listed with `listPath` (the built-in marker names the built-in set) and
-    // reopens the master lists. A failure beeps and says so ("严重错误") with its cause, and returns false; nothing of
-    // that set stays open.
-    bool ActrefreshExecute(const QString& listPath);
+    // reopens the master lists. A failure beeps and says so ("严重错误"), its cause first, in a box over `asker` (the
+    // window the set was chosen in), and returns false; nothing of that set stays open.
+    bool ActrefreshExecute(const QString& listPath, QWidget* asker);
     // The same without any message (tests, other callers that report for themselves). Throws sql::Error (a file
     // that is no account set: Cause::Damaged).
     void openSet(const QString& listPath);

@@ -76,6 +76,9 @@ void Tform_user::showEvent(QShowEvent* event) {
     m_name->setEditText(QString());
     m_password->clear();
     loadUsers();
+    // The clerk types the name first, at every showing: the focus the window had when it last closed (确定, or
+    // 取消 once 确定 is disabled again) would take the first Enter.
+    m_name->setFocus();
 }
 
 void Tform_user::closeEvent(QCloseEvent* event) {
@@ -114,6 +117,8 @@ void Tform_user::BitBtn1Click() {
             dialogs::beep();
             if (tries <= 3) {
                 dialogs::information(this, QStringLiteral("录入口令错误"), loginCaption());
+                // The next try is typed afresh, not after the wrong one.
+                m_password->clear();
                 m_password->setFocus();
                 return;
             }

@@ -221,7 +221,7 @@ void Tform_ztgl::BitBtn1Click() {
         return;
     try {
         // A set that did not open has no users to log in as: the list stays for another choice.
-        if (!Tform_data::current()->ActrefreshExecute(path))
+        if (!Tform_data::current()->ActrefreshExecute(path, this))
             return;
         if (MainWindowApi* main = mainWindow())
             main->setOpenSetEnabled(false);

@@ -1,20 +1,27 @@
 #include "gridecho.h"
 
+#include "platform/dialogs.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QChildEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 
 namespace widgets {
 
 GridEcho::GridEcho(QAbstractItemView* grid, QLineEdit* echo, QObject* parent)
-    : QObject(parent), m_grid(grid), m_echo(echo) {}
+    : QObject(parent), m_grid(grid), m_echo(echo) {
+    // The cell editors the grid opens in its viewport: each edit the clerk makes there posts a copy.
+    grid->viewport()->installEventFilter(this);
+}
 
 GridEcho::~GridEcho() {
     watchInput(false);
 }
 
 void GridEcho::post() {
+    emit posted();
     m_pending = true;
     watchInput(true);
     QMetaObject::invokeMethod(this, &GridEcho::copy, Qt::QueuedConnection);
@@ -82,6 +89,15 @@ bool mayLeave(const QKeyEvent* k) {
 } // namespace
 
 bool GridEcho::eventFilter(QObject* watched, QEvent* event) {
+    if (m_grid && watched == m_grid->viewport()) {
+        // An editor the grid has opened: text pasted, committed by an input method or dropped there is an edit
+        // without a key (a key also edits it; its copy is posted once more and finds nothing left to do).
+        if (event->type() == QEvent::ChildPolished)
+            if (auto* editor = qobject_cast<QLineEdit*>(static_cast<QChildEvent*>(event)->child()))
+                connect(editor, &QLineEdit::textEdited, this, &GridEcho::post, Qt::UniqueConnection);
+        if (!m_watching)
+            return false;
+    }
     switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::ShortcutOverride:
@@ -90,10 +106,31 @@ bool GridEcho::eventFilter(QObject* watched, QEvent* event) {
         break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
-    case QEvent::Wheel:
+    case QEvent::Wheel: {
         // Before the click or the wheel acts, the cell the last key went to is echoed as the clerk left it.
-        if (m_pending)
-            flush();
+        if (!m_pending)
+            break;
+        const int boxes = dialogs::boxesSoFar();
+        flush();
+        // A box that refused the figure stands between the clerk and the click: the click is the clerk's answer to
+        // a window that has changed since, and does not act after the box.
+        if (dialogs::boxesSoFar() != boxes && event->type() != QEvent::Wheel) {
+            m_clickStopped = true;
+            qApp->installEventFilter(this);
+            return true;
+        }
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove:
+        if (m_clickStopped) {
+            if (event->type() == QEvent::MouseButtonRelease) {
+                m_clickStopped = false;
+                if (!m_watching)
+                    qApp->removeEventFilter(this);
+            }
+            return true;
+        }
         break;
     default:
         break;

@@ -3,7 +3,9 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPersistentModelIndex>
 #include <QPointer>
@@ -195,7 +197,111 @@ protected:
     }
 };
 
+// The selection of a proposed text: kept until the clerk edits the box.
+class Proposed : public QObject {
+public:
+    explicit Proposed(QLineEdit* box) : QObject(box), m_box(box) {
+        box->installEventFilter(this);
+        connect(box, &QLineEdit::textEdited, this, [this] { m_proposed = false; });
+    }
+    void propose(const QString& text) {
+        m_box->setText(text);
+        m_proposed = !text.isEmpty();
+        if (m_box->hasFocus())
+            m_box->selectAll();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            m_byClick = static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason;
+            if (m_proposed)
+                m_box->selectAll();
+            break;
+        case QEvent::MouseButtonPress:
+            // The press that gave the focus would place the caret: it selects the proposed text instead.
+            if (m_proposed && std::exchange(m_byClick, false) &&
+                static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+                m_box->selectAll();
+                m_swallowRelease = true;
+                return true;
+            }
+            m_byClick = false;
+            break;
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonRelease:
+            if (m_swallowRelease) {
+                if (event->type() == QEvent::MouseButtonRelease)
+                    m_swallowRelease = false;
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QLineEdit* m_box;
+    bool m_proposed = false;
+    bool m_byClick = false;
+    bool m_swallowRelease = false;
+};
+
+// Fills a window from its code box on Enter there, and when the focus leaves the box for another control with a
+// text typed since the last fill.
+class CodeFill : public QObject {
+public:
+    CodeFill(QLineEdit* box, std::function<bool()> fill) : QObject(box), m_box(box), m_fill(std::move(fill)) {
+        box->installEventFilter(this);
+        connect(box, &QLineEdit::textEdited, this, [this] { m_filled = false; });
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key != Qt::Key_Return && key != Qt::Key_Enter)
+                return false;
+            m_filled = m_fill();
+            return true;
+        }
+        if (event->type() == QEvent::FocusOut) {
+            const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
+            const bool left = why == Qt::TabFocusReason || why == Qt::BacktabFocusReason || why == Qt::MouseFocusReason;
+            if (left && !m_filled && !m_box->isReadOnly() && !m_box->text().isEmpty()) {
+                m_filled = true; // one fill for one leaving
+                // Once the focus has arrived where the clerk sent it: a box the fill opens stands over the window
+                // with the focus settled, and the fill may send the focus back.
+                QTimer::singleShot(0, this, [this] { m_filled = m_fill(); });
+            }
+        }
+        return false;
+    }
+
+private:
+    QLineEdit* m_box;
+    std::function<bool()> m_fill;
+    bool m_filled = true; // nothing typed yet
+};
+
 } // namespace
+
+void propose(QLineEdit* box, const QString& text) {
+    Proposed* p = nullptr;
+    for (QObject* child : box->children())
+        if ((p = dynamic_cast<Proposed*>(child)))
+            break;
+    if (!p)
+        p = new Proposed(box);
+    p->propose(text);
+}
+
+void fillFromCode(QLineEdit* box, std::function<bool()> fill) {
+    new CodeFill(box, std::move(fill));
+}
 
 void editOnClick(QAbstractItemView* grid) {
     grid->setEditTriggers(grid->editTriggers() & ~QAbstractItemView::SelectedClicked);

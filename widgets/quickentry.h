@@ -3,6 +3,8 @@
 
 class QAbstractItemView;
 class QComboBox;
+class QLineEdit;
+class QString;
 class QWidget;
 
 // Where the keys of a quick clerk go: to the cell just clicked, to the box after the item just chosen, and never to
@@ -28,5 +30,17 @@ void onChosen(QComboBox* box, std::function<void()> chosen, std::function<void()
 void stepWithArrows(QComboBox* box);
 // The same for every drop-down of `window`, those made after this call included (they are taken at each showing).
 void moveOnFromEveryChoice(QWidget* window);
+
+// Puts a proposed `text` into `box` (a name the clerk will most often change): while the clerk has not edited it, the
+// whole text is selected whenever the box takes the focus, by Tab or by a click (the click that gives the focus
+// selects rather than placing the caret), so that what is typed replaces it. A text edited by the clerk is the
+// clerk's, and a click in it places the caret as usual.
+void propose(QLineEdit* box, const QString& text);
+
+// A code box from which the window fills itself (a model, a goods): Enter in `box` runs `fill`, and so does leaving
+// it by Tab, Backtab or a click elsewhere with a code typed since the last fill; the focus then goes where the clerk
+// sent it, and `fill` runs once it has arrived there. `fill` answers whether it filled: a code it refused (nothing
+// found, the window not ready) is tried again when the box is left again; a code filled is not filled again.
+void fillFromCode(QLineEdit* box, std::function<bool()> fill);
 
 } // namespace widgets

@@ -271,6 +271,68 @@ TEST_F(ProductionWindows, AnEmptyPriceStaysEmpty) {
     EXPECT_EQ(loaded->jjsx, "");
 }
 
+// 组装编码 takes the code typed however the clerk leaves it: Tab and a click elsewhere load its model as Enter does,
+// and the focus goes where the clerk sent it (Enter on to the quantity); a code that names no model is said and the
+// focus comes back to it.
+TEST_F(ProductionWindows, ACodeLeftByTabOrAClickLoadsItsModelAsEnterDoes) {
+    Models models(sc(), db(), database());
+    for (const auto& [code, part] : {std::pair{"M1", "P1"}, std::pair{"M2", "P2"}, std::pair{"M3", "P1"}}) {
+        Model m;
+        m.zzbm = QString::fromLatin1(code);
+        m.jm = QStringLiteral("组件") + m.zzbm;
+        m.lines = {PartLine{"件", QString::fromLatin1(part), "", "", "", "1", "3", "3.00", "", ""}};
+        ASSERT_EQ(models.add(m).text, "货品资料添加成功！");
+    }
+    mainWindow()->N6Click();
+    auto* w = qobject_cast<DocWindow*>(window("Tform_sczzd"));
+    ASSERT_TRUE(w && w->isVisible());
+    ASSERT_TRUE(testsupport::activate(w));
+    w->combo("ComboBox4")->setCurrentText("仓库A");
+    w->combo("ComboBox5")->setCurrentText("仓库B");
+    QLineEdit* code = w->box("Edit1");
+    QLineEdit* summary = w->box("Edit19");
+    const struct {
+        const char* road;
+        const char* code;
+        const char* part;
+        std::function<void()> leave;
+        QWidget* focusAfter;
+    } cases[] = {
+        {"Tab", "M1", "P1", [] { testsupport::sendKeys({testsupport::tab()}); }, nullptr},
+        {"a click on 摘要", "M2", "P2", [summary] { testsupport::sendClick(summary); }, summary},
+        {"Enter", "M3", "P1", [] { testsupport::sendKeys({testsupport::enter()}); }, w->box("Edit15")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.road);
+        code->setFocus();
+        code->clear();
+        m_boxes.clear();
+        testsupport::sendKeys(testsupport::strokes(QString::fromLatin1(c.code)));
+        c.leave();
+        testsupport::deliver();
+        EXPECT_EQ(w->box("Edit2")->text(), QStringLiteral("组件") + c.code);
+        EXPECT_EQ(cell(w->grid(), 1, 1), c.part);
+        EXPECT_NE(QApplication::focusWidget(), code);
+        if (c.focusAfter)
+            EXPECT_EQ(QApplication::focusWidget(), c.focusAfter);
+    }
+
+    // A code that names no model, left by Tab: said once, its lines gone, and the clerk is back in the code.
+    code->setFocus();
+    code->clear();
+    m_boxes.clear();
+    testsupport::sendKeys(testsupport::strokes("M9") << testsupport::tab());
+    testsupport::deliver();
+    EXPECT_EQ(m_boxes.texts(), QStringList{"没有此组装编码的配料单信息，请先登记配料单资料！"});
+    EXPECT_EQ(cell(w->grid(), 1, 1), "");
+    EXPECT_EQ(QApplication::focusWidget(), code);
+    // Left again unchanged, it is said again: the code is still not taken.
+    m_boxes.clear();
+    testsupport::sendClick(summary);
+    testsupport::deliver();
+    EXPECT_EQ(m_boxes.texts(), QStringList{"没有此组装编码的配料单信息，请先登记配料单资料！"});
+}
+
 TEST_F(ProductionWindows, TheSaveNeverTakesAModelTheCodeBoxNoLongerNames) {
     Models models(sc(), db(), database());
     for (const auto& [code, part] : {std::pair{"M1", "P1"}, std::pair{"M2", "P2"}}) {

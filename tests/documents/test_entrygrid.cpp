@@ -1,13 +1,19 @@
 #include "common/dberror.h"
 #include "documents/entrygrid.h"
 #include "tests/support/gridkeys.h"
+#include "tests/support/quickclerk.h"
 #include "tests/support/testsupport.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
 
 using namespace documents;
 
@@ -221,6 +227,87 @@ TEST(EntryGrid, TotalsAreTheExactSumsOfTheLines) {
     p.type("1");
     EXPECT_EQ(p.cell(9, cell::Amount), "99999999999999.90");
     EXPECT_EQ(p.totals(), QStringList({"9", "899999999999999.10"}));
+}
+
+// A figure put into a cell's editor without a key is worked out for its own line as a typed one, by every road: pasted
+// from the editor's menu, committed by an input method. A quantity above what there is is refused so too.
+TEST(EntryGrid, AFigurePutInWithoutAKeyIsWorkedOutAsATypedOne) {
+    const struct {
+        const char* road;
+        std::function<void(QLineEdit*, const QString&)> put;
+    } roads[] = {
+        {"pasted",
+         [](QLineEdit* e, const QString& figure) {
+             QGuiApplication::clipboard()->setText(figure);
+             e->paste(); // what the editor's menu 粘贴 does
+         }},
+        {"an input method",
+         [](QLineEdit* e, const QString& figure) {
+             QInputMethodEvent commit;
+             commit.setCommitString(figure);
+             QCoreApplication::sendEvent(e, &commit);
+         }},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.road);
+        testsupport::Boxes boxes;
+        Hooks hooks;
+        GridPanel p(goodsIn(), hooks);
+        p.fill(1, line("G1", "", "2", ""));
+        p.fill(2, line("G2", "", "1", ""));
+        // The last key went to line 2; line 1 is reached by a click, with no key.
+        p.grid()->setCurrent(2, cell::Quantity);
+        p.type("4");
+        p.grid()->setCurrent(1, cell::Quantity);
+        p.grid()->edit(p.grid()->currentIndex());
+        auto* editor = qobject_cast<QLineEdit*>(p.grid()->editor());
+        ASSERT_TRUE(editor);
+        road.put(editor, "3");
+        testsupport::deliver();
+        EXPECT_EQ(p.cell(1, cell::Quantity), "3");
+        EXPECT_EQ(p.cell(1, cell::Amount), "6.00");
+        EXPECT_EQ(p.cell(2, cell::Amount), "4.00");
+        EXPECT_EQ(p.totals(), QStringList({"7", "10.00"}));
+
+        // A quantity above what there is: refused as a typed one.
+        p.hooks.check = TypedCheck{5, 2, "仓库【总仓库】中,货品【品G1】仅剩下   2个 ，数量不够！"};
+        editor->clear();
+        road.put(editor, "5");
+        testsupport::deliver();
+        EXPECT_EQ(boxes.texts(), QStringList({p.hooks.check->refusal}));
+        EXPECT_EQ(p.cell(1, cell::Quantity), "");
+    }
+}
+
+// A quantity refused by the window's check when a click comes right after the keys: the box stands between the keys
+// and the click, and the click (on a button, on another cell) does not act after the box.
+TEST(EntryGrid, AClickRightAfterARefusedFigureDoesNotAct) {
+    testsupport::Boxes boxes;
+    Hooks hooks;
+    hooks.check = TypedCheck{3, 2, "仓库【总仓库】中,货品【品G1】仅剩下   2个 ，数量不够！"};
+    GridPanel p(goodsIn(), hooks);
+    auto* save = new QPushButton(QStringLiteral("保存"), &p.panel);
+    p.panel.layout()->addWidget(save);
+    int saved = 0;
+    QObject::connect(save, &QPushButton::clicked, [&saved] { ++saved; });
+    testsupport::deliver();
+    p.fill(1, line("G1", "", "2", ""));
+    p.fill(2, line("G2", "4", "1", "4.00"));
+    for (QWidget* target : std::initializer_list<QWidget*>{save, p.grid()->viewport()}) {
+        boxes.clear();
+        p.grid()->setFocus();
+        p.grid()->setCurrent(1, cell::Quantity);
+        testsupport::sendKeys(testsupport::strokes("3"));
+        if (target == save)
+            testsupport::sendClick(save);
+        else
+            testsupport::sendCellClick(p.grid(), 1, cell::Name); // line 2 (rows count from 0)
+        testsupport::deliver();
+        EXPECT_EQ(boxes.texts(), QStringList({hooks.check->refusal}));
+        EXPECT_EQ(p.cell(1, cell::Quantity), "");
+        EXPECT_EQ(saved, 0) << "the button the click was on acted after the box";
+        EXPECT_EQ(p.grid()->currentLine(), 1) << "the cell the click was on became current after the box";
+    }
 }
 
 // A typed quantity whose check fails (the database gone while the clerk types) is said in the error box by the

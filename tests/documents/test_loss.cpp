@@ -175,6 +175,45 @@ TEST_F(LossWindow, NewLossPickedAndPostedDirectly) {
     EXPECT_DOUBLE_EQ(StockPosting::readStock(data()->conn(), "总仓库", "0007").sl, 20);
 }
 
+// A goods taken, or a quantity typed, before 损耗仓库 is chosen: there is no stock to weigh it against, so the clerk is
+// told the warehouse is wanted and sent there; what was typed stays in the line.
+TEST_F(LossWindow, AGoodsBeforeItsWarehouseIsRefusedKeepingWhatWasTyped) {
+    auto* warehouse = w->findChild<QComboBox*>("ComboBox3");
+    ASSERT_EQ(warehouse->currentText(), "");
+    w->grid()->setFocus();
+    w->grid()->setCurrent(1, 0);
+    m_boxes.clear();
+    keys("0007\n");
+    EXPECT_EQ(m_boxes.texts(), QStringList{"损耗仓库不可以为空！"});
+    EXPECT_EQ(cell(1, 0), "0007") << "the search typed stays";
+    EXPECT_EQ(cell(1, 1), "") << "nothing is taken without its warehouse";
+    EXPECT_TRUE(w->focusWidget() == warehouse || w->focusWidget() == warehouse->lineEdit());
+
+    // A line the goods picker filled, its quantity typed.
+    const QStringList picked{"订书机", "0007", "", "", "个"};
+    for (int column = 0; column < picked.size(); ++column)
+        w->grid()->setText(2, column, picked.at(column));
+    w->grid()->setText(2, 6, "12.4");
+    w->grid()->setFocus();
+    w->grid()->setCurrent(2, 5);
+    m_boxes.clear();
+    keys("5");
+    EXPECT_EQ(m_boxes.texts(), QStringList{"损耗仓库不可以为空！"});
+    EXPECT_EQ(cell(2, 5), "5") << "the figure typed stays";
+    EXPECT_TRUE(w->focusWidget() == warehouse || w->focusWidget() == warehouse->lineEdit());
+
+    // With the warehouse chosen the same search takes the goods.
+    warehouse->setEditText("总仓库");
+    w->grid()->clearLine(2);
+    w->grid()->setFocus();
+    w->grid()->setCurrent(1, 0);
+    w->grid()->setText(1, 0, "");
+    m_boxes.clear();
+    keys("0007\n");
+    EXPECT_TRUE(m_boxes.texts().isEmpty()) << m_boxes.texts().join('|').toStdString();
+    EXPECT_EQ(cell(1, 1), "0007");
+}
+
 TEST_F(LossWindow, SaveRefusalsWithTheirTexts) {
     const struct {
         const char* name;

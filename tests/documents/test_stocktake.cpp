@@ -1,6 +1,7 @@
 #include "documents/documentsave.h"
 #include "engineset.h"
 #include "stocktakewindowfixture.h"
+#include "tests/support/quickclerk.h"
 
 #include "documents/stocktake.h"
 #include "documents/stocktakemodel.h"
@@ -26,8 +27,10 @@
 #include "scripts/datagen/datagen.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -759,6 +762,32 @@ TEST_F(StocktakeWindow, ACountTypedKeptEndedAndPosted) {
     open();
     EXPECT_FALSE(enabled("ToolButton3")); // nothing in progress after the posting
     EXPECT_EQ(cell(0, pd::Quantity), "0");
+}
+
+// A count pasted into the counted cell from its editor's menu, with no key, is worked out as a typed one: its amount
+// at once, its difference when the cell is left by a click, and the count ends with that difference.
+TEST_F(StocktakeWindow, ACountPastedWithoutAKeyIsWorkedOutAndEndedAsTyped) {
+    w->ToolButton2Click();
+    ASSERT_EQ(cell(0, pd::Quantity), "600");
+    w->grid()->setFocus();
+    w->grid()->setCurrent(0, pd::Quantity);
+    w->grid()->edit(w->grid()->currentIndex());
+    auto* editor = qobject_cast<QLineEdit*>(w->grid()->editor());
+    ASSERT_TRUE(editor);
+    QGuiApplication::clipboard()->setText("602");
+    editor->selectAll();
+    editor->paste(); // what the editor's menu 粘贴 does
+    testsupport::deliver();
+    EXPECT_EQ(cell(0, pd::Amount), "11739.00");
+    testsupport::sendCellClick(w->grid(), 1, 0);
+    testsupport::deliver();
+    EXPECT_EQ(cell(0, pd::Quantity), "602");
+    EXPECT_EQ(cell(0, pd::DiffQuantity), "2");
+    EXPECT_EQ(cell(0, pd::DiffAmount), "39.00");
+    endAndPost();
+    EXPECT_EQ(m_boxes.texts().last(), "此次盘点成功！");
+    EXPECT_EQ(sql::scalar(db(), "SELECT syje FROM 盘点信息表 WHERE pdhm='PDD-2026-03-10-00001'").toDouble(), 39);
+    EXPECT_EQ(sql::scalar(db(), "SELECT sl FROM 库存信息表 WHERE ckmc='总仓库' AND bm='0001'").toDouble(), 602);
 }
 
 // A price typed into no number is refused once; the cell keeps the price it last read as, with its amount.

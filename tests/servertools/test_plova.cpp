@@ -17,6 +17,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <functional>
 
 namespace {
 
@@ -122,6 +123,45 @@ TEST_F(Plova, ABadNameIsRefusedWithItsFocus) {
     EXPECT_EQ(m_boxes.texts(), QStringList{"数据库名称只能由英文字母、数字和下划线组成，且不能以数字开头！"});
     EXPECT_EQ(QApplication::focusWidget(), on<QLineEdit>(page(), "Edit5"));
     EXPECT_TRUE(page()->isVisible());
+}
+
+// 服务器设置's proposed login "sa" is replaced by the name the clerk types, whether the clerk clicks into 用户名 (at
+// its end, or anywhere in it) or reaches it with Tab; a name the clerk has typed is the clerk's, and a click in it
+// places the caret as usual.
+TEST_F(Plova, TheProposedUserNameIsReplacedByTheNameTyped) {
+    server()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(server()));
+    auto* named = on<QRadioButton>(server(), "RadioButton2");
+    auto* user = on<QLineEdit>(server(), "Edit1");
+    auto* password = on<QLineEdit>(server(), "Edit2");
+    const struct {
+        const char* name;
+        std::function<void()> reach;
+    } roads[] = {
+        {"a click at its end",
+         [&] { QTest::mouseClick(user, Qt::LeftButton, {}, QPoint(user->width() - 4, user->height() / 2)); }},
+        {"a click at its start", [&] { QTest::mouseClick(user, Qt::LeftButton, {}, QPoint(4, user->height() / 2)); }},
+        {"Backtab from the password",
+         [&] {
+             password->setFocus();
+             QTest::keyClick(password, Qt::Key_Backtab, Qt::ShiftModifier);
+         }},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.name);
+        on<QRadioButton>(server(), "RadioButton1")->click();
+        named->click();
+        ASSERT_EQ(user->text(), "sa");
+        road.reach();
+        ASSERT_EQ(QApplication::focusWidget(), user);
+        QTest::keyClicks(user, "wadmin");
+        EXPECT_EQ(user->text(), "wadmin");
+    }
+    // The clerk's own name: a click at its start puts the caret there.
+    password->setFocus();
+    QTest::mouseClick(user, Qt::LeftButton, {}, QPoint(2, user->height() / 2));
+    QTest::keyClicks(user, "x");
+    EXPECT_EQ(user->text(), "xwadmin");
 }
 
 // Without its file the sample is not made; the next set typed is a new one, its name and set name typed afresh.

@@ -211,9 +211,9 @@ TEST_F(MainRoad, AServerSetRowSaysZelmarOpensIt) {
     EXPECT_FALSE(login()->isVisible());
 }
 
-// A set file that is damaged (cut short, its pages after the first overwritten, empty) is named as such in one box
-// after the list's own words; no login window comes for a set that did not open, and the list stays for another
-// choice, which opens.
+// A set file that is damaged (cut short, its pages after the first overwritten, empty) is named as such in one box,
+// the cause before the list's own words; no login window comes for a set that did not open, and the list stays for
+// another choice, which opens.
 TEST_F(MainRoad, ADamagedSetFileIsNamedOnceAndNoLoginComes) {
     QFile builtin(paths::builtinSetPath());
     ASSERT_TRUE(builtin.open(QIODevice::ReadOnly));
@@ -245,7 +245,8 @@ TEST_F(MainRoad, ADamagedSetFileIsNamedOnceAndNoLoginComes) {
         m_boxes.clear();
         list()->BitBtn1Click();
         ASSERT_EQ(m_boxes.texts().size(), 1) << m_boxes.texts().join('|').toStdString();
-        EXPECT_EQ(m_boxes.texts().first(), msg::connectFailed() + "\n帐套文件不能打开，可能已损坏或不是帐套文件！");
+        EXPECT_EQ(m_boxes.texts().first(), "帐套文件不能打开，可能已损坏或不是帐套文件！\n" + msg::connectFailed())
+            << "the cause comes first";
         EXPECT_EQ(m_boxes.boxes().first().title, "严重错误");
         EXPECT_FALSE(login()->isVisible());
         EXPECT_TRUE(list()->isVisible());

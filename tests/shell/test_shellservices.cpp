@@ -430,7 +430,7 @@ TEST_F(ShellServicesShell, AFailedOpenBeepsReportsAndCreatesNoFile) {
     const QList<QString> missing{dir.filePath("没有的帐套.mdb"), paths::builtinMarker().toLower(), QString()};
     for (const QString& path : missing) {
         m_boxes.clear();
-        EXPECT_FALSE(data()->ActrefreshExecute(path)) << s(path);
+        EXPECT_FALSE(data()->ActrefreshExecute(path, nullptr)) << s(path);
         const auto& events = m_boxes.events();
         ASSERT_EQ(events.size(), 2) << s(path);
         EXPECT_EQ(events[0].kind, dialogs::Event::Beep);
@@ -444,7 +444,7 @@ TEST_F(ShellServicesShell, AFailedOpenBeepsReportsAndCreatesNoFile) {
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
 
     m_boxes.clear();
-    EXPECT_TRUE(data()->ActrefreshExecute(paths::builtinMarker()));
+    EXPECT_TRUE(data()->ActrefreshExecute(paths::builtinMarker(), nullptr));
     EXPECT_TRUE(m_boxes.events().isEmpty());
 }
 

@@ -3,18 +3,26 @@
 #include "windowsheet.h"
 
 #include "tests/support/korvexfixture.h"
+#include "tests/support/quickclerk.h"
 
 #include "shell/commands.h"
 #include "shell/splashwindow.h"
 
+#include "common/sql.h"
+#include "common/sqlitefile.h"
+#include "platform/dialogs.h"
 #include "platform/fonts.h"
 #include "platform/launcher.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QFontInfo>
 #include <QLabel>
+#include <QMessageBox>
 #include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -208,6 +216,64 @@ TEST_F(KorvexWindows, EveryWindowOpenedFromAnotherHasItAsOwner) {
     ASSERT_TRUE(wm::sync());
     EXPECT_TRUE(wm::stackedAbove(warehouses, goodsIn));
     closeOthers();
+}
+
+// A set chosen in 帐套管理 whose file is damaged: the box that says so belongs to the list, stands in front of it and
+// is the active window, so that the clerk reads it and its 确定 takes the keys; its words name the damage first.
+TEST_F(KorvexWindows, ADamagedSetsBoxComesToTheFrontOverTheSetList) {
+    if (!wm::onX())
+        GTEST_SKIP()
+            << "owners and the active window are the window manager's: run under scripts/under-window-manager.sh";
+    QTemporaryDir dir;
+    QFile damaged(dir.filePath("damaged.mdb"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write(QByteArray(8192, 'x'));
+    damaged.close();
+    {
+        SqliteFile system = SqliteFile::open(paths::systemDatabase());
+        sql::insertRow(system.db(), "帐套信息表", {{"ztbh", "dmg"}, {"ztmc", "damaged"}, {"bclj", damaged.fileName()}});
+    }
+    main()->show();
+    ASSERT_TRUE(list()->isVisible());
+    ASSERT_EQ(list()->rowCount(), 2);
+    list()->selectRow(1);
+    ASSERT_TRUE(testsupport::activate(list()));
+    ASSERT_TRUE(wm::sync());
+
+    struct Seen {
+        bool shown = false, active = false, above = false;
+        quint32 owner = 0;
+        QString text;
+    } seen;
+    QTimer look;
+    look.setInterval(20);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || seen.shown)
+            return;
+        seen.shown = true;
+        look.stop();
+        EXPECT_TRUE(wm::sync());
+        seen.active =
+            QTest::qWaitFor([box] { return wm::activeWindow() == wm::xWindow(box); }, testsupport::kWindowWait);
+        seen.owner = wm::ownerOf(box);
+        seen.above = wm::stackedAbove(box, list());
+        seen.text = box->text();
+        box->accept();
+    });
+    look.start();
+    {
+        dialogs::Shown onTheScreen;
+        list()->BitBtn1Click();
+    }
+    look.stop();
+    ASSERT_TRUE(seen.shown);
+    EXPECT_TRUE(seen.active) << "the box is not the active window";
+    EXPECT_EQ(seen.owner, wm::xWindow(list()));
+    EXPECT_TRUE(seen.above);
+    EXPECT_TRUE(seen.text.startsWith("帐套文件不能打开，可能已损坏或不是帐套文件！")) << seen.text.toStdString();
+    EXPECT_TRUE(list()->isVisible());
+    EXPECT_FALSE(login()->isVisible());
 }
 
 // 楷体_GB2312 is not a Debian face: the title takes the nearest installed face of its kind, not whatever the font

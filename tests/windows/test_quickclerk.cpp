@@ -6,6 +6,8 @@
 
 #include "documents/auditcentre.h"
 #include "documents/goodsinwindow.h"
+#include "documents/goodsoutwindow.h"
+#include "documents/losswindow.h"
 #include "documents/stocktakerow.h"
 #include "documents/stocktakewindow.h"
 
@@ -193,6 +195,57 @@ TEST_F(QuickClerk, KeysTypedOnTheKeyboardAtOnceAllReachTheCell) {
     lines->setCurrent(1, 5);
     typed("125\r");
     EXPECT_EQ(lines->text(1, 5), "125");
+}
+
+// 更换操作员 opens on 用户名称 at every showing, the second one too (the first closed from 确定): ↓ gives a name and
+// Enter goes on to the password; a wrong password is said and the box is empty for the next try, which logs in.
+TEST_F(QuickClerk, AnOperatorChangeOpensOnTheUserNameEveryTime) {
+    using testsupport::enter;
+    using testsupport::key;
+    using testsupport::sendKeys;
+    using testsupport::strokes;
+    for (int showing = 1; showing <= 2; ++showing) {
+        SCOPED_TRACE(showing);
+        main()->runCommand("N12");
+        Tform_user* change = login();
+        ASSERT_TRUE(change->isVisible());
+        ASSERT_EQ(change->windowTitle(), "更换操作员");
+        activate(change);
+        auto* name = change->findChild<QComboBox*>("ComboBox1");
+        auto* password = change->findChild<QLineEdit*>("Edit1");
+        EXPECT_EQ(typingAt(change), name);
+        sendKeys({key(Qt::Key_Down)});
+        testsupport::deliver();
+        ASSERT_EQ(name->currentText(), "超级管理员");
+        sendKeys({enter()});
+        EXPECT_EQ(typingAt(change), password);
+        m_boxes.clear();
+        if (showing == 2) {
+            sendKeys(strokes("1234") << enter() << enter());
+            testsupport::deliver();
+            EXPECT_EQ(m_boxes.texts(), QStringList{"录入口令错误"});
+            EXPECT_TRUE(change->isVisible());
+            EXPECT_EQ(password->text(), "") << "the wrong password is typed afresh, not after";
+            EXPECT_EQ(typingAt(change), password);
+            m_boxes.clear();
+        }
+        sendKeys(strokes("8888") << enter() << enter());
+        testsupport::deliver();
+        EXPECT_TRUE(m_boxes.texts().isEmpty()) << m_boxes.texts().join('|').toStdString();
+        EXPECT_FALSE(change->isVisible());
+        EXPECT_TRUE(main()->isEnabled());
+    }
+}
+
+// 损耗单录入 opens on 损耗仓库, where the clerk types first, as the other entry windows open on their first box.
+TEST_F(QuickClerk, TheLossEntryOpensOnItsWarehouse) {
+    auto* loss = open<Tform_hpsh>("N29");
+    activate(loss);
+    EXPECT_EQ(typingAt(loss), loss->findChild<QComboBox*>("ComboBox3"));
+    loss->close();
+    auto* goodsOut = open<Tform_hpck>("N33");
+    activate(goodsOut);
+    EXPECT_EQ(typingAt(goodsOut), goodsOut->findChild<QComboBox*>("ComboBox1"));
 }
 
 // 审核中心 → 反审单据: 损耗单 chosen from the drop-down, the number typed at once goes to the number box.
