@@ -87,7 +87,7 @@ QSqlDatabase Tform_data::conn() {
         // the refusal itself is the one reported
     }
     if (!hold.isEmpty())
-        throw sql::Error(hold, refused.cause());
+        throw pgadmin::SetHeld(hold, refused.cause());
     throw refused;
 }
 

@@ -8,6 +8,7 @@
 #include "setchooser.h"
 
 #include "common/dates.h"
+#include "common/pgadmin.h"
 #include "common/setupgrade.h"
 #include "common/sql.h"
 #include "platform/application.h"
@@ -25,6 +26,14 @@
 namespace zelmar {
 namespace {
 const QString caption = QStringLiteral("用户登陆");
+
+// A failure of the set's server as the login tells it: a set a restore holds is the set's own state, told with what
+// to do; anything else comes under the heading of an error the system did not foresee.
+QString failureText(const sql::Error& e) {
+    if (dynamic_cast<const pgadmin::SetHeld*>(&e))
+        return e.text();
+    return QStringLiteral("系统无法预知的错误！！") + QLatin1Char('\n') + e.text();
+}
 } // namespace
 
 Tform_user::Tform_user(QWidget* parent) : QWidget(parent, Qt::Window) {
@@ -77,7 +86,7 @@ void Tform_user::FormShow() {
     } catch (const sql::Error& e) {
         m_login.reset();
         dialogs::beep();
-        dialogs::error(this, QStringLiteral("系统无法预知的错误！！") + QLatin1Char('\n') + e.text());
+        dialogs::error(this, failureText(e));
         m_name->setEditText(QString());
     }
 }
@@ -91,7 +100,7 @@ void Tform_user::BitBtn1Click() {
         outcome = m_login->check(user, m_password->text());
     } catch (const sql::Error& e) {
         dialogs::beep();
-        dialogs::error(this, QStringLiteral("系统无法预知的错误！！") + QLatin1Char('\n') + e.text());
+        dialogs::error(this, failureText(e));
         return;
     } catch (const Failure& e) { // the password library that cannot be loaded
         dialogs::beep();

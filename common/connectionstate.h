@@ -17,6 +17,10 @@ void readyToRun(const QSqlDatabase& db);
 // Whether `db`'s connection is inside a transaction, as the engine itself says (a failed one included).
 bool insideTransaction(const QSqlDatabase& db);
 
+// The file behind `db` has opened and is in use: damage a statement meets from now on is told as damage in part of
+// a file in use, not as a file that cannot be opened.
+void markInUse(const QSqlDatabase& db);
+
 // Inside a server snapshot of its own (nothing written, no guard within it): its transaction is made usable again
 // after a refused read, as of the same moment, so that the read can run again. False elsewhere, or when it cannot.
 bool backToReadMark(const QSqlDatabase& db);

@@ -197,6 +197,10 @@ QString causeText(Cause cause) {
     return QString();
 }
 
+QString damagedInPartText() {
+    return QStringLiteral("帐套文件有部分已损坏，这次操作没有完成，所做的修改都没有保存！");
+}
+
 QString rolledBackText() {
     return QStringLiteral("数据库已撤销这次修改，没有保存！");
 }
@@ -205,9 +209,11 @@ QString shortLine(const QSqlError& error) {
     return shortLine(error, classify(error));
 }
 
-QString shortLine(const QSqlError& error, Cause cause) {
+QString shortLine(const QSqlError& error, Cause cause, bool inUse) {
     if (fileGone(error))
         return QStringLiteral("帐套文件已被删除或移走，不能保存修改！");
+    if (inUse && cause == Cause::Damaged)
+        return damagedInPartText();
     const QString ours = causeText(cause);
     if (!ours.isEmpty())
         return ours;
@@ -286,11 +292,12 @@ namespace sql {
 
 Error::Error(const QString& text, Cause cause) : Failure(text), m_detail(text), m_cause(cause) {}
 
-Error::Error(const QSqlError& error, const QString& statement, const QString& lead, std::optional<Cause> cause)
+Error::Error(const QSqlError& error, const QString& statement, const QString& lead, std::optional<Cause> cause,
+             bool inUse)
     : Failure(QString()), m_code(error.nativeErrorCode().trimmed()), m_cause(cause.value_or(dberror::classify(error))) {
     m_detail = dberror::detailOf(error, statement, m_cause);
     dberror::log(m_detail);
-    const QString line = dberror::shortLine(error, m_cause);
+    const QString line = dberror::shortLine(error, m_cause, inUse);
     setText(lead.isEmpty() ? line : lead + QLatin1Char('\n') + line);
 }
 

@@ -19,8 +19,9 @@ public:
     // A failure the database reported while running `statement`: classified (unless the caller knows the cause
     // better, e.g. a server connection found gone), and its detail written to the program's log. `lead` (our own
     // words, e.g. which file) comes before the short line.
+    // `inUse`: the file was open and in use when the statement met it (damage there is damage in part).
     Error(const QSqlError& error, const QString& statement, const QString& lead = QString(),
-          std::optional<Cause> cause = std::nullopt);
+          std::optional<Cause> cause = std::nullopt, bool inUse = false);
 
     Cause cause() const { return m_cause; }
     // The statement and the driver's full text, for the log.
@@ -50,12 +51,15 @@ inline constexpr int leadLimit = 100;
 
 // The cause behind a driver error: SQLite result codes, PostgreSQL SQLSTATEs, or a connection that is gone.
 Cause classify(const QSqlError& error);
-// Our sentence for a common cause; empty for Cause::Other.
+// Our sentence for a common cause; empty for Cause::Other. Damaged is damage met on opening a file.
 QString causeText(Cause cause);
+// Damage met in a file already open and in use: the file is damaged in part, and the action it stopped did not
+// finish, with nothing of it saved (every change of more than one row is one transaction).
+QString damagedInPartText();
 // The short line for a driver error: our sentence for a common cause, else the database's own message in one
 // line, without Qt's boilerplate and without any statement.
 QString shortLine(const QSqlError& error);
-QString shortLine(const QSqlError& error, Cause cause);
+QString shortLine(const QSqlError& error, Cause cause, bool inUse = false);
 // The line of a change the database undid on its own (the whole transaction rolled back) for a reason no
 // statement of ours saw.
 QString rolledBackText();

@@ -32,8 +32,10 @@ bool unreadableCard(const QString& toolText) {
 }
 
 // Runs a tool without a shell. A failure throws `what` in the system's words, with the cause where the tool's text
-// shows a common one; the tool's command line, exit and own text go to the log.
-void runTool(const QString& settingKey, const QStringList& arguments, const QString& what) {
+// shows a common one; a tool that crashed is named as such, with `likelyCause` (what it read that may have broken
+// it). The tool's command line, exit and own text go to the log.
+void runTool(const QString& settingKey, const QStringList& arguments, const QString& what,
+             const QString& likelyCause = QString()) {
     const QString program = toolPath(settingKey);
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -61,6 +63,15 @@ void runTool(const QString& settingKey, const QStringList& arguments, const QStr
     QString why = dberror::causeText(cause);
     if (why.isEmpty() && unreadableCard(err))
         why = QStringLiteral("备份卡已损坏，或不是本系统的备份卡。");
+    if (why.isEmpty() && p.exitStatus() == QProcess::CrashExit) {
+        // A crash says nothing of itself; the tool is named by its setting, whatever file stands in for it.
+        QString parts = settingKey.section(QLatin1Char('/'), -1) + QStringLiteral("意外终止");
+        if (err.isEmpty())
+            parts += QStringLiteral("，没有说明原因");
+        if (!likelyCause.isEmpty())
+            parts += QStringLiteral("，") + likelyCause;
+        why = parts + QStringLiteral("。");
+    }
     QString text = what;
     if (!why.isEmpty())
         text += QLatin1Char('\n') + why;
@@ -159,9 +170,19 @@ void Connection::close() {
     m_name.clear();
 }
 
+DatabaseExists::DatabaseExists(const QString& name)
+    : sql::Error(QStringLiteral("服务器上已有名为【%1】的数据库！").arg(name)), m_name(name) {}
+
 void createDatabase(const QSqlDatabase& maintenance, const QString& name) {
-    sql::exec(maintenance,
-              QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(quotedDatabase(name)));
+    const QString statement =
+        QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(quotedDatabase(name));
+    try {
+        sql::exec(maintenance, statement);
+    } catch (const sql::Error& e) {
+        if (e.code() == QLatin1String("42P04")) // duplicate_database; the server's own text is in the log
+            throw DatabaseExists(name);
+        throw;
+    }
 }
 
 void dropDatabase(const QSqlDatabase& maintenance, const QString& name, bool ifExists) {
@@ -230,7 +251,8 @@ void restoreInto(const QString& server, const QString& fragment, const QString& 
     args << QStringLiteral("--no-owner") << QStringLiteral("--exit-on-error") << QStringLiteral("--dbname=") + database
          << absoluteFile(file);
     runTool(QStringLiteral("tools/pg_restore"), args,
-            QStringLiteral("备份卡【%1】未能载入数据库。").arg(QFileInfo(file).fileName()));
+            QStringLiteral("备份卡【%1】未能载入数据库。").arg(QFileInfo(file).fileName()),
+            QStringLiteral("备份卡很可能已损坏"));
 }
 
 void restoreAsNew(const QString& server, const QString& fragment, const QString& database, const QString& file) {
@@ -350,21 +372,21 @@ void putOldBack(const QSqlDatabase& db, const QString& database, const QString& 
 
 // A program's run locks. This version takes them on the database kept for them (made by the first login that may
 // create databases) and on its maintenance database, where the previous version took them; a login that may not
-// make the database before anyone has takes them on its maintenance database alone. A lock is free only when no other
-// session of the server holds it on any database, so that runs of either version and of any maintenance database are
-// left to whoever runs them.
+// make the database before anyone has takes them on its maintenance database alone, without asking for it. A lock is
+// free only when no other session of the server holds it on any database, so that runs of either version and of any
+// maintenance database are left to whoever runs them.
 class RunLocks {
 public:
     // `make`: the database is made when missing and this login may make it; else a missing one is done without.
     RunLocks(const QString& server, const QString& fragment, const QSqlDatabase& maintenance, bool make = true)
         : m_maintenance(maintenance) {
-        if (!databaseExists(maintenance, lockDatabase) && make) {
+        if (!databaseExists(maintenance, lockDatabase) && make && mayCreateDatabases(maintenance)) {
             try {
                 createDatabase(maintenance, lockDatabase);
             } catch (const sql::Error& e) {
                 if (e.cause() == sql::Error::Cause::ConnectionLost)
                     throw;
-                // another program made it meanwhile, or this login may not create databases
+                // another program made it meanwhile, or the server refused it all the same
                 if (!databaseExists(maintenance, lockDatabase))
                     dberror::log(QStringLiteral("run locks on the maintenance database alone: ") + e.text());
             }
@@ -407,6 +429,12 @@ public:
     }
 
 private:
+    // Only a login the server lets create databases asks for one: any other would be refused, every time.
+    static bool mayCreateDatabases(const QSqlDatabase& db) {
+        return sql::scalar(db,
+                           QStringLiteral("SELECT rolsuper OR rolcreatedb FROM pg_roles WHERE rolname = current_user"))
+            .toBool();
+    }
     static int backendPid(const QSqlDatabase& db) {
         return sql::scalar(db, QStringLiteral("SELECT pg_backend_pid()")).toInt();
     }

@@ -1,4 +1,6 @@
 #pragma once
+#include "dberror.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -50,7 +52,17 @@ private:
 // The login a stored fragment names, without a password; throws sql::Error when the fragment names none.
 Credentials credentialsOf(const QString& fragment);
 
-// CREATE DATABASE "name" ENCODING 'UTF8' TEMPLATE template0.
+// The server already has a database of the name that CREATE DATABASE was asked for; told in the system's words.
+class DatabaseExists : public sql::Error {
+public:
+    explicit DatabaseExists(const QString& name);
+    QString name() const { return m_name; }
+
+private:
+    QString m_name;
+};
+
+// CREATE DATABASE "name" ENCODING 'UTF8' TEMPLATE template0. A name the server already has throws DatabaseExists.
 void createDatabase(const QSqlDatabase& maintenance, const QString& name);
 // DROP DATABASE without FORCE: a database in use is refused by the server.
 void dropDatabase(const QSqlDatabase& maintenance, const QString& name, bool ifExists = false);
@@ -162,5 +174,10 @@ enum class RestoreHold { None, Running, Cut };
 RestoreHold restoreHold(const QString& server, const QString& fragment, const QString& database);
 // What the programs say of a set a restore holds, and what to do; empty for None.
 QString holdText(const QString& database, RestoreHold hold);
+// The refusal of a connection to a set that a restore holds, told in holdText's words.
+class SetHeld : public sql::Error {
+public:
+    using sql::Error::Error;
+};
 
 } // namespace pgadmin

@@ -154,6 +154,7 @@ SqliteFile SqliteFile::openWith(const QString& path, Mode mode) {
         keepUse(f.m_connection, fileuse::Use(path)); // a file made just now
     if (mode == Mode::ReadOnly) {
         retryOftenOn(f.db(), f.m_busy.get());
+        sql::markInUse(f.db());
         return f;
     }
     // The rollback journal is every connection's own default and is not kept in the file: keeping it writes
@@ -163,6 +164,7 @@ SqliteFile SqliteFile::openWith(const QString& path, Mode mode) {
     // FULL: a committed document survives a power cut. The page cache (64 MiB) holds a batch.
     sql::exec(f.db(), QStringLiteral("PRAGMA synchronous=FULL"));
     sql::exec(f.db(), QStringLiteral("PRAGMA cache_size=-65536"));
+    sql::markInUse(f.db());
     return f;
 }
 

@@ -70,6 +70,7 @@ public:
     std::optional<Error> lastFailure; // the last failed statement inside the transaction (PostgreSQL aborts on it)
     bool reopen = false;              // the server connection went: the next action outside a transaction re-opens it
     bool readMark = false;            // a snapshot of its own on a server, marked where its reads begin
+    bool inUse = false;               // the file opened and is in use: damage met now is damage in part
 };
 
 TxState* txState(const QSqlDriver* driver, bool create) {
@@ -100,6 +101,11 @@ Error endedUnseen() {
 
 } // namespace
 
+void markInUse(const QSqlDatabase& db) {
+    if (TxState* s = txState(db.driver(), true))
+        s->inUse = true;
+}
+
 bool insideTransaction(const QSqlDatabase& db) {
     const TxStatus now = engineStatus(db.driver());
     return now == TxStatus::Open || now == TxStatus::Aborted;
@@ -125,7 +131,8 @@ void statementFailed(const QSqlDriver* driver, const QSqlError& e, const QString
         cause = Error::Cause::ConnectionLost;
     else if (!onServer(driver) && cause == Error::Cause::ConnectionLost)
         cause = Error::Cause::Damaged;
-    const Error error(e, statement, QString(), cause);
+    const TxState* known = txState(driver, false);
+    const Error error(e, statement, QString(), cause, !onServer(driver) && known && known->inUse);
     if (TxState* s = txState(driver, gone)) {
         if (gone)
             s->reopen = true;

@@ -218,7 +218,12 @@ QString ServerSets::sampleName() {
 RecordResult ServerSets::createSample(const QString& serverText, const QString& password, bool network) {
     const QString server = serverText.trimmed();
     const QString frag = fragment(server);
-    pgadmin::restoreAsNew(server, frag, sampleDatabase(), samplePath());
+    try {
+        pgadmin::restoreAsNew(server, frag, sampleDatabase(), samplePath());
+    } catch (const pgadmin::DatabaseExists&) {
+        throw sql::Error(QStringLiteral("例子帐套的数据库【%1】已在服务器上，例子帐套已经创建过，没有再次创建！")
+                             .arg(sampleDatabase()));
+    }
     return record(server, frag, sampleDatabase(), sampleName(), password, network);
 }
 

@@ -25,8 +25,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <thread>
 
@@ -268,6 +270,35 @@ TEST_F(ZelmarRun, NetworkEntryFromThePopUpMenuTwice) {
     pgadmin::Connection admin(server(), userFragment(), "postgres");
     EXPECT_EQ(sql::scalar(admin.db(), "SELECT count(*) FROM mvckdatebase WHERE ztmc = ?", {database()}).toInt(), 1);
     sql::exec(admin.db(), "DROP TABLE mvckdatebase");
+}
+
+// A set that a restore cut off after its swap holds (the restored copy in place, admitting nobody, the old set kept
+// under the run's name): the login names the hold and what to do, as the set's own state, not as an unforeseen error;
+// 确定 says the same. The cut run is undone afterwards as the next VIVA undoes it.
+TEST_F(ZelmarRun, ALoginToASetACutRestoreHoldsIsToldWhatToDo) {
+    openChooser();
+    QTemporaryDir cards;
+    const QString card = cards.filePath("2026-12-13." + database());
+    pgadmin::dump(server(), userFragment(), database(), card);
+    m_set->db().close(); // the test's own connection would refuse the swap
+    {
+        pgadmin::ReplacingRestore cut(server(), userFragment(), database(), card);
+        cut.swapIn(true);
+    } // gone without its end, as a VIVA killed after the swap
+    const auto undo = qScopeGuard([&] {
+        pgadmin::sweepRestores(
+            server(), userFragment(),
+            [](const QString&, const QString&, const QString&) -> std::optional<bool> { return false; });
+    });
+    const QString hold = "帐套【" + database() + "】上次的恢复被中断，暂不能使用，请启动VIVA完成恢复！";
+    click(chooser(), "BitBtn1");
+    Tform_user* login = loginWindow();
+    ASSERT_TRUE(login->isVisible());
+    EXPECT_EQ(m_boxes.texts(), QStringList{hold});
+    m_boxes.clear();
+    logIn("张三", "123");
+    EXPECT_EQ(m_boxes.texts(), QStringList{hold});
+    EXPECT_TRUE(login->isVisible());
 }
 
 // VIVA works on the set ZELMAR last logged into; it forgets it on leaving, and the next login names it again.

@@ -3,6 +3,7 @@
 #include "documents/numbering.h"
 #include "shell/accountsets.h"
 #include "tests/documents/engineset.h"
+#include "tests/documents/stocktakewindowfixture.h"
 
 #include "common/connection.h"
 #include "common/dates.h"
@@ -266,6 +267,55 @@ TEST(SaveFailures, ALostServerConnectionIsOpenedAgainByTheNextAction) {
     EXPECT_TRUE(log.contains("cause: connection lost")) << s(log);
     EXPECT_FALSE(log.contains("cause: error")) << s(log);
     dates::Clock::reset();
+}
+
+// A set file damaged where the login, 新盘点 and 临时存盘 never read (the pages of the stocktake lines' table): those
+// go through, and 结束盘点, the first to meet the damage, says that the set is damaged in part and that its change was
+// not saved, not that the set cannot be opened; nothing of the end is written.
+class DamagedInPart : public StocktakeWindowFixture {
+protected:
+    void SetUp() override {
+        KorvexFixture::SetUp();
+        dates::Clock::set(QDateTime(QDate(2026, 3, 10), QTime(9, 30)));
+        damagePagesOf(QStringLiteral("盘点信息详表"));
+        loginAsAdministrator();
+        open();
+    }
+    // Overwrites the first page of the table's tree in the built-in set with noise, as a failing disk leaves it.
+    void damagePagesOf(const QString& table) {
+        const QString path = m_folder.file("resrore/vorda_soft 2000.mdb");
+        qint64 page = 0, size = 0;
+        {
+            SqliteFile set = SqliteFile::open(path);
+            page =
+                sql::scalar(set.db(), "SELECT rootpage FROM sqlite_master WHERE type = 'table' AND name = ?", {table})
+                    .toLongLong();
+            size = sql::scalar(set.db(), "PRAGMA page_size").toLongLong();
+        }
+        ASSERT_GT(page, 1);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek((page - 1) * size));
+        QByteArray noise(int(size), '\0');
+        for (int i = 0; i < noise.size(); ++i)
+            noise[i] = char((i * 131 + 7) % 251);
+        ASSERT_EQ(f.write(noise), size);
+    }
+};
+
+TEST_F(DamagedInPart, TheEndOfACountSaysTheSetIsDamagedInPartAndNothingWasSaved) {
+    w->ToolButton2Click();
+    const QString number = w->findChild<QLineEdit*>("Edit3")->text();
+    countRow(0, "602");
+    w->ToolButton9Click();
+    ASSERT_EQ(m_boxes.texts().last(), "盘点临时存盘成功！");
+    m_boxes.clear();
+    endAndPost();
+    ASSERT_FALSE(m_boxes.texts().isEmpty());
+    EXPECT_EQ(m_boxes.texts().last(), "帐套文件有部分已损坏，这次操作没有完成，所做的修改都没有保存！");
+    EXPECT_FALSE(sql::scalar(db(), "SELECT 1 FROM 盘点信息表 WHERE pdhm = ?", {number}).isValid());
+    EXPECT_EQ(sql::scalar(db(), "SELECT sl FROM 库存信息表 WHERE ckmc = '总仓库' AND bm = '0001'").toDouble(), 600);
+    EXPECT_EQ(cell(0, documents::pd::Quantity), "602");
 }
 
 } // namespace

@@ -1082,6 +1082,34 @@ TEST_F(VivaOnAFreshServer, ALoginWithoutCreatedbBacksUpAndIsToldWhichRightAResto
     sql::exec(admin().db(), QStringLiteral("DROP OWNED BY \"%1\"").arg(role));
 }
 
+// VIVA started by a login that may not create databases, on a server where the run locks' database was never made:
+// it does not ask the server for that database (nothing refused, nothing logged) and works on the maintenance database
+// alone; the first start by a login that may create databases makes it.
+TEST_F(VivaOnAFreshServer, OnlyALoginThatMayCreateDatabasesAsksForTheLockDatabase) {
+    const QString role = "viva_plain";
+    plainLogin(role);
+    const auto dropRole =
+        qScopeGuard([&] { sql::exec(admin().db(), QStringLiteral("DROP OWNED BY \"%1\"").arg(role)); });
+    QFile::remove(dberror::logFile());
+    m_window->show();
+    EXPECT_TRUE(m_boxes.texts().isEmpty()) << s(m_boxes.texts().join('|'));
+    m_window->close();
+    EXPECT_FALSE(exists("vorda_restore_locks"));
+    QFile logged(dberror::logFile());
+    const QString entries = logged.open(QIODevice::ReadOnly) ? QString::fromUtf8(logged.readAll()) : QString();
+    EXPECT_FALSE(entries.contains("CREATE DATABASE", Qt::CaseInsensitive)) << s(entries);
+    EXPECT_FALSE(entries.contains("vorda_restore_locks")) << s(entries);
+
+    sql::exec(admin().db(), QStringLiteral("ALTER ROLE \"%1\" CREATEDB").arg(role));
+    sql::updateWhere(m_system.db(), "系统信息表", {{"bak", datagen::superAdministrator()}}, {});
+    viva::TBackup_Disk next;
+    next.show();
+    EXPECT_TRUE(m_boxes.texts().isEmpty()) << s(m_boxes.texts().join('|'));
+    EXPECT_TRUE(exists("vorda_restore_locks"));
+    next.close();
+    dropForced("vorda_restore_locks");
+}
+
 // Workstations upgraded one at a time: a VIVA of the previous version holds its run's lock on its maintenance
 // database. While that run is under way (loading its card, or swapped in and not yet confirmed) a VIVA of this version
 // leaves it alone, whatever it would decide; once the run is gone, it deals with it. And while a run of this version
@@ -1151,6 +1179,38 @@ TEST_F(VivaWindow, ARunAVivaOfThePreviousVersionIsStillDoingIsLeftAlone) {
                     .toBool();
         });
     EXPECT_EQ(previousSweepTookIt, std::optional<bool>(false));
+}
+
+// A damaged card on which the restore tool crashes without a word (the tool setting names a stand-in that dies as
+// such a tool dies): the clerk reads that the tool broke off and that the card is likely damaged, and the set stays.
+TEST_F(VivaWindow, ARestoreToolThatCrashesWithoutAWordIsNamedWithTheCardAsTheLikelyCause) {
+    const QString damaged = "2026-12-01." + m_name;
+    {
+        QFile f(m_cards.filePath(damaged));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("PGDMP\x01\x10\x00\x04\x08\x01\x01") + QByteArray(4096, '\xff'));
+    }
+    QTemporaryDir tools;
+    const QString tool = tools.filePath("pg_restore");
+    {
+        QFile f(tool);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nkill -SEGV $$\n");
+    }
+    QFile::setPermissions(tool, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    settings::setValue("tools/pg_restore", tool);
+    m_window->show();
+    m_window->setFolder(m_cards.path());
+    clickCard(damaged);
+    m_boxes.clear();
+    m_boxes.script(dialogs::Button::Yes);
+    m_window->BitBtn2Click();
+    ASSERT_EQ(m_boxes.texts().size(), 2);
+    EXPECT_EQ(m_boxes.texts().last(), "备份卡【" + damaged + "】未能载入数据库。\n" +
+                                          "pg_restore意外终止，没有说明原因，备份卡很可能已损坏。\n" +
+                                          "详细原因已记入日志文件" + QFileInfo(dberror::logFile()).fileName() + "。");
+    EXPECT_EQ(goods(), "original");
+    EXPECT_EQ(scratchDatabases(), 0);
 }
 
 // A card the restore tool cannot load, and a set the dump tool cannot read: the clerk reads what failed in the

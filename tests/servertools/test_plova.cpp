@@ -211,6 +211,52 @@ TEST_F(Plova, ANewSetTypedAfterTheSampleIsTheOneTyped) {
     EXPECT_EQ(rows.first().value("ztmc").toString(), "huabei");
 }
 
+// A database of the name already on the server, made by anyone: 创建例子帐套 and 新增帐套 say so in the system's words,
+// and neither the database nor PLOVA's list is touched.
+TEST_F(Plova, ADatabaseAlreadyOnTheServerIsToldInTheSystemsWords) {
+    reachSetsPage();
+    {
+        QFile card(file("data/KELTRASQL_Sample.bak"));
+        ASSERT_TRUE(card.open(QIODevice::WriteOnly));
+        card.write("PGDMP the sample's card");
+    }
+    const QString taken = uniqueName("taken");
+    const struct {
+        const char* what;
+        QString database;
+        std::function<void()> press;
+        QString said;
+    } cases[] = {
+        {"创建例子帐套", "KELTRASQL_Sample", [&] { click(page(), "BitBtn4"); },
+         "例子帐套的数据库【KELTRASQL_Sample】已在服务器上，例子帐套已经创建过，没有再次创建！"},
+        {"新增帐套", taken,
+         [&] {
+             type("Edit5", taken);
+             type("Edit2", "已有的帐套");
+             type("Edit6", "1");
+             type("Edit4", "1");
+             click(page(), "BitBtn1");
+         },
+         "服务器上已有名为【" + taken + "】的数据库！"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        track(c.database);
+        pgadmin::createDatabase(admin().db(), c.database);
+        sql::exec(admin().db(), QStringLiteral("COMMENT ON DATABASE \"%1\" IS 'theirs'").arg(c.database));
+        m_boxes.clear();
+        c.press();
+        ASSERT_EQ(m_boxes.boxes().size(), 1);
+        EXPECT_EQ(m_boxes.boxes().first().text, c.said);
+        EXPECT_EQ(valueIn("postgres", "SELECT shobj_description(oid, 'pg_database') FROM pg_database WHERE datname = ?",
+                          {c.database})
+                      .toString(),
+                  "theirs");
+        EXPECT_EQ(sql::scalar(sysbase(), "SELECT count(*) FROM ztxxb").toInt(), 0);
+        EXPECT_TRUE(page()->isVisible());
+    }
+}
+
 TEST_F(Plova, NetworkSetsAreListedTakenAndDeleted) {
     reachSetsPage();
     const QString keep = uniqueName("keep");
