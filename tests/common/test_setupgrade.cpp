@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QScopeGuard>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <atomic>
@@ -72,7 +73,9 @@ TEST(ChangeCounts, EveryCommittedWriteMovesItsTablesCountWhoeverWroteIt) {
     testsupport::OtherConnection other(set.path());
     Tool tool(set.path());
 
-    enum Writer { This, Other, UsersTool };
+    // This program and another one write alone or inside a transaction of theirs, this one there also through the
+    // driver's own query.
+    enum Writer { This, ThisInATransaction, ThisThroughTheDriver, Other, OtherInATransaction, UsersTool };
     // each writes at least one row that is there
     const char* const writes[] = {
         "INSERT INTO 库存信息表 (ckmc, bm, sl) VALUES ('W3', 'G9', 1)",
@@ -84,7 +87,7 @@ TEST(ChangeCounts, EveryCommittedWriteMovesItsTablesCountWhoeverWroteIt) {
         "DELETE FROM 库存信息表 WHERE ckmc = 'W4'",
         "DELETE FROM 库存信息表",
     };
-    for (const Writer writer : {This, Other, UsersTool}) {
+    for (const Writer writer : {This, ThisInATransaction, ThisThroughTheDriver, Other, OtherInATransaction, UsersTool}) {
         for (const char* statement : writes) {
             SCOPED_TRACE(std::string(statement) + " by writer " + std::to_string(int(writer)));
             if (sql::scalar(db, "SELECT count(*) FROM 库存信息表").toInt() == 0)
@@ -92,12 +95,21 @@ TEST(ChangeCounts, EveryCommittedWriteMovesItsTablesCountWhoeverWroteIt) {
                              "('W2', 'G1', 3)");
             const QString stockBefore = mark(db, kStock), elsewhereBefore = mark(db, kGoodsIn);
             ASSERT_FALSE(stockBefore.isEmpty());
-            if (writer == This)
+            if (writer == This) {
                 sql::run(db, statement);
-            else if (writer == Other)
+            } else if (writer == Other) {
                 sql::run(other.db(), statement);
-            else
+            } else if (writer == UsersTool) {
                 tool.exec(QString::fromUtf8(statement));
+            } else {
+                const QSqlDatabase by = writer == OtherInATransaction ? other.db() : db;
+                sql::Transaction tx(by);
+                if (writer == ThisThroughTheDriver)
+                    ASSERT_TRUE(QSqlQuery(by).exec(QString::fromUtf8(statement)));
+                else
+                    sql::run(by, statement);
+                tx.commit();
+            }
             EXPECT_NE(mark(db, kStock), stockBefore);
             EXPECT_EQ(mark(db, kGoodsIn), elsewhereBefore);
         }
@@ -274,3 +286,4 @@ TEST(ChangeCounts, AServersCountsStaySmallHoweverManyCommitsCame) {
     EXPECT_EQ(mark(db, "仓库信息表").toStdString(), "仓库信息表:" + std::to_string(2 * commits) + ";");
     EXPECT_LE(sql::scalar(db, "SELECT count(*) FROM 改动计数表 WHERE bm = '仓库信息表'").toInt(), 3);
 }
+
