@@ -318,10 +318,11 @@ void addChangeCounts(const QSqlDatabase& set) {
         return;
     sql::Transaction tx(set);
     if (server) {
-        // A trigger waits for the table's writers, and this program for another one adding the counts: the next
-        // opening tries again. What is there is read afresh under the lock.
-        sql::exec(set, QStringLiteral("SET LOCAL lock_timeout = 2000"));
+        // This program waits for another one adding the counts (as long as for any lock: nobody else waits on that),
+        // then reads afresh what is there. A trigger waits for the table's writers, and every reader queues behind
+        // it: only briefly, the next opening tries again.
         sql::exec(set, QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kAddingLock));
+        sql::exec(set, QStringLiteral("SET LOCAL lock_timeout = 2000"));
         if (!postgresCountsComplete(set, tables))
             for (const QString& statement : postgresCounts(set, tables))
                 sql::exec(set, statement);
