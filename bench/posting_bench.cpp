@@ -195,14 +195,14 @@ struct Saves {
 
 // Times the project's saves of `work` on a copy that counts its commits per table (as a clerk's program keeps a set
 // it opens for writing) and on one that does not, in turn: what counting costs a writer.
-bench::PairMs timeCounting(const QString& countedPath, const QString& uncountedPath, Kind k,
-                           const QList<Draft>& work) {
+bench::PairMs timeCounting(const QString& countedPath, const QString& uncountedPath, Kind k, const QList<Draft>& work) {
     SqliteFile counted = openSet(countedPath);
     setupgrade::addChangeCounts(counted.db());
     SqliteFile uncounted = openSet(uncountedPath);
     int c = 0, u = 0;
     return bench::pairedMedianMs(
-        runs, [&] { saveProject(counted.db(), work.at(c++), k); }, [&] { saveProject(uncounted.db(), work.at(u++), k); });
+        runs, [&] { saveProject(counted.db(), work.at(c++), k); },
+        [&] { saveProject(uncounted.db(), work.at(u++), k); });
 }
 
 void report(const Saves& s, int lines) {
@@ -498,9 +498,9 @@ int main(int argc, char** argv) {
                               .trimmed();
             }
             for (const auto& [set, lines] : {std::pair{smallSet, small}, std::pair{largeSet, docs}})
-                ratios << bench::ratioLine(QStringLiteral("counted_over_uncounted_save100_cpu_%1k_lines")
-                                               .arg(lines * 5 / 1000),
-                                           set.counted.projectCpu, set.counted.baselineCpu)
+                ratios << bench::ratioLine(
+                              QStringLiteral("counted_over_uncounted_save100_cpu_%1k_lines").arg(lines * 5 / 1000),
+                              set.counted.projectCpu, set.counted.baselineCpu)
                               .trimmed();
             ratios << bench::ratioLine("save100_growth", largeSet.goodsIn.project / smallSet.goodsIn.project,
                                        largeSet.goodsIn.baseline / smallSet.goodsIn.baseline)

@@ -51,8 +51,7 @@ public:
     bool changeMarkFree() const override { return false; }
     // Counts this login may read (an earlier version granted them to nobody).
     bool countsChanges(const QSqlDatabase& db) const override {
-        return scalar(db,
-                      QStringLiteral("SELECT coalesce(has_table_privilege(to_regclass(?), 'SELECT'), false)"),
+        return scalar(db, QStringLiteral("SELECT coalesce(has_table_privilege(to_regclass(?), 'SELECT'), false)"),
                       {kChangeCounts})
             .toBool();
     }

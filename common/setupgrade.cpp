@@ -179,8 +179,7 @@ const QString kCountSearchPath = QStringLiteral("pg_catalog, pg_temp");
 QString postgresCountFunction(const QString& schemaName) {
     return QStringLiteral("CREATE OR REPLACE FUNCTION %1.%2_count() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER "
                           "SET search_path = %3 AS $$%4$$")
-        .arg(schema::quoteIdentifier(schemaName), sql::kChangeCounts, kCountSearchPath,
-             postgresCountBody(schemaName));
+        .arg(schema::quoteIdentifier(schemaName), sql::kChangeCounts, kCountSearchPath, postgresCountBody(schemaName));
 }
 
 // Whether the counting function is there in this version's form (an earlier one ran with the writer's rights).
@@ -259,14 +258,14 @@ QStringList missingRights(const QSqlDatabase& db, const QStringList& tables) {
             noTrigger << t;
     if (!noTrigger.isEmpty())
         lacking << QStringLiteral("表【%1】%2的触发器权限（TRIGGER）")
-                       .arg(noTrigger.first(), noTrigger.size() > 1 ? QStringLiteral("等%1个表").arg(noTrigger.size())
-                                                                    : QString());
+                       .arg(noTrigger.first(),
+                            noTrigger.size() > 1 ? QStringLiteral("等%1个表").arg(noTrigger.size()) : QString());
     const bool foreignCounts =
         sql::scalar(db,
                     QStringLiteral("SELECT count(*) FROM pg_class WHERE oid = to_regclass(?) AND NOT "
                                    "pg_has_role(relowner, 'USAGE')"),
                     {sql::kChangeCounts})
-            .toInt() > 0 ||
+                .toInt() > 0 ||
         sql::scalar(db,
                     QStringLiteral("SELECT count(*) FROM pg_proc WHERE oid = to_regprocedure(?) AND NOT "
                                    "pg_has_role(proowner, 'USAGE')"),
@@ -280,9 +279,10 @@ QStringList missingRights(const QSqlDatabase& db, const QStringList& tables) {
 // Whether this login administers the server set: its superuser or the owner of its database, who can give the
 // rights a login lacks.
 bool mayMend(const QSqlDatabase& db) {
-    return sql::scalar(db, QStringLiteral("SELECT rolsuper OR pg_has_role(current_user, (SELECT datdba FROM pg_database "
-                                          "WHERE datname = current_database()), 'MEMBER') FROM pg_roles WHERE "
-                                          "rolname = current_user"))
+    return sql::scalar(db,
+                       QStringLiteral("SELECT rolsuper OR pg_has_role(current_user, (SELECT datdba FROM pg_database "
+                                      "WHERE datname = current_database()), 'MEMBER') FROM pg_roles WHERE "
+                                      "rolname = current_user"))
         .toBool();
 }
 
@@ -296,8 +296,8 @@ QString failureToTell(const QSqlDatabase& db) {
         if (lacking.isEmpty() || !mayMend(db))
             return {};
         static QSet<QString> told;
-        const QString key = QStringLiteral("%1:%2/%3@%4").arg(db.hostName()).arg(db.port()).arg(db.databaseName(),
-                                                                                                 db.userName());
+        const QString key =
+            QStringLiteral("%1:%2/%3@%4").arg(db.hostName()).arg(db.port()).arg(db.databaseName(), db.userName());
         if (told.contains(key))
             return {};
         told.insert(key);

@@ -813,7 +813,9 @@ TEST_P(ClerkProduction, AClerksLoginSavesWhoeverAddedTheCounts) {
         }
     }
     ASSERT_EQ(sql::Driver::of(mine).countsChanges(mine), ownerFirst);
-    const auto stockMark = [&] { return ownerFirst ? sql::Driver::of(mine).tablesMark(mine, {"库存信息表"}) : QString(); };
+    const auto stockMark = [&] {
+        return ownerFirst ? sql::Driver::of(mine).tablesMark(mine, {"库存信息表"}) : QString();
+    };
     const QString before = stockMark();
 
     Documents assemblies(DocKind::assembly(), sc(), mine, "setA", "张三");

@@ -9,9 +9,9 @@
 #include <QFile>
 #include <QScopeGuard>
 #include <QSqlQuery>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -87,7 +87,8 @@ TEST(ChangeCounts, EveryCommittedWriteMovesItsTablesCountWhoeverWroteIt) {
         "DELETE FROM 库存信息表 WHERE ckmc = 'W4'",
         "DELETE FROM 库存信息表",
     };
-    for (const Writer writer : {This, ThisInATransaction, ThisThroughTheDriver, Other, OtherInATransaction, UsersTool}) {
+    for (const Writer writer :
+         {This, ThisInATransaction, ThisThroughTheDriver, Other, OtherInATransaction, UsersTool}) {
         for (const char* statement : writes) {
             SCOPED_TRACE(std::string(statement) + " by writer " + std::to_string(int(writer)));
             if (sql::scalar(db, "SELECT count(*) FROM 库存信息表").toInt() == 0)
@@ -243,8 +244,9 @@ TEST(ChangeCounts, OnlyALoginThatCanMendItIsToldOnceWhichRightIsMissing) {
         sql::exec(made, QStringLiteral("DROP ROLE \"%1\"").arg(owner));
     });
     sql::exec(made, QStringLiteral("ALTER DATABASE \"%1\" OWNER TO \"%2\"").arg(set.name(), owner));
-    sql::exec(made, QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO \"%1\"")
-                        .arg(owner));
+    sql::exec(
+        made,
+        QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO \"%1\"").arg(owner));
     testsupport::PgClerk clerk(*server, made);
     const QString host = QStringLiteral("%1:%2").arg(server->socket).arg(server->port);
     {
@@ -286,4 +288,3 @@ TEST(ChangeCounts, AServersCountsStaySmallHoweverManyCommitsCame) {
     EXPECT_EQ(mark(db, "仓库信息表").toStdString(), "仓库信息表:" + std::to_string(2 * commits) + ";");
     EXPECT_LE(sql::scalar(db, "SELECT count(*) FROM 改动计数表 WHERE bm = '仓库信息表'").toInt(), 3);
 }
-

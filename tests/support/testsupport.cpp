@@ -135,9 +135,11 @@ OtherConnection::~OtherConnection() {
 PgClerk::PgClerk(const PgServer& server, const QSqlDatabase& owner)
     : m_server(server), m_owner(owner), m_role(uniqueDatabaseName(QStringLiteral("clerk"))) {
     sql::exec(owner, QStringLiteral("CREATE ROLE \"%1\" LOGIN").arg(m_role));
+    sql::exec(
+        owner,
+        QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO \"%1\"").arg(m_role));
     sql::exec(owner,
-              QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO \"%1\"").arg(m_role));
-    sql::exec(owner, QStringLiteral("GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA public TO \"%1\"").arg(m_role));
+              QStringLiteral("GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA public TO \"%1\"").arg(m_role));
 }
 
 PgClerk::~PgClerk() {
