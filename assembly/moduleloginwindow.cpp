@@ -123,7 +123,8 @@ void Tform_user::BitBtn1Click() {
         }
         try {
             // Opened for writing: a set made by an earlier version gains its later columns now, not in a save.
-            setupgrade::addLaterColumns(Tform_data::instance().conn());
+            if (const QString told = setupgrade::addLaterColumns(Tform_data::instance().conn()); !told.isEmpty())
+                notices << Message{Message::Notice, told, QString(), false};
         } catch (const sql::Error&) {
             // Left for the next login; the detail is in the log.
         }

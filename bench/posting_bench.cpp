@@ -190,7 +190,20 @@ bench::PairMs timeSaves(const QString& projectPath, const QString& baselinePath,
 
 struct Saves {
     bench::PairMs goodsIn, goodsOut;
+    bench::PairMs counted; // the project's goods-in saves on a copy that counts its commits, against one that does not
 };
+
+// Times the project's saves of `work` on a copy that counts its commits per table (as a clerk's program keeps a set
+// it opens for writing) and on one that does not, in turn: what counting costs a writer.
+bench::PairMs timeCounting(const QString& countedPath, const QString& uncountedPath, Kind k, const QList<Draft>& work) {
+    SqliteFile counted = openSet(countedPath);
+    setupgrade::addChangeCounts(counted.db());
+    SqliteFile uncounted = openSet(uncountedPath);
+    int c = 0, u = 0;
+    return bench::pairedMedianMs(
+        runs, [&] { saveProject(counted.db(), work.at(c++), k); },
+        [&] { saveProject(uncounted.db(), work.at(u++), k); });
+}
 
 void report(const Saves& s, int lines) {
     for (const auto& [what, pair] :
@@ -212,7 +225,9 @@ Saves measureCopies(const QString& base, const QString& setPath, const QString& 
                     const QDate& day) {
     const QString projectPath = base + "/project-" + tag + ".mdb";
     const QString baselinePath = base + "/baseline-" + tag + ".mdb";
-    for (const QString& p : {projectPath, baselinePath}) {
+    const QString countedPath = base + "/counted-" + tag + ".mdb";
+    const QString uncountedPath = base + "/uncounted-" + tag + ".mdb";
+    for (const QString& p : {projectPath, baselinePath, countedPath, uncountedPath}) {
         QFile::remove(p);
         if (!QFile::copy(setPath, p))
             throw sql::Error("cannot copy the set to " + p);
@@ -227,9 +242,10 @@ Saves measureCopies(const QString& base, const QString& setPath, const QString& 
         issued = issuing(set.db(), sold, day, received);
     }
     const Saves r{timeSaves(projectPath, baselinePath, tag, Kind::GoodsIn, received),
-                  timeSaves(projectPath, baselinePath, tag + " goods-out", Kind::GoodsOut, issued)};
-    QFile::remove(projectPath);
-    QFile::remove(baselinePath);
+                  timeSaves(projectPath, baselinePath, tag + " goods-out", Kind::GoodsOut, issued),
+                  timeCounting(countedPath, uncountedPath, Kind::GoodsIn, received)};
+    for (const QString& p : {projectPath, baselinePath, countedPath, uncountedPath})
+        QFile::remove(p);
     return r;
 }
 
@@ -481,6 +497,11 @@ int main(int argc, char** argv) {
                                            set.projectCpu, set.baselineCpu)
                               .trimmed();
             }
+            for (const auto& [set, lines] : {std::pair{smallSet, small}, std::pair{largeSet, docs}})
+                ratios << bench::ratioLine(
+                              QStringLiteral("counted_over_uncounted_save100_cpu_%1k_lines").arg(lines * 5 / 1000),
+                              set.counted.projectCpu, set.counted.baselineCpu)
+                              .trimmed();
             ratios << bench::ratioLine("save100_growth", largeSet.goodsIn.project / smallSet.goodsIn.project,
                                        largeSet.goodsIn.baseline / smallSet.goodsIn.baseline)
                           .trimmed();

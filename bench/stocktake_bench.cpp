@@ -9,8 +9,8 @@
 //   stocktake_bench [--quick] [--folder DIR] [--without-counts]   (a set left in DIR by an earlier run is used
 //   again)
 // The project's set counts its commits per table, as a clerk's program keeps it; the hand writes into the same file and
-// pays for the counting as much. --without-counts takes them off first: the steps through the window add them again,
-// as the window does before a count starts. Each measure's processor time (this thread's) is printed before the RATIO
+// pays for the counting as much. --without-counts takes them off first (a count through the window needs only its
+// columns, so the set stays without them). Each measure's processor time (this thread's) is printed before the RATIO
 // lines.
 #include "benchutil.h"
 #include "handsqlite.h"

@@ -49,8 +49,11 @@ public:
     }
 
     bool changeMarkFree() const override { return false; }
+    // Counts this login may read (an earlier version granted them to nobody).
     bool countsChanges(const QSqlDatabase& db) const override {
-        return scalar(db, QStringLiteral("SELECT to_regclass(?) IS NOT NULL"), {kChangeCounts}).toBool();
+        return scalar(db, QStringLiteral("SELECT coalesce(has_table_privilege(to_regclass(?), 'SELECT'), false)"),
+                      {kChangeCounts})
+            .toBool();
     }
 
     QString rowsTable(const QList<ValuesColumn>& columns, const QString& alias, QVariantList& values) const override {

@@ -4,7 +4,10 @@
 #include "schema.h"
 #include "sql.h"
 
+#include "dberror.h"
+
 #include <QHash>
+#include <QSet>
 #include <QSqlRecord>
 #include <QStringList>
 
@@ -140,16 +143,66 @@ void keepSqliteCounts(const QSqlDatabase& db, const QStringList& tables) {
 }
 
 // A server's writers run side by side: each transaction counts in a row of its own, once per statement, so that
-// none waits for another's count; the rows of ended transactions are summed into one now and then.
+// none waits for another's count. The counting function runs with the rights of whoever added the counts (the set's
+// owner, as a rule), never the writer's: a clerk's login needs nothing on the counts' table beyond reading it, which
+// every login may. Its search path is fixed and every name it uses is qualified, so that no login can put an object
+// of its own in the way. The first count of a table in a transaction also sums the rows of that table's ended
+// transactions into its one row (skipped while another transaction is doing so, so that none waits), which keeps a
+// look at the counts a read of a few rows however many commits came since the set was last opened.
+// The schema the set's tables live in.
+QString setSchema(const QSqlDatabase& db) {
+    return sql::scalar(db, QStringLiteral("SELECT current_schema()")).toString();
+}
+
+// The lock a transaction holds while it sums a table's ended rows (with the table's hash as its second key).
+constexpr int kFoldLock = 0x4b43;
+
+// The body of the counting function, its names qualified by the set's schema.
+QString postgresCountBody(const QString& schemaName) {
+    const QString table = schema::quoteIdentifier(schemaName) + QLatin1Char('.') + sql::kChangeCounts;
+    return QStringLiteral(
+               " DECLARE first boolean; BEGIN "
+               "INSERT INTO %1 AS c (bm, xid, cs) VALUES (TG_TABLE_NAME, txid_current(), 1) "
+               "ON CONFLICT (bm, xid) DO UPDATE SET cs = c.cs + 1 RETURNING c.xmax = 0 INTO first; "
+               "IF first AND pg_try_advisory_xact_lock(%2, hashtext(TG_TABLE_NAME)) THEN "
+               "WITH gone AS (DELETE FROM %1 WHERE bm = TG_TABLE_NAME AND xid <> 0 "
+               "AND xid < txid_snapshot_xmin(txid_current_snapshot()) RETURNING cs) "
+               "INSERT INTO %1 AS c (bm, xid, cs) SELECT TG_TABLE_NAME, 0, sum(cs) FROM gone HAVING count(*) > 0 "
+               "ON CONFLICT (bm, xid) DO UPDATE SET cs = c.cs + excluded.cs; "
+               "END IF; RETURN NULL; END ")
+        .arg(table)
+        .arg(kFoldLock);
+}
+
+const QString kCountSearchPath = QStringLiteral("pg_catalog, pg_temp");
+
+QString postgresCountFunction(const QString& schemaName) {
+    return QStringLiteral("CREATE OR REPLACE FUNCTION %1.%2_count() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER "
+                          "SET search_path = %3 AS $$%4$$")
+        .arg(schema::quoteIdentifier(schemaName), sql::kChangeCounts, kCountSearchPath, postgresCountBody(schemaName));
+}
+
+// Whether the counting function is there in this version's form (an earlier one ran with the writer's rights).
+bool postgresFunctionCurrent(const QSqlDatabase& db, const QString& schemaName) {
+    return sql::scalar(db,
+                       QStringLiteral("SELECT count(*) FROM pg_proc WHERE oid = to_regprocedure(?) AND prosecdef AND "
+                                      "prosrc = ? AND array_to_string(proconfig, ';') = ?"),
+                       {schema::quoteIdentifier(schemaName) + QLatin1Char('.') + sql::kChangeCounts +
+                            QStringLiteral("_count()"),
+                        postgresCountBody(schemaName), QStringLiteral("search_path=") + kCountSearchPath})
+               .toInt() == 1;
+}
+
 QStringList postgresCounts(const QSqlDatabase& db, const QStringList& tables) {
+    const QString schemaName = setSchema(db);
     QStringList out{
         QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (bm text NOT NULL, xid bigint NOT NULL, cs bigint NOT NULL, "
                        "PRIMARY KEY (bm, xid))")
             .arg(sql::kChangeCounts),
-        QStringLiteral("CREATE OR REPLACE FUNCTION %1_count() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-                       "INSERT INTO %1 (bm, xid, cs) VALUES (TG_TABLE_NAME, txid_current(), 1) "
-                       "ON CONFLICT (bm, xid) DO UPDATE SET cs = %1.cs + 1; RETURN NULL; END $$")
-            .arg(sql::kChangeCounts)};
+        QStringLiteral("GRANT SELECT ON %1 TO PUBLIC").arg(sql::kChangeCounts)};
+    if (!postgresFunctionCurrent(db, schemaName))
+        out << postgresCountFunction(schemaName)
+            << QStringLiteral("REVOKE ALL ON FUNCTION %1_count() FROM PUBLIC").arg(sql::kChangeCounts);
     const QString present = QStringLiteral("SELECT count(*) FROM pg_trigger WHERE tgname = '%1' AND tgrelid = "
                                            "to_regclass('%2')");
     for (const QString& t : tables) {
@@ -163,27 +216,97 @@ QStringList postgresCounts(const QSqlDatabase& db, const QStringList& tables) {
     return out;
 }
 
-// Whether every counted table has its count and trigger on the server.
+// Whether every counted table has its count and trigger on the server, the function counting in this version's form
+// and the counts readable by every login.
 bool postgresCountsComplete(const QSqlDatabase& db, const QStringList& tables) {
-    if (!sql::Driver::of(db).countsChanges(db))
+    // Read from the catalogue itself, never from the session's cache of names: that cache may still say the table is
+    // missing when another program added it while this one waited for its turn (reading the catalogue also brings the
+    // cache up to date for the reads after it).
+    if (!sql::scalar(db,
+                     QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_class WHERE relname = ? AND relnamespace = "
+                                    "current_schema()::regnamespace)"),
+                     {sql::kChangeCounts})
+             .toBool())
         return false;
-    return sql::scalar(db, QStringLiteral("SELECT count(DISTINCT tgrelid) FROM pg_trigger WHERE tgname = '%1'")
+    return postgresFunctionCurrent(db, setSchema(db)) &&
+           sql::scalar(db, QStringLiteral("SELECT has_table_privilege('public', to_regclass(?), 'SELECT')"),
+                       {sql::kChangeCounts})
+               .toBool() &&
+           sql::scalar(db, QStringLiteral("SELECT count(DISTINCT tgrelid) FROM pg_trigger WHERE tgname = '%1'")
                                .arg(sql::kChangeCounts))
                    .toInt() >= int(tables.size()) &&
            sql::scalar(db, QStringLiteral("SELECT count(DISTINCT bm) FROM %1").arg(sql::kChangeCounts)).toInt() >=
                int(tables.size());
 }
 
-// The rows of a server's ended transactions, summed into the table's one row: the counts read the same.
-void sumEndedCounts(const QSqlDatabase& db) {
-    if (sql::scalar(db, QStringLiteral("SELECT count(*) FROM %1").arg(sql::kChangeCounts)).toLongLong() < 10000)
-        return;
-    sql::Transaction tx(db);
-    sql::exec(db, QStringLiteral("WITH gone AS (DELETE FROM %1 WHERE xid <> 0 RETURNING bm, cs) "
-                                 "INSERT INTO %1 (bm, xid, cs) SELECT bm, 0, sum(cs) FROM gone GROUP BY bm "
-                                 "ON CONFLICT (bm, xid) DO UPDATE SET cs = %1.cs + excluded.cs")
-                      .arg(sql::kChangeCounts));
-    tx.commit();
+// The lock every program takes while it adds a server set's counts, so that programs opening the set at once take
+// turns and each finds what the one before it added.
+constexpr qint64 kAddingLock = 0x4b434e54;
+
+// The rights this login lacks for adding a server set's counts, in words; empty where it lacks none (the counts then
+// failed for another reason, a busy table, and are tried again at the next opening).
+QStringList missingRights(const QSqlDatabase& db, const QStringList& tables) {
+    QStringList lacking;
+    const QString schemaName = setSchema(db);
+    if (!sql::scalar(db, QStringLiteral("SELECT has_schema_privilege(current_schema(), 'CREATE')")).toBool())
+        lacking << QStringLiteral("在架构【%1】中创建对象的权限（CREATE）").arg(schemaName);
+    QStringList noTrigger;
+    for (const QString& t : tables)
+        if (!sql::scalar(db, QStringLiteral("SELECT has_table_privilege(to_regclass(?), 'TRIGGER')"),
+                         {schema::quoteIdentifier(t)})
+                 .toBool())
+            noTrigger << t;
+    if (!noTrigger.isEmpty())
+        lacking << QStringLiteral("表【%1】%2的触发器权限（TRIGGER）")
+                       .arg(noTrigger.first(),
+                            noTrigger.size() > 1 ? QStringLiteral("等%1个表").arg(noTrigger.size()) : QString());
+    const bool foreignCounts =
+        sql::scalar(db,
+                    QStringLiteral("SELECT count(*) FROM pg_class WHERE oid = to_regclass(?) AND NOT "
+                                   "pg_has_role(relowner, 'USAGE')"),
+                    {sql::kChangeCounts})
+                .toInt() > 0 ||
+        sql::scalar(db,
+                    QStringLiteral("SELECT count(*) FROM pg_proc WHERE oid = to_regprocedure(?) AND NOT "
+                                   "pg_has_role(proowner, 'USAGE')"),
+                    {sql::kChangeCounts + QStringLiteral("_count()")})
+                .toInt() > 0;
+    if (foreignCounts)
+        lacking << QStringLiteral("%1及其计数函数的所有权").arg(sql::kChangeCounts);
+    return lacking;
+}
+
+// Whether this login administers the server set: its superuser or the owner of its database, who can give the
+// rights a login lacks.
+bool mayMend(const QSqlDatabase& db) {
+    return sql::scalar(db,
+                       QStringLiteral("SELECT rolsuper OR pg_has_role(current_user, (SELECT datdba FROM pg_database "
+                                      "WHERE datname = current_database()), 'MEMBER') FROM pg_roles WHERE "
+                                      "rolname = current_user"))
+        .toBool();
+}
+
+// The words a login that can mend the failure is told, once in a program's life for each set and login; empty for
+// every other login and every later time.
+QString failureToTell(const QSqlDatabase& db) {
+    if (!sql::isPostgres(db))
+        return {};
+    try {
+        const QStringList lacking = missingRights(db, countedTables(db));
+        if (lacking.isEmpty() || !mayMend(db))
+            return {};
+        static QSet<QString> told;
+        const QString key =
+            QStringLiteral("%1:%2/%3@%4").arg(db.hostName()).arg(db.port()).arg(db.databaseName(), db.userName());
+        if (told.contains(key))
+            return {};
+        told.insert(key);
+        return QStringLiteral("帐套的改动计数未能加入：此登录缺少%1。帐套照常使用，列表改为比对整个帐套的改动；"
+                              "授予此权限后再次登录即加入。")
+            .arg(lacking.join(QStringLiteral("、")));
+    } catch (const sql::Error&) {
+        return {}; // the failure itself is in the log
+    }
 }
 
 } // namespace
@@ -191,23 +314,25 @@ void sumEndedCounts(const QSqlDatabase& db) {
 void addChangeCounts(const QSqlDatabase& set) {
     const QStringList tables = countedTables(set);
     const bool server = sql::isPostgres(set);
-    if (server ? postgresCountsComplete(set, tables) : sqliteCountsComplete(set, tables)) {
-        if (server)
-            sumEndedCounts(set);
+    if (server ? postgresCountsComplete(set, tables) : sqliteCountsComplete(set, tables))
         return;
-    }
     sql::Transaction tx(set);
     if (server) {
-        sql::exec(set, QStringLiteral("SET LOCAL lock_timeout = 2000")); // a trigger waits for the table's writers
-        for (const QString& statement : postgresCounts(set, tables))
-            sql::exec(set, statement);
+        // This program waits for another one adding the counts (as long as for any lock: nobody else waits on that),
+        // then reads afresh what is there. A trigger waits for the table's writers, and every reader queues behind
+        // it: only briefly, the next opening tries again.
+        sql::exec(set, QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kAddingLock));
+        sql::exec(set, QStringLiteral("SET LOCAL lock_timeout = 2000"));
+        if (!postgresCountsComplete(set, tables))
+            for (const QString& statement : postgresCounts(set, tables))
+                sql::exec(set, statement);
     } else {
         keepSqliteCounts(set, tables);
     }
     tx.commit();
 }
 
-void addLaterColumns(const QSqlDatabase& set) {
+void addColumns(const QSqlDatabase& set) {
     for (const QString& table : grownTables()) {
         if (missing(set, table).isEmpty())
             continue;
@@ -223,7 +348,17 @@ void addLaterColumns(const QSqlDatabase& set) {
             sql::exec(set, statement);
         tx.commit();
     }
-    addChangeCounts(set);
+}
+
+QString addLaterColumns(const QSqlDatabase& set) {
+    addColumns(set);
+    try {
+        addChangeCounts(set);
+    } catch (const sql::Error& e) {
+        dberror::log(QStringLiteral("change counts left for a later opening: ") + e.text());
+        return failureToTell(set);
+    }
+    return {};
 }
 
 } // namespace setupgrade

@@ -993,17 +993,16 @@ void writeWorking(const QSqlDatabase& db, const StocktakeCount& c, int decimals,
 // counted; each row is marked with the stocktake `number`. Every counted row is posted, or the posting fails.
 void postFromStock(const QSqlDatabase& db, const StocktakeCount& c, const QString& mask, const QString& number,
                    const QList<QPair<int, stock::Row>>& moved, QStringList* movedGoods) {
-    const int decimals = num::maskDecimals(mask);
     QVariantList values{number};
     const QString where = listedRows(c, values);
-    const QString amount = sql::roundedAmount(db, QStringLiteral("coalesce(sjje,0)"), decimals);
-    const int posted =
-        sql::run(db,
-                 QStringLiteral("UPDATE 库存信息表 SET sjje=%1, syje=%2, sl=sjsl, pjdj=coalesce(sjdj,pjdj), "
-                                "sjdj=coalesce(sjdj,pjdj), je=%1, zmsl=sjsl, zmdj=coalesce(sjdj,pjdj), zmje=%1, pdhm=?")
-                         .arg(amount, sql::roundedAmount(db, QStringLiteral("coalesce(syje,0)"), decimals)) +
-                     where + QStringLiteral(" AND sjsl IS NOT NULL"),
-                 values);
+    // The working figures were written in the amount format just before (or kept so): copied, never rounded again.
+    const int posted = sql::run(db,
+                                QStringLiteral("UPDATE 库存信息表 SET sjje=coalesce(sjje,0), syje=coalesce(syje,0), "
+                                               "sl=sjsl, pjdj=coalesce(sjdj,pjdj), sjdj=coalesce(sjdj,pjdj), "
+                                               "je=coalesce(sjje,0), zmsl=sjsl, zmdj=coalesce(sjdj,pjdj), "
+                                               "zmje=coalesce(sjje,0), pdhm=?") +
+                                    where + QStringLiteral(" AND sjsl IS NOT NULL"),
+                                values);
     const int counted = int(std::count_if(c.rows->begin(), c.rows->end(), Stocktake::counted));
     if (posted < counted)
         throw Failure(QStringLiteral("盘点了%1条库存记录，其中%2条未能过帐。").arg(counted).arg(counted - posted));

@@ -154,7 +154,7 @@ constexpr qint64 kProgressPaint = 100;
 
 bool countColumnsReady() {
     try {
-        setupgrade::addLaterColumns(db());
+        setupgrade::addColumns(db()); // the count needs its columns, never the change counts
         return true;
     } catch (const sql::Error& e) {
         platform::Application::reportError(QStringLiteral("盘点所需的栏目暂时不能加入帐套，请稍后再试！") +

@@ -172,12 +172,14 @@ void recordLogin(const QSqlDatabase& set, const QSqlDatabase& system, const QStr
     sql::editFirstOrAppend(system, QStringLiteral("系统信息表"), values);
 }
 
-void openForWriting(const QSqlDatabase& set, const QSqlDatabase& system, const QString& user, const QString& setPath) {
+QString openForWriting(const QSqlDatabase& set, const QSqlDatabase& system, const QString& user,
+                       const QString& setPath) {
     recordLogin(set, system, user, setPath);
     try {
-        setupgrade::addLaterColumns(set);
+        return setupgrade::addLaterColumns(set);
     } catch (const sql::Error& e) {
         dberror::log(QStringLiteral("later columns left for a later opening: ") + e.text());
+        return {};
     }
 }
 

@@ -83,8 +83,10 @@ void recordLogin(const QSqlDatabase& set, const QSqlDatabase& system, const QStr
 
 // What a login writes once the password is right: recordLogin, then the columns a later version added to the set. A
 // set that cannot take those at once (another program holds the table) is opened without them and gains them at a
-// later opening: the login goes on. Throws sql::Error when the login itself cannot be written.
-void openForWriting(const QSqlDatabase& set, const QSqlDatabase& system, const QString& user, const QString& setPath);
+// later opening: the login goes on. Returns what the login is to be told of the set's change counts (empty: nothing;
+// see setupgrade::addLaterColumns). Throws sql::Error when the login itself cannot be written.
+QString openForWriting(const QSqlDatabase& set, const QSqlDatabase& system, const QString& user,
+                       const QString& setPath);
 
 // Writes the operator into the set's settings row before a print; failures are ignored.
 void stampOperator(const QSqlDatabase& set, const QString& user);

@@ -132,13 +132,14 @@ void Tform_user::BitBtn1Click() {
         // instead of failing at the clerk's first save. On a full disk or a read-only medium the clerk may still
         // look and print; the login is not written and the clerk is told why nothing can be saved.
         std::optional<sql::Error::Cause> readOnly;
+        QString countsNotice;
         if (diskspace::full(Tform_data::current()->filePath()) || diskspace::full(paths::systemDatabase()))
             readOnly = sql::Error::Cause::DiskFull;
         if (!readOnly) {
             try {
                 SqliteFile system = SqliteFile::open(paths::systemDatabase());
                 // Opened for writing: a set made by an earlier version gains its later columns now, not in a save.
-                login::openForWriting(set, system.db(), user, m_listPath);
+                countsNotice = login::openForWriting(set, system.db(), user, m_listPath);
             } catch (const sql::Error& e) {
                 if (e.cause() != sql::Error::Cause::DiskFull && e.cause() != sql::Error::Cause::ReadOnly)
                     throw;
@@ -154,6 +155,8 @@ void Tform_user::BitBtn1Click() {
             dialogs::beep();
             dialogs::information(this, dberror::causeText(*readOnly), loginCaption());
         }
+        if (!countsNotice.isEmpty())
+            dialogs::warning(this, countsNotice);
         close();
     } catch (const sql::Error& e) {
         dialogs::beep();

@@ -7,6 +7,8 @@
 #include "common/connection.h"
 #include "common/dates.h"
 #include "common/dberror.h"
+#include "common/driver.h"
+#include "common/setupgrade.h"
 #include "common/stocksteps.h"
 
 #include <QCoreApplication>
@@ -805,6 +807,60 @@ TEST_F(Production, ModelsAddModifyDeleteAcrossSets) {
     EXPECT_EQ(count(sc(), "SELECT count(*) FROM sc_pl"), 0);
     EXPECT_EQ(count(db(), "SELECT count(*) FROM 货品信息表 WHERE bm = 'M1'"), 1) << "the product stays";
 }
+
+// A clerk's own login, given the set's tables as the README tells an administrator: it saves an assembly, a
+// dismantling and a bill of materials, whether the owner's program added the change counts before it or the clerk's
+// program was the first to open the set (and could not add them); where the counts are, the clerk's writes move them.
+class ClerkProduction : public Production, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ClerkProduction, AClerksLoginSavesWhoeverAddedTheCounts) {
+    const bool ownerFirst = GetParam();
+    testsupport::PgClerk clerk(*m_pg, db());
+    const QSqlDatabase mine = clerk.connect("clerk-zelmar");
+    // Each program opens the set for writing as its login does: whatever cannot be added is left for later.
+    for (const QSqlDatabase& opening : ownerFirst ? QList<QSqlDatabase>{db(), mine} : QList<QSqlDatabase>{mine}) {
+        try {
+            setupgrade::addLaterColumns(opening);
+        } catch (const sql::Error& e) {
+            ADD_FAILURE() << s(e.text());
+        }
+    }
+    ASSERT_EQ(sql::Driver::of(mine).countsChanges(mine), ownerFirst);
+    const auto stockMark = [&] {
+        return ownerFirst ? sql::Driver::of(mine).tablesMark(mine, {"库存信息表"}) : QString();
+    };
+    const QString before = stockMark();
+
+    Documents assemblies(DocKind::assembly(), sc(), mine, "setA", "张三");
+    DocDraft made = assembly("ZZD-1", "1");
+    made.zzje = Documents::amount(made.zzsl, made.zzdj);
+    made.syje = assemblies.lossGain(made.zzsl, made.zzje, made.pjje);
+    const SaveOutcome assembled = assemblies.save(made);
+    EXPECT_TRUE(assembled.saved) << s(assembled.messages.last().text);
+    EXPECT_DOUBLE_EQ(stockOf("仓库B", "M1").sl, 1);
+    if (ownerFirst) {
+        EXPECT_NE(stockMark(), before);
+    }
+
+    DocDraft back = assembly("CXD-1", "1");
+    back.chck = "仓库B";
+    back.shck = "仓库A";
+    const SaveOutcome dismantled = Documents(DocKind::dismantling(), sc(), mine, "setA", "张三").save(back);
+    EXPECT_TRUE(dismantled.saved) << s(dismantled.messages.last().text);
+    EXPECT_DOUBLE_EQ(stockOf("仓库B", "M1").sl, 0);
+
+    Models clerksModels(sc(), mine, "setA");
+    EXPECT_EQ(clerksModels.add(model("M2", "新组件", {line("螺丝", "P1", "2", "2.5")})).text, "货品资料添加成功！");
+    Model changed = *clerksModels.load("M2");
+    changed.qm = "新组件全称";
+    EXPECT_EQ(clerksModels.modify(changed).text, "货品资料修改成功！");
+    EXPECT_EQ(sql::scalar(db(), "SELECT qm FROM 货品信息表 WHERE bm = 'M2'").toString(), "新组件全称");
+    clerksModels.remove("M2");
+    EXPECT_FALSE(clerksModels.load("M2").has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Openers, ClerkProduction, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "OwnerFirst" : "ClerkFirst"; });
 
 TEST_F(Production, GoodsChooserFiltersByLevelAndSorts) {
     CategoryService cats(db(), CategoryTexts::korvex());

@@ -1,13 +1,19 @@
+#include "common/connection.h"
 #include "common/driver.h"
 #include "common/setupgrade.h"
 #include "common/sql.h"
 #include "common/sqlitefile.h"
+#include "scripts/datagen/datagen.h"
 #include "tests/support/testsupport.h"
 
 #include <QFile>
+#include <QScopeGuard>
+#include <QSqlQuery>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <thread>
+#include <vector>
 
 // The commit counts a set opened for writing keeps on a SQLite file: moved by every committed write to a counted
 // table, whoever wrote it, and brought to this version's form when a set an earlier version counted is opened.
@@ -67,7 +73,9 @@ TEST(ChangeCounts, EveryCommittedWriteMovesItsTablesCountWhoeverWroteIt) {
     testsupport::OtherConnection other(set.path());
     Tool tool(set.path());
 
-    enum Writer { This, Other, UsersTool };
+    // This program and another one write alone or inside a transaction of theirs, this one there also through the
+    // driver's own query.
+    enum Writer { This, ThisInATransaction, ThisThroughTheDriver, Other, OtherInATransaction, UsersTool };
     // each writes at least one row that is there
     const char* const writes[] = {
         "INSERT INTO 库存信息表 (ckmc, bm, sl) VALUES ('W3', 'G9', 1)",
@@ -79,7 +87,8 @@ TEST(ChangeCounts, EveryCommittedWriteMovesItsTablesCountWhoeverWroteIt) {
         "DELETE FROM 库存信息表 WHERE ckmc = 'W4'",
         "DELETE FROM 库存信息表",
     };
-    for (const Writer writer : {This, Other, UsersTool}) {
+    for (const Writer writer :
+         {This, ThisInATransaction, ThisThroughTheDriver, Other, OtherInATransaction, UsersTool}) {
         for (const char* statement : writes) {
             SCOPED_TRACE(std::string(statement) + " by writer " + std::to_string(int(writer)));
             if (sql::scalar(db, "SELECT count(*) FROM 库存信息表").toInt() == 0)
@@ -87,12 +96,21 @@ TEST(ChangeCounts, EveryCommittedWriteMovesItsTablesCountWhoeverWroteIt) {
                              "('W2', 'G1', 3)");
             const QString stockBefore = mark(db, kStock), elsewhereBefore = mark(db, kGoodsIn);
             ASSERT_FALSE(stockBefore.isEmpty());
-            if (writer == This)
+            if (writer == This) {
                 sql::run(db, statement);
-            else if (writer == Other)
+            } else if (writer == Other) {
                 sql::run(other.db(), statement);
-            else
+            } else if (writer == UsersTool) {
                 tool.exec(QString::fromUtf8(statement));
+            } else {
+                const QSqlDatabase by = writer == OtherInATransaction ? other.db() : db;
+                sql::Transaction tx(by);
+                if (writer == ThisThroughTheDriver)
+                    ASSERT_TRUE(QSqlQuery(by).exec(QString::fromUtf8(statement)));
+                else
+                    sql::run(by, statement);
+                tx.commit();
+            }
             EXPECT_NE(mark(db, kStock), stockBefore);
             EXPECT_EQ(mark(db, kGoodsIn), elsewhereBefore);
         }
@@ -161,4 +179,112 @@ TEST(ChangeCounts, TwoProgramsOpeningAnEarlierVersionsSetAtOnceBothGoOn) {
     EXPECT_EQ(sql::scalar(db, "SELECT count(*) FROM 改动计数表 WHERE bm = '库存信息表'").toInt(), 1);
     sql::run(db, "DELETE FROM 库存信息表");
     EXPECT_EQ(mark(db, kStock), kStock + ":2;");
+}
+
+// Three programs open a server set without counts at the same moment, each on its own connection: each adds the
+// counts or finds them added, none fails, and each then saves with its writes counted.
+TEST(ChangeCounts, ThreeProgramsOpeningAServerSetAtOnceAllGoOn) {
+    QString whyNot;
+    const auto server = testsupport::PgServer::get(&whyNot);
+    if (!server)
+        GTEST_SKIP() << whyNot.toStdString();
+    testsupport::PgDatabase set(*server, testsupport::uniqueDatabaseName("three_openers"));
+    datagen::createSchema(set.db(), schema::Database::AccountSet);
+    const QString host = QStringLiteral("%1:%2").arg(server->socket).arg(server->port);
+    constexpr int programs = 3;
+    QString failed[programs];
+    std::atomic<int> ready{0};
+    const auto program = [&](int p) {
+        const QString name = QStringLiteral("opener-%1").arg(p);
+        {
+            try {
+                const QSqlDatabase db =
+                    server::openDatabase(name, host, QStringLiteral("User ID=%1;").arg(server->user), set.name());
+                sql::scalar(db, "SELECT 1"); // logged in
+                ++ready;
+                while (ready < programs)
+                    std::this_thread::yield();
+                setupgrade::addChangeCounts(db);
+                sql::run(db, "INSERT INTO 仓库信息表 (ckmc) VALUES (?)", {name});
+            } catch (const sql::Error& e) {
+                failed[p] = e.text();
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+    };
+    std::vector<std::thread> running;
+    for (int p = 0; p < programs; ++p)
+        running.emplace_back(program, p);
+    for (std::thread& t : running)
+        t.join();
+    for (int p = 0; p < programs; ++p)
+        EXPECT_EQ(failed[p].toStdString(), "") << p;
+    const QSqlDatabase db = set.db();
+    EXPECT_EQ(sql::scalar(db, "SELECT count(*) FROM 仓库信息表").toInt(), programs);
+    EXPECT_EQ(mark(db, "仓库信息表").toStdString(), "仓库信息表:3;");
+}
+
+// Counts a login cannot add: the set is opened all the same, and only its administrator (here the owner of its
+// database, who may not add triggers to tables another role made) is told, once, which right is missing; a clerk's
+// login is told nothing.
+TEST(ChangeCounts, OnlyALoginThatCanMendItIsToldOnceWhichRightIsMissing) {
+    QString whyNot;
+    const auto server = testsupport::PgServer::get(&whyNot);
+    if (!server)
+        GTEST_SKIP() << whyNot.toStdString();
+    testsupport::PgDatabase set(*server, testsupport::uniqueDatabaseName("counts_told"));
+    const QSqlDatabase made = set.db();
+    datagen::createSchema(made, schema::Database::AccountSet);
+    const QString owner = testsupport::uniqueDatabaseName("set_owner");
+    sql::exec(made, QStringLiteral("CREATE ROLE \"%1\" LOGIN").arg(owner));
+    const auto dropOwner = qScopeGuard([&] {
+        QSqlDatabase::removeDatabase("owner-login");
+        sql::exec(made, QStringLiteral("ALTER DATABASE \"%1\" OWNER TO CURRENT_USER").arg(set.name()));
+        sql::exec(made, QStringLiteral("DROP OWNED BY \"%1\"").arg(owner));
+        sql::exec(made, QStringLiteral("DROP ROLE \"%1\"").arg(owner));
+    });
+    sql::exec(made, QStringLiteral("ALTER DATABASE \"%1\" OWNER TO \"%2\"").arg(set.name(), owner));
+    sql::exec(
+        made,
+        QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO \"%1\"").arg(owner));
+    testsupport::PgClerk clerk(*server, made);
+    const QString host = QStringLiteral("%1:%2").arg(server->socket).arg(server->port);
+    {
+        QSqlDatabase administrator =
+            server::openDatabase("owner-login", host, QStringLiteral("User ID=%1;").arg(owner), set.name());
+        const QSqlDatabase mine = clerk.connect("clerk-told");
+        EXPECT_EQ(setupgrade::addLaterColumns(mine).toStdString(), "");
+        const QString told = setupgrade::addLaterColumns(administrator);
+        EXPECT_TRUE(told.contains("触发器权限（TRIGGER）")) << told.toStdString();
+        EXPECT_EQ(setupgrade::addLaterColumns(administrator).toStdString(), "") << "told once";
+        EXPECT_FALSE(sql::Driver::of(mine).countsChanges(mine));
+        sql::run(mine, "INSERT INTO 仓库信息表 (ckmc) VALUES ('W1')"); // the clerk writes all the same
+        sql::run(administrator, "UPDATE 仓库信息表 SET ckmc = 'W2'");
+        EXPECT_EQ(sql::scalar(made, "SELECT ckmc FROM 仓库信息表").toString(), "W2");
+        administrator.close();
+    }
+}
+
+// A server set written by many transactions while no program opens it again: every commit still moves the count, and
+// a look at a table's count reads a few rows, not one per commit since the set was opened.
+TEST(ChangeCounts, AServersCountsStaySmallHoweverManyCommitsCame) {
+    QString whyNot;
+    const auto server = testsupport::PgServer::get(&whyNot);
+    if (!server)
+        GTEST_SKIP() << whyNot.toStdString();
+    testsupport::PgDatabase set(*server, testsupport::uniqueDatabaseName("counts_small"));
+    const QSqlDatabase db = set.db();
+    datagen::createSchema(db, schema::Database::AccountSet);
+    setupgrade::addChangeCounts(db);
+    testsupport::OtherConnection other(*server, set.name());
+    constexpr int commits = 300;
+    for (int i = 0; i < commits; ++i) {
+        const QSqlDatabase writer = i % 2 ? db : other.db();
+        sql::Transaction tx(writer);
+        sql::run(writer, "INSERT INTO 仓库信息表 (ckmc) VALUES (?)", {QStringLiteral("W%1").arg(i)});
+        sql::run(writer, "UPDATE 仓库信息表 SET ckmc = ckmc WHERE ckmc = ?", {QStringLiteral("W%1").arg(i)});
+        tx.commit();
+    }
+    EXPECT_EQ(mark(db, "仓库信息表").toStdString(), "仓库信息表:" + std::to_string(2 * commits) + ";");
+    EXPECT_LE(sql::scalar(db, "SELECT count(*) FROM 改动计数表 WHERE bm = '仓库信息表'").toInt(), 3);
 }

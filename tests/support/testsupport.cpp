@@ -132,6 +132,31 @@ OtherConnection::~OtherConnection() {
     QSqlDatabase::removeDatabase(m_connection);
 }
 
+PgClerk::PgClerk(const PgServer& server, const QSqlDatabase& owner)
+    : m_server(server), m_owner(owner), m_role(uniqueDatabaseName(QStringLiteral("clerk"))) {
+    sql::exec(owner, QStringLiteral("CREATE ROLE \"%1\" LOGIN").arg(m_role));
+    sql::exec(
+        owner,
+        QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO \"%1\"").arg(m_role));
+    sql::exec(owner,
+              QStringLiteral("GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA public TO \"%1\"").arg(m_role));
+}
+
+PgClerk::~PgClerk() {
+    for (const QString& c : m_connections) {
+        QSqlDatabase::database(c, false).close();
+        QSqlDatabase::removeDatabase(c);
+    }
+    QSqlQuery(m_owner).exec(QStringLiteral("DROP OWNED BY \"%1\"").arg(m_role));
+    QSqlQuery(m_owner).exec(QStringLiteral("DROP ROLE \"%1\"").arg(m_role));
+}
+
+QSqlDatabase PgClerk::connect(const QString& connectionName) {
+    m_connections << connectionName;
+    return server::openDatabase(connectionName, QStringLiteral("%1:%2").arg(m_server.socket).arg(m_server.port),
+                                QStringLiteral("User ID=%1;").arg(m_role), m_owner.databaseName());
+}
+
 QSqlDatabase OtherConnection::db() const {
     return m_file ? m_file->db() : QSqlDatabase::database(m_connection, false);
 }

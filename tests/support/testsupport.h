@@ -99,6 +99,26 @@ private:
     QString m_connection;
 };
 
+// A clerk's own login on a server set, made as the README tells an administrator to make one: a role that may log
+// in, given SELECT, INSERT, UPDATE and DELETE on every table of the set and the use of its sequences, nothing more.
+// `connect` opens a connection of that login as the programs open theirs (each program its own). The role goes, its
+// rights with it, when the object goes (before the set's database does).
+class PgClerk {
+public:
+    PgClerk(const PgServer& server, const QSqlDatabase& owner);
+    ~PgClerk();
+    PgClerk(const PgClerk&) = delete;
+    PgClerk& operator=(const PgClerk&) = delete;
+    QString role() const { return m_role; }
+    QSqlDatabase connect(const QString& connectionName);
+
+private:
+    PgServer m_server;
+    QSqlDatabase m_owner;
+    QString m_role;
+    QStringList m_connections;
+};
+
 // A statement of three rows on a server giving every kind of value the driver reads, at its edges, then a NULL of
 // each: numbers, dates, texts, bools, times, bytes.
 QString serverKindsStatement();
