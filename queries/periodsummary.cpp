@@ -33,19 +33,7 @@ struct Row {
 // 15 significant digits, an amount rounded to the set's format each time a cell takes one. Lines add up as ExactSum
 // does, so that no figure depends on the order the rows came in. The texts are made once at the end.
 
-// The number of num::plainNumber(value).
-double asQuantity(double value) {
-    if (value == 0 || !std::isfinite(value))
-        return 0;
-    // A whole number below 10^15, or whole millionths below 10^9, reads back as itself.
-    if (std::fabs(value) < 1e15 && value == std::trunc(value))
-        return value;
-    if (const std::optional<qint64> m = num::ExactSum::millionths(value))
-        return double(*m) / 1e6;
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.14e", value);
-    return std::strtod(buf, nullptr);
-}
+using summary::asQuantity;
 
 // Where the movements come from, in the order they merge into the grid.
 enum Source { In = 0, Out, Loss, TransferOut, TransferIn, Stocktake, Stock, Sources };

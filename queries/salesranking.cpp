@@ -16,7 +16,6 @@
 namespace queries {
 
 using summary::codeKey;
-using summary::number;
 
 namespace {
 
@@ -280,7 +279,7 @@ TextGrid SalesRanking::rank(const QSqlDatabase& db, Mode mode, const Criteria& c
         if (!found.found || found.second.isEmpty())
             continue;
         Ranked r{k.key, found.second, found.third, num::plainNumber(k.qty)};
-        r.quantity = number(r.quantityText);
+        r.quantity = summary::asQuantity(k.qty);
         r.amount = num::roundAmount(k.amount, decimals);
         const double spent = goods ? r.quantity * k.cost : k.cost;
         r.profit = num::roundAmount(r.amount - spent, decimals);
