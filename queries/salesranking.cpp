@@ -272,6 +272,7 @@ TextGrid SalesRanking::rank(const QSqlDatabase& db, Mode mode, const Criteria& c
     // A row without its description (no key, no master row, or an empty field there) is not ranked. Figures are
     // those the grid shows: the quantity as written, amount and profit rounded to the mask.
     QList<Ranked> ranked;
+    ranked.reserve(keyed.sums.size());
     for (const KeySums& k : keyed.sums) {
         if (k.key.isEmpty())
             continue;
