@@ -569,10 +569,25 @@ std::vector<HandRanked> handRanking(hand::Connection& c, const std::string& from
         std::iota(order.begin(), order.end(), 0);
         std::sort(order.begin(), order.end(),
                   [&](int a, int b) { return hand::codeLess(customers[size_t(a)].name, customers[size_t(b)].name); });
-        // A customer's goods in code order, each goods' quantity summed exactly before it is costed.
-        std::sort(bought.begin(), bought.end(), [&](const Bought& a, const Bought& b) {
-            return a.customer != b.customer ? a.customer < b.customer : place[size_t(a.goods)] < place[size_t(b.goods)];
-        });
+        // A customer's goods in code order, each goods' quantity summed exactly before it is costed: the lines put
+        // in goods order and then, keeping it, in customer order, each by counting (no line compared with another).
+        {
+            std::vector<Bought> byGoods(bought.size());
+            std::vector<size_t> at(sold.size() + 1, 0);
+            for (const Bought& b : bought)
+                ++at[size_t(place[size_t(b.goods)]) + 1];
+            for (size_t i = 1; i < at.size(); ++i)
+                at[i] += at[i - 1];
+            for (const Bought& b : bought)
+                byGoods[at[size_t(place[size_t(b.goods)])]++] = b;
+            at.assign(customers.size() + 1, 0);
+            for (const Bought& b : byGoods)
+                ++at[size_t(b.customer) + 1];
+            for (size_t i = 1; i < at.size(); ++i)
+                at[i] += at[i - 1];
+            for (const Bought& b : byGoods)
+                bought[at[size_t(b.customer)]++] = b;
+        }
         std::vector<double> spent(customers.size());
         for (size_t i = 0; i < bought.size();) {
             const Bought& first = bought[i];

@@ -8,6 +8,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <optional>
 #include <sqlite3.h>
 #include <string>
 #include <utility>
@@ -16,6 +19,17 @@
 namespace num {
 
 using Int = __int128;
+
+// 10^0 … 10^38, the powers an Int holds.
+constexpr auto kPowers = [] {
+    struct Table {
+        Int p[39] = {};
+    } t;
+    t.p[0] = 1;
+    for (int k = 1; k < 39; ++k)
+        t.p[k] = t.p[k - 1] * 10;
+    return t;
+}();
 
 namespace detail {
 
@@ -137,10 +151,32 @@ struct Wide {
     }
 };
 
+// The terms that are not whole millionths. Those of 10^-24 units (every figure of 15 digits from 10^-10 to below
+// 10^14, a stored price or an amount worked out from one) add up in one integer; only a term past its reach, or
+// what would overflow it, goes to the decimal beside, made only then.
+struct Rest {
+    static constexpr int kPlaces = 24;
+    Int units = 0;
+    Wide wide;
+
+    // coefficient × 10^−decimals, exactly.
+    void add(Int coefficient, int decimals) {
+        const int up = kPlaces - decimals;
+        Int scaled = 0, sum = 0;
+        if (up >= 0 && up <= 38 && !__builtin_mul_overflow(coefficient, kPowers.p[up], &scaled) &&
+            !__builtin_add_overflow(units, scaled, &sum)) {
+            units = sum;
+            return;
+        }
+        wide.add(Wide::of(coefficient, decimals));
+    }
+};
+
 } // namespace detail
 
 namespace {
 
+using detail::Rest;
 using detail::Wide;
 
 // The 15 significant digits of `a` (1 <= a < 1e15) as printf's %.14e rounds them, without trailing zeros, found by
@@ -277,16 +313,16 @@ ExactSum::~ExactSum() = default;
 ExactSum::ExactSum(ExactSum&&) noexcept = default;
 ExactSum& ExactSum::operator=(ExactSum&&) noexcept = default;
 ExactSum::ExactSum(const ExactSum& other)
-    : m_word(other.m_word), m_rest(other.m_rest ? std::make_unique<Wide>(*other.m_rest) : nullptr) {}
+    : m_word(other.m_word), m_rest(other.m_rest ? std::make_unique<Rest>(*other.m_rest) : nullptr) {}
 ExactSum& ExactSum::operator=(const ExactSum& other) {
     if (this != &other)
         *this = ExactSum(other);
     return *this;
 }
 
-Wide& ExactSum::rest() {
+Rest& ExactSum::rest() {
     if (!m_rest)
-        m_rest = std::make_unique<Wide>();
+        m_rest = std::make_unique<Rest>();
     return *m_rest;
 }
 
@@ -297,7 +333,7 @@ void ExactSum::addOther(double value) {
     if (value == 0)
         return;
     const auto [coefficient, decimals] = decimalForm(value);
-    rest().add(Wide::of(coefficient, decimals));
+    rest().add(coefficient, decimals);
 }
 
 void ExactSum::add(const QVariant& value) {
@@ -310,7 +346,7 @@ void ExactSum::add(const QVariant& value) {
         if (!w)
             return;
         m_word |= 1;
-        rest().add(std::move(*w));
+        rest().wide.add(std::move(*w));
         return;
     }
     case QMetaType::Int:
@@ -336,11 +372,13 @@ void ExactSum::addDecimal(qint64 coefficient, int decimals) {
         addMillionths(m))
         return;
     m_word |= 1;
-    rest().add(Wide::of(coefficient, decimals));
+    rest().add(coefficient, decimals);
 }
 
 Wide ExactSum::exact() const {
-    Wide all = m_rest ? *m_rest : Wide();
+    Wide all = m_rest ? m_rest->wide : Wide();
+    if (m_rest)
+        all.add(Wide::of(m_rest->units, Rest::kPlaces));
     all.add(Wide::of(m_word >> 1, 6));
     return all;
 }
@@ -370,11 +408,41 @@ QString ExactSum::text() const {
     return QString::fromStdString(fullText(exact()));
 }
 
+namespace {
+
+// The double nearest to units × 10^−24, found without writing the decimal out where that can be told for sure.
+std::optional<double> nearestOfUnits(Int units) {
+    if constexpr (std::numeric_limits<long double>::digits == 64) {
+        if (units == 0)
+            return 0.0;
+        const unsigned __int128 magnitude = units < 0 ? -static_cast<unsigned __int128>(units) : units;
+        // Two roundings of 64 bits (the magnitude, then the quotient by 10^24, which the type holds exactly) leave
+        // the quotient within a few units of its last bit. Rounding it to a double's 53 bits gives the nearest double
+        // unless the 11 bits it drops lie by the midpoint between two doubles, where those units could decide.
+        const long double quotient = static_cast<long double>(magnitude) / 1e24L;
+        std::uint64_t significand = 0;
+        std::memcpy(&significand, &quotient, sizeof significand);
+        const unsigned dropped = unsigned(significand & 0x7ff);
+        if (dropped > 0x400 - 16 && dropped < 0x400 + 16)
+            return std::nullopt;
+        const auto nearest = static_cast<double>(quotient);
+        return units < 0 ? -nearest : nearest;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 double ExactSum::value() const {
     const qint64 micros = m_word >> 1;
     // Two doubles held exactly: their quotient is rounded once.
     if (!m_rest && micros > -(qint64(1) << 53) && micros < (qint64(1) << 53))
         return micros == 0 ? 0.0 : double(micros) / 1e6;
+    // The millionths join the units (|micros| < 2^62, so micros × 10^18 < 10^38 fits).
+    if (Int units = 0; (!m_rest || m_rest->wide.limbs.empty()) &&
+                       !__builtin_add_overflow(m_rest ? m_rest->units : 0, Int(micros) * kPowers.p[18], &units))
+        if (const std::optional<double> nearest = nearestOfUnits(units))
+            return *nearest;
     // strtod rounds the decimal text to the nearest double.
     return std::strtod(fullText(exact()).c_str(), nullptr);
 }

@@ -11,6 +11,7 @@ class QSqlDatabase;
 namespace num {
 
 namespace detail {
+struct Rest;
 struct Wide;
 } // namespace detail
 
@@ -18,7 +19,9 @@ struct Wide;
 // decimal text of at most 15 significant digits (what plainNumber writes) and the texts are added exactly, however
 // many digits the sum grows to. So 31 amounts of 24.6 read 762.6, 0.1 + 0.7 − 0.72 reads 0.08 in any order, and
 // 3 × 1.1 less 3.3 is 0. NULL, NaN and infinities add nothing. The usual figure, a whole number of millionths, adds
-// as an integer; any other goes to a decimal of as many digits as it needs, made only then.
+// as an integer; any other (a stock row's average price, an amount worked out from one) joins a second integer of
+// 10^-24 units, made only then, and only a figure beyond that one's reach goes to a decimal of as many digits as it
+// needs.
 // Its texts round once, half away from zero, from the exact sum: fixed(places) beside a column that shows that many
 // places, plain() (at most 15 significant digits) elsewhere.
 class ExactSum {
@@ -85,11 +88,11 @@ private:
         return true;
     }
     void addOther(double value);
-    detail::Wide& rest();
+    detail::Rest& rest();
     detail::Wide exact() const;
 
     qint64 m_word = 0;                    // twice the sum of the millionths-terms, plus 1 once anything was added
-    std::unique_ptr<detail::Wide> m_rest; // every other term, exactly
+    std::unique_ptr<detail::Rest> m_rest; // every other term, exactly
 };
 
 } // namespace num

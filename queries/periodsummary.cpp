@@ -33,19 +33,7 @@ struct Row {
 // 15 significant digits, an amount rounded to the set's format each time a cell takes one. Lines add up as ExactSum
 // does, so that no figure depends on the order the rows came in. The texts are made once at the end.
 
-// The number of num::plainNumber(value).
-double asQuantity(double value) {
-    if (value == 0 || !std::isfinite(value))
-        return 0;
-    // A whole number below 10^15, or whole millionths below 10^9, reads back as itself.
-    if (std::fabs(value) < 1e15 && value == std::trunc(value))
-        return value;
-    if (const std::optional<qint64> m = num::ExactSum::millionths(value))
-        return double(*m) / 1e6;
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.14e", value);
-    return std::strtod(buf, nullptr);
-}
+using summary::asQuantity;
 
 // Where the movements come from, in the order they merge into the grid.
 enum Source { In = 0, Out, Loss, TransferOut, TransferIn, Stocktake, Stock, Sources };
@@ -93,9 +81,10 @@ struct alignas(64) Passes {
     Sums since, period;
 };
 
-// The sums of one code as the database groups codes, per source.
+// The sums of one code as the database groups codes, per source of lines. The stock rows' sums are kept apart
+// (Gathered::stock): their read visits the codes at random, and a small array of them keeps that in the cache.
 struct Group {
-    Passes source[Sources];
+    Passes source[Stock];
 };
 
 // Which passes of which sources a group has lines in: bit `source` since the start date, bit 8 + `source` in the
@@ -112,6 +101,7 @@ constexpr Present periodPresent(int source) {
 // in the database's order of codes.
 struct Gathered {
     Blocks<Group> groups;
+    std::vector<Sums> stock; // the stock rows' sums, by group
     std::vector<QString> codes;
     std::unique_ptr<CodeKeys> rows; // the first group of each group's row
     std::vector<int> since[Sources], period[Sources];
@@ -124,6 +114,7 @@ Gathered readSummed(const QSqlDatabase& db, const PeriodSummary::Criteria& c) {
     const QString from = dates::shortDate(c.from);
     const QString to = dates::shortDate(c.to);
     GroupedSums<Group> groups;
+    std::vector<Sums> stock;
     std::vector<Present> present;
     const auto mark = [&](int group, Present bits) {
         if (size_t(group) >= present.size())
@@ -200,13 +191,16 @@ Gathered readSummed(const QSqlDatabase& db, const PeriodSummary::Criteria& c) {
         const Bound b{
             driver.summedRows(QStringLiteral("bm"), 1, {QStringLiteral("sl"), QStringLiteral("je")}, rest.text),
             rest.values};
-        groups.read(db, b, 0, [&](Group& g, int group, const sql::RowStream& q) {
-            g.source[Stock].since.add(q.real(1), q.real(2));
+        groups.read(db, b, 0, [&](Group&, int group, const sql::RowStream& q) {
+            if (size_t(group) >= stock.size())
+                stock.resize(std::max(size_t(group) + 1, stock.size() * 2));
+            stock[size_t(group)].add(q.real(1), q.real(2));
             mark(group, sincePresent(Stock));
         });
     }
 
     Gathered out;
+    out.stock = std::move(stock);
     const std::vector<int> all = groups.inCodeOrder();
     out.codes.reserve(size_t(groups.size()));
     for (int g = 0; g < groups.size(); ++g)
@@ -250,7 +244,7 @@ public:
     // The stock rows' sums written over a row's stock columns.
     void write(const std::vector<int>& groups) {
         for (int g : groups) {
-            const Sums& s = m_gathered.groups[size_t(g)].source[Stock].since;
+            const Sums& s = m_gathered.stock[size_t(g)];
             Row* r = rowOf(g, true);
             r->cell[StockQty] = asQuantity(s.qty.value());
             r->cell[StockAmt] = amount(s.amt.value());

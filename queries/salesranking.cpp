@@ -11,13 +11,11 @@
 #include <algorithm>
 #include <memory>
 #include <numeric>
-#include <unordered_map>
 #include <vector>
 
 namespace queries {
 
 using summary::codeKey;
-using summary::number;
 
 namespace {
 
@@ -88,6 +86,28 @@ struct Keyed {
     std::unique_ptr<CodeKeys> keys;
 };
 
+// By customer or salesman, one read row's key and goods (their groups) and its quantity.
+struct Sold {
+    int key, goods;
+    double qty;
+};
+
+// The rows ordered by key and, within a key, by the goods' place: two stable counting passes, the goods' first, so
+// that each pair's rows come together and a key's goods in the given order, without comparing one row with another.
+void sortByKeyAndPlace(std::vector<Sold>& rows, const std::vector<int>& place, int keys) {
+    std::vector<Sold> by(rows.size());
+    const auto pass = [](const std::vector<Sold>& from, std::vector<Sold>& to, size_t buckets, const auto& bucketOf) {
+        std::vector<size_t> start(buckets + 1, 0);
+        for (const Sold& r : from)
+            ++start[size_t(bucketOf(r)) + 1];
+        std::partial_sum(start.begin(), start.end(), start.begin());
+        for (const Sold& r : from)
+            to[start[size_t(bucketOf(r))]++] = r;
+    };
+    pass(rows, by, place.size(), [&](const Sold& r) { return place[size_t(r.goods)]; });
+    pass(by, rows, size_t(keys), [](const Sold& r) { return r.key; });
+}
+
 // The period's lines summed per goods (and by customer or salesman per key and goods) as the set compares codes;
 // the costs of the goods sold from the stock rows summed per goods.
 Keyed readSummed(const QSqlDatabase& db, SalesRanking::Mode mode, const SalesRanking::Criteria& c) {
@@ -105,10 +125,9 @@ Keyed readSummed(const QSqlDatabase& db, SalesRanking::Mode mode, const SalesRan
     // Quantities and amounts add up exactly, whatever order the lines come in.
     struct Sums {
         num::ExactSum qty, amount;
-        std::vector<std::pair<int, num::ExactSum>> goods; // by customer or salesman: the goods sold, their quantity
     };
     GroupedSums<Sums> byGoods, byKey;
-    std::unordered_map<qint64, size_t> pairs; // key group << 32 | goods group -> index into its goods
+    std::vector<Sold> sold; // by customer or salesman: each row's pair, summed once sorted
     byGoods.read(db, lines, 0, [&](Sums& gs, int g, const sql::RowStream& q) {
         const double quantity = q.real(keyCount), amount = q.real(keyCount + 1);
         gs.qty.add(quantity);
@@ -119,14 +138,13 @@ Keyed readSummed(const QSqlDatabase& db, SalesRanking::Mode mode, const SalesRan
         Sums& ks = byKey[k];
         ks.qty.add(quantity);
         ks.amount.add(amount);
-        const auto [it, added] = pairs.try_emplace(qint64(k) << 32 | g, ks.goods.size());
-        if (added)
-            ks.goods.emplace_back(g, num::ExactSum());
-        ks.goods[it->second].second.add(quantity);
+        sold.push_back({k, g, quantity});
     });
 
-    std::vector<StockCost> costs(size_t(byGoods.size()));
+    // Each goods' unit cost, worked out once.
+    std::vector<double> unitCost(size_t(byGoods.size()), 0);
     if (!byGoods.empty()) {
+        std::vector<StockCost> costs(size_t(byGoods.size()));
         Bound where{QStringLiteral(" from 库存信息表 where 1=1"), {}};
         summary::addEquals(where, QStringLiteral("ckmc"), c.warehouse);
         summary::addEquals(where, QStringLiteral("bm"), c.code);
@@ -143,28 +161,35 @@ Keyed readSummed(const QSqlDatabase& db, SalesRanking::Mode mode, const SalesRan
             s.amount.add(q.real(3));
             s.price.add(q.real(4));
         }
+        for (size_t g = 0; g < costs.size(); ++g)
+            unitCost[g] = costs[g].cost();
     }
 
-    // Keys in code order; by customer or salesman each key's goods in code order too.
+    // Keys in code order; by customer or salesman each key's goods in code order too, each pair's quantity summed
+    // exactly before it is costed.
     GroupedSums<Sums>& keys = goods ? byGoods : byKey;
-    const CodeGroups& goodsCodes = byGoods.codes();
+    std::vector<double> spent(goods ? 0 : size_t(byKey.size()), 0);
+    if (!goods) {
+        std::vector<int> place(size_t(byGoods.size()));
+        const std::vector<int> goodsOrder = byGoods.inCodeOrder();
+        for (size_t i = 0; i < goodsOrder.size(); ++i)
+            place[size_t(goodsOrder[i])] = int(i);
+        sortByKeyAndPlace(sold, place, byKey.size());
+        for (size_t i = 0; i < sold.size();) {
+            const Sold& first = sold[i];
+            num::ExactSum qty;
+            for (; i < sold.size() && sold[i].key == first.key && sold[i].goods == first.goods; ++i)
+                qty.add(sold[i].qty);
+            spent[size_t(first.key)] += qty.value() * unitCost[size_t(first.goods)];
+        }
+    }
     Keyed out;
     const std::vector<int> order = keys.inCodeOrder();
     out.sums.reserve(qsizetype(order.size()));
     for (int k : order) {
         const Sums& s = keys[k];
-        KeySums r{keys.codes().text(k), s.qty.value(), s.amount.value(), 0, k};
-        if (goods) {
-            r.cost = costs[size_t(k)].cost();
-        } else {
-            std::vector<std::pair<int, num::ExactSum>> sold = s.goods;
-            std::sort(sold.begin(), sold.end(), [&](const auto& a, const auto& b) {
-                return CodeGroups::less(goodsCodes.bytes(a.first), goodsCodes.bytes(b.first));
-            });
-            for (const auto& [g, qty] : sold)
-                r.cost += qty.value() * costs[size_t(g)].cost();
-        }
-        out.sums.append(std::move(r));
+        out.sums.append(
+            KeySums{keys.codes().text(k), s.qty.value(), s.amount.value(), goods ? unitCost[size_t(k)] : spent[size_t(k)], k});
     }
     out.keys = std::make_unique<CodeKeys>(keys.takeCodes());
     return out;
@@ -247,6 +272,7 @@ TextGrid SalesRanking::rank(const QSqlDatabase& db, Mode mode, const Criteria& c
     // A row without its description (no key, no master row, or an empty field there) is not ranked. Figures are
     // those the grid shows: the quantity as written, amount and profit rounded to the mask.
     QList<Ranked> ranked;
+    ranked.reserve(keyed.sums.size());
     for (const KeySums& k : keyed.sums) {
         if (k.key.isEmpty())
             continue;
@@ -254,7 +280,7 @@ TextGrid SalesRanking::rank(const QSqlDatabase& db, Mode mode, const Criteria& c
         if (!found.found || found.second.isEmpty())
             continue;
         Ranked r{k.key, found.second, found.third, num::plainNumber(k.qty)};
-        r.quantity = number(r.quantityText);
+        r.quantity = summary::asQuantity(k.qty);
         r.amount = num::roundAmount(k.amount, decimals);
         const double spent = goods ? r.quantity * k.cost : k.cost;
         r.profit = num::roundAmount(r.amount - spent, decimals);

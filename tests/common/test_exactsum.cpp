@@ -268,6 +268,51 @@ TEST(ExactSum, TheSameInEitherOrder) {
         }
 }
 
+// Figures that are not whole millionths (a stock row's average price, an amount worked out from one) add up in an
+// integer of their own, with those past its reach beside: the sum is the same exact decimal wherever each figure
+// went, and its double the nearest, at a midpoint between two doubles too.
+TEST(ExactSum, FiguresOfManyPlacesBesideFiguresPastTheirReach) {
+    const SumCase cases[] = {
+        {"prices of fifteen digits beside whole millionths", {12.3456789012345, 0.5, 7.25, 1.0 / 3}, "20.429012234567833"},
+        {"amounts of tenths past 10^13, more than the integer holds, beside small ones",
+         [] {
+             std::vector<double> v(20, 12345678901234.5);
+             v.push_back(0.001);
+             v.push_back(1.0 / 3);
+             return v;
+         }(),
+         "246913578024690.334333333333333"},
+        {"figures down to 10^-24 and one below", {1e-12, 1e-20, 1.5e-23, 1.25e-25}, "0.000000000001000000010015125"},
+        {"a midpoint between two doubles, which rounds to the even", {70368744177664, 0.0078125}, "70368744177664.0078125"},
+        {"the same below zero", {-70368744177664, -0.0078125}, "-70368744177664.0078125"},
+        {"just past the midpoint", {70368744177664, 0.0078126}, "70368744177664.0078126"},
+        {"whole millionths past 2^53 beside a tenth of a nano", {9078254179, 0.105733, 1e-10}, "9078254179.1057330001"},
+        {"figures of 10^15 and more beside places", {1e15, 2.5e16, 0.25, 1.0 / 3}, "26000000000000000.583333333333333"},
+        {"cancelling to nothing", {12.3456789012345, -12.3456789012345, 1e-25, -1e-25}, "0"},
+    };
+    for (const SumCase& c : cases)
+        for (bool reversed : {false, true}) {
+            num::ExactSum sum;
+            for (size_t i = 0; i < c.values.size(); ++i)
+                sum.add(c.values[reversed ? c.values.size() - 1 - i : i]);
+            SCOPED_TRACE(std::string(c.what) + (reversed ? ", added the other way round" : ""));
+            EXPECT_EQ(sum.text(), c.text);
+            EXPECT_EQ(sum.value(), std::strtod(c.text, nullptr)) << "the nearest double";
+            EXPECT_EQ(num::ExactSum(sum).text(), c.text) << "a copy holds the same sum";
+        }
+
+    // Running sums of figures of every kind: each one's double is the one its every digit reads as.
+    unsigned seed = 11;
+    num::ExactSum running;
+    for (int i = 0; i < 3000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const double mantissa = double(seed % 1000000007u) / 1000000007.0 - 0.3;
+        running.add(mantissa * std::pow(10.0, int(seed >> 24) % 20 - 8));
+        const QString digits = running.text();
+        ASSERT_EQ(running.value(), std::strtod(digits.toLatin1().constData(), nullptr)) << qPrintable(digits);
+    }
+}
+
 // The aggregate a statement sums with, on either engine.
 class ExactSumStatement : public ::testing::TestWithParam<bool> {
 protected:
