@@ -45,6 +45,8 @@ public:
     // Reads every row not read yet, all in one short read with the rows read before checked once: a printout's rows
     // and its totals agree. Throws Error (the list then ends where it was, with lastError()).
     void readToEnd();
+    // The rows of the list read so far, its rows read again included (keys not counted).
+    qint64 rowsRead() const { return m_reader.rowsRead(); }
     // The count and sums as listed.
     const ListTotals& totals() const { return m_reader.totals(); }
     // Whether a batch found rows listed changed out of the list, changed in a summed column or gone since.

@@ -413,6 +413,7 @@ void ListReader::readWholeListed(Opening& o) {
     Sums whole(o.t.summed);
     KeyPlaces places(o.keyed.keys); // of each row read, by its key
     while (read.next()) {
+        ++m_rowsRead;
         const Row& row = read.row();
         if (m_cells.held() == 0)
             m_cells.takeFields(read.columns(), skipped, trailing); // as the first row has them
@@ -486,6 +487,7 @@ void ListReader::readFirstPage(const QString& text, const std::vector<qint64>& k
     std::vector<std::pair<qint64, int>> places = placesOf(keys);
     std::vector<int> placeOf; // of each row read by its key, its place among `keys`
     while (read.next()) {
+        ++m_rowsRead;
         if (m_cells.fields().isEmpty())
             m_cells.takeFields(read.columns(), skipped, 0);
         if (!keys.empty()) {
@@ -582,6 +584,7 @@ void ListReader::readBatch(bool asListed) {
     const ListCells::End first = m_cells.end();
     auto nothingHeld = qScopeGuard([&] { m_cells.cutTo(first); }); // a batch that fails, or is not kept, adds no row
     while (batch.next()) {
+        ++m_rowsRead;
         if (columns < 0) {
             if (m_cells.fields().isEmpty())
                 m_cells.takeFields(batch.columns(), skipped, 0);
@@ -725,6 +728,7 @@ bool ListReader::heldAsNow(size_t from, size_t n) {
     size_t came = 0;
     int columns = -1;
     while (read.next()) {
+        ++m_rowsRead;
         if (columns < 0)
             columns = std::min(m_cells.columns(), int(read.columns().count()) - skipped);
         const int place = takePlace(places, read.row().integer(0));

@@ -80,6 +80,8 @@ public:
     void readToEnd();
     // Reads no more: what is held stays as it is.
     void stop() { m_keyed.reset(); }
+    // The rows of the list read so far (the rows shown and those read again), keys not counted.
+    qint64 rowsRead() const { return m_rowsRead; }
     // Forgets the listing; the keys' room is kept for the next with `keepRoom`.
     void drop(bool keepRoom);
 
@@ -179,6 +181,7 @@ private:
     std::vector<qint64> m_spareKeys; // room for the next listing's keys
     ListTotals m_totals;
     bool m_changed = false;
+    qint64 m_rowsRead = 0;
 };
 
 } // namespace sql
