@@ -151,7 +151,7 @@ bool ListCells::sameCells(size_t at, const Row& row, int first, int columns) con
             same = kind == Kind::Date && values[c] == quint64(v.integer);
             break;
         case Row::Type::Real:
-            same = kind == Kind::Real && std::bit_cast<double>(values[c]) == v.real;
+            same = kind == Kind::Real && sameReal(std::bit_cast<double>(values[c]), v.real);
             break;
         case Row::Type::Text:
         case Row::Type::Blob:

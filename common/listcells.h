@@ -9,6 +9,11 @@
 
 namespace sql {
 
+// Two reals the same as the engine keeps them: NaN the same as NaN (a server's float8 'NaN' equals itself), -0 as 0.
+inline bool sameReal(double a, double b) {
+    return a == b || (a != a && b != b);
+}
+
 // The cells of a list's rows, row by row, kept as the engine gives them: a number as its number, a date as its day and
 // a text as its UTF-8 bytes in one buffer, a value made only for the cell asked for; what else a server holds (a bool,
 // a time) as the driver's values. A cell reads as the QSQLITE / QPSQL query would give it (on a SQLite file an

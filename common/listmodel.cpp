@@ -54,7 +54,9 @@ ListTotals ListModel::open(const QSqlDatabase& db, const List& list) {
         endResetModel();
         throw;
     }
-    m_rows = m_cells.held();
+    // A list read whole is still shown a batch at a time where it is longer, so that its end is a fetch of its own:
+    // the rows are looked at again there.
+    m_rows = m_reader.checking() ? std::min(m_cells.held(), kBatch) : m_cells.held();
     m_cells.fitRoom(listed);
     endResetModel();
     ListReader::end(*listing);
@@ -119,7 +121,7 @@ bool ListModel::setHeaderData(int section, Qt::Orientation orientation, const QV
 }
 
 bool ListModel::canFetchMore(const QModelIndex& parent) const {
-    return !parent.isValid() && (m_rows < m_cells.held() || m_reader.reading());
+    return !parent.isValid() && (m_rows < m_cells.held() || m_reader.reading() || m_reader.checking());
 }
 
 void ListModel::fetchMore(const QModelIndex& parent) {
@@ -129,9 +131,13 @@ void ListModel::fetchMore(const QModelIndex& parent) {
     const int before = m_rows;
     if (m_rows < m_cells.held()) {
         m_rows = std::min(m_cells.held(), m_rows + kBatch);
-    } else {
+        if (m_rows == m_cells.held() && !m_reader.reading())
+            checkStep(m_rows - before); // the end shown: the rows are looked at again
+    } else if (m_reader.reading()) {
         fetchBatch();
         m_rows = m_cells.held();
+    } else {
+        checkStep();
     }
     if (m_rows > before) {
         const int added = m_rows - before;
@@ -146,23 +152,50 @@ void ListModel::fetchBatch() {
     try {
         m_reader.readNext();
     } catch (const Error& e) {
-        // Called by a view as it scrolls: the list ends where the read failed, and says why.
-        m_reader.stop();
-        m_error = e.text();
-        emit readFailed(m_error);
+        failed(e);
     }
+    checkLater();
+}
+
+void ListModel::checkStep(int showing) {
+    try {
+        m_reader.checkNext(showing);
+    } catch (const Error& e) {
+        failed(e);
+    }
+    checkLater();
+}
+
+void ListModel::failed(const Error& e) {
+    // Called by a view as it scrolls: the list ends where the read failed, and says why.
+    m_reader.stop();
+    m_error = e.text();
+    emit readFailed(m_error);
+}
+
+void ListModel::checkLater() {
+    // A check under way goes on a batch at a time between the clerk's scrolls, each step a short read of its own.
+    if (m_checkQueued || !m_reader.checking() || (m_reader.reading() && !m_reader.checkUnderWay()))
+        return;
+    m_checkQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_checkQueued = false;
+            if (m_reader.checking() && (!m_reader.reading() || m_reader.checkUnderWay()))
+                checkStep();
+        },
+        Qt::QueuedConnection);
 }
 
 void ListModel::readToEnd() {
     std::optional<Error> failed;
-    if (m_reader.reading()) {
-        try {
-            m_reader.readToEnd();
-        } catch (const Error& e) {
-            m_reader.stop();
-            m_error = e.text();
-            failed.emplace(e);
-        }
+    try {
+        m_reader.readToEnd();
+    } catch (const Error& e) {
+        m_reader.stop();
+        m_error = e.text();
+        failed.emplace(e);
     }
     if (m_cells.held() > m_rows) {
         beginInsertRows(QModelIndex(), m_rows, m_cells.held() - 1);

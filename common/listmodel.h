@@ -43,8 +43,11 @@ public:
     // whole. Throws Error as open() does.
     ListTotals open(const QSqlDatabase& db, const List& list);
     // Reads every row not read yet, all in one short read with the rows read before checked once: a printout's rows
-    // and its totals agree. Throws Error (the list then ends where it was, with lastError()).
+    // and its totals agree; a list whose rows changed since says so, whatever its length. Throws Error (the list then
+    // ends where it was, with lastError()).
     void readToEnd();
+    // The rows of the list read so far, its rows read again included (keys not counted).
+    qint64 rowsRead() const { return m_reader.rowsRead(); }
     // The count and sums as listed.
     const ListTotals& totals() const { return m_reader.totals(); }
     // Whether a batch found rows listed changed out of the list, changed in a summed column or gone since.
@@ -80,6 +83,11 @@ signals:
 private:
     // The next batch fetched as the grid asks; a failure ends the list and is told.
     void fetchBatch();
+    // The next step of the check of the rows held, `showing` rows shown with it; a failure ends the list and is told.
+    void checkStep(int showing = 0);
+    void failed(const Error& e);
+    // Goes on with a check under way once the events waiting are handled.
+    void checkLater();
     // Drops the rows held and what was listed; their room is given back when it is large, unless `keepRoom` (rows
     // are read again).
     void dropRows(bool keepRoom = false);
@@ -89,6 +97,7 @@ private:
     int m_rows = 0;                            // the rows shown; fewer than held while a whole read is shown by batch
     QHash<int, QHash<int, QVariant>> m_titles; // by column, by role
     QString m_error;
+    bool m_checkQueued = false;
 };
 
 // A list's status line once a later batch found the rows listed changed since, and once one could not be read.

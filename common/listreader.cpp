@@ -324,8 +324,8 @@ ListReader::Listing ListReader::list(const QSqlDatabase& db, const List& list) {
     }
     if (o->readsWhole())
         beginWhole(*o);
-    else
-        prepareBatches(*o);
+    if (!t.key.isEmpty())
+        prepareBatches(*o); // a list read whole is checked by them as a long one is
     return o;
 }
 
@@ -342,6 +342,7 @@ void ListReader::countSorted(Opening& o) {
                 ++o.count;
                 const qint64 rowKey = r.integer(0);
                 o.keyed.keyHash += keyHash(rowKey);
+                o.keyed.listedKeys.push_back(rowKey);
                 for (int c = 0; c < t.summed; ++c)
                     if (const std::optional<double> value = r.number(c + 1))
                         o.totals.add(c, *value);
@@ -351,8 +352,10 @@ void ListReader::countSorted(Opening& o) {
             o.list.values);
     if (o.first && o.first->size() == 0)
         o.first.reset();
-    if (o.count <= o.list.wholeUpTo)
+    if (o.count <= o.list.wholeUpTo) {
         readKeys(o.db, o.keysText, o.list.values, t.summed, o.keyed, nullptr);
+        std::vector<qint64>().swap(o.keyed.listedKeys);
+    }
 }
 
 void ListReader::beginWhole(Opening& o) {
@@ -379,6 +382,7 @@ void ListReader::prepareBatches(Opening& o) {
     const QString byRange =
         QStringLiteral("SELECT %1%2, %3 FROM %4 WHERE %1 BETWEEN ? AND ?").arg(t.key, t.sums, t.columns, t.from);
     keyed.range = byRange + andWhere(o.list);
+    keyed.touch = QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(t.from);
     // Read in the moment its keys were, the first batch's rows are under the condition: a row of the table is read
     // by its key alone, without the condition's subqueries made again and steering the engine off the key. A
     // server's transaction opened before reads each statement in a moment of its own.
@@ -386,7 +390,7 @@ void ListReader::prepareBatches(Opening& o) {
         keyed.byKey = byKey;
         keyed.rangeByKey = byRange;
     }
-    if (o.sorted) {
+    if (o.sorted && !o.readsWhole()) {
         keyed.keysText = o.keysText;
         keyed.listed = o.count;
     }
@@ -413,6 +417,7 @@ void ListReader::readWholeListed(Opening& o) {
     Sums whole(o.t.summed);
     KeyPlaces places(o.keyed.keys); // of each row read, by its key
     while (read.next()) {
+        ++m_rowsRead;
         const Row& row = read.row();
         if (m_cells.held() == 0)
             m_cells.takeFields(read.columns(), skipped, trailing); // as the first row has them
@@ -427,6 +432,16 @@ void ListReader::readWholeListed(Opening& o) {
     if (!places.inOrder())
         m_cells.putInOrder(0, places.placeOf());
     m_totals = {m_cells.held(), (byKeys ? o.totals : whole).values()};
+    if (!byKeys)
+        return;
+    // Read whole, the rows are checked as a long list's are: at its end, shown a batch at a time, and when read to
+    // its end.
+    m_keyed = std::move(o.keyed);
+    Keyed& k = *m_keyed;
+    k.next = k.keys.size();
+    if (!o.markFirst)
+        k.mark = markNow(k);             // of the moment the keys were read
+    k.endLook = m_cells.held() > kBatch; // a list on one screen is at its end as it is listed
 }
 
 void ListReader::readFirstKeyed(Opening& o) {
@@ -446,18 +461,22 @@ void ListReader::readFirstKeyed(Opening& o) {
         m_keyed->mark = markNow(*m_keyed); // of the moment the keys were read
     m_keyed->spare = size_t(o.count) / 8;
     m_keyed->lookAt = 2 * size_t(m_cells.held());
-    endWhenRead();
     m_totals = {o.count, o.totals.values()};
 }
 
-void ListReader::readKeys(const QSqlDatabase& db, const QString& text, const QVariantList& values, int summed, Keyed& k,
-                          Sums* totals) {
+bool ListReader::readKeys(const QSqlDatabase& db, const QString& text, const QVariantList& values, int summed, Keyed& k,
+                          Sums* totals, const std::vector<qint64>* listed) {
     Check batch(summed);
     k.keys.clear();
     k.sums.clear();
     k.keyHash = 0;
+    bool others = false;
     Statement(db, text).each(
         [&](const Row& r) {
+            if (listed && !std::binary_search(listed->begin(), listed->end(), r.integer(0))) {
+                others = true; // added since it was listed: left to 刷新
+                return;
+            }
             k.keys.push_back(r.integer(0));
             k.keyHash += keyHash(k.keys.back());
             for (int c = 0; c < summed; ++c) {
@@ -475,6 +494,7 @@ void ListReader::readKeys(const QSqlDatabase& db, const QString& text, const QVa
         values);
     for (int c = 0; k.keys.size() % kBatch != 0 && c < summed; ++c)
         k.sums.push_back(batch.value(c));
+    return others;
 }
 
 void ListReader::readFirstPage(const QString& text, const std::vector<qint64>& keys) {
@@ -486,6 +506,7 @@ void ListReader::readFirstPage(const QString& text, const std::vector<qint64>& k
     std::vector<std::pair<qint64, int>> places = placesOf(keys);
     std::vector<int> placeOf; // of each row read by its key, its place among `keys`
     while (read.next()) {
+        ++m_rowsRead;
         if (m_cells.fields().isEmpty())
             m_cells.takeFields(read.columns(), skipped, 0);
         if (!keys.empty()) {
@@ -507,8 +528,10 @@ void ListReader::readFirstPage(const QString& text, const std::vector<qint64>& k
     quint64 hash = 0;
     for (const qint64 key : k.keys)
         hash += keyHash(key);
-    if (k.next < size_t(kBatch) && qint64(k.next) == k.listed && hash == k.keyHash)
+    if (k.next < size_t(kBatch) && qint64(k.next) == k.listed && hash == k.keyHash) {
         k.keysText.clear();
+        std::vector<qint64>().swap(k.listedKeys);
+    }
 }
 
 void ListReader::readLaterKeys() {
@@ -516,10 +539,15 @@ void ListReader::readLaterKeys() {
     const std::vector<qint64> shown = std::move(k.keys);
     const quint64 listedHash = k.keyHash;
     Sums totals(k.checked);
-    readKeys(QSqlDatabase::database(k.connection, false), k.keysText, k.values, k.checked, k, &totals);
+    // Only the keys listed: a row added since stays out of the list until it is listed again.
+    std::sort(k.listedKeys.begin(), k.listedKeys.end());
+    const bool added = readKeys(QSqlDatabase::database(k.connection, false), k.keysText, k.values, k.checked, k,
+                                &totals, &k.listedKeys);
     k.keysText.clear();
-    // The keys as listed, the first screen's first, their sums the sums listed: else the list changed since.
-    const bool same = qint64(k.keys.size()) == k.listed && k.keyHash == listedHash &&
+    std::vector<qint64>().swap(k.listedKeys);
+    // The keys as listed, the first screen's first, their sums the sums listed, none added: else the list changed
+    // since.
+    const bool same = !added && qint64(k.keys.size()) == k.listed && k.keyHash == listedHash &&
                       std::equal(shown.begin(), shown.end(), k.keys.begin()) && totals.are(m_totals.sums);
     if (!same)
         sayChanged();
@@ -582,6 +610,7 @@ void ListReader::readBatch(bool asListed) {
     const ListCells::End first = m_cells.end();
     auto nothingHeld = qScopeGuard([&] { m_cells.cutTo(first); }); // a batch that fails, or is not kept, adds no row
     while (batch.next()) {
+        ++m_rowsRead;
         if (columns < 0) {
             if (m_cells.fields().isEmpty())
                 m_cells.takeFields(batch.columns(), skipped, 0);
@@ -620,52 +649,117 @@ bool ListReader::sumsAsListed(const std::vector<int>& order, const std::vector<d
         for (int c = 0; c < k.checked; ++c)
             check.add(c, checks[size_t(r) * size_t(k.checked) + size_t(c)]);
     for (int c = 0; c < k.checked; ++c)
-        if (check.value(c) != k.sums[(k.next / kBatch) * size_t(k.checked) + size_t(c)])
+        if (!sameReal(check.value(c), k.sums[(k.next / kBatch) * size_t(k.checked) + size_t(c)]))
             return false;
     return true;
 }
 
-void ListReader::endWhenRead() {
-    if (m_keyed && m_keyed->keysText.isEmpty() && m_keyed->next >= m_keyed->keys.size())
-        m_keyed.reset();
+bool ListReader::checking() const {
+    if (!m_keyed || m_changed)
+        return false;
+    return m_keyed->checkAt < m_keyed->checkEnd || (m_keyed->endLook && !reading());
 }
 
 void ListReader::readNext() {
-    readChecked();
-    endWhenRead();
-}
-
-void ListReader::readChecked() {
     Keyed& k = *m_keyed;
     if (!k.keysText.isEmpty())
         readLaterKeys();
+    const qint64 before = m_rowsRead;
     readBatch();
+    const size_t read = size_t(m_rowsRead - before);
+    checkDue(read < size_t(kBatch) ? size_t(kBatch) - read : 0);
+}
+
+void ListReader::checkNext(int showing) {
+    Q_UNUSED(showing); // rows shown from those held cost no read
+    if (m_keyed)
+        checkDue(kBatch);
+}
+
+void ListReader::checkDue(size_t room) {
     if (m_changed)
         return; // said once: nothing more to find
-    // Before the end the list looks only where it could read its rows again: a look costs a statement on a server.
-    const size_t held = size_t(m_cells.held());
-    if (k.next < k.keys.size() && (held < k.lookAt || held > k.spare))
+    Keyed& k = *m_keyed;
+    if (k.checkAt < k.checkEnd) {
+        if (room > 0)
+            checkSome(room);
         return;
-    k.lookAt = 2 * held;
+    }
+    // Before the end the list looks only where it could read its rows again: a look costs a statement on a server.
+    if (!reading()) {
+        if (!k.endLook)
+            return;
+        k.endLook = false;
+        touch(k); // the rows held may have been read long ago
+    } else {
+        const size_t held = size_t(m_cells.held());
+        if (held < k.lookAt || held > k.spare)
+            return;
+        k.lookAt = 2 * held;
+    }
     // Mostly nothing the list reads was committed meanwhile: the rows read since are of the rows held's moment.
-    k.owed = k.owed || markNow(k) != k.mark;
-    if (k.owed)
-        checkHeld();
+    const QString now = markNow(k);
+    k.owed = k.owed || now != k.mark;
+    if (k.owed && beginCheck(now) && room > 0)
+        checkSome(room);
+}
+
+bool ListReader::beginCheck(const QString& mark) {
+    Keyed& k = *m_keyed;
+    k.spare -= std::min(k.spare, size_t(m_cells.held()));
+    // Until a batch finds a row gone the rows held are the keys read, one for one.
+    if (size_t(m_cells.held()) != k.next) {
+        sayChanged();
+        return false;
+    }
+    k.checkMark = mark;
+    k.checkAt = 0;
+    k.checkEnd = k.next;
+    return true;
+}
+
+void ListReader::checkSome(size_t room) {
+    Keyed& k = *m_keyed;
+    const size_t n = std::min({room, size_t(kBatch), k.checkEnd - k.checkAt});
+    if (!heldAsNow(k.checkAt, n)) {
+        k.checkAt = k.checkEnd;
+        sayChanged();
+        return;
+    }
+    k.checkAt += n;
+    // Found as read: where nothing was committed since the check began, the rows held are of that moment.
+    if (k.checkAt == k.checkEnd && markNow(k) == k.checkMark) {
+        k.mark = k.checkMark;
+        k.owed = false;
+    }
 }
 
 void ListReader::readToEnd() {
+    if (!m_keyed)
+        return; // read whole without keys, or stopped: nothing to read or check
     Snapshot together(QSqlDatabase::database(m_keyed->connection, false));
-    if (!m_keyed->keysText.isEmpty())
+    Keyed& k = *m_keyed;
+    if (!k.keysText.isEmpty())
         readLaterKeys();
-    readBatch(); // first: a file's mark is of the last read
+    if (reading())
+        readBatch(); // first: a file's mark is of the last read
+    else
+        touch(k);
     // The rows held checked once, in this read: a printout's rows are of one moment.
-    if (!m_changed && (m_keyed->owed || markNow(*m_keyed) != m_keyed->mark))
+    k.checkAt = k.checkEnd = 0;
+    k.endLook = false;
+    if (!m_changed && (k.owed || markNow(k) != k.mark))
         checkHeld();
-    makeRoom(m_keyed->keys.size() - m_keyed->next);
-    while (m_keyed->next < m_keyed->keys.size())
+    makeRoom(k.keys.size() - k.next);
+    while (k.next < k.keys.size())
         readBatch();
-    m_keyed.reset();
     together.end();
+}
+
+void ListReader::touch(const Keyed& k) {
+    const QSqlDatabase db = QSqlDatabase::database(k.connection, false);
+    if (Driver::of(db).changeMarkFree())
+        Statement(db, k.touch).each([](const Row&) {});
 }
 
 void ListReader::watch(const QSqlDatabase& db, const List& list, Keyed& k) {
@@ -695,24 +789,10 @@ QString ListReader::markNow(Keyed& k) {
 
 void ListReader::checkHeld() {
     Keyed& k = *m_keyed;
-    k.spare -= std::min(k.spare, size_t(m_cells.held()));
-    // Until a batch finds a row gone the rows held are the keys read, one for one.
-    if (m_changed || size_t(m_cells.held()) != k.next) {
-        sayChanged();
+    if (!beginCheck(markNow(k)))
         return;
-    }
-    const QString before = markNow(k);
-    for (size_t from = 0; from < k.next; from += kBatch) {
-        if (!heldAsNow(from, std::min(k.next - from, size_t(kBatch)))) {
-            sayChanged();
-            return;
-        }
-    }
-    // Found as read: where nothing was committed during the reads, the rows held are of that moment.
-    if (markNow(k) == before) {
-        k.mark = before;
-        k.owed = false;
-    }
+    while (!m_changed && k.checkAt < k.checkEnd)
+        checkSome(size_t(kBatch));
 }
 
 bool ListReader::heldAsNow(size_t from, size_t n) {
@@ -725,6 +805,7 @@ bool ListReader::heldAsNow(size_t from, size_t n) {
     size_t came = 0;
     int columns = -1;
     while (read.next()) {
+        ++m_rowsRead;
         if (columns < 0)
             columns = std::min(m_cells.columns(), int(read.columns().count()) - skipped);
         const int place = takePlace(places, read.row().integer(0));

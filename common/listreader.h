@@ -41,9 +41,11 @@ struct ListTotals {
 // it. A list (List) is what was listed: one read gives the keys of its rows in its order, their count and the sums of
 // its summed columns, and in the same moment its first batch of rows by their keys; a long list then reads each
 // further batch by its keys in a short read of its own, under the list's own condition, so a row changed out of the
-// list or deleted since is not held, and a batch that finds its rows changed or gone says so (changed()). The rows
-// held are of one moment: where anything the list reads was committed since they were read, they are read again, a
-// batch a read, and one that differs in any cell makes the list changed.
+// list or deleted since is not held, a row added since is never among them, and a batch that finds its rows changed or
+// gone says so (changed()). The rows held are of one moment, whatever the list's length: where anything the list
+// reads was committed since they were read, they are read again, a batch a read spread over the fetches (no fetch
+// reads more than a batch of rows, its check included), and one that differs in any cell makes the list changed, at
+// the latest once its end is shown or it is read to its end.
 class ListReader {
 public:
     // Rows read at once by a list fetched as its grid scrolls, and by each further fetch.
@@ -72,14 +74,26 @@ public:
     void readWhole(Cursor& read);
 
     // Whether keys are left to read.
-    bool reading() const { return m_keyed.has_value(); }
-    // Reads the next batch as the grid asks; nothing is left to read after its last. Throws Error.
+    bool reading() const { return m_keyed && (m_keyed->next < m_keyed->keys.size() || !m_keyed->keysText.isEmpty()); }
+    // Whether the rows held are still to be read again (a check begun), or to be looked at once their end is shown.
+    bool checking() const;
+    // Whether a check of the rows held is under way.
+    bool checkUnderWay() const { return m_keyed && m_keyed->checkAt < m_keyed->checkEnd; }
+    // Reads the next batch as the grid asks, with what is due of the check where the batch leaves room: the fetch
+    // reads at most a batch of rows. Throws Error.
     void readNext();
-    // Reads every row not read yet, all in one short read with the rows read before checked once: a printout's rows
-    // and its totals agree. Throws Error.
+    // The next step of the check while no rows are left to read: the look at the end of the list, or the next batch
+    // of rows held read again. `showing` rows are shown with it (a list read whole shown a batch at a time). Throws
+    // Error.
+    void checkNext(int showing = 0);
+    // Reads every row not read yet, all in one short read with the rows read before checked once, whatever the
+    // list's length and however far it was read: a printout's rows and its totals agree, and a list whose rows
+    // changed since says so before it is printed. Throws Error.
     void readToEnd();
     // Reads no more: what is held stays as it is.
     void stop() { m_keyed.reset(); }
+    // The rows of the list read so far (the rows shown and those read again), keys not counted.
+    qint64 rowsRead() const { return m_rowsRead; }
     // Forgets the listing; the keys' room is kept for the next with `keepRoom`.
     void drop(bool keepRoom);
 
@@ -114,6 +128,14 @@ private:
         qint64 listed = 0;        // the count listed
         quint64 keyHash = 0;      // the keys listed, in no order
         bool keysArray = false;   // a server's batch takes its keys as one array ("key = ANY(?::bigint[])")
+
+        // The check of the rows held, and what a sorted list's keys are read against.
+        std::vector<qint64> listedKeys; // a sorted list's keys as counted, in no order, while its keys are to be read
+        size_t checkAt = 0;             // the next row held a check reads again
+        size_t checkEnd = 0; // the rows held when the check began: a check is under way while checkAt is short
+        QString checkMark;   // the change mark when the check began
+        QString touch;       // a read of one row of the list's table
+        bool endLook = true; // the look whether the rows held are still of their moment, owed at the list's end
     };
     class Sums;
 
@@ -128,9 +150,10 @@ private:
     void readWholeListed(Opening& o);
     // Reads a long list's first screen and takes its change mark.
     void readFirstKeyed(Opening& o);
-    // Reads the keys `text` lists, in its order, with the sums of each batch of keys (and the list's, to `totals`).
-    static void readKeys(const QSqlDatabase& db, const QString& text, const QVariantList& values, int summed, Keyed& k,
-                         Sums* totals);
+    // Reads the keys `text` lists, in its order, with the sums of each batch of keys (and the list's, to `totals`);
+    // with `listed` (sorted) only the keys among them. Whether a key not among them came.
+    static bool readKeys(const QSqlDatabase& db, const QString& text, const QVariantList& values, int summed, Keyed& k,
+                         Sums* totals, const std::vector<qint64>* listed = nullptr);
     // Reads a sorted list's first screen, its keys with it: by a bounded sort in `text`, or, with `keys`, the rows of
     // those keys put in their order.
     void readFirstPage(const QString& text, const std::vector<qint64>& keys = {});
@@ -143,11 +166,15 @@ private:
     // Whether the next batch's rows, `order` their list order and `checks` their summed columns as read, add up in the
     // list's order to the sums listed.
     bool sumsAsListed(const std::vector<int>& order, const std::vector<double>& checks) const;
-    // Reads the next batch as the grid asks. Where something the list reads was committed since the rows held were
-    // of one moment, they are read again each time the rows held have doubled, while those read again stay within an
-    // eighth of the rows listed, and at the end: a whole scroll reads its rows again at most once and an eighth,
-    // however busy the set.
-    void readChecked();
+    // What is due of the check, reading at most `room` rows. Where something the list reads was committed since the
+    // rows held were of one moment, they are read again each time the rows held have doubled, while those read again
+    // stay within an eighth of the rows listed, and once at the end: a whole scroll reads its rows again at most once
+    // and an eighth, however busy the set. The check goes a batch at a time, each its own read.
+    void checkDue(size_t room);
+    // Reads the next rows of the check under way, at most `room` of them and a batch.
+    void checkSome(size_t room);
+    // Reads the file where its change mark is the one of its last read: the mark then tells what was committed.
+    static void touch(const Keyed& k);
     // The change mark now, read after the reads it vouches for: of the list's tables where the set counts their
     // commits, else of the whole database.
     static QString markNow(Keyed& k);
@@ -156,10 +183,10 @@ private:
     // Reads every row held again, by its key under the list's condition, a batch a read (each its own unless the
     // caller has one): a row changed or gone makes the list changed. All as held within one moment moves the mark.
     void checkHeld();
+    // Begins a check of the rows held, the mark now `mark`; false where the rows held are no longer the keys read.
+    bool beginCheck(const QString& mark);
     // Whether the held rows from `from` on, `n` of them, read now as they were read.
     bool heldAsNow(size_t from, size_t n);
-    // Ends the keyed read once every key was read.
-    void endWhenRead();
     // The statement that reads the rows of the `n` keys from `from` on (by key alone: without the condition), and
     // its values; each key's place among them by key.
     struct BatchRead {
@@ -179,6 +206,7 @@ private:
     std::vector<qint64> m_spareKeys; // room for the next listing's keys
     ListTotals m_totals;
     bool m_changed = false;
+    qint64 m_rowsRead = 0;
 };
 
 } // namespace sql

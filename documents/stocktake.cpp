@@ -604,6 +604,27 @@ ListedNow listedNow(const QSqlDatabase& db, const StocktakeCount& c, int decimal
     return out;
 }
 
+// A listed row whose count another clerk has ended since this count saw it refuses the write with `ending`, naming its
+// goods, as the end refuses it: what this count kept or types is no longer the count the stock row holds. One read of
+// the listed rows that are ended now.
+void refuseEndedSince(const QSqlDatabase& db, const StocktakeCount& c, const QString& ending) {
+    QVariantList values;
+    const QString where = listedRows(c, values);
+    const QList<qint64>& seqs = *c.seqs;
+    for (sql::RowStream q(db,
+                          QStringLiteral("SELECT seq, ") + kCountNow + QStringLiteral(" FROM 库存信息表") + where +
+                              QStringLiteral(" AND pdhm IS NOT NULL ORDER BY seq"),
+                          values);
+         q.next();) {
+        const auto at = std::lower_bound(seqs.begin(), seqs.end(), q.integer(0));
+        if (at == seqs.end() || *at != q.integer(0))
+            continue; // not listed
+        const int i = int(at - seqs.begin());
+        if (c.seen->at(i) != seenIn(q, 1))
+            throw clashRefusal(db, c, i, Clash::Counted, ending);
+    }
+}
+
 // Why row `i` of a count changed no stock row: it has been counted by another clerk or moved to another unit, or it
 // is gone (a refusal only for a counted row); nothing when it is gone and was not counted.
 std::optional<StocktakeRefused> unwritten(const QSqlDatabase& db, const StocktakeCount& c, int i, bool checked,
@@ -714,6 +735,9 @@ StocktakeKept Stocktake::saveTemporary(const QSqlDatabase& db, const StocktakeCo
             rows.resize(count.rows->size());
             std::iota(rows.begin(), rows.end(), 0);
         }
+    } else {
+        // A count another clerk ended since is refused as its end would be, whatever this count typed since.
+        refuseEndedSince(db, count, kSaveEnding);
     }
     saveRows(db, count, rows, checked, progress);
     StocktakeKept kept = readBack(db, count, !count.started.isEmpty());

@@ -511,9 +511,10 @@ void Tform_pddj::ToolButton9Click() {
     finishEditing();
     try {
         const WaitCursor wait;
-        renumberIfTaken();
         const StocktakeKept kept = Stocktake::saveTemporary(db(), m_model->count(), mask(), progress());
         m_model->clearChanged(kept);
+        // Kept: the count goes on under a number no stocktake holds. A keep refused leaves the number as it was.
+        renumberIfTaken();
     } catch (const StocktakeRefused& e) {
         dialogs::beep();
         dialogs::information(this, e.text());

@@ -1,5 +1,6 @@
 #include "common/dberror.h"
 #include "common/driver.h"
+#include "common/exactsum.h"
 #include "common/listmodel.h"
 #include "common/settings.h"
 #include "common/setupgrade.h"
@@ -1025,6 +1026,203 @@ TEST_P(ListModelTest, AListClearedOrListedAgainShortGivesBackItsRoom) {
             GTEST_SKIP() << "the heap's use cannot be read here (" << held << " bytes held)";
         then(list);
         EXPECT_LT(heapInUse() - before, held / 4) << "of " << held << " bytes held";
+    }
+}
+
+// Lines of documents of twelve lines each in warehouse W1, their amounts varied, for the lists below: `lines` of them.
+void addLines(const QSqlDatabase& db, int lines) {
+    sql::Transaction tx(db);
+    sql::run(db, "DELETE FROM 入库信息详表");
+    sql::Statement insert(db,
+                          "INSERT INTO 入库信息详表 (djbh, ckmc, shbz, sl, je, zy) VALUES (?, ?, '未审核', 1, ?, '')");
+    for (int i = 0; i < lines; ++i)
+        insert.run(QStringLiteral("D%1").arg(i / 12, 5, 10, QLatin1Char('0')), "W1", 1.5 + (i % 7) * 0.35);
+    // another warehouse's line, outside every list below
+    insert.run(QStringLiteral("X00000"), "W2", 1.0);
+    tx.commit();
+}
+
+// The not-voided lines of W1 in document order, summed.
+sql::List linesOfW1(int wholeUpTo = sql::ListModel::kWhole) {
+    sql::List listed;
+    listed.table = "入库信息详表";
+    listed.where = "ckmc = ? AND shbz <> ?";
+    listed.values = {"W1", "作废"};
+    listed.order = "djbh";
+    listed.sums = {"je", "sl"};
+    listed.wholeUpTo = wholeUpTo;
+    return listed;
+}
+
+// A list of any length, shown part-scrolled while another program voids a document whose lines it shows, says it
+// changed by its end, whether scrolled there or read to it at once (最后, 打印); read to its end it holds the rows
+// listed with their total, of the listing's moment, as a printout prints them. The same after 刷新 and a second void.
+TEST_P(ListModelTest, AListOfAnyLengthSaysItChangedByItsEnd) {
+    testsupport::ProgramFolder folder;
+    if (!onSqlite())
+        datagen::createSchema(m_db, schema::Database::AccountSet);
+    const std::unique_ptr<testsupport::OtherConnection> otherProgram = otherProgramOnTheSet();
+    const QSqlDatabase other = otherProgram->db();
+    const sql::List listed = linesOfW1();
+    for (const int lines : {300, 6000}) {
+        addLines(m_db, lines);
+        for (const bool scrolled : {true, false}) {
+            SCOPED_TRACE(std::to_string(lines) + (scrolled ? " lines, scrolled to the end" : " lines, 最后"));
+            sql::ListModel list;
+            ASSERT_EQ(list.open(m_db, listed).count, lines);
+            // Part-scrolled: a long list's second batch fetched, a short one's first screen shown.
+            const auto partScrolled = [&] {
+                if (lines > sql::ListModel::kWhole)
+                    list.fetchMore();
+                ASSERT_LT(list.rowCount(), lines);
+            };
+            partScrolled();
+            QSignalSpy said(&list, &sql::ListModel::changedSinceListed);
+            for (const char* voided : {"D00001", "D00002"}) { // the second after 刷新
+                ASSERT_EQ(list.record(12).value("djbh").toString(), voided) << "the voided lines are shown";
+                sql::run(other, "UPDATE 入库信息详表 SET shbz = '作废' WHERE djbh = ?", {voided});
+                if (scrolled)
+                    while (list.canFetchMore())
+                        list.fetchMore();
+                else
+                    list.readToEnd();
+                EXPECT_TRUE(list.changed());
+                EXPECT_EQ(said.count(), 1);
+                // As a printout reads it: the rows listed with their total, of the listing's moment, and the list
+                // saying it changed.
+                const qint64 listedCount = list.totals().count;
+                sql::fetchAll(list);
+                EXPECT_TRUE(list.changed());
+                EXPECT_EQ(list.rowCount(), listedCount);
+                num::ExactSum printed;
+                for (int r = 0; r < list.rowCount(); ++r)
+                    printed.add(list.record(r).value("je"));
+                EXPECT_EQ(printed.text(), list.totals().sums.at(0).text());
+                const QVariantList now =
+                    sql::rowValues(m_db, "SELECT count(*) FROM 入库信息详表 WHERE ckmc = 'W1' AND shbz <> '作废'")
+                        .first();
+                // 刷新
+                said.clear();
+                ASSERT_EQ(list.open(m_db, listed).count, now.at(0).toInt());
+                EXPECT_FALSE(list.changed());
+                partScrolled();
+            }
+            sql::run(other, "UPDATE 入库信息详表 SET shbz = '未审核'");
+        }
+    }
+}
+
+// A row added after listing stays out of every list until it is listed again (刷新): a list read whole, a long one
+// in its order or in the table's, one shown a batch at a time however short (as ZELMAR's document queries are); at
+// the end of its scroll and read to its end at once.
+TEST_P(ListModelTest, ARowAddedAfterListingStaysOutOfEveryListUntilListedAgain) {
+    testsupport::ProgramFolder folder;
+    if (!onSqlite())
+        datagen::createSchema(m_db, schema::Database::AccountSet);
+    const std::unique_ptr<testsupport::OtherConnection> otherProgram = otherProgramOnTheSet();
+    struct Case {
+        const char* name;
+        int lines;
+        int wholeUpTo;
+        const char* order;
+    };
+    const Case cases[] = {
+        {"a short list read whole", 300, sql::ListModel::kWhole, "djbh"},
+        {"a short list shown a batch at a time", 303, 0, "djbh"},
+        {"a long list in its order", 6000, sql::ListModel::kWhole, "djbh"},
+        {"a long list in the table's order", 6000, sql::ListModel::kWhole, ""},
+    };
+    for (const Case& c : cases) {
+        addLines(m_db, c.lines);
+        for (const bool scrolled : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (scrolled ? ", scrolled to the end" : ", 最后"));
+            sql::List listed = linesOfW1(c.wholeUpTo);
+            listed.order = c.order;
+            sql::ListModel list;
+            ASSERT_EQ(list.open(m_db, listed).count, c.lines);
+            sql::run(
+                otherProgram->db(),
+                "INSERT INTO 入库信息详表 (djbh, ckmc, shbz, sl, je, zy) VALUES ('D99999', 'W1', '未审核', 1, 9, '')");
+            if (scrolled)
+                while (list.canFetchMore())
+                    list.fetchMore();
+            else
+                list.readToEnd();
+            EXPECT_EQ(list.rowCount(), c.lines);
+            for (int r = 0; r < list.rowCount(); ++r)
+                ASSERT_NE(list.record(r).value("djbh").toString(), "D99999") << "row " << r << ": added since";
+            EXPECT_EQ(list.open(m_db, listed).count, c.lines + 1); // 刷新
+            sql::run(otherProgram->db(), "DELETE FROM 入库信息详表 WHERE djbh = 'D99999'");
+        }
+    }
+}
+
+// Scrolled to its end while another program commits to the listed table outside the list before every fetch, no
+// fetch reads more than a batch of rows, the rows it reads again to check those held included: the check is spread
+// over the fetches. Nothing is told changed, and every row is shown.
+TEST_P(ListModelTest, NoFetchReadsMoreThanABatchOfRowsBesideAWriter) {
+    testsupport::ProgramFolder folder;
+    if (!onSqlite())
+        datagen::createSchema(m_db, schema::Database::AccountSet);
+    const std::unique_ptr<testsupport::OtherConnection> otherProgram = otherProgramOnTheSet();
+    for (const bool counted : {false, true}) {
+        if (counted)
+            setupgrade::addLaterColumns(m_db); // as the clerk's program opens the set
+        for (const int lines : {300, 6000, 20000}) {
+            SCOPED_TRACE(std::to_string(lines) + (counted ? " lines, commits counted" : " lines"));
+            addLines(m_db, lines);
+            sql::ListModel list;
+            ASSERT_EQ(list.open(m_db, linesOfW1()).count, lines);
+            qint64 longest = 0;
+            while (list.canFetchMore()) {
+                sql::run(otherProgram->db(), "UPDATE 入库信息详表 SET zy = zy || 'x' WHERE ckmc = 'W2'");
+                const qint64 before = list.rowsRead();
+                list.fetchMore();
+                longest = std::max(longest, list.rowsRead() - before);
+            }
+            EXPECT_LE(longest, sql::ListModel::kBatch);
+            EXPECT_EQ(list.rowCount(), lines);
+            EXPECT_FALSE(list.changed());
+        }
+    }
+}
+
+// A real as the engine keeps it is the same real when the list reads it again: a server's NaN equals NaN, -0 is 0
+// (a writer putting -0 over 0 changes nothing the engine tells apart). Beside other commits to the table, no list says
+// it changed, in its summed column neither.
+TEST_P(ListModelTest, RealsAreComparedAsTheEngineKeepsThem) {
+    testsupport::ProgramFolder folder;
+    if (!onSqlite())
+        datagen::createSchema(m_db, schema::Database::AccountSet);
+    addLines(m_db, 700);
+    sql::run(m_db, "UPDATE 入库信息详表 SET je = 0 WHERE djbh = 'D00000'");
+    if (!onSqlite())
+        sql::run(m_db, "UPDATE 入库信息详表 SET je = 'NaN' WHERE djbh IN ('D00001', 'D00040')");
+    const std::unique_ptr<testsupport::OtherConnection> otherProgram = otherProgramOnTheSet();
+    for (const int wholeUpTo : {sql::ListModel::kWhole, 300}) {
+        for (const bool scrolled : {true, false}) {
+            SCOPED_TRACE(std::string(wholeUpTo == 300 ? "a long list" : "a list read whole") +
+                         (scrolled ? ", scrolled" : ", 最后"));
+            sql::ListModel list;
+            ASSERT_EQ(list.open(m_db, linesOfW1(wholeUpTo)).count, 700);
+            sql::run(otherProgram->db(), onSqlite()
+                                             ? "UPDATE 入库信息详表 SET je = -0.0 WHERE djbh = 'D00000'"
+                                             : "UPDATE 入库信息详表 SET je = '-0'::float8 WHERE djbh = 'D00000'");
+            while (list.canFetchMore()) {
+                sql::run(otherProgram->db(), "UPDATE 入库信息详表 SET zy = zy || 'x' WHERE ckmc = 'W2'");
+                if (!scrolled)
+                    break;
+                list.fetchMore();
+            }
+            sql::fetchAll(list);
+            EXPECT_EQ(list.rowCount(), 700);
+            EXPECT_FALSE(list.changed());
+            if (!onSqlite()) {
+                EXPECT_TRUE(std::isnan(list.value(12, list.fieldIndex("je")).toDouble()))
+                    << show(list.value(12, list.fieldIndex("je")));
+            }
+            sql::run(otherProgram->db(), "UPDATE 入库信息详表 SET je = 0 WHERE djbh = 'D00000'");
+        }
     }
 }
 

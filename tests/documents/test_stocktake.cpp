@@ -398,6 +398,43 @@ TEST_P(StocktakeService, AKeptCountKeepsTheBookItWasCountedAgainst) {
     }
 }
 
+// A count kept at 598, then another clerk goes on with the same count, counts 597 and ends it with posting: a keep of
+// the first count is refused as its end is, naming the goods, and writes nothing, whether anything was typed since its
+// last keep or not.
+TEST_P(StocktakeService, AKeepAfterAnotherClerksEndIsRefusedAsTheEndIs) {
+    stock("总仓库", "G1", 600, 3);
+    stock("总仓库", "G2", 10, 2);
+    StocktakeModel first;
+    start(first);
+    count(first, 0, "598", "3");
+    first.clearChanged(Stocktake::saveTemporary(db(), first.count(), "0.00"));
+    StocktakeModel second; // 继续盘点 in another clerk's window
+    second.setListing(Stocktake::listing(db(), {}, "0.00"));
+    count(second, 0, "597", "3");
+    const Stocktake::EndResult ended =
+        Stocktake::endAndPost(db(), {"PDD-2026-03-10-00001", 1, "2026-03-10", "乙"}, second.count(), "0.00", true);
+    ASSERT_TRUE(ended.posted) << ended.postError.toStdString();
+    for (const bool typed : {false, true}) {
+        SCOPED_TRACE(typed ? "G2 typed since the last keep" : "nothing typed since the last keep");
+        if (typed)
+            count(first, 1, "11", "2");
+        try {
+            Stocktake::saveTemporary(db(), first.count(), "0.00");
+            ADD_FAILURE() << "kept over another clerk's ended count";
+        } catch (const StocktakeRefused& e) {
+            EXPECT_TRUE(e.text().contains("在上一时刻已被其它用户盘点")) << e.text().toStdString();
+            EXPECT_TRUE(e.text().endsWith("无法临时存盘！")) << e.text().toStdString();
+        }
+        EXPECT_EQ(stockRow("总仓库", "G1").value("sl").toDouble(), 597);
+        EXPECT_EQ(stockRow("总仓库", "G1").value("sjsl").toDouble(), 597);
+        EXPECT_EQ(stockRow("总仓库", "G2").value("sjsl").toDouble(), 10);
+    }
+    // The end says the same.
+    EXPECT_THROW(
+        Stocktake::endAndPost(db(), {"PDD-2026-03-10-00002", 2, "2026-03-10", "甲"}, first.count(), "0.00", true),
+        StocktakeRefused);
+}
+
 // A set made before counts kept their book: its kept counts list against the book now, as before, and it gains the
 // columns of the kept book when a program opens it for writing.
 TEST_P(StocktakeService, ASetWithoutTheKeptBookGainsItWhenOpenedForWriting) {

@@ -300,6 +300,34 @@ TEST_F(StocktakeClerks, AfterAnotherClerkEndedUnderTheSameNumberTheCountGoesOnUn
     EXPECT_EQ(stockOf("0001", "sl"), 597);
 }
 
+// A count kept at 598 in this window, then another clerk goes on with it, counts 597 and ends it with posting under
+// the day's first number: 临时存盘 here is refused as 结束盘点 is, naming the goods; nothing is stored and the count's
+// number stays.
+TEST_F(StocktakeClerks, AKeepAfterAnotherClerksEndIsRefusedAndKeepsItsNumber) {
+    w->ToolButton2Click();
+    const QString first = number();
+    ASSERT_EQ(cell(0, pd::Code), "0001");
+    countRow(0, "598");
+    w->ToolButton9Click();
+    ASSERT_EQ(m_boxes.texts().last(), "盘点临时存盘成功！");
+    testsupport::OtherProgram other("StocktakeOtherClerk.KeepsACount",
+                                    {"end", data()->filePath(), "continue", "总仓库", "0001", "597"});
+    EXPECT_EQ(other.waitFor("ended " + first), "");
+    EXPECT_EQ(other.finish(), 0) << other.reports().join(" / ").toStdString();
+    ASSERT_EQ(stockOf("0001", "sl"), 597);
+
+    w->ToolButton9Click();
+    EXPECT_NE(m_boxes.texts().last(), "盘点临时存盘成功！");
+    EXPECT_TRUE(m_boxes.texts().last().contains("在上一时刻已被其它用户盘点")) << m_boxes.texts().last().toStdString();
+    EXPECT_EQ(number(), first);
+    EXPECT_EQ(stockOf("0001", "sl"), 597);
+    EXPECT_EQ(stockOf("0001", "sjsl"), 597);
+    EXPECT_EQ(cell(0, pd::Quantity), "598"); // the grid keeps what this clerk counted
+    end(true);                               // refused too: its number is taken
+    EXPECT_EQ(stocktakes(), 1);
+    EXPECT_EQ(stockOf("0001", "sl"), 597);
+}
+
 // 结束盘点 without posting stores the count on screen as its lines, leaves the working columns as the last 临时存盘
 // left them (or as they were, never kept), and ends the count: neither this window nor one opened later offers to
 // continue it.

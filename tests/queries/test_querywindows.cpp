@@ -721,6 +721,52 @@ TEST_F(QueryWindows, ADocumentPostedAcrossAPageEdgeIsTold) {
     }
 }
 
+// A short line list (303 lines, read whole as it is listed) shown on its first screen while another program posts a
+// document whose lines it shows: scrolled to its end, or at 最后, the status line says the list changed, as a long
+// list's does; a change to another table leaves the status as listed.
+TEST_F(QueryWindows, AShortListSaysItChangedByItsEnd) {
+    {
+        sql::Transaction tx(db());
+        sql::Statement line(db(), "INSERT INTO 入库信息详表 (djbh, rdrq, bm, sl, je, ckmc, shbz) "
+                                  "VALUES (?, '2026-03-01', '0001', 1, 1.5, 'W1', '未审核')");
+        for (int i = 0; i < 303; ++i)
+            line.run(QString("RKD-S-%1").arg(i / 3, 5, 10, QChar('0')));
+        tx.commit();
+    }
+    testsupport::OtherConnection otherProgram(data()->filePath());
+    const QSqlDatabase other = otherProgram.db();
+    struct Case {
+        const char* name;
+        const char* change; // ? is a document shown
+        bool told;
+    };
+    const Case cases[] = {
+        {"a document shown posted", "UPDATE 入库信息详表 SET shbz = '已审核' WHERE djbh = ?", true},
+        {"another table changed", "UPDATE 货品信息表 SET bz = ? WHERE bm = '0001'", false},
+    };
+    for (const Case& c : cases) {
+        for (const bool scrolled : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (scrolled ? ", scrolled to the end" : ", 最后"));
+            auto* w = forms::get<Tform_rkcx_qb>();
+            w->show();
+            w->find({"收货仓库", "=", "W1"});
+            const QString listed = w->status();
+            ASSERT_TRUE(listed.startsWith("303条记录")) << listed.toStdString();
+            sql::run(other, c.change, {w->dataset()->record(3).value("djbh").toString()});
+            if (scrolled) {
+                while (w->dataset()->canFetchMore())
+                    w->dataset()->fetchMore();
+            } else {
+                w->ToolButton16Click();
+            }
+            EXPECT_EQ(w->dataset()->rowCount(), 303);
+            EXPECT_EQ(w->status(), c.told ? sql::listChangedText() : listed);
+            sql::run(other, "UPDATE 入库信息详表 SET shbz = '未审核'");
+            w->close();
+        }
+    }
+}
+
 // A page that cannot be read says why, and the list does not end silently: the status line no longer claims the
 // listing's count, and 刷新 reads the list again.
 TEST_F(QueryWindows, APageThatCannotBeReadSaysWhy) {
