@@ -236,4 +236,9 @@ void fetchAll(QAbstractItemModel& model) {
         model.fetchMore(QModelIndex());
 }
 
+QString printNote(const QAbstractItemModel& model) {
+    const auto* list = qobject_cast<const ListModel*>(&model);
+    return list && list->changed() ? listChangedText() : QString();
+}
+
 } // namespace sql

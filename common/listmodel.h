@@ -109,5 +109,9 @@ QString listCutText();
 QSqlRecord recordOf(const QAbstractItemModel& model, int row = -1);
 // Reads the rest of a list fetched as its grid scrolls (a ListModel's in one short read). Throws Error.
 void fetchAll(QAbstractItemModel& model);
+// The note a printout of a model's rows carries under them (read after fetchAll): the list's changed text once a
+// read found the rows listed changed or gone since, as its status line says; empty for a list that has not changed
+// and for any other model.
+QString printNote(const QAbstractItemModel& model);
 
 } // namespace sql

@@ -125,6 +125,9 @@ void PrintStaging::stage(const Run& run) {
         }
         append(cells);
     }
+    // A list changed since it was listed says so under its rows, in the first column, as its status line does.
+    if (const QString note = sql::printNote(*source); !note.isEmpty())
+        append({note});
     t.commit();
 }
 

@@ -74,6 +74,8 @@ public:
             if (!doc.totals.isEmpty())
                 line(totalRow(doc.totals), kCaptionFont, &doc);
         }
+        if (!m_model.note.isEmpty())
+            noteLine(m_model.documents.isEmpty() ? nullptr : &m_model.documents.last());
         footer();
         return m_canvas.takeDocument();
     }
@@ -175,6 +177,21 @@ private:
         m_canvas.resetTab();
         for (qsizetype i = 0; i < m_model.def.columns.size(); ++i)
             m_canvas.printTab(i < cells.size() ? cells.at(i) : QString());
+        m_canvas.newLine();
+    }
+
+    // The note in red over the width of the table, under the rows and their totals.
+    void noteLine(const ReportDocument* doc) {
+        m_canvas.setFont(kSubFont);
+        if (m_canvas.y() + m_canvas.lineHeight() > m_canvas.bottomLimit()) {
+            footer();
+            m_canvas.newPage();
+            pageHeader(doc);
+            m_canvas.setFont(kSubFont);
+        }
+        m_canvas.setTextColour(Qt::red);
+        m_canvas.printIn(m_left, m_tableWidth, m_model.note, canvas::Align::Left);
+        m_canvas.setTextColour(Qt::black);
         m_canvas.newLine();
     }
 
@@ -351,10 +368,11 @@ QList<ReportDocument> documentsOf(const ReportDef& def, const QString& mask, con
 } // namespace
 
 ReportModel buildReport(const ReportDef& def, const ReportHeader& header, const QList<QSqlRecord>& records,
-                        const QHash<QString, QSqlRecord>& headerRows) {
+                        const QHash<QString, QSqlRecord>& headerRows, const QString& note) {
     ReportModel m;
     m.def = def;
     m.header = header;
+    m.note = note;
     for (const QSqlRecord& r : records) {
         QStringList cells;
         for (const ReportColumn& c : def.columns)

@@ -82,6 +82,7 @@ struct ReportModel {
     QList<QStringList> rows; // the printed texts, in the dataset's order
     QStringList totals;      // per column, empty where the column is not totalled; empty without totals
     QList<ReportDocument> documents; // with a header block: each document, in the order its lines come
+    QString note; // printed in red under the last rows (a list changed since it was listed); empty: none
     canvas::Document document;
 };
 
@@ -94,8 +95,8 @@ bool isNumber(const QVariant& value);
 QString cellText(const QVariant& value, ReportColumn::Kind kind, const QString& mask);
 
 // Builds the rows, totals and pages of a run. `headerRows` holds the header table's rows of the documents by their
-// key's text (a report with a header block that names a table).
+// key's text (a report with a header block that names a table). `note`: the rows' note (sql::printNote).
 ReportModel buildReport(const ReportDef& def, const ReportHeader& header, const QList<QSqlRecord>& records,
-                        const QHash<QString, QSqlRecord>& headerRows = {});
+                        const QHash<QString, QSqlRecord>& headerRows = {}, const QString& note = {});
 
 } // namespace reports

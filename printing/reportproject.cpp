@@ -120,7 +120,7 @@ bool ReportProject::execute(const QString& name, QWidget* parent) {
     const QHash<QString, QSqlRecord> headerRows = m_data.connection
                                                       ? readHeaderRows(m_data.connection(), def->headerBlock, records)
                                                       : QHash<QString, QSqlRecord>{};
-    ReportModel built = buildReport(*def, header, records, headerRows);
+    ReportModel built = buildReport(*def, header, records, headerRows, sql::printNote(*model));
     if (canvas::outputMode().mode == canvas::Mode::Recorder)
         runs().append({m_projectFile, name, int(records.size()), header, built});
     return canvas::output(parent, built.document, widgets::centreOnScreen);

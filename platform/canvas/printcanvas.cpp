@@ -169,6 +169,7 @@ void PrintCanvas::text(const QRectF& box, const QString& t, Align align) {
     op.text = shown;
     op.align = align;
     op.font = m_font;
+    op.colour = m_textColour;
     page().ops.append(op);
 }
 

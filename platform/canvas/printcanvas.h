@@ -106,6 +106,8 @@ public:
 
     void setFont(const FontSpec& font) { m_font = font; }
     FontSpec font() const { return m_font; }
+    // The colour of the text printed from now on (black until set).
+    void setTextColour(const QColor& colour) { m_textColour = colour; }
     // Height of one line of the current font, and the width of a text in it, in inches.
     double lineHeight() const;
     double textWidth(const QString& text) const;
@@ -149,6 +151,7 @@ private:
 
     Document m_doc;
     FontSpec m_font;
+    QColor m_textColour = Qt::black;
     double m_left = 0.6, m_top = 0.6, m_right = 0.6, m_bottom = 0.6;
     double m_y = 0.6;
     double m_tabsLeft = 0.6;

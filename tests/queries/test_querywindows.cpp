@@ -6,13 +6,16 @@
 #include "masterdata/finddialog.h"
 #include "masterdata/goodslistwindow.h"
 #include "printing/stagingform.h"
+#include "printmanager/xlsxexport.h"
 #include "queries/headerquery.h"
 #include "queries/linequery.h"
 #include "queries/zerostockwindow.h"
 #include "queryfixture.h"
 #include "shell/loginstate.h"
 #include "tests/support/korvexfixture.h"
+#include "tests/printmanager/xlsxread.h"
 #include "tests/support/otherprogram.h"
+#include "tests/support/printrecorder.h"
 #include "tests/support/testsupport.h"
 
 #include "common/dates.h"
@@ -26,6 +29,7 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QSqlQueryModel>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <functional>
 
@@ -764,6 +768,84 @@ TEST_F(QueryWindows, AShortListSaysItChangedByItsEnd) {
             sql::run(other, "UPDATE 入库信息详表 SET shbz = '未审核'");
             w->close();
         }
+    }
+}
+
+// A list that finds, as it is printed, that a document it shows was voided by another clerk since it was listed
+// says so on every printout, as its status line does: the standard report under its rows in red, the page staged for
+// 报表设置 on a line of its own under them, and so the workbook the print manager makes of that page. A list whose
+// rows did not change (another table did) prints as it always did, with no note.
+TEST_F(QueryWindows, AChangedListSaysSoOnItsPrintouts) {
+    const auto seed = [this] {
+        sql::Transaction tx(db());
+        sql::exec(db(), "DELETE FROM 入库信息详表 WHERE ckmc = 'W1'");
+        sql::Statement line(db(), "INSERT INTO 入库信息详表 (djbh, rdrq, bm, sl, je, ckmc, shbz) "
+                                  "VALUES (?, '2026-03-01', '0001', 1, 1.5, 'W1', '未审核')");
+        for (int i = 0; i < 303; ++i)
+            line.run(QString("RKD-P-%1").arg(i / 3, 5, 10, QChar('0')));
+        tx.commit();
+    };
+    testsupport::OtherConnection otherClerk(data()->filePath());
+    testsupport::PrintRecorder recorder;
+    Tform_dyty printing; // the program's own print runners: reports to the recorder, staged rows to 打印内容表
+    QTemporaryDir folder;
+    const QString note = sql::listChangedText();
+    struct Case {
+        const char* name;
+        const char* change; // ? is a document shown
+        bool noted;
+    };
+    const Case cases[] = {
+        {"a document shown voided", "DELETE FROM 入库信息详表 WHERE djbh = ?", true},
+        {"another table changed", "UPDATE 货品信息表 SET bz = ? WHERE bm = '0001'", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        seed();
+        auto* w = forms::get<Tform_rkcx_qb>();
+        w->show();
+        w->find({"收货仓库", "=", "W1"});
+        ASSERT_TRUE(w->status().startsWith("303条记录")) << w->status().toStdString();
+        sql::run(otherClerk.db(), c.change, {w->dataset()->record(3).value("djbh").toString()});
+
+        // 打印: the standard report.
+        reports::clearRecordedRuns();
+        w->N1Click();
+        ASSERT_EQ(recorder.runs().size(), 1);
+        QList<QColor> noteColours;
+        for (const canvas::Page& page : recorder.runs().first().model.document.pages)
+            for (const canvas::PageOp& op : page.ops)
+                if (op.kind == canvas::PageOp::Text && op.text == note)
+                    noteColours << op.colour;
+        EXPECT_EQ(noteColours, c.noted ? QList<QColor>{QColor(Qt::red)} : QList<QColor>{}) << "打印";
+
+        // 报表设置: the staged page, and the workbook the print manager writes of it.
+        sql::exec(db(), "DELETE FROM 打印内容表");
+        w->N2Click();
+        QList<QStringList> staged;
+        for (const QSqlRecord& r : sql::rows(db(), "SELECT * FROM 打印内容表 ORDER BY seq")) {
+            QStringList cells;
+            for (int i = 1; i <= 20; ++i)
+                cells << r.value(QString::number(i)).toString();
+            while (!cells.isEmpty() && cells.last().isEmpty())
+                cells.removeLast();
+            staged << cells;
+        }
+        ASSERT_GE(staged.size(), 2) << "报表设置 staged nothing";
+        const auto notedRows = [&](const QList<QStringList>& rows) {
+            return std::count_if(rows.begin(), rows.end(), [&](const QStringList& r) { return r.contains(note); });
+        };
+        EXPECT_EQ(notedRows(staged), c.noted ? 1 : 0) << "报表设置";
+        if (c.noted)
+            EXPECT_EQ(staged.last(), QStringList{note}) << "the note under the rows and their total";
+        const xlsxread::Sheet sheet =
+            xlsxread::readXlsx(qxprinter::XlsxExport::write(staged, "hprk", folder.path()));
+        EXPECT_EQ(std::count(sheet.cells.begin(), sheet.cells.end(), note), c.noted ? 1 : 0) << "Excel";
+        if (c.noted)
+            EXPECT_EQ(sheet.cells.value(QString("A%1").arg(staged.size())), note);
+
+        sql::exec(db(), "DELETE FROM 打印内容表");
+        w->close();
     }
 }
 
