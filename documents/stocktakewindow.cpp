@@ -513,8 +513,6 @@ void Tform_pddj::ToolButton9Click() {
         const WaitCursor wait;
         const StocktakeKept kept = Stocktake::saveTemporary(db(), m_model->count(), mask(), progress());
         m_model->clearChanged(kept);
-        // Kept: the count goes on under a number no stocktake holds. A keep refused leaves the number as it was.
-        renumberIfTaken();
     } catch (const StocktakeRefused& e) {
         dialogs::beep();
         dialogs::information(this, e.text());
@@ -525,6 +523,13 @@ void Tform_pddj::ToolButton9Click() {
     }
     dialogs::beep();
     dialogs::information(this, QStringLiteral("盘点临时存盘成功！"));
+    // Kept: the count goes on under a number no stocktake holds. A keep refused leaves the number as it was; a number
+    // that cannot be read now is said apart from the keep, which stands.
+    try {
+        renumberIfTaken();
+    } catch (const sql::Error& e) {
+        platform::Application::reportError(e.text());
+    }
 }
 
 void Tform_pddj::ToolButton13Click() {
