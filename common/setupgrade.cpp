@@ -115,34 +115,41 @@ void keepSqliteCounts(const QSqlDatabase& db, const QStringList& tables) {
 // was), which is all a reader needs: the count moves when the transaction commits. The counting function runs with the
 // rights of whoever added the counts (the set's owner, as a rule), never the writer's: a clerk's login needs nothing on
 // the counts' table beyond reading it, which every login may. Its search path is fixed and every name it uses is
-// qualified, so that no login can put an object of its own in the way. The first count of a table in a transaction also
-// sums the rows of that table's ended transactions into its one row (skipped while another transaction is doing so, so
-// that none waits), which keeps a look at the counts a read of a few rows however many commits came since the set was
-// last opened. The schema the set's tables live in.
+// qualified, so that no login can put an object of its own in the way. A count that finds a row of the table's ended
+// transactions older than kFoldAfter transactions sums them into its one row (skipped while another transaction is
+// doing so, so that none waits), which keeps a look at the counts a read of a bounded number of rows however many
+// commits came since the set was last opened.
+// The schema the set's tables live in.
 QString setSchema(const QSqlDatabase& db) {
     return sql::scalar(db, QStringLiteral("SELECT current_schema()")).toString();
 }
 
 // The lock a transaction holds while it sums a table's ended rows (with the table's hash as its second key).
 constexpr int kFoldLock = 0x4b43;
+// A table's ended rows are summed once one of them is older than this many transactions: a writer sums them now and
+// then, not at every commit, and a look reads at most about as many rows.
+constexpr int kFoldAfter = 64;
 
 // The body of the counting function, its names qualified by the set's schema.
 QString postgresCountBody(const QString& schemaName) {
     const QString table = schema::quoteIdentifier(schemaName) + QLatin1Char('.') + sql::kChangeCounts;
     return QStringLiteral(
-               " DECLARE first boolean; tx bigint := txid_current(); seen text := 'vorda.counted_' || TG_RELID; BEGIN "
+               " DECLARE tx bigint := txid_current(); seen text := 'vorda.counted_' || TG_RELID; BEGIN "
                "IF current_setting(seen, true) = tx::text THEN RETURN NULL; END IF; "
                "PERFORM set_config(seen, tx::text, true); "
                "INSERT INTO %1 AS c (bm, xid, cs) VALUES (TG_TABLE_NAME, tx, 1) "
-               "ON CONFLICT (bm, xid) DO UPDATE SET cs = c.cs + 1 RETURNING c.xmax = 0 INTO first; "
-               "IF first AND pg_try_advisory_xact_lock(%2, hashtext(TG_TABLE_NAME)) THEN "
+               "ON CONFLICT (bm, xid) DO UPDATE SET cs = c.cs + 1; "
+               "IF EXISTS (SELECT 1 FROM %1 WHERE bm = TG_TABLE_NAME AND xid > 0 AND xid < least(tx - %3, "
+               "txid_snapshot_xmin(txid_current_snapshot()))) "
+               "AND pg_try_advisory_xact_lock(%2, hashtext(TG_TABLE_NAME)) THEN "
                "WITH gone AS (DELETE FROM %1 WHERE bm = TG_TABLE_NAME AND xid <> 0 "
                "AND xid < txid_snapshot_xmin(txid_current_snapshot()) RETURNING cs) "
                "INSERT INTO %1 AS c (bm, xid, cs) SELECT TG_TABLE_NAME, 0, sum(cs) FROM gone HAVING count(*) > 0 "
                "ON CONFLICT (bm, xid) DO UPDATE SET cs = c.cs + excluded.cs; "
                "END IF; RETURN NULL; END ")
         .arg(table)
-        .arg(kFoldLock);
+        .arg(kFoldLock)
+        .arg(kFoldAfter);
 }
 
 const QString kCountSearchPath = QStringLiteral("pg_catalog, pg_temp");

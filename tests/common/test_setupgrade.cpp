@@ -308,5 +308,6 @@ TEST(ChangeCounts, AServersCountsStaySmallHoweverManyCommitsCame) {
         tx.commit();
     }
     EXPECT_EQ(mark(db, "仓库信息表").toStdString(), "仓库信息表:" + std::to_string(commits) + ";");
-    EXPECT_LE(sql::scalar(db, "SELECT count(*) FROM 改动计数表 WHERE bm = '仓库信息表'").toInt(), 3);
+    // the ended transactions' rows summed once one is 64 transactions old
+    EXPECT_LE(sql::scalar(db, "SELECT count(*) FROM 改动计数表 WHERE bm = '仓库信息表'").toInt(), 70);
 }
