@@ -11,7 +11,7 @@
 namespace widgets {
 
 GridEcho::GridEcho(QAbstractItemView* grid, QLineEdit* echo, QObject* parent)
-    : QObject(parent), m_grid(grid), m_echo(echo) {
+    : QObject(parent), m_grid(grid), m_viewport(grid->viewport()), m_echo(echo) {
     // The cell editors the grid opens in its viewport: each edit the clerk makes there posts a copy.
     grid->viewport()->installEventFilter(this);
 }
@@ -89,7 +89,7 @@ bool mayLeave(const QKeyEvent* k) {
 } // namespace
 
 bool GridEcho::eventFilter(QObject* watched, QEvent* event) {
-    if (m_grid && watched == m_grid->viewport()) {
+    if (m_viewport && watched == m_viewport.data()) {
         // An editor the grid has opened: text pasted, committed by an input method or dropped there is an edit
         // without a key (a key also edits it; its copy is posted once more and finds nothing left to do).
         if (event->type() == QEvent::ChildPolished)

@@ -45,6 +45,9 @@ private:
     void watchInput(bool on);
 
     QPointer<QAbstractItemView> m_grid;
+    // The grid's viewport, kept apart: its events come also while the grid is being destroyed, when the grid can no
+    // longer be asked for it.
+    QPointer<QObject> m_viewport;
     QPointer<QLineEdit> m_echo;
     bool m_pending = false;
     bool m_watching = false;
