@@ -296,6 +296,8 @@ StocktakeListing Stocktake::listing(const QSqlDatabase& db, const StocktakeCrite
     const QString kept = keepsBook(db) ? QStringLiteral(", zmsl, zmdj, zmje") : QStringLiteral(", NULL, NULL, NULL");
     const QString ended =
         marksEnded(db) ? QStringLiteral(", CASE WHEN pdhm IS NULL THEN 0 ELSE 1 END") : QStringLiteral(", 0");
+    // Read before the rows: a stocktake stored in between is taken as stored since.
+    out.lastStocktake = sql::scalar(db, QStringLiteral("SELECT coalesce(max(seq), 0) FROM 盘点信息表")).toLongLong();
     constexpr int keptAt = pd::Columns + 1;
     constexpr int endedAt = keptAt + 3;
     for (sql::RowStream q(db,
@@ -625,6 +627,14 @@ void refuseEndedSince(const QSqlDatabase& db, const StocktakeCount& c, const QSt
     }
 }
 
+// Whether a count may have been ended since this count was listed: every end stores its stocktake in the same
+// transaction as it marks the rows, so without a stocktake newer than the listing no listed row has been marked since.
+bool endedSince(const QSqlDatabase& db, const StocktakeCount& c) {
+    if (c.lastStocktake < 0)
+        return true;
+    return sql::scalar(db, QStringLiteral("SELECT 1 FROM 盘点信息表 WHERE seq>? LIMIT 1"), {c.lastStocktake}).isValid();
+}
+
 // Why row `i` of a count changed no stock row: it has been counted by another clerk or moved to another unit, or it
 // is gone (a refusal only for a counted row); nothing when it is gone and was not counted.
 std::optional<StocktakeRefused> unwritten(const QSqlDatabase& db, const StocktakeCount& c, int i, bool checked,
@@ -735,7 +745,7 @@ StocktakeKept Stocktake::saveTemporary(const QSqlDatabase& db, const StocktakeCo
             rows.resize(count.rows->size());
             std::iota(rows.begin(), rows.end(), 0);
         }
-    } else {
+    } else if (endedSince(db, count)) {
         // A count another clerk ended since is refused as its end would be, whatever this count typed since.
         refuseEndedSince(db, count, kSaveEnding);
     }
