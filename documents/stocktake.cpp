@@ -1029,12 +1029,13 @@ void postFromStock(const QSqlDatabase& db, const StocktakeCount& c, const QStrin
                    const QList<QPair<int, stock::Row>>& moved, QStringList* movedGoods) {
     QVariantList values{number};
     const QString where = listedRows(c, values);
-    // The working figures were written in the amount format just before (or kept so): copied, never rounded again.
+    // The working figures were written just before as the grid shows them (or kept so): copied, never rounded again,
+    // each only where the count has one. The working figures stay as written, a price left empty reading as the book's;
+    // the book the row is counted against is its new book.
     const int posted = sql::run(db,
-                                QStringLiteral("UPDATE 库存信息表 SET sjje=coalesce(sjje,0), syje=coalesce(syje,0), "
-                                               "sl=sjsl, pjdj=coalesce(sjdj,pjdj), sjdj=coalesce(sjdj,pjdj), "
-                                               "je=coalesce(sjje,0), zmsl=sjsl, zmdj=coalesce(sjdj,pjdj), "
-                                               "zmje=coalesce(sjje,0), pdhm=?") +
+                                QStringLiteral("UPDATE 库存信息表 SET sl=sjsl, pjdj=coalesce(sjdj,pjdj), "
+                                               "je=coalesce(sjje,je), sjdj=coalesce(sjdj,pjdj), zmsl=sjsl, "
+                                               "zmdj=coalesce(sjdj,pjdj), zmje=coalesce(sjje,je), pdhm=?") +
                                     where + QStringLiteral(" AND sjsl IS NOT NULL"),
                                 values);
     const int counted = int(std::count_if(c.rows->begin(), c.rows->end(), Stocktake::counted));
