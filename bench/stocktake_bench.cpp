@@ -8,13 +8,14 @@
 // The hand writes a copy of the set of its own that holds nothing of ours (no commit counts, no trigger); its stock
 // rows are made the project's again before each comparison. Its cells must match the hand's cell by cell, its stock
 // rows, stocktake lines and header row by row: a difference ends the run with exit code 2.
-//   stocktake_bench [--quick] [--folder DIR] [--without-counts]   (a set left in DIR by an earlier run is used
-//   again; its copies are made afresh)
+//   stocktake_bench [--quick] [--folder DIR] [--without-counts | --counts-table-only]   (a set left in DIR by an
+//   earlier run is used again; its copies are made afresh)
 // The project's set counts its commits per table, as a clerk's program keeps it; --without-counts takes the counts and
 // their triggers off first, and the run ends with an error should anything of the project's put them back. Two more
 // copies, one counted and one not, are kept and ended through the project alike for what being counted costs a writer
-// (RATIO counted_over_uncounted_*_cpu: processor time, counted against uncounted). Each measure's processor time (this
-// thread's) is printed before the RATIO lines.
+// (RATIO counted_over_uncounted_*_cpu: processor time, counted against uncounted); --counts-table-only keeps the
+// counted sets' counts table but drops its triggers. Each measure's processor time (this thread's) is printed before
+// the RATIO lines.
 #include "benchutil.h"
 #include "handsqlite.h"
 
@@ -408,10 +409,10 @@ void handEnd(hand::Connection& c, const std::string& number, const HandListing& 
         header.bind(1, number).bind(2, kToday.toStdString()).bind(3, sums[0]).bind(4, sums[1]).bind(5, sums[2]);
         header.bind(6, std::string_view("超级管理员"));
         header.run();
-        hand::Statement post(c.get(), "UPDATE 库存信息表 SET sl=sjsl,pjdj=coalesce(sjdj,pjdj),sjdj=coalesce(sjdj,pjdj),"
-                                      "sjje=hand_round(coalesce(sjje,0),2),syje=hand_round(coalesce(syje,0),2),"
-                                      "je=hand_round(coalesce(sjje,0),2),zmsl=sjsl,zmdj=coalesce(sjdj,pjdj),"
-                                      "zmje=hand_round(coalesce(sjje,0),2),pdhm=? WHERE seq<=? AND sjsl IS NOT NULL");
+        // The counted figures are in the stock rows as the grid shows them: copied.
+        hand::Statement post(c.get(), "UPDATE 库存信息表 SET sl=sjsl,pjdj=coalesce(sjdj,pjdj),je=coalesce(sjje,je),"
+                                      "sjdj=coalesce(sjdj,pjdj),zmsl=sjsl,zmdj=coalesce(sjdj,pjdj),"
+                                      "zmje=coalesce(sjje,je),pdhm=? WHERE seq<=? AND sjsl IS NOT NULL");
         post.bind(1, number).bind(2, l.lastSeq);
         post.run();
         hand::Statement keep(c.get(), "UPDATE 库存信息表 SET sjsl=sl,sjdj=pjdj,sjje=je,sysl=0,syje=0,zmsl=sl,zmdj=pjdj,"
@@ -641,6 +642,13 @@ int main(int argc, char** argv) {
             setupgrade::addChangeCounts(db);
         SqliteFile countedSet = SqliteFile::open(countedPath), uncountedSet = SqliteFile::open(uncountedPath);
         setupgrade::addChangeCounts(countedSet.db());
+        // --counts-table-only: the counted sets keep the counts' table without its row triggers, as a set whose
+        // writers count their commits themselves does (what being counted costs once the triggers are gone).
+        if (app.arguments().contains(QStringLiteral("--counts-table-only")))
+            for (const QString& p : {path, countedPath}) {
+                hand::Connection c(QFile::encodeName(p).toStdString());
+                dropTriggers(c);
+            }
         hand::Connection handDb(QFile::encodeName(handPath).toStdString());
         handRounding(handDb);
         dropTriggers(handDb);
