@@ -6,7 +6,8 @@
 // counted since it listed it, and the end is INSERT … SELECT and one UPDATE, the moved rows moved one by one). The
 // project lists, keeps and ends through the service and model the window uses, then through the window's handlers.
 // The hand writes a copy of the set of its own that holds nothing of ours (no commit counts, no trigger); its stock
-// rows are made the project's again before each comparison. Its cells must match the hand's cell by cell, its stock
+// rows are made the project's again before each comparison. Every end starts from stocktake tables holding none (each
+// side's earlier ones are taken off, untimed), so that no end pays for the lines of the ends before it. Its cells must match the hand's cell by cell, its stock
 // rows, stocktake lines and header row by row: a difference ends the run with exit code 2.
 //   stocktake_bench [--quick] [--folder DIR] [--without-counts | --counts-table-only]   (a set left in DIR by an
 //   earlier run is used again; its copies are made afresh)
@@ -656,6 +657,15 @@ int main(int argc, char** argv) {
         hand::Connection projectOther(QFile::encodeName(path).toStdString());
         hand::Connection handOther(QFile::encodeName(handPath).toStdString());
         const auto otherClerk = [&](bool byHand) -> hand::Connection& { return byHand ? handOther : projectOther; };
+        // Each end stores its stocktake into the tables as the run found them (none stored): a side's earlier ends are
+        // taken off before it counts again, so that every end writes the same lines into the same tables, whichever
+        // side and however many ends came before.
+        const auto forgetStocktakes = [](hand::Connection& c) {
+            c.exec("BEGIN IMMEDIATE");
+            c.exec("DELETE FROM 盘点信息详表");
+            c.exec("DELETE FROM 盘点信息表");
+            c.exec("COMMIT");
+        };
         // The hand's stock rows made the project's again, so that both sides go on from the same stock.
         const auto syncHand = [&] {
             {
@@ -827,6 +837,7 @@ int main(int argc, char** argv) {
         const std::string handPrefix = "HAND-" + std::to_string(QDateTime::currentMSecsSinceEpoch()) + "-";
         const auto handNumber = [&] { return handPrefix + std::to_string(++handRun); };
         const auto countAndMove = [&](bool byHand, int n) {
+            forgetStocktakes(otherClerk(byHand));
             relist(byHand);
             count(byHand, n);
             otherClerk(byHand).exec(goodsIn.constData());
@@ -913,6 +924,7 @@ int main(int argc, char** argv) {
             const bench::PairMs endCost = pairedWithSetup(
                 runs,
                 [&](bool uncounted) {
+                    forgetStocktakes(uncounted ? uncountedClerk : countedClerk);
                     listOn(uncounted);
                     countInModel(modelOf(uncounted), hundred, ++round);
                     (uncounted ? uncountedClerk : countedClerk).exec(goodsIn.constData());
@@ -1005,6 +1017,7 @@ int main(int argc, char** argv) {
                 throw sql::Error("not ended and posted: " + boxes.texts().join(QLatin1Char('/')));
         };
         const auto windowCountAndMove = [&](bool byHand, int n) {
+            forgetStocktakes(otherClerk(byHand));
             windowSetup(byHand, n);
             otherClerk(byHand).exec(goodsIn.constData());
         };
