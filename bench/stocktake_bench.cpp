@@ -602,6 +602,8 @@ int main(int argc, char** argv) {
     // shared disk's slow syncs) out of their medians.
     const int showRuns = quick ? 11 : 7;
     const int keepRuns = 11;
+    // What being counted costs is a few percent at most: more pairs, so that a busy machine's spikes stay out of it.
+    const int costRuns = quick ? 5 : 9;
     QString ratios;
     QString processor; // this thread's processor time, which others' work on a shared machine moves less
     QString differs;
@@ -922,7 +924,7 @@ int main(int argc, char** argv) {
                 },
                 [&] { keepOn(false); }, [&] { keepOn(true); });
             const bench::PairMs endCost = pairedWithSetup(
-                runs,
+                costRuns,
                 [&](bool uncounted) {
                     forgetStocktakes(uncounted ? uncountedClerk : countedClerk);
                     listOn(uncounted);
