@@ -7,8 +7,9 @@
 // project lists, keeps and ends through the service and model the window uses, then through the window's handlers.
 // The hand writes a copy of the set of its own that holds nothing of ours (no commit counts, no trigger); its stock
 // rows are made the project's again before each comparison. Every end starts from stocktake tables holding none (each
-// side's earlier ones are taken off, untimed), so that no end pays for the lines of the ends before it. Its cells must match the hand's cell by cell, its stock
-// rows, stocktake lines and header row by row: a difference ends the run with exit code 2.
+// side's earlier ones are taken off, untimed), so that no end pays for the lines of the ends before it. Its cells must
+// match the hand's cell by cell, its stock rows, stocktake lines and header row by row: a difference ends the run with
+// exit code 2.
 //   stocktake_bench [--quick] [--folder DIR] [--without-counts | --counts-table-only]   (a set left in DIR by an
 //   earlier run is used again; its copies are made afresh)
 // The project's set counts its commits per table, as a clerk's program keeps it; --without-counts takes the counts and
@@ -884,8 +885,9 @@ int main(int argc, char** argv) {
         if (!differs.isEmpty())
             throw Different(differs.toStdString());
 
-        // ---- what being counted costs a writer: 临时存盘 and 结束盘点 with posting through the project on a counted
-        // set and on an uncounted one, each started by 新盘点 and its first 临时存盘, the same counts and goods-ins ----
+        // ---- what being counted costs a writer ----
+        // 临时存盘 and 结束盘点 with posting through the project on a counted set and on an uncounted one, each started
+        // by 新盘点 and its first 临时存盘, with the same counts and goods-ins.
         {
             StocktakeModel countedModel, uncountedModel;
             hand::Connection countedClerk(QFile::encodeName(countedPath).toStdString());

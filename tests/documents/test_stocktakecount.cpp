@@ -454,8 +454,7 @@ TEST_P(StocktakeCounts, ACountWithoutAPriceKeepsTheStocksValue) {
         // Kept first: the end takes the count from the stock row that holds it.
         Stocktake::saveTemporary(set->db, counted->count(), kMask);
         counted->clearChanged();
-        EXPECT_EQ(set->texts("SELECT sjsl, sjdj, sjje FROM 库存信息表 WHERE bm='G1'"),
-                  QStringList{"6|<null>|<null>"});
+        EXPECT_EQ(set->texts("SELECT sjsl, sjdj, sjje FROM 库存信息表 WHERE bm='G1'"), QStringList{"6|<null>|<null>"});
         const Stocktake::EndResult e = Stocktake::endAndPost(set->db, header, counted->count(), kMask, true);
         EXPECT_TRUE(e.posted) << e.postError.toStdString();
         EXPECT_EQ(set->texts("SELECT sl, pjdj, je FROM 库存信息表 WHERE bm='G1'"), QStringList{"6|2.5|10"});
