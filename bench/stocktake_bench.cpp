@@ -4,14 +4,20 @@
 // fastest hand-written version of the same work (the sqlite3 library on a connection of its own, with its own listing,
 // its own arithmetic and its own rounding inside its statements; like the project it refuses a row another clerk has
 // counted since it listed it, and the end is INSERT … SELECT and one UPDATE, the moved rows moved one by one). The
-// project lists, keeps and ends through the service and model the window uses. Its cells must match the hand's cell
-// by cell, its stock rows, stocktake lines and header row by row: a difference ends the run with exit code 2.
-//   stocktake_bench [--quick] [--folder DIR] [--without-counts]   (a set left in DIR by an earlier run is used
-//   again)
-// The project's set counts its commits per table, as a clerk's program keeps it; the hand writes into the same file and
-// pays for the counting as much. --without-counts takes them off first (a count through the window needs only its
-// columns, so the set stays without them). Each measure's processor time (this thread's) is printed before the RATIO
-// lines.
+// project lists, keeps and ends through the service and model the window uses, then through the window's handlers.
+// The hand writes a copy of the set of its own that holds nothing of ours (no commit counts, no trigger); its stock
+// rows are made the project's again before each comparison. Every end starts from stocktake tables holding none (each
+// side's earlier ones are taken off, untimed), so that no end pays for the lines of the ends before it. Its cells must
+// match the hand's cell by cell, its stock rows, stocktake lines and header row by row: a difference ends the run with
+// exit code 2.
+//   stocktake_bench [--quick] [--folder DIR] [--without-counts | --counts-table-only]   (a set left in DIR by an
+//   earlier run is used again; its copies are made afresh)
+// The project's set counts its commits per table, as a clerk's program keeps it; --without-counts takes the counts and
+// their triggers off first, and the run ends with an error should anything of the project's put them back. Two more
+// copies, one counted and one not, are kept and ended through the project alike for what being counted costs a writer
+// (RATIO counted_over_uncounted_*_cpu: processor time, counted against uncounted); --counts-table-only keeps the
+// counted sets' counts table but drops its triggers. Each measure's processor time (this thread's) is printed before
+// the RATIO lines.
 #include "benchutil.h"
 #include "handsqlite.h"
 
@@ -405,10 +411,10 @@ void handEnd(hand::Connection& c, const std::string& number, const HandListing& 
         header.bind(1, number).bind(2, kToday.toStdString()).bind(3, sums[0]).bind(4, sums[1]).bind(5, sums[2]);
         header.bind(6, std::string_view("超级管理员"));
         header.run();
-        hand::Statement post(c.get(), "UPDATE 库存信息表 SET sl=sjsl,pjdj=coalesce(sjdj,pjdj),sjdj=coalesce(sjdj,pjdj),"
-                                      "sjje=hand_round(coalesce(sjje,0),2),syje=hand_round(coalesce(syje,0),2),"
-                                      "je=hand_round(coalesce(sjje,0),2),zmsl=sjsl,zmdj=coalesce(sjdj,pjdj),"
-                                      "zmje=hand_round(coalesce(sjje,0),2),pdhm=? WHERE seq<=? AND sjsl IS NOT NULL");
+        // The counted figures are in the stock rows as the grid shows them: copied.
+        hand::Statement post(c.get(), "UPDATE 库存信息表 SET sl=sjsl,pjdj=coalesce(sjdj,pjdj),je=coalesce(sjje,je),"
+                                      "sjdj=coalesce(sjdj,pjdj),zmsl=sjsl,zmdj=coalesce(sjdj,pjdj),"
+                                      "zmje=coalesce(sjje,je),pdhm=? WHERE seq<=? AND sjsl IS NOT NULL");
         post.bind(1, number).bind(2, l.lastSeq);
         post.run();
         hand::Statement keep(c.get(), "UPDATE 库存信息表 SET sjsl=sl,sjdj=pjdj,sjje=je,sysl=0,syje=0,zmsl=sl,zmdj=pjdj,"
@@ -491,6 +497,19 @@ const std::string kLinesText = "SELECT ckmc,jm,bm,xh,gg,dw,sl,pjdj,je,sjsl,sjdj,
                                "FROM 盘点信息详表 WHERE pdhm=? ORDER BY bh";
 const std::string kHeaderText = "SELECT pdrq,je,sjje,syje,zzy FROM 盘点信息表 WHERE pdhm=?";
 
+// Rows counted as their book quantity plus `n`, at their book price, in the model as the window types them (the
+// project's arithmetic).
+void countInModel(StocktakeModel& model, const QList<int>& rows, int n) {
+    for (int i : rows) {
+        StocktakeRow r = model.rows().at(i);
+        r[pd::Quantity] = hand::plain(r.numberOr0(pd::BookQuantity) + n);
+        r[pd::Price] = r[pd::BookPrice];
+        Stocktake::recompute(r, kMask);
+        for (int c : {pd::Quantity, pd::Price, pd::Amount, pd::DiffQuantity, pd::DiffAmount})
+            model.setCell(i, c, r[c]);
+    }
+}
+
 // Times `project` and `hand` in turn after one warm-up of each, `setup` run before each call outside the timing.
 bench::PairMs pairedWithSetup(int runs, const std::function<void(bool hand)>& setup,
                               const std::function<void()>& project, const std::function<void()>& hand) {
@@ -520,8 +539,8 @@ bench::PairMs pairedWithSetup(int runs, const std::function<void(bool hand)>& se
     return {median(p), median(h), median(pCpu), median(hCpu)};
 }
 
-// The set as a program that never opened it for writing left it: no commit counts (the window's steps add them, as
-// the window does before a count starts).
+// The set as a program that never opened it for writing left it: no commit counts and none of their triggers (a count
+// through the window adds only the columns it keeps, never the counts: hasOurs() says so at the end of the run).
 void dropCounts(const QSqlDatabase& db) {
     sql::Transaction tx(db);
     for (const QVariantList& trigger : sql::rowValues(
@@ -529,6 +548,38 @@ void dropCounts(const QSqlDatabase& db) {
         sql::exec(db, QStringLiteral("DROP TRIGGER \"%1\"").arg(trigger.value(0).toString()));
     sql::exec(db, "DROP TABLE IF EXISTS 改动计数表");
     tx.commit();
+}
+
+// A set's copy beside it: "stocktake.mdb" with "_hand" is "stocktake_hand.mdb".
+QString besidePath(const QString& path, const char* tail) {
+    QString copy = path;
+    copy.insert(path.lastIndexOf(QLatin1Char('.')), QLatin1String(tail));
+    return copy;
+}
+
+// A byte copy of a set no program is writing, in place of an earlier one.
+void copySet(const QString& from, const QString& to) {
+    QFile::remove(to);
+    QFile::remove(to + QStringLiteral("-journal"));
+    if (!QFile::copy(from, to))
+        throw hand::Failure("cannot copy the set to " + to.toStdString());
+}
+
+// Every trigger of the set dropped: the hand pays for nothing of ours.
+void dropTriggers(hand::Connection& c) {
+    std::vector<std::string> names;
+    for (hand::Statement st(c.get(), "SELECT name FROM sqlite_master WHERE type='trigger'"); st.step();)
+        names.emplace_back(st.text(0));
+    for (const std::string& name : names)
+        c.exec(("DROP TRIGGER \"" + name + "\"").c_str());
+}
+
+// What a set holds of ours beyond its tables' rows: the commit counts' table and any trigger (empty: nothing).
+std::string hasOurs(hand::Connection& c) {
+    hand::Statement st(c.get(), "SELECT group_concat(name, ', ') FROM sqlite_master WHERE type='trigger' OR "
+                                "(type='table' AND name='改动计数表')");
+    st.step();
+    return std::string(st.text(0));
 }
 
 QString processorLine(const char* measure, const bench::PairMs& ms) {
@@ -552,6 +603,8 @@ int main(int argc, char** argv) {
     // shared disk's slow syncs) out of their medians.
     const int showRuns = quick ? 11 : 7;
     const int keepRuns = 11;
+    // What being counted costs is a few percent at most: more pairs, so that a busy machine's spikes stay out of it.
+    const int costRuns = quick ? 5 : 9;
     QString ratios;
     QString processor; // this thread's processor time, which others' work on a shared machine moves less
     QString differs;
@@ -580,13 +633,55 @@ int main(int argc, char** argv) {
         }
         sql::exec(db, "DELETE FROM 盘点信息详表");
         sql::exec(db, "DELETE FROM 盘点信息表");
-        // As a clerk's program keeps a set it opens for writing; the hand writes into the same file and pays as much.
-        if (bench::countsCommits(app.arguments()))
+        // The hand writes a copy of its own that has nothing of ours: no commit counts and no trigger. Two more copies
+        // are ended through the project, one counted and one not, for what being counted costs a writer.
+        dropCounts(db);
+        const QString handPath = besidePath(path, "_hand");
+        const QString countedPath = besidePath(path, "_counted"), uncountedPath = besidePath(path, "_uncounted");
+        for (const QString& copy : {handPath, countedPath, uncountedPath})
+            copySet(path, copy);
+        // As a clerk's program keeps a set it opens for writing; --without-counts measures the project without them.
+        const bool countsCommits = bench::countsCommits(app.arguments());
+        if (countsCommits)
             setupgrade::addChangeCounts(db);
-        else
-            dropCounts(db);
-        hand::Connection handDb(QFile::encodeName(path).toStdString());
+        SqliteFile countedSet = SqliteFile::open(countedPath), uncountedSet = SqliteFile::open(uncountedPath);
+        setupgrade::addChangeCounts(countedSet.db());
+        // --counts-table-only: the counted sets keep the counts' table without its row triggers, as a set whose
+        // writers count their commits themselves does (what being counted costs once the triggers are gone).
+        if (app.arguments().contains(QStringLiteral("--counts-table-only")))
+            for (const QString& p : {path, countedPath}) {
+                hand::Connection c(QFile::encodeName(p).toStdString());
+                dropTriggers(c);
+            }
+        hand::Connection handDb(QFile::encodeName(handPath).toStdString());
         handRounding(handDb);
+        dropTriggers(handDb);
+        // Another clerk's program on each side's set (its goods-in), which also reads the project's rows to compare.
+        hand::Connection projectOther(QFile::encodeName(path).toStdString());
+        hand::Connection handOther(QFile::encodeName(handPath).toStdString());
+        const auto otherClerk = [&](bool byHand) -> hand::Connection& { return byHand ? handOther : projectOther; };
+        // Each end stores its stocktake into the tables as the run found them (none stored): a side's earlier ends are
+        // taken off before it counts again, so that every end writes the same lines into the same tables, whichever
+        // side and however many ends came before.
+        const auto forgetStocktakes = [](hand::Connection& c) {
+            c.exec("BEGIN IMMEDIATE");
+            c.exec("DELETE FROM 盘点信息详表");
+            c.exec("DELETE FROM 盘点信息表");
+            c.exec("COMMIT");
+        };
+        // The hand's stock rows made the project's again, so that both sides go on from the same stock.
+        const auto syncHand = [&] {
+            {
+                hand::Statement attach(handDb.get(), "ATTACH DATABASE ? AS project");
+                attach.bind(1, QFile::encodeName(path).toStdString());
+                attach.run();
+            }
+            handDb.exec("BEGIN IMMEDIATE");
+            handDb.exec("DELETE FROM main.库存信息表");
+            handDb.exec("INSERT INTO main.库存信息表 SELECT * FROM project.库存信息表");
+            handDb.exec("COMMIT");
+            handDb.exec("DETACH DATABASE project");
+        };
         const int stockRows = sql::scalar(db, "SELECT count(*) FROM 库存信息表").toInt();
         out << QStringLiteral("account set: %1 stock rows, made in %2 s; journal %3\n")
                    .arg(stockRows)
@@ -625,25 +720,26 @@ int main(int argc, char** argv) {
             throw Different(differs.toStdString());
 
         // ---- 新盘点, then the first 临时存盘 ----
-        // Each side lists the stock afresh before its turn, as 新盘点 and 继续盘点 do: the other side's writes are
-        // another clerk's to it.
+        // Each side lists its stock afresh before its turn, as 新盘点 and 继续盘点 do.
         const auto relist = [&](bool byHand) {
             if (byHand)
                 handList(handDb, hand, false);
             else
                 model.setListing(Stocktake::listing(db, {}, kMask, model.spareListing()));
         };
-        const auto unsave = [&] {
-            sql::exec(db, "UPDATE 库存信息表 SET sjsl=NULL,sjdj=NULL,sjje=NULL,sysl=NULL,syje=NULL,pdrq=NULL,"
-                          "zmsl=NULL,zmdj=NULL,zmje=NULL,pdhm=NULL");
+        const auto unsave = [&](bool byHand) {
+            const char* const never = "UPDATE 库存信息表 SET sjsl=NULL,sjdj=NULL,sjje=NULL,sysl=NULL,syje=NULL,"
+                                      "pdrq=NULL,zmsl=NULL,zmdj=NULL,zmje=NULL,pdhm=NULL";
+            if (byHand)
+                handDb.exec(never);
+            else
+                sql::exec(db, QString::fromUtf8(never));
         };
-        std::vector<std::string> afterProject;
+        // Both sides start from the same stock and end with the same first 临时存盘.
         const bench::PairMs first = pairedWithSetup(
             runs,
             [&](bool byHand) {
-                if (byHand && afterProject.empty())
-                    afterProject = tableText(handDb, kStockText);
-                unsave();
+                unsave(byHand);
                 relist(byHand);
                 if (!byHand)
                     model.startCount(kMask, kToday);
@@ -653,7 +749,7 @@ int main(int argc, char** argv) {
                 model.clearChanged();
             },
             [&] { handFirstSave(handDb, hand); });
-        if (afterProject != tableText(handDb, kStockText))
+        if (tableText(projectOther, kStockText) != tableText(handDb, kStockText))
             differs = QStringLiteral("the stock rows differ after the first 临时存盘");
         out << QStringLiteral(
                    "first 临时存盘 after 新盘点 of %1 rows: %2 ms; by hand (checked against its listing, one "
@@ -679,16 +775,11 @@ int main(int argc, char** argv) {
         const auto count = [&](bool byHand, int n) {
             const int decimals = hand::maskDecimals(kMask);
             counted.clear();
+            if (!byHand) {
+                countInModel(model, hundred, n);
+                return;
+            }
             for (int i : hundred) {
-                if (!byHand) {
-                    StocktakeRow r = model.rows().at(i);
-                    r[pd::Quantity] = hand::plain(r.numberOr0(pd::BookQuantity) + n);
-                    r[pd::Price] = r[pd::BookPrice];
-                    Stocktake::recompute(r, kMask);
-                    for (int c : {pd::Quantity, pd::Price, pd::Amount, pd::DiffQuantity, pd::DiffAmount})
-                        model.setCell(i, c, r[c]);
-                    continue;
-                }
                 const HandRow& r = hand.rows[size_t(i)];
                 Counted& k = counted.emplace_back();
                 k.at = size_t(i);
@@ -732,9 +823,10 @@ int main(int argc, char** argv) {
         for (int i = 0; i < hundred.size(); i += 10)
             for (int at : {hundred.at(i), hundred.at(i) + 1})
                 movedSeqs << QString::number(model.count().seqs->at(at));
-        const QString goodsIn = QStringLiteral("UPDATE 库存信息表 SET sl=sl+5, je=round(je+5*pjdj,2), "
-                                               "pjdj=round((je+5*pjdj)/(sl+5),2) WHERE seq IN (%1)")
-                                    .arg(movedSeqs.join(QLatin1Char(',')));
+        const QByteArray goodsIn = QStringLiteral("UPDATE 库存信息表 SET sl=sl+5, je=round(je+5*pjdj,2), "
+                                                  "pjdj=round((je+5*pjdj)/(sl+5),2) WHERE seq IN (%1)")
+                                       .arg(movedSeqs.join(QLatin1Char(',')))
+                                       .toUtf8();
         int handRun = 0;
         QString lastProject;
         const auto projectEnd = [&] {
@@ -748,9 +840,10 @@ int main(int argc, char** argv) {
         const std::string handPrefix = "HAND-" + std::to_string(QDateTime::currentMSecsSinceEpoch()) + "-";
         const auto handNumber = [&] { return handPrefix + std::to_string(++handRun); };
         const auto countAndMove = [&](bool byHand, int n) {
+            forgetStocktakes(otherClerk(byHand));
             relist(byHand);
             count(byHand, n);
-            sql::exec(db, goodsIn);
+            otherClerk(byHand).exec(goodsIn.constData());
         };
         const bench::PairMs ended = pairedWithSetup(
             runs, [&](bool byHand) { countAndMove(byHand, ++round); }, projectEnd,
@@ -759,27 +852,18 @@ int main(int argc, char** argv) {
         // differs, else nothing.
         const auto endedAlike = [&](const std::function<void(bool, int)>& countAndMoveBy,
                                     const std::function<QString()>& endByProject) {
-            sql::exec(db, "DROP TABLE IF EXISTS bench_stock");
-            sql::exec(db, "CREATE TABLE bench_stock AS SELECT * FROM 库存信息表");
+            syncHand();
             ++round;
             countAndMoveBy(false, round);
             const std::string projectNumber = endByProject().toStdString();
-            const std::vector<std::string> projectStock = tableText(handDb, kStockText);
-            {
-                sql::Transaction tx(db);
-                sql::exec(db, "DELETE FROM 库存信息表");
-                sql::exec(db, "INSERT INTO 库存信息表 SELECT * FROM bench_stock");
-                sql::exec(db, "DROP TABLE bench_stock");
-                tx.commit();
-            }
             countAndMoveBy(true, round);
             const std::string handNumbered = handNumber();
             handEnd(handDb, handNumbered, hand, counted);
-            if (tableText(handDb, kLinesText, projectNumber) != tableText(handDb, kLinesText, handNumbered))
+            if (tableText(projectOther, kLinesText, projectNumber) != tableText(handDb, kLinesText, handNumbered))
                 return QStringLiteral("the stocktake lines differ");
-            if (tableText(handDb, kHeaderText, projectNumber) != tableText(handDb, kHeaderText, handNumbered))
+            if (tableText(projectOther, kHeaderText, projectNumber) != tableText(handDb, kHeaderText, handNumbered))
                 return QStringLiteral("the stocktake headers differ");
-            if (projectStock != tableText(handDb, kStockText))
+            if (tableText(projectOther, kStockText) != tableText(handDb, kStockText))
                 return QStringLiteral("the stock rows differ after the posting");
             return QString();
         };
@@ -800,6 +884,66 @@ int main(int argc, char** argv) {
         processor += processorLine("stocktake_end_post", ended);
         if (!differs.isEmpty())
             throw Different(differs.toStdString());
+
+        // ---- what being counted costs a writer ----
+        // 临时存盘 and 结束盘点 with posting through the project on a counted set and on an uncounted one, each started
+        // by 新盘点 and its first 临时存盘, with the same counts and goods-ins.
+        {
+            StocktakeModel countedModel, uncountedModel;
+            hand::Connection countedClerk(QFile::encodeName(countedPath).toStdString());
+            hand::Connection uncountedClerk(QFile::encodeName(uncountedPath).toStdString());
+            const auto setOf = [&](bool uncounted) { return uncounted ? uncountedSet.db() : countedSet.db(); };
+            const auto modelOf = [&](bool uncounted) -> StocktakeModel& {
+                return uncounted ? uncountedModel : countedModel;
+            };
+            const auto listOn = [&](bool uncounted) {
+                StocktakeModel& m = modelOf(uncounted);
+                m.setListing(Stocktake::listing(setOf(uncounted), {}, kMask, m.spareListing()));
+            };
+            for (bool uncounted : {false, true}) {
+                listOn(uncounted);
+                modelOf(uncounted).startCount(kMask, kToday);
+                Stocktake::saveTemporary(setOf(uncounted), modelOf(uncounted).count(), kMask);
+                modelOf(uncounted).clearChanged();
+            }
+            const auto keepOn = [&](bool uncounted) {
+                Stocktake::saveTemporary(setOf(uncounted), modelOf(uncounted).count(), kMask);
+                modelOf(uncounted).clearChanged();
+            };
+            const auto endOn = [&](bool uncounted) {
+                const QSqlDatabase on = setOf(uncounted);
+                const DocumentNumber n = Stocktake::nextNumber(on, QDate(2026, 3, 10));
+                const Stocktake::EndResult r = Stocktake::endAndPost(on, {n.number, n.serial, kToday, "超级管理员"},
+                                                                     modelOf(uncounted).count(), kMask, true);
+                if (r.status != Stocktake::EndStatus::Ended || !r.posted)
+                    throw sql::Error("not ended and posted: " + r.postError);
+            };
+            const bench::PairMs keepCost = pairedWithSetup(
+                keepRuns,
+                [&](bool uncounted) {
+                    listOn(uncounted);
+                    countInModel(modelOf(uncounted), hundred, ++round);
+                },
+                [&] { keepOn(false); }, [&] { keepOn(true); });
+            const bench::PairMs endCost = pairedWithSetup(
+                costRuns,
+                [&](bool uncounted) {
+                    forgetStocktakes(uncounted ? uncountedClerk : countedClerk);
+                    listOn(uncounted);
+                    countInModel(modelOf(uncounted), hundred, ++round);
+                    (uncounted ? uncountedClerk : countedClerk).exec(goodsIn.constData());
+                },
+                [&] { endOn(false); }, [&] { endOn(true); });
+            out << QStringLiteral("processor time counted against uncounted: 临时存盘 of 100 rows %1 ms against %2 ms; "
+                                  "结束盘点 with posting %3 ms against %4 ms\n")
+                       .arg(keepCost.projectCpu, 0, 'f', 1)
+                       .arg(keepCost.baselineCpu, 0, 'f', 1)
+                       .arg(endCost.projectCpu, 0, 'f', 1)
+                       .arg(endCost.baselineCpu, 0, 'f', 1);
+            out.flush();
+            ratios += bench::ratioLine("counted_over_uncounted_keep_cpu", keepCost.projectCpu, keepCost.baselineCpu);
+            ratios += bench::ratioLine("counted_over_uncounted_endpost_cpu", endCost.projectCpu, endCost.baselineCpu);
+        }
 
         // ---- the same through the window's own handlers: 临时存盘 and 结束盘点 as the clerk presses them ----
         forms::createAll({forms::entry<Tform_data>(), forms::entry<Tform_pddj>()});
@@ -845,10 +989,11 @@ int main(int argc, char** argv) {
             keepRuns, [&](bool byHand) { windowSetup(byHand, ++round); }, windowKeep,
             [&] { handSaveRows(handDb, hand, counted, false); });
         // The same count kept both ways, from the same stock: every stock row alike.
+        syncHand();
         ++round;
         windowSetup(false, round);
         windowKeep();
-        const std::vector<std::string> keptByWindow = tableText(handDb, kStockText);
+        const std::vector<std::string> keptByWindow = tableText(projectOther, kStockText);
         windowSetup(true, round);
         handSaveRows(handDb, hand, counted, false);
         if (keptByWindow != tableText(handDb, kStockText))
@@ -876,8 +1021,9 @@ int main(int argc, char** argv) {
                 throw sql::Error("not ended and posted: " + boxes.texts().join(QLatin1Char('/')));
         };
         const auto windowCountAndMove = [&](bool byHand, int n) {
+            forgetStocktakes(otherClerk(byHand));
             windowSetup(byHand, n);
-            sql::exec(db, goodsIn);
+            otherClerk(byHand).exec(goodsIn.constData());
         };
         const bench::PairMs endedWindow = pairedWithSetup(
             runs, [&](bool byHand) { windowCountAndMove(byHand, ++round); }, windowEnd,
@@ -898,6 +1044,15 @@ int main(int argc, char** argv) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (!differs.isEmpty())
             throw Different(differs.toStdString());
+        // Nothing the project ran put counts or triggers into a set that had none.
+        QStringList uncountedSets{handPath, uncountedPath};
+        if (!countsCommits)
+            uncountedSets << path;
+        for (const QString& p : uncountedSets) {
+            hand::Connection c(QFile::encodeName(p).toStdString());
+            if (const std::string ours = hasOurs(c); !ours.empty())
+                throw hand::Failure(p.toStdString() + " gained " + ours + " during the run");
+        }
         out << processor << ratios;
     } catch (const Different& e) {
         out << "DIFFERENT " << e.what() << "\n";

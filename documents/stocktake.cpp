@@ -296,6 +296,8 @@ StocktakeListing Stocktake::listing(const QSqlDatabase& db, const StocktakeCrite
     const QString kept = keepsBook(db) ? QStringLiteral(", zmsl, zmdj, zmje") : QStringLiteral(", NULL, NULL, NULL");
     const QString ended =
         marksEnded(db) ? QStringLiteral(", CASE WHEN pdhm IS NULL THEN 0 ELSE 1 END") : QStringLiteral(", 0");
+    // Read before the rows: a stocktake stored in between is taken as stored since.
+    out.lastStocktake = sql::scalar(db, QStringLiteral("SELECT coalesce(max(seq), 0) FROM 盘点信息表")).toLongLong();
     constexpr int keptAt = pd::Columns + 1;
     constexpr int endedAt = keptAt + 3;
     for (sql::RowStream q(db,
@@ -625,6 +627,14 @@ void refuseEndedSince(const QSqlDatabase& db, const StocktakeCount& c, const QSt
     }
 }
 
+// Whether a count may have been ended since this count was listed: every end stores its stocktake in the same
+// transaction as it marks the rows, so without a stocktake newer than the listing no listed row has been marked since.
+bool endedSince(const QSqlDatabase& db, const StocktakeCount& c) {
+    if (c.lastStocktake < 0)
+        return true;
+    return sql::scalar(db, QStringLiteral("SELECT 1 FROM 盘点信息表 WHERE seq>? LIMIT 1"), {c.lastStocktake}).isValid();
+}
+
 // Why row `i` of a count changed no stock row: it has been counted by another clerk or moved to another unit, or it
 // is gone (a refusal only for a counted row); nothing when it is gone and was not counted.
 std::optional<StocktakeRefused> unwritten(const QSqlDatabase& db, const StocktakeCount& c, int i, bool checked,
@@ -735,7 +745,7 @@ StocktakeKept Stocktake::saveTemporary(const QSqlDatabase& db, const StocktakeCo
             rows.resize(count.rows->size());
             std::iota(rows.begin(), rows.end(), 0);
         }
-    } else {
+    } else if (endedSince(db, count)) {
         // A count another clerk ended since is refused as its end would be, whatever this count typed since.
         refuseEndedSince(db, count, kSaveEnding);
     }
@@ -1019,12 +1029,13 @@ void postFromStock(const QSqlDatabase& db, const StocktakeCount& c, const QStrin
                    const QList<QPair<int, stock::Row>>& moved, QStringList* movedGoods) {
     QVariantList values{number};
     const QString where = listedRows(c, values);
-    // The working figures were written in the amount format just before (or kept so): copied, never rounded again.
+    // The working figures were written just before as the grid shows them (or kept so): copied, never rounded again,
+    // each only where the count has one. The working figures stay as written, a price left empty reading as the book's;
+    // the book the row is counted against is its new book.
     const int posted = sql::run(db,
-                                QStringLiteral("UPDATE 库存信息表 SET sjje=coalesce(sjje,0), syje=coalesce(syje,0), "
-                                               "sl=sjsl, pjdj=coalesce(sjdj,pjdj), sjdj=coalesce(sjdj,pjdj), "
-                                               "je=coalesce(sjje,0), zmsl=sjsl, zmdj=coalesce(sjdj,pjdj), "
-                                               "zmje=coalesce(sjje,0), pdhm=?") +
+                                QStringLiteral("UPDATE 库存信息表 SET sl=sjsl, pjdj=coalesce(sjdj,pjdj), "
+                                               "je=coalesce(sjje,je), sjdj=coalesce(sjdj,pjdj), zmsl=sjsl, "
+                                               "zmdj=coalesce(sjdj,pjdj), zmje=coalesce(sjje,je), pdhm=?") +
                                     where + QStringLiteral(" AND sjsl IS NOT NULL"),
                                 values);
     const int counted = int(std::count_if(c.rows->begin(), c.rows->end(), Stocktake::counted));

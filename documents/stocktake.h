@@ -72,6 +72,9 @@ struct StocktakeListing {
     StocktakeNames names;      // where the rows' names are kept
     StocktakeCriteria criteria;
     qint64 lastSeq = 0;      // the newest stock row listed: rows written since are no part of the count
+    // The newest stocktake stored when the rows were read (its seq; 0 for none): a count ended since stores a newer
+    // one, so that a keep looks for rows another clerk's end has marked only when there is one.
+    qint64 lastStocktake = 0;
     QString status;          // the status bar's count and sums of the rows listed
     bool inProgress = false; // some listed row's working figures differ from its book
     // The rows that show the book they were counted against where the stock has moved since: the stock's book now
@@ -98,7 +101,8 @@ struct StocktakeCount {
     const QList<StocktakeSeen>* seen = nullptr;
     StocktakeCriteria criteria;
     qint64 lastSeq = 0;
-    QList<int> changed; // indexes into rows
+    qint64 lastStocktake = -1; // of a listing: see StocktakeListing; -1 unknown (a keep looks at every listed row)
+    QList<int> changed;        // indexes into rows
     QString started;
 };
 

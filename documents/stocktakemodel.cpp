@@ -69,6 +69,7 @@ void StocktakeModel::setListing(StocktakeListing listing) {
     m_names = std::move(listing.names);
     m_criteria = listing.criteria;
     m_lastSeq = listing.lastSeq;
+    m_lastStocktake = listing.lastStocktake;
     m_moved = std::move(listing.moved);
     m_mask = listing.mask;
 }
@@ -223,6 +224,7 @@ StocktakeCount StocktakeModel::count() const {
     c.seen = m_listed ? &m_seen : nullptr;
     c.criteria = m_criteria;
     c.lastSeq = m_lastSeq;
+    c.lastStocktake = m_lastStocktake;
     c.changed = changedRows();
     c.started = m_started;
     return c;

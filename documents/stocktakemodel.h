@@ -87,6 +87,7 @@ private:
     QList<qint64> m_seqs;        // of a listing: each row's stock row
     QList<StocktakeSeen> m_seen; // of a listing: each stock row's count as last listed or kept
     qint64 m_lastSeq = 0;
+    qint64 m_lastStocktake = -1;
     QHash<int, stock::Row> m_moved;       // rows showing the book they were counted against: the book now
     QString m_mask;                       // of a listing: the amount format its rows are shown in
     QString m_started;                    // the day 新盘点 started every row from its book, until the rows are kept

@@ -424,6 +424,43 @@ TEST_P(StocktakeCounts, ACountedRowWithoutItsWarehouseRefusesTheEnd) {
     }
 }
 
+// A row counted without a price (stocked after the last keep, its working figures empty) and kept so: the posting
+// sets its quantity and leaves its average and its value as they are, each figure posted only where the count has
+// one, whichever way the end writes.
+TEST_P(StocktakeCounts, ACountWithoutAPriceKeepsTheStocksValue) {
+    Set whole(GetParam()), byRow(GetParam());
+    if (!whole.ok() || !byRow.ok())
+        GTEST_SKIP() << "no PostgreSQL server";
+    for (Set* s : {&whole, &byRow})
+        s->stock("总仓库", "G1", 4, 2.5, 10);
+    // Listed last and gone before anything is written: byRow's count is written row by row.
+    byRow.stock("总仓库", "G8", null(), null(), null());
+    StocktakeModel model, rows;
+    model.setListing(Stocktake::listing(whole.db, {}, kMask));
+    rows.setListing(Stocktake::listing(byRow.db, {}, kMask));
+    sql::exec(byRow.db, "DELETE FROM 库存信息表 WHERE bm='G8'");
+    for (StocktakeModel* m : {&model, &rows}) {
+        StocktakeRow r = m->rows().at(0);
+        ASSERT_EQ(r[pd::Code], "G1");
+        ASSERT_TRUE(r.isEmpty(pd::Price));
+        r[pd::Quantity] = "6";
+        ASSERT_TRUE(Stocktake::recompute(r, kMask));
+        ASSERT_TRUE(r.isEmpty(pd::Amount));
+        m->setCells(0, r, {pd::Quantity, pd::Price, pd::Amount, pd::DiffQuantity, pd::DiffAmount});
+    }
+    const StocktakeHeader header{"PDD-1", 1, kDay, "甲"};
+    for (const auto& [set, counted] : {std::pair{&whole, &model}, std::pair{&byRow, &rows}}) {
+        SCOPED_TRACE(set == &whole ? "whole statements" : "row by row");
+        // Kept first: the end takes the count from the stock row that holds it.
+        Stocktake::saveTemporary(set->db, counted->count(), kMask);
+        counted->clearChanged();
+        EXPECT_EQ(set->texts("SELECT sjsl, sjdj, sjje FROM 库存信息表 WHERE bm='G1'"), QStringList{"6|<null>|<null>"});
+        const Stocktake::EndResult e = Stocktake::endAndPost(set->db, header, counted->count(), kMask, true);
+        EXPECT_TRUE(e.posted) << e.postError.toStdString();
+        EXPECT_EQ(set->texts("SELECT sl, pjdj, je FROM 库存信息表 WHERE bm='G1'"), QStringList{"6|2.5|10"});
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, StocktakeCounts, ::testing::Values(false, true),
                          [](const auto& info) { return std::string(info.param ? "Postgres" : "Sqlite"); });
 
