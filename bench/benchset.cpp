@@ -100,6 +100,7 @@ void addCounts(const QSqlDatabase& db, bool tableOnly) {
 void dropCounts(const QSqlDatabase& db) {
     sql::Transaction tx(db);
     if (sql::isPostgres(db)) {
+        sql::exec(db, QStringLiteral("SET LOCAL client_min_messages = warning")); // nothing to drop is no news
         // The triggers hang on the function.
         sql::exec(db, QStringLiteral("DROP FUNCTION IF EXISTS %1_count() CASCADE").arg(sql::kChangeCounts));
     } else {

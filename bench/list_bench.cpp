@@ -17,7 +17,10 @@
 // order by their range, or by the keys where they are sparse, others each looked up in the list's order), every
 // column of each row kept as SQLite gives it; a batch that finds a row gone or its sums changed is marked. Rows shown
 // that changed or went are found once the list is read to its end: where the file's data version moved since the
-// keys were read, every row held is read again in one read and compared cell by cell. The sorted first screen is one
+// keys were read, the listed table's count of commits is read (one row of 改动计数表, where the file counts its
+// commits, as the project reads it), and where that moved too (or the file counts none), every row held is read
+// again in one read and compared cell by cell. The writer is another clerk's program: it commits through the
+// program's own write path, as a clerk's save does. The sorted first screen is one
 // pass in table order for the count and sums with the first page's keys kept by a bounded heap, then the page's rows
 // by key. On the server the hand is libpq: the same keys, batches by a key array, and at the end, where the
 // cluster's snapshot moved, every held row's version (xmin) read in one statement, a row of another version compared
@@ -328,7 +331,7 @@ public:
     // Columns before the list's own in every read of rows: the key and the summed columns.
     static constexpr int kBefore = 3;
     HandListIn(hand::Connection& db, const std::string& order)
-        : m_db(db), m_keys(db.get(), ("SELECT rowid, je, sl FROM 入库信息详表 WHERE bm<>?1 ORDER BY " + order).c_str()),
+        : m_db(db), m_counted(db.get(), "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='改动计数表'"), m_keys(db.get(), ("SELECT rowid, je, sl FROM 入库信息详表 WHERE bm<>?1 ORDER BY " + order).c_str()),
           m_row(db.get(), "SELECT rowid, je, sl, * FROM 入库信息详表 WHERE rowid=?1 AND (bm<>?2)"),
           m_range(db.get(), "SELECT rowid, je, sl, * FROM 入库信息详表 WHERE rowid BETWEEN ?1 AND ?2 AND (bm<>?3)"),
           m_page(db.get(), hand::KeyedRows::withPlaces("SELECT rowid, je, sl, * FROM 入库信息详表 WHERE rowid IN (",
@@ -365,6 +368,7 @@ public:
         m_keys.reset();
         count = (long long)m_listKeys.size();
         m_mark = dataVersion(m_db.get());
+        m_countMark = tableCount();
         rows.clear(0);
         readBatch();
         m_db.exec("COMMIT");
@@ -392,7 +396,9 @@ public:
             changed = true;
         m_next += n;
         m_moved = m_moved || dataVersion(m_db.get()) != m_mark;
-        if (!more() && m_moved && !changed)
+        // Something was committed since the keys were read: the rows held are read again only where it may have
+        // been to the listed table.
+        if (!more() && m_moved && !changed && (!m_countMark || tableCount() != m_countMark))
             changed = !heldAsNow();
         if constexpr (requires { rows.fit(); })
             if (!more()) { // read to its end: nothing but the cells is held
@@ -452,6 +458,21 @@ private:
         read.reset();
         return found;
     }
+    // The listed table's count of commits where the file counts them (prepared once the file is found to).
+    std::optional<long long> tableCount() {
+        if (!m_count) {
+            const bool counted = m_counted.step() && m_counted.integer(0) > 0;
+            m_counted.reset();
+            if (!counted)
+                return std::nullopt;
+            m_count.emplace(m_db.get(), "SELECT sum(cs) FROM 改动计数表 WHERE bm=?1");
+        }
+        m_count->bind(1, kListed);
+        const std::optional<long long> n =
+            m_count->step() && !m_count->isNull(0) ? std::optional<long long>(m_count->integer(0)) : std::nullopt;
+        m_count->reset();
+        return n;
+    }
     // Whether every row held reads now, in one read, as it was read.
     bool heldAsNow() {
         m_db.exec("BEGIN");
@@ -468,11 +489,14 @@ private:
     }
 
     hand::Connection& m_db;
+    hand::Statement m_counted;
+    std::optional<hand::Statement> m_count;
     hand::Statement m_keys, m_row, m_range, m_page;
     std::vector<long long> m_listKeys;
     std::vector<double> m_batchSums;
     size_t m_next = 0;
     unsigned m_mark = 0; // the data version the keys were listed at
+    std::optional<long long> m_countMark; // and the listed table's count, where the file counts its commits
     bool m_moved = false;
 };
 
@@ -546,20 +570,26 @@ private:
 // ---- the writer ----
 
 // Commits one change every 100 ms (to the first goods-out document, or to the line outside the list) until its
-// input closes; prints "ready" after the first, and at the end how many and the longest wait for one.
+// input closes, through the program's write path as a clerk's program commits; prints "ready" after the first, and
+// at the end how many and the longest wait for one.
 int writer(const QString& path, const QString& what) {
-    hand::Connection db(path.toStdString());
-    hand::Statement change(db.get(),
-                           what == QLatin1String("listed") ? "UPDATE 入库信息详表 SET zy=?1 WHERE bm='000000000'"
-                           : what == QLatin1String("shown")
-                               ? "UPDATE 入库信息详表 SET zy=?1 WHERE rowid=(SELECT min(rowid) FROM 入库信息详表)"
-                               : "UPDATE 出库信息表 SET zy=?1 WHERE rowid=(SELECT min(rowid) FROM 出库信息表)");
+    SqliteFile set = SqliteFile::open(path);
+    const QSqlDatabase db = set.db();
+    sql::exec(db, QStringLiteral("PRAGMA journal_mode=DELETE"));
+    const QString change =
+        what == QLatin1String("listed") ? QStringLiteral("UPDATE 入库信息详表 SET zy=? WHERE bm='000000000'")
+        : what == QLatin1String("shown")
+            ? QStringLiteral("UPDATE 入库信息详表 SET zy=? WHERE rowid=(SELECT min(rowid) FROM 入库信息详表)")
+            : QStringLiteral("UPDATE 出库信息表 SET zy=? WHERE rowid=(SELECT min(rowid) FROM 出库信息表)");
     long long commits = 0;
     double longest = 0;
     const auto commit = [&] {
         QElapsedTimer t;
         t.start();
-        change.bind(1, std::to_string(++commits)).run();
+        sql::Transaction tx(db);
+        if (sql::Statement(db, change).run(QString::number(++commits)) != 1)
+            throw sql::Error(QStringLiteral("the writer's row is not there"));
+        tx.commit();
         longest = std::max(longest, t.nsecsElapsed() / 1e6);
     };
     using Clock = std::chrono::steady_clock;
@@ -1054,6 +1084,9 @@ int main(int argc, char** argv) {
     if (args.size() == 4 && args.at(1) == QLatin1String("--writer")) {
         try {
             return writer(args.at(2), args.at(3));
+        } catch (const sql::Error& e) {
+            std::fprintf(stderr, "writer failed: %s\n", qPrintable(e.text()));
+            return 1;
         } catch (const std::exception& e) {
             std::fprintf(stderr, "writer failed: %s\n", e.what());
             return 1;
