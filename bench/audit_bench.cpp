@@ -9,17 +9,26 @@
 // same file, rollback journal and synchronous=FULL on both. After the runs both files are compared row by row (every
 // stock row, the queue rows, headers and lines of the queued documents); a difference ends the run with DIFFERENT
 // and exit code 2. Beside the wall clock each 全部过帐 line gives the processor time of both sides.
+// What counting costs the writer: 全部过帐 by the project on a copy that counts its commits (as a clerk's program keeps
+// a set it opens for writing) and on one that does not (no 改动计数表, none of its triggers), in turn, their processor
+// time, for the smallest and the largest batch (every size with --quick or --sizes); both posts compared as above.
 // Then 全部过帐 of the largest queue once more while another program saves a document every 200 ms: its speed
 // against the speed alone, and the longest wait of a save.
 // With --postgres it times 全部过帐 on a private PostgreSQL server instead: 2,000, 10,000 and 50,000 of 50,000 queued
 // documents (--quick: 500 and 1,000 of 5,000), against libpq posting 500 documents a transaction in a fixed count of
 // round trips, then against libpq posting them all in one transaction, on fresh copies of one database, each side's
-// server process bound to the bench's processor; both compared as above.
+// server process bound to the bench's processor; both compared as above. There too what counting costs: the project on
+// a counted copy and on an uncounted one, the processor time of this program and of the server's process for its
+// connection (read from /proc, as the scheduler counts it).
 //   audit_bench [--quick] [--postgres] [--folder DIR] [--reuse] [--runs N] [--sizes N,N,...] [--without-counts]
-// The project's copy counts its commits per table as a clerk's program keeps it; the hand's copy does not.
+//               [--counts-table-only]
+// The project's copy counts its commits per table as a clerk's program keeps it; the hand's copy does not
+// (--without-counts: the project's does not either; --counts-table-only: a counted file keeps 改动计数表 without the
+// triggers that kept it, the least a writer can pay for being counted).
 // (--reuse: a set an earlier run left in DIR for the same sizes is used again.)
-// The run ends with: RATIO refresh_<queued> and postall_<queued> (or pg_postall_<queued> and
-// pg_postall_<queued>_one_transaction) project=<ms> baseline=<ms> ratio=<project/baseline>.
+// The run ends with: RATIO refresh_<queued>, postall_<queued> and counted_over_uncounted_postall_cpu_<queued> (or
+// pg_postall_<queued>, pg_postall_<queued>_one_transaction and counted_over_uncounted_pg_postall_cpu_<queued>)
+// project=<ms> baseline=<ms> ratio=<project/baseline> (counted over uncounted: project=<counted> baseline=<uncounted>).
 #include "benchset.h"
 #include "benchutil.h"
 #include "handsave.h"

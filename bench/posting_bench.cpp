@@ -5,8 +5,13 @@
 // their own arithmetic, so a fault in the project's stock steps or rounding shows as a difference. Both results are
 // compared row by row (lines, headers, every stock row) before a ratio is printed; a difference ends the run with
 // exit code 2.
-//   posting_bench [--quick] [--docs N] [--folder DIR] [--no-pg | --pg-only] [--without-counts]
-// The project's copy counts its commits per table as a clerk's program keeps it; the hand's copy does not.
+// What counting costs a writer: the project's 100-line saves on a copy that counts its commits and on one that does
+// not (no 改动计数表, none of its triggers or function), in turn, their processor time; on the server this program's
+// and the server process's for the connection (read from /proc, as the scheduler counts it).
+//   posting_bench [--quick] [--docs N] [--folder DIR] [--no-pg | --pg-only] [--without-counts] [--counts-table-only]
+// The project's copy counts its commits per table as a clerk's program keeps it; the hand's copy does not
+// (--without-counts: the project's does not either; --counts-table-only: a counted file keeps 改动计数表 without the
+// triggers that kept it, the least a writer can pay for being counted).
 // The run ends with one line per measure: RATIO <measure> project=<ms> baseline=<ms> ratio=<project/baseline>.
 #include "benchset.h"
 #include "benchutil.h"
