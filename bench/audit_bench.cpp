@@ -732,11 +732,14 @@ int main(int argc, char** argv) {
             ratios << bench::ratioLine(QStringLiteral("postall_%1").arg(size), r.project, r.baseline).trimmed();
             aloneMs = r.project;
             if (quick || sizesGiven || size == sizes.first() || size == sizes.last()) {
-                const bench::PairMs c = countingCost(runs, worklist, countedPath, sizePath, projectPath, baselinePath);
+                // A few per cent told apart on a shared machine: more pairs than the other measures.
+                const int countedRuns = std::max(runs, 7);
+                const bench::PairMs c =
+                    countingCost(countedRuns, worklist, countedPath, sizePath, projectPath, baselinePath);
                 out << QStringLiteral("全部过帐 of %1 documents on a counted copy, median of %2: %3 ms (uncounted %4 "
                                       "ms); processor %5 ms against %6 ms (%7)\n")
                            .arg(worklist.size())
-                           .arg(runs)
+                           .arg(countedRuns)
                            .arg(c.project, 0, 'f', 1)
                            .arg(c.baseline, 0, 'f', 1)
                            .arg(c.projectCpu, 0, 'f', 1)
