@@ -375,6 +375,23 @@ bench::PairMs countingCost(int runs, const QList<QueueEntry>& worklist, const QS
     return r;
 }
 
+// What counting cost `what` (a pair of `runs` timed on a counted and an uncounted copy): its line, and its RATIO line
+// of the processor time (`processor` says whose), counted over uncounted, under `measure`.
+void tellCountingCost(const QString& what, const QString& processor, const QString& measure, int runs,
+                      const bench::PairMs& c, QStringList& ratios) {
+    out << QStringLiteral("%1 on a counted copy, median of %2: %3 ms (uncounted %4 ms); %5 %6 ms against %7 ms (%8)\n")
+               .arg(what)
+               .arg(runs)
+               .arg(c.project, 0, 'f', 1)
+               .arg(c.baseline, 0, 'f', 1)
+               .arg(processor)
+               .arg(c.projectCpu, 0, 'f', 1)
+               .arg(c.baselineCpu, 0, 'f', 1)
+               .arg(c.projectCpu / c.baselineCpu, 0, 'f', 2);
+    out.flush();
+    ratios << bench::ratioLine(measure, c.projectCpu, c.baselineCpu).trimmed();
+}
+
 // The sizes after "--sizes" (N,N,...), in order; else `otherwise`.
 QList<int> sizesAsked(const QStringList& args, QList<int> otherwise) {
     for (int i = 1; i + 1 < args.size(); ++i)
@@ -565,19 +582,9 @@ int postgresMain(const QStringList& args, int runs) {
                     sides[i] = QSqlDatabase();
                     server.closeDatabase(names[i]);
                 }
-                out << QStringLiteral("server 全部过帐 of %1 on a counted copy, median of %2: %3 ms (uncounted %4 ms); "
-                                      "processor of this program and the server's process %5 ms against %6 ms (%7)\n")
-                           .arg(size)
-                           .arg(runs)
-                           .arg(c.project, 0, 'f', 1)
-                           .arg(c.baseline, 0, 'f', 1)
-                           .arg(c.projectCpu, 0, 'f', 1)
-                           .arg(c.baselineCpu, 0, 'f', 1)
-                           .arg(c.projectCpu / c.baselineCpu, 0, 'f', 2);
-                out.flush();
-                ratios << bench::ratioLine(QStringLiteral("counted_over_uncounted_pg_postall_cpu_%1").arg(size),
-                                           c.projectCpu, c.baselineCpu)
-                              .trimmed();
+                tellCountingCost(QStringLiteral("server 全部过帐 of %1").arg(size),
+                                 QStringLiteral("processor of this program and the server's process"),
+                                 QStringLiteral("counted_over_uncounted_pg_postall_cpu_%1").arg(size), runs, c, ratios);
             }
         }
     } catch (const Different& e) {
@@ -736,19 +743,10 @@ int main(int argc, char** argv) {
                 const int countedRuns = std::max(runs, 7);
                 const bench::PairMs c =
                     countingCost(countedRuns, worklist, countedPath, sizePath, projectPath, baselinePath);
-                out << QStringLiteral("全部过帐 of %1 documents on a counted copy, median of %2: %3 ms (uncounted %4 "
-                                      "ms); processor %5 ms against %6 ms (%7)\n")
-                           .arg(worklist.size())
-                           .arg(countedRuns)
-                           .arg(c.project, 0, 'f', 1)
-                           .arg(c.baseline, 0, 'f', 1)
-                           .arg(c.projectCpu, 0, 'f', 1)
-                           .arg(c.baselineCpu, 0, 'f', 1)
-                           .arg(c.projectCpu / c.baselineCpu, 0, 'f', 2);
-                out.flush();
-                ratios << bench::ratioLine(QStringLiteral("counted_over_uncounted_postall_cpu_%1").arg(size),
-                                           c.projectCpu, c.baselineCpu)
-                              .trimmed();
+                tellCountingCost(QStringLiteral("全部过帐 of %1 documents").arg(worklist.size()),
+                                 QStringLiteral("processor"),
+                                 QStringLiteral("counted_over_uncounted_postall_cpu_%1").arg(size), countedRuns, c,
+                                 ratios);
             }
         }
 
