@@ -71,12 +71,13 @@ public:
     virtual QString changeMark(const QSqlDatabase& db) const = 0;
     // Whether changeMark costs no statement (a file's count kept by this process).
     virtual bool changeMarkFree() const = 0;
-    // Whether the set counts the commits to its tables (kChangeCounts, kept by triggers added as a set is opened for
-    // writing). Throws sql::Error.
+    // Whether the set counts the commits to its tables (kChangeCounts: on a server kept by triggers, on a file by
+    // the program's own commits, writecounts.h). Throws sql::Error.
     virtual bool countsChanges(const QSqlDatabase& db) const = 0;
     // A mark as changeMark's, of `tables` alone: the same mark means nothing was committed to them in between, and
-    // a commit to another table or database leaves it. Empty where the set does not count them all. Throws Error.
-    QString tablesMark(const QSqlDatabase& db, const QStringList& tables) const;
+    // a commit to another table or database leaves it (on a file, a commit made outside the counting road moves
+    // every table's mark). Empty where the set does not count them all. Throws Error.
+    virtual QString tablesMark(const QSqlDatabase& db, const QStringList& tables) const;
 
     // A table `alias`(i, columns…) of rows given as values, i numbering them from 0, as a FROM item; its values are
     // appended to `values`. A file takes VALUES rows (one text per count of rows), a server one array per column

@@ -2,9 +2,12 @@
 #include "dates.h"
 #include "driver.h"
 #include "statements.h"
+#include "writecounts.h"
 
 #include <algorithm>
+#include <optional>
 #include <sqlite3.h>
+#include <utility>
 
 namespace sql {
 
@@ -33,6 +36,38 @@ public:
     }
 
     bool changeMarkFree() const override { return true; }
+    // The tables' counts, with the count of commits found uncounted and, where the last commit to the file was not
+    // counted, the file's change counter: read in one read, the header while the read holds the file.
+    QString tablesMark(const QSqlDatabase& db, const QStringList& tables) const override {
+        QVariantList names{writecounts::kCountedCommit, writecounts::kUncountedCommits};
+        for (const QString& t : tables)
+            names << t;
+        sqlite3* h = binding::sqliteOf(db);
+        std::optional<quint32> counter;
+        bool first = true;
+        qint64 countedAt = -1;
+        QString mark;
+        int counted = 0;
+        Statement(db, QStringLiteral("SELECT bm, cs FROM %1 WHERE bm IN (%2) ORDER BY bm")
+                          .arg(kChangeCounts, valuesRows(int(names.size()), QStringLiteral("?"))))
+            .each(
+                [&](const Row& r) {
+                    if (std::exchange(first, false))
+                        counter = writecounts::fileCounter(h);
+                    ++counted;
+                    const QString name = r.text(0);
+                    if (name == writecounts::kCountedCommit)
+                        countedAt = r.isNull(1) ? -1 : r.integer(1);
+                    else
+                        mark += name + QLatin1Char(':') + QString::number(r.integer(1)) + QLatin1Char(';');
+                },
+                names);
+        if (counted != int(names.size()) || !counter)
+            return {};
+        if (countedAt != qint64(*counter))
+            mark += QStringLiteral("#%1").arg(*counter); // the last commit went uncounted
+        return mark;
+    }
     bool countsChanges(const QSqlDatabase& db) const override {
         return scalar(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?"),
                       {kChangeCounts})

@@ -3,6 +3,7 @@
 #include "driver.h"
 #include "schema.h"
 #include "sql.h"
+#include "writecounts.h"
 
 #include "dberror.h"
 
@@ -32,41 +33,21 @@ QStringList missing(const QSqlDatabase& db, const QString& table) {
                                    sql::isPostgres(db) ? schema::Engine::Postgres : schema::Engine::Sqlite);
 }
 
-// Tables rebuilt or staged whole by a window, never a list's rows worth watching: their writes are not counted.
-const QStringList& scratchTables() {
-    static const QStringList tables{QStringLiteral("打印内容表"),     QStringLiteral("打印初始表"),
-                                    QStringLiteral("日期表"),         QStringLiteral("bxb"),
-                                    QStringLiteral("物品流向信息表"), QStringLiteral("物品流向信息表1"),
-                                    QStringLiteral("jylc"),           QStringLiteral("警戒线信息表")};
-    return tables;
-}
-
 // The set's tables whose commits are counted, as the set has them.
 QStringList countedTables(const QSqlDatabase& db) {
     const QStringList present = db.tables();
     QStringList out;
     for (const schema::Table& t : schema::tables(schema::Database::AccountSet))
-        if (!scratchTables().contains(t.name) && present.contains(t.name, Qt::CaseInsensitive))
+        if (!sql::writecounts::scratch(t.name) && present.contains(t.name, Qt::CaseInsensitive))
             out << t.name;
     return out;
 }
 
-// A file's writers take turns on its lock: one row a table, counted by a trigger per row written. A trigger finds its
-// row by the integer key (one b-tree step, where a text key took an index's and then the row's); the key is the
-// table's INTEGER PRIMARY KEY, which VACUUM keeps. The count has no constraint to check: a trigger that could fail
-// makes a statement that checks nothing itself (a delete) keep a statement journal.
+// A file's counts: one row a table, found by its integer key (the table's INTEGER PRIMARY KEY, which VACUUM keeps),
+// counted by the program's own commits (writecounts.h), never by a trigger: a trigger per row written made every
+// writer pay an UPDATE per row.
 const QString kSqliteCountsTable =
     QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, bm TEXT NOT NULL UNIQUE, cs INTEGER DEFAULT 0)");
-
-// The name and text of the trigger counting `event` on `table`, whose count row has the key `id`.
-std::pair<QString, QString> sqliteTrigger(const QString& table, const char* event, qint64 id) {
-    const QString name = sql::kChangeCounts + QLatin1Char('_') + table + QLatin1Char('_') + QLatin1String(event);
-    return {name,
-            QStringLiteral("CREATE TRIGGER \"%1\" AFTER %2 ON %3 BEGIN UPDATE %4 SET cs = ifnull(cs, 0) + 1 WHERE id = "
-                           "%5; END")
-                .arg(name, QLatin1String(event), schema::quoteIdentifier(table), sql::kChangeCounts)
-                .arg(id)};
-}
 
 // The counting triggers the file holds, by name, and their texts.
 QHash<QString, QString> sqliteTriggersHeld(const QSqlDatabase& db) {
@@ -78,22 +59,20 @@ QHash<QString, QString> sqliteTriggersHeld(const QSqlDatabase& db) {
     return held;
 }
 
-// The counting triggers the file should hold for `tables`, by name; empty when a table lacks its count row.
-QHash<QString, QString> sqliteTriggersWanted(const QSqlDatabase& db, const QStringList& tables) {
-    QHash<QString, qint64> ids;
-    sql::Statement(db, QStringLiteral("SELECT bm, id FROM %1").arg(sql::kChangeCounts)).each([&](const sql::Row& r) {
-        ids.insert(r.value(0).toString(), r.value(1).toLongLong());
+// The rows the file's counts should hold: one per counted table and the two of the commits themselves.
+QStringList sqliteRowsWanted(const QStringList& tables) {
+    return QStringList{sql::writecounts::kCountedCommit, sql::writecounts::kUncountedCommits} + tables;
+}
+
+bool sqliteRowsHeld(const QSqlDatabase& db, const QStringList& rows) {
+    QSet<QString> held;
+    sql::Statement(db, QStringLiteral("SELECT bm FROM %1").arg(sql::kChangeCounts)).each([&](const sql::Row& r) {
+        held.insert(r.text(0));
     });
-    QHash<QString, QString> wanted;
-    for (const QString& t : tables) {
-        if (!ids.contains(t))
-            return {};
-        for (const char* event : {"INSERT", "UPDATE", "DELETE"}) {
-            auto [name, text] = sqliteTrigger(t, event, ids.value(t));
-            wanted.insert(name, text);
-        }
-    }
-    return wanted;
+    for (const QString& row : rows)
+        if (!held.contains(row))
+            return false;
+    return true;
 }
 
 // Whether the counts' table is of this version's form (an earlier one keyed it by the table's name, its count checked).
@@ -105,22 +84,19 @@ bool sqliteCountsKeyed(const QSqlDatabase& db) {
 }
 
 bool sqliteCountsComplete(const QSqlDatabase& db, const QStringList& tables) {
-    if (!sql::Driver::of(db).countsChanges(db) || !sqliteCountsKeyed(db))
-        return false;
-    const QHash<QString, QString> wanted = sqliteTriggersWanted(db, tables);
-    return (!wanted.isEmpty() || tables.isEmpty()) && wanted == sqliteTriggersHeld(db);
+    return sql::Driver::of(db).countsChanges(db) && sqliteCountsKeyed(db) &&
+           sqliteRowsHeld(db, sqliteRowsWanted(tables)) && sqliteTriggersHeld(db).isEmpty();
 }
 
 // Brings the file's counts to this version's form inside the caller's write transaction, read afresh under its lock
 // (another program may have done it meanwhile): an earlier version's table is keyed again, its counts kept, so that a
-// list open in another program sees no change; triggers of another form are replaced, those of a table no longer
-// counted dropped.
+// list open in another program sees no change; every counting trigger an earlier version added is dropped.
 void keepSqliteCounts(const QSqlDatabase& db, const QStringList& tables) {
+    for (const QString& name : sqliteTriggersHeld(db).keys())
+        sql::exec(db, QStringLiteral("DROP TRIGGER \"%1\"").arg(name));
     if (!sql::Driver::of(db).countsChanges(db)) {
         sql::exec(db, kSqliteCountsTable.arg(sql::kChangeCounts));
     } else if (!sqliteCountsKeyed(db)) {
-        for (const QString& name : sqliteTriggersHeld(db).keys())
-            sql::exec(db, QStringLiteral("DROP TRIGGER \"%1\"").arg(name));
         sql::exec(db,
                   QStringLiteral("CREATE TEMP TABLE 改动计数_升级 AS SELECT bm, cs FROM %1").arg(sql::kChangeCounts));
         sql::exec(db, QStringLiteral("DROP TABLE %1").arg(sql::kChangeCounts));
@@ -130,25 +106,19 @@ void keepSqliteCounts(const QSqlDatabase& db, const QStringList& tables) {
             QStringLiteral("INSERT INTO %1 (bm, cs) SELECT bm, cs FROM temp.改动计数_升级").arg(sql::kChangeCounts));
         sql::exec(db, QStringLiteral("DROP TABLE temp.改动计数_升级"));
     }
-    for (const QString& t : tables)
-        sql::run(db, QStringLiteral("INSERT OR IGNORE INTO %1 (bm, cs) VALUES (?, 0)").arg(sql::kChangeCounts), {t});
-    const QHash<QString, QString> wanted = sqliteTriggersWanted(db, tables);
-    const QHash<QString, QString> held = sqliteTriggersHeld(db);
-    for (auto it = held.begin(); it != held.end(); ++it)
-        if (wanted.value(it.key()) != it.value())
-            sql::exec(db, QStringLiteral("DROP TRIGGER \"%1\"").arg(it.key()));
-    for (auto it = wanted.begin(); it != wanted.end(); ++it)
-        if (held.value(it.key()) != it.value())
-            sql::exec(db, it.value());
+    for (const QString& row : sqliteRowsWanted(tables))
+        sql::run(db, QStringLiteral("INSERT OR IGNORE INTO %1 (bm, cs) VALUES (?, 0)").arg(sql::kChangeCounts), {row});
 }
 
-// A server's writers run side by side: each transaction counts in a row of its own, once per statement, so that
-// none waits for another's count. The counting function runs with the rights of whoever added the counts (the set's
-// owner, as a rule), never the writer's: a clerk's login needs nothing on the counts' table beyond reading it, which
-// every login may. Its search path is fixed and every name it uses is qualified, so that no login can put an object
-// of its own in the way. The first count of a table in a transaction also sums the rows of that table's ended
-// transactions into its one row (skipped while another transaction is doing so, so that none waits), which keeps a
-// look at the counts a read of a few rows however many commits came since the set was last opened.
+// A server's writers run side by side: each transaction counts in a row of its own, so that none waits for another's
+// count. A table is counted once per transaction (its later statements find, in a setting of the transaction, that it
+// was), which is all a reader needs: the count moves when the transaction commits. The counting function runs with the
+// rights of whoever added the counts (the set's owner, as a rule), never the writer's: a clerk's login needs nothing on
+// the counts' table beyond reading it, which every login may. Its search path is fixed and every name it uses is
+// qualified, so that no login can put an object of its own in the way. A count that finds a row of the table's ended
+// transactions older than kFoldAfter transactions sums them into its one row (skipped while another transaction is
+// doing so, so that none waits), which keeps a look at the counts a read of a bounded number of rows however many
+// commits came since the set was last opened.
 // The schema the set's tables live in.
 QString setSchema(const QSqlDatabase& db) {
     return sql::scalar(db, QStringLiteral("SELECT current_schema()")).toString();
@@ -156,22 +126,30 @@ QString setSchema(const QSqlDatabase& db) {
 
 // The lock a transaction holds while it sums a table's ended rows (with the table's hash as its second key).
 constexpr int kFoldLock = 0x4b43;
+// A table's ended rows are summed once one of them is older than this many transactions: a writer sums them now and
+// then, not at every commit, and a look reads at most about as many rows.
+constexpr int kFoldAfter = 64;
 
 // The body of the counting function, its names qualified by the set's schema.
 QString postgresCountBody(const QString& schemaName) {
     const QString table = schema::quoteIdentifier(schemaName) + QLatin1Char('.') + sql::kChangeCounts;
     return QStringLiteral(
-               " DECLARE first boolean; BEGIN "
-               "INSERT INTO %1 AS c (bm, xid, cs) VALUES (TG_TABLE_NAME, txid_current(), 1) "
-               "ON CONFLICT (bm, xid) DO UPDATE SET cs = c.cs + 1 RETURNING c.xmax = 0 INTO first; "
-               "IF first AND pg_try_advisory_xact_lock(%2, hashtext(TG_TABLE_NAME)) THEN "
+               " DECLARE tx bigint := txid_current(); seen text := 'vorda.counted_' || TG_RELID; BEGIN "
+               "IF current_setting(seen, true) = tx::text THEN RETURN NULL; END IF; "
+               "PERFORM set_config(seen, tx::text, true); "
+               "INSERT INTO %1 AS c (bm, xid, cs) VALUES (TG_TABLE_NAME, tx, 1) "
+               "ON CONFLICT (bm, xid) DO UPDATE SET cs = c.cs + 1; "
+               "IF EXISTS (SELECT 1 FROM %1 WHERE bm = TG_TABLE_NAME AND xid > 0 AND xid < least(tx - %3, "
+               "txid_snapshot_xmin(txid_current_snapshot()))) "
+               "AND pg_try_advisory_xact_lock(%2, hashtext(TG_TABLE_NAME)) THEN "
                "WITH gone AS (DELETE FROM %1 WHERE bm = TG_TABLE_NAME AND xid <> 0 "
                "AND xid < txid_snapshot_xmin(txid_current_snapshot()) RETURNING cs) "
                "INSERT INTO %1 AS c (bm, xid, cs) SELECT TG_TABLE_NAME, 0, sum(cs) FROM gone HAVING count(*) > 0 "
                "ON CONFLICT (bm, xid) DO UPDATE SET cs = c.cs + excluded.cs; "
                "END IF; RETURN NULL; END ")
         .arg(table)
-        .arg(kFoldLock);
+        .arg(kFoldLock)
+        .arg(kFoldAfter);
 }
 
 const QString kCountSearchPath = QStringLiteral("pg_catalog, pg_temp");

@@ -18,9 +18,10 @@ void addColumns(const QSqlDatabase& set);
 // administrator), once in the program's life; otherwise empty. Throws sql::Error as addColumns.
 QString addLaterColumns(const QSqlDatabase& set);
 // Counts the commits to each of the set's tables (sql::kChangeCounts), so that a list learns cheaply whether a
-// commit touched what it reads: adds the counts and their triggers where the set lacks them. On a server the
-// counting runs with the rights of the login that added it, so that any login that may write the set's tables
-// writes them counted, and the counts are readable by every login. Throws sql::Error.
+// commit touched what it reads: adds the counts where the set lacks them. A file is counted by the programs' own
+// commits (writecounts.h; the triggers an earlier version added are dropped), a server by a trigger per statement,
+// which counts a table once per transaction and runs with the rights of the login that added it, so that any login that
+// may write the set's tables writes them counted, and the counts are readable by every login. Throws sql::Error.
 void addChangeCounts(const QSqlDatabase& set);
 
 } // namespace setupgrade

@@ -4,6 +4,7 @@
 #include "dberror.h"
 #include "fileuse.h"
 #include "sql.h"
+#include "writecounts.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -164,6 +165,7 @@ SqliteFile SqliteFile::openWith(const QString& path, Mode mode) {
     // FULL: a committed document survives a power cut. The page cache (64 MiB) holds a batch.
     sql::exec(f.db(), QStringLiteral("PRAGMA synchronous=FULL"));
     sql::exec(f.db(), QStringLiteral("PRAGMA cache_size=-65536"));
+    sql::writecounts::watch(f.db());
     sql::markInUse(f.db());
     return f;
 }

@@ -3,6 +3,8 @@
 #include "binding.h"
 #include "connectionstate.h"
 #include "pqcalls.h"
+#include "transactions.h"
+#include "writecounts.h"
 
 #include <QDate>
 #include <QObject>
@@ -901,6 +903,20 @@ void Statement::bindVariant(int i, const QVariant& v) {
 
 int Statement::finishRun() {
     Cached& c = *m_cached;
+    if (c.stmt && !sqlite3_stmt_readonly(c.stmt) && writecounts::wantsTransaction(m_db)) {
+        // A write outside any transaction runs in one of its own, so that it is counted as every write of a
+        // transaction is.
+        std::optional<Transaction> tx;
+        try {
+            tx.emplace(m_db);
+        } catch (...) {
+            { Reset undo{c}; }
+            throw;
+        }
+        const int changed = finishRun();
+        tx->commit();
+        return changed;
+    }
     if (!c.query) {
         if (c.dropped)
             failClosed(c.driver, c.text);

@@ -5,6 +5,7 @@
 #include "dberror.h"
 #include "pqcalls.h"
 #include "statements.h"
+#include "writecounts.h"
 
 #include <QObject>
 #include <QPointer>
@@ -196,6 +197,8 @@ Transaction::Transaction(const QSqlDatabase& db) : m_db(db) {
                                   : QStringLiteral("BEGIN IMMEDIATE"));
     if (s)
         ++s->depth;
+    if (m_level == 0)
+        writecounts::begun(m_db);
 }
 
 // This guard is over: the connection is free for the next transaction (or savepoint) even while it stays in scope.
@@ -223,6 +226,8 @@ void Transaction::commit() {
         leave();
         throw why;
     }
+    if (m_level == 0)
+        writecounts::beforeCommit(m_db);
     exec(m_db, m_level == 0 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE SAVEPOINT ") + savepoint());
     leave();
 }

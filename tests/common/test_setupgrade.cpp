@@ -15,12 +15,23 @@
 #include <thread>
 #include <vector>
 
-// The commit counts a set opened for writing keeps on a SQLite file: moved by every committed write to a counted
-// table, whoever wrote it, and brought to this version's form when a set an earlier version counted is opened.
+// The commit counts a set opened for writing keeps on a SQLite file: moved by every committed write of this program to
+// a counted table, a commit made by anything else moving every table's mark, and brought to this version's form when
+// a set an earlier version counted is opened.
 namespace {
 
 QString mark(const QSqlDatabase& db, const QString& table) {
     return sql::Driver::of(db).tablesMark(db, {table});
+}
+
+// The count a file keeps for `table`.
+qint64 count(const QSqlDatabase& db, const QString& table) {
+    return sql::scalar(db, "SELECT cs FROM 改动计数表 WHERE bm = ?", {table}).toLongLong();
+}
+
+int countingTriggers(const QSqlDatabase& db) {
+    return sql::scalar(db, "SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name LIKE '改动计数表%'")
+        .toInt();
 }
 
 // A user's own SQLite tool on the file: none of this program's code between it and the file.
@@ -62,13 +73,15 @@ const QString kStock = QStringLiteral("库存信息表");
 
 } // namespace
 
-// Every kind of write, committed by this program, another program or a user's tool, moves the count of the table it
-// wrote and of no other.
-TEST(ChangeCounts, EveryCommittedWriteMovesItsTablesCountWhoeverWroteIt) {
+// Every kind of write this program commits, on any road, moves the count of the table it wrote and of no other, and
+// costs no trigger. A commit made by a user's tool (none of this program's code between it and the file) cannot be
+// counted: it moves every table's mark, and the next counted commit leaves them moved for good.
+TEST(ChangeCounts, EveryCommittedWriteMovesItsTablesCountAndAnUncountedOneEveryTables) {
     testsupport::TempAccountSet set;
     const QSqlDatabase db = set.db();
     setupgrade::addChangeCounts(db);
     ASSERT_TRUE(sql::Driver::of(db).countsChanges(db));
+    EXPECT_EQ(countingTriggers(db), 0);
     sql::run(db, "INSERT INTO 库存信息表 (ckmc, bm, sl) VALUES ('W1', 'G1', 1), ('W1', 'G2', 2), ('W2', 'G1', 3)");
     testsupport::OtherConnection other(set.path());
     Tool tool(set.path());
@@ -96,6 +109,7 @@ TEST(ChangeCounts, EveryCommittedWriteMovesItsTablesCountWhoeverWroteIt) {
                              "('W2', 'G1', 3)");
             const QString stockBefore = mark(db, kStock), elsewhereBefore = mark(db, kGoodsIn);
             ASSERT_FALSE(stockBefore.isEmpty());
+            const qint64 countBefore = count(db, kStock);
             if (writer == This) {
                 sql::run(db, statement);
             } else if (writer == Other) {
@@ -112,40 +126,46 @@ TEST(ChangeCounts, EveryCommittedWriteMovesItsTablesCountWhoeverWroteIt) {
                 tx.commit();
             }
             EXPECT_NE(mark(db, kStock), stockBefore);
-            EXPECT_EQ(mark(db, kGoodsIn), elsewhereBefore);
+            if (writer != UsersTool) {
+                EXPECT_EQ(count(db, kStock), countBefore + 1) << "once per commit";
+                EXPECT_EQ(mark(db, kGoodsIn), elsewhereBefore);
+                continue;
+            }
+            const QString elsewhereMoved = mark(db, kGoodsIn);
+            EXPECT_NE(elsewhereMoved, elsewhereBefore);
+            sql::run(other.db(), "UPDATE 库存信息表 SET sl = sl"); // counted, to another table
+            const QString elsewhereAfter = mark(db, kGoodsIn);
+            EXPECT_NE(elsewhereAfter, elsewhereBefore) << "an uncounted commit is not forgotten";
+            sql::run(other.db(), "UPDATE 库存信息表 SET sl = sl");
+            EXPECT_EQ(mark(db, kGoodsIn), elsewhereAfter) << "counted commits to another table leave it";
         }
     }
 }
 
-// A set an earlier version counted, opened for writing by this one while another program's list holds its marks: the
-// counts are keyed again with their values kept (the list sees nothing changed), every write still moves them, and
-// opening the set again writes nothing.
+// A set an earlier version counted (by a trigger per row, keyed by the table's name), opened for writing by this one
+// while another program has it open: the counts are keyed again with their values kept, the triggers go, every
+// write of this program still moves them, and opening the set again writes nothing.
 TEST(ChangeCounts, ASetCountedByAnEarlierVersionIsKeyedAgainWithItsCountsKept) {
     testsupport::TempAccountSet set;
     const QSqlDatabase db = set.db();
     countAsAnEarlierVersionDid(db, {kStock, kGoodsIn});
     sql::run(db, "INSERT INTO 库存信息表 (ckmc, bm, sl) VALUES ('W1', 'G1', 1), ('W1', 'G2', 2)");
     testsupport::OtherConnection other(set.path());
-    const QString stockBefore = mark(other.db(), kStock), goodsInBefore = mark(other.db(), kGoodsIn);
-    ASSERT_EQ(stockBefore, kStock + ":2;");
+    ASSERT_EQ(count(db, kStock), 2);
 
     setupgrade::addChangeCounts(db);
     EXPECT_EQ(
         sql::scalar(db, "SELECT count(*) FROM pragma_table_info('改动计数表') WHERE name = 'id' AND pk = 1").toInt(),
         1);
-    EXPECT_EQ(
-        sql::scalar(db, "SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND sql LIKE '%bm =%'").toInt(), 0);
-    EXPECT_EQ(mark(other.db(), kStock), stockBefore);
-    EXPECT_EQ(mark(other.db(), kGoodsIn), goodsInBefore);
-    // every counted table counted once per event, the earlier version's two among them
-    const int counted = sql::scalar(db, "SELECT count(*) FROM 改动计数表").toInt();
-    EXPECT_GT(counted, 2);
-    EXPECT_EQ(sql::scalar(db, "SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name LIKE '改动计数表%'")
-                  .toInt(),
-              3 * counted);
+    EXPECT_EQ(countingTriggers(db), 0);
+    EXPECT_EQ(count(db, kStock), 2);
+    EXPECT_EQ(count(db, kGoodsIn), 0);
+    EXPECT_GT(sql::scalar(db, "SELECT count(*) FROM 改动计数表").toInt(), 2) << "every counted table";
 
+    const QString goodsInBefore = mark(other.db(), kGoodsIn);
+    ASSERT_FALSE(goodsInBefore.isEmpty());
     sql::run(other.db(), "UPDATE 库存信息表 SET sl = 0");
-    EXPECT_EQ(mark(db, kStock), kStock + ":4;");
+    EXPECT_EQ(count(db, kStock), 3);
     EXPECT_EQ(mark(db, kGoodsIn), goodsInBefore);
 
     const QString fileBefore = sql::Driver::of(other.db()).changeMark(other.db());
@@ -175,10 +195,11 @@ TEST(ChangeCounts, TwoProgramsOpeningAnEarlierVersionsSetAtOnceBothGoOn) {
     EXPECT_EQ(failed[0], QString());
     EXPECT_EQ(failed[1], QString());
     const QSqlDatabase db = set.db();
-    EXPECT_EQ(mark(db, kStock), kStock + ":1;");
+    EXPECT_EQ(count(db, kStock), 1);
     EXPECT_EQ(sql::scalar(db, "SELECT count(*) FROM 改动计数表 WHERE bm = '库存信息表'").toInt(), 1);
+    EXPECT_EQ(countingTriggers(db), 0);
     sql::run(db, "DELETE FROM 库存信息表");
-    EXPECT_EQ(mark(db, kStock), kStock + ":2;");
+    EXPECT_EQ(count(db, kStock), 2);
 }
 
 // Three programs open a server set without counts at the same moment, each on its own connection: each adds the
@@ -265,8 +286,9 @@ TEST(ChangeCounts, OnlyALoginThatCanMendItIsToldOnceWhichRightIsMissing) {
     }
 }
 
-// A server set written by many transactions while no program opens it again: every commit still moves the count, and
-// a look at a table's count reads a few rows, not one per commit since the set was opened.
+// A server set written by many transactions while no program opens it again: every commit still moves the count, by
+// one however many statements it ran, and a look at a table's count reads a few rows, not one per commit since the
+// set was opened.
 TEST(ChangeCounts, AServersCountsStaySmallHoweverManyCommitsCame) {
     QString whyNot;
     const auto server = testsupport::PgServer::get(&whyNot);
@@ -285,6 +307,7 @@ TEST(ChangeCounts, AServersCountsStaySmallHoweverManyCommitsCame) {
         sql::run(writer, "UPDATE 仓库信息表 SET ckmc = ckmc WHERE ckmc = ?", {QStringLiteral("W%1").arg(i)});
         tx.commit();
     }
-    EXPECT_EQ(mark(db, "仓库信息表").toStdString(), "仓库信息表:" + std::to_string(2 * commits) + ";");
-    EXPECT_LE(sql::scalar(db, "SELECT count(*) FROM 改动计数表 WHERE bm = '仓库信息表'").toInt(), 3);
+    EXPECT_EQ(mark(db, "仓库信息表").toStdString(), "仓库信息表:" + std::to_string(commits) + ";");
+    // the ended transactions' rows summed once one is 64 transactions old
+    EXPECT_LE(sql::scalar(db, "SELECT count(*) FROM 改动计数表 WHERE bm = '仓库信息表'").toInt(), 70);
 }
