@@ -17,8 +17,9 @@
 // order by their range, or by the keys where they are sparse, others each looked up in the list's order), every
 // column of each row kept as SQLite gives it; a batch that finds a row gone or its sums changed is marked. Rows shown
 // that changed or went are found once the list is read to its end: where the file's data version moved since the
-// keys were read, the listed table's count of commits is read (one row of 改动计数表, where the file counts its
-// commits, as the project reads it), and where that moved too (or the file counts none), every row held is read
+// keys were read, the listed table's count of commits is read as the project reads it (its row of 改动计数表, where the
+// file counts its commits, with the count of commits found uncounted, and, where the last commit was not counted, the
+// file's change counter from its header), and where that moved too (or the file counts none), every row held is read
 // again in one read and compared cell by cell. The writer is another clerk's program: it commits through the
 // program's own write path, as a clerk's save does. The sorted first screen is one
 // pass in table order for the count and sums with the first page's keys kept by a bounded heap, then the page's rows
@@ -51,6 +52,7 @@
 #include <QTextStream>
 #include <QThread>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -458,20 +460,50 @@ private:
         read.reset();
         return found;
     }
-    // The listed table's count of commits where the file counts them (prepared once the file is found to).
-    std::optional<long long> tableCount() {
+    // The mark of the listed table's commits where the file counts them (prepared once the file is found to): its
+    // count, the count of commits found uncounted, and, where the file's change counter moved past the one the last
+    // counted commit left, that counter (a commit went uncounted). Nothing where the file counts none.
+    std::optional<std::array<long long, 3>> tableCount() {
         if (!m_count) {
             const bool counted = m_counted.step() && m_counted.integer(0) > 0;
             m_counted.reset();
             if (!counted)
                 return std::nullopt;
-            m_count.emplace(m_db.get(), "SELECT sum(cs) FROM 改动计数表 WHERE bm=?1");
+            m_count.emplace(m_db.get(), "SELECT bm, cs FROM 改动计数表 WHERE bm IN (?1, '#计数提交', '#未计提交')");
         }
         m_count->bind(1, kListed);
-        const std::optional<long long> n =
-            m_count->step() && !m_count->isNull(0) ? std::optional<long long>(m_count->integer(0)) : std::nullopt;
+        std::array<long long, 3> mark{-1, 0, -1};
+        bool table = false, first = true;
+        long long counter = -1, countedAt = -2;
+        while (m_count->step()) {
+            if (std::exchange(first, false))
+                counter = fileCounter(); // while the read holds the file
+            const std::string_view name = m_count->text(0);
+            const long long cs = m_count->isNull(1) ? -1 : m_count->integer(1);
+            if (name == kListed) {
+                mark[0] = cs;
+                table = true;
+            } else if (name == "#未计提交") {
+                mark[1] = cs;
+            } else {
+                countedAt = cs;
+            }
+        }
         m_count->reset();
-        return n;
+        if (!table || counter < 0)
+            return std::nullopt;
+        if (countedAt != counter)
+            mark[2] = counter;
+        return mark;
+    }
+    // The file's change counter (bytes 24 to 27 of its header, moved by every commit in the rollback journal).
+    long long fileCounter() {
+        sqlite3_file* file = nullptr;
+        unsigned char b[4];
+        if (sqlite3_file_control(m_db.get(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+            !file->pMethods || file->pMethods->xRead(file, b, sizeof b, 24) != SQLITE_OK)
+            return -1;
+        return (long long)b[0] << 24 | (long long)b[1] << 16 | (long long)b[2] << 8 | (long long)b[3];
     }
     // Whether every row held reads now, in one read, as it was read.
     bool heldAsNow() {
@@ -496,7 +528,7 @@ private:
     std::vector<double> m_batchSums;
     size_t m_next = 0;
     unsigned m_mark = 0; // the data version the keys were listed at
-    std::optional<long long> m_countMark; // and the listed table's count, where the file counts its commits
+    std::optional<std::array<long long, 3>> m_countMark; // and the listed table's mark, where the file counts commits
     bool m_moved = false;
 };
 
