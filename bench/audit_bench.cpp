@@ -9,17 +9,27 @@
 // same file, rollback journal and synchronous=FULL on both. After the runs both files are compared row by row (every
 // stock row, the queue rows, headers and lines of the queued documents); a difference ends the run with DIFFERENT
 // and exit code 2. Beside the wall clock each 全部过帐 line gives the processor time of both sides.
+// What counting costs the writer: 全部过帐 by the project on a copy that counts its commits (as a clerk's program keeps
+// a set it opens for writing) and on one that does not (no 改动计数表, none of its triggers), in turn, their processor
+// time, for the smallest and the largest batch (every size with --quick or --sizes); both posts compared as above.
 // Then 全部过帐 of the largest queue once more while another program saves a document every 200 ms: its speed
 // against the speed alone, and the longest wait of a save.
 // With --postgres it times 全部过帐 on a private PostgreSQL server instead: 2,000, 10,000 and 50,000 of 50,000 queued
 // documents (--quick: 500 and 1,000 of 5,000), against libpq posting 500 documents a transaction in a fixed count of
 // round trips, then against libpq posting them all in one transaction, on fresh copies of one database, each side's
-// server process bound to the bench's processor; both compared as above.
+// server process bound to the bench's processor; both compared as above. There too what counting costs: the project on
+// a counted copy and on an uncounted one, the processor time of this program and of the server's process for its
+// connection (read from /proc, as the scheduler counts it).
 //   audit_bench [--quick] [--postgres] [--folder DIR] [--reuse] [--runs N] [--sizes N,N,...] [--without-counts]
-// The project's copy counts its commits per table as a clerk's program keeps it; the hand's copy does not.
+//               [--counts-table-only]
+// The project's copy counts its commits per table as a clerk's program keeps it; the hand's copy does not
+// (--without-counts: the project's does not either; --counts-table-only: a counted file keeps 改动计数表 without the
+// triggers that kept it, the least a writer can pay for being counted).
 // (--reuse: a set an earlier run left in DIR for the same sizes is used again.)
-// The run ends with: RATIO refresh_<queued> and postall_<queued> (or pg_postall_<queued> and
-// pg_postall_<queued>_one_transaction) project=<ms> baseline=<ms> ratio=<project/baseline>.
+// The run ends with: RATIO refresh_<queued>, postall_<queued> and counted_over_uncounted_postall_cpu_<queued> (or
+// pg_postall_<queued>, pg_postall_<queued>_one_transaction and counted_over_uncounted_pg_postall_cpu_<queued>)
+// project=<ms> baseline=<ms> ratio=<project/baseline> (counted over uncounted: project=<counted> baseline=<uncounted>).
+#include "benchset.h"
 #include "benchutil.h"
 #include "handsave.h"
 #include "pgserver.h"
@@ -336,6 +346,52 @@ int clerk(const QString& path) {
     return 0;
 }
 
+// What counting costs a writer: 全部过帐 by the project of `worklist` on fresh copies of `countedPath` (a set that
+// counts its commits) and of `uncountedPath` (one that does not), in turn (the copies at `countedCopy` and
+// `uncountedCopy`); both must post the same.
+bench::PairMs countingCost(int runs, const QList<QueueEntry>& worklist, const QString& countedPath,
+                           const QString& uncountedPath, const QString& countedCopy, const QString& uncountedCopy) {
+    std::optional<SqliteFile> counted, uncounted;
+    int countedPosted = 0, uncountedPosted = 0;
+    const bench::PairMs r = bench::pairedMedianMs(
+        runs, [&] { countedPosted = projectPostAll(counted->db(), worklist); },
+        [&] { uncountedPosted = projectPostAll(uncounted->db(), worklist); },
+        [&](bool forCounted) {
+            std::optional<SqliteFile>& side = forCounted ? counted : uncounted;
+            side.reset();
+            copyFile(forCounted ? countedPath : uncountedPath, forCounted ? countedCopy : uncountedCopy);
+            side.emplace(openSet(forCounted ? countedCopy : uncountedCopy));
+        });
+    counted.reset();
+    uncounted.reset();
+    if (countedPosted != uncountedPosted || countedPosted != worklist.size())
+        throw Different(QStringLiteral("on the counted copy the project posted %1, on the uncounted %2 of %3")
+                            .arg(countedPosted)
+                            .arg(uncountedPosted)
+                            .arg(worklist.size())
+                            .toStdString());
+    handsave::Lite c(countedCopy), u(uncountedCopy);
+    comparePosted(c, u, QStringList{worklist.first().djbh});
+    return r;
+}
+
+// What counting cost `what` (a pair of `runs` timed on a counted and an uncounted copy): its line, and its RATIO line
+// of the processor time (`processor` says whose), counted over uncounted, under `measure`.
+void tellCountingCost(const QString& what, const QString& processor, const QString& measure, int runs,
+                      const bench::PairMs& c, QStringList& ratios) {
+    out << QStringLiteral("%1 on a counted copy, median of %2: %3 ms (uncounted %4 ms); %5 %6 ms against %7 ms (%8)\n")
+               .arg(what)
+               .arg(runs)
+               .arg(c.project, 0, 'f', 1)
+               .arg(c.baseline, 0, 'f', 1)
+               .arg(processor)
+               .arg(c.projectCpu, 0, 'f', 1)
+               .arg(c.baselineCpu, 0, 'f', 1)
+               .arg(c.projectCpu / c.baselineCpu, 0, 'f', 2);
+    out.flush();
+    ratios << bench::ratioLine(measure, c.projectCpu, c.baselineCpu).trimmed();
+}
+
 // The sizes after "--sizes" (N,N,...), in order; else `otherwise`.
 QList<int> sizesAsked(const QStringList& args, QList<int> otherwise) {
     for (int i = 1; i + 1 < args.size(); ++i)
@@ -406,8 +462,15 @@ int postgresMain(const QStringList& args, int runs) {
     try {
         QElapsedTimer t;
         t.start();
-        generateOnServer(server.createDatabase(QStringLiteral("audit_source")), queued);
+        {
+            const QSqlDatabase source = server.createDatabase(QStringLiteral("audit_source"));
+            generateOnServer(source, queued);
+            benchset::dropCounts(source); // the hand's, and the uncounted side of what counting costs
+        }
         server.closeDatabase(QStringLiteral("audit_source"));
+        // The same counted, as a clerk's program keeps a set it opens for writing.
+        benchset::addCounts(server.copyDatabase(QStringLiteral("audit_source"), QStringLiteral("audit_counted_source")));
+        server.closeDatabase(QStringLiteral("audit_counted_source"));
         out << QStringLiteral("generated %1 queued documents on the server in %2 s\n")
                    .arg(queued)
                    .arg(t.nsecsElapsed() / 1e9, 0, 'f', 1);
@@ -439,8 +502,10 @@ int postgresMain(const QStringList& args, int runs) {
                     [&](bool forProject) {
                         if (forProject) {
                             project = QSqlDatabase();
-                            project =
-                                server.copyDatabase(QStringLiteral("audit_source"), QStringLiteral("audit_project"));
+                            project = server.copyDatabase(bench::countsCommits(args)
+                                                              ? QStringLiteral("audit_counted_source")
+                                                              : QStringLiteral("audit_source"),
+                                                          QStringLiteral("audit_project"));
                             pin(sql::scalar(project, QStringLiteral("SELECT pg_backend_pid()")).toInt());
                         } else {
                             baseline.reset();
@@ -481,6 +546,45 @@ int postgresMain(const QStringList& args, int runs) {
                                                .arg(oneTransaction ? QStringLiteral("_one_transaction") : QString()),
                                            r.project, r.baseline)
                               .trimmed();
+            }
+            // What counting costs the server's 全部过帐: the project on a counted copy and on an uncounted one, in turn,
+            // the processor time of this program and of the server's process for its connection.
+            {
+                QSqlDatabase sides[2];
+                int pids[2] = {0, 0}, posted[2] = {0, 0};
+                const QString names[2] = {QStringLiteral("audit_counted"), QStringLiteral("audit_uncounted")};
+                const QString sources[2] = {QStringLiteral("audit_counted_source"), QStringLiteral("audit_source")};
+                QString notPinned;
+                const bench::PairMs c = bench::pairedMedianMs(
+                    runs, [&] { posted[0] = projectPostAll(sides[0], worklist); },
+                    [&] { posted[1] = projectPostAll(sides[1], worklist); },
+                    [&](bool forCounted) {
+                        const int i = forCounted ? 0 : 1;
+                        sides[i] = QSqlDatabase();
+                        sides[i] = server.copyDatabase(sources[i], names[i]);
+                        pids[i] = sql::scalar(sides[i], QStringLiteral("SELECT pg_backend_pid()")).toInt();
+                        if (const QString why = pgbench::pinTogether({0, pids[i]}); !why.isEmpty())
+                            notPinned = why;
+                    },
+                    [&](bool forCounted) { return pgbench::cpuNs(pids[forCounted ? 0 : 1]) / 1e6; });
+                if (!notPinned.isEmpty())
+                    out << "the server processes are not pinned (" << notPinned << "): expect more noise\n";
+                if (posted[0] != posted[1] || posted[0] != size)
+                    throw Different(QStringLiteral("on the server the counted copy posted %1, the uncounted %2 of %3")
+                                        .arg(posted[0])
+                                        .arg(posted[1])
+                                        .arg(size)
+                                        .toStdString());
+                if (!benchset::hasCounts(sides[0]) || benchset::hasCounts(sides[1]))
+                    throw sql::Error(QStringLiteral("the counted and uncounted server copies are not so"));
+                comparePosted(sides[0], sides[1], QVariantList{numbers.first()});
+                for (int i = 0; i < 2; ++i) {
+                    sides[i] = QSqlDatabase();
+                    server.closeDatabase(names[i]);
+                }
+                tellCountingCost(QStringLiteral("server 全部过帐 of %1").arg(size),
+                                 QStringLiteral("processor of this program and the server's process"),
+                                 QStringLiteral("counted_over_uncounted_pg_postall_cpu_%1").arg(size), runs, c, ratios);
             }
         }
     } catch (const Different& e) {
@@ -528,6 +632,9 @@ int main(int argc, char** argv) {
     const QString sizePath = base + "/audit-size.mdb";
     const QString projectPath = base + "/audit-project.mdb";
     const QString baselinePath = base + "/audit-baseline.mdb";
+    const QString countedPath = base + "/audit-size-counted.mdb";
+    const bool sizesGiven = args.contains(QStringLiteral("--sizes"));
+    const bool quick = bench::quick(args);
     const int allOpen = documentCount - mostOpen;
     QStringList ratios;
     try {
@@ -573,6 +680,18 @@ int main(int argc, char** argv) {
             QStringList numbers;
             for (const QueueEntry& e : worklist)
                 numbers << e.djbh;
+            // The set as it is, uncounted (the hand's, and the uncounted side of what counting costs), and a copy
+            // counted as a clerk's program keeps a set it opens for writing.
+            {
+                SqliteFile uncounted = openSet(sizePath);
+                benchset::dropCounts(uncounted.db());
+            }
+            copyFile(sizePath, countedPath);
+            {
+                SqliteFile counted = openSet(countedPath);
+                benchset::addCounts(counted.db(), bench::countsTableOnly(args));
+            }
+            const QString& projectSource = bench::countsCommits(args) ? countedPath : sizePath;
             std::optional<SqliteFile> project;
             std::optional<handsave::Lite> baseline;
             int posted = 0, handPosted = 0;
@@ -585,10 +704,8 @@ int main(int argc, char** argv) {
                 [&](bool forProject) {
                     if (forProject) {
                         project.reset();
-                        copyFile(sizePath, projectPath);
+                        copyFile(projectSource, projectPath);
                         project.emplace(openSet(projectPath));
-                        if (bench::countsCommits(args))
-                            setupgrade::addChangeCounts(project->db()); // as a clerk's program opens it
                     } else {
                         baseline.reset();
                         copyFile(sizePath, baselinePath);
@@ -621,6 +738,16 @@ int main(int argc, char** argv) {
             out.flush();
             ratios << bench::ratioLine(QStringLiteral("postall_%1").arg(size), r.project, r.baseline).trimmed();
             aloneMs = r.project;
+            if (quick || sizesGiven || size == sizes.first() || size == sizes.last()) {
+                // A few per cent told apart on a shared machine: more pairs than the other measures.
+                const int countedRuns = std::max(runs, 7);
+                const bench::PairMs c =
+                    countingCost(countedRuns, worklist, countedPath, sizePath, projectPath, baselinePath);
+                tellCountingCost(QStringLiteral("全部过帐 of %1 documents").arg(worklist.size()),
+                                 QStringLiteral("processor"),
+                                 QStringLiteral("counted_over_uncounted_postall_cpu_%1").arg(size), countedRuns, c,
+                                 ratios);
+            }
         }
 
         // The largest batch while another program saves every 200 ms.
@@ -661,7 +788,7 @@ int main(int argc, char** argv) {
                    .arg(100 * aloneMs / sharedMs, 0, 'f', 0)
                    .arg(clerkLine);
         if (args.indexOf("--folder") < 0)
-            for (const QString& p : {setPath, sizePath, projectPath, baselinePath})
+            for (const QString& p : {setPath, sizePath, projectPath, baselinePath, countedPath})
                 QFile::remove(p);
     } catch (const Different& e) {
         out << "DIFFERENT " << e.what() << "\n";

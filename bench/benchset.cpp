@@ -3,6 +3,8 @@
 #include "documents/numbering.h"
 
 #include "common/dates.h"
+#include "common/driver.h"
+#include "common/setupgrade.h"
 #include "common/sql.h"
 #include "handnumber.h"
 
@@ -72,6 +74,48 @@ void stockEveryGoods(const QSqlDatabase& db, QRandomGenerator& rng, const QDate&
             if (o.status != SaveOutcome::Saved)
                 throw sql::Error("save failed: " + o.text);
         }
+}
+
+namespace {
+
+void dropFileTriggers(const QSqlDatabase& db) {
+    for (const QVariantList& trigger :
+         sql::rowValues(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE "
+                                           "'%1\\_%' ESCAPE '\\'")
+                                .arg(sql::kChangeCounts)))
+        sql::exec(db, QStringLiteral("DROP TRIGGER \"%1\"").arg(trigger.value(0).toString()));
+}
+
+} // namespace
+
+void addCounts(const QSqlDatabase& db, bool tableOnly) {
+    setupgrade::addChangeCounts(db);
+    if (tableOnly && !sql::isPostgres(db)) {
+        sql::Transaction tx(db);
+        dropFileTriggers(db);
+        tx.commit();
+    }
+}
+
+void dropCounts(const QSqlDatabase& db) {
+    sql::Transaction tx(db);
+    if (sql::isPostgres(db)) {
+        sql::exec(db, QStringLiteral("SET LOCAL client_min_messages = warning")); // nothing to drop is no news
+        // The triggers hang on the function.
+        sql::exec(db, QStringLiteral("DROP FUNCTION IF EXISTS %1_count() CASCADE").arg(sql::kChangeCounts));
+    } else {
+        dropFileTriggers(db);
+    }
+    sql::exec(db, QStringLiteral("DROP TABLE IF EXISTS %1").arg(sql::kChangeCounts));
+    tx.commit();
+}
+
+bool hasCounts(const QSqlDatabase& db) {
+    return sql::isPostgres(db)
+               ? sql::scalar(db, QStringLiteral("SELECT to_regclass(?) IS NOT NULL"), {sql::kChangeCounts}).toBool()
+               : sql::scalar(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?"),
+                             {sql::kChangeCounts})
+                         .toInt() > 0;
 }
 
 } // namespace benchset

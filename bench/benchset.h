@@ -19,4 +19,13 @@ documents::Draft makeDraft(const QSqlDatabase& db, QRandomGenerator& rng, const 
 // (200,000 rows for all of them).
 void stockEveryGoods(const QSqlDatabase& db, QRandomGenerator& rng, const QDate& day, int goods = kGoods);
 
+// A set (file or server) whose commits are counted, as a clerk's program keeps a set it opens for writing
+// (setupgrade::addChangeCounts); on a file with `tableOnly` the counts' table is kept without the triggers.
+void addCounts(const QSqlDatabase& db, bool tableOnly = false);
+// A set whose commits are not counted, as one that no program opened for writing: no counts' table, and none of the
+// triggers or the function that kept it.
+void dropCounts(const QSqlDatabase& db);
+// Whether the set holds the counts' table.
+bool hasCounts(const QSqlDatabase& db);
+
 } // namespace benchset

@@ -40,9 +40,12 @@ inline double threadCpuMs() {
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 // For work that changes what it works on, `reset(true)` before each call of the project and `reset(false)` before
-// each call of the baseline make their starting points afresh, untimed.
+// each call of the baseline make their starting points afresh, untimed. Where a side's work is done partly by
+// another process (a database server's process for the side's connection), `otherCpuMs(side)` gives that process's
+// processor time so far in milliseconds, read after the reset and after the call: its part counts with this thread's.
 inline PairMs pairedMedianMs(int runs, const std::function<void()>& project, const std::function<void()>& baseline,
-                             const std::function<void(bool project)>& reset = {}) {
+                             const std::function<void(bool project)>& reset = {},
+                             const std::function<double(bool project)>& otherCpuMs = {}) {
     const auto median = [](QList<double> ms) {
         std::sort(ms.begin(), ms.end());
         const qsizetype mid = ms.size() / 2;
@@ -53,11 +56,12 @@ inline PairMs pairedMedianMs(int runs, const std::function<void()>& project, con
         if (reset)
             reset(forProject);
         QElapsedTimer t;
+        const double other = otherCpuMs ? otherCpuMs(forProject) : 0;
         const double cpu = threadCpuMs();
         t.start();
         (forProject ? project : baseline)();
         (forProject ? p : b) << t.nsecsElapsed() / 1e6;
-        (forProject ? pCpu : bCpu) << threadCpuMs() - cpu;
+        (forProject ? pCpu : bCpu) << threadCpuMs() - cpu + (otherCpuMs ? otherCpuMs(forProject) - other : 0);
     };
     timed(true);
     timed(false);
@@ -90,6 +94,12 @@ inline bool quick(const QStringList& args) {
 // measures the same binary on a set that never was (a set a read-only program kept, or one of an earlier version).
 inline bool countsCommits(const QStringList& args) {
     return !args.contains(QStringLiteral("--without-counts"));
+}
+
+// "--counts-table-only": a counted set file keeps the counts' table but none of the triggers that kept it, the least
+// a writer can pay for being counted (a program that counts in its own write path pays about that).
+inline bool countsTableOnly(const QStringList& args) {
+    return args.contains(QStringLiteral("--counts-table-only"));
 }
 
 // The closing line of one measure against its hand-written baseline: "RATIO <measure> project=<ms> baseline=<ms>

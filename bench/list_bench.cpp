@@ -17,7 +17,11 @@
 // order by their range, or by the keys where they are sparse, others each looked up in the list's order), every
 // column of each row kept as SQLite gives it; a batch that finds a row gone or its sums changed is marked. Rows shown
 // that changed or went are found once the list is read to its end: where the file's data version moved since the
-// keys were read, every row held is read again in one read and compared cell by cell. The sorted first screen is one
+// keys were read, the listed table's count of commits is read as the project reads it (its row of 改动计数表, where the
+// file counts its commits, with the count of commits found uncounted, and, where the last commit was not counted, the
+// file's change counter from its header), and where that moved too (or the file counts none), every row held is read
+// again in one read and compared cell by cell. The writer is another clerk's program: it commits through the
+// program's own write path, as a clerk's save does. The sorted first screen is one
 // pass in table order for the count and sums with the first page's keys kept by a bounded heap, then the page's rows
 // by key. On the server the hand is libpq: the same keys, batches by a key array, and at the end, where the
 // cluster's snapshot moved, every held row's version (xmin) read in one statement, a row of another version compared
@@ -48,6 +52,7 @@
 #include <QTextStream>
 #include <QThread>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -328,7 +333,7 @@ public:
     // Columns before the list's own in every read of rows: the key and the summed columns.
     static constexpr int kBefore = 3;
     HandListIn(hand::Connection& db, const std::string& order)
-        : m_db(db), m_keys(db.get(), ("SELECT rowid, je, sl FROM 入库信息详表 WHERE bm<>?1 ORDER BY " + order).c_str()),
+        : m_db(db), m_counted(db.get(), "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='改动计数表'"), m_keys(db.get(), ("SELECT rowid, je, sl FROM 入库信息详表 WHERE bm<>?1 ORDER BY " + order).c_str()),
           m_row(db.get(), "SELECT rowid, je, sl, * FROM 入库信息详表 WHERE rowid=?1 AND (bm<>?2)"),
           m_range(db.get(), "SELECT rowid, je, sl, * FROM 入库信息详表 WHERE rowid BETWEEN ?1 AND ?2 AND (bm<>?3)"),
           m_page(db.get(), hand::KeyedRows::withPlaces("SELECT rowid, je, sl, * FROM 入库信息详表 WHERE rowid IN (",
@@ -365,6 +370,7 @@ public:
         m_keys.reset();
         count = (long long)m_listKeys.size();
         m_mark = dataVersion(m_db.get());
+        m_countMark = tableCount();
         rows.clear(0);
         readBatch();
         m_db.exec("COMMIT");
@@ -392,7 +398,9 @@ public:
             changed = true;
         m_next += n;
         m_moved = m_moved || dataVersion(m_db.get()) != m_mark;
-        if (!more() && m_moved && !changed)
+        // Something was committed since the keys were read: the rows held are read again only where it may have
+        // been to the listed table.
+        if (!more() && m_moved && !changed && (!m_countMark || tableCount() != m_countMark))
             changed = !heldAsNow();
         if constexpr (requires { rows.fit(); })
             if (!more()) { // read to its end: nothing but the cells is held
@@ -452,6 +460,51 @@ private:
         read.reset();
         return found;
     }
+    // The mark of the listed table's commits where the file counts them (prepared once the file is found to): its
+    // count, the count of commits found uncounted, and, where the file's change counter moved past the one the last
+    // counted commit left, that counter (a commit went uncounted). Nothing where the file counts none.
+    std::optional<std::array<long long, 3>> tableCount() {
+        if (!m_count) {
+            const bool counted = m_counted.step() && m_counted.integer(0) > 0;
+            m_counted.reset();
+            if (!counted)
+                return std::nullopt;
+            m_count.emplace(m_db.get(), "SELECT bm, cs FROM 改动计数表 WHERE bm IN (?1, '#计数提交', '#未计提交')");
+        }
+        m_count->bind(1, kListed);
+        std::array<long long, 3> mark{-1, 0, -1};
+        bool table = false, first = true;
+        long long counter = -1, countedAt = -2;
+        while (m_count->step()) {
+            if (std::exchange(first, false))
+                counter = fileCounter(); // while the read holds the file
+            const std::string_view name = m_count->text(0);
+            const long long cs = m_count->isNull(1) ? -1 : m_count->integer(1);
+            if (name == kListed) {
+                mark[0] = cs;
+                table = true;
+            } else if (name == "#未计提交") {
+                mark[1] = cs;
+            } else {
+                countedAt = cs;
+            }
+        }
+        m_count->reset();
+        if (!table || counter < 0)
+            return std::nullopt;
+        if (countedAt != counter)
+            mark[2] = counter;
+        return mark;
+    }
+    // The file's change counter (bytes 24 to 27 of its header, moved by every commit in the rollback journal).
+    long long fileCounter() {
+        sqlite3_file* file = nullptr;
+        unsigned char b[4];
+        if (sqlite3_file_control(m_db.get(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+            !file->pMethods || file->pMethods->xRead(file, b, sizeof b, 24) != SQLITE_OK)
+            return -1;
+        return (long long)b[0] << 24 | (long long)b[1] << 16 | (long long)b[2] << 8 | (long long)b[3];
+    }
     // Whether every row held reads now, in one read, as it was read.
     bool heldAsNow() {
         m_db.exec("BEGIN");
@@ -468,11 +521,14 @@ private:
     }
 
     hand::Connection& m_db;
+    hand::Statement m_counted;
+    std::optional<hand::Statement> m_count;
     hand::Statement m_keys, m_row, m_range, m_page;
     std::vector<long long> m_listKeys;
     std::vector<double> m_batchSums;
     size_t m_next = 0;
     unsigned m_mark = 0; // the data version the keys were listed at
+    std::optional<std::array<long long, 3>> m_countMark; // and the listed table's mark, where the file counts commits
     bool m_moved = false;
 };
 
@@ -546,20 +602,26 @@ private:
 // ---- the writer ----
 
 // Commits one change every 100 ms (to the first goods-out document, or to the line outside the list) until its
-// input closes; prints "ready" after the first, and at the end how many and the longest wait for one.
+// input closes, through the program's write path as a clerk's program commits; prints "ready" after the first, and
+// at the end how many and the longest wait for one.
 int writer(const QString& path, const QString& what) {
-    hand::Connection db(path.toStdString());
-    hand::Statement change(db.get(),
-                           what == QLatin1String("listed") ? "UPDATE 入库信息详表 SET zy=?1 WHERE bm='000000000'"
-                           : what == QLatin1String("shown")
-                               ? "UPDATE 入库信息详表 SET zy=?1 WHERE rowid=(SELECT min(rowid) FROM 入库信息详表)"
-                               : "UPDATE 出库信息表 SET zy=?1 WHERE rowid=(SELECT min(rowid) FROM 出库信息表)");
+    SqliteFile set = SqliteFile::open(path);
+    const QSqlDatabase db = set.db();
+    sql::exec(db, QStringLiteral("PRAGMA journal_mode=DELETE"));
+    const QString change =
+        what == QLatin1String("listed") ? QStringLiteral("UPDATE 入库信息详表 SET zy=? WHERE bm='000000000'")
+        : what == QLatin1String("shown")
+            ? QStringLiteral("UPDATE 入库信息详表 SET zy=? WHERE rowid=(SELECT min(rowid) FROM 入库信息详表)")
+            : QStringLiteral("UPDATE 出库信息表 SET zy=? WHERE rowid=(SELECT min(rowid) FROM 出库信息表)");
     long long commits = 0;
     double longest = 0;
     const auto commit = [&] {
         QElapsedTimer t;
         t.start();
-        change.bind(1, std::to_string(++commits)).run();
+        sql::Transaction tx(db);
+        if (sql::Statement(db, change).run(QString::number(++commits)) != 1)
+            throw sql::Error(QStringLiteral("the writer's row is not there"));
+        tx.commit();
         longest = std::max(longest, t.nsecsElapsed() / 1e6);
     };
     using Clock = std::chrono::steady_clock;
@@ -1054,6 +1116,9 @@ int main(int argc, char** argv) {
     if (args.size() == 4 && args.at(1) == QLatin1String("--writer")) {
         try {
             return writer(args.at(2), args.at(3));
+        } catch (const sql::Error& e) {
+            std::fprintf(stderr, "writer failed: %s\n", qPrintable(e.text()));
+            return 1;
         } catch (const std::exception& e) {
             std::fprintf(stderr, "writer failed: %s\n", e.what());
             return 1;

@@ -5,8 +5,13 @@
 // their own arithmetic, so a fault in the project's stock steps or rounding shows as a difference. Both results are
 // compared row by row (lines, headers, every stock row) before a ratio is printed; a difference ends the run with
 // exit code 2.
-//   posting_bench [--quick] [--docs N] [--folder DIR] [--no-pg | --pg-only] [--without-counts]
-// The project's copy counts its commits per table as a clerk's program keeps it; the hand's copy does not.
+// What counting costs a writer: the project's 100-line saves on a copy that counts its commits and on one that does
+// not (no 改动计数表, none of its triggers or function), in turn, their processor time; on the server this program's
+// and the server process's for the connection (read from /proc, as the scheduler counts it).
+//   posting_bench [--quick] [--docs N] [--folder DIR] [--no-pg | --pg-only] [--without-counts] [--counts-table-only]
+// The project's copy counts its commits per table as a clerk's program keeps it; the hand's copy does not
+// (--without-counts: the project's does not either; --counts-table-only: a counted file keeps 改动计数表 without the
+// triggers that kept it, the least a writer can pay for being counted).
 // The run ends with one line per measure: RATIO <measure> project=<ms> baseline=<ms> ratio=<project/baseline>.
 #include "benchset.h"
 #include "benchutil.h"
@@ -197,8 +202,9 @@ struct Saves {
 // it opens for writing) and on one that does not, in turn: what counting costs a writer.
 bench::PairMs timeCounting(const QString& countedPath, const QString& uncountedPath, Kind k, const QList<Draft>& work) {
     SqliteFile counted = openSet(countedPath);
-    setupgrade::addChangeCounts(counted.db());
+    addCounts(counted.db(), bench::countsTableOnly(QCoreApplication::arguments()));
     SqliteFile uncounted = openSet(uncountedPath);
+    dropCounts(uncounted.db());
     int c = 0, u = 0;
     return bench::pairedMedianMs(
         runs, [&] { saveProject(counted.db(), work.at(c++), k); },
@@ -235,8 +241,8 @@ Saves measureCopies(const QString& base, const QString& setPath, const QString& 
     QList<Draft> received, issued;
     {
         SqliteFile set = openSet(projectPath);
-        if (bench::countsCommits(QCoreApplication::arguments()))
-            setupgrade::addChangeCounts(set.db()); // as a clerk's program keeps a set it opens for writing
+        if (bench::countsCommits(QCoreApplication::arguments())) // as a clerk's program keeps a set it opens for writing
+            addCounts(set.db(), bench::countsTableOnly(QCoreApplication::arguments()));
         received = drafts(set.db(), rng, day, runs + 1);
         QRandomGenerator sold(20261214); // its own, so that the set grown after this is as it was before goods out
         issued = issuing(set.db(), sold, day, received);
@@ -339,6 +345,8 @@ void postgres(QRandomGenerator& rng, const QDate& day, int runs) {
         datagen::createSchema(db, schema::Database::AccountSet);
         masterData(db);
     }
+    if (bench::countsCommits(QCoreApplication::arguments())) // as a clerk's program keeps a set it opens for writing
+        addCounts(project);
     handsave::Pq baseline(server.socket(), server.port(), server.user(), "bench_baseline");
     const int projectPid = sql::scalar(project, "SELECT pg_backend_pid()").toInt();
     // The goods' stock rows made by a first save on both sides, so that the measured saves update rows; the last
@@ -428,6 +436,38 @@ void postgres(QRandomGenerator& rng, const QDate& day, int runs) {
                .arg(o.baseline, 0, 'f', 2)
                .arg(median(baselineOutCpu), 0, 'f', 2);
     ratios << bench::ratioLine("pg_saveout100", o.project, o.baseline).trimmed();
+
+    // What counting costs the server's save: the project's saves of the same drafts on a database that counts its
+    // commits and on one that does not, in turn; the processor time of this program and of the server's process for
+    // the connection. The first save on each untimed, so that the measured ones update stock rows.
+    const QSqlDatabase counted = server.createDatabase("bench_counted");
+    const QSqlDatabase uncounted = server.createDatabase("bench_uncounted");
+    for (const QSqlDatabase& db : {counted, uncounted}) {
+        datagen::createSchema(db, schema::Database::AccountSet);
+        masterData(db);
+        saveProject(db, work.first());
+    }
+    addCounts(counted);
+    dropCounts(uncounted);
+    const int countedPid = sql::scalar(counted, "SELECT pg_backend_pid()").toInt();
+    const int uncountedPid = sql::scalar(uncounted, "SELECT pg_backend_pid()").toInt();
+    if (const QString why = pgbench::pinTogether({0, countedPid, uncountedPid}); !why.isEmpty())
+        out << "PostgreSQL: the server processes are not pinned (" << why << "): expect more noise\n";
+    int c = 1, u = 1;
+    const bench::PairMs cost = bench::pairedMedianMs(
+        runs, [&] { saveProject(counted, work.at(c++)); }, [&] { saveProject(uncounted, work.at(u++)); }, {},
+        [&](bool forCounted) { return pgbench::cpuNs(forCounted ? countedPid : uncountedPid) / 1e6; });
+    if (!hasCounts(counted) || hasCounts(uncounted))
+        throw sql::Error("the counted and uncounted databases are not so");
+    compareSaved("pg counted", counted, uncounted, Kind::GoodsIn, numberList(work), numberValues(work));
+    out << QStringLiteral("PostgreSQL 100-line direct save on a counted database, median of %1 pairs: %2 ms, processor "
+                          "of this program and the server's process %3 ms (uncounted %4 ms, %5 ms)\n")
+               .arg(runs)
+               .arg(cost.project, 0, 'f', 2)
+               .arg(cost.projectCpu, 0, 'f', 2)
+               .arg(cost.baseline, 0, 'f', 2)
+               .arg(cost.baselineCpu, 0, 'f', 2);
+    ratios << bench::ratioLine("counted_over_uncounted_pg_save100_cpu", cost.projectCpu, cost.baselineCpu).trimmed();
 }
 
 } // namespace
