@@ -112,10 +112,12 @@ void keepSqliteCounts(const QSqlDatabase& db, const QStringList& tables) {
 
 // A server's writers run side by side: each transaction counts in a row of its own, so that none waits for another's
 // count. A table is counted once per transaction (its later statements find, in a setting of the transaction, that it
-// was), which is all a reader needs: the count moves when the transaction commits. The counting function runs with the
-// rights of whoever added the counts (the set's owner, as a rule), never the writer's: a clerk's login needs nothing on
-// the counts' table beyond reading it, which every login may. Its search path is fixed and every name it uses is
-// qualified, so that no login can put an object of its own in the way. A count that finds a row of the table's ended
+// was), which is all a reader needs: the count moves when the transaction commits. The trigger itself runs with the
+// writer's rights and costs a statement little more than a look at that setting; the count is written by a function
+// that runs with the rights of whoever added the counts (the set's owner, as a rule), never the writer's: a clerk's
+// login needs nothing on the counts' table beyond reading it, which every login may, and calling that function, which
+// every login may. Its search path is fixed and every name it uses is qualified, so that no login can put an object
+// of its own in the way. A count that finds a row of the table's ended
 // transactions older than kFoldAfter transactions sums them into its one row (skipped while another transaction is
 // doing so, so that none waits), which keeps a look at the counts a read of a bounded number of rows however many
 // commits came since the set was last opened.
@@ -130,45 +132,69 @@ constexpr int kFoldLock = 0x4b43;
 // then, not at every commit, and a look reads at most about as many rows.
 constexpr int kFoldAfter = 64;
 
-// The body of the counting function, its names qualified by the set's schema.
-QString postgresCountBody(const QString& schemaName) {
+// The body of the function that counts a table (the set's own, running with the rights of whoever added the counts),
+// its names qualified by the set's schema. A name that is not a counted table counts nothing: every login may call it.
+QString postgresAddBody(const QString& schemaName) {
     const QString table = schema::quoteIdentifier(schemaName) + QLatin1Char('.') + sql::kChangeCounts;
-    return QStringLiteral(
-               " DECLARE tx bigint := txid_current(); seen text := 'vorda.counted_' || TG_RELID; BEGIN "
-               "IF current_setting(seen, true) = tx::text THEN RETURN NULL; END IF; "
-               "PERFORM set_config(seen, tx::text, true); "
-               "INSERT INTO %1 AS c (bm, xid, cs) VALUES (TG_TABLE_NAME, tx, 1) "
-               "ON CONFLICT (bm, xid) DO UPDATE SET cs = c.cs + 1; "
-               "IF EXISTS (SELECT 1 FROM %1 WHERE bm = TG_TABLE_NAME AND xid > 0 AND xid < least(tx - %3, "
-               "txid_snapshot_xmin(txid_current_snapshot()))) "
-               "AND pg_try_advisory_xact_lock(%2, hashtext(TG_TABLE_NAME)) THEN "
-               "WITH gone AS (DELETE FROM %1 WHERE bm = TG_TABLE_NAME AND xid <> 0 "
-               "AND xid < txid_snapshot_xmin(txid_current_snapshot()) RETURNING cs) "
-               "INSERT INTO %1 AS c (bm, xid, cs) SELECT TG_TABLE_NAME, 0, sum(cs) FROM gone HAVING count(*) > 0 "
-               "ON CONFLICT (bm, xid) DO UPDATE SET cs = c.cs + excluded.cs; "
-               "END IF; RETURN NULL; END ")
+    return QStringLiteral(" DECLARE tx bigint := txid_current(); BEGIN "
+                          "IF NOT EXISTS (SELECT 1 FROM %1 WHERE bm = counted AND xid = 0) THEN RETURN; END IF; "
+                          "INSERT INTO %1 AS c (bm, xid, cs) VALUES (counted, tx, 1) "
+                          "ON CONFLICT (bm, xid) DO UPDATE SET cs = c.cs + 1; "
+                          "IF EXISTS (SELECT 1 FROM %1 WHERE bm = counted AND xid > 0 AND xid < least(tx - %3, "
+                          "txid_snapshot_xmin(txid_current_snapshot()))) "
+                          "AND pg_try_advisory_xact_lock(%2, hashtext(counted)) THEN "
+                          "WITH gone AS (DELETE FROM %1 WHERE bm = counted AND xid <> 0 "
+                          "AND xid < txid_snapshot_xmin(txid_current_snapshot()) RETURNING cs) "
+                          "INSERT INTO %1 AS c (bm, xid, cs) SELECT counted, 0, sum(cs) FROM gone HAVING count(*) > 0 "
+                          "ON CONFLICT (bm, xid) DO UPDATE SET cs = c.cs + excluded.cs; "
+                          "END IF; END ")
         .arg(table)
         .arg(kFoldLock)
         .arg(kFoldAfter);
 }
 
-const QString kCountSearchPath = QStringLiteral("pg_catalog, pg_temp");
-
-QString postgresCountFunction(const QString& schemaName) {
-    return QStringLiteral("CREATE OR REPLACE FUNCTION %1.%2_count() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER "
-                          "SET search_path = %3 AS $$%4$$")
-        .arg(schema::quoteIdentifier(schemaName), sql::kChangeCounts, kCountSearchPath, postgresCountBody(schemaName));
+// The body of the trigger: it runs with the writer's rights and touches nothing but settings of the writer's own
+// transaction, every name qualified, until a table's first write in a transaction, which it has counted.
+QString postgresCountBody(const QString& schemaName) {
+    return QStringLiteral(
+               " DECLARE seen pg_catalog.text := 'vorda.counted_' OPERATOR(pg_catalog.||) TG_RELID::pg_catalog.text; "
+               "tx pg_catalog.text := pg_catalog.txid_current()::pg_catalog.text; BEGIN "
+               "IF pg_catalog.current_setting(seen, true) OPERATOR(pg_catalog.=) tx THEN RETURN NULL; END IF; "
+               "PERFORM pg_catalog.set_config(seen, tx, true); "
+               "PERFORM %1.%2_add(TG_TABLE_NAME); RETURN NULL; END ")
+        .arg(schema::quoteIdentifier(schemaName), sql::kChangeCounts);
 }
 
-// Whether the counting function is there in this version's form (an earlier one ran with the writer's rights).
+const QString kCountSearchPath = QStringLiteral("pg_catalog, pg_temp");
+
+QStringList postgresCountFunctions(const QString& schemaName) {
+    const QString in = schema::quoteIdentifier(schemaName);
+    return {QStringLiteral("CREATE OR REPLACE FUNCTION %1.%2_add(counted text) RETURNS void LANGUAGE plpgsql "
+                           "SECURITY DEFINER SET search_path = %3 AS $$%4$$")
+                .arg(in, sql::kChangeCounts, kCountSearchPath, postgresAddBody(schemaName)),
+            QStringLiteral("GRANT EXECUTE ON FUNCTION %1.%2_add(text) TO PUBLIC").arg(in, sql::kChangeCounts),
+            QStringLiteral("CREATE OR REPLACE FUNCTION %1.%2_count() RETURNS trigger LANGUAGE plpgsql SECURITY INVOKER "
+                           "AS $$%3$$")
+                .arg(in, sql::kChangeCounts, postgresCountBody(schemaName)),
+            QStringLiteral("REVOKE ALL ON FUNCTION %1.%2_count() FROM PUBLIC").arg(in, sql::kChangeCounts)};
+}
+
+// Whether the counting functions are there in this version's form (an earlier one ran with the writer's rights, a
+// later one counted in the trigger itself), the count open to every login.
 bool postgresFunctionCurrent(const QSqlDatabase& db, const QString& schemaName) {
+    const QString in = schema::quoteIdentifier(schemaName) + QLatin1Char('.') + sql::kChangeCounts;
     return sql::scalar(db,
                        QStringLiteral("SELECT count(*) FROM pg_proc WHERE oid = to_regprocedure(?) AND prosecdef AND "
-                                      "prosrc = ? AND array_to_string(proconfig, ';') = ?"),
-                       {schema::quoteIdentifier(schemaName) + QLatin1Char('.') + sql::kChangeCounts +
-                            QStringLiteral("_count()"),
-                        postgresCountBody(schemaName), QStringLiteral("search_path=") + kCountSearchPath})
-               .toInt() == 1;
+                                      "prosrc = ? AND array_to_string(proconfig, ';') = ? AND "
+                                      "has_function_privilege('public', oid, 'EXECUTE')"),
+                       {in + QStringLiteral("_add(text)"), postgresAddBody(schemaName),
+                        QStringLiteral("search_path=") + kCountSearchPath})
+                   .toInt() == 1 &&
+           sql::scalar(db,
+                       QStringLiteral("SELECT count(*) FROM pg_proc WHERE oid = to_regprocedure(?) AND NOT prosecdef "
+                                      "AND prosrc = ? AND proconfig IS NULL"),
+                       {in + QStringLiteral("_count()"), postgresCountBody(schemaName)})
+                   .toInt() == 1;
 }
 
 QStringList postgresCounts(const QSqlDatabase& db, const QStringList& tables) {
@@ -179,8 +205,7 @@ QStringList postgresCounts(const QSqlDatabase& db, const QStringList& tables) {
             .arg(sql::kChangeCounts),
         QStringLiteral("GRANT SELECT ON %1 TO PUBLIC").arg(sql::kChangeCounts)};
     if (!postgresFunctionCurrent(db, schemaName))
-        out << postgresCountFunction(schemaName)
-            << QStringLiteral("REVOKE ALL ON FUNCTION %1_count() FROM PUBLIC").arg(sql::kChangeCounts);
+        out << postgresCountFunctions(schemaName);
     const QString present = QStringLiteral("SELECT count(*) FROM pg_trigger WHERE tgname = '%1' AND tgrelid = "
                                            "to_regclass('%2')");
     for (const QString& t : tables) {
